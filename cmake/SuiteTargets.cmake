@@ -1,0 +1,42 @@
+# Helpers that give every module the same shape of tests and fuzz targets.
+#
+# px_add_test(NAME SOURCES ... [LIBS ...] [LABELS unit|integration|gui|threads ...])
+#   A GoogleTest executable; each test case becomes a CTest test carrying the labels.
+#   Test binaries live in <build>/tests so that the program folder stays as shipped.
+function(px_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "PX_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin;PX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# px_add_fuzz(NAME SOURCES ... [LIBS ...] [CORPUS dir])
+#   A fuzz target defining LLVMFuzzerTestOneInput. With clang and PX_LIBFUZZER it is a
+#   libFuzzer binary; otherwise it links the replay driver, and CTest runs it over its seed
+#   corpus plus a bounded number of deterministic mutations (label "fuzz").
+option(PX_LIBFUZZER "Build fuzz targets with libFuzzer (clang only)" OFF)
+function(px_add_fuzz name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(PX_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE px_fuzz_driver)
+    set(corpus_args)
+    if(ARG_CORPUS)
+      set(corpus_args ${ARG_CORPUS})
+    endif()
+    add_test(NAME fuzz.${name} COMMAND ${name} --iterations=2000 ${corpus_args})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS "unit;fuzz")
+  endif()
+endfunction()
