@@ -11,10 +11,21 @@ function(px_add_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  # Discovery in PRE_TEST mode flattens list-valued PROPERTIES (a second label would become a
+  # property name), so the labels and environment are set by a script of our own that CTest
+  # reads after the discovered test list.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "PX_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin;PX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    TEST_LIST ${name}_TESTS)
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${properties_file}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    LABELS \"${ARG_LABELS}\"\n"
+    "    ENVIRONMENT \"PX_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin;PX_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
 # px_add_fuzz(NAME SOURCES ... [LIBS ...] [CORPUS dir])

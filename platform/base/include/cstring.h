@@ -1,0 +1,106 @@
+// CString: the wide, growable string of the class framework, with the operations the
+// suite's code uses and their documented edge behaviour (positions and counts out of range
+// are clamped rather than trusted).
+//
+// Format, AppendFormat and FormatV follow a Unicode build: %s and %c take wide arguments,
+// %hs/%S narrow UTF-8 ones (see wformat.h). A CString passed to a variadic function must be
+// passed as (LPCTSTR)str or str.GetString(): the compiler refuses the object itself.
+//
+// GetBuffer/GetBufferSetLength hand out the characters for writing; until ReleaseBuffer the
+// string's other operations must not be used, as in the original framework.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+#include "wintypes.h"
+
+class CString {
+public:
+    CString() = default;
+    CString(LPCWSTR text) : m_text(text ? text : L"") {}
+    CString(LPCWSTR text, int length);
+    CString(wchar_t ch, int repeat = 1);
+    explicit CString(LPCSTR utf8);  // converted from the system code page
+    explicit CString(std::wstring text) : m_text(std::move(text)) {}
+
+    CString& operator=(LPCWSTR text);
+    CString& operator=(wchar_t ch);
+
+    int GetLength() const { return static_cast<int>(m_text.size()); }
+    bool IsEmpty() const { return m_text.empty(); }
+    void Empty() { m_text.clear(); }
+
+    LPCTSTR GetString() const { return m_text.c_str(); }
+    operator LPCTSTR() const { return m_text.c_str(); }
+    const std::wstring& str() const { return m_text; }
+
+    // index == GetLength() reads the terminator; beyond the string reads L'\0'.
+    wchar_t GetAt(int index) const;
+    wchar_t operator[](int index) const { return GetAt(index); }
+    // Out-of-range positions are ignored.
+    void SetAt(int index, wchar_t ch);
+
+    CString& operator+=(const CString& text);
+    CString& operator+=(LPCWSTR text);
+    CString& operator+=(wchar_t ch);
+
+    int Compare(LPCWSTR text) const;
+    int CompareNoCase(LPCWSTR text) const;
+
+    CString Mid(int first) const;
+    CString Mid(int first, int count) const;
+    CString Left(int count) const;
+    CString Right(int count) const;
+
+    // -1 when not found or when start lies beyond the string.
+    int Find(wchar_t ch, int start = 0) const;
+    int Find(LPCWSTR sub, int start = 0) const;
+    int ReverseFind(wchar_t ch) const;
+
+    CString& MakeUpper();
+    CString& MakeLower();
+
+    // Without an argument: white space (iswspace).
+    CString& Trim();
+    CString& Trim(wchar_t ch);
+    CString& Trim(LPCWSTR chars);
+    CString& TrimLeft();
+    CString& TrimLeft(wchar_t ch);
+    CString& TrimLeft(LPCWSTR chars);
+    CString& TrimRight();
+    CString& TrimRight(wchar_t ch);
+    CString& TrimRight(LPCWSTR chars);
+
+    // Return the number of replacements; an empty search text replaces nothing.
+    int Replace(wchar_t oldCh, wchar_t newCh);
+    int Replace(LPCWSTR oldText, LPCWSTR newText);
+    // Return the new length.
+    int Delete(int index, int count = 1);
+    int Insert(int index, wchar_t ch);
+    int Insert(int index, LPCWSTR text);
+
+    LPTSTR GetBuffer();
+    LPTSTR GetBuffer(int minLength);
+    LPTSTR GetBufferSetLength(int length);
+    // -1: the text ends at the first NUL written into the buffer.
+    void ReleaseBuffer(int newLength = -1);
+
+    void Format(LPCWSTR format, ...);
+    void FormatV(LPCWSTR format, va_list args);
+    void AppendFormat(LPCWSTR format, ...);
+
+    friend bool operator==(const CString& a, const CString& b) { return a.m_text == b.m_text; }
+    friend bool operator==(const CString& a, LPCWSTR b) { return a.Compare(b) == 0; }
+    friend auto operator<=>(const CString& a, const CString& b) { return a.m_text <=> b.m_text; }
+
+private:
+    std::wstring m_text;
+};
+
+CString operator+(const CString& a, const CString& b);
+CString operator+(const CString& a, LPCWSTR b);
+CString operator+(LPCWSTR a, const CString& b);
+CString operator+(const CString& a, wchar_t b);
+CString operator+(wchar_t a, const CString& b);

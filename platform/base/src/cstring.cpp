@@ -1,0 +1,272 @@
+#include "cstring.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+
+#include "codepage.h"
+#include "wformat.h"
+
+namespace {
+
+std::wstring_view viewOf(LPCWSTR text) { return text ? std::wstring_view(text) : std::wstring_view(); }
+
+int clampIndex(int value, int length) { return std::clamp(value, 0, length); }
+
+int lowered(wchar_t ch) { return static_cast<int>(std::towlower(static_cast<wint_t>(ch))); }
+
+int sign(int value) { return (value > 0) - (value < 0); }
+
+}  // namespace
+
+CString::CString(LPCWSTR text, int length) {
+    if (text && length > 0)
+        m_text.assign(text, wcsnlen(text, static_cast<size_t>(length)));
+}
+
+CString::CString(wchar_t ch, int repeat) {
+    if (repeat > 0)
+        m_text.assign(static_cast<size_t>(repeat), ch);
+}
+
+CString::CString(LPCSTR utf8) : m_text(utf8 ? px::fromUtf8(utf8) : std::wstring()) {}
+
+CString& CString::operator=(LPCWSTR text) {
+    m_text = viewOf(text);
+    return *this;
+}
+
+CString& CString::operator=(wchar_t ch) {
+    m_text.assign(1, ch);
+    return *this;
+}
+
+wchar_t CString::GetAt(int index) const {
+    return index >= 0 && index < GetLength() ? m_text[static_cast<size_t>(index)] : L'\0';
+}
+
+void CString::SetAt(int index, wchar_t ch) {
+    if (index >= 0 && index < GetLength())
+        m_text[static_cast<size_t>(index)] = ch;
+}
+
+CString& CString::operator+=(const CString& text) {
+    m_text += text.m_text;
+    return *this;
+}
+
+CString& CString::operator+=(LPCWSTR text) {
+    m_text += viewOf(text);
+    return *this;
+}
+
+CString& CString::operator+=(wchar_t ch) {
+    m_text.push_back(ch);
+    return *this;
+}
+
+int CString::Compare(LPCWSTR text) const { return sign(m_text.compare(viewOf(text))); }
+
+int CString::CompareNoCase(LPCWSTR text) const {
+    const std::wstring_view other = viewOf(text);
+    const size_t common = std::min(m_text.size(), other.size());
+    for (size_t i = 0; i < common; ++i) {
+        const int a = lowered(m_text[i]);
+        const int b = lowered(other[i]);
+        if (a != b)
+            return sign(a - b);
+    }
+    return sign(static_cast<int>(m_text.size() > other.size()) - static_cast<int>(m_text.size() < other.size()));
+}
+
+CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+
+CString CString::Mid(int first, int count) const {
+    const int length = GetLength();
+    first = clampIndex(first, length);
+    count = clampIndex(count, length - first);
+    return CString(m_text.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
+}
+
+CString CString::Left(int count) const { return Mid(0, count); }
+
+CString CString::Right(int count) const {
+    count = clampIndex(count, GetLength());
+    return Mid(GetLength() - count, count);
+}
+
+int CString::Find(wchar_t ch, int start) const {
+    if (start < 0 || start >= GetLength())
+        return -1;
+    const size_t at = m_text.find(ch, static_cast<size_t>(start));
+    return at == std::wstring::npos ? -1 : static_cast<int>(at);
+}
+
+int CString::Find(LPCWSTR sub, int start) const {
+    if (start < 0 || start > GetLength() || !sub)
+        return -1;
+    const size_t at = m_text.find(sub, static_cast<size_t>(start));
+    return at == std::wstring::npos ? -1 : static_cast<int>(at);
+}
+
+int CString::ReverseFind(wchar_t ch) const {
+    const size_t at = m_text.rfind(ch);
+    return at == std::wstring::npos ? -1 : static_cast<int>(at);
+}
+
+CString& CString::MakeUpper() {
+    for (auto& ch : m_text)
+        ch = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
+    return *this;
+}
+
+CString& CString::MakeLower() {
+    for (auto& ch : m_text)
+        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+    return *this;
+}
+
+namespace {
+
+template <typename Pred>
+void trimLeft(std::wstring& text, Pred trimmed) {
+    const auto keep = std::find_if_not(text.begin(), text.end(), trimmed);
+    text.erase(text.begin(), keep);
+}
+
+template <typename Pred>
+void trimRight(std::wstring& text, Pred trimmed) {
+    const auto keep = std::find_if_not(text.rbegin(), text.rend(), trimmed);
+    text.erase(keep.base(), text.end());
+}
+
+auto isSpace() {
+    return [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
+}
+auto isChar(wchar_t target) {
+    return [target](wchar_t ch) { return ch == target; };
+}
+auto isOneOf(LPCWSTR chars) {
+    return [set = viewOf(chars)](wchar_t ch) { return set.find(ch) != std::wstring_view::npos; };
+}
+
+}  // namespace
+
+CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim(wchar_t ch) { return TrimRight(ch).TrimLeft(ch); }
+CString& CString::Trim(LPCWSTR chars) { return TrimRight(chars).TrimLeft(chars); }
+
+CString& CString::TrimLeft() {
+    trimLeft(m_text, isSpace());
+    return *this;
+}
+CString& CString::TrimLeft(wchar_t ch) {
+    trimLeft(m_text, isChar(ch));
+    return *this;
+}
+CString& CString::TrimLeft(LPCWSTR chars) {
+    trimLeft(m_text, isOneOf(chars));
+    return *this;
+}
+CString& CString::TrimRight() {
+    trimRight(m_text, isSpace());
+    return *this;
+}
+CString& CString::TrimRight(wchar_t ch) {
+    trimRight(m_text, isChar(ch));
+    return *this;
+}
+CString& CString::TrimRight(LPCWSTR chars) {
+    trimRight(m_text, isOneOf(chars));
+    return *this;
+}
+
+int CString::Replace(wchar_t oldCh, wchar_t newCh) {
+    int count = 0;
+    for (auto& ch : m_text) {
+        if (ch == oldCh) {
+            ch = newCh;
+            ++count;
+        }
+    }
+    return count;
+}
+
+int CString::Replace(LPCWSTR oldText, LPCWSTR newText) {
+    const std::wstring_view from = viewOf(oldText);
+    const std::wstring_view to = viewOf(newText);
+    if (from.empty())
+        return 0;
+    int count = 0;
+    std::wstring result;
+    size_t pos = 0;
+    for (size_t at; (at = m_text.find(from, pos)) != std::wstring::npos; pos = at + from.size()) {
+        result.append(m_text, pos, at - pos);
+        result.append(to);
+        ++count;
+    }
+    if (count) {
+        result.append(m_text, pos);
+        m_text = std::move(result);
+    }
+    return count;
+}
+
+int CString::Delete(int index, int count) {
+    const int length = GetLength();
+    index = clampIndex(index, length);
+    count = clampIndex(count, length - index);
+    m_text.erase(static_cast<size_t>(index), static_cast<size_t>(count));
+    return GetLength();
+}
+
+int CString::Insert(int index, wchar_t ch) {
+    m_text.insert(static_cast<size_t>(clampIndex(index, GetLength())), 1, ch);
+    return GetLength();
+}
+
+int CString::Insert(int index, LPCWSTR text) {
+    m_text.insert(static_cast<size_t>(clampIndex(index, GetLength())), viewOf(text));
+    return GetLength();
+}
+
+LPTSTR CString::GetBuffer() { return m_text.data(); }
+
+LPTSTR CString::GetBuffer(int minLength) {
+    if (minLength > GetLength())
+        m_text.resize(static_cast<size_t>(minLength));
+    return m_text.data();
+}
+
+LPTSTR CString::GetBufferSetLength(int length) {
+    m_text.resize(static_cast<size_t>(std::max(length, 0)));
+    return m_text.data();
+}
+
+void CString::ReleaseBuffer(int newLength) {
+    const size_t length = newLength < 0 ? wcsnlen(m_text.c_str(), m_text.size())
+                                        : std::min(static_cast<size_t>(newLength), m_text.size());
+    m_text.resize(length);
+}
+
+void CString::Format(LPCWSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+}
+
+void CString::FormatV(LPCWSTR format, va_list args) { m_text = px::formatWideV(format, args); }
+
+void CString::AppendFormat(LPCWSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    m_text += px::formatWideV(format, args);
+    va_end(args);
+}
+
+CString operator+(const CString& a, const CString& b) { return CString(a.str() + b.str()); }
+CString operator+(const CString& a, LPCWSTR b) { return CString(a) += b; }
+CString operator+(LPCWSTR a, const CString& b) { return CString(a) += b; }
+CString operator+(const CString& a, wchar_t b) { return CString(a) += b; }
+CString operator+(wchar_t a, const CString& b) { return CString(a) += b; }

@@ -1,0 +1,74 @@
+#include "handle_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "wintypes.h"
+
+namespace {
+
+TEST(HandleTable, IssuesDistinctNonZeroIds) {
+    HandleTable<int> table;
+    EXPECT_EQ(table.add(nullptr), 0u);
+    const uint32_t a = table.add(std::make_shared<int>(1));
+    const uint32_t b = table.add(std::make_shared<int>(2));
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(*table.get(a), 1);
+    EXPECT_EQ(table.get(0), nullptr);
+}
+
+TEST(HandleTable, RemovedIdsAreNotReusedAtOnce) {
+    HandleTable<int> table;
+    const uint32_t a = table.add(std::make_shared<int>(1));
+    auto removed = table.remove(a);
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(table.get(a), nullptr);
+    EXPECT_EQ(table.remove(a), nullptr);
+    EXPECT_NE(table.add(std::make_shared<int>(2)), a);
+}
+
+TEST(HandleTable, WrapSkipsZeroInvalidAndLiveIds) {
+    HandleTable<int> table(0xFFFFFFFDu);
+    const uint32_t last = table.add(std::make_shared<int>(0));
+    EXPECT_EQ(last, 0xFFFFFFFDu);
+    EXPECT_EQ(table.add(std::make_shared<int>(0)), 0xFFFFFFFEu);
+    const uint32_t wrapped = table.add(std::make_shared<int>(0));
+    EXPECT_EQ(wrapped, 1u);  // neither INVALID_HANDLE_VALUE nor 0
+    // A second lap finds 1 still live and skips it.
+    HandleTable<int> small(0xFFFFFFFEu);
+    const uint32_t one = small.add(std::make_shared<int>(0));
+    EXPECT_EQ(one, 0xFFFFFFFEu);
+    EXPECT_EQ(small.add(std::make_shared<int>(0)), 1u);
+    EXPECT_EQ(small.add(std::make_shared<int>(0)), 2u);
+    EXPECT_NE(INVALID_HANDLE_VALUE, last);
+}
+
+TEST(HandleTable, ConcurrentAddsGiveUniqueIds) {
+    HandleTable<int> table;
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 500;
+    std::vector<std::vector<uint32_t>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const uint32_t id = table.add(std::make_shared<int>(i));
+                ids[t].push_back(id);
+                if (i % 2)
+                    table.remove(id);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::set<uint32_t> all;
+    for (const auto& list : ids)
+        all.insert(list.begin(), list.end());
+    EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kPerThread));
+    EXPECT_EQ(table.snapshot().size(), static_cast<size_t>(kThreads * kPerThread / 2));
+}
+
+}  // namespace
