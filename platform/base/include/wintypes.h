@@ -117,6 +117,31 @@ using LPCRECT = const RECT*;
 
 static_assert(sizeof(POINT) == 8 && sizeof(SIZE) == 8 && sizeof(RECT) == 16);
 
+constexpr DWORD MAX_PATH = 260;
+
+// 100-nanosecond intervals since 1601-01-01 UTC, split into two 32-bit halves.
+struct FILETIME {
+    DWORD dwLowDateTime = 0;
+    DWORD dwHighDateTime = 0;
+};
+using LPFILETIME = FILETIME*;
+
+union ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    } u;
+    ULONGLONG QuadPart;
+};
+using PULARGE_INTEGER = ULARGE_INTEGER*;
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength = 0;
+    LPVOID lpSecurityDescriptor = nullptr;
+    BOOL bInheritHandle = FALSE;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }

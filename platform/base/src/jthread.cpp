@@ -1,0 +1,96 @@
+#include "jthread.h"
+
+#include <system_error>
+
+#include "kernel_object.h"
+
+class JThread::ExitSignal final : public px::Waitable {
+public:
+    bool isSignalled() const override { return m_ended; }
+
+    void signal() {
+        std::lock_guard lock(px::kernelLock());
+        m_ended = true;
+        wakeWaiters();
+    }
+
+private:
+    bool m_ended = false;
+};
+
+JThread::JThread() = default;
+
+JThread::~JThread() {
+    if (m_thread.joinable()) {
+        if (m_thread.get_id() == std::this_thread::get_id()) {
+            m_thread.detach();  // the body is deleting its own object
+        } else {
+            RequestStop();
+            m_thread.join();
+        }
+    }
+    if (m_handle)
+        px::kernelObjects().remove(m_handle);
+}
+
+int JThread::Start() {
+    if (m_running)
+        return ERR_JTHREAD_ALREADYRUNNING;
+    {
+        std::lock_guard lock(m_joinMutex);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    if (m_handle)
+        px::kernelObjects().remove(m_handle);
+    m_exit = std::make_shared<ExitSignal>();
+    m_handle = px::kernelObjects().add(m_exit);
+    m_stopRequested = false;
+    m_returnValue = nullptr;
+    m_startSignalled = false;
+    m_running = true;
+    try {
+        m_thread = std::thread(&JThread::run, this);
+    } catch (const std::system_error&) {
+        m_running = false;
+        m_exit->signal();
+        return ERR_JTHREAD_CANTSTARTTHREAD;
+    }
+    std::unique_lock lock(m_startMutex);
+    m_startChanged.wait(lock, [&] { return m_startSignalled; });
+    return 0;
+}
+
+void JThread::ThreadStarted() {
+    std::lock_guard lock(m_startMutex);
+    m_startSignalled = true;
+    m_startChanged.notify_all();
+}
+
+void JThread::run() {
+    m_returnValue = Thread();
+    ThreadStarted();  // releases Start() when the body never did
+    m_running = false;
+    m_exit->signal();
+}
+
+bool JThread::IsRunning() const { return m_running; }
+
+void* JThread::GetReturnValue() const { return m_returnValue; }
+
+void JThread::RequestStop() { m_stopRequested = true; }
+
+bool JThread::IsStopRequested() const { return m_stopRequested; }
+
+bool JThread::Wait(DWORD milliseconds) {
+    if (!m_exit)
+        return true;
+    if (px::waitForObjects({m_exit}, false, milliseconds, clock()) == WAIT_TIMEOUT)
+        return false;
+    std::lock_guard lock(m_joinMutex);
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+    return true;
+}
+
+HANDLE JThread::GetHandle() const { return m_handle; }

@@ -1,0 +1,244 @@
+#include "winclock.h"
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono;
+
+// FILETIME counts 100 ns from 1601-01-01; Unix time counts from 1970-01-01.
+constexpr int64_t kUnixEpochInFileTime = 116444736000000000LL;
+constexpr int64_t kFileTimePerMs = 10000;
+
+// Null until a clock is installed: constant-initialised, so usable during static start-up.
+std::atomic<px::Clock*> g_clock{nullptr};
+
+int64_t fileTimeValue(const FILETIME& ft) {
+    return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+FILETIME makeFileTime(int64_t value) {
+    const auto bits = static_cast<uint64_t>(value);
+    return FILETIME{static_cast<DWORD>(bits & 0xFFFFFFFFu), static_cast<DWORD>(bits >> 32)};
+}
+
+// Splits milliseconds since 1970 (UTC or local, as the caller means them) into fields.
+SYSTEMTIME systemTimeOf(int64_t unixMs) {
+    const sys_days day = floor<days>(sys_time<milliseconds>(milliseconds(unixMs)));
+    const year_month_day date(day);
+    const hh_mm_ss<milliseconds> time(milliseconds(unixMs) - day.time_since_epoch());
+    SYSTEMTIME st;
+    st.wYear = static_cast<WORD>(static_cast<int>(date.year()));
+    st.wMonth = static_cast<WORD>(static_cast<unsigned>(date.month()));
+    st.wDay = static_cast<WORD>(static_cast<unsigned>(date.day()));
+    st.wDayOfWeek = static_cast<WORD>(weekday(day).c_encoding());
+    st.wHour = static_cast<WORD>(time.hours().count());
+    st.wMinute = static_cast<WORD>(time.minutes().count());
+    st.wSecond = static_cast<WORD>(time.seconds().count());
+    st.wMilliseconds = static_cast<WORD>(time.subseconds().count());
+    return st;
+}
+
+// Offset of local time from UTC, in seconds, at the given UTC instant.
+int64_t localOffsetAt(int64_t unixSeconds) {
+    const auto t = static_cast<time_t>(unixSeconds);
+    tm local{};
+    localtime_r(&t, &local);
+    return local.tm_gmtoff;
+}
+
+BOOL invalidParameter() {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+int64_t floorDiv(int64_t value, int64_t divisor) {
+    return value / divisor - (value % divisor != 0 && value < 0);
+}
+
+}  // namespace
+
+DWORD GetTickCount() { return static_cast<DWORD>(px::clock().now()); }
+ULONGLONG GetTickCount64() { return px::clock().now(); }
+DWORD timeGetTime() { return static_cast<DWORD>(px::clock().now()); }
+
+void Sleep(DWORD dwMilliseconds) {
+    if (dwMilliseconds == 0)
+        std::this_thread::yield();
+    else
+        px::clock().sleep(dwMilliseconds);
+}
+
+void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
+    if (lpSystemTime)
+        *lpSystemTime = systemTimeOf(px::clock().wallTime());
+}
+
+void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
+    if (!lpSystemTime)
+        return;
+    const int64_t utcMs = px::clock().wallTime();
+    *lpSystemTime = systemTimeOf(utcMs + localOffsetAt(floorDiv(utcMs, 1000)) * 1000);
+}
+
+BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime) {
+    if (!lpSystemTime || !lpFileTime)
+        return invalidParameter();
+    const SYSTEMTIME& st = *lpSystemTime;
+    const year_month_day date{year(st.wYear), month(st.wMonth), day(st.wDay)};
+    if (st.wYear < 1601 || st.wYear > 30827 || !date.ok() || st.wHour > 23 || st.wMinute > 59 ||
+        st.wSecond > 59 || st.wMilliseconds > 999)
+        return invalidParameter();
+    const int64_t unixMs = duration_cast<milliseconds>(sys_days(date).time_since_epoch()).count() +
+                           ((st.wHour * 60LL + st.wMinute) * 60 + st.wSecond) * 1000 + st.wMilliseconds;
+    *lpFileTime = makeFileTime(unixMs * kFileTimePerMs + kUnixEpochInFileTime);
+    return TRUE;
+}
+
+BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime) {
+    if (!lpFileTime || !lpSystemTime || fileTimeValue(*lpFileTime) < 0)
+        return invalidParameter();
+    *lpSystemTime = systemTimeOf(floorDiv(fileTimeValue(*lpFileTime) - kUnixEpochInFileTime, kFileTimePerMs));
+    return TRUE;
+}
+
+BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime) {
+    if (!lpFileTime || !lpLocalFileTime)
+        return invalidParameter();
+    const int64_t value = fileTimeValue(*lpFileTime);
+    const int64_t offset = localOffsetAt(floorDiv(value - kUnixEpochInFileTime, 1000 * kFileTimePerMs));
+    *lpLocalFileTime = makeFileTime(value + offset * 1000 * kFileTimePerMs);
+    return TRUE;
+}
+
+BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileTime) {
+    if (!lpLocalFileTime || !lpFileTime)
+        return invalidParameter();
+    const int64_t value = fileTimeValue(*lpLocalFileTime);
+    const int64_t localSeconds = floorDiv(value - kUnixEpochInFileTime, 1000 * kFileTimePerMs);
+    // The offset at the local reading taken as UTC is right except within a few hours of a
+    // rule change; asking again at the corrected instant settles it.
+    int64_t offset = localOffsetAt(localSeconds);
+    offset = localOffsetAt(localSeconds - offset);
+    *lpFileTime = makeFileTime(value - offset * 1000 * kFileTimePerMs);
+    return TRUE;
+}
+
+LONG CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2) {
+    const auto a = (static_cast<uint64_t>(lpFileTime1->dwHighDateTime) << 32) | lpFileTime1->dwLowDateTime;
+    const auto b = (static_cast<uint64_t>(lpFileTime2->dwHighDateTime) << 32) | lpFileTime2->dwLowDateTime;
+    return (a > b) - (a < b);
+}
+
+namespace px {
+
+void Waiter::poke() {
+    std::lock_guard lock(m_mutex);
+    m_poked = true;
+    m_wake.notify_all();
+}
+
+Waiter& currentWaiter() {
+    thread_local Waiter waiter;
+    return waiter;
+}
+
+uint64_t Clock::deadlineAfter(DWORD milliseconds) const {
+    return milliseconds == INFINITE ? kNever : now() + milliseconds;
+}
+
+void Clock::sleep(DWORD milliseconds) {
+    const uint64_t deadline = deadlineAfter(milliseconds);
+    Waiter& waiter = currentWaiter();
+    while (now() < deadline)
+        wait(waiter, deadline);
+}
+
+uint64_t SystemClock::now() const {
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int64_t SystemClock::wallTime() const {
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void SystemClock::wait(Waiter& waiter, uint64_t deadline) {
+    std::unique_lock lock(waiter.m_mutex);
+    const auto poked = [&] { return waiter.m_poked; };
+    if (deadline == kNever)
+        waiter.m_wake.wait(lock, poked);
+    else
+        waiter.m_wake.wait_until(lock, steady_clock::time_point(milliseconds(deadline)), poked);
+    waiter.m_poked = false;
+}
+
+VirtualClock::VirtualClock(uint64_t startMs, int64_t wallStartMs)
+    : m_now(startMs), m_wallOffset(wallStartMs - static_cast<int64_t>(startMs)) {}
+
+uint64_t VirtualClock::now() const {
+    std::lock_guard lock(m_mutex);
+    return m_now;
+}
+
+int64_t VirtualClock::wallTime() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int64_t>(m_now) + m_wallOffset;
+}
+
+void VirtualClock::wait(Waiter& waiter, uint64_t deadline) {
+    std::multimap<uint64_t, Waiter*>::iterator entry;
+    const bool timed = deadline != kNever;
+    if (timed) {
+        std::lock_guard lock(m_mutex);
+        if (m_now >= deadline)
+            return;
+        entry = m_waiters.emplace(deadline, &waiter);
+        m_waitersChanged.notify_all();
+    }
+    {
+        std::unique_lock lock(waiter.m_mutex);
+        waiter.m_wake.wait(lock, [&] { return waiter.m_poked; });
+        waiter.m_poked = false;
+    }
+    if (timed) {
+        std::lock_guard lock(m_mutex);
+        m_waiters.erase(entry);
+        m_waitersChanged.notify_all();
+    }
+}
+
+void VirtualClock::advance(uint64_t milliseconds) {
+    std::lock_guard lock(m_mutex);
+    m_now += milliseconds;
+    for (auto it = m_waiters.begin(); it != m_waiters.end() && it->first <= m_now; ++it)
+        it->second->poke();
+}
+
+void VirtualClock::waitForTimedWaiters(size_t count) const {
+    std::unique_lock lock(m_mutex);
+    m_waitersChanged.wait(lock, [&] { return m_waiters.size() >= count; });
+}
+
+size_t VirtualClock::timedWaiters() const {
+    std::lock_guard lock(m_mutex);
+    return m_waiters.size();
+}
+
+Clock& systemClock() {
+    static SystemClock clock;
+    return clock;
+}
+
+Clock& clock() {
+    Clock* installed = g_clock.load();
+    return installed ? *installed : systemClock();
+}
+
+ScopedClock::ScopedClock(Clock& clock) : m_previous(g_clock.exchange(&clock)) {}
+
+ScopedClock::~ScopedClock() { g_clock.store(m_previous); }
+
+}  // namespace px
