@@ -1,0 +1,41 @@
+// Where the suite's Windows paths live on this machine.
+//
+// The system's code builds Windows paths ("D:\Record\Manual\...", "C:\Data\config.ini") and keeps
+// them in its files and logs; they are translated here, at the file-system boundary:
+//  - The program folder is the folder of the executable when it is writable (a build tree or a
+//    portable install); otherwise a per-user folder, $XDG_DATA_HOME/surveillance-suite/program,
+//    seeded with the data files of the read-only install. GetModuleFileName names the program
+//    as "<its drive>:\<name>.exe" inside it.
+//  - A volume table maps drive letters to directories: by default C: is the program folder and
+//    D: the folder "recordings" beside it; Data/volumes.ini in the program folder changes that,
+//    one key per letter in the section [Volumes] ("E=/mnt/disk2"; a relative directory is taken
+//    from the program folder; an empty value removes the letter).
+//  - '\' and '/' separate components; ".." never climbs above a drive's root. Each component is
+//    matched without case against what exists, and a missing one is created with the case the
+//    caller wrote. Relative paths start at the current directory. A path that begins with '/'
+//    is already native (a file named on the command line by the desktop).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace px {
+
+// Native, UTF-8, without a trailing slash.
+std::string programFolder();
+
+// Uses `folder` as the program folder from now on and reads the volume table anew from its
+// Data/volumes.ini. For tests that run on temporary trees; the programs never call it.
+void setProgramFolder(const std::string& folder);
+
+// The directory of a drive letter; empty when the letter has no volume.
+std::string volumeDirectory(wchar_t letter);
+
+// The native path of a Windows path (wide, or 8-bit in the system code page). Empty, with the
+// last error set, when the path cannot be translated: a drive without a volume or a UNC path.
+std::string nativePath(std::wstring_view windowsPath);
+std::string nativePath(std::string_view windowsPath);
+inline std::string nativePath(const wchar_t* windowsPath) { return nativePath(std::wstring_view(windowsPath ? windowsPath : L"")); }
+inline std::string nativePath(const char* windowsPath) { return nativePath(std::string_view(windowsPath ? windowsPath : "")); }
+
+}  // namespace px

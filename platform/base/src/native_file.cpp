@@ -1,0 +1,164 @@
+#include "native_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace px {
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+int writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<std::string> readFile(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            return content;
+        content.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+int copyRegularFile(const std::string& from, const std::string& to, bool failIfExists) {
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid())
+        return errno;
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EISDIR;
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+    Fd out(::open(to.c_str(), flags, st.st_mode & 07777));
+    if (!out.valid())
+        return errno;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        if (const int err = writeAll(out.get(), buffer, static_cast<size_t>(n)))
+            return err;
+    }
+    ::fchmod(out.get(), st.st_mode & 07777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out.get(), times);
+    return 0;
+}
+
+int makeDirectories(const std::string& path, mode_t mode) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const std::string parent = folderOf(path);
+    if (parent != path)
+        if (const int err = makeDirectories(parent, mode))
+            return err;
+    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
+namespace {
+
+// umask() cannot be read without setting it, which would race with other threads.
+mode_t currentUmask() {
+    if (const auto status = readFile("/proc/self/status")) {
+        const size_t at = status->find("Umask:");
+        if (at != std::string::npos)
+            return static_cast<mode_t>(std::strtoul(status->c_str() + at + 6, nullptr, 8));
+    }
+    return 022;
+}
+
+}  // namespace
+
+int updateFileAtomically(const std::string& path, const FileChange& change) {
+    Fd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!lock.valid())
+        return errno;
+    while (::flock(lock.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            return errno;
+
+    // Re-read under the lock: another process may have written since the caller last looked.
+    std::optional<std::string> current = readFile(path);
+    if (!current && errno != ENOENT)
+        return errno;
+    const std::optional<std::string> next = change(current);
+    if (!next)
+        return 0;
+
+    std::string temp = path + ".XXXXXX";
+    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!out.valid())
+        return errno;
+    struct stat st {};
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666 & ~currentUmask();
+    int err = writeAll(out.get(), next->data(), next->size());
+    if (!err && ::fchmod(out.get(), mode) != 0)
+        err = errno;
+    if (!err && ::rename(temp.c_str(), path.c_str()) != 0)
+        err = errno;
+    if (err)
+        ::unlink(temp.c_str());
+    return err;
+}
+
+}  // namespace px

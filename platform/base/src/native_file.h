@@ -1,0 +1,29 @@
+// Native file helpers shared by the file, profile, registry and volume code.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace px {
+
+// The whole file; nullopt with errno set when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
+
+// Copies a regular file's bytes, permissions and modification time. 0 or an errno.
+int copyRegularFile(const std::string& from, const std::string& to, bool failIfExists);
+
+// Creates the folder and its missing parents. 0 or an errno.
+int makeDirectories(const std::string& path, mode_t mode = 0777);
+
+// Read-modify-write of a file that several processes share. Under an exclusive flock on
+// "<path>.lock", `change` turns the current content (nullopt: no file yet) into the new one
+// (nullopt: leave the file alone), which then replaces the file atomically: it is written to a
+// temporary file in the same folder and renamed over the old one, so readers never see half a
+// file and need no lock. The folder is not created. 0 or an errno.
+using FileChange = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
+int updateFileAtomically(const std::string& path, const FileChange& change);
+
+}  // namespace px

@@ -1,0 +1,359 @@
+#include "volumes.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "codepage_bridge.h"
+#include "ini_document.h"
+#include "name_match.h"
+#include "native_file.h"
+#include "volume_internal.h"
+
+namespace px {
+namespace {
+
+constexpr const char* kSuiteFolder = "surveillance-suite";
+
+struct VolumeTable {
+    std::string programFolder;
+    std::array<std::string, 26> directories;  // A to Z; empty: no volume
+};
+
+std::mutex g_mutex;
+std::shared_ptr<const VolumeTable> g_table;
+
+std::string parentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string joinNative(const std::string& base, const std::string& name) {
+    return base == "/" ? "/" + name : base + "/" + name;
+}
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The canonical form when the folder exists, so that reverse look-ups match getcwd() and
+// /proc/self/exe; as given otherwise (a disk that is not mounted yet).
+std::string canonical(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : withoutTrailingSlash(path);
+}
+
+std::string executablePath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("./unknown");
+}
+
+std::string userDataHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* pw = ::getpwuid(::getuid());
+        home = pw ? pw->pw_dir : "/tmp";
+    }
+    return std::string(home) + "/.local/share";
+}
+
+// Copies what the per-user folder lacks of the install's data: folders and non-executable
+// files. Files already there are the user's and stay as they are.
+void seed(const std::string& from, const std::string& to) {
+    DIR* dir = ::opendir(from.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string source = joinNative(from, name);
+        const std::string target = joinNative(to, name);
+        struct stat st {};
+        if (::lstat(source.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (makeDirectories(target) == 0)
+                seed(source, target);
+        } else if (S_ISREG(st.st_mode) && (st.st_mode & 0111) == 0) {
+            copyRegularFile(source, target, true);
+        }
+    }
+    ::closedir(dir);
+}
+
+std::string chooseProgramFolder() {
+    const std::string install = parentOf(executablePath());
+    if (::access(install.c_str(), W_OK) == 0)
+        return install;
+    const std::string folder = userDataHome() + "/" + kSuiteFolder + "/program";
+    makeDirectories(folder);
+    seed(install, folder);
+    return folder;
+}
+
+int letterIndex(wchar_t letter) {
+    if (letter >= L'a' && letter <= L'z')
+        return letter - L'a';
+    if (letter >= L'A' && letter <= L'Z')
+        return letter - L'A';
+    return -1;
+}
+
+// Appends one Windows path component to a native path: the existing entry whose name matches
+// without case, or the component as written once something along the way is missing.
+void appendComponent(std::string& base, std::wstring_view component, bool& missing) {
+    const std::string written = toUtf8(component);
+    if (!missing) {
+        const std::string exact = joinNative(base, written);
+        struct stat st {};
+        if (::lstat(exact.c_str(), &st) == 0) {
+            base = exact;
+            return;
+        }
+        std::string found;
+        if (DIR* dir = ::opendir(base.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                // Of several spellings (possible on Linux) the smallest, so the choice is stable.
+                if (equalNoCase(fromUtf8(name), component) && (found.empty() || name < found))
+                    found = name;
+            }
+            ::closedir(dir);
+        }
+        if (!found.empty()) {
+            base = joinNative(base, found);
+            return;
+        }
+        missing = true;
+    }
+    base = joinNative(base, written);
+}
+
+std::vector<std::wstring> splitComponents(std::wstring_view path) {
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+VolumeTable loadTable(const std::string& programFolder) {
+    VolumeTable table;
+    table.programFolder = canonical(programFolder);
+    table.directories[letterIndex(L'C')] = table.programFolder;
+    const std::string recordings = joinNative(parentOf(table.programFolder), "recordings");
+    table.directories[letterIndex(L'D')] = recordings;
+
+    std::string iniPath = table.programFolder;
+    bool missing = false;
+    appendComponent(iniPath, L"Data", missing);
+    appendComponent(iniPath, L"volumes.ini", missing);
+    if (const auto bytes = readFile(iniPath)) {
+        const IniDocument ini = IniDocument::parse(*bytes);
+        for (const std::wstring& key : ini.keyNames(L"Volumes")) {
+            const bool letterKey = key.size() == 1 || (key.size() == 2 && key[1] == L':');
+            const int index = letterIndex(key.empty() ? L'?' : key[0]);
+            if (!letterKey || index < 0)
+                continue;
+            const std::string value = toUtf8(*ini.value(L"Volumes", key));
+            if (value.empty())
+                table.directories[index].clear();
+            else
+                table.directories[index] = canonical(value[0] == '/' ? value : joinNative(table.programFolder, value));
+        }
+    }
+    if (table.directories[letterIndex(L'D')] == recordings)
+        ::mkdir(recordings.c_str(), 0777);
+
+    // The program must be reachable by a Windows path: when no volume holds its folder, it gets
+    // the first free letter from C on.
+    bool reachable = false;
+    for (const std::string& dir : table.directories)
+        if (!dir.empty() && (table.programFolder == dir || table.programFolder.rfind(dir == "/" ? dir : dir + "/", 0) == 0))
+            reachable = true;
+    for (int i = letterIndex(L'C'); !reachable && i < 26; ++i)
+        if (table.directories[i].empty()) {
+            table.directories[i] = table.programFolder;
+            reachable = true;
+        }
+    return table;
+}
+
+std::shared_ptr<const VolumeTable> currentTable() {
+    std::lock_guard lock(g_mutex);
+    if (!g_table)
+        g_table = std::make_shared<const VolumeTable>(loadTable(chooseProgramFolder()));
+    return g_table;
+}
+
+std::string currentDirectory() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
+}  // namespace
+
+std::string programFolder() { return currentTable()->programFolder; }
+
+void setProgramFolder(const std::string& folder) {
+    auto table = std::make_shared<const VolumeTable>(loadTable(folder));
+    std::lock_guard lock(g_mutex);
+    g_table = std::move(table);
+}
+
+std::string volumeDirectory(wchar_t letter) {
+    const int index = letterIndex(letter);
+    return index < 0 ? std::string() : currentTable()->directories[index];
+}
+
+std::string installFolder() { return parentOf(executablePath()); }
+
+std::string executableName() {
+    const std::string path = executablePath();
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::optional<std::wstring> windowsPathOf(const std::string& native) {
+    const auto table = currentTable();
+    int best = -1;
+    for (int i = 0; i < 26; ++i) {
+        const std::string& dir = table->directories[i];
+        if (dir.empty())
+            continue;
+        const bool inside = native == dir || native.rfind(dir == "/" ? dir : dir + "/", 0) == 0;
+        if (inside && (best < 0 || dir.size() > table->directories[best].size()))
+            best = i;
+    }
+    if (best < 0)
+        return std::nullopt;
+    std::wstring path{static_cast<wchar_t>(L'A' + best), L':'};
+    const std::string& dir = table->directories[best];
+    std::string rest = native.substr(dir.size());
+    for (char& ch : rest)
+        if (ch == '/')
+            ch = '\\';
+    if (!rest.empty() && rest[0] != '\\')
+        rest.insert(rest.begin(), '\\');
+    return path + fromUtf8(rest);
+}
+
+std::string nativePath(std::wstring_view windowsPath) {
+    if (windowsPath.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return {};
+    }
+    if (windowsPath[0] == L'/')
+        return toUtf8(windowsPath);
+    std::wstring path(windowsPath);
+    for (wchar_t& ch : path)
+        if (ch == L'/')
+            ch = L'\\';
+    if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') {
+        SetLastError(ERROR_BAD_PATHNAME);
+        return {};
+    }
+
+    int drive = -1;
+    std::wstring_view rest = path;
+    if (path.size() >= 2 && path[1] == L':' && letterIndex(path[0]) >= 0) {
+        drive = letterIndex(path[0]);
+        rest.remove_prefix(2);
+    } else {
+        const std::string cwd = currentDirectory();
+        const std::optional<std::wstring> cwdWindows = windowsPathOf(cwd);
+        if (path[0] == L'\\') {
+            drive = letterIndex(cwdWindows ? (*cwdWindows)[0] : (*windowsPathOf(programFolder()))[0]);
+        } else if (cwdWindows) {
+            return nativePath(*cwdWindows + L"\\" + path);
+        } else {
+            // The current directory lies outside every volume: resolve natively from it.
+            std::string base = cwd;
+            bool missing = false;
+            for (const std::wstring& part : splitComponents(path)) {
+                if (part == L"..")
+                    base = parentOf(base);
+                else if (part != L".")
+                    appendComponent(base, part, missing);
+            }
+            return base;
+        }
+    }
+
+    std::string base = currentTable()->directories[drive];
+    if (base.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return {};
+    }
+    std::vector<std::wstring> parts;
+    for (std::wstring& part : splitComponents(rest)) {
+        if (part == L"..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (part != L".") {
+            parts.push_back(std::move(part));
+        }
+    }
+    bool missing = false;
+    for (const std::wstring& part : parts)
+        appendComponent(base, part, missing);
+    return base;
+}
+
+std::string nativePath(std::string_view windowsPath) { return nativePath(std::wstring_view(fromUtf8(windowsPath))); }
+
+DWORD win32Error(int err, const std::string& native) {
+    switch (err) {
+    case 0:
+        return ERROR_SUCCESS;
+    case ENOENT: {
+        struct stat st {};
+        const bool folderThere = !native.empty() && ::stat(parentOf(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        return folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    }
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EBUSY:
+    case ETXTBSY:
+        return ERROR_SHARING_VIOLATION;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
+}
+
+}  // namespace px
