@@ -1,6 +1,6 @@
 #include "ini_document.h"
 
-#include "codepage_bridge.h"
+#include "codepage.h"
 #include "name_match.h"
 
 namespace px {

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "codepage_bridge.h"
+#include "codepage.h"
 #include "ini_document.h"
 #include "name_match.h"
 #include "native_file.h"

@@ -1,0 +1,326 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codepage.h"
+#include "fileapi.h"
+#include "temp_tree.h"
+#include "volumes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override { program = tree.useAsProgramFolder(); }
+    void TearDown() override {
+        if (!savedCwd.empty()) {
+            ASSERT_EQ(::chdir(savedCwd.c_str()), 0);
+        }
+    }
+    void enter(const fs::path& dir) {
+        savedCwd = fs::current_path();
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+    }
+
+    px::test::TempTree tree;
+    fs::path program;
+    fs::path savedCwd;
+};
+
+std::vector<std::wstring> listNames(const std::wstring& pattern) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(find));
+    return names;
+}
+
+// The suite's own recursive delete, written as its callers write it.
+BOOL deleteTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                deleteTree(folder + L"\\" + name);
+            else
+                DeleteFileW((folder + L"\\" + name).c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    return RemoveDirectoryW(folder.c_str());
+}
+
+TEST_F(Files, TranslatesWindowsPathsMatchingComponentsWithoutCase) {
+    tree.write("program/Data/Config.ini", "x");
+    fs::create_directories(program / "Record" / "Manual");
+    fs::create_directories(program / "Ärger");
+    const std::string p = program.string();
+    const std::string recordings = (tree / "recordings").string();
+    struct Case {
+        std::wstring windows;
+        std::string native;
+    } cases[] = {
+        {L"C:\\data\\config.ini", p + "/Data/Config.ini"},
+        {L"c:/DATA/CONFIG.INI", p + "/Data/Config.ini"},
+        {L"C:\\\\data\\\\config.ini", p + "/Data/Config.ini"},
+        {L"C:\\Data\\.\\sub\\..\\CONFIG.ini", p + "/Data/Config.ini"},
+        {L"C:\\..\\..\\Data", p + "/Data"},  // never above the drive's root
+        {L"C:\\record\\MANUAL\\New Day\\Cam(UID)_1.h265", p + "/Record/Manual/New Day/Cam(UID)_1.h265"},
+        {L"C:\\ärger\\x", p + "/Ärger/x"},
+        {L"C:\\", p},
+        {L"C:", p},
+        {L"d:\\Record", recordings + "/Record"},
+        {L"/already/native/Path", "/already/native/Path"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(px::nativePath(c.windows), c.native) << px::toUtf8(c.windows);
+    EXPECT_EQ(px::nativePath("C:\\DATA\\config.ini"), p + "/Data/Config.ini");  // 8-bit form
+
+    for (const wchar_t* untranslatable : {L"Q:\\x", L"\\\\server\\share\\x", L""}) {
+        SetLastError(0);
+        EXPECT_EQ(px::nativePath(untranslatable), "") << px::toUtf8(untranslatable);
+        EXPECT_NE(GetLastError(), ERROR_SUCCESS);
+    }
+}
+
+TEST_F(Files, RelativePathsStartAtTheCurrentDirectory) {
+    tree.write("program/Data/Config.ini", "x");
+    tree.write("outside/Sub/file", "x");
+    enter(program / "Data");
+    EXPECT_EQ(px::nativePath(L"config.ini"), (program / "Data/Config.ini").string());
+    EXPECT_EQ(px::nativePath(L"..\\DATA\\config.ini"), (program / "Data/Config.ini").string());
+    EXPECT_EQ(px::nativePath(L"\\data"), (program / "Data").string());  // root of the current drive
+    ASSERT_EQ(::chdir((tree / "outside").c_str()), 0);
+    EXPECT_EQ(px::nativePath(L"sub\\FILE"), (tree / "outside/Sub/file").string());
+    EXPECT_EQ(px::nativePath(L"\\data"), (program / "Data").string());  // the program's drive
+}
+
+TEST_F(Files, VolumeTableComesFromVolumesIni) {
+    fs::create_directories(tree / "disk2");
+    fs::create_directories(program / "local");
+    tree.write("program/Data/volumes.ini",
+               "[Volumes]\r\nE=" + (tree / "disk2").string() + "\r\nD=\r\nF:=local\r\nG=" + (tree / "unplugged").string() +
+                   "\r\nnot a letter=/x\r\n");
+    px::setProgramFolder(program.string());
+
+    EXPECT_EQ(px::volumeDirectory(L'C'), program.string());
+    EXPECT_EQ(px::volumeDirectory(L'd'), "");
+    EXPECT_EQ(px::volumeDirectory(L'E'), (tree / "disk2").string());
+    EXPECT_EQ(px::volumeDirectory(L'F'), (program / "local").string());
+    EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 4) | (1u << 5));  // G: is not there
+
+    wchar_t drives[64];
+    const DWORD length = GetLogicalDriveStringsW(64, drives);
+    ASSERT_EQ(length, 12u);
+    EXPECT_EQ(std::wstring(drives, length), std::wstring(L"C:\\\0E:\\\0F:\\\0", 12));
+    EXPECT_EQ(GetLogicalDriveStringsW(5, drives), 13u);  // too small: the size it needs
+
+    EXPECT_EQ(GetDriveTypeW(L"E:\\"), DRIVE_FIXED);
+    EXPECT_EQ(GetDriveTypeW(L"D:\\"), DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(GetDriveTypeW(L"G:\\"), DRIVE_NO_ROOT_DIR);
+
+    ULARGE_INTEGER available, total, free;
+    ASSERT_TRUE(GetDiskFreeSpaceExW(L"E:\\", &available, &total, &free));
+    struct statvfs st {};
+    ASSERT_EQ(::statvfs((tree / "disk2").c_str(), &st), 0);
+    EXPECT_EQ(total.QuadPart, static_cast<ULONGLONG>(st.f_blocks) * st.f_frsize);
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(available.QuadPart, free.QuadPart);
+    EXPECT_FALSE(GetDiskFreeSpaceExW(L"G:\\", &available, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(GetDiskFreeSpaceExW(L"Q:\\", &available, nullptr, nullptr));
+}
+
+TEST_F(Files, DefaultVolumesAndTheProgramsOwnPath) {
+    EXPECT_EQ(px::volumeDirectory(L'C'), program.string());
+    EXPECT_EQ(px::volumeDirectory(L'D'), (tree / "recordings").string());
+    EXPECT_TRUE(fs::is_directory(tree / "recordings"));
+
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(0, path, MAX_PATH);
+    const std::wstring name = path;
+    ASSERT_EQ(length, name.size());
+    EXPECT_EQ(name.substr(0, 3), L"C:\\");
+    EXPECT_EQ(name.substr(name.size() - 4), L".exe");
+    EXPECT_EQ(name.find(L'\\', 3), std::wstring::npos);
+
+    wchar_t small[5];
+    EXPECT_EQ(GetModuleFileNameW(0, small, 5), 5u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::wstring(small), name.substr(0, 4));
+
+    // A table that maps C: elsewhere still leaves the program a drive: the first free one.
+    tree.write("program/Data/volumes.ini", "[Volumes]\nC=" + (tree / "elsewhere").string() + "\n");
+    px::setProgramFolder(program.string());
+    GetModuleFileNameW(0, path, MAX_PATH);
+    EXPECT_EQ(path[0], L'E');
+}
+
+TEST_F(Files, FindFirstFileMatchesPatternsWithoutCase) {
+    const fs::path auto_ = program / "Record" / "Auto";
+    tree.write("program/Record/Auto/a.h265", "12345");
+    tree.write("program/Record/Auto/B.H265", "");
+    tree.write("program/Record/Auto/c.avi", "");
+    tree.write("program/Record/Auto/.hidden", "");
+    fs::create_directories(auto_ / "2024-01-05");
+    fs::create_symlink(auto_ / "2024-01-05", auto_ / "link");
+    struct Case {
+        std::wstring pattern;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        {L"*.*", {L".", L"..", L".hidden", L"2024-01-05", L"a.h265", L"B.H265", L"c.avi", L"link"}},
+        {L"*", {L".", L"..", L".hidden", L"2024-01-05", L"a.h265", L"B.H265", L"c.avi", L"link"}},
+        {L"*.h265", {L"a.h265", L"B.H265"}},
+        {L"?.AVI", {L"c.avi"}},
+        {L"2024-\?\?-0?", {L"2024-01-05"}},
+        {L"A.H265", {L"a.h265"}},
+        {L"*2*5", {L"2024-01-05", L"a.h265", L"B.H265"}},
+        {L"nothing*", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listNames(L"C:\\record\\auto\\" + c.pattern), c.names) << px::toUtf8(c.pattern);
+
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileW(L"C:\\Record\\Auto\\nothing*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(FindFirstFileW(L"C:\\Record\\Missing\\*.*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    // A drive's root lists no "." and "..".
+    const auto rootNames = listNames(L"C:\\*.*");
+    EXPECT_EQ(std::set<std::wstring>(rootNames.begin(), rootNames.end()), (std::set<std::wstring>{L"Data", L"Record"}));
+}
+
+TEST_F(Files, FindDataCarriesAttributesSizesAndTimes) {
+    const fs::path dir = program / "Record";
+    fs::create_directories(dir / "Folder");
+    tree.write("program/Record/.hidden", "");
+    tree.write("program/Record/readonly.txt", "abc");
+    ::chmod((dir / "readonly.txt").c_str(), 0444);
+    fs::create_symlink(dir / "Folder", dir / "link");
+    {
+        // 5 GiB without writing them: a sparse file.
+        const int fd = ::open((dir / "big.h265").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_EQ(::ftruncate(fd, 5LL << 30), 0);
+        // 2024-01-05 12:00:00 UTC as the modification time.
+        const struct timespec times[2] = {{1704456000, 0}, {1704456000, 500}};
+        ASSERT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+    }
+
+    auto find = [](const wchar_t* path) {
+        WIN32_FIND_DATAW data;
+        const HANDLE h = FindFirstFileW(path, &data);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << px::toUtf8(path);
+        FindClose(h);
+        return data;
+    };
+    const WIN32_FIND_DATAW big = find(L"C:\\Record\\BIG.h265");
+    EXPECT_EQ(big.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(big.nFileSizeHigh, 1u);
+    EXPECT_EQ(big.nFileSizeLow, 1u << 30);
+    // (1704456000 + 11644473600) * 10^7 + 500 ns / 100
+    const uint64_t expected = 133489296000000005ULL;
+    EXPECT_EQ(big.ftLastWriteTime.dwHighDateTime, static_cast<DWORD>(expected >> 32));
+    EXPECT_EQ(big.ftLastWriteTime.dwLowDateTime, static_cast<DWORD>(expected & 0xFFFFFFFF));
+    EXPECT_NE(big.ftCreationTime.dwHighDateTime, 0u);
+
+    EXPECT_EQ(find(L"C:\\Record\\Folder").dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(find(L"C:\\Record\\.hidden").dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(find(L"C:\\Record\\readonly.txt").dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(find(L"C:\\Record\\link").dwFileAttributes, FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(GetFileAttributesW(L"C:\\record\\LINK"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW(L"C:\\record\\folder"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW(L"C:\\record\\none"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetFileAttributesA("C:\\none\\none"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    WIN32_FIND_DATAA narrow;
+    const HANDLE h = FindFirstFileA("C:\\Record\\big*", &narrow);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(narrow.cFileName, "big.h265");
+    EXPECT_FALSE(FindNextFileA(h, &narrow));
+    EXPECT_TRUE(FindClose(h));
+    EXPECT_FALSE(FindClose(h));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Files, DeletingATreeNeverFollowsALink) {
+    tree.write("precious/keep.txt", "keep");
+    tree.write("program/Record/Day/f.h265", "x");
+    tree.write("program/Record/Day/sub/g.h265", "x");
+    fs::create_directory_symlink(tree / "precious", program / "Record/Day/outside");
+    fs::create_symlink(tree / "precious/keep.txt", program / "Record/Day/sub/fileLink");
+
+    EXPECT_TRUE(deleteTree(L"C:\\Record\\Day"));
+    EXPECT_FALSE(fs::exists(program / "Record/Day"));
+    EXPECT_EQ(tree.read("precious/keep.txt"), "keep");
+
+    // RemoveDirectory on a link to a folder removes the link only.
+    fs::create_directory_symlink(tree / "precious", program / "Record/link");
+    EXPECT_TRUE(RemoveDirectoryW(L"C:\\Record\\LINK"));
+    EXPECT_FALSE(fs::is_symlink(program / "Record/link"));
+    EXPECT_TRUE(fs::exists(tree / "precious/keep.txt"));
+}
+
+TEST_F(Files, FolderAndFileCallsReportWindowsErrors) {
+    EXPECT_TRUE(CreateDirectoryW(L"C:\\Record", nullptr));
+    EXPECT_TRUE(fs::is_directory(program / "Record"));
+    EXPECT_FALSE(CreateDirectoryW(L"C:\\RECORD", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectoryW(L"C:\\Missing\\Child", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_TRUE(CreateDirectoryA("C:\\record\\Auto", nullptr));
+    EXPECT_TRUE(fs::is_directory(program / "Record/Auto"));
+
+    tree.write("program/Record/Auto/a.h265", "data");
+    EXPECT_FALSE(RemoveDirectoryW(L"C:\\Record\\Auto"));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    EXPECT_FALSE(RemoveDirectoryW(L"C:\\Record\\Auto\\a.h265"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    EXPECT_FALSE(DeleteFileW(L"C:\\Record\\Auto"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(DeleteFileW(L"C:\\Record\\Auto\\none.h265"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    ::utimensat(AT_FDCWD, (program / "Record/Auto/a.h265").c_str(), (const timespec[]){{1000, 0}, {1704456000, 0}}, 0);
+    EXPECT_TRUE(CopyFileW(L"C:\\Record\\Auto\\A.h265", L"C:\\Record\\copy.h265", TRUE));
+    EXPECT_EQ(tree.read("program/Record/copy.h265"), "data");
+    EXPECT_EQ(fs::last_write_time(program / "Record/copy.h265"), fs::last_write_time(program / "Record/Auto/a.h265"));
+    EXPECT_FALSE(CopyFileW(L"C:\\Record\\Auto\\a.h265", L"C:\\Record\\copy.h265", TRUE));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    EXPECT_FALSE(CopyFileW(L"C:\\Record\\Auto\\a.h265", L"C:\\record\\auto\\A.H265", FALSE));
+    EXPECT_EQ(tree.read("program/Record/Auto/a.h265"), "data");  // copying onto itself loses nothing
+    EXPECT_FALSE(CopyFileW(L"C:\\Record\\none", L"C:\\Record\\x", FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    EXPECT_TRUE(DeleteFileA("C:\\Record\\copy.h265"));
+    EXPECT_FALSE(fs::exists(program / "Record/copy.h265"));
+
+    EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\Out\\AV_2024-01-05", nullptr), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_directory(program / "Out/AV_2024-01-05"));
+    EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\out\\av_2024-01-05", nullptr), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\Record\\Auto\\a.h265", nullptr), ERROR_FILE_EXISTS);
+    EXPECT_EQ(SHCreateDirectoryExW(0, L"relative\\x", nullptr), ERROR_BAD_PATHNAME);
+}
+
+}  // namespace
