@@ -91,6 +91,7 @@ std::string IniDocument::serialize() const {
 }
 
 size_t IniDocument::findSection(std::wstring_view section) const {
+    section = trim(section);
     for (size_t i = 0; i < m_lines.size(); ++i)
         if (m_lines[i].kind == Kind::Section && equalNoCase(m_lines[i].name, section))
             return i;
@@ -105,6 +106,7 @@ size_t IniDocument::sectionEnd(size_t sectionLine) const {
 }
 
 size_t IniDocument::findKey(size_t sectionLine, std::wstring_view key) const {
+    key = trim(key);
     const size_t end = sectionEnd(sectionLine);
     for (size_t i = sectionLine + 1; i < end; ++i)
         if (m_lines[i].kind == Kind::Entry && equalNoCase(m_lines[i].name, key))
@@ -123,14 +125,6 @@ std::optional<std::wstring> IniDocument::value(std::wstring_view section, std::w
     if (v.size() >= 2 && (v.front() == L'"' || v.front() == L'\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     return std::wstring(v);
-}
-
-std::vector<std::wstring> IniDocument::sectionNames() const {
-    std::vector<std::wstring> names;
-    for (const Line& line : m_lines)
-        if (line.kind == Kind::Section && findSection(line.name) == static_cast<size_t>(&line - m_lines.data()))
-            names.push_back(line.name);
-    return names;
 }
 
 std::vector<std::wstring> IniDocument::keyNames(std::wstring_view section) const {

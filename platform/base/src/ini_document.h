@@ -1,6 +1,6 @@
 // One INI file in memory, as the private-profile calls see it: "[section]" lines, "key=value"
 // entries, everything else kept as it stands. Sections and keys compare without case; the first
-// of several equal sections or keys is the one that counts. Untouched lines are written back
+// of several equal sections or keys is the one that counts, and blanks around names do not count. Untouched lines are written back
 // unchanged, so comments and layout survive an edit.
 #pragma once
 
@@ -21,7 +21,6 @@ public:
     // The value as GetPrivateProfileString returns it: blanks around it removed, then one pair
     // of matching single or double quotes.
     std::optional<std::wstring> value(std::wstring_view section, std::wstring_view key) const;
-    std::vector<std::wstring> sectionNames() const;
     // Empty when the section does not exist.
     std::vector<std::wstring> keyNames(std::wstring_view section) const;
 

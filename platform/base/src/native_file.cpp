@@ -49,11 +49,17 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string joinNative(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
 }  // namespace
 
-std::optional<std::string> readFile(const std::string& path) {
+std::optional<std::string> readFile(const std::string& path, struct stat* info) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
+        return std::nullopt;
+    if (info && ::fstat(fd.get(), info) != 0)
         return std::nullopt;
     std::string content;
     char buffer[65536];
@@ -130,7 +136,9 @@ mode_t currentUmask() {
 }  // namespace
 
 int updateFileAtomically(const std::string& path, const FileChange& change) {
-    Fd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    const std::string folder = folderOf(path);
+    const std::string hidden = joinNative(folder, "." + path.substr(path.rfind('/') + 1));
+    Fd lock(::open((hidden + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!lock.valid())
         return errno;
     while (::flock(lock.get(), LOCK_EX) != 0)
@@ -145,7 +153,7 @@ int updateFileAtomically(const std::string& path, const FileChange& change) {
     if (!next)
         return 0;
 
-    std::string temp = path + ".XXXXXX";
+    std::string temp = hidden + ".XXXXXX";
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (!out.valid())
         return errno;

@@ -1,6 +1,7 @@
 // Native file helpers shared by the file, profile, registry and volume code.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -9,8 +10,9 @@
 
 namespace px {
 
-// The whole file; nullopt with errno set when it cannot be read.
-std::optional<std::string> readFile(const std::string& path);
+// The whole file; nullopt with errno set when it cannot be read. `info`, when given, receives
+// the status of the file that was read.
+std::optional<std::string> readFile(const std::string& path, struct stat* info = nullptr);
 
 // Copies a regular file's bytes, permissions and modification time. 0 or an errno.
 int copyRegularFile(const std::string& from, const std::string& to, bool failIfExists);
@@ -18,8 +20,8 @@ int copyRegularFile(const std::string& from, const std::string& to, bool failIfE
 // Creates the folder and its missing parents. 0 or an errno.
 int makeDirectories(const std::string& path, mode_t mode = 0777);
 
-// Read-modify-write of a file that several processes share. Under an exclusive flock on
-// "<path>.lock", `change` turns the current content (nullopt: no file yet) into the new one
+// Read-modify-write of a file that several processes share. Under an exclusive flock on the
+// hidden lock file ".<name>.lock" beside it, `change` turns the current content (nullopt: no file yet) into the new one
 // (nullopt: leave the file alone), which then replaces the file atomically: it is written to a
 // temporary file in the same folder and renamed over the old one, so readers never see half a
 // file and need no lock. The folder is not created. 0 or an errno.
