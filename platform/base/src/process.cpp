@@ -1,0 +1,347 @@
+#include "process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codepage.h"
+#include "name_match.h"
+#include "volume_internal.h"
+#include "volumes.h"
+
+extern char** environ;
+
+namespace {
+
+class Process : public px::Waitable {
+public:
+    bool isSignalled() const override { return m_ended; }
+    void end() {
+        std::lock_guard lock(px::kernelLock());
+        m_ended = true;
+        wakeWaiters();
+    }
+
+private:
+    bool m_ended = false;
+};
+
+bool isBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
+
+bool endsWithExe(std::wstring_view name) {
+    return name.size() > 4 && px::equalNoCase(name.substr(name.size() - 4), L".exe");
+}
+
+// The arguments after the program name, by the rules of the Windows C runtime.
+std::vector<std::wstring> splitArguments(std::wstring_view text) {
+    std::vector<std::wstring> args;
+    std::wstring current;
+    bool quoted = false, started = false;
+    for (size_t i = 0; i < text.size();) {
+        const wchar_t ch = text[i];
+        if (!quoted && isBlank(ch)) {
+            if (started)
+                args.push_back(std::move(current));
+            current.clear();
+            started = false;
+            ++i;
+        } else if (ch == L'\\') {
+            size_t count = 0;
+            while (i + count < text.size() && text[i + count] == L'\\')
+                ++count;
+            i += count;
+            if (i < text.size() && text[i] == L'"') {
+                current.append(count / 2, L'\\');
+                if (count % 2) {
+                    current += L'"';
+                    ++i;
+                }
+            } else {
+                current.append(count, L'\\');
+            }
+            started = true;
+        } else if (ch == L'"') {
+            if (quoted && i + 1 < text.size() && text[i + 1] == L'"') {
+                current += L'"';
+                i += 2;
+            } else {
+                quoted = !quoted;
+                ++i;
+            }
+            started = true;
+        } else {
+            current += ch;
+            started = true;
+            ++i;
+        }
+    }
+    if (started)
+        args.push_back(std::move(current));
+    return args;
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::vector<std::string> searchPath() {
+    std::vector<std::string> dirs;
+    const char* path = std::getenv("PATH");
+    std::string all = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(':', start);
+        if (end == std::string::npos)
+            end = all.size();
+        if (end > start)
+            dirs.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return dirs;
+}
+
+std::optional<std::string> findInPath(const std::string& name) {
+    for (const std::string& dir : searchPath())
+        if (isExecutableFile(dir + "/" + name))
+            return dir + "/" + name;
+    return std::nullopt;
+}
+
+// The native program a Windows program name stands for (see process.h for the search).
+std::optional<std::string> findProgram(const std::wstring& name) {
+    std::vector<std::wstring> spellings{name};
+    if (endsWithExe(name))
+        spellings.push_back(name.substr(0, name.size() - 4));
+    const bool bare = name.find_first_of(L"\\/:") == std::wstring::npos;
+    const std::string program = px::programFolder();
+    const std::string install = px::installFolder();
+    for (const std::wstring& spelling : spellings) {
+        std::vector<std::string> candidates;
+        if (bare) {
+            if (const auto folder = px::windowsPathOf(program))
+                candidates.push_back(px::nativePath(*folder + L"\\" + spelling));
+            candidates.push_back(install + "/" + px::toUtf8(spelling));
+        } else {
+            const std::string native = px::nativePath(spelling);
+            if (native.empty())
+                continue;
+            candidates.push_back(native);
+            if (install != program && native.rfind(program + "/", 0) == 0)
+                candidates.push_back(install + native.substr(program.size()));
+        }
+        for (const std::string& candidate : candidates)
+            if (isExecutableFile(candidate))
+                return candidate;
+        if (bare)
+            if (auto found = findInPath(px::toUtf8(spelling)))
+                return found;
+    }
+    return std::nullopt;
+}
+
+DWORD spawnErrorOf(int err) {
+    switch (err) {
+    case ENOEXEC:
+        return ERROR_BAD_FORMAT;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    default:
+        return px::win32Error(err);
+    }
+}
+
+// Starts the program in a session of its own; the child is reaped when it ends, and `process`
+// (when given) is signalled then.
+DWORD spawn(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
+            const std::shared_ptr<Process>& process, pid_t& pid) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err)
+        return spawnErrorOf(err);
+    std::thread([pid, process] {
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (process)
+            process->end();
+    }).detach();
+    return ERROR_SUCCESS;
+}
+
+// Splits a command line into its program and arguments and finds the program. An unquoted
+// program path with blanks is tried at each blank, shortest first, as Windows does.
+DWORD parseCommandLine(const std::wstring& commandLine, std::string& program, std::vector<std::wstring>& args) {
+    std::wstring_view text = commandLine;
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    if (text.empty())
+        return ERROR_FILE_NOT_FOUND;
+    if (text.front() == L'"') {
+        const size_t close = text.find(L'"', 1);
+        const std::wstring name(text.substr(1, close == std::wstring_view::npos ? std::wstring_view::npos : close - 1));
+        const auto found = findProgram(name);
+        if (!found)
+            return ERROR_FILE_NOT_FOUND;
+        program = *found;
+        args = splitArguments(close == std::wstring_view::npos ? L"" : text.substr(close + 1));
+        args.insert(args.begin(), name);
+        return ERROR_SUCCESS;
+    }
+    for (size_t end = 0; end <= text.size(); ++end) {
+        if (end < text.size() && !isBlank(text[end]))
+            continue;
+        const std::wstring name(text.substr(0, end));
+        if (const auto found = findProgram(name)) {
+            program = *found;
+            args = splitArguments(text.substr(end));
+            args.insert(args.begin(), name);
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+std::vector<std::string> toUtf8(const std::vector<std::wstring>& args) {
+    std::vector<std::string> out;
+    for (const std::wstring& arg : args)
+        out.push_back(px::toUtf8(arg));
+    return out;
+}
+
+bool isUrl(std::wstring_view text) {
+    const size_t colon = text.find(L':');
+    if (colon == std::wstring_view::npos || colon < 2)
+        return false;  // "C:\..." is a drive, not a scheme
+    for (size_t i = 0; i < colon; ++i) {
+        const wchar_t ch = text[i];
+        const bool letter = (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z');
+        if (!letter && (i == 0 || !((ch >= L'0' && ch <= L'9') || ch == L'+' || ch == L'-' || ch == L'.')))
+            return false;
+    }
+    return true;
+}
+
+HINSTANCE openOnDesktop(const std::string& target) {
+    const auto opener = findInPath("xdg-open");
+    if (!opener)
+        return SE_ERR_NOASSOC;
+    pid_t pid = 0;
+    const DWORD err = spawn(*opener, {"xdg-open", target}, {}, nullptr, pid);
+    return err == ERROR_SUCCESS ? 42 : err;
+}
+
+}  // namespace
+
+BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                    DWORD, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW,
+                    LPPROCESS_INFORMATION lpProcessInformation) {
+    if (lpEnvironment) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    const std::wstring commandLine = lpCommandLine ? lpCommandLine : L"";
+    std::string program;
+    std::vector<std::wstring> args;
+    if (lpApplicationName) {
+        const auto found = findProgram(lpApplicationName);
+        if (!found) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return FALSE;
+        }
+        program = *found;
+        // The command line, when there is one, is the whole argument vector, its own first word included.
+        args = commandLine.empty() ? std::vector<std::wstring>{lpApplicationName} : splitArguments(commandLine);
+        if (args.empty())
+            args.push_back(lpApplicationName);
+    } else if (const DWORD err = parseCommandLine(commandLine, program, args)) {
+        SetLastError(err);
+        return FALSE;
+    }
+    std::string directory;
+    if (lpCurrentDirectory) {
+        directory = px::nativePath(lpCurrentDirectory);
+        struct stat st {};
+        if (directory.empty() || ::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            SetLastError(ERROR_DIRECTORY);
+            return FALSE;
+        }
+    }
+    auto process = std::make_shared<Process>();
+    pid_t pid = 0;
+    if (const DWORD err = spawn(program, toUtf8(args), directory, process, pid)) {
+        SetLastError(err);
+        return FALSE;
+    }
+    if (lpProcessInformation) {
+        lpProcessInformation->hProcess = px::kernelObjects().add(process);
+        lpProcessInformation->hThread = px::kernelObjects().add(process);
+        lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
+        lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);
+    }
+    return TRUE;
+}
+
+UINT WinExec(LPCSTR lpCmdLine, UINT) {
+    std::wstring commandLine = px::fromUtf8(lpCmdLine ? lpCmdLine : "");
+    PROCESS_INFORMATION info;
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) {
+        const DWORD err = GetLastError();
+        return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_BAD_FORMAT ? err : 0;
+    }
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return 33;
+}
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory, INT) {
+    if (lpOperation && !px::equalNoCase(lpOperation, L"open") && !px::equalNoCase(lpOperation, L"explore"))
+        return SE_ERR_NOASSOC;
+    if (!lpFile || !*lpFile)
+        return ERROR_FILE_NOT_FOUND;
+    const std::wstring file = lpFile;
+    if (isUrl(file))
+        return openOnDesktop(px::toUtf8(file));
+    if (endsWithExe(file) && findProgram(file)) {
+        std::wstring commandLine = L"\"" + file + L"\" " + (lpParameters ? lpParameters : L"");
+        PROCESS_INFORMATION info;
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, lpDirectory, nullptr, &info))
+            return GetLastError();
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+        return 42;
+    }
+    const std::string native = px::nativePath(file);
+    struct stat st {};
+    if (native.empty() || ::stat(native.c_str(), &st) != 0)
+        return native.empty() ? GetLastError() : px::win32Error(errno, native);
+    return openOnDesktop(native);
+}

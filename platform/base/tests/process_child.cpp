@@ -1,0 +1,36 @@
+// A child for the process tests. It reports, to the file or FIFO named by $PX_CHILD_OUT, one
+// line per argument and its working folder, then "END":
+//   px_base_process_child [args...]
+//   px_base_process_child --mutex NAME     reports whether the named mutex already existed
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "codepage.h"
+#include "named_mutex.h"
+
+int main(int argc, char** argv) {
+    const char* out = std::getenv("PX_CHILD_OUT");
+    if (!out)
+        return 2;
+    std::string report;
+    if (argc == 3 && std::strcmp(argv[1], "--mutex") == 0) {
+        const HANDLE mutex = CreateMutexW(nullptr, TRUE, px::fromUtf8(argv[2]).c_str());
+        report = !mutex ? "failed\n" : GetLastError() == ERROR_ALREADY_EXISTS ? "exists\n" : "new\n";
+    } else {
+        for (int i = 0; i < argc; ++i)
+            report += std::string(argv[i]) + "\n";
+        char cwd[PATH_MAX];
+        report += std::string("cwd=") + (::getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n";
+    }
+    report += "END\n";
+    const int fd = ::open(out, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, report.data(), report.size()) != static_cast<ssize_t>(report.size()))
+        return 1;
+    ::close(fd);
+    return 0;
+}
