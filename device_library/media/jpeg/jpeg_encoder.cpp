@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -183,19 +184,19 @@ class Output {
   }
 
   // Most significant bit first; a 0xFF byte of entropy-coded data is followed by a stuffed 0.
+  // `bits` holds no more than `count` (at most 32) significant bits.
   void Bits(uint32_t bits, int count) {
-    accumulator_ = (accumulator_ << count) | (bits & ((1u << count) - 1));
+    accumulator_ = (accumulator_ << count) | bits;
     pending_ += count;
-    while (pending_ >= 8) {
-      pending_ -= 8;
-      const auto b = static_cast<uint8_t>(accumulator_ >> pending_);
-      Byte(b);
-      if (b == 0xFF) Byte(0);
-    }
+    if (pending_ >= 32) EmitWholeBytes();
   }
   // The last partial byte is filled with 1-bits.
   void FlushBits() {
-    if (pending_ > 0) Bits(0xFF, 8 - pending_);
+    EmitWholeBytes();
+    if (pending_ > 0) {
+      Bits((1u << (8 - pending_)) - 1, 8 - pending_);
+      EmitWholeBytes();
+    }
   }
 
   bool Overflowed() const { return overflowed_; }
@@ -206,8 +207,16 @@ class Output {
   size_t capacity_;
   size_t position_ = 0;
   bool overflowed_ = false;
-  uint32_t accumulator_ = 0;
+  uint64_t accumulator_ = 0;  // the low `pending_` bits are not yet written
   int pending_ = 0;
+
+  void EmitWholeBytes() {
+    for (; pending_ >= 8; pending_ -= 8) {
+      const auto b = static_cast<uint8_t>(accumulator_ >> (pending_ - 8));
+      Byte(b);
+      if (b == 0xFF) Byte(0);
+    }
+  }
 };
 
 // ---- Headers ----------------------------------------------------------------------------
@@ -297,113 +306,128 @@ void WriteHeaders(Output& out, const Tables& tables, int width, int height) {
 
 using Block = std::array<float, 64>;
 
-// Separable floating-point forward DCT after Arai, Agui and Nakajima, in place; each
-// coefficient comes out multiplied by 8 * s(u) * s(v), which the divisors take back out.
-void ForwardDct8(float* d, int step) {
-  const float t0 = d[0 * step] + d[7 * step];
-  const float t7 = d[0 * step] - d[7 * step];
-  const float t1 = d[1 * step] + d[6 * step];
-  const float t6 = d[1 * step] - d[6 * step];
-  const float t2 = d[2 * step] + d[5 * step];
-  const float t5 = d[2 * step] - d[5 * step];
-  const float t3 = d[3 * step] + d[4 * step];
-  const float t4 = d[3 * step] - d[4 * step];
+// Eight floating-point forward DCTs side by side, after Arai, Agui and Nakajima: element k of
+// transform i is d[k * 8 + i], so that the eight run in vector lanes. Each coefficient comes
+// out multiplied by 8 * s(k) (over both passes 8 * s(u) * s(v), which the divisors take out).
+void ForwardDctLanes(float* d) {
+  for (int i = 0; i < 8; ++i) {
+    float* x = d + i;
+    const float t0 = x[0] + x[56], t7 = x[0] - x[56];
+    const float t1 = x[8] + x[48], t6 = x[8] - x[48];
+    const float t2 = x[16] + x[40], t5 = x[16] - x[40];
+    const float t3 = x[24] + x[32], t4 = x[24] - x[32];
 
-  const float e10 = t0 + t3;
-  const float e13 = t0 - t3;
-  const float e11 = t1 + t2;
-  const float e12 = t1 - t2;
-  d[0 * step] = e10 + e11;
-  d[4 * step] = e10 - e11;
-  const float z1 = (e12 + e13) * 0.707106781f;
-  d[2 * step] = e13 + z1;
-  d[6 * step] = e13 - z1;
+    const float e10 = t0 + t3, e13 = t0 - t3;
+    const float e11 = t1 + t2, e12 = t1 - t2;
+    x[0] = e10 + e11;
+    x[32] = e10 - e11;
+    const float z1 = (e12 + e13) * 0.707106781f;
+    x[16] = e13 + z1;
+    x[48] = e13 - z1;
 
-  const float o10 = t4 + t5;
-  const float o11 = t5 + t6;
-  const float o12 = t6 + t7;
-  const float z5 = (o10 - o12) * 0.382683433f;
-  const float z2 = 0.541196100f * o10 + z5;
-  const float z4 = 1.306562965f * o12 + z5;
-  const float z3 = o11 * 0.707106781f;
-  const float z11 = t7 + z3;
-  const float z13 = t7 - z3;
-  d[5 * step] = z13 + z2;
-  d[3 * step] = z13 - z2;
-  d[1 * step] = z11 + z4;
-  d[7 * step] = z11 - z4;
+    const float o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
+    const float z5 = (o10 - o12) * 0.382683433f;
+    const float z2 = 0.541196100f * o10 + z5;
+    const float z4 = 1.306562965f * o12 + z5;
+    const float z3 = o11 * 0.707106781f;
+    const float z11 = t7 + z3, z13 = t7 - z3;
+    x[40] = z13 + z2;
+    x[24] = z13 - z2;
+    x[8] = z11 + z4;
+    x[56] = z11 - z4;
+  }
 }
 
+void Transpose(Block& block) {
+  for (int r = 0; r < 8; ++r) {
+    for (int c = r + 1; c < 8; ++c) std::swap(block[r * 8 + c], block[c * 8 + r]);
+  }
+}
+
+// Columns, then rows; the block ends in natural order again.
 void ForwardDct(Block& block) {
-  for (int row = 0; row < 8; ++row) ForwardDct8(&block[row * 8], 1);
-  for (int column = 0; column < 8; ++column) ForwardDct8(&block[column], 8);
+  ForwardDctLanes(block.data());
+  Transpose(block);
+  ForwardDctLanes(block.data());
+  Transpose(block);
 }
 
-// One plane as the encoder sees it: `scale` 1 for luma, 2 for chroma enlarged to luma size.
+// One plane as the encoder sees it: `shift` 0 for luma, 1 for chroma enlarged to luma size.
 // Samples beyond the picture repeat its last column and row.
 struct PlaneView {
   const uint8_t* data;
   int stride;
-  int scale;
-  int width;   // of the picture, in luma samples
+  int shift;
+  int width;  // of the picture, in luma samples
   int height;
 
   void LoadBlock(int blockX, int blockY, Block& block) const {
     int columns[8];
-    for (int i = 0; i < 8; ++i) columns[i] = std::min(blockX * 8 + i, width - 1) / scale;
+    for (int i = 0; i < 8; ++i) columns[i] = std::min(blockX * 8 + i, width - 1) >> shift;
     for (int j = 0; j < 8; ++j) {
-      const uint8_t* row = data + static_cast<ptrdiff_t>(std::min(blockY * 8 + j, height - 1) /
-                                                         scale) * stride;
+      const int y = std::min(blockY * 8 + j, height - 1) >> shift;
+      const uint8_t* row = data + static_cast<ptrdiff_t>(y) * stride;
       for (int i = 0; i < 8; ++i) block[j * 8 + i] = static_cast<float>(row[columns[i]] - 128);
     }
   }
 };
 
-uint32_t Category(int value) { return static_cast<uint32_t>(std::bit_width(static_cast<unsigned>(std::abs(value)))); }
+uint32_t Category(int value) {
+  return static_cast<uint32_t>(std::bit_width(static_cast<unsigned>(std::abs(value))));
+}
 
 // The category's low bits of the value; a negative value is sent as value + 2^category - 1.
 uint32_t MagnitudeBits(int value, uint32_t category) {
   return static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << category) - 1);
 }
 
-void PutHuffman(Output& out, const HuffmanTable& table, uint8_t symbol) {
-  out.Bits(table[symbol].bits, table[symbol].length);
-}
-
 void EncodeBlock(Output& out, Block& block, const ComponentTables& tables, int& previousDc) {
-  // Baseline limits: DC differences of category 11 at most, AC values of category 10.
-  constexpr int kMaxDc = 1023, kMaxAc = 1023;
+  // Baseline limits: AC values of category 10 at most (and so DC differences of 11).
+  constexpr int kLimit = 1023;
   constexpr uint8_t kEob = 0x00, kZrl = 0xF0;
 
   ForwardDct(block);
-  int coefficients[64];
-  for (int k = 0; k < 64; ++k) {
-    const int n = kZigzag[k];
+  int quantised[64];
+  for (int n = 0; n < 64; ++n) {
     // Round half up without depending on the rounding mode: shift to positive, truncate.
     const int q = static_cast<int>(block[n] * tables.divisors[n] + 16384.5f) - 16384;
-    coefficients[k] = std::clamp(q, k == 0 ? -kMaxDc - 1 : -kMaxAc, k == 0 ? kMaxDc : kMaxAc);
+    quantised[n] = std::clamp(q, -kLimit, kLimit);
+  }
+  int coefficients[64];
+  uint8_t isNonZero[64];
+  for (int k = 0; k < 64; ++k) {
+    coefficients[k] = quantised[kZigzag[k]];
+    isNonZero[k] = coefficients[k] != 0;
+  }
+  // Bit k: zig-zag coefficient k is not 0. Multiplying eight 0/1 bytes by this constant
+  // gathers them, first byte lowest, into the top byte.
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t nonZero = 0;
+  for (int group = 0; group < 8; ++group) {
+    uint64_t eight;
+    std::memcpy(&eight, isNonZero + group * 8, 8);
+    nonZero |= (eight * 0x0102040810204080ull >> 56) << (group * 8);
   }
 
   const int difference = coefficients[0] - previousDc;
   previousDc = coefficients[0];
-  uint32_t category = Category(difference);
-  PutHuffman(out, tables.dc, static_cast<uint8_t>(category));
-  if (category != 0) out.Bits(MagnitudeBits(difference, category), static_cast<int>(category));
+  const uint32_t dcCategory = Category(difference);
+  const HuffmanCode& dc = tables.dc[dcCategory];
+  out.Bits(dc.bits << dcCategory | MagnitudeBits(difference, dcCategory), dc.length + static_cast<int>(dcCategory));
 
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
+  // AC: (run of zeros, category) symbols, a run of 16 zeros as ZRL, EOB after the last value.
+  int last = 0;
+  for (uint64_t pending = nonZero & ~uint64_t{1}; pending != 0; pending &= pending - 1) {
+    const int k = std::countr_zero(pending);
+    int run = k - last - 1;
+    for (; run >= 16; run -= 16) out.Bits(tables.ac[kZrl].bits, tables.ac[kZrl].length);
     const int value = coefficients[k];
-    if (value == 0) {
-      ++run;
-      continue;
-    }
-    for (; run >= 16; run -= 16) PutHuffman(out, tables.ac, kZrl);
-    category = Category(value);
-    PutHuffman(out, tables.ac, static_cast<uint8_t>(run << 4 | category));
-    out.Bits(MagnitudeBits(value, category), static_cast<int>(category));
-    run = 0;
+    const uint32_t category = Category(value);
+    const HuffmanCode& code = tables.ac[run << 4 | category];
+    out.Bits(code.bits << category | MagnitudeBits(value, category), code.length + static_cast<int>(category));
+    last = k;
   }
-  if (run > 0) PutHuffman(out, tables.ac, kEob);
+  if (last != 63) out.Bits(tables.ac[kEob].bits, tables.ac[kEob].length);
 }
 
 }  // namespace
@@ -425,9 +449,9 @@ JpegEncoder::Result JpegEncoder::Encode(const uint8_t* y, const uint8_t* u, cons
   WriteHeaders(out, tables, width, height);
 
   const PlaneView planes[3] = {
-      {y, lumaStride, 1, width, height},
-      {u, chromaStride, 2, width, height},
-      {v, chromaStride, 2, width, height},
+      {y, lumaStride, 0, width, height},
+      {u, chromaStride, 1, width, height},
+      {v, chromaStride, 1, width, height},
   };
   const ComponentTables* componentTables[3] = {&tables.luminance, &tables.chrominance,
                                                &tables.chrominance};
