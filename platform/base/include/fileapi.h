@@ -31,7 +31,9 @@ constexpr UINT DRIVE_FIXED = 3;
 constexpr UINT DRIVE_REMOTE = 4;
 constexpr UINT DRIVE_CDROM = 5;
 
-struct WIN32_FIND_DATAW {
+// WIN32_FIND_DATAW, and WIN32_FIND_DATAA with names in the system code page (UTF-8).
+template <typename Char>
+struct FindData {
     DWORD dwFileAttributes = 0;
     FILETIME ftCreationTime;
     FILETIME ftLastAccessTime;
@@ -40,22 +42,11 @@ struct WIN32_FIND_DATAW {
     DWORD nFileSizeLow = 0;
     DWORD dwReserved0 = 0;
     DWORD dwReserved1 = 0;
-    WCHAR cFileName[MAX_PATH] = {};
-    WCHAR cAlternateFileName[14] = {};
+    Char cFileName[MAX_PATH] = {};
+    Char cAlternateFileName[14] = {};
 };
-// The 8-bit form: names in the system code page (UTF-8).
-struct WIN32_FIND_DATAA {
-    DWORD dwFileAttributes = 0;
-    FILETIME ftCreationTime;
-    FILETIME ftLastAccessTime;
-    FILETIME ftLastWriteTime;
-    DWORD nFileSizeHigh = 0;
-    DWORD nFileSizeLow = 0;
-    DWORD dwReserved0 = 0;
-    DWORD dwReserved1 = 0;
-    CHAR cFileName[MAX_PATH] = {};
-    CHAR cAlternateFileName[14] = {};
-};
+using WIN32_FIND_DATAW = FindData<WCHAR>;
+using WIN32_FIND_DATAA = FindData<CHAR>;
 using WIN32_FIND_DATA = WIN32_FIND_DATAW;
 using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;

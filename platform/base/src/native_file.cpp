@@ -42,18 +42,18 @@ int writeAll(int fd, const char* data, size_t size) {
     return 0;
 }
 
-std::string folderOf(const std::string& path) {
+}  // namespace
+
+std::string parentFolder(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string joinNative(const std::string& folder, const std::string& name) {
+std::string joinPath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
-
-}  // namespace
 
 std::optional<std::string> readFile(const std::string& path, struct stat* info) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -112,7 +112,7 @@ int makeDirectories(const std::string& path, mode_t mode) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    const std::string parent = folderOf(path);
+    const std::string parent = parentFolder(path);
     if (parent != path)
         if (const int err = makeDirectories(parent, mode))
             return err;
@@ -136,8 +136,8 @@ mode_t currentUmask() {
 }  // namespace
 
 int updateFileAtomically(const std::string& path, const FileChange& change) {
-    const std::string folder = folderOf(path);
-    const std::string hidden = joinNative(folder, "." + path.substr(path.rfind('/') + 1));
+    const std::string folder = parentFolder(path);
+    const std::string hidden = joinPath(folder, "." + path.substr(path.rfind('/') + 1));
     Fd lock(::open((hidden + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!lock.valid())
         return errno;

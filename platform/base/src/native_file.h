@@ -10,6 +10,11 @@
 
 namespace px {
 
+// "/a/b" -> "/a", "/a" -> "/", "a" -> ".".
+std::string parentFolder(const std::string& path);
+// A name inside a folder: "/" + "a" is "/a".
+std::string joinPath(const std::string& folder, const std::string& name);
+
 // The whole file; nullopt with errno set when it cannot be read. `info`, when given, receives
 // the status of the file that was read.
 std::optional<std::string> readFile(const std::string& path, struct stat* info = nullptr);

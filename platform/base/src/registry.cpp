@@ -296,16 +296,24 @@ Value* findValue(Key& key, LPCWSTR name) {
     return nullptr;
 }
 
+// The full path of a key to open below an open key; ERROR_SUCCESS or the error to report.
+LONG keyPathBelow(HKEY hKey, LPCWSTR subKey, PHKEY result, std::wstring& path) {
+    const auto base = resolve(hKey);
+    if (!base)
+        return ERROR_INVALID_HANDLE;
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    path = childPath(base->path, subKey);
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired, const SECURITY_ATTRIBUTES*,
                      PHKEY phkResult, LPDWORD lpdwDisposition) {
-    const auto base = resolve(hKey);
-    if (!base)
-        return ERROR_INVALID_HANDLE;
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    const std::wstring path = childPath(base->path, lpSubKey);
+    std::wstring path;
+    if (const LONG err = keyPathBelow(hKey, lpSubKey, phkResult, path))
+        return err;
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     const LONG result = updateStore([&](Store& store, bool& changed) -> LONG {
         // Every missing level is created, from the root down.
@@ -330,12 +338,9 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM s
 }
 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
-    const auto base = resolve(hKey);
-    if (!base)
-        return ERROR_INVALID_HANDLE;
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    const std::wstring path = childPath(base->path, lpSubKey);
+    std::wstring path;
+    if (const LONG err = keyPathBelow(hKey, lpSubKey, phkResult, path))
+        return err;
     Store store = readStore();
     if (!isRoot(path) && !store.find(path))
         return ERROR_FILE_NOT_FOUND;

@@ -32,17 +32,6 @@ struct VolumeTable {
 std::mutex g_mutex;
 std::shared_ptr<const VolumeTable> g_table;
 
-std::string parentOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string joinNative(const std::string& base, const std::string& name) {
-    return base == "/" ? "/" + name : base + "/" + name;
-}
-
 std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -83,8 +72,8 @@ void seed(const std::string& from, const std::string& to) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        const std::string source = joinNative(from, name);
-        const std::string target = joinNative(to, name);
+        const std::string source = px::joinPath(from, name);
+        const std::string target = px::joinPath(to, name);
         struct stat st {};
         if (::lstat(source.c_str(), &st) != 0)
             continue;
@@ -99,7 +88,7 @@ void seed(const std::string& from, const std::string& to) {
 }
 
 std::string chooseProgramFolder() {
-    const std::string install = parentOf(executablePath());
+    const std::string install = px::parentFolder(executablePath());
     if (::access(install.c_str(), W_OK) == 0)
         return install;
     const std::string folder = userDataHome() + "/" + kSuiteFolder + "/program";
@@ -121,7 +110,7 @@ int letterIndex(wchar_t letter) {
 void appendComponent(std::string& base, std::wstring_view component, bool& missing) {
     const std::string written = toUtf8(component);
     if (!missing) {
-        const std::string exact = joinNative(base, written);
+        const std::string exact = px::joinPath(base, written);
         struct stat st {};
         if (::lstat(exact.c_str(), &st) == 0) {
             base = exact;
@@ -138,12 +127,12 @@ void appendComponent(std::string& base, std::wstring_view component, bool& missi
             ::closedir(dir);
         }
         if (!found.empty()) {
-            base = joinNative(base, found);
+            base = px::joinPath(base, found);
             return;
         }
         missing = true;
     }
-    base = joinNative(base, written);
+    base = px::joinPath(base, written);
 }
 
 std::vector<std::wstring> splitComponents(std::wstring_view path) {
@@ -164,7 +153,7 @@ VolumeTable loadTable(const std::string& programFolder) {
     VolumeTable table;
     table.programFolder = canonical(programFolder);
     table.directories[letterIndex(L'C')] = table.programFolder;
-    const std::string recordings = joinNative(parentOf(table.programFolder), "recordings");
+    const std::string recordings = px::joinPath(px::parentFolder(table.programFolder), "recordings");
     table.directories[letterIndex(L'D')] = recordings;
 
     std::string iniPath = table.programFolder;
@@ -182,7 +171,7 @@ VolumeTable loadTable(const std::string& programFolder) {
             if (value.empty())
                 table.directories[index].clear();
             else
-                table.directories[index] = canonical(value[0] == '/' ? value : joinNative(table.programFolder, value));
+                table.directories[index] = canonical(value[0] == '/' ? value : px::joinPath(table.programFolder, value));
         }
     }
     if (table.directories[letterIndex(L'D')] == recordings)
@@ -229,7 +218,7 @@ std::string volumeDirectory(wchar_t letter) {
     return index < 0 ? std::string() : currentTable()->directories[index];
 }
 
-std::string installFolder() { return parentOf(executablePath()); }
+std::string installFolder() { return px::parentFolder(executablePath()); }
 
 std::string executableName() {
     const std::string path = executablePath();
@@ -294,7 +283,7 @@ std::string nativePath(std::wstring_view windowsPath) {
             bool missing = false;
             for (const std::wstring& part : splitComponents(path)) {
                 if (part == L"..")
-                    base = parentOf(base);
+                    base = px::parentFolder(base);
                 else if (part != L".")
                     appendComponent(base, part, missing);
             }
@@ -330,7 +319,7 @@ DWORD win32Error(int err, const std::string& native) {
         return ERROR_SUCCESS;
     case ENOENT: {
         struct stat st {};
-        const bool folderThere = !native.empty() && ::stat(parentOf(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        const bool folderThere = !native.empty() && ::stat(px::parentFolder(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         return folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     }
     case ENOTDIR:
