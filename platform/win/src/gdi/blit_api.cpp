@@ -1,0 +1,158 @@
+// BitBlt, StretchBlt, PatBlt, TransparentBlt, AlphaBlend, GetPixel and SetPixel.
+#include <algorithm>
+#include <mutex>
+
+#include "raster.h"
+
+using namespace px::win;
+
+namespace {
+
+// Destination rectangle in surface coordinates for a possibly negative size.
+RECT destArea(const DeviceContext& dc, int x, int y, int w, int h) {
+    RECT r{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
+    return dc.toSurface(r);
+}
+
+// Reads the source block with the source surface locked (it may be another thread's window).
+SourcePixels readLocked(DeviceContext& src, int xSrc, int ySrc, int wSrc, int hSrc, DeviceContext& dst, int w, int h) {
+    std::lock_guard lock(src.surface()->mutex());
+    src.surface()->beginRaw();
+    return ReadSource(src, xSrc + src.offsetX(), ySrc + src.offsetY(), wSrc, hSrc, dst, w, h);
+}
+
+// Writes `combine(source pixel, destination pixel, x, y)` over the clipped destination.
+template <typename F>
+void writeBlock(DeviceContext& dst, const RECT& area, const SourcePixels& src, F combine) {
+    Surface& s = *dst.surface();
+    std::lock_guard lock(s.mutex());
+    s.beginRaw();
+    ForEachClipped(dst, area, [&](const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            uint32_t* row = s.row(y);
+            for (int x = r.left; x < r.right; ++x)
+                row[x] = combine(src.at(x - area.left, y - area.top), row[x], x, y);
+        }
+        s.addDirty(r);
+    });
+    s.endRaw();
+}
+
+BOOL stretchWithRop(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                    int hSrc, DWORD rop) {
+    auto dst = GetDC_(hdcDest);
+    if (!dst) return FALSE;
+    uint8_t code = RopCode(rop);
+    if (!RopUsesSource(code)) return PatBlt(hdcDest, xDest, yDest, wDest, hDest, rop);
+    auto src = GetDC_(hdcSrc);
+    if (!src || wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return FALSE;
+    if (!ImageSizeAllowed(std::abs(wDest), std::abs(hDest))) return FALSE;
+    RECT area = destArea(*dst, xDest, yDest, wDest, hDest);
+    SourcePixels pixels = readLocked(*src, xSrc, ySrc, wSrc, hSrc, *dst, wDest, hDest);
+    PatternPixels pattern(*dst, RopUsesPattern(code) ? dst->state().brush.get() : nullptr);
+    writeBlock(*dst, area, pixels, [&](uint32_t s, uint32_t d, int x, int y) {
+        return code == 0xCC ? s : Rop3(code, pattern.at(x, y), s, d);
+    });
+    if (dst->surface()->monochrome()) dst->surface()->normalizeMono(area);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+    return stretchWithRop(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
+}
+
+BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, DWORD rop) {
+    return stretchWithRop(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+    auto dc = GetDC_(hdc);
+    if (!dc) return FALSE;
+    uint8_t code = RopCode(rop);
+    if (RopUsesSource(code)) return FALSE;
+    RECT r{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
+    const BrushObject* brush = dc->state().brush.get();
+    if (code == 0xF0 && brush && brush->style == BS_SOLID) {
+        FillSolid(*dc, r, brush->dcBrush ? dc->state().dcBrushColor : brush->color);
+        return TRUE;
+    }
+    if (RopUsesPattern(code) && (!brush || brush->style == BS_NULL)) return TRUE;
+    RasterPattern(*dc, r, code, brush);
+    return TRUE;
+}
+
+BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                    int wSrc, int hSrc, UINT crTransparent) {
+    auto dst = GetDC_(hdcDest);
+    auto src = GetDC_(hdcSrc);
+    if (!dst || !src || wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0) return FALSE;
+    if (!ImageSizeAllowed(wDest, hDest)) return FALSE;
+    // The key is compared with the source's own pixels, before any format conversion.
+    const uint32_t key = ColorToPixel(crTransparent);
+    SourcePixels raw = readLocked(*src, xSrc, ySrc, wSrc, hSrc, *src, wDest, hDest);
+    SourcePixels converted = readLocked(*src, xSrc, ySrc, wSrc, hSrc, *dst, wDest, hDest);
+    RECT area = destArea(*dst, xDest, yDest, wDest, hDest);
+    writeBlock(*dst, area, converted, [&](uint32_t s, uint32_t d, int x, int y) {
+        return (raw.at(x - area.left, y - area.top) & 0xFFFFFF) == key ? d : s;
+    });
+    return TRUE;
+}
+
+BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, BLENDFUNCTION ftn) {
+    auto dst = GetDC_(hdcDest);
+    auto src = GetDC_(hdcSrc);
+    if (!dst || !src || ftn.BlendOp != AC_SRC_OVER || wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0) return FALSE;
+    if (!ImageSizeAllowed(wDest, hDest)) return FALSE;
+    SourcePixels pixels = readLocked(*src, xSrc, ySrc, wSrc, hSrc, *dst, wDest, hDest);
+    RECT area = destArea(*dst, xDest, yDest, wDest, hDest);
+    const uint32_t k = ftn.SourceConstantAlpha;
+    const bool perPixel = (ftn.AlphaFormat & AC_SRC_ALPHA) != 0;
+    writeBlock(*dst, area, pixels, [&](uint32_t s, uint32_t d, int, int) {
+        uint32_t sa = perPixel ? ((s >> 24) * k + 127) / 255 : k;
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+            // Per-pixel alpha sources are premultiplied; a constant alpha scales them too.
+            uint32_t v = perPixel ? (sc * k + 127) / 255 + (dc * (255 - sa) + 127) / 255
+                                  : (sc * k + dc * (255 - k) + 127) / 255;
+            out |= std::min<uint32_t>(v, 255) << shift;
+        }
+        return out;
+    });
+    return TRUE;
+}
+
+namespace {
+
+// Runs f(surface, x, y) on one visible pixel with the surface locked.
+template <typename F>
+COLORREF atPixel(HDC hdc, int x, int y, F f) {
+    auto dc = GetDC_(hdc);
+    if (!dc) return CLR_INVALID;
+    int sx = x + dc->offsetX(), sy = y + dc->offsetY();
+    Surface& s = *dc->surface();
+    std::lock_guard lock(s.mutex());
+    if (!dc->surfaceClip().contains(sx, sy)) return CLR_INVALID;
+    s.beginRaw();
+    return f(s, sx, sy);
+}
+
+}  // namespace
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    return atPixel(hdc, x, y, [](Surface& s, int sx, int sy) { return PixelToColor(s.row(sy)[sx]); });
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    return atPixel(hdc, x, y, [color](Surface& s, int sx, int sy) {
+        uint32_t v = s.monochrome() ? MonoPixel(ColorToPixel(color)) : ColorToPixel(color);
+        s.row(sy)[sx] = v;
+        s.endRaw();
+        s.addDirty(RECT{sx, sy, sx + 1, sy + 1});
+        return PixelToColor(v);
+    });
+}

@@ -1,0 +1,126 @@
+#include "raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace px::win {
+
+PatternPixels::PatternPixels(const DeviceContext& dc, const BrushObject* brush) {
+    const DcState& s = dc.state();
+    if (!brush || brush->style == BS_NULL) return;
+    orgX_ = dc.origin().x + s.brushOrg.x;
+    orgY_ = dc.origin().y + s.brushOrg.y;
+    if (brush->style == BS_SOLID) {
+        solid_ = ColorToPixel(brush->dcBrush ? s.dcBrushColor : brush->color);
+        return;
+    }
+    if (brush->style == BS_HATCHED) {
+        w_ = h_ = 8;
+        tile_.resize(64);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                tile_[static_cast<size_t>(y) * 8 + x] =
+                    ColorToPixel(HatchPixelSet(brush->hatch, x, y) ? brush->color : s.bkColor);
+        return;
+    }
+    if (brush->style == BS_PATTERN && brush->pattern) {
+        const Surface& p = *brush->pattern;
+        w_ = p.width();
+        h_ = p.height();
+        tile_.resize(static_cast<size_t>(w_) * h_);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                uint32_t v = p.row(y)[x] & 0xFFFFFF;
+                // Monochrome patterns take the DC's text colour for black, background for white.
+                if (p.monochrome()) v = ColorToPixel(v ? s.bkColor : s.textColor);
+                tile_[static_cast<size_t>(y) * w_ + x] = v;
+            }
+    }
+}
+
+SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, DeviceContext& dst, int dw, int dh) {
+    SourcePixels out;
+    out.width = std::abs(dw);
+    out.height = std::abs(dh);
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    Surface& s = *src.surface();
+    const bool smooth = dst.state().stretchMode == HALFTONE && (std::abs(sw) != out.width || std::abs(sh) != out.height);
+    const bool monoToColour = s.monochrome() && !dst.surface()->monochrome();
+    const bool colourToMono = !s.monochrome() && dst.surface()->monochrome();
+    const uint32_t srcBk = ColorToPixel(src.state().bkColor);
+    const uint32_t dstText = ColorToPixel(dst.state().textColor);
+    const uint32_t dstBk = ColorToPixel(dst.state().bkColor);
+    // A negative size on one side only mirrors; on both it cancels out.
+    bool mirrorX = (sw < 0) != (dw < 0);
+    bool mirrorY = (sh < 0) != (dh < 0);
+    int aw = std::abs(sw), ah = std::abs(sh);
+    if (sw < 0) sx -= aw;
+    if (sh < 0) sy -= ah;
+    auto fetch = [&](int x, int y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= s.width() || y >= s.height()) return 0;
+        return s.row(y)[x];
+    };
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            int ox = mirrorX ? out.width - 1 - x : x;
+            int oy = mirrorY ? out.height - 1 - y : y;
+            uint32_t v;
+            if (smooth) {
+                // Area average over the source pixels that map onto this one.
+                double fx0 = sx + static_cast<double>(ox) * aw / out.width, fx1 = sx + static_cast<double>(ox + 1) * aw / out.width;
+                double fy0 = sy + static_cast<double>(oy) * ah / out.height, fy1 = sy + static_cast<double>(oy + 1) * ah / out.height;
+                int x0 = static_cast<int>(std::floor(fx0)), x1 = std::max(x0 + 1, static_cast<int>(std::ceil(fx1)));
+                int y0 = static_cast<int>(std::floor(fy0)), y1 = std::max(y0 + 1, static_cast<int>(std::ceil(fy1)));
+                uint32_t r = 0, g = 0, b = 0, n = 0;
+                for (int yy = y0; yy < y1; ++yy)
+                    for (int xx = x0; xx < x1; ++xx) {
+                        uint32_t p = fetch(xx, yy);
+                        r += (p >> 16) & 0xFF;
+                        g += (p >> 8) & 0xFF;
+                        b += p & 0xFF;
+                        ++n;
+                    }
+                v = ((r / n) << 16) | ((g / n) << 8) | (b / n);
+            } else {
+                v = fetch(sx + static_cast<int>(static_cast<int64_t>(ox) * aw / out.width),
+                          sy + static_cast<int>(static_cast<int64_t>(oy) * ah / out.height));
+            }
+            if (monoToColour) v = (v & 0xFFFFFF) ? dstBk : dstText;
+            else if (colourToMono) v = (v & 0xFFFFFF) == srcBk ? 0xFFFFFF : 0;
+            out.pixels[static_cast<size_t>(y) * out.width + x] = v;
+        }
+    }
+    return out;
+}
+
+void FillSolid(DeviceContext& dc, const RECT& logical, COLORREF color) {
+    Surface& s = *dc.surface();
+    std::lock_guard lock(s.mutex());
+    uint32_t v = s.monochrome() ? MonoPixel(ColorToPixel(color)) : ColorToPixel(color);
+    RECT area = dc.toSurface(logical);
+    s.beginRaw();
+    ForEachClipped(dc, area, [&](const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y) std::fill(s.row(y) + r.left, s.row(y) + r.right, v);
+        s.addDirty(r);
+    });
+    s.endRaw();
+}
+
+void RasterPattern(DeviceContext& dc, const RECT& logical, uint8_t code, const BrushObject* brush) {
+    Surface& s = *dc.surface();
+    std::lock_guard lock(s.mutex());
+    PatternPixels pattern(dc, brush);
+    RECT area = dc.toSurface(logical);
+    s.beginRaw();
+    ForEachClipped(dc, area, [&](const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            uint32_t* row = s.row(y);
+            for (int x = r.left; x < r.right; ++x) row[x] = Rop3(code, pattern.at(x, y), 0, row[x]) & 0xFFFFFF;
+        }
+        s.addDirty(r);
+    });
+    s.endRaw();
+    if (s.monochrome()) s.normalizeMono(area);
+}
+
+}  // namespace px::win

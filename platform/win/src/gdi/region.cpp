@@ -1,0 +1,240 @@
+#include "region.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace px::win {
+namespace {
+
+struct Span {
+    LONG left;
+    LONG right;
+};
+using Spans = std::vector<Span>;
+
+bool validRect(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+
+// Spans of a banded region that cover the slab starting at y (slab edges include every
+// band edge, so the slab lies inside one band or none).
+Spans spansAt(const std::vector<RECT>& rects, LONG y) {
+    Spans out;
+    for (const RECT& r : rects) {
+        if (r.top > y) break;
+        if (r.bottom > y) out.push_back({r.left, r.right});
+    }
+    return out;
+}
+
+Spans combineSpans(const Spans& a, const Spans& b, RegionOp op) {
+    std::vector<LONG> xs;
+    for (const Span& s : a) { xs.push_back(s.left); xs.push_back(s.right); }
+    for (const Span& s : b) { xs.push_back(s.left); xs.push_back(s.right); }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    auto inside = [](const Spans& spans, LONG x) {
+        for (const Span& s : spans)
+            if (x >= s.left && x < s.right) return true;
+        return false;
+    };
+    Spans out;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        bool ina = inside(a, xs[i]);
+        bool inb = inside(b, xs[i]);
+        bool in = false;
+        switch (op) {
+        case RegionOp::And: in = ina && inb; break;
+        case RegionOp::Or: in = ina || inb; break;
+        case RegionOp::Xor: in = ina != inb; break;
+        case RegionOp::Diff: in = ina && !inb; break;
+        }
+        if (!in) continue;
+        if (!out.empty() && out.back().right == xs[i])
+            out.back().right = xs[i + 1];
+        else
+            out.push_back({xs[i], xs[i + 1]});
+    }
+    return out;
+}
+
+// Appends one band, merging it into the previous band when that one ends at `top` with the
+// same spans.
+void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const Spans& spans) {
+    if (spans.empty()) return;
+    size_t prevCount = rects.size() - lastBandStart;
+    if (prevCount == spans.size() && prevCount > 0 && rects[lastBandStart].bottom == top) {
+        bool same = true;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const RECT& p = rects[lastBandStart + i];
+            if (p.left != spans[i].left || p.right != spans[i].right) { same = false; break; }
+        }
+        if (same) {
+            for (size_t i = lastBandStart; i < rects.size(); ++i) rects[i].bottom = bottom;
+            return;
+        }
+    }
+    lastBandStart = rects.size();
+    for (const Span& s : spans) rects.push_back(RECT{s.left, top, s.right, bottom});
+}
+
+// Builds a region from one span list per row, starting at row `top`.
+Region fromRows(LONG top, const std::vector<Spans>& rows) {
+    std::vector<RECT> rects;
+    size_t lastBandStart = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        LONG y = top + static_cast<LONG>(i);
+        appendBand(rects, lastBandStart, y, y + 1, rows[i]);
+    }
+    return Region::fromRects(rects);
+}
+
+}  // namespace
+
+Region::Region(const RECT& r) {
+    if (validRect(r)) rects_.push_back(r);
+}
+
+Region Region::fromRects(const std::vector<RECT>& rects) {
+    Region out;
+    for (const RECT& r : rects) {
+        if (!validRect(r)) continue;
+        out = combine(out, Region(r), RegionOp::Or);
+    }
+    return out;
+}
+
+Region Region::ellipse(int left, int top, int right, int bottom) {
+    return roundRect(left, top, right, bottom, right - left, bottom - top);
+}
+
+Region Region::roundRect(int left, int top, int right, int bottom, int ew, int eh) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    if (right - left <= 0 || bottom - top <= 0) return {};
+    ew = std::clamp(std::abs(ew), 0, right - left);
+    eh = std::clamp(std::abs(eh), 0, bottom - top);
+    if (ew < 2 || eh < 2) return Region(RECT{left, top, right, bottom});
+    // Corner ellipse radii; every row is tested at its centre line.
+    double rx = ew / 2.0, ry = eh / 2.0;
+    std::vector<Spans> rows;
+    for (int y = top; y < bottom; ++y) {
+        double yc = y + 0.5;
+        double dy = 0;
+        if (yc < top + ry) dy = top + ry - yc;
+        else if (yc > bottom - ry) dy = yc - (bottom - ry);
+        double inset = 0;
+        if (dy > 0) {
+            double t = dy / ry;
+            inset = rx - rx * std::sqrt(std::max(0.0, 1.0 - t * t));
+        }
+        LONG l = left + static_cast<LONG>(std::lround(inset));
+        LONG r = right - static_cast<LONG>(std::lround(inset));
+        rows.push_back(l < r ? Spans{{l, r}} : Spans{});
+    }
+    return fromRows(top, rows);
+}
+
+Region Region::polygon(const POINT* pts, int count, int fillMode) {
+    if (!pts || count < 3) return {};
+    LONG minY = pts[0].y, maxY = pts[0].y;
+    for (int i = 1; i < count; ++i) {
+        minY = std::min(minY, pts[i].y);
+        maxY = std::max(maxY, pts[i].y);
+    }
+    std::vector<Spans> rows;
+    for (LONG y = minY; y < maxY; ++y) {
+        double yc = y + 0.5;
+        std::vector<std::pair<double, int>> crossings;  // x, winding direction
+        for (int i = 0; i < count; ++i) {
+            const POINT& a = pts[i];
+            const POINT& b = pts[(i + 1) % count];
+            if (a.y == b.y) continue;
+            bool up = a.y < b.y;
+            double y0 = up ? a.y : b.y, y1 = up ? b.y : a.y;
+            if (yc < y0 || yc >= y1) continue;
+            double x = a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+            crossings.push_back({x, up ? 1 : -1});
+        }
+        std::sort(crossings.begin(), crossings.end());
+        Spans spans;
+        int winding = 0;
+        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += crossings[i].second;
+            bool in = fillMode == 2 ? winding != 0 : (i % 2 == 0);
+            if (!in) continue;
+            // A pixel is inside when its centre is.
+            LONG l = static_cast<LONG>(std::ceil(crossings[i].first - 0.5));
+            LONG r = static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5));
+            if (l >= r) continue;
+            if (!spans.empty() && spans.back().right >= l)
+                spans.back().right = std::max(spans.back().right, r);
+            else
+                spans.push_back({l, r});
+        }
+        rows.push_back(spans);
+    }
+    return fromRows(minY, rows);
+}
+
+Region Region::combine(const Region& a, const Region& b, RegionOp op) {
+    std::vector<LONG> ys;
+    for (const RECT& r : a.rects_) { ys.push_back(r.top); ys.push_back(r.bottom); }
+    for (const RECT& r : b.rects_) { ys.push_back(r.top); ys.push_back(r.bottom); }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    Region out;
+    size_t lastBandStart = 0;
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        Spans spans = combineSpans(spansAt(a.rects_, ys[i]), spansAt(b.rects_, ys[i]), op);
+        appendBand(out.rects_, lastBandStart, ys[i], ys[i + 1], spans);
+    }
+    return out;
+}
+
+RECT Region::bounds() const {
+    if (rects_.empty()) return RECT{};
+    RECT b = rects_.front();
+    for (const RECT& r : rects_) {
+        b.left = std::min(b.left, r.left);
+        b.right = std::max(b.right, r.right);
+        b.bottom = std::max(b.bottom, r.bottom);
+    }
+    return b;
+}
+
+bool Region::contains(int x, int y) const {
+    for (const RECT& r : rects_) {
+        if (r.top > y) break;
+        if (y < r.bottom && x >= r.left && x < r.right) return true;
+    }
+    return false;
+}
+
+bool Region::intersects(const RECT& q) const {
+    if (!validRect(q)) return false;
+    for (const RECT& r : rects_) {
+        if (r.top >= q.bottom) break;
+        if (r.bottom > q.top && r.left < q.right && r.right > q.left) return true;
+    }
+    return false;
+}
+
+void Region::offset(int dx, int dy) {
+    for (RECT& r : rects_) {
+        r.left += dx;
+        r.right += dx;
+        r.top += dy;
+        r.bottom += dy;
+    }
+}
+
+bool Region::operator==(const Region& o) const {
+    if (rects_.size() != o.rects_.size()) return false;
+    for (size_t i = 0; i < rects_.size(); ++i) {
+        const RECT& a = rects_[i];
+        const RECT& b = o.rects_[i];
+        if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) return false;
+    }
+    return true;
+}
+
+}  // namespace px::win

@@ -1,0 +1,98 @@
+#include "surface.h"
+
+#include "winrect.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace px::win {
+
+Surface::Surface(int width, int height, Format format)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
+    surface_ = cairo_image_surface_create(format == Format::Argb ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_,
+                                          height_);
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface_);
+        throw std::bad_alloc();
+    }
+    data_ = cairo_image_surface_get_data(surface_);
+    stride_ = cairo_image_surface_get_stride(surface_);
+    std::memset(data_, 0, static_cast<size_t>(stride_) * height_);  // new bitmaps are black
+    cairo_surface_mark_dirty(surface_);
+}
+
+Surface::~Surface() { cairo_surface_destroy(surface_); }
+
+std::shared_ptr<Surface> Surface::fromImage(const Image& image, Format format) {
+    auto s = std::make_shared<Surface>(image.width, image.height, format);
+    s->beginRaw();
+    for (int y = 0; y < image.height; ++y) {
+        uint32_t* dst = s->row(y);
+        const uint32_t* src = image.pixels.data() + static_cast<size_t>(y) * image.width;
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t p = src[x];
+            if (format == Format::Argb) {
+                uint32_t a = p >> 24;
+                auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+                p = (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
+            } else if (format == Format::Mono) {
+                p = MonoPixel(p);
+            }
+            dst[x] = p;
+        }
+    }
+    s->endRaw();
+    return s;
+}
+
+void Surface::normalizeMono(const RECT& area) {
+    if (!monochrome()) return;
+    int l = std::max<int>(area.left, 0), r = std::min<int>(area.right, width_);
+    int t = std::max<int>(area.top, 0), b = std::min<int>(area.bottom, height_);
+    beginRaw();
+    for (int y = t; y < b; ++y) {
+        uint32_t* p = row(y);
+        for (int x = l; x < r; ++x) p[x] = MonoPixel(p[x]);
+    }
+    endRaw();
+}
+
+Image Surface::toImage() const {
+    Image img;
+    img.width = width_;
+    img.height = height_;
+    img.hasAlpha = format_ == Format::Argb;
+    img.pixels.resize(static_cast<size_t>(width_) * height_);
+    cairo_surface_flush(surface_);
+    for (int y = 0; y < height_; ++y) {
+        const uint32_t* src = row(y);
+        uint32_t* dst = img.pixels.data() + static_cast<size_t>(y) * width_;
+        for (int x = 0; x < width_; ++x) {
+            uint32_t p = src[x];
+            if (format_ == Format::Argb) {
+                uint32_t a = p >> 24;
+                auto unmul = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
+                p = (a << 24) | (unmul((p >> 16) & 0xFF) << 16) | (unmul((p >> 8) & 0xFF) << 8) | unmul(p & 0xFF);
+            } else {
+                p |= 0xFF000000u;
+            }
+            dst[x] = p;
+        }
+    }
+    return img;
+}
+
+void Surface::addDirty(const RECT& r) {
+    RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, width_),
+           std::min<LONG>(r.bottom, height_)};
+    UnionRect(&dirty_, &dirty_, &c);
+}
+
+RECT Surface::takeDirty() {
+    RECT r = dirty_;
+    dirty_ = RECT{};
+    return r;
+}
+
+}  // namespace px::win

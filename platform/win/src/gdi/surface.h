@@ -1,0 +1,82 @@
+// A pixel surface: the storage of a bitmap or of a top-level window's backbuffer. Pixels are
+// 32-bit words 0x00RRGGBB (the layout of a 32-bit DIB), drawn by Cairo as RGB24; icon
+// surfaces are premultiplied ARGB32. Monochrome bitmaps use the same storage and hold only
+// black and white.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "image/image.h"
+#include "wintypes.h"
+
+namespace px::win {
+
+class Surface {
+public:
+    enum class Format { Rgb, Mono, Argb };
+
+    Surface(int width, int height, Format format = Format::Rgb);
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    static std::shared_ptr<Surface> fromImage(const Image& image, Format format);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Format format() const { return format_; }
+    bool monochrome() const { return format_ == Format::Mono; }
+    cairo_surface_t* cairo() const { return surface_; }
+
+    // Direct pixel access: call beginRaw before reading or writing words and endRaw after
+    // writing, so that Cairo's caches stay true.
+    void beginRaw() { cairo_surface_flush(surface_); }
+    void endRaw() { cairo_surface_mark_dirty(surface_); }
+    uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(data_ + static_cast<size_t>(y) * stride_); }
+    const uint32_t* row(int y) const {
+        return reinterpret_cast<const uint32_t*>(data_ + static_cast<size_t>(y) * stride_);
+    }
+
+    // Maps every pixel to black or white (after Cairo drew into a monochrome surface).
+    void normalizeMono(const RECT& area);
+
+    // A copy of the pixels (opaque words for Rgb and Mono, straight alpha for Argb).
+    Image toImage() const;
+
+    // Held by every drawing call and by whoever reads the pixels from another thread
+    // (the display backend, a video presenter).
+    std::mutex& mutex() { return mutex_; }
+
+    // The bounding box of what was drawn since the last takeDirty (surface coordinates).
+    void addDirty(const RECT& r);
+    RECT takeDirty();
+
+private:
+    int width_;
+    int height_;
+    Format format_;
+    cairo_surface_t* surface_;
+    uint8_t* data_;
+    int stride_;
+    std::mutex mutex_;
+    RECT dirty_{};
+};
+
+using SurfacePtr = std::shared_ptr<Surface>;
+
+constexpr uint32_t ColorToPixel(COLORREF c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+constexpr COLORREF PixelToColor(uint32_t p) {
+    return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+}
+// The black or white a colour becomes on a monochrome surface.
+constexpr uint32_t MonoPixel(uint32_t p) {
+    return (((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100 >= 128 ? 0xFFFFFF : 0;
+}
+
+}  // namespace px::win

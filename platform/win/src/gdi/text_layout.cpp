@@ -1,0 +1,184 @@
+#include "text_layout.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+
+#include "codepage.h"
+
+namespace px::win {
+namespace {
+
+// One Pango context per thread: Pango's default font map is per thread, and contexts are
+// not shared between threads.
+struct ThreadContext {
+    PangoContext* context;
+    ThreadContext() {
+        context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(context, 96);
+    }
+    ~ThreadContext() { g_object_unref(context); }
+};
+
+PangoContext* threadContext() {
+    thread_local ThreadContext tc;
+    return tc.context;
+}
+
+std::wstring lower(const std::wstring& s) {
+    std::wstring out = s;
+    for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return out;
+}
+
+constexpr const char* kSans = "DejaVu Sans";
+constexpr const char* kSerif = "DejaVu Serif";
+constexpr const char* kMono = "DejaVu Sans Mono";
+constexpr const char* kChinese = "WenQuanYi Micro Hei";
+
+void metricsOf(const PangoFontDescription* desc, int& ascent, int& descent, int& ave, int& max) {
+    PangoFontMetrics* m = pango_context_get_metrics(threadContext(), desc, pango_language_from_string("en"));
+    ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
+    descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
+    ave = PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m));
+    max = PANGO_PIXELS_CEIL(pango_font_metrics_get_approximate_digit_width(m));
+    pango_font_metrics_unref(m);
+}
+
+}  // namespace
+
+std::string FontFamiliesFor(const std::wstring& face, BYTE pitchAndFamily) {
+    std::wstring f = lower(face);
+    static const wchar_t* const kChineseFaces[] = {L"宋体", L"新宋体", L"黑体", L"微软雅黑", L"楷体", L"仿宋",
+                                                  L"simsun", L"nsimsun", L"simhei", L"microsoft yahei",
+                                                  L"kaiti", L"fangsong"};
+    static const wchar_t* const kSerifFaces[] = {L"times new roman", L"times", L"georgia", L"garamond",
+                                                L"book antiqua", L"palatino linotype"};
+    static const wchar_t* const kMonoFaces[] = {L"courier new", L"courier", L"consolas", L"lucida console",
+                                               L"fixedsys", L"terminal"};
+    for (const wchar_t* c : kChineseFaces)
+        if (f == c) return std::string(kChinese) + "," + kSans;
+    const char* latin = kSans;
+    bool known = false;
+    for (const wchar_t* c : kSerifFaces)
+        if (f == c) { latin = kSerif; known = true; }
+    for (const wchar_t* c : kMonoFaces)
+        if (f == c) { latin = kMono; known = true; }
+    if (!known && f.empty()) {
+        if ((pitchAndFamily & 0xF0) == FF_ROMAN) latin = kSerif;
+        else if ((pitchAndFamily & 0x0F) == FIXED_PITCH || (pitchAndFamily & 0xF0) == FF_MODERN) latin = kMono;
+    }
+    return std::string(latin) + "," + kChinese;
+}
+
+PangoFontDescription* CreateFontDescription(const LOGFONTW& lf) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, FontFamiliesFor(lf.lfFaceName, lf.lfPitchAndFamily).c_str());
+    int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(weight));
+    pango_font_description_set_style(d, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    // Negative heights give the character (em) height, positive ones the cell height
+    // (ascent + descent); 0 asks for a default size.
+    double em = 12;
+    if (lf.lfHeight < 0) {
+        em = -static_cast<double>(lf.lfHeight);
+    } else if (lf.lfHeight > 0) {
+        pango_font_description_set_absolute_size(d, lf.lfHeight * PANGO_SCALE);
+        int ascent, descent, ave, max;
+        metricsOf(d, ascent, descent, ave, max);
+        em = ascent + descent > 0 ? lf.lfHeight * static_cast<double>(lf.lfHeight) / (ascent + descent) : lf.lfHeight;
+    }
+    pango_font_description_set_absolute_size(d, std::max(1.0, em) * PANGO_SCALE);
+    return d;
+}
+
+const PangoFontDescription* GetFontDescription(FontObject& font) {
+    std::call_once(font.descriptionOnce, [&font] { font.description = CreateFontDescription(font.logfont); });
+    return font.description;
+}
+
+const FontMetrics& GetFontMetrics(FontObject& font) {
+    std::call_once(font.metricsOnce, [&font] {
+        FontMetrics& m = font.metrics;
+        const PangoFontDescription* d = GetFontDescription(font);
+        metricsOf(d, m.ascent, m.descent, m.aveCharWidth, m.maxCharWidth);
+        m.emHeight = PANGO_PIXELS(pango_font_description_get_size(d));
+        m.maxCharWidth = std::max(m.maxCharWidth, m.aveCharWidth) * 2;
+    });
+    return font.metrics;
+}
+
+TextLayout::TextLayout(FontObject& font, std::wstring_view text, int underlineAt) : font_(font) {
+    layout_ = pango_layout_new(threadContext());
+    pango_layout_set_font_description(layout_, GetFontDescription(font));
+    std::string utf8 = px::toUtf8(text);
+    pango_layout_set_text(layout_, utf8.data(), static_cast<int>(utf8.size()));
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (font.logfont.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.logfont.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    if (underlineAt >= 0 && static_cast<size_t>(underlineAt) < text.size()) {
+        PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        a->start_index = static_cast<guint>(px::toUtf8(text.substr(0, static_cast<size_t>(underlineAt))).size());
+        a->end_index = static_cast<guint>(px::toUtf8(text.substr(0, static_cast<size_t>(underlineAt) + 1)).size());
+        pango_attr_list_insert(attrs, a);
+    }
+    pango_layout_set_attributes(layout_, attrs);
+    pango_attr_list_unref(attrs);
+}
+
+TextLayout::~TextLayout() { g_object_unref(layout_); }
+
+void TextLayout::setWrapWidth(int width) {
+    pango_layout_set_width(layout_, std::max(width, 1) * PANGO_SCALE);
+    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+}
+
+void TextLayout::setEllipsizeWidth(int width) {
+    pango_layout_set_width(layout_, std::max(width, 1) * PANGO_SCALE);
+    pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
+}
+
+void TextLayout::setAlignment(PangoAlignment alignment) { pango_layout_set_alignment(layout_, alignment); }
+
+int TextLayout::width() const {
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+    return logical.width;
+}
+
+int TextLayout::height() const {
+    const FontMetrics& m = GetFontMetrics(font_);
+    return lineCount() * (m.ascent + m.descent);
+}
+
+int TextLayout::lineCount() const { return pango_layout_get_line_count(layout_); }
+
+void TextLayout::draw(cairo_t* cr, double x, double y) const {
+    // Lines are placed on GDI's grid: baseline at top + ascent, one cell height apart.
+    const FontMetrics& m = GetFontMetrics(font_);
+    PangoLayoutIter* it = pango_layout_get_iter(layout_);
+    int line = 0;
+    do {
+        PangoLayoutLine* l = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        cairo_move_to(cr, x + PANGO_PIXELS(logical.x), y + line * (m.ascent + m.descent) + m.ascent);
+        pango_cairo_show_layout_line(cr, l);
+        ++line;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+}
+
+}  // namespace px::win
+
+// fontconfig keeps its configuration and font caches for the life of the process; the leak
+// checker of sanitizer builds is told so rather than flooding every test that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -1,0 +1,48 @@
+// Text through Pango: fonts chosen by fontconfig for the face names the suite asks for,
+// metrics in whole pixels like GDI's, and layouts measured and drawn in one place so that
+// extents and drawing agree.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <string>
+#include <string_view>
+
+#include "gdi_object.h"
+
+namespace px::win {
+
+// The fontconfig families for a face name: Latin faces map to DejaVu, Chinese faces to
+// WenQuanYi Micro Hei, and every list ends with a CJK fallback.
+std::string FontFamiliesFor(const std::wstring& face, BYTE pitchAndFamily);
+PangoFontDescription* CreateFontDescription(const LOGFONTW& lf);
+const PangoFontDescription* GetFontDescription(FontObject& font);
+const FontMetrics& GetFontMetrics(FontObject& font);
+
+class TextLayout {
+public:
+    // underlineAt: index (in `text`) of a character to underline (an '&' prefix), or -1.
+    TextLayout(FontObject& font, std::wstring_view text, int underlineAt = -1);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // Wraps at word boundaries (or ellipsizes the end) within the width in pixels.
+    void setWrapWidth(int width);
+    void setEllipsizeWidth(int width);
+    void setAlignment(PangoAlignment alignment);
+
+    int width() const;   // logical width in pixels
+    int height() const;  // logical height in pixels (lines x cell height)
+    int lineCount() const;
+
+    // Draws with the layout's top-left at (x, y) of the current Cairo user space.
+    void draw(cairo_t* cr, double x, double y) const;
+
+private:
+    FontObject& font_;
+    PangoLayout* layout_;
+};
+
+}  // namespace px::win

@@ -1,0 +1,109 @@
+// Regions: banded combination, shapes, hit tests and the GDI region calls.
+#include <gtest/gtest.h>
+
+#include "region.h"
+#include "wingdi.h"
+
+using px::win::Region;
+using px::win::RegionOp;
+
+namespace {
+
+int area(const Region& r) {
+    int a = 0;
+    for (const RECT& x : r.rects()) a += (x.right - x.left) * (x.bottom - x.top);
+    return a;
+}
+
+// Brute force: a region as the set of pixels of a 40 x 40 grid.
+std::vector<bool> pixels(const Region& r) {
+    std::vector<bool> out(40 * 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) out[y * 40 + x] = r.contains(x, y);
+    return out;
+}
+
+}  // namespace
+
+TEST(Region, CombineMatchesPixelLogic) {
+    Region a(RECT{2, 2, 20, 20});
+    Region b = Region::combine(Region(RECT{10, 5, 30, 12}), Region(RECT{5, 15, 12, 35}), RegionOp::Or);
+    struct Case {
+        RegionOp op;
+        bool (*rule)(bool, bool);
+    } cases[] = {
+        {RegionOp::And, [](bool x, bool y) { return x && y; }},
+        {RegionOp::Or, [](bool x, bool y) { return x || y; }},
+        {RegionOp::Xor, [](bool x, bool y) { return x != y; }},
+        {RegionOp::Diff, [](bool x, bool y) { return x && !y; }},
+    };
+    auto pa = pixels(a), pb = pixels(b);
+    for (const Case& c : cases) {
+        Region r = Region::combine(a, b, c.op);
+        auto pr = pixels(r);
+        for (size_t i = 0; i < pr.size(); ++i) ASSERT_EQ(pr[i], c.rule(pa[i], pb[i])) << "pixel " << i;
+        // Banded and non-overlapping: the rectangle areas add up to the pixel count.
+        int count = 0;
+        for (bool p : pr) count += p;
+        EXPECT_EQ(area(r), count);
+    }
+}
+
+TEST(Region, EqualAreasHaveEqualRectangles) {
+    // Built in two different orders, the same area gives the same banded list.
+    Region left = Region::combine(Region(RECT{0, 0, 10, 10}), Region(RECT{10, 0, 20, 10}), RegionOp::Or);
+    Region whole(RECT{0, 0, 20, 10});
+    EXPECT_TRUE(left == whole);
+    EXPECT_EQ(left.rects().size(), 1u);
+    Region stacked = Region::combine(Region(RECT{0, 0, 20, 5}), Region(RECT{0, 5, 20, 10}), RegionOp::Or);
+    EXPECT_TRUE(stacked == whole);
+}
+
+TEST(Region, EllipseIsSymmetricAndInscribed) {
+    Region e = Region::ellipse(0, 0, 36, 36);
+    RECT b = e.bounds();
+    EXPECT_EQ(b.left, 0);
+    EXPECT_EQ(b.top, 0);
+    EXPECT_EQ(b.right, 36);
+    EXPECT_EQ(b.bottom, 36);
+    EXPECT_TRUE(e.contains(18, 18));
+    EXPECT_FALSE(e.contains(0, 0));
+    EXPECT_FALSE(e.contains(35, 35));
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 36; ++x) ASSERT_EQ(e.contains(x, y), e.contains(35 - x, 35 - y)) << x << "," << y;
+}
+
+TEST(Region, PolygonEvenOddAndWinding) {
+    // A five-pointed star: its centre is outside with even-odd and inside with winding.
+    POINT star[] = {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
+    Region alternate = Region::polygon(star, 5, ALTERNATE);
+    Region winding = Region::polygon(star, 5, WINDING);
+    EXPECT_FALSE(alternate.contains(20, 20));
+    EXPECT_TRUE(winding.contains(20, 20));
+    EXPECT_TRUE(alternate.contains(20, 5));
+    EXPECT_FALSE(winding.contains(1, 1));
+}
+
+TEST(RegionCalls, CombineOffsetAndHitTest) {
+    HRGN a = CreateRectRgn(0, 0, 100, 50);
+    HRGN hole = CreateEllipticRgn(20, 10, 40, 30);
+    HRGN out = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(out, a, hole, RGN_DIFF), COMPLEXREGION);
+    EXPECT_TRUE(PtInRegion(out, 5, 5));
+    EXPECT_FALSE(PtInRegion(out, 30, 20));
+    EXPECT_EQ(OffsetRgn(out, 10, 10), COMPLEXREGION);
+    EXPECT_TRUE(PtInRegion(out, 30, 20));  // the hole moved on to (40, 30)
+    EXPECT_FALSE(PtInRegion(out, 40, 30));
+    RECT box;
+    EXPECT_EQ(GetRgnBox(out, &box), COMPLEXREGION);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.bottom, 60);
+    RECT probe{45, 35, 47, 37};
+    EXPECT_FALSE(RectInRegion(out, &probe));
+    EXPECT_EQ(CombineRgn(out, a, a, RGN_XOR), NULLREGION);
+    EXPECT_EQ(CombineRgn(out, a, 0, RGN_COPY), SIMPLEREGION);
+    EXPECT_TRUE(EqualRgn(out, a));
+    EXPECT_EQ(CombineRgn(out, a, 0xDEAD, RGN_AND), ERROR);
+    for (HRGN h : {a, hole, out}) EXPECT_TRUE(DeleteObject(h));
+    EXPECT_FALSE(PtInRegion(a, 5, 5));  // deleted handles find nothing
+}

@@ -1,0 +1,176 @@
+// Text: Latin and Chinese faces, sizes, alignment, DrawText layout, background modes and
+// rotated fonts, checked on ink bounding boxes.
+#include <gtest/gtest.h>
+
+#include "gdi_canvas.h"
+#include "text_layout.h"
+#include "wingdi.h"
+
+using px::win::test::Canvas;
+
+namespace {
+
+HFONT font(int height, LPCWSTR face, int escapement = 0, int weight = FW_NORMAL) {
+    return CreateFont(height, 0, escapement, escapement, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+}
+
+int width(const RECT& r) { return r.right - r.left; }
+int height(const RECT& r) { return r.bottom - r.top; }
+
+}  // namespace
+
+TEST(Fonts, FaceNamesMapToInstalledFamilies) {
+    EXPECT_EQ(px::win::FontFamiliesFor(L"Tahoma", 0).rfind("DejaVu Sans,", 0), 0u);
+    EXPECT_EQ(px::win::FontFamiliesFor(L"Arial", 0).rfind("DejaVu Sans,", 0), 0u);
+    EXPECT_EQ(px::win::FontFamiliesFor(L"宋体", 0).rfind("WenQuanYi Micro Hei", 0), 0u);
+    EXPECT_EQ(px::win::FontFamiliesFor(L"微软雅黑", 0).rfind("WenQuanYi Micro Hei", 0), 0u);
+    EXPECT_EQ(px::win::FontFamiliesFor(L"Courier New", 0).rfind("DejaVu Sans Mono", 0), 0u);
+}
+
+TEST(Fonts, HeightsFollowLogfontRules) {
+    Canvas c(10, 10);
+    struct Case {
+        int height;
+        int minCell, maxCell;
+    } cases[] = {{-20, 21, 26}, {20, 19, 21}, {-11, 11, 15}};
+    for (const Case& k : cases) {
+        HFONT f = font(k.height, L"Arial");
+        HGDIOBJ old = SelectObject(c.dc(), f);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(GetTextMetrics(c.dc(), &tm));
+        EXPECT_GE(tm.tmHeight, k.minCell) << k.height;
+        EXPECT_LE(tm.tmHeight, k.maxCell) << k.height;
+        EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+        SIZE sz;
+        ASSERT_TRUE(GetTextExtentPoint32(c.dc(), L"Hello", 5, &sz));
+        EXPECT_EQ(sz.cy, tm.tmHeight);
+        EXPECT_GT(sz.cx, 2 * tm.tmAveCharWidth);
+        SelectObject(c.dc(), old);
+        DeleteObject(f);
+    }
+}
+
+TEST(TextOut, LatinAndChineseInkWhereExpected) {
+    Canvas c(200, 60);
+    HFONT f = font(-20, L"Arial");
+    HGDIOBJ old = SelectObject(c.dc(), f);
+    SetBkMode(c.dc(), TRANSPARENT);
+    SetTextColor(c.dc(), RGB(0, 0, 0));
+    SIZE sz;
+    GetTextExtentPoint32(c.dc(), L"Camera", 6, &sz);
+    TextOut(c.dc(), 10, 5, L"Camera", 6);
+    RECT ink = c.inkBox();
+    EXPECT_GE(ink.left, 10);
+    EXPECT_LE(ink.left, 13);
+    EXPECT_GE(ink.top, 5);
+    EXPECT_LE(ink.bottom, 5 + sz.cy);
+    EXPECT_NEAR(width(ink), sz.cx, 4);
+
+    // Chinese text: the CJK face draws both characters, each about one em wide.
+    c.clear(RGB(255, 255, 255));
+    HFONT cjk = font(-20, L"宋体");
+    SelectObject(c.dc(), cjk);
+    GetTextExtentPoint32(c.dc(), L"连接中", 3, &sz);
+    EXPECT_NEAR(sz.cx, 60, 6);
+    TextOut(c.dc(), 10, 30, L"连接中", 3);
+    ink = c.inkBox();
+    EXPECT_GE(ink.top, 30);
+    EXPECT_NEAR(width(ink), 60, 8);
+    EXPECT_GT(height(ink), 12);
+    SelectObject(c.dc(), old);
+    DeleteObject(f);
+    DeleteObject(cjk);
+}
+
+TEST(TextOut, AlignmentBackgroundAndRotation) {
+    Canvas c(120, 120);
+    HFONT f = font(-16, L"Tahoma");
+    HGDIOBJ old = SelectObject(c.dc(), f);
+    SIZE sz;
+    GetTextExtentPoint32(c.dc(), L"REC", 3, &sz);
+
+    // Opaque background fills the text cell with the background colour.
+    SetBkColor(c.dc(), RGB(0, 0, 255));
+    SetBkMode(c.dc(), OPAQUE);
+    TextOut(c.dc(), 0, 0, L"REC", 3);
+    EXPECT_EQ(c.at(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(c.at(sz.cx - 1, sz.cy - 1), RGB(0, 0, 255));
+    EXPECT_EQ(c.at(sz.cx + 1, 1), RGB(255, 255, 255));
+
+    // Right and bottom alignment put the text's box to the left of and above the point.
+    c.clear(RGB(255, 255, 255));
+    SetTextAlign(c.dc(), TA_RIGHT | TA_BOTTOM);
+    TextOut(c.dc(), 100, 100, L"REC", 3);
+    RECT ink = c.inkBox();
+    EXPECT_LE(ink.right, 101);
+    EXPECT_GE(ink.right, 96);
+    EXPECT_EQ(ink.bottom, 100);
+    SetTextAlign(c.dc(), TA_LEFT | TA_TOP);
+
+    // Escapement -900 runs the text top to bottom: taller than wide, starting at the point,
+    // extending to the left of it (the glyphs' tops face right).
+    c.clear(RGB(255, 255, 255));
+    SetBkMode(c.dc(), TRANSPARENT);
+    HFONT vertical = font(-16, L"Tahoma", -900);
+    SelectObject(c.dc(), vertical);
+    TextOut(c.dc(), 60, 10, L"Vertical", 8);
+    ink = c.inkBox();
+    EXPECT_GT(height(ink), 2 * width(ink));
+    EXPECT_GE(ink.top, 9);
+    EXPECT_LE(ink.right, 61);
+    SelectObject(c.dc(), old);
+    DeleteObject(f);
+    DeleteObject(vertical);
+}
+
+TEST(DrawText, CentringCalcRectWrappingClippingAndPrefixes) {
+    Canvas c(200, 100);
+    HFONT f = font(-14, L"Arial");
+    HGDIOBJ old = SelectObject(c.dc(), f);
+    SetBkMode(c.dc(), TRANSPARENT);
+    TEXTMETRIC tm;
+    GetTextMetrics(c.dc(), &tm);
+
+    RECT r{0, 0, 200, 100};
+    DrawText(c.dc(), L"Centre", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    RECT ink = c.inkBox();
+    EXPECT_NEAR((ink.left + ink.right) / 2, 100, 3);
+    EXPECT_NEAR((ink.top + ink.bottom) / 2, 50, 4);
+
+    // DT_CALCRECT measures without drawing; word breaking makes several lines.
+    c.clear(RGB(255, 255, 255));
+    RECT calc{0, 0, 60, 0};
+    int h = DrawText(c.dc(), L"one two three four five", -1, &calc, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_GE(h, 3 * tm.tmHeight);
+    EXPECT_EQ(calc.bottom, h);
+    EXPECT_LE(calc.right, 60);
+    EXPECT_EQ(c.inkBox().right, 0);  // nothing drawn
+    RECT single{0, 0, 0, 0};
+    DrawText(c.dc(), L"one two three", -1, &single, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(single.bottom, tm.tmHeight);
+    EXPECT_GT(single.right, 60);
+
+    // Without DT_NOCLIP the text is cut at the rectangle.
+    RECT narrow{10, 10, 40, 40};
+    DrawText(c.dc(), L"A rather long caption", -1, &narrow, DT_LEFT | DT_SINGLELINE);
+    ink = c.inkBox();
+    EXPECT_GE(ink.left, 10);
+    EXPECT_LE(ink.right, 40);
+
+    // '&' underlines the next letter and is not shown; DT_NOPREFIX shows it.
+    SIZE file, amp;
+    GetTextExtentPoint32(c.dc(), L"File", 4, &file);
+    GetTextExtentPoint32(c.dc(), L"&File", 5, &amp);
+    c.clear(RGB(255, 255, 255));
+    RECT line{0, 0, 200, 30};
+    DrawText(c.dc(), L"&File", -1, &line, DT_SINGLELINE);
+    RECT withPrefix = c.inkBox();
+    c.clear(RGB(255, 255, 255));
+    DrawText(c.dc(), L"&File", -1, &line, DT_SINGLELINE | DT_NOPREFIX);
+    RECT literal = c.inkBox();
+    EXPECT_NEAR(width(withPrefix), file.cx, 3);
+    EXPECT_NEAR(width(literal), amp.cx, 3);
+    EXPECT_GT(withPrefix.bottom, literal.bottom);  // the underline sits below the glyphs
+    SelectObject(c.dc(), old);
+    DeleteObject(f);
+}
