@@ -1,9 +1,11 @@
 // HandleTable: issues the 32-bit ids that stand for objects of one kind (HANDLE, HWND,
 // HBITMAP, ...), so that handles fit the 4-byte fields of the suite's fixed records.
 //
-// Ids are never 0 and never INVALID_HANDLE_VALUE; they count upwards and wrap, skipping ids
-// still in use, so a freed id comes back only after about four billion new ones: a stale
-// handle finds nothing rather than a newer object. Objects are held by shared_ptr, so a
+// Ids are never 0 and never in the top 64 K values, where the API keeps its special handles
+// (INVALID_HANDLE_VALUE, HWND_MESSAGE, HWND_TOPMOST, pseudo-handles...). They count upwards
+// from the table's first id and wrap back to it, skipping ids still in use, so a freed id
+// comes back only after about four billion new ones: a stale handle finds nothing rather
+// than a newer object. Objects are held by shared_ptr, so a
 // caller that looked one up keeps it alive while another thread removes its id.
 // All members are thread-safe.
 #pragma once
@@ -20,20 +22,29 @@ class HandleTable {
 public:
     using Ptr = std::shared_ptr<T>;
 
-    // firstId lets a kind start its ids apart from other kinds' (0 is taken as 1).
-    explicit HandleTable(uint32_t firstId = 1) : m_next(firstId == 0 || firstId == kInvalid ? 1 : firstId) {}
+    // firstId lets a kind keep its ids clear of small special values (HWND_BROADCAST).
+    explicit HandleTable(uint32_t firstId = 1)
+        : m_first(firstId == 0 || firstId >= kReservedFrom ? 1 : firstId), m_next(m_first) {}
 
     // Returns the new id, or 0 when the object is null.
     uint32_t add(Ptr object) {
-        if (!object)
-            return 0;
+        return object ? addMade([&](uint32_t) { return std::move(object); }) : 0;
+    }
+
+    // For objects that carry their own id: make(id) builds the object under the table's
+    // lock, so no one sees the id before its object. Returns the id, or 0 when make gives null.
+    template <typename Make>
+    uint32_t addMade(Make make) {
         std::lock_guard lock(m_mutex);
         uint32_t id;
         do {
             id = m_next++;
-            if (m_next == 0 || m_next == kInvalid)
-                m_next = 1;
+            if (m_next >= kReservedFrom)
+                m_next = m_first;
         } while (m_objects.count(id));
+        Ptr object = make(id);
+        if (!object)
+            return 0;
         m_objects.emplace(id, std::move(object));
         return id;
     }
@@ -63,9 +74,10 @@ public:
     }
 
 private:
-    static constexpr uint32_t kInvalid = 0xFFFFFFFFu;
+    static constexpr uint32_t kReservedFrom = 0xFFFF0000u;
 
     mutable std::mutex m_mutex;
     std::unordered_map<uint32_t, Ptr> m_objects;
+    const uint32_t m_first;
     uint32_t m_next;
 };

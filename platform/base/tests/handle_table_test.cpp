@@ -30,20 +30,17 @@ TEST(HandleTable, RemovedIdsAreNotReusedAtOnce) {
     EXPECT_NE(table.add(std::make_shared<int>(2)), a);
 }
 
-TEST(HandleTable, WrapSkipsZeroInvalidAndLiveIds) {
-    HandleTable<int> table(0xFFFFFFFDu);
-    const uint32_t last = table.add(std::make_shared<int>(0));
-    EXPECT_EQ(last, 0xFFFFFFFDu);
-    EXPECT_EQ(table.add(std::make_shared<int>(0)), 0xFFFFFFFEu);
-    const uint32_t wrapped = table.add(std::make_shared<int>(0));
-    EXPECT_EQ(wrapped, 1u);  // neither INVALID_HANDLE_VALUE nor 0
-    // A second lap finds 1 still live and skips it.
-    HandleTable<int> small(0xFFFFFFFEu);
-    const uint32_t one = small.add(std::make_shared<int>(0));
-    EXPECT_EQ(one, 0xFFFFFFFEu);
-    EXPECT_EQ(small.add(std::make_shared<int>(0)), 1u);
-    EXPECT_EQ(small.add(std::make_shared<int>(0)), 2u);
-    EXPECT_NE(INVALID_HANDLE_VALUE, last);
+TEST(HandleTable, WrapsBeforeTheReservedRangeSkippingLiveIds) {
+    HandleTable<int> table(0xFFFEFFFDu);  // three ids before the reserved top 64 K
+    const uint32_t a = table.add(std::make_shared<int>(0));
+    const uint32_t b = table.add(std::make_shared<int>(0));
+    const uint32_t c = table.add(std::make_shared<int>(0));
+    EXPECT_EQ(a, 0xFFFEFFFDu);
+    EXPECT_EQ(c, 0xFFFEFFFFu);
+    table.remove(b);
+    EXPECT_EQ(table.add(std::make_shared<int>(0)), b);  // wrapped, a still live
+    EXPECT_EQ(HandleTable<int>(0).add(std::make_shared<int>(0)), 1u);
+    EXPECT_EQ(HandleTable<int>(INVALID_HANDLE_VALUE).add(std::make_shared<int>(0)), 1u);
 }
 
 TEST(HandleTable, ConcurrentAddsGiveUniqueIds) {

@@ -1,0 +1,241 @@
+// The message core: window classes and window ids with their window procedures, per-thread
+// message queues, posting and sending across threads, the message loop calls and timers.
+// It draws nothing; the window system (platform/win) builds the window tree, painting and
+// input on top of it through the seam below.
+//
+// Behaviour the suite relies on:
+// - A window belongs to the thread that created it; its messages go to that thread's queue.
+//   A thread gets its queue on its first message call (GetMessage, PeekMessage, SetTimer,
+//   CreateWindowEx...); PostThreadMessage to a thread without one fails, as on Windows.
+// - Posting to a window that is gone (or whose thread has ended) is dropped and returns
+//   FALSE. A queue holds at most 10000 posted messages; further posts fail with
+//   ERROR_NOT_ENOUGH_QUOTA rather than grow without bound.
+// - SendMessage calls the window procedure directly on the owner thread; from another
+//   thread it queues the call to the owner and blocks until the owner's next GetMessage,
+//   PeekMessage or SendMessage processes it, meanwhile processing calls sent to itself, so
+//   two threads sending to each other do not deadlock. 0 when the window is gone.
+// - WM_TIMER is produced when the queue has nothing else, at most one per timer, and its
+//   next tick is counted from its delivery (missed ticks are not queued). Timer deadlines
+//   and GetMessage's sleep are measured on px::clock(), so virtual time drives timers.
+// - DestroyWindow drops the window's posted messages and timers.
+//
+// The seam for the window system: px::Window is the core's record (id, class, procedure,
+// owner thread, user data) with an extension slot that platform/win fills with its own
+// per-window state (tree links, rectangles, styles, text, region, backbuffer). platform/win
+// installs px::WindowSystemHooks once at start-up to (1) build that state in CreateWindowEx
+// before WM_NCCREATE, (2) take over DestroyWindow so that it sends WM_DESTROY and
+// WM_NCDESTROY and destroys children in order, calling px::releaseWindow for each window,
+// (3) supply DefWindowProc, (4) translate keys in TranslateMessage, (5) produce synthesized
+// messages (WM_PAINT, WM_MOUSEMOVE coalescing) when a thread's queue is otherwise empty,
+// calling px::wakeMessageLoop when one becomes due from another thread, and (6) serve window longs other than GWLP_WNDPROC and GWLP_USERDATA (styles, ids, dialog
+// longs). Without hooks the core runs message-only windows on its own.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "wintypes.h"
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+struct MSG {
+    HWND hwnd = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    POINT pt;
+};
+using LPMSG = MSG*;
+
+struct WNDCLASS {
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    HINSTANCE hInstance = 0;
+    HICON hIcon = 0;
+    HCURSOR hCursor = 0;
+    HBRUSH hbrBackground = 0;
+    LPCWSTR lpszMenuName = nullptr;
+    LPCWSTR lpszClassName = nullptr;
+};
+
+struct WNDCLASSEX {
+    UINT cbSize = sizeof(WNDCLASSEX);
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    HINSTANCE hInstance = 0;
+    HICON hIcon = 0;
+    HCURSOR hCursor = 0;
+    HBRUSH hbrBackground = 0;
+    LPCWSTR lpszMenuName = nullptr;
+    LPCWSTR lpszClassName = nullptr;
+    HICON hIconSm = 0;
+};
+
+struct CREATESTRUCT {
+    LPVOID lpCreateParams = nullptr;
+    HINSTANCE hInstance = 0;
+    HMENU hMenu = 0;
+    HWND hwndParent = 0;
+    int cy = 0;
+    int cx = 0;
+    int y = 0;
+    int x = 0;
+    LONG style = 0;
+    LPCWSTR lpszName = nullptr;
+    LPCWSTR lpszClass = nullptr;
+    DWORD dwExStyle = 0;
+};
+using LPCREATESTRUCT = CREATESTRUCT*;
+
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000;
+
+constexpr HWND HWND_MESSAGE = static_cast<HWND>(-3);
+
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+
+constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_USERDATA = -21;
+
+constexpr UINT USER_TIMER_MINIMUM = 10;
+constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
+
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_INVALID_INDEX = 1413;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
+constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
+
+// Class names are case-insensitive and per process; registering a name twice fails with
+// ERROR_CLASS_ALREADY_EXISTS.
+ATOM RegisterClass(const WNDCLASS* lpWndClass);
+ATOM RegisterClassEx(const WNDCLASSEX* lpWndClass);
+
+HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+// Only the owner thread may destroy a window (ERROR_ACCESS_DENIED otherwise).
+BOOL DestroyWindow(HWND hWnd);
+BOOL IsWindow(HWND hWnd);
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
+LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex);
+LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Without the window system: WM_NCCREATE gives TRUE, WM_CLOSE destroys the window, others 0.
+LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+DWORD GetCurrentThreadId();
+
+// hWnd 0 posts a thread message to the calling thread, as PostThreadMessage would.
+BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int nExitCode);
+
+// hWnd: 0 any message of the thread, (HWND)-1 thread messages only, else that window's.
+// Both filter bounds 0: every message. WM_QUIT passes every filter.
+// GetMessage: TRUE for a message, FALSE for WM_QUIT, -1 for a filter window that is not one.
+BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+BOOL TranslateMessage(const MSG* lpMsg);
+LRESULT DispatchMessage(const MSG* lpMsg);
+
+// Periods are clamped to USER_TIMER_MINIMUM..USER_TIMER_MAXIMUM. With hWnd 0 the result is a
+// new thread-timer id (or nIDEvent when that thread timer exists and is reset).
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+
+// 0xC000..0xFFFF; one id per name, compared case-insensitively.
+UINT RegisterWindowMessage(LPCWSTR lpString);
+
+namespace px {
+
+// The window system's per-window state; owned by the window record.
+class WindowExtension {
+public:
+    virtual ~WindowExtension() = default;
+};
+
+struct WindowClass {
+    std::wstring name;
+    std::wstring menuName;
+    ATOM atom = 0;
+    WNDCLASSEX info;  // lpszClassName and lpszMenuName point into the strings above
+};
+
+class Window {
+public:
+    Window(HWND hwnd, std::shared_ptr<const WindowClass> windowClass, DWORD threadId);
+
+    HWND hwnd() const { return m_hwnd; }
+    const WindowClass& windowClass() const { return *m_class; }
+    DWORD threadId() const { return m_threadId; }
+    WNDPROC wndProc() const { return m_wndProc; }
+    void setWndProc(WNDPROC proc) { m_wndProc = proc; }
+    LONG_PTR userData() const { return m_userData; }
+    void setUserData(LONG_PTR value) { m_userData = value; }
+
+    // True for the first caller only: destruction runs once even when a WM_DESTROY handler
+    // destroys its own window again.
+    bool beginDestroy() { return !m_destroying.exchange(true); }
+
+    // Set by the window system's create hook on the owner thread, before WM_NCCREATE.
+    std::unique_ptr<WindowExtension> extension;
+
+private:
+    const HWND m_hwnd;
+    const std::shared_ptr<const WindowClass> m_class;
+    const DWORD m_threadId;
+    std::atomic<WNDPROC> m_wndProc;
+    std::atomic<LONG_PTR> m_userData{0};
+    std::atomic<bool> m_destroying{false};
+};
+
+std::shared_ptr<Window> windowFromHandle(HWND hwnd);
+std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name);
+
+struct WindowSystemHooks {
+    // In CreateWindowEx, after the id exists and before WM_NCCREATE; false fails the creation.
+    std::function<bool(Window&, CREATESTRUCT&)> createWindow;
+    // Replaces the default destruction (WM_DESTROY, WM_NCDESTROY, release). Must end with
+    // px::releaseWindow for every window it destroys.
+    std::function<void(Window&)> destroyWindow;
+    std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> defWindowProc;
+    std::function<BOOL(const MSG&)> translateMessage;
+    // Asked when the calling thread's queue holds nothing that matches the filter: may fill
+    // in a message for one of the thread's windows (WM_PAINT ...), removing it when asked.
+    std::function<bool(MSG&, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove)> synthesizeMessage;
+    // Window longs other than GWLP_WNDPROC and GWLP_USERDATA; return false for an unknown
+    // index. `set` stores `value` and hands back the previous one in `value`.
+    std::function<bool(Window&, int index, LONG_PTR& value, bool set)> windowLong;
+};
+
+// Install once at start-up, before any window exists.
+void setWindowSystemHooks(WindowSystemHooks hooks);
+
+// Makes the thread's GetMessage look again (for synthesized messages made due from another
+// thread). Nothing happens for a thread without a queue.
+void wakeMessageLoop(DWORD threadId);
+
+// Takes a destroyed window out: its id stops working, its timers and posted messages go.
+void releaseWindow(Window& window);
+
+}  // namespace px

@@ -1,0 +1,93 @@
+// The per-thread message queue behind winmsg.h (private to platform/base).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "winclock.h"
+#include "winmsg.h"
+
+namespace px {
+
+// A call made with SendMessage from another thread, waiting for the owner to process it.
+struct SentCall {
+    MSG msg;
+    Waiter* sender;
+    std::mutex mutex;
+    bool done = false;
+    LRESULT result = 0;
+
+    // Publishes the result and wakes the sender; the sender reads `done` under the mutex,
+    // so it cannot leave (and take its waiter with it) before the poke is over.
+    void complete(LRESULT value);
+    bool isDone();
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT period;
+    TIMERPROC proc;
+    uint64_t due;
+};
+
+class MessageQueue {
+public:
+    static constexpr size_t kPostLimit = 10000;
+
+    MessageQueue(DWORD threadId, Waiter& owner) : m_threadId(threadId), m_owner(&owner) {}
+
+    DWORD threadId() const { return m_threadId; }
+
+    // False when the queue is closed or full (GetLastError tells which).
+    bool post(const MSG& msg);
+    // Queues a call for the owner; false when the owner thread has ended.
+    bool send(const std::shared_ptr<SentCall>& call);
+    void postQuit(int exitCode);
+    void wake();
+
+    // Owner thread only: runs every pending sent call.
+    void processSentCalls();
+    // Owner thread only: the next message that matches, by the system's order (posted,
+    // WM_QUIT, synthesized, timers); false when there is none.
+    bool retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove);
+    // When the next timer matching the filter falls due (Clock::kNever if none).
+    uint64_t nextTimerDue(HWND filterWindow, UINT filterMin, UINT filterMax);
+
+    UINT_PTR setTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC proc);
+    bool killTimer(HWND hwnd, UINT_PTR id);
+    bool hasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc);
+
+    // Drops the posted messages and timers of a window that is gone.
+    void forgetWindow(HWND hwnd);
+    // At the owner's exit: refuses further posts and answers pending sent calls with 0.
+    void close();
+
+private:
+    const DWORD m_threadId;
+    std::mutex m_mutex;
+    Waiter* m_owner;  // null once closed
+    std::deque<MSG> m_posted;
+    std::deque<std::shared_ptr<SentCall>> m_sent;
+    bool m_quitPosted = false;
+    int m_quitCode = 0;
+    std::vector<Timer> m_timers;
+    UINT_PTR m_nextThreadTimerId = 1;
+};
+
+MSG makeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The calling thread's queue, created on first use.
+MessageQueue& currentQueue();
+// The calling thread's queue if it has one.
+MessageQueue* currentQueueIfAny();
+std::shared_ptr<MessageQueue> queueOfThread(DWORD threadId);
+
+LRESULT callWindow(const Window& window, UINT msg, WPARAM wParam, LPARAM lParam);
+const WindowSystemHooks& windowSystemHooks();
+// Releases the windows a thread still owns when it ends (no messages are sent then).
+void releaseWindowsOfThread(DWORD threadId);
+
+}  // namespace px

@@ -1,0 +1,273 @@
+#include <cwctype>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+#include "handle_table.h"
+#include "message_queue.h"
+
+namespace px {
+
+namespace {
+
+// Window ids start above HWND_BROADCAST (0xFFFF) and the small special values.
+HandleTable<Window>& windows() {
+    static HandleTable<Window> table(0x10000);
+    return table;
+}
+
+WindowSystemHooks g_hooks;
+
+std::wstring classKey(LPCWSTR name) {
+    std::wstring key(name);
+    for (auto& ch : key)
+        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+    return key;
+}
+
+std::mutex g_classesMutex;
+std::map<std::wstring, std::shared_ptr<const WindowClass>> g_classes;
+
+ATOM registerClass(const WNDCLASSEX& info) {
+    if (!info.lpszClassName || !*info.lpszClassName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto windowClass = std::make_shared<WindowClass>();
+    windowClass->name = info.lpszClassName;
+    windowClass->menuName = info.lpszMenuName ? info.lpszMenuName : L"";
+    windowClass->info = info;
+    windowClass->info.lpszClassName = windowClass->name.c_str();
+    windowClass->info.lpszMenuName = info.lpszMenuName ? windowClass->menuName.c_str() : nullptr;
+    std::lock_guard lock(g_classesMutex);
+    const std::wstring key = classKey(info.lpszClassName);
+    if (g_classes.count(key)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    windowClass->atom = static_cast<ATOM>(0xC000 + g_classes.size());
+    g_classes.emplace(key, windowClass);
+    return windowClass->atom;
+}
+
+}  // namespace
+
+Window::Window(HWND hwnd, std::shared_ptr<const WindowClass> windowClass, DWORD threadId)
+    : m_hwnd(hwnd), m_class(std::move(windowClass)), m_threadId(threadId), m_wndProc(m_class->info.lpfnWndProc) {}
+
+std::shared_ptr<Window> windowFromHandle(HWND hwnd) { return windows().get(hwnd); }
+
+std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name) {
+    if (!name)
+        return nullptr;
+    std::lock_guard lock(g_classesMutex);
+    const auto found = g_classes.find(classKey(name));
+    return found == g_classes.end() ? nullptr : found->second;
+}
+
+void setWindowSystemHooks(WindowSystemHooks hooks) { g_hooks = std::move(hooks); }
+
+const WindowSystemHooks& windowSystemHooks() { return g_hooks; }
+
+void releaseWindow(Window& window) {
+    windows().remove(window.hwnd());
+    if (const auto queue = queueOfThread(window.threadId()))
+        queue->forgetWindow(window.hwnd());
+}
+
+void releaseWindowsOfThread(DWORD threadId) {
+    for (const auto& [hwnd, window] : windows().snapshot()) {
+        if (window->threadId() == threadId)
+            releaseWindow(*window);
+    }
+}
+
+LRESULT callWindow(const Window& window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC proc = window.wndProc();
+    return proc ? proc(window.hwnd(), msg, wParam, lParam) : 0;
+}
+
+}  // namespace px
+
+namespace {
+
+// The default destruction of a window without the window system.
+void destroyAlone(px::Window& window) {
+    px::callWindow(window, WM_DESTROY, 0, 0);
+    px::callWindow(window, WM_NCDESTROY, 0, 0);
+    px::releaseWindow(window);
+}
+
+}  // namespace
+
+ATOM RegisterClass(const WNDCLASS* lpWndClass) {
+    if (!lpWndClass) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WNDCLASSEX info;
+    info.style = lpWndClass->style;
+    info.lpfnWndProc = lpWndClass->lpfnWndProc;
+    info.cbClsExtra = lpWndClass->cbClsExtra;
+    info.cbWndExtra = lpWndClass->cbWndExtra;
+    info.hInstance = lpWndClass->hInstance;
+    info.hIcon = lpWndClass->hIcon;
+    info.hCursor = lpWndClass->hCursor;
+    info.hbrBackground = lpWndClass->hbrBackground;
+    info.lpszMenuName = lpWndClass->lpszMenuName;
+    info.lpszClassName = lpWndClass->lpszClassName;
+    return px::registerClass(info);
+}
+
+ATOM RegisterClassEx(const WNDCLASSEX* lpWndClass) {
+    if (!lpWndClass || lpWndClass->cbSize != sizeof(WNDCLASSEX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return px::registerClass(*lpWndClass);
+}
+
+HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+    auto windowClass = px::findWindowClass(lpClassName);
+    if (!windowClass) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return 0;
+    }
+    px::currentQueue();  // the owner thread gets its queue with its first window
+    const DWORD threadId = GetCurrentThreadId();
+    std::shared_ptr<px::Window> window;
+    const HWND hwnd = px::windows().addMade([&](HWND id) {
+        window = std::make_shared<px::Window>(id, std::move(windowClass), threadId);
+        return window;
+    });
+
+    CREATESTRUCT create;
+    create.lpCreateParams = lpParam;
+    create.hInstance = hInstance;
+    create.hMenu = hMenu;
+    create.hwndParent = hWndParent;
+    create.x = X;
+    create.y = Y;
+    create.cx = nWidth;
+    create.cy = nHeight;
+    create.style = static_cast<LONG>(dwStyle);
+    create.lpszName = lpWindowName;
+    create.lpszClass = lpClassName;
+    create.dwExStyle = dwExStyle;
+    const auto& hooks = px::windowSystemHooks();
+    if (hooks.createWindow && !hooks.createWindow(*window, create)) {
+        px::releaseWindow(*window);
+        return 0;
+    }
+    if (!px::callWindow(*window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+        window->beginDestroy();
+        px::callWindow(*window, WM_NCDESTROY, 0, 0);
+        px::releaseWindow(*window);
+        return 0;
+    }
+    if (px::callWindow(*window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    return hwnd;
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+    const auto window = px::windowFromHandle(hWnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (window->threadId() != GetCurrentThreadId()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!window->beginDestroy())
+        return TRUE;
+    const auto& hooks = px::windowSystemHooks();
+    if (hooks.destroyWindow)
+        hooks.destroyWindow(*window);
+    else
+        destroyAlone(*window);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd) { return px::windowFromHandle(hWnd) ? TRUE : FALSE; }
+
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+    const auto window = px::windowFromHandle(hWnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (lpdwProcessId)
+        *lpdwProcessId = static_cast<DWORD>(getpid());
+    return window->threadId();
+}
+
+namespace {
+
+// Reads (set = false) or replaces (set = true) a window long; `value` carries the new value
+// in and the previous one out.
+bool windowLong(HWND hWnd, int nIndex, LONG_PTR& value, bool set) {
+    const auto window = px::windowFromHandle(hWnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    LONG_PTR previous;
+    switch (nIndex) {
+    case GWLP_WNDPROC:
+        previous = reinterpret_cast<LONG_PTR>(window->wndProc());
+        if (set)
+            window->setWndProc(reinterpret_cast<WNDPROC>(value));
+        break;
+    case GWLP_USERDATA:
+        previous = window->userData();
+        if (set)
+            window->setUserData(value);
+        break;
+    default: {
+        const auto& hook = px::windowSystemHooks().windowLong;
+        if (!hook || !hook(*window, nIndex, value, set)) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return false;
+        }
+        return true;
+    }
+    }
+    value = previous;
+    return true;
+}
+
+}  // namespace
+
+LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
+    LONG_PTR value = 0;
+    return windowLong(hWnd, nIndex, value, false) ? value : 0;
+}
+
+LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    LONG_PTR value = dwNewLong;
+    return windowLong(hWnd, nIndex, value, true) ? value : 0;
+}
+
+LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+}
+
+LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    const auto& hook = px::windowSystemHooks().defWindowProc;
+    if (hook)
+        return hook(hWnd, Msg, wParam, lParam);
+    switch (Msg) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    default:
+        return 0;
+    }
+}
