@@ -1,10 +1,11 @@
 #include "message_queue.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <map>
 #include <unistd.h>
 #include <unordered_map>
+
+#include "cstring.h"
 
 namespace px {
 
@@ -386,9 +387,7 @@ UINT RegisterWindowMessage(LPCWSTR lpString) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::wstring key(lpString);
-    for (auto& ch : key)
-        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+    std::wstring key = CString(lpString).MakeLower().str();
     std::lock_guard lock(mutex);
     const auto found = ids.find(key);
     if (found != ids.end())

@@ -1,8 +1,8 @@
-#include <cwctype>
 #include <map>
 #include <mutex>
 #include <unistd.h>
 
+#include "cstring.h"
 #include "handle_table.h"
 #include "message_queue.h"
 
@@ -18,12 +18,7 @@ HandleTable<Window>& windows() {
 
 WindowSystemHooks g_hooks;
 
-std::wstring classKey(LPCWSTR name) {
-    std::wstring key(name);
-    for (auto& ch : key)
-        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
-    return key;
-}
+std::wstring classKey(LPCWSTR name) { return CString(name).MakeLower().str(); }
 
 std::mutex g_classesMutex;
 std::map<std::wstring, std::shared_ptr<const WindowClass>> g_classes;
