@@ -49,7 +49,8 @@ Bytes EncodePallox(const I420Picture& p) {
   static Bytes buffer(static_cast<size_t>(p.width) * p.height * 3);
   size_t length = 0;
   if (JpegEncoder::Encode(p.y.data(), p.u.data(), p.v.data(), p.width, p.height, p.lumaStride,
-                          p.chromaStride, buffer.data(), buffer.size(), &length) != JpegEncoder::kOk) {
+                          p.chromaStride, buffer.data(), buffer.size(),
+                          &length) != JpegEncoder::kOk) {
     std::fprintf(stderr, "pallox encoder failed\n");
     std::exit(1);
   }
@@ -111,7 +112,8 @@ double PsnrOf(const Bytes& jpeg, const Planes444& source) {
     jpeg_read_scanlines(&d, rows, 1);
     for (int x = 0; x < source.width; ++x) {
       for (int comp = 0; comp < 3; ++comp) {
-        const double e = row[x * 3 + comp] - source.plane[comp][static_cast<size_t>(y) * source.width + x];
+        const double e =
+            row[x * 3 + comp] - source.plane[comp][static_cast<size_t>(y) * source.width + x];
         error2 += e * e;
       }
     }
@@ -127,7 +129,9 @@ double MedianMilliseconds(Encode encode) {
   for (int i = 0; i < kRuns; ++i) {
     const auto start = std::chrono::steady_clock::now();
     encode();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
   return times[kRuns / 2];
@@ -145,10 +149,13 @@ int main() {
     Bytes file;
   };
   std::vector<Row> rows;
-  rows.push_back({"pallox", MedianMilliseconds([&] { EncodePallox(picture); }), EncodePallox(picture)});
-  rows.push_back({"libjpeg-turbo islow", MedianMilliseconds([&] { EncodeLibjpeg(full, JDCT_ISLOW); }),
+  rows.push_back(
+      {"pallox", MedianMilliseconds([&] { EncodePallox(picture); }), EncodePallox(picture)});
+  rows.push_back({"libjpeg-turbo islow",
+                  MedianMilliseconds([&] { EncodeLibjpeg(full, JDCT_ISLOW); }),
                   EncodeLibjpeg(full, JDCT_ISLOW)});
-  rows.push_back({"libjpeg-turbo float", MedianMilliseconds([&] { EncodeLibjpeg(full, JDCT_FLOAT); }),
+  rows.push_back({"libjpeg-turbo float",
+                  MedianMilliseconds([&] { EncodeLibjpeg(full, JDCT_FLOAT); }),
                   EncodeLibjpeg(full, JDCT_FLOAT)});
 
   std::printf("JPEG encode, 1920x1080 natural picture, quality %d, 4:4:4, median of %d runs\n",

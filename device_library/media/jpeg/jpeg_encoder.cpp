@@ -69,14 +69,16 @@ constexpr uint8_t kAcChrominanceSymbols[] = {
     0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa,
 };
 
-constexpr HuffmanSpec kDcLuminance = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-                                      kDcSymbols, sizeof kDcSymbols};
-constexpr HuffmanSpec kDcChrominance = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-                                        kDcSymbols, sizeof kDcSymbols};
+constexpr HuffmanSpec kDcLuminance = {
+    {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, sizeof kDcSymbols};
+constexpr HuffmanSpec kDcChrominance = {
+    {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcSymbols, sizeof kDcSymbols};
 constexpr HuffmanSpec kAcLuminance = {{0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
-                                      kAcLuminanceSymbols, sizeof kAcLuminanceSymbols};
+                                      kAcLuminanceSymbols,
+                                      sizeof kAcLuminanceSymbols};
 constexpr HuffmanSpec kAcChrominance = {{0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
-                                        kAcChrominanceSymbols, sizeof kAcChrominanceSymbols};
+                                        kAcChrominanceSymbols,
+                                        sizeof kAcChrominanceSymbols};
 
 // kZigzag[k] is the natural index of the k-th coefficient in zig-zag order.
 constexpr std::array<uint8_t, 64> MakeZigzag() {
@@ -128,8 +130,8 @@ struct ComponentTables {
 ComponentTables BuildComponentTables(const std::array<uint8_t, 64>& quant, const HuffmanSpec& dc,
                                      const HuffmanSpec& ac) {
   // The forward AAN transform leaves coefficient (u, v) multiplied by 8 * s(u) * s(v).
-  static constexpr double kAanScale[8] = {1.0,         1.387039845, 1.306562965, 1.175875602,
-                                          1.0,         0.785694958, 0.5411961,   0.275899379};
+  static constexpr double kAanScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602,
+                                          1.0, 0.785694958, 0.5411961,   0.275899379};
   ComponentTables t{};
   for (int k = 0; k < 64; ++k) {
     const int scaled = std::clamp((kQuantScale * quant[kZigzag[k]] + 50) / 100, 1, 255);
@@ -137,8 +139,8 @@ ComponentTables BuildComponentTables(const std::array<uint8_t, 64>& quant, const
   }
   for (int k = 0; k < 64; ++k) {
     const int n = kZigzag[k];
-    t.divisors[n] = static_cast<float>(
-        1.0 / (t.quantZigzag[k] * kAanScale[n / 8] * kAanScale[n % 8] * 8.0));
+    t.divisors[n] =
+        static_cast<float>(1.0 / (t.quantZigzag[k] * kAanScale[n / 8] * kAanScale[n % 8] * 8.0));
   }
   t.dcSpec = &dc;
   t.acSpec = &ac;
@@ -413,7 +415,8 @@ void EncodeBlock(Output& out, Block& block, const ComponentTables& tables, int& 
   previousDc = coefficients[0];
   const uint32_t dcCategory = Category(difference);
   const HuffmanCode& dc = tables.dc[dcCategory];
-  out.Bits(dc.bits << dcCategory | MagnitudeBits(difference, dcCategory), dc.length + static_cast<int>(dcCategory));
+  out.Bits(dc.bits << dcCategory | MagnitudeBits(difference, dcCategory),
+           dc.length + static_cast<int>(dcCategory));
 
   // AC: (run of zeros, category) symbols, a run of 16 zeros as ZRL, EOB after the last value.
   int last = 0;
@@ -424,7 +427,8 @@ void EncodeBlock(Output& out, Block& block, const ComponentTables& tables, int& 
     const int value = coefficients[k];
     const uint32_t category = Category(value);
     const HuffmanCode& code = tables.ac[run << 4 | category];
-    out.Bits(code.bits << category | MagnitudeBits(value, category), code.length + static_cast<int>(category));
+    out.Bits(code.bits << category | MagnitudeBits(value, category),
+             code.length + static_cast<int>(category));
     last = k;
   }
   if (last != 63) out.Bits(tables.ac[kEob].bits, tables.ac[kEob].length);

@@ -56,10 +56,10 @@ class RiffBuffer {
 
 // ---- File layout ------------------------------------------------------------------------
 
-constexpr size_t kHeaderSize = 2048;       // the first chunk of the movi list starts here
-constexpr size_t kMoviListAt = 2036;       // "LIST", its size, "movi"
-constexpr size_t kMoviSizeFrom = 2044;     // the movi list's size counts from its "movi"
-constexpr size_t kChunkHeaderSize = 8;     // id and size
+constexpr size_t kHeaderSize = 2048;    // the first chunk of the movi list starts here
+constexpr size_t kMoviListAt = 2036;    // "LIST", its size, "movi"
+constexpr size_t kMoviSizeFrom = 2044;  // the movi list's size counts from its "movi"
+constexpr size_t kChunkHeaderSize = 8;  // id and size
 constexpr size_t kIndexEntrySize = 16;
 // Every size and offset in the file is 32 bits.
 constexpr uint64_t kMaxFileSize = std::numeric_limits<uint32_t>::max();
@@ -174,7 +174,7 @@ std::vector<uint8_t> AviWriter::BuildHeader(uint64_t fileSize, uint64_t moviEnd)
     const size_t strh = h.BeginChunk("strh");
     h.Id("auds");
     h.Id(SoundHandler(audio_.formatTag));
-    h.Zeros(12);  // flags, priority and language, initial frames
+    h.Zeros(12);   // flags, priority and language, initial frames
     h.U32(block);  // scale
     h.U32(audio_.sampleRate * block);
     h.U32(0);  // start
@@ -248,14 +248,13 @@ AviWriter::Status AviWriter::WriteChunk(FourCc id, const void* data, size_t leng
     return kFileFull;
   }
 
-  index_.push_back({id.Value(), indexFlags, static_cast<uint32_t>(position_),
-                    static_cast<uint32_t>(length)});
+  index_.push_back(
+      {id.Value(), indexFlags, static_cast<uint32_t>(position_), static_cast<uint32_t>(length)});
   uint8_t header[kChunkHeaderSize];
   StoreLe32(header, id.Value());
   StoreLe32(header + 4, static_cast<uint32_t>(length));
   static constexpr uint8_t kPad = 0;
-  if (!Put(header, sizeof header) || !Put(data, length) ||
-      ((length & 1) != 0 && !Put(&kPad, 1))) {
+  if (!Put(header, sizeof header) || !Put(data, length) || ((length & 1) != 0 && !Put(&kPad, 1))) {
     return kWriteFailed;
   }
   return kOk;
@@ -278,8 +277,8 @@ AviWriter::Status AviWriter::Close() {
     const std::vector<uint8_t> indexBytes = idx1.Take();
     if (Put(indexBytes.data(), indexBytes.size())) {
       const std::vector<uint8_t> header = BuildHeader(position_, moviEnd);
-      if (fseeko(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) !=
-                                                  header.size()) {
+      if (fseeko(file_, 0, SEEK_SET) != 0 ||
+          std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
         failure_ = kWriteFailed;
       }
     }

@@ -23,7 +23,8 @@ struct FourCc {
   constexpr FourCc(const char (&text)[5]) : chars{text[0], text[1], text[2], text[3]} {}
   constexpr uint32_t Value() const {  // little-endian, as read from the file
     return static_cast<uint8_t>(chars[0]) | static_cast<uint8_t>(chars[1]) << 8 |
-           static_cast<uint8_t>(chars[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(chars[3])) << 24;
+           static_cast<uint8_t>(chars[2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(chars[3])) << 24;
   }
 };
 

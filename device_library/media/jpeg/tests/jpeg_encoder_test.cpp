@@ -29,9 +29,9 @@ constexpr double kMinPsnr = 38.0;
 Bytes Encode(const I420Picture& p) {
   Bytes out(static_cast<size_t>((p.width + 7) / 8 * 8) * ((p.height + 7) / 8 * 8) * 6 + 4096);
   size_t length = 0;
-  const auto result = JpegEncoder::Encode(p.y.data(), p.u.data(), p.v.data(), p.width, p.height,
-                                          p.lumaStride, p.chromaStride, out.data(), out.size(),
-                                          &length);
+  const auto result =
+      JpegEncoder::Encode(p.y.data(), p.u.data(), p.v.data(), p.width, p.height, p.lumaStride,
+                          p.chromaStride, out.data(), out.size(), &length);
   EXPECT_EQ(result, JpegEncoder::kOk) << p.width << "x" << p.height;
   out.resize(length);
   return out;
@@ -47,7 +47,9 @@ I420Picture UniformPicture(int width, int height, uint8_t value) {
 
 Bytes ScanData(const Bytes& file) { return Bytes(file.begin() + kHeaderSize, file.end() - 2); }
 
-uint16_t BigEndian16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); }
+uint16_t BigEndian16(const Bytes& b, size_t at) {
+  return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
+}
 
 // A scratch folder for the command-line oracles, removed with the fixture.
 class ScratchFolder {
@@ -65,8 +67,9 @@ class ScratchFolder {
 };
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes ReadFile(const fs::path& path) {
@@ -88,8 +91,8 @@ Rgb ToRgb(uint8_t y, uint8_t cb, uint8_t cr) {
 }
 
 Bytes ToPpm(const I420Picture& p) {
-  const std::string header = "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) +
-                             "\n255\n";
+  const std::string header =
+      "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
   Bytes ppm(header.begin(), header.end());
   for (int j = 0; j < p.height; ++j) {
     for (int i = 0; i < p.width; ++i) {
@@ -117,8 +120,8 @@ PlanePsnr DecodeWithFfmpeg(const Bytes& jpeg, const I420Picture& source) {
   EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
   EXPECT_EQ(av_new_packet(packet, static_cast<int>(jpeg.size())), 0);
   std::copy(jpeg.begin(), jpeg.end(), packet->data);
-  const bool decoded = avcodec_send_packet(context, packet) == 0 &&
-                       avcodec_receive_frame(context, frame) == 0;
+  const bool decoded =
+      avcodec_send_packet(context, packet) == 0 && avcodec_receive_frame(context, frame) == 0;
   EXPECT_TRUE(decoded);
   if (decoded) {
     EXPECT_EQ(frame->width, source.width);
@@ -229,18 +232,19 @@ TEST(JpegEncoderHeader, SegmentsFollowTheFixedLayout) {
       EXPECT_EQ(BigEndian16(file, s.offset + 2), s.length) << "at " << s.offset;
     }
   }
-  const Bytes app0 = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01,
-                      0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+  const Bytes app0 = {0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00,
+                      0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
   const Bytes sof0 = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x20, 0x01, 0x60, 0x03,
                       0x01, 0x11, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
-  const Bytes sos = {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11, 0x00, 0x3F, 0x00};
+  const Bytes sos = {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00,
+                     0x02, 0x11, 0x03, 0x11, 0x00, 0x3F, 0x00};
   EXPECT_TRUE(std::equal(app0.begin(), app0.end(), file.begin() + 2));
   EXPECT_TRUE(std::equal(sof0.begin(), sof0.end(), file.begin() + 158));
   EXPECT_TRUE(std::equal(sos.begin(), sos.end(), file.begin() + 609));
-  EXPECT_EQ(file[20 + 4], 0x00);  // table 0
-  EXPECT_EQ(file[89 + 4], 0x01);  // table 1
-  EXPECT_EQ(file[20 + 5], 5);     // (30 * 16 + 50) / 100
-  EXPECT_EQ(file[89 + 5], 5);     // (30 * 17 + 50) / 100
+  EXPECT_EQ(file[20 + 4], 0x00);                          // table 0
+  EXPECT_EQ(file[89 + 4], 0x01);                          // table 1
+  EXPECT_EQ(file[20 + 5], 5);                             // (30 * 16 + 50) / 100
+  EXPECT_EQ(file[89 + 5], 5);                             // (30 * 17 + 50) / 100
   EXPECT_EQ(BigEndian16(file, file.size() - 2), 0xFFD9);  // EOI
 }
 
@@ -259,7 +263,7 @@ TEST(JpegEncoderHeader, TablesMatchLibjpegTurboAtQuality85) {
   const struct {
     size_t offset, size;
     const char* what;
-  } tables[] = {{20, 69, "DQT 0"},  {89, 69, "DQT 1"},   {177, 33, "DHT DC 0"},
+  } tables[] = {{20, 69, "DQT 0"},     {89, 69, "DQT 1"},      {177, 33, "DHT DC 0"},
                 {210, 33, "DHT DC 1"}, {243, 183, "DHT AC 0"}, {426, 183, "DHT AC 1"}};
   for (const auto& t : tables) {
     const auto begin = ours.begin() + static_cast<ptrdiff_t>(t.offset);
@@ -319,8 +323,8 @@ TEST(JpegEncoder, HonoursLumaAndChromaStrides) {
     for (const Size padding : {Size{13, 0}, Size{0, 7}, Size{64, 3}}) {
       const I420Picture padded =
           MakeNaturalPicture(s.width, s.height, padding.width, padding.height);
-      EXPECT_EQ(Encode(padded), tight) << s.width << "x" << s.height << " padding "
-                                       << padding.width << "/" << padding.height;
+      EXPECT_EQ(Encode(padded), tight)
+          << s.width << "x" << s.height << " padding " << padding.width << "/" << padding.height;
     }
   }
 }

@@ -6,7 +6,9 @@
 
 namespace {
 
-uint8_t ToSample(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+uint8_t ToSample(double value) {
+  return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
 
 // A soft shape: a Gaussian bump centred at (cx, cy) in picture-relative coordinates.
 double Bump(double x, double y, double cx, double cy, double radius) {

@@ -65,7 +65,7 @@ class FakeFile {
     if (self->position_ + size > self->failAt_) return 0;  // nothing written: an error
     if (size <= kKeepLimit) {
       Bytes& kept = self->kept_[self->position_];
-      kept.assign(data, data + std::max(size, kept.size()));
+      kept.resize(std::max(size, kept.size()));
       std::copy(data, data + size, kept.begin());
     }
     self->position_ += size;
@@ -132,11 +132,13 @@ Clip EncodeH264(int width, int height, int fps, int frameCount, int gop) {
   for (int n = 0; n < frameCount; ++n) {
     EXPECT_EQ(av_frame_make_writable(frame), 0);
     for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(x + y + 3 * n);
+      for (int x = 0; x < width; ++x)
+        frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(x + y + 3 * n);
     }
     for (int p = 1; p < 3; ++p) {
       for (int y = 0; y < height / 2; ++y) {
-        for (int x = 0; x < width / 2; ++x) frame->data[p][y * frame->linesize[p] + x] = static_cast<uint8_t>(128 + p * x - n);
+        for (int x = 0; x < width / 2; ++x)
+          frame->data[p][y * frame->linesize[p] + x] = static_cast<uint8_t>(128 + p * x - n);
       }
     }
     frame->pts = n;
@@ -157,15 +159,15 @@ const Clip& TestClip() {  // 50 frames at 10 fps, a key frame each second
 }
 
 // Writes the clip with one sound chunk per video frame (when there is sound).
-void WriteClip(AviWriter& writer, std::FILE* file, const Clip& clip,
-               const AviAudioFormat* audio) {
+void WriteClip(AviWriter& writer, std::FILE* file, const Clip& clip, const AviAudioFormat* audio) {
   writer.SetVideo({static_cast<uint32_t>(clip.width), static_cast<uint32_t>(clip.height),
                    static_cast<double>(clip.fps), "H264"});
   if (audio != nullptr) writer.SetAudio(*audio);
   ASSERT_EQ(writer.Begin(file), AviWriter::kOk);
   Bytes sound;
   if (audio != nullptr) {
-    const uint32_t bytes = audio->sampleRate / clip.fps * audio->channels * audio->bitsPerSample / 8;
+    const uint32_t bytes =
+        audio->sampleRate / clip.fps * audio->channels * audio->bitsPerSample / 8;
     for (uint32_t i = 0; i < bytes; ++i) sound.push_back(static_cast<uint8_t>(i * 37));
   }
   for (size_t n = 0; n < clip.frames.size(); ++n) {
@@ -194,10 +196,12 @@ using Section = std::map<std::string, std::string>;
 
 // ffprobe's default output: [STREAM] ... [/STREAM] and [FORMAT] ... [/FORMAT] of key=value.
 std::vector<Section> Probe(const fs::path& file) {
-  const std::string out = RunCommand("ffprobe -v error -count_packets -show_entries "
-                              "stream=codec_type,codec_name,width,height,nb_frames,"
-                              "nb_read_packets,sample_rate,channels,duration:format=nb_streams,"
-                              "duration '" + file.string() + "'");
+  const std::string out = RunCommand(
+      "ffprobe -v error -count_packets -show_entries "
+      "stream=codec_type,codec_name,width,height,nb_frames,"
+      "nb_read_packets,sample_rate,channels,duration:format=nb_streams,"
+      "duration '" +
+      file.string() + "'");
   std::vector<Section> sections;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
@@ -277,36 +281,82 @@ TEST(AviWriterLayout, HeaderChunksAndIndexAreByteExact) {
   const Bytes f = file.All();
   ASSERT_EQ(f.size(), 4270u);
   ExpectHeader(f, {
-      {0, 4, Tag("RIFF")}, {4, 4, 4262},  {8, 4, Tag("AVI ")},
-      {12, 4, Tag("LIST")}, {16, 4, 308}, {20, 4, Tag("hdrl")},
-      // avih
-      {24, 4, Tag("avih")}, {28, 4, 56}, {32, 4, 40000}, {36, 4, 3600000}, {40, 4, 512},
-      {44, 4, 0x810}, {48, 4, 2}, {56, 4, 2}, {60, 4, 144008}, {64, 4, 352}, {68, 4, 288},
-      // video stream
-      {88, 4, Tag("LIST")}, {92, 4, 124}, {96, 4, Tag("strl")},
-      {100, 4, Tag("strh")}, {104, 4, 64}, {108, 4, Tag("vids")}, {112, 4, Tag("H264")},
-      {128, 4, 1}, {132, 4, 25}, {140, 4, 2}, {144, 4, 0xFFFFFFFF},
-      {172, 4, Tag("strf")}, {176, 4, 40}, {180, 4, 40}, {184, 4, 352}, {188, 4, 288},
-      {192, 2, 1}, {194, 2, 24}, {196, 4, Tag("H264")}, {200, 4, 144000},
-      // sound stream
-      {220, 4, Tag("LIST")}, {224, 4, 100}, {228, 4, Tag("strl")},
-      {232, 4, Tag("strh")}, {236, 4, 64}, {240, 4, Tag("auds")},
-      {260, 4, 2}, {264, 4, 16000}, {272, 4, 320}, {280, 4, 0xFFFFFFFF}, {284, 4, 2},
-      {304, 4, Tag("strf")}, {308, 4, 16}, {312, 2, 1}, {314, 2, 1}, {316, 4, 8000},
-      {320, 4, 16000}, {324, 2, 2}, {326, 2, 16},
-      // JUNK with the signature word, then the movi list
-      {328, 4, Tag("JUNK")}, {332, 4, 1700}, {336, 4, Tag("pvxn")}, {340, 2, 'r' | 'k' << 8},
-      {342, 1, 'd'},
-      {2036, 4, Tag("LIST")}, {2040, 4, 2170}, {2044, 4, Tag("movi")},
-  });
+                      {0, 4, Tag("RIFF")},
+                      {4, 4, 4262},
+                      {8, 4, Tag("AVI ")},
+                      {12, 4, Tag("LIST")},
+                      {16, 4, 308},
+                      {20, 4, Tag("hdrl")},
+                      // avih
+                      {24, 4, Tag("avih")},
+                      {28, 4, 56},
+                      {32, 4, 40000},
+                      {36, 4, 3600000},
+                      {40, 4, 512},
+                      {44, 4, 0x810},
+                      {48, 4, 2},
+                      {56, 4, 2},
+                      {60, 4, 144008},
+                      {64, 4, 352},
+                      {68, 4, 288},
+                      // video stream
+                      {88, 4, Tag("LIST")},
+                      {92, 4, 124},
+                      {96, 4, Tag("strl")},
+                      {100, 4, Tag("strh")},
+                      {104, 4, 64},
+                      {108, 4, Tag("vids")},
+                      {112, 4, Tag("H264")},
+                      {128, 4, 1},
+                      {132, 4, 25},
+                      {140, 4, 2},
+                      {144, 4, 0xFFFFFFFF},
+                      {172, 4, Tag("strf")},
+                      {176, 4, 40},
+                      {180, 4, 40},
+                      {184, 4, 352},
+                      {188, 4, 288},
+                      {192, 2, 1},
+                      {194, 2, 24},
+                      {196, 4, Tag("H264")},
+                      {200, 4, 144000},
+                      // sound stream
+                      {220, 4, Tag("LIST")},
+                      {224, 4, 100},
+                      {228, 4, Tag("strl")},
+                      {232, 4, Tag("strh")},
+                      {236, 4, 64},
+                      {240, 4, Tag("auds")},
+                      {260, 4, 2},
+                      {264, 4, 16000},
+                      {272, 4, 320},
+                      {280, 4, 0xFFFFFFFF},
+                      {284, 4, 2},
+                      {304, 4, Tag("strf")},
+                      {308, 4, 16},
+                      {312, 2, 1},
+                      {314, 2, 1},
+                      {316, 4, 8000},
+                      {320, 4, 16000},
+                      {324, 2, 2},
+                      {326, 2, 16},
+                      // JUNK with the signature word, then the movi list
+                      {328, 4, Tag("JUNK")},
+                      {332, 4, 1700},
+                      {336, 4, Tag("pvxn")},
+                      {340, 2, 'r' | 'k' << 8},
+                      {342, 1, 'd'},
+                      {2036, 4, Tag("LIST")},
+                      {2040, 4, 2170},
+                      {2044, 4, Tag("movi")},
+                  });
   const Field chunks[] = {
       {2048, 4, Tag("00dc")}, {2052, 4, 1001}, {3057, 1, 0},  // the pad byte is 0
-      {3058, 4, Tag("01wb")}, {3062, 4, 640},
-      {3706, 4, Tag("00dc")}, {3710, 4, 500},
-      {4214, 4, Tag("idx1")}, {4218, 4, 48},
-      {4222, 4, Tag("00dc")}, {4226, 4, 0x10}, {4230, 4, 2048}, {4234, 4, 1001},
-      {4238, 4, Tag("01wb")}, {4242, 4, 0},    {4246, 4, 3058}, {4250, 4, 640},
-      {4254, 4, Tag("00dc")}, {4258, 4, 0},    {4262, 4, 3706}, {4266, 4, 500},
+      {3058, 4, Tag("01wb")}, {3062, 4, 640},  {3706, 4, Tag("00dc")}, {3710, 4, 500},
+      {4214, 4, Tag("idx1")}, {4218, 4, 48},   {4222, 4, Tag("00dc")}, {4226, 4, 0x10},
+      {4230, 4, 2048},        {4234, 4, 1001}, {4238, 4, Tag("01wb")}, {4242, 4, 0},
+      {4246, 4, 3058},        {4250, 4, 640},  {4254, 4, Tag("00dc")}, {4258, 4, 0},
+      {4262, 4, 3706},        {4266, 4, 500},
   };
   for (const Field& c : chunks) EXPECT_EQ(Le(f, c.offset, c.width), c.value) << "at " << c.offset;
   EXPECT_EQ(Bytes(f.begin() + 2056, f.begin() + 3057), Bytes(key.begin(), key.begin() + 1001));
@@ -339,11 +389,11 @@ TEST(AviWriterLayout, FramePeriodFollowsTheFrameRate) {
     double fps;
     uint32_t microseconds, rate, suggestedBuffer;
   } cases[] = {
-      {352, 288, 25, 40000, 25, 144008},  {704, 576, 30, 33333, 30, 120008},
+      {352, 288, 25, 40000, 25, 144008},   {704, 576, 30, 33333, 30, 120008},
       {1920, 1080, 25, 40000, 25, 144008}, {1280, 720, 15, 66667, 15, 120008},
-      {640, 480, 60, 16667, 60, 120008},  {640, 480, 29.97, 34483, 29, 120008},
-      {640, 480, 0, 33333, 30, 120008},   {640, 480, -5, 33333, 30, 120008},
-      {640, 480, 61, 33333, 30, 120008},  {640, 480, std::nan(""), 33333, 30, 120008},
+      {640, 480, 60, 16667, 60, 120008},   {640, 480, 29.97, 34483, 29, 120008},
+      {640, 480, 0, 33333, 30, 120008},    {640, 480, -5, 33333, 30, 120008},
+      {640, 480, 61, 33333, 30, 120008},   {640, 480, std::nan(""), 33333, 30, 120008},
   };
   for (const auto& c : cases) {
     FakeFile file;
@@ -352,8 +402,8 @@ TEST(AviWriterLayout, FramePeriodFollowsTheFrameRate) {
     ASSERT_EQ(writer.Begin(file.stream()), AviWriter::kOk);
     ASSERT_EQ(writer.Close(), AviWriter::kOk);
     const Bytes f = file.All();
-    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
-                             std::to_string(c.fps);
+    const std::string what =
+        std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.fps);
     EXPECT_EQ(Le(f, 32, 4), c.microseconds) << what;
     EXPECT_EQ(Le(f, 132, 4), c.rate) << what;
     EXPECT_EQ(Le(f, 60, 4), c.suggestedBuffer) << what;
@@ -384,12 +434,12 @@ TEST(AviWriterLayout, SoundFormats) {
     const std::string what = "tag " + std::to_string(c.format.formatTag) + ", " +
                              std::to_string(c.format.channels) + " channels";
     EXPECT_EQ(Le(f, 244, 4), c.handler) << what;
-    EXPECT_EQ(Le(f, 260, 4), c.blockAlign) << what;                          // scale
-    EXPECT_EQ(Le(f, 264, 4), c.format.sampleRate * c.blockAlign) << what;    // rate
-    EXPECT_EQ(Le(f, 272, 4), 1200 / c.blockAlign) << what;                   // length
-    EXPECT_EQ(Le(f, 284, 4), c.blockAlign) << what;                          // sample size
+    EXPECT_EQ(Le(f, 260, 4), c.blockAlign) << what;                        // scale
+    EXPECT_EQ(Le(f, 264, 4), c.format.sampleRate * c.blockAlign) << what;  // rate
+    EXPECT_EQ(Le(f, 272, 4), 1200 / c.blockAlign) << what;                 // length
+    EXPECT_EQ(Le(f, 284, 4), c.blockAlign) << what;                        // sample size
     EXPECT_EQ(Le(f, 312, 2), c.format.formatTag) << what;
-    EXPECT_EQ(Le(f, 320, 4), c.format.sampleRate * c.blockAlign) << what;    // bytes/s
+    EXPECT_EQ(Le(f, 320, 4), c.format.sampleRate * c.blockAlign) << what;  // bytes/s
     EXPECT_EQ(Le(f, 324, 2), c.blockAlign) << what;
   }
 }
@@ -408,8 +458,8 @@ TEST(AviWriterFfmpeg, ProbeSeesStreamsCodecsSizeFramesDurationAndRate) {
     const AviAudioFormat* audio;
     const char* soundCodec;
   } cases[] = {
-      {"no-sound", nullptr, nullptr},       {"pcm8k", &pcm8k, "pcm_s16le"},
-      {"pcm16k", &pcm16k, "pcm_s16le"},     {"alaw", &alaw, "pcm_alaw"},
+      {"no-sound", nullptr, nullptr},   {"pcm8k", &pcm8k, "pcm_s16le"},
+      {"pcm16k", &pcm16k, "pcm_s16le"}, {"alaw", &alaw, "pcm_alaw"},
       {"ulaw", &ulaw, "pcm_mulaw"},
   };
   ScratchFolder scratch;
@@ -455,15 +505,16 @@ TEST(AviWriterFfmpeg, SeekingLandsOnKeyFrames) {
   for (const auto& c : cases) {
     // With stream copy, the first packet is the one the demuxer's seek landed on; framecrc
     // prints it as "stream, dts, pts, duration, size, crc".
-    std::string first = RunCommand("ffmpeg -v error -ss " + std::string(c.target) + " -i '" +
-                                   path.string() + "' -map 0:v -c copy -frames:v 1 -copyts "
-                                   "-f framecrc - | grep -v '^#'");
+    std::string first =
+        RunCommand("ffmpeg -v error -ss " + std::string(c.target) + " -i '" + path.string() +
+                   "' -map 0:v -c copy -frames:v 1 -copyts "
+                   "-f framecrc - | grep -v '^#'");
     first.erase(std::remove(first.begin(), first.end(), ' '), first.end());
     EXPECT_EQ(first.substr(0, first.find(',', 2)), "0," + std::to_string(c.keyFrame))
         << "ffmpeg -ss " << c.target;
-    const std::string probe = RunCommand(
-        "ffprobe -v error -select_streams v -read_intervals " + std::string(c.target) +
-        "%+#1 -show_entries packet=dts,flags -of csv=p=0 '" + path.string() + "'");
+    const std::string probe =
+        RunCommand("ffprobe -v error -select_streams v -read_intervals " + std::string(c.target) +
+                   "%+#1 -show_entries packet=dts,flags -of csv=p=0 '" + path.string() + "'");
     EXPECT_EQ(probe, std::to_string(c.keyFrame) + ",K_\n") << "ffprobe seek to " << c.target;
   }
 }
@@ -547,8 +598,12 @@ TEST(AviWriterFailures, WriteErrorsAreReported) {
     const char* where;
     uint64_t failAt;
   } cases[] = {
-      {"header", 0},          {"header end", 2047},     {"chunk header", 2048 + 1008 + 4},
-      {"chunk data", 2048 + 1008 + 100}, {"pad byte", 2048 + 1008 + 1007}, {"index", 2048 + 3 * 1008 + 4},
+      {"header", 0},
+      {"header end", 2047},
+      {"chunk header", 2048 + 1008 + 4},
+      {"chunk data", 2048 + 1008 + 100},
+      {"pad byte", 2048 + 1008 + 1007},
+      {"index", 2048 + 3 * 1008 + 4},
   };
   for (const auto& c : cases) {
     FakeFile file(c.failAt);
