@@ -364,12 +364,29 @@ struct PlaneView {
   int height;
 
   void LoadBlock(int blockX, int blockY, Block& block) const {
+    if (blockX * 8 + 8 <= width && blockY * 8 + 8 <= height) {
+      LoadInnerBlock(blockX, blockY, block);
+      return;
+    }
     int columns[8];
     for (int i = 0; i < 8; ++i) columns[i] = std::min(blockX * 8 + i, width - 1) >> shift;
     for (int j = 0; j < 8; ++j) {
       const int y = std::min(blockY * 8 + j, height - 1) >> shift;
       const uint8_t* row = data + static_cast<ptrdiff_t>(y) * stride;
       for (int i = 0; i < 8; ++i) block[j * 8 + i] = static_cast<float>(row[columns[i]] - 128);
+    }
+  }
+
+  // A block wholly inside the picture: plain row reads that the compiler vectorises.
+  void LoadInnerBlock(int blockX, int blockY, Block& block) const {
+    for (int j = 0; j < 8; ++j) {
+      const uint8_t* row = data + static_cast<ptrdiff_t>((blockY * 8 + j) >> shift) * stride +
+                           ((blockX * 8) >> shift);
+      if (shift == 0) {
+        for (int i = 0; i < 8; ++i) block[j * 8 + i] = static_cast<float>(row[i] - 128);
+      } else {
+        for (int i = 0; i < 8; ++i) block[j * 8 + i] = static_cast<float>(row[i / 2] - 128);
+      }
     }
   }
 };
