@@ -94,15 +94,18 @@ int PPCS_Read(int session, unsigned char channel, char* buf, int* size, unsigned
 // its error (bytes queued before stay queued until the close).
 int PPCS_Write(int session, unsigned char channel, const char* buf, int size);
 #define PPCS_WRITE_BUFFER_LIMIT (1024 * 1024)
+// Bytes of one channel that may travel unread towards the reader (the flow-control window).
+#define PPCS_CHANNEL_WINDOW (256 * 1024)
 
 // The channel's queued byte counts: written but not yet sent to the peer, and received but not
 // yet read. Either pointer may be null. Returns 0 or an error.
 int PPCS_Check_Buffer(int session, unsigned char channel, unsigned int* writeBuffered,
                       unsigned int* readBuffered);
 
-// Ends the session: blocked calls on it return PPCS_ERR_CLOSED_BY_LOCAL, the handle becomes
-// invalid at once, and bytes already written are still delivered to the peer (within a bounded
-// linger time) before the connection closes. Returns 0 or PPCS_ERR_INVALID_SESSION.
+// Ends the session: blocked calls on it return PPCS_ERR_CLOSED_BY_LOCAL and the handle becomes
+// invalid at once. Bytes already written are still delivered as far as the peer's free window of
+// each channel reaches (up to PPCS_CHANNEL_WINDOW bytes); what the peer has no room for is
+// dropped, so that the peer learns of the close at once. Returns 0 or PPCS_ERR_INVALID_SESSION.
 int PPCS_Close(int session);
 
 #ifdef __cplusplus

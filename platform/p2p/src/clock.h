@@ -1,0 +1,26 @@
+// The clock behind the time-outs of PPCS_Read and P2P_DeviceAccept; tests give a virtual one.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace px::p2p {
+
+class Clock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~Clock() = default;
+    virtual TimePoint now() = 0;
+    // Waits on cv until it is notified or deadline (on this clock) has passed; may wake early.
+    virtual void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                           TimePoint deadline) = 0;
+    // Waits on cv until it is notified; may wake early.
+    virtual void wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) = 0;
+};
+
+Clock& waitClock();
+// Replaces the clock (null: the steady system clock). Only while no call waits.
+void setWaitClock(Clock* clock);
+
+}  // namespace px::p2p

@@ -1,0 +1,136 @@
+#include "io_loop.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace px::p2p {
+
+IoLoop::IoLoop()
+    : epoll_(epoll_create1(EPOLL_CLOEXEC)), wakeup_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (!epoll_ || !wakeup_) throw std::runtime_error("p2p: cannot create the event loop");
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wakeup_.get();
+    epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wakeup_.get(), &event);
+}
+
+IoLoop::~IoLoop() {
+    stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+IoLoop& IoLoop::shared() {
+    static IoLoop* loop = [] {
+        auto* created = new IoLoop;  // lives until exit: sessions may be in use by any thread
+        created->start();
+        return created;
+    }();
+    return *loop;
+}
+
+void IoLoop::start() {
+    thread_ = std::thread([this] { run(); });
+}
+
+void IoLoop::stop() {
+    stopping_ = true;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(wakeup_.get(), &one, sizeof one);
+}
+
+void IoLoop::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(tasksLock_);
+        tasks_.push_back(std::move(task));
+    }
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(wakeup_.get(), &one, sizeof one);
+}
+
+void IoLoop::add(int fd, uint32_t events, std::shared_ptr<IoHandler> handler) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = fd;
+    epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &event);
+    handlers_[fd] = std::move(handler);
+}
+
+void IoLoop::modify(int fd, uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = fd;
+    epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &event);
+}
+
+void IoLoop::remove(int fd) {
+    epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr);
+    clearDeadline(fd);
+    handlers_.erase(fd);
+}
+
+void IoLoop::setDeadline(int fd, SteadyTime when) {
+    clearDeadline(fd);
+    deadlineOf_[fd] = deadlines_.emplace(when, fd);
+}
+
+void IoLoop::clearDeadline(int fd) {
+    auto found = deadlineOf_.find(fd);
+    if (found == deadlineOf_.end()) return;
+    deadlines_.erase(found->second);
+    deadlineOf_.erase(found);
+}
+
+int IoLoop::waitMs() const {
+    if (deadlines_.empty()) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.begin()->first - std::chrono::steady_clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 60000));
+}
+
+void IoLoop::dispatchDeadlines() {
+    auto now = std::chrono::steady_clock::now();
+    while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
+        int fd = deadlines_.begin()->second;
+        clearDeadline(fd);
+        auto found = handlers_.find(fd);
+        if (found == handlers_.end()) continue;
+        std::shared_ptr<IoHandler> handler = found->second;
+        handler->onDeadline(fd);
+    }
+}
+
+void IoLoop::run() {
+    epoll_event events[64];
+    while (!stopping_) {
+        int count = epoll_wait(epoll_.get(), events, 64, waitMs());
+        if (count < 0 && errno != EINTR) break;
+        for (int i = 0; i < count; ++i) {
+            int fd = events[i].data.fd;
+            if (fd == wakeup_.get()) {
+                uint64_t value;
+                [[maybe_unused]] ssize_t got = read(wakeup_.get(), &value, sizeof value);
+                continue;
+            }
+            auto found = handlers_.find(fd);
+            if (found == handlers_.end()) continue;
+            std::shared_ptr<IoHandler> handler = found->second;  // may remove itself
+            handler->onEvents(fd, events[i].events);
+        }
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard lock(tasksLock_);
+            tasks.swap(tasks_);
+        }
+        for (auto& task : tasks) task();
+        dispatchDeadlines();
+    }
+    // Handlers own their sockets; dropping them here closes what is left.
+    handlers_.clear();
+    deadlines_.clear();
+    deadlineOf_.clear();
+}
+
+}  // namespace px::p2p

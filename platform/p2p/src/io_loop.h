@@ -1,0 +1,65 @@
+// An epoll loop that owns non-blocking sockets and dispatches their events to handlers. The
+// library runs one for the whole process; p2pd runs its own.
+#pragma once
+
+#include "socket_util.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace px::p2p {
+
+class IoHandler {
+public:
+    virtual ~IoHandler() = default;
+    // fd: which of the handler's sockets the events or the deadline are for.
+    virtual void onEvents(int fd, uint32_t events) = 0;
+    virtual void onDeadline(int /*fd*/) {}
+};
+
+class IoLoop {
+public:
+    IoLoop();
+    ~IoLoop();  // stops and joins the loop thread started by start()
+    IoLoop(const IoLoop&) = delete;
+    IoLoop& operator=(const IoLoop&) = delete;
+
+    // The process-wide loop of the library, running on its own thread from the first use on.
+    static IoLoop& shared();
+
+    void start();  // runs the loop on a thread of its own
+    void run();    // runs the loop on the calling thread until stop()
+    void stop();   // any thread
+
+    // Runs task on the loop thread. Any thread.
+    void post(std::function<void()> task);
+
+    // Loop thread only. A handler stays alive while it is registered.
+    void add(int fd, uint32_t events, std::shared_ptr<IoHandler> handler);
+    void modify(int fd, uint32_t events);
+    void remove(int fd);
+    void setDeadline(int fd, SteadyTime when);
+    void clearDeadline(int fd);
+
+private:
+    void dispatchDeadlines();
+    int waitMs() const;
+
+    Fd epoll_;
+    Fd wakeup_;
+    std::mutex tasksLock_;
+    std::vector<std::function<void()>> tasks_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::unordered_map<int, std::shared_ptr<IoHandler>> handlers_;
+    std::multimap<SteadyTime, int> deadlines_;
+    std::unordered_map<int, std::multimap<SteadyTime, int>::iterator> deadlineOf_;
+};
+
+}  // namespace px::p2p

@@ -1,0 +1,337 @@
+#include "rendezvous.h"
+
+#include <sys/epoll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+namespace px::p2p {
+namespace {
+
+// Bytes a relay holds for one direction before it stops reading the sending side.
+constexpr size_t kPipeLimit = 256 * 1024;
+constexpr size_t kChunk = 64 * 1024;
+
+}  // namespace
+
+class Rendezvous::Listener final : public IoHandler, public std::enable_shared_from_this<Listener> {
+public:
+    Listener(Rendezvous& server, Fd fd) : server_(server), fd_(std::move(fd)) {}
+    int fd() const { return fd_.get(); }
+    void onEvents(int, uint32_t) override;
+
+private:
+    Rendezvous& server_;
+    Fd fd_;
+};
+
+class Rendezvous::Connection final : public IoHandler, public std::enable_shared_from_this<Connection> {
+public:
+    Connection(Rendezvous& server, Fd fd, Endpoint peer) : server_(server), fd_(std::move(fd)), peer_(peer) {}
+
+    void start() {
+        server_.loop_.add(fd_.get(), EPOLLIN, shared_from_this());
+        server_.loop_.setDeadline(fd_.get(), std::chrono::steady_clock::now() + server_.config_.firstMessageWait);
+    }
+
+    void onEvents(int, uint32_t events) override {
+        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) receive();
+        if (fd_ && (events & EPOLLOUT)) flush();
+    }
+
+    void onDeadline(int) override {
+        if (role_ == Role::RelayWaiting) {
+            server_.log(1, "relay for " + did_ + ": the device did not come");
+            server_.waitingClients_.erase(token_);
+            sendAndClose(wire::encodeStatus(wire::Type::RelayResult, wire::Status::NoAnswer));
+        } else {
+            close();
+        }
+    }
+
+    // Sends an Incoming for a waiting client down this control connection.
+    void notifyIncoming(uint64_t token) { queue(wire::encodeToken(wire::Type::Incoming, token)); }
+
+    void close() {
+        if (!fd_) return;
+        server_.loop_.remove(fd_.get());
+        fd_.reset();
+        if (role_ == Role::Control) {
+            auto found = server_.registrations_.find(did_);
+            if (found != server_.registrations_.end() && found->second.control.lock().get() == this) {
+                server_.registrations_.erase(found);
+                server_.log(1, "unregistered " + did_);
+            }
+        } else if (role_ == Role::RelayWaiting) {
+            server_.waitingClients_.erase(token_);
+        } else if (role_ == Role::Pipe) {
+            if (auto other = peerPipe_.lock()) other->close();
+        }
+        role_ = Role::Closed;
+    }
+
+private:
+    enum class Role { New, Control, Closing, RelayWaiting, Pipe, Closed };
+
+    void receive() {
+        uint8_t chunk[kChunk];
+        ssize_t got = recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (got < 0) return close();
+        if (role_ == Role::Pipe) return pipeIn(chunk, static_cast<size_t>(got));
+        if (got == 0) return close();
+        if (role_ == Role::RelayWaiting) {
+            // The client may speak before the pipe is up; keep it for the device, within bounds.
+            early_.insert(early_.end(), chunk, chunk + got);
+            if (early_.size() > kPipeLimit) close();
+            return;
+        }
+        in_.feed(chunk, static_cast<size_t>(got));
+        while (fd_ && (role_ == Role::New || role_ == Role::Control)) {
+            auto frame = in_.next();
+            if (!frame) break;
+            handle(*frame);
+        }
+        if (fd_ && in_.failed()) {
+            server_.log(2, "dropping " + formatAddress(peer_.address) + ": " + in_.error());
+            close();
+        }
+    }
+
+    void handle(const wire::Frame& frame) {
+        if (role_ != Role::New) {
+            server_.log(1, "control connection of " + did_ + " sent an unexpected message");
+            return close();
+        }
+        server_.loop_.clearDeadline(fd_.get());
+        switch (frame.type) {
+        case wire::Type::Register:
+            return onRegister(frame);
+        case wire::Type::Lookup:
+            return onLookup(frame);
+        case wire::Type::RelayConnect:
+            return onRelayConnect(frame);
+        case wire::Type::RelayAccept:
+            return onRelayAccept(frame);
+        default:
+            return close();
+        }
+    }
+
+    void onRegister(const wire::Frame& frame) {
+        auto request = wire::decodeRegister(frame.payload);
+        if (!request) return sendAndClose(wire::encodeStatus(wire::Type::RegisterResult, wire::Status::BadRequest));
+        auto existing = server_.registrations_.find(request->did);
+        if (existing != server_.registrations_.end()) {
+            auto holder = existing->second.control.lock();
+            if (holder && existing->second.owner != request->owner) {
+                server_.log(1, "refused " + request->did + " from " + formatAddress(peer_.address) +
+                                   ": registered by another owner");
+                return sendAndClose(wire::encodeStatus(wire::Type::RegisterResult, wire::Status::DidTaken));
+            }
+            server_.registrations_.erase(existing);
+            if (holder) holder->close();  // the same owner registers again: the old link is stale
+        }
+        Endpoint direct = request->direct;
+        if (direct.address == 0 && direct.port != 0) direct.address = peer_.address;
+        role_ = Role::Control;
+        did_ = request->did;
+        server_.registrations_[did_] = Registration{weak_from_this(), request->owner, direct};
+        server_.log(1, "registered " + did_ + (direct.port ? " direct at " + formatAddress(direct.address) + ':' +
+                                                                 std::to_string(direct.port)
+                                                           : std::string(" relay only")));
+        queue(wire::encodeStatus(wire::Type::RegisterResult, wire::Status::Ok));
+    }
+
+    void onLookup(const wire::Frame& frame) {
+        auto did = wire::decodeDidMessage(frame.payload);
+        wire::LookupResult result;
+        auto found = did ? server_.registrations_.find(*did) : server_.registrations_.end();
+        if (!did) {
+            result.status = wire::Status::BadRequest;
+        } else if (found == server_.registrations_.end()) {
+            result.status = wire::Status::NotOnline;
+        } else {
+            result.direct = found->second.direct;
+            result.relays = server_.relays_;
+        }
+        server_.log(2, "look-up of " + did.value_or("?") + " from " + formatAddress(peer_.address));
+        sendAndClose(wire::encode(result));
+    }
+
+    void onRelayConnect(const wire::Frame& frame) {
+        auto did = wire::decodeDidMessage(frame.payload);
+        auto found = did ? server_.registrations_.find(*did) : server_.registrations_.end();
+        auto control = found != server_.registrations_.end() ? found->second.control.lock() : nullptr;
+        if (!control) return sendAndClose(wire::encodeStatus(wire::Type::RelayResult, wire::Status::NotOnline));
+        role_ = Role::RelayWaiting;
+        did_ = *did;
+        do token_ = server_.tokens_(); while (server_.waitingClients_.count(token_));
+        server_.waitingClients_[token_] = weak_from_this();
+        server_.loop_.setDeadline(fd_.get(), std::chrono::steady_clock::now() + server_.config_.relayWait);
+        early_ = in_.takeRest();
+        control->notifyIncoming(token_);
+    }
+
+    void onRelayAccept(const wire::Frame& frame) {
+        auto token = wire::decodeToken(frame.payload);
+        auto found = token ? server_.waitingClients_.find(*token) : server_.waitingClients_.end();
+        auto client = found != server_.waitingClients_.end() ? found->second.lock() : nullptr;
+        if (!client) return sendAndClose(wire::encodeStatus(wire::Type::RelayResult, wire::Status::NoAnswer));
+        server_.waitingClients_.erase(found);
+        server_.loop_.clearDeadline(client->fd_.get());
+        server_.log(1, "relaying " + client->did_ + " for " + formatAddress(client->peer_.address));
+        std::vector<uint8_t> ready = wire::encodeStatus(wire::Type::RelayResult, wire::Status::Ok);
+        role_ = client->role_ = Role::Pipe;
+        peerPipe_ = client;
+        client->peerPipe_ = weak_from_this();
+        std::vector<uint8_t> fromDevice = in_.takeRest();
+        queue(ready);
+        client->queue(ready);
+        queue(client->early_);
+        client->early_.clear();
+        client->queue(fromDevice);
+    }
+
+    // Relay: bytes from this side go out on the other one.
+    void pipeIn(const uint8_t* data, size_t size) {
+        auto other = peerPipe_.lock();
+        if (!other) return close();
+        if (size == 0) {
+            readEnded_ = true;
+            other->shutdownAfterFlush_ = true;
+            other->flush();
+        } else {
+            other->queue(std::vector<uint8_t>(data, data + size));
+        }
+        if (fd_) updateEvents();
+        if (readEnded_ && other->readEnded_ && other->out_.empty() && out_.empty()) close();
+    }
+
+    void queue(const std::vector<uint8_t>& bytes) {
+        if (!fd_) return;
+        out_.insert(out_.end(), bytes.begin(), bytes.end());
+        flush();
+    }
+
+    void sendAndClose(const std::vector<uint8_t>& bytes) {
+        role_ = Role::Closing;
+        queue(bytes);
+    }
+
+    void flush() {
+        while (outSent_ < out_.size()) {
+            ssize_t sent = send(fd_.get(), out_.data() + outSent_, out_.size() - outSent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent > 0) {
+                outSent_ += static_cast<size_t>(sent);
+            } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
+                break;
+            } else {
+                return close();
+            }
+        }
+        if (outSent_ == out_.size()) {
+            out_.clear();
+            outSent_ = 0;
+            if (role_ == Role::Closing) return close();
+            if (shutdownAfterFlush_ && !shutDown_) {
+                shutdown(fd_.get(), SHUT_WR);
+                shutDown_ = true;
+            }
+        } else if (outSent_ > kPipeLimit) {
+            out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(outSent_));
+            outSent_ = 0;
+        }
+        updateEvents();
+        if (role_ == Role::Pipe) {
+            auto other = peerPipe_.lock();
+            if (other && other->fd_) other->updateEvents();
+            if (other && readEnded_ && other->readEnded_ && out_.empty() && other->out_.empty()) close();
+        }
+    }
+
+    // Reads while the other side of a pipe has room; writes while bytes wait.
+    void updateEvents() {
+        uint32_t events = 0;
+        auto other = role_ == Role::Pipe ? peerPipe_.lock() : nullptr;
+        bool room = !other || other->out_.size() - other->outSent_ < kPipeLimit;
+        if (!readEnded_ && room) events |= EPOLLIN;
+        if (outSent_ < out_.size()) events |= EPOLLOUT;
+        if (events != events_) {
+            server_.loop_.modify(fd_.get(), events);
+            events_ = events;
+        }
+    }
+
+    Rendezvous& server_;
+    Fd fd_;
+    Endpoint peer_;
+    Role role_ = Role::New;
+    wire::FrameReader in_;
+    std::vector<uint8_t> out_;
+    size_t outSent_ = 0;
+    uint32_t events_ = EPOLLIN;
+    std::string did_;
+    uint64_t token_ = 0;
+    std::vector<uint8_t> early_;
+    std::weak_ptr<Connection> peerPipe_;
+    bool readEnded_ = false;
+    bool shutdownAfterFlush_ = false;
+    bool shutDown_ = false;
+};
+
+void Rendezvous::Listener::onEvents(int, uint32_t) {
+    while (Fd fd = acceptFrom(fd_.get())) {
+        auto peer = peerEndpoint(fd.get());
+        if (!peer) continue;
+        server_.log(2, "connection from " + formatAddress(peer->address) + ':' + std::to_string(peer->port));
+        std::make_shared<Connection>(server_, std::move(fd), *peer)->start();
+    }
+}
+
+Rendezvous::Rendezvous(ServiceConfig config) : config_(std::move(config)), tokens_(std::random_device{}()) {}
+
+Rendezvous::~Rendezvous() = default;
+
+std::string Rendezvous::open() {
+    auto bind = [this](const Endpoint& endpoint, Endpoint& bound) -> std::string {
+        Fd fd = listenOn(endpoint);
+        auto local = fd ? localEndpoint(fd.get()) : std::nullopt;
+        if (!local) {
+            return "cannot listen on " + formatAddress(endpoint.address) + ':' + std::to_string(endpoint.port);
+        }
+        bound = *local;
+        auto listener = std::make_shared<Listener>(*this, std::move(fd));
+        loop_.add(listener->fd(), EPOLLIN, listener);
+        listeners_.push_back(listener);
+        return {};
+    };
+    if (std::string error = bind(config_.service, service_); !error.empty()) return error;
+    for (const Endpoint& relay : config_.relays) {
+        Endpoint bound;
+        if (std::string error = bind(relay, bound); !error.empty()) return error;
+        relays_.push_back(bound);
+    }
+    if (relays_.empty()) relays_.push_back(service_);
+    return {};
+}
+
+std::string Rendezvous::initString() const { return encodeInitString({service_}).value_or(""); }
+
+void Rendezvous::run() { loop_.run(); }
+
+void Rendezvous::stop() { loop_.stop(); }
+
+void Rendezvous::log(int level, const std::string& text) const {
+    if (level > config_.verbosity) return;
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(stderr, "%s p2pd: %s\n", stamp, text.c_str());
+}
+
+}  // namespace px::p2p

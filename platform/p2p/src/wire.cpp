@@ -1,0 +1,263 @@
+#include "wire.h"
+
+#include "PPCS_API.h"
+
+#include <cstring>
+
+namespace px::p2p::wire {
+namespace {
+
+class Writer {
+public:
+    explicit Writer(Type type) : type_(type) {}
+    Writer& u8(uint8_t value) { bytes_.push_back(value); return *this; }
+    Writer& u16(uint16_t value) { return u8(value & 0xFF).u8(value >> 8); }
+    Writer& u32(uint32_t value) { return u16(value & 0xFFFF).u16(value >> 16); }
+    Writer& u64(uint64_t value) { return u32(value & 0xFFFFFFFFu).u32(value >> 32); }
+    Writer& endpoint(const Endpoint& endpoint) {
+        for (int shift = 24; shift >= 0; shift -= 8) u8((endpoint.address >> shift) & 0xFF);
+        return u16(endpoint.port);
+    }
+    Writer& did(std::string_view did) {
+        u8(static_cast<uint8_t>(did.size()));
+        bytes_.insert(bytes_.end(), did.begin(), did.end());
+        return *this;
+    }
+    std::vector<uint8_t> frame() const { return encodeFrame(type_, bytes_); }
+
+private:
+    Type type_;
+    std::vector<uint8_t> bytes_;
+};
+
+// Reads a payload field by field; any overrun or left-over byte makes the message malformed.
+class Reader {
+public:
+    explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    uint8_t u8() {
+        if (at_ >= bytes_.size()) { ok_ = false; return 0; }
+        return bytes_[at_++];
+    }
+    uint16_t u16() { uint16_t low = u8(); return static_cast<uint16_t>(low | u8() << 8); }
+    uint32_t u32() { uint32_t low = u16(); return low | uint32_t{u16()} << 16; }
+    uint64_t u64() { uint64_t low = u32(); return low | uint64_t{u32()} << 32; }
+    Endpoint endpoint() {
+        Endpoint endpoint;
+        for (int i = 0; i < 4; ++i) endpoint.address = endpoint.address << 8 | u8();
+        endpoint.port = u16();
+        return endpoint;
+    }
+    std::string did() {
+        size_t size = u8();
+        if (bytes_.size() - at_ < size) { ok_ = false; return {}; }
+        std::string did(reinterpret_cast<const char*>(bytes_.data() + at_), size);
+        at_ += size;
+        if (!isValidDid(did)) ok_ = false;
+        return did;
+    }
+    void version() {
+        if (u8() != kProtocolVersion) ok_ = false;
+    }
+    bool complete() const { return ok_ && at_ == bytes_.size(); }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t at_ = 0;
+    bool ok_ = true;
+};
+
+bool isChannelType(Type type) { return type == Type::Data || type == Type::Credit; }
+
+bool isKnownType(uint8_t type) {
+    return (type >= 0x01 && type <= 0x08) || type == 0x10 || type == 0x11 || type == 0x20 ||
+           type == 0x21;
+}
+
+std::optional<Status> knownStatus(uint8_t value) {
+    if (value > static_cast<uint8_t>(Status::UnknownDid)) return std::nullopt;
+    return static_cast<Status>(value);
+}
+
+}  // namespace
+
+bool isValidDid(std::string_view did) {
+    if (did.empty() || did.size() > PPCS_MAX_DID_LENGTH) return false;
+    for (char c : did) {
+        if (c < 0x21 || c > 0x7E) return false;
+    }
+    return true;
+}
+
+void FrameReader::feed(const uint8_t* data, size_t size) {
+    if (failed_) return;
+    if (head_ > 0 && head_ >= buffer_.size() / 2) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+    buffer_.insert(buffer_.end(), data, data + size);
+}
+
+std::optional<Frame> FrameReader::next() {
+    if (failed_ || buffer_.size() - head_ < kHeaderSize) return std::nullopt;
+    const uint8_t* header = buffer_.data() + head_;
+    uint8_t type = header[0];
+    uint8_t channel = header[1];
+    uint16_t reserved = static_cast<uint16_t>(header[2] | header[3] << 8);
+    uint32_t length = uint32_t{header[4]} | uint32_t{header[5]} << 8 | uint32_t{header[6]} << 16 |
+                      uint32_t{header[7]} << 24;
+    auto fail = [this](std::string why) {
+        failed_ = true;
+        error_ = std::move(why);
+        return std::nullopt;
+    };
+    if (!isKnownType(type)) return fail("unknown frame type " + std::to_string(type));
+    if (reserved != 0) return fail("reserved header bits set");
+    Type kind = static_cast<Type>(type);
+    if (isChannelType(kind) ? channel >= PPCS_CHANNEL_COUNT : channel != 0) {
+        return fail("bad channel " + std::to_string(channel));
+    }
+    uint32_t limit = kind == Type::Data ? kMaxDataPayload : kMaxMessagePayload;
+    if (length > limit) return fail("payload of " + std::to_string(length) + " bytes too long");
+    if (buffer_.size() - head_ - kHeaderSize < length) return std::nullopt;
+    Frame frame;
+    frame.type = kind;
+    frame.channel = channel;
+    frame.payload.assign(header + kHeaderSize, header + kHeaderSize + length);
+    head_ += kHeaderSize + length;
+    return frame;
+}
+
+std::vector<uint8_t> FrameReader::takeRest() {
+    std::vector<uint8_t> rest(buffer_.begin() + static_cast<std::ptrdiff_t>(head_), buffer_.end());
+    buffer_.clear();
+    head_ = 0;
+    return rest;
+}
+
+void appendHeader(std::vector<uint8_t>& out, Type type, uint8_t channel, uint32_t length) {
+    const uint8_t header[kHeaderSize] = {
+        static_cast<uint8_t>(type), channel, 0, 0,
+        static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+        static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+    out.insert(out.end(), header, header + kHeaderSize);
+}
+
+std::vector<uint8_t> encodeFrame(Type type, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> out;
+    appendHeader(out, type, 0, static_cast<uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+std::vector<uint8_t> encode(const Register& message) {
+    return Writer(Type::Register).u8(kProtocolVersion).u64(message.owner)
+        .endpoint(message.direct).did(message.did).frame();
+}
+
+std::vector<uint8_t> encodeStatus(Type type, Status status) {
+    return Writer(type).u8(static_cast<uint8_t>(status)).frame();
+}
+
+std::vector<uint8_t> encodeDidMessage(Type type, std::string_view did) {
+    return Writer(type).u8(kProtocolVersion).did(did).frame();
+}
+
+std::vector<uint8_t> encode(const LookupResult& message) {
+    Writer writer(Type::LookupResult);
+    writer.u8(static_cast<uint8_t>(message.status)).endpoint(message.direct)
+        .u8(static_cast<uint8_t>(message.relays.size()));
+    for (const Endpoint& relay : message.relays) writer.endpoint(relay);
+    return writer.frame();
+}
+
+std::vector<uint8_t> encodeToken(Type type, uint64_t token) { return Writer(type).u64(token).frame(); }
+
+std::vector<uint8_t> encode(const Hello& message) {
+    return Writer(Type::Hello).u8(kProtocolVersion).u32(message.window).did(message.did).frame();
+}
+
+std::vector<uint8_t> encode(const HelloResult& message) {
+    return Writer(Type::HelloResult).u8(static_cast<uint8_t>(message.status)).u32(message.window).frame();
+}
+
+std::vector<uint8_t> encodeCredit(uint8_t channel, uint32_t bytes) {
+    std::vector<uint8_t> out;
+    appendHeader(out, Type::Credit, channel, 4);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(bytes >> shift));
+    return out;
+}
+
+std::optional<Register> decodeRegister(const std::vector<uint8_t>& payload) {
+    Reader reader(payload);
+    reader.version();
+    Register message;
+    message.owner = reader.u64();
+    message.direct = reader.endpoint();
+    message.did = reader.did();
+    if (!reader.complete()) return std::nullopt;
+    return message;
+}
+
+std::optional<Status> decodeStatus(const std::vector<uint8_t>& payload) {
+    Reader reader(payload);
+    uint8_t value = reader.u8();
+    if (!reader.complete()) return std::nullopt;
+    return knownStatus(value);
+}
+
+std::optional<std::string> decodeDidMessage(const std::vector<uint8_t>& payload) {
+    Reader reader(payload);
+    reader.version();
+    std::string did = reader.did();
+    if (!reader.complete()) return std::nullopt;
+    return did;
+}
+
+std::optional<LookupResult> decodeLookupResult(const std::vector<uint8_t>& payload) {
+    Reader reader(payload);
+    auto status = knownStatus(reader.u8());
+    LookupResult message;
+    message.direct = reader.endpoint();
+    size_t count = reader.u8();
+    for (size_t i = 0; i < count && i < 64; ++i) message.relays.push_back(reader.endpoint());
+    if (!status || !reader.complete()) return std::nullopt;
+    message.status = *status;
+    return message;
+}
+
+std::optional<uint64_t> decodeToken(const std::vector<uint8_t>& payload) {
+    Reader reader(payload);
+    uint64_t token = reader.u64();
+    if (!reader.complete()) return std::nullopt;
+    return token;
+}
+
+std::optional<Hello> decodeHello(const std::vector<uint8_t>& payload) {
+    Reader reader(payload);
+    reader.version();
+    Hello message;
+    message.window = reader.u32();
+    message.did = reader.did();
+    if (!reader.complete() || message.window == 0) return std::nullopt;
+    return message;
+}
+
+std::optional<HelloResult> decodeHelloResult(const std::vector<uint8_t>& payload) {
+    Reader reader(payload);
+    auto status = knownStatus(reader.u8());
+    HelloResult message;
+    message.window = reader.u32();
+    if (!status || !reader.complete()) return std::nullopt;
+    message.status = *status;
+    if (message.status == Status::Ok && message.window == 0) return std::nullopt;
+    return message;
+}
+
+std::optional<uint32_t> decodeCredit(const std::vector<uint8_t>& payload) {
+    Reader reader(payload);
+    uint32_t bytes = reader.u32();
+    if (!reader.complete()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace px::p2p::wire

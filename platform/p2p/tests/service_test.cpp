@@ -1,0 +1,277 @@
+// p2pd and the way to a device: registration, look-up, the relay, and the p2pd program.
+#include "p2p_fixture.h"
+
+#include "socket_util.h"
+
+#include <csignal>
+#include <cstdio>
+#include <future>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace px::p2p::test {
+namespace {
+
+const auto kDeadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(10); };
+
+// Speaks the service protocol by hand, as another implementation of a device would.
+class RawDevice {
+public:
+    RawDevice(const Rendezvous& server, const std::string& did, uint64_t owner, Endpoint direct)
+        : service_(server.serviceEndpoint()), control_(connectTo(service_, std::chrono::seconds(3))) {
+        EXPECT_TRUE(sendAll(control_.get(), wire::encode(wire::Register{owner, direct, did}), kDeadline()));
+        auto reply = readFrame(control_.get(), kDeadline());
+        EXPECT_TRUE(reply && reply->type == wire::Type::RegisterResult);
+        status_ = reply ? wire::decodeStatus(reply->payload) : std::nullopt;
+    }
+    std::optional<wire::Status> status() const { return status_; }
+
+    // Answers the next Incoming: dials the relay and takes the client's Hello.
+    Fd acceptRelayed(const std::string& did) {
+        auto incoming = readFrame(control_.get(), kDeadline());
+        if (!incoming || incoming->type != wire::Type::Incoming) return {};
+        Fd pipe = connectTo(service_, std::chrono::seconds(3));
+        sendAll(pipe.get(), wire::encodeToken(wire::Type::RelayAccept, *wire::decodeToken(incoming->payload)), kDeadline());
+        auto ready = readFrame(pipe.get(), kDeadline());
+        EXPECT_TRUE(ready && wire::decodeStatus(ready->payload) == wire::Status::Ok);
+        auto hello = readFrame(pipe.get(), kDeadline());
+        auto decoded = hello ? wire::decodeHello(hello->payload) : std::nullopt;
+        EXPECT_TRUE(decoded && decoded->did == did && decoded->window == PPCS_CHANNEL_WINDOW);
+        sendAll(pipe.get(), wire::encode(wire::HelloResult{wire::Status::Ok, 1024}), kDeadline());
+        return pipe;
+    }
+
+private:
+    Endpoint service_;
+    Fd control_;
+    std::optional<wire::Status> status_;
+};
+
+class ServiceTest : public P2PTest {
+protected:
+    ServiceTest() : P2PTest({{kRelayAddress1, 0}}) {}
+};
+
+TEST_F(ServiceTest, ADidIsRegisteredByOneOwnerAtATime) {
+    int device = registerDevice("PXDUP-1");
+    EXPECT_EQ(P2P_DeviceRegister(service_.initString().c_str(), "PXDUP-1", nullptr), P2P_ERR_DID_TAKEN);
+    RawDevice stranger(service_.server(), "PXDUP-1", 0x1234, {});
+    EXPECT_EQ(stranger.status(), wire::Status::DidTaken);
+
+    ASSERT_EQ(P2P_DeviceUnregister(device), PPCS_OK);
+    EXPECT_EQ(P2P_DeviceUnregister(device), P2P_ERR_INVALID_DEVICE);
+    // p2pd notices the withdrawn registration when its control connection closes.
+    std::unique_ptr<RawDevice> next;
+    ASSERT_TRUE(eventually([&] {
+        next = std::make_unique<RawDevice>(service_.server(), "PXDUP-1", 0x1234, Endpoint{});
+        return next->status() == wire::Status::Ok;
+    }));
+    EXPECT_EQ(P2P_DeviceRegister(service_.initString().c_str(), "PXDUP-1", nullptr), P2P_ERR_DID_TAKEN);
+    next.reset();
+    ASSERT_TRUE(eventually([&] {
+        int again = P2P_DeviceRegister(service_.initString().c_str(), "PXDUP-1", nullptr);
+        if (again >= 0) devices_.push_back(again);
+        return again >= 0;
+    }));
+}
+
+TEST_F(ServiceTest, RelayOnlyDeviceIsReachedThroughTheRelayAddress) {
+    st_P2P_DeviceOptions relayOnly{nullptr, 0, 1};
+    int relayed = registerDevice("PXRELAY-1", &relayOnly);
+    Pair pair = connect("PXRELAY-1", relayed);
+    st_PPCS_Session info{};
+    ASSERT_EQ(PPCS_Check(pair.client, &info), PPCS_OK);
+    EXPECT_STREQ(info.remoteAddress, P2P_RELAY_ADDRESS_1);
+    EXPECT_EQ(info.remotePort, service_.server().relayEndpoints()[0].port);
+    EXPECT_EQ(info.mode, PPCS_MODE_RELAY);
+    ASSERT_EQ(PPCS_Check(pair.device, &info), PPCS_OK);
+    EXPECT_EQ(info.mode, PPCS_MODE_RELAY);
+
+    // The pipe carries flow control like a direct connection: more than a window each way.
+    const std::string up = pattern(3 * PPCS_CHANNEL_WINDOW, 1), down = pattern(2 * PPCS_CHANNEL_WINDOW + 5, 2);
+    auto writer = std::async(std::launch::async, [&] { writeAll(pair.client, 1, up); });
+    writeAll(pair.device, 3, down);
+    EXPECT_TRUE(readAll(pair.client, 3, down.size()) == down);
+    EXPECT_TRUE(readAll(pair.device, 1, up.size()) == up);
+    writer.get();
+
+    ASSERT_EQ(PPCS_Close(pair.device), PPCS_OK);
+    char byte;
+    int size = 1;
+    EXPECT_EQ(PPCS_Read(pair.client, 0, &byte, &size, 10000), PPCS_ERR_CLOSED_BY_REMOTE);
+}
+
+TEST_F(ServiceTest, FallsBackToTheRelayWhenTheDirectPathFails) {
+    // The device announces a direct address where nothing listens.
+    Fd closed = listenOn({kLoopback, 0});
+    Endpoint dead = *localEndpoint(closed.get());
+    closed.reset();
+    RawDevice device(service_.server(), "PXFALLBACK-1", 0x99, dead);
+    ASSERT_EQ(device.status(), wire::Status::Ok);
+
+    auto client = std::async(std::launch::async, [] { return PPCS_Connect("PXFALLBACK-1", 31, 0); });
+    Fd pipe = device.acceptRelayed("PXFALLBACK-1");
+    ASSERT_TRUE(pipe);
+    int session = client.get();
+    ASSERT_GE(session, 0);
+    st_PPCS_Session info{};
+    ASSERT_EQ(PPCS_Check(session, &info), PPCS_OK);
+    EXPECT_EQ(info.mode, PPCS_MODE_RELAY);
+    EXPECT_STREQ(info.remoteAddress, P2P_RELAY_ADDRESS_1);
+
+    // Frames of the documented layout pass both ways; the client keeps to the announced window.
+    std::vector<uint8_t> data;
+    wire::appendHeader(data, wire::Type::Data, 5, 3);
+    data.insert(data.end(), {'a', 'b', 'c'});
+    ASSERT_TRUE(sendAll(pipe.get(), data, kDeadline()));
+    EXPECT_EQ(readAll(session, 5, 3), "abc");
+    const std::string up = pattern(3000, 4);
+    writeAll(session, 2, up);
+    auto nextData = [&] {
+        auto frame = readFrame(pipe.get(), kDeadline());
+        while (frame && frame->type == wire::Type::Credit) frame = readFrame(pipe.get(), kDeadline());
+        EXPECT_TRUE(frame && frame->type == wire::Type::Data && frame->channel == 2);
+        return frame ? std::string(frame->payload.begin(), frame->payload.end()) : std::string();
+    };
+    EXPECT_TRUE(nextData() == up.substr(0, 1024));
+    EXPECT_EQ(writeBuffered(session, 2), 3000u - 1024u);
+    ASSERT_TRUE(sendAll(pipe.get(), wire::encodeCredit(2, 1024), kDeadline()));
+    EXPECT_TRUE(nextData() == up.substr(1024, 1024));
+
+    // A frame beyond the window breaks the session.
+    std::vector<uint8_t> flood;
+    wire::appendHeader(flood, wire::Type::Data, 1, wire::kMaxDataPayload);
+    flood.resize(flood.size() + wire::kMaxDataPayload);
+    for (int i = 0; i < 5; ++i) sendAll(pipe.get(), flood, kDeadline());
+    char byte;
+    int size = 1;
+    EXPECT_EQ(PPCS_Read(session, 0, &byte, &size, 10000), PPCS_ERR_CONNECTION_LOST);
+    PPCS_Close(session);
+}
+
+TEST_F(ServiceTest, ConnectReportsWhyItFailed) {
+    registerDevice("PXKNOWN-1");
+    EXPECT_EQ(PPCS_Connect("PXUNKNOWN-1", 31, 0), PPCS_ERR_DEVICE_NOT_ONLINE);
+    EXPECT_EQ(PPCS_Connect("", 31, 0), PPCS_ERR_INVALID_DID);
+    EXPECT_EQ(PPCS_Connect("WITH SPACE", 31, 0), PPCS_ERR_INVALID_DID);
+    EXPECT_EQ(PPCS_Connect(std::string(PPCS_MAX_DID_LENGTH + 1, 'A').c_str(), 31, 0), PPCS_ERR_INVALID_DID);
+    EXPECT_EQ(PPCS_Connect(nullptr, 31, 0), PPCS_ERR_INVALID_DID);
+
+    // Nothing answers at the address of the init string.
+    Fd closed = listenOn({kLoopback, 0});
+    std::string nowhere = encodeInitString({*localEndpoint(closed.get())}).value();
+    closed.reset();
+    ASSERT_EQ(PPCS_DeInitialize(), PPCS_OK);
+    EXPECT_EQ(PPCS_Connect("PXKNOWN-1", 31, 0), PPCS_ERR_NOT_INITIALIZED);
+    ASSERT_EQ(PPCS_Initialize(nowhere.c_str()), PPCS_OK);
+    EXPECT_EQ(PPCS_Connect("PXKNOWN-1", 31, 0), PPCS_ERR_SERVICE_UNREACHABLE);
+    st_PPCS_NetInfo net{};
+    EXPECT_EQ(PPCS_NetworkDetect(&net, 0), PPCS_ERR_SERVICE_UNREACHABLE);
+    EXPECT_EQ(net.serviceReachable, 0);
+    EXPECT_EQ(P2P_DeviceRegister(nowhere.c_str(), "PXOTHER-1", nullptr), PPCS_ERR_SERVICE_UNREACHABLE);
+    EXPECT_EQ(P2P_DeviceRegister("BAD", "PXOTHER-1", nullptr), PPCS_ERR_INVALID_INIT_STRING);
+
+    // The second service of the list answers.
+    std::string both = encodeInitString({*decodeInitString(nowhere)->begin(), service_.server().serviceEndpoint()}).value();
+    ASSERT_EQ(PPCS_DeInitialize(), PPCS_OK);
+    ASSERT_EQ(PPCS_Initialize(both.c_str()), PPCS_OK);
+    ASSERT_EQ(PPCS_NetworkDetect(&net, 0), PPCS_OK);
+    EXPECT_EQ(net.serviceReachable, 1);
+    EXPECT_STREQ(net.serviceAddress, "127.0.0.1");
+    EXPECT_EQ(net.servicePort, service_.server().serviceEndpoint().port);
+    int session = PPCS_Connect("PXKNOWN-1", 31, 0);
+    EXPECT_GE(session, 0);
+}
+
+TEST_F(ServiceTest, AcceptEndsWhenTheRegistrationEnds) {
+    int first = registerDevice("PXACCEPT-1");
+    int second = registerDevice("PXACCEPT-2");
+    EXPECT_EQ(P2P_DeviceAccept(first, 0, nullptr), PPCS_ERR_TIMEOUT);
+    EXPECT_EQ(P2P_DeviceAccept(9999, 0, nullptr), P2P_ERR_INVALID_DEVICE);
+
+    // Any device: the session comes with its device.
+    int client = PPCS_Connect("PXACCEPT-2", 31, 0);
+    ASSERT_GE(client, 0);
+    int owner = -1;
+    int session = P2P_DeviceAccept(-1, 10000, &owner);
+    EXPECT_GE(session, 0);
+    EXPECT_EQ(owner, second);
+
+    // Unregistering wakes a waiting accept and closes the device's sessions.
+    auto waiting = std::async(std::launch::async, [second] { return P2P_DeviceAccept(second, 60000, nullptr); });
+    ASSERT_EQ(P2P_DeviceUnregister(second), PPCS_OK);
+    int result = waiting.get();
+    EXPECT_TRUE(result == P2P_ERR_UNREGISTERED || result == P2P_ERR_INVALID_DEVICE) << result;
+    EXPECT_EQ(PPCS_Check(session, nullptr), PPCS_ERR_INVALID_SESSION);
+    char byte;
+    int size = 1;
+    EXPECT_EQ(PPCS_Read(client, 0, &byte, &size, 10000), PPCS_ERR_CLOSED_BY_REMOTE);
+
+    // p2pd going away ends the registration.
+    service_.stop();
+    EXPECT_EQ(P2P_DeviceAccept(first, 10000, &owner), P2P_ERR_REGISTRATION_LOST);
+    EXPECT_EQ(owner, first);
+}
+
+TEST_F(ServiceTest, DirectSessionsWorkWithTheRelayConfigured) {
+    int device = registerDevice("PXDIRECT-1");
+    Pair pair = connect("PXDIRECT-1", device);
+    st_PPCS_Session info{};
+    ASSERT_EQ(PPCS_Check(pair.client, &info), PPCS_OK);
+    EXPECT_EQ(info.mode, PPCS_MODE_DIRECT);
+    EXPECT_STREQ(info.remoteAddress, "127.0.0.1");
+}
+
+// The p2pd program, started as the operator would.
+TEST(P2pdProgram, ServesOnTheAddressesOfItsCommandLine) {
+    const char* programDir = std::getenv("PX_PROGRAM_DIR");
+    ASSERT_NE(programDir, nullptr);
+    std::string program = std::string(programDir) + "/p2pd";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        execl(program.c_str(), "p2pd", "--port", "0", "--relay", P2P_RELAY_ADDRESS_2 ":0", "--quiet", nullptr);
+        _exit(127);
+    }
+    ::close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr);
+    std::string ready = line;
+    ASSERT_EQ(ready.rfind("ready service 127.0.0.1:", 0), 0u) << ready;
+    EXPECT_NE(ready.find(" relays " P2P_RELAY_ADDRESS_2 ":"), std::string::npos) << ready;
+    size_t at = ready.find(" init ");
+    ASSERT_NE(at, std::string::npos);
+    std::string init = ready.substr(at + 6, P2P_INIT_STRING_LENGTH);
+
+    ASSERT_EQ(PPCS_Initialize(init.c_str()), PPCS_OK);
+    st_P2P_DeviceOptions relayOnly{nullptr, 0, 1};
+    int device = P2P_DeviceRegister(init.c_str(), "PXPROGRAM-1", &relayOnly);
+    ASSERT_GE(device, 0);
+    int client = PPCS_Connect("PXPROGRAM-1", 31, 0);
+    ASSERT_GE(client, 0);
+    int session = P2P_DeviceAccept(device, 10000, nullptr);
+    ASSERT_GE(session, 0);
+    st_PPCS_Session info{};
+    ASSERT_EQ(PPCS_Check(client, &info), PPCS_OK);
+    EXPECT_STREQ(info.remoteAddress, P2P_RELAY_ADDRESS_2);
+    writeAll(session, 0, "hello");
+    EXPECT_EQ(readAll(client, 0, 5), "hello");
+
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::fclose(lines);
+    EXPECT_EQ(P2P_DeviceAccept(device, 10000, nullptr), P2P_ERR_REGISTRATION_LOST);
+    P2P_DeviceUnregister(device);
+    PPCS_DeInitialize();
+}
+
+}  // namespace
+}  // namespace px::p2p::test

@@ -1,0 +1,278 @@
+// Sessions end to end on loopback: channels, buffers, time-outs, closing, many sessions.
+#include "p2p_fixture.h"
+
+#include <future>
+
+namespace px::p2p::test {
+namespace {
+
+class SessionTest : public P2PTest {
+protected:
+    void SetUp() override {
+        P2PTest::SetUp();
+        device_ = registerDevice("PXTEST-000001-ABCDE");
+        pair_ = connect("PXTEST-000001-ABCDE", device_);
+    }
+    int device_ = -1;
+    Pair pair_;
+};
+
+TEST_F(SessionTest, EveryChannelCarriesItsOwnStreamBothWays) {
+    for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
+        writeAll(pair_.client, channel, pattern(70000 + channel, channel));
+        writeAll(pair_.device, channel, pattern(1000 + channel, 100 + channel));
+    }
+    for (int channel = PPCS_CHANNEL_COUNT - 1; channel >= 0; --channel) {
+        EXPECT_TRUE(readAll(pair_.device, channel, 70000 + channel) == pattern(70000 + channel, channel));
+        EXPECT_TRUE(readAll(pair_.client, channel, 1000 + channel) == pattern(1000 + channel, 100 + channel));
+    }
+    for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
+        EXPECT_EQ(readBuffered(pair_.client, channel), 0u);
+        EXPECT_EQ(readBuffered(pair_.device, channel), 0u);
+    }
+}
+
+TEST_F(SessionTest, CheckReportsADirectSessionToTheDevice) {
+    st_PPCS_Session client{}, device{};
+    ASSERT_EQ(PPCS_Check(pair_.client, &client), PPCS_OK);
+    ASSERT_EQ(PPCS_Check(pair_.device, &device), PPCS_OK);
+    EXPECT_STREQ(client.did, "PXTEST-000001-ABCDE");
+    EXPECT_STREQ(client.remoteAddress, "127.0.0.1");
+    EXPECT_EQ(client.mode, PPCS_MODE_DIRECT);
+    EXPECT_EQ(client.remotePort, device.localPort);
+    EXPECT_EQ(client.localPort, device.remotePort);
+    EXPECT_EQ(device.mode, PPCS_MODE_DIRECT);
+}
+
+TEST_F(SessionTest, StalledChannelDoesNotHoldUpTheOthers) {
+    // Nobody reads channel 1 on the device: its window fills, then the client's write buffer.
+    const std::string bulk = pattern(3 * PPCS_WRITE_BUFFER_LIMIT, 1);
+    auto writer = std::async(std::launch::async, [&] {
+        return PPCS_Write(pair_.client, 1, bulk.data(), static_cast<int>(bulk.size() / 3)) +
+               PPCS_Write(pair_.client, 1, bulk.data() + bulk.size() / 3, static_cast<int>(2 * bulk.size() / 3));
+    });
+    ASSERT_TRUE(eventually([&] { return readBuffered(pair_.device, 1) == unsigned{PPCS_CHANNEL_WINDOW}; }));
+    ASSERT_TRUE(eventually([&] { return writeBuffered(pair_.client, 1) >= PPCS_WRITE_BUFFER_LIMIT - unsigned{PPCS_CHANNEL_WINDOW}; }));
+
+    // Commands and replies on channel 0 still go through, in both directions.
+    for (int round = 0; round < 20; ++round) {
+        writeAll(pair_.client, 0, pattern(12 + round, round));
+        EXPECT_EQ(readAll(pair_.device, 0, 12 + round), pattern(12 + round, round));
+        writeAll(pair_.device, 0, pattern(500, round));
+        EXPECT_EQ(readAll(pair_.client, 0, 500), pattern(500, round));
+    }
+    EXPECT_EQ(readBuffered(pair_.device, 1), unsigned{PPCS_CHANNEL_WINDOW});
+
+    // Reading the stalled channel lets the whole bulk through, intact and in order.
+    EXPECT_TRUE(readAll(pair_.device, 1, bulk.size()) == bulk);
+    EXPECT_EQ(writer.get(), static_cast<int>(bulk.size()));
+    EXPECT_EQ(writeBuffered(pair_.client, 1), 0u);
+}
+
+TEST_F(SessionTest, ReadTimeoutReturnsThePartialBytes) {
+    writeAll(pair_.device, 4, "0123456789");
+    ASSERT_TRUE(eventually([&] { return readBuffered(pair_.client, 4) == 10u; }));
+    std::string buffer(20, '\0');
+    int size = 20;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PPCS_Read(pair_.client, 4, buffer.data(), &size, 30), PPCS_ERR_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    EXPECT_EQ(size, 10);
+    EXPECT_EQ(buffer.substr(0, 10), "0123456789");
+    EXPECT_EQ(readBuffered(pair_.client, 4), 0u);
+
+    // Nothing at all: -3 with size 0; a read of 0 bytes succeeds at once.
+    size = 5;
+    EXPECT_EQ(PPCS_Read(pair_.client, 4, buffer.data(), &size, 0), PPCS_ERR_TIMEOUT);
+    EXPECT_EQ(size, 0);
+    size = 0;
+    EXPECT_EQ(PPCS_Read(pair_.client, 4, buffer.data(), &size, 0), PPCS_OK);
+
+    // The rest of a message that comes later is read whole.
+    writeAll(pair_.device, 4, "abcdefghij");
+    EXPECT_EQ(readAll(pair_.client, 4, 10), "abcdefghij");
+}
+
+TEST_F(SessionTest, ReadWaitsTheWholeTimeOutOnTheGivenClock) {
+    VirtualClock clock;
+    setWaitClock(&clock);
+    auto reader = std::async(std::launch::async, [&] {
+        char buffer[12];
+        int size = sizeof buffer;
+        int result = PPCS_Read(pair_.client, 0, buffer, &size, 10000);
+        return std::make_pair(result, size);
+    });
+    ASSERT_TRUE(eventually([&] { return clock.waiters() == 1; }));
+    clock.advance(std::chrono::milliseconds(9999));
+    writeAll(pair_.device, 0, "head");
+    ASSERT_TRUE(eventually([&] { return readBuffered(pair_.client, 0) == 0u; }));  // taken by the waiting read
+    EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+    clock.advance(std::chrono::milliseconds(1));
+    auto [result, size] = reader.get();
+    EXPECT_EQ(result, PPCS_ERR_TIMEOUT);
+    EXPECT_EQ(size, 4);
+}
+
+TEST_F(SessionTest, ReadBuffersGiveCreditBackSoTrafficNeverStops) {
+    // Far more than a window, read in odd sizes while the writer keeps going.
+    const std::string data = pattern(5 * 1024 * 1024 + 17, 9);
+    auto writer = std::async(std::launch::async, [&] {
+        for (size_t at = 0; at < data.size(); at += 100003) {
+            int size = static_cast<int>(std::min<size_t>(100003, data.size() - at));
+            if (PPCS_Write(pair_.device, 7, data.data() + at, size) != size) return false;
+        }
+        return true;
+    });
+    std::string received;
+    while (received.size() < data.size()) received += readAll(pair_.client, 7, std::min<size_t>(4099, data.size() - received.size()));
+    EXPECT_TRUE(writer.get());
+    EXPECT_TRUE(received == data);
+}
+
+// Which end closes, and what the calls blocked on each end get.
+struct CloseCase {
+    const char* name;
+    bool clientCloses;
+};
+
+class SessionCloseTest : public SessionTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(SessionCloseTest, CloseWakesEveryBlockedCallOnBothEnds) {
+    VirtualClock clock;  // only to see that every call is blocked before the close
+    setWaitClock(&clock);
+    const int closer = GetParam().clientCloses ? pair_.client : pair_.device;
+    const int other = GetParam().clientCloses ? pair_.device : pair_.client;
+
+    std::vector<std::future<int>> calls;
+    for (int end : {closer, other}) {
+        for (int channel = 0; channel < PPCS_CHANNEL_COUNT - 1; ++channel) {
+            calls.push_back(std::async(std::launch::async, [end, channel] {
+                char buffer[16];
+                int size = sizeof buffer;
+                return PPCS_Read(end, static_cast<unsigned char>(channel), buffer, &size, 60000);
+            }));
+        }
+    }
+    // A writer blocked on the full write buffer of channel 7 of each end (the peers never read it).
+    const std::string bulk = pattern(PPCS_WRITE_BUFFER_LIMIT + PPCS_CHANNEL_WINDOW, 7);
+    for (int end : {closer, other}) {
+        writeAll(end, 7, bulk);
+        calls.push_back(std::async(std::launch::async, [end] { return PPCS_Write(end, 7, "x", 1); }));
+    }
+    ASSERT_TRUE(eventually([&] { return clock.waiters() == static_cast<int>(calls.size()); }));
+
+    ASSERT_EQ(PPCS_Close(closer), PPCS_OK);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        bool onCloser = i < PPCS_CHANNEL_COUNT - 1 || i == calls.size() - 2;
+        EXPECT_EQ(calls[i].get(), onCloser ? PPCS_ERR_CLOSED_BY_LOCAL : PPCS_ERR_CLOSED_BY_REMOTE) << "call " << i;
+    }
+    EXPECT_EQ(PPCS_Check(other, nullptr), PPCS_ERR_CLOSED_BY_REMOTE);
+    EXPECT_EQ(PPCS_Write(other, 0, "x", 1), PPCS_ERR_CLOSED_BY_REMOTE);
+    EXPECT_EQ(PPCS_Check(closer, nullptr), PPCS_ERR_INVALID_SESSION);
+    EXPECT_EQ(PPCS_Close(closer), PPCS_ERR_INVALID_SESSION);
+    EXPECT_EQ(PPCS_Close(other), PPCS_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SessionCloseTest,
+                         ::testing::Values(CloseCase{"ClientCloses", true}, CloseCase{"DeviceCloses", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, BytesWrittenBeforeCloseStillArriveWithinTheWindow) {
+    const std::string data = pattern(PPCS_CHANNEL_WINDOW, 3);
+    writeAll(pair_.client, 6, data);
+    ASSERT_EQ(PPCS_Close(pair_.client), PPCS_OK);
+    EXPECT_TRUE(readAll(pair_.device, 6, data.size()) == data);
+    char buffer[4];
+    int size = sizeof buffer;
+    EXPECT_EQ(PPCS_Read(pair_.device, 6, buffer, &size, 10000), PPCS_ERR_CLOSED_BY_REMOTE);
+    EXPECT_EQ(size, 0);
+}
+
+TEST_F(SessionTest, BadArgumentsAreRefused) {
+    char buffer[4];
+    int size = sizeof buffer;
+    int negative = -1;
+    unsigned counts = 0;
+    EXPECT_EQ(PPCS_Read(pair_.client, 8, buffer, &size, 0), PPCS_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(PPCS_Read(pair_.client, 0, buffer, &negative, 0), PPCS_ERR_INVALID_PARAMETER);
+    size = sizeof buffer;
+    EXPECT_EQ(PPCS_Read(pair_.client, 0, nullptr, &size, 0), PPCS_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(PPCS_Read(pair_.client, 0, buffer, nullptr, 0), PPCS_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(PPCS_Write(pair_.client, 8, buffer, 1), PPCS_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(PPCS_Write(pair_.client, 0, buffer, -1), PPCS_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(PPCS_Check_Buffer(pair_.client, 8, &counts, &counts), PPCS_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(PPCS_Read(-1, 0, buffer, &size, 0), PPCS_ERR_INVALID_SESSION);
+    EXPECT_EQ(PPCS_Write(123456, 0, buffer, 1), PPCS_ERR_INVALID_SESSION);
+    EXPECT_EQ(PPCS_Check_Buffer(123456, 0, &counts, &counts), PPCS_ERR_INVALID_SESSION);
+    EXPECT_EQ(PPCS_Write(pair_.client, 0, buffer, 0), 0);
+}
+
+TEST_F(SessionTest, DeInitializeClosesClientSessionsOnly) {
+    auto reader = std::async(std::launch::async, [&] {
+        char buffer[4];
+        int size = sizeof buffer;
+        return PPCS_Read(pair_.client, 2, buffer, &size, 60000);
+    });
+    ASSERT_EQ(PPCS_DeInitialize(), PPCS_OK);
+    int result = reader.get();
+    // Depending on whether the read got in before the close, it saw the session or no handle.
+    EXPECT_TRUE(result == PPCS_ERR_CLOSED_BY_LOCAL || result == PPCS_ERR_INVALID_SESSION) << result;
+    EXPECT_EQ(PPCS_Check(pair_.client, nullptr), PPCS_ERR_INVALID_SESSION);
+    char buffer[4];
+    int size = sizeof buffer;
+    EXPECT_EQ(PPCS_Read(pair_.device, 2, buffer, &size, 10000), PPCS_ERR_CLOSED_BY_REMOTE);
+    EXPECT_EQ(PPCS_Connect("PXTEST-000001-ABCDE", 31, 0), PPCS_ERR_NOT_INITIALIZED);
+    ASSERT_EQ(PPCS_Initialize(service_.initString().c_str()), PPCS_OK);
+}
+
+TEST_F(SessionTest, SixtyFourSessionsCarryTrafficOnAllChannelsAtOnce) {
+    constexpr int kDevices = 8;
+    constexpr int kSessionsPerDevice = 8;
+    constexpr size_t kBytes = 20000;
+    std::vector<int> devices;
+    for (int d = 0; d < kDevices; ++d) devices.push_back(registerDevice("PXMANY-" + std::to_string(d)));
+
+    std::vector<std::future<bool>> clients;
+    for (int d = 0; d < kDevices; ++d) {
+        for (int s = 0; s < kSessionsPerDevice; ++s) {
+            clients.push_back(std::async(std::launch::async, [d, s] {
+                int session = PPCS_Connect(("PXMANY-" + std::to_string(d)).c_str(), 31, 0);
+                if (session < 0) return false;
+                bool ok = true;
+                for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
+                    std::string out = pattern(kBytes, d * 1000 + s * 10 + channel);
+                    ok = ok && PPCS_Write(session, static_cast<unsigned char>(channel), out.data(), kBytes) == kBytes;
+                }
+                // The device echoes each channel back.
+                for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
+                    ok = ok && readAll(session, channel, kBytes) == pattern(kBytes, d * 1000 + s * 10 + channel);
+                }
+                PPCS_Close(session);
+                return ok;
+            }));
+        }
+    }
+    std::vector<std::future<bool>> echoes;
+    for (int i = 0; i < kDevices * kSessionsPerDevice; ++i) {
+        int owner = -1;
+        int session = P2P_DeviceAccept(-1, 20000, &owner);
+        ASSERT_GE(session, 0);
+        echoes.push_back(std::async(std::launch::async, [session] {
+            for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
+                std::string bytes = readAll(session, channel, kBytes);
+                if (bytes.size() != kBytes) return false;
+                writeAll(session, channel, bytes);
+            }
+            char byte;
+            int size = 1;
+            bool closed = PPCS_Read(session, 0, &byte, &size, 20000) == PPCS_ERR_CLOSED_BY_REMOTE;
+            PPCS_Close(session);
+            return closed;
+        }));
+    }
+    for (auto& client : clients) EXPECT_TRUE(client.get());
+    for (auto& echo : echoes) EXPECT_TRUE(echo.get());
+}
+
+}  // namespace
+}  // namespace px::p2p::test

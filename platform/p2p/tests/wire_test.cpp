@@ -1,0 +1,134 @@
+// The frame and message layouts of docs/p2p.md, and what the parser refuses.
+#include "wire.h"
+
+#include "PPCS_API.h"
+
+#include <gtest/gtest.h>
+
+namespace px::p2p::wire {
+namespace {
+
+Frame only(const std::vector<uint8_t>& bytes) {
+    FrameReader reader;
+    reader.feed(bytes.data(), bytes.size());
+    auto frame = reader.next();
+    EXPECT_TRUE(frame);
+    EXPECT_FALSE(reader.next());
+    EXPECT_FALSE(reader.failed());
+    return frame.value_or(Frame{});
+}
+
+TEST(Wire, RegisterIsLaidOutFieldByField) {
+    auto bytes = encode(Register{0x1122334455667788ull, {0x7F000001u, 0x1234}, "DID-1"});
+    const std::vector<uint8_t> expected = {
+        0x01, 0x00, 0x00, 0x00, 21, 0, 0, 0,               // header: Register, length 21
+        0x01,                                              // version
+        0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,    // owner, little-endian
+        127, 0, 0, 1, 0x34, 0x12,                          // address in dotted order, port LE
+        5, 'D', 'I', 'D', '-', '1'};
+    EXPECT_EQ(bytes, expected);
+    auto decoded = decodeRegister(only(bytes).payload);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->owner, 0x1122334455667788ull);
+    EXPECT_EQ(decoded->direct, (Endpoint{0x7F000001u, 0x1234}));
+    EXPECT_EQ(decoded->did, "DID-1");
+}
+
+TEST(Wire, MessagesRoundTrip) {
+    LookupResult lookup{Status::Ok, {0x0A000001u, 80}, {{0x7F4D0001u, 1}, {0x7F4D0002u, 65535}}};
+    auto decodedLookup = decodeLookupResult(only(encode(lookup)).payload);
+    ASSERT_TRUE(decodedLookup);
+    EXPECT_EQ(decodedLookup->direct, lookup.direct);
+    EXPECT_EQ(decodedLookup->relays, lookup.relays);
+
+    auto hello = decodeHello(only(encode(Hello{65536, "X"})).payload);
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->window, 65536u);
+    EXPECT_EQ(hello->did, "X");
+
+    auto helloResult = decodeHelloResult(only(encode(HelloResult{Status::Ok, 7})).payload);
+    ASSERT_TRUE(helloResult);
+    EXPECT_EQ(helloResult->window, 7u);
+
+    EXPECT_EQ(decodeToken(only(encodeToken(Type::Incoming, 0xFEDCBA9876543210ull)).payload), 0xFEDCBA9876543210ull);
+    EXPECT_EQ(decodeStatus(only(encodeStatus(Type::RelayResult, Status::NoAnswer)).payload), Status::NoAnswer);
+    EXPECT_EQ(decodeDidMessage(only(encodeDidMessage(Type::Lookup, "ABC")).payload), "ABC");
+    Frame credit = only(encodeCredit(7, 0x01020304));
+    EXPECT_EQ(credit.type, Type::Credit);
+    EXPECT_EQ(credit.channel, 7);
+    EXPECT_EQ(decodeCredit(credit.payload), 0x01020304u);
+}
+
+TEST(Wire, FramesSplitAnywhereComeOutWhole) {
+    std::vector<uint8_t> stream = encodeDidMessage(Type::Lookup, "ONE");
+    appendHeader(stream, Type::Data, 3, 4);
+    stream.insert(stream.end(), {1, 2, 3, 4});
+    auto tail = encodeCredit(3, 4);
+    stream.insert(stream.end(), tail.begin(), tail.end());
+    FrameReader reader;
+    std::vector<Frame> frames;
+    for (uint8_t byte : stream) {
+        reader.feed(&byte, 1);
+        while (auto frame = reader.next()) frames.push_back(*frame);
+    }
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1].type, Type::Data);
+    EXPECT_EQ(frames[1].payload, (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(reader.takeRest().empty());
+}
+
+TEST(Wire, MalformedHeadersStopTheStream) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> header;
+    };
+    const Case cases[] = {
+        {"unknown type", {0x30, 0, 0, 0, 0, 0, 0, 0}},
+        {"type zero", {0x00, 0, 0, 0, 0, 0, 0, 0}},
+        {"reserved bits", {0x20, 0, 1, 0, 0, 0, 0, 0}},
+        {"channel 8", {0x20, 8, 0, 0, 0, 0, 0, 0}},
+        {"channel on a message", {0x03, 1, 0, 0, 0, 0, 0, 0}},
+        {"data too long", {0x20, 0, 0, 0, 0x01, 0x00, 0x01, 0x00}},
+        {"message too long", {0x01, 0, 0, 0, 0x01, 0x02, 0x00, 0x00}},
+        {"huge length", {0x21, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        FrameReader reader;
+        reader.feed(c.header.data(), c.header.size());
+        EXPECT_FALSE(reader.next()) << c.name;
+        EXPECT_TRUE(reader.failed()) << c.name;
+        auto good = encodeCredit(0, 1);
+        reader.feed(good.data(), good.size());
+        EXPECT_FALSE(reader.next()) << c.name << ": the stream cannot resynchronise";
+    }
+}
+
+TEST(Wire, MalformedPayloadsAreRefused) {
+    auto payloadOf = [](const std::vector<uint8_t>& frame) {
+        return std::vector<uint8_t>(frame.begin() + kHeaderSize, frame.end());
+    };
+    auto registerPayload = payloadOf(encode(Register{1, {}, "DID"}));
+    auto badVersion = registerPayload;
+    badVersion[0] = 2;
+    auto truncated = registerPayload;
+    truncated.pop_back();
+    auto trailing = registerPayload;
+    trailing.push_back(0);
+    auto spaceInDid = payloadOf(encodeDidMessage(Type::Lookup, "D D"));
+    auto longDid = payloadOf(encodeDidMessage(Type::Lookup, std::string(PPCS_MAX_DID_LENGTH + 1, 'A')));
+    EXPECT_TRUE(decodeRegister(registerPayload));
+    EXPECT_FALSE(decodeRegister(badVersion));
+    EXPECT_FALSE(decodeRegister(truncated));
+    EXPECT_FALSE(decodeRegister(trailing));
+    EXPECT_FALSE(decodeDidMessage(spaceInDid));
+    EXPECT_FALSE(decodeDidMessage(longDid));
+    EXPECT_FALSE(decodeDidMessage({1, 0}));  // empty DID
+    EXPECT_FALSE(decodeHello(payloadOf(encode(Hello{0, "DID"}))));  // no window
+    EXPECT_FALSE(decodeHelloResult(payloadOf(encode(HelloResult{Status::Ok, 0}))));
+    EXPECT_FALSE(decodeStatus({9}));
+    EXPECT_FALSE(decodeCredit({1, 2, 3}));
+    EXPECT_FALSE(decodeLookupResult({0, 1, 2, 3, 4, 5, 6, 2, 1, 2, 3, 4, 5, 6}));  // one relay short
+}
+
+}  // namespace
+}  // namespace px::p2p::wire
