@@ -14,9 +14,10 @@ using namespace px::p2p;
 namespace {
 
 constexpr auto kConnectTimeout = std::chrono::seconds(3);
-constexpr auto kReplyTimeout = std::chrono::seconds(5);
+// Generous: a device that answers after the client gave up gets a session that is already closed.
+constexpr auto kReplyTimeout = std::chrono::seconds(10);
 // p2pd waits up to 5 s for the device to come to the relay; allow for that and the reply.
-constexpr auto kRelayTimeout = std::chrono::seconds(10);
+constexpr auto kRelayTimeout = std::chrono::seconds(15);
 
 std::mutex gServicesLock;
 std::optional<std::vector<Endpoint>> gServices;

@@ -1,5 +1,6 @@
 #include "io_loop.h"
 
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -33,7 +34,10 @@ IoLoop& IoLoop::shared() {
 }
 
 void IoLoop::start() {
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "p2p-io");
+        run();
+    });
 }
 
 void IoLoop::stop() {

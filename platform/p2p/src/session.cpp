@@ -35,7 +35,8 @@ void ByteQueue::drop(size_t count) {
 
 void ByteQueue::clear() {
     data_.clear();
-    data_.shrink_to_fit();
+    // Storage up to a window's size is kept for the next bytes; more goes back.
+    if (data_.capacity() > kChannelWindow) data_.shrink_to_fit();
     head_ = 0;
 }
 
@@ -221,7 +222,8 @@ bool Session::fillOut() {
             size_t count = std::min<size_t>({ch.toSend.size(), ch.sendCredit, wire::kMaxDataPayload});
             if (count == 0) continue;
             wire::appendHeader(out_, wire::Type::Data, static_cast<uint8_t>(index), static_cast<uint32_t>(count));
-            out_.insert(out_.end(), ch.toSend.front(), ch.toSend.front() + count);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(ch.toSend.front());
+            out_.insert(out_.end(), bytes, bytes + count);
             ch.toSend.drop(count);
             ch.sendCredit -= static_cast<uint32_t>(count);
             if (ch.toSend.size() < PPCS_WRITE_BUFFER_LIMIT) ch.writable.notify_all();
@@ -273,14 +275,15 @@ void Session::onEvents(int, uint32_t events) {
 void Session::onDeadline(int) { endTransport(PPCS_ERR_CLOSED_BY_LOCAL); }
 
 void Session::receive() {
-    std::vector<uint8_t> chunk(kReceiveChunk);
+    // One buffer for all sessions: they are served by the one loop thread.
+    static thread_local uint8_t chunk[kReceiveChunk];
     // A bounded number of reads per event keeps one busy session from holding the loop.
     for (int round = 0; round < 16; ++round) {
-        ssize_t got = recv(fd_.get(), chunk.data(), chunk.size(), MSG_DONTWAIT);
+        ssize_t got = recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (got > 0) {
-            in_.feed(chunk.data(), static_cast<size_t>(got));
+            in_.feed(chunk, static_cast<size_t>(got));
             if (!processInput()) return;
-            if (static_cast<size_t>(got) < chunk.size()) return;
+            if (static_cast<size_t>(got) < sizeof chunk) return;
         } else if (got == 0) {
             endTransport(PPCS_ERR_CLOSED_BY_REMOTE);
             return;
@@ -295,8 +298,9 @@ void Session::receive() {
 
 bool Session::processInput() {
     bool creditCame = false;
-    while (auto frame = in_.next()) {
-        if (!handleFrame(*frame, creditCame)) {
+    static thread_local wire::Frame frame;  // keeps its storage from frame to frame
+    while (in_.next(frame)) {
+        if (!handleFrame(frame, creditCame)) {
             endTransport(PPCS_ERR_CONNECTION_LOST);
             return false;
         }

@@ -98,7 +98,13 @@ void FrameReader::feed(const uint8_t* data, size_t size) {
 }
 
 std::optional<Frame> FrameReader::next() {
-    if (failed_ || buffer_.size() - head_ < kHeaderSize) return std::nullopt;
+    Frame frame;
+    if (!next(frame)) return std::nullopt;
+    return frame;
+}
+
+bool FrameReader::next(Frame& frame) {
+    if (failed_ || buffer_.size() - head_ < kHeaderSize) return false;
     const uint8_t* header = buffer_.data() + head_;
     uint8_t type = header[0];
     uint8_t channel = header[1];
@@ -108,7 +114,7 @@ std::optional<Frame> FrameReader::next() {
     auto fail = [this](std::string why) {
         failed_ = true;
         error_ = std::move(why);
-        return std::nullopt;
+        return false;
     };
     if (!isKnownType(type)) return fail("unknown frame type " + std::to_string(type));
     if (reserved != 0) return fail("reserved header bits set");
@@ -118,13 +124,12 @@ std::optional<Frame> FrameReader::next() {
     }
     uint32_t limit = kind == Type::Data ? kMaxDataPayload : kMaxMessagePayload;
     if (length > limit) return fail("payload of " + std::to_string(length) + " bytes too long");
-    if (buffer_.size() - head_ - kHeaderSize < length) return std::nullopt;
-    Frame frame;
+    if (buffer_.size() - head_ - kHeaderSize < length) return false;
     frame.type = kind;
     frame.channel = channel;
     frame.payload.assign(header + kHeaderSize, header + kHeaderSize + length);
     head_ += kHeaderSize + length;
-    return frame;
+    return true;
 }
 
 std::vector<uint8_t> FrameReader::takeRest() {

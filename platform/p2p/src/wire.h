@@ -46,6 +46,8 @@ public:
     void feed(const uint8_t* data, size_t size);
     // The next complete frame, or nullopt when more bytes are needed or the stream failed.
     std::optional<Frame> next();
+    // The same into frame, reusing its payload's storage; false for nullopt.
+    bool next(Frame& frame);
     bool failed() const { return failed_; }
     const std::string& error() const { return error_; }
     // Bytes received after the last frame taken (handed on when a connection changes owner).

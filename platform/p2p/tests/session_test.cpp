@@ -226,48 +226,55 @@ TEST_F(SessionTest, DeInitializeClosesClientSessionsOnly) {
 }
 
 TEST_F(SessionTest, SixtyFourSessionsCarryTrafficOnAllChannelsAtOnce) {
+    // Eight devices with eight sessions each; one client thread and one device thread per device,
+    // every session open and busy on all channels at the same time.
     constexpr int kDevices = 8;
     constexpr int kSessionsPerDevice = 8;
-    constexpr size_t kBytes = 20000;
+    constexpr size_t kBytes = 20000;  // within the window, so that nothing waits for the reader
+    auto bytesOf = [](int d, int s, int channel) { return pattern(kBytes, d * 1000 + s * 10 + channel); };
     std::vector<int> devices;
     for (int d = 0; d < kDevices; ++d) devices.push_back(registerDevice("PXMANY-" + std::to_string(d)));
 
-    std::vector<std::future<bool>> clients;
+    std::vector<std::future<bool>> clients, echoes;
     for (int d = 0; d < kDevices; ++d) {
-        for (int s = 0; s < kSessionsPerDevice; ++s) {
-            clients.push_back(std::async(std::launch::async, [d, s] {
-                int session = PPCS_Connect(("PXMANY-" + std::to_string(d)).c_str(), 31, 0);
-                if (session < 0) return false;
-                bool ok = true;
-                for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
-                    std::string out = pattern(kBytes, d * 1000 + s * 10 + channel);
-                    ok = ok && PPCS_Write(session, static_cast<unsigned char>(channel), out.data(), kBytes) == kBytes;
+        clients.push_back(std::async(std::launch::async, [d, &bytesOf] {
+            std::vector<int> sessions;
+            bool ok = true;
+            for (int s = 0; s < kSessionsPerDevice; ++s) {
+                sessions.push_back(PPCS_Connect(("PXMANY-" + std::to_string(d)).c_str(), 31, 0));
+                ok = ok && sessions.back() >= 0;
+                for (int channel = 0; channel < PPCS_CHANNEL_COUNT && ok; ++channel) {
+                    std::string out = bytesOf(d, s, channel);
+                    ok = PPCS_Write(sessions.back(), static_cast<unsigned char>(channel), out.data(), kBytes) == kBytes;
                 }
-                // The device echoes each channel back.
-                for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
-                    ok = ok && readAll(session, channel, kBytes) == pattern(kBytes, d * 1000 + s * 10 + channel);
-                }
-                PPCS_Close(session);
-                return ok;
-            }));
-        }
-    }
-    std::vector<std::future<bool>> echoes;
-    for (int i = 0; i < kDevices * kSessionsPerDevice; ++i) {
-        int owner = -1;
-        int session = P2P_DeviceAccept(-1, 20000, &owner);
-        ASSERT_GE(session, 0);
-        echoes.push_back(std::async(std::launch::async, [session] {
-            for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
-                std::string bytes = readAll(session, channel, kBytes);
-                if (bytes.size() != kBytes) return false;
-                writeAll(session, channel, bytes);
             }
-            char byte;
-            int size = 1;
-            bool closed = PPCS_Read(session, 0, &byte, &size, 20000) == PPCS_ERR_CLOSED_BY_REMOTE;
-            PPCS_Close(session);
-            return closed;
+            for (int s = 0; s < kSessionsPerDevice && ok; ++s) {
+                for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
+                    ok = ok && readAll(sessions[s], channel, kBytes) == bytesOf(d, s, channel);
+                }
+            }
+            for (int session : sessions) PPCS_Close(session);
+            return ok;
+        }));
+        // The device echoes every channel back.
+        echoes.push_back(std::async(std::launch::async, [device = devices[d]] {
+            std::vector<int> sessions;
+            bool ok = true;
+            for (int s = 0; s < kSessionsPerDevice && ok; ++s) {
+                sessions.push_back(P2P_DeviceAccept(device, 20000, nullptr));
+                ok = sessions.back() >= 0;
+                for (int channel = 0; channel < PPCS_CHANNEL_COUNT && ok; ++channel) {
+                    std::string bytes = readAll(sessions.back(), channel, kBytes);
+                    ok = PPCS_Write(sessions.back(), static_cast<unsigned char>(channel), bytes.data(), kBytes) == kBytes;
+                }
+            }
+            for (int session : sessions) {
+                char byte;
+                int size = 1;
+                ok = ok && PPCS_Read(session, 0, &byte, &size, 20000) == PPCS_ERR_CLOSED_BY_REMOTE;
+                PPCS_Close(session);
+            }
+            return ok;
         }));
     }
     for (auto& client : clients) EXPECT_TRUE(client.get());
