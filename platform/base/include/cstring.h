@@ -3,16 +3,19 @@
 // are clamped rather than trusted).
 //
 // Format, AppendFormat and FormatV follow a Unicode build: %s and %c take wide arguments,
-// %hs/%S narrow UTF-8 ones (see wformat.h). A CString passed to a variadic function must be
-// passed as (LPCTSTR)str or str.GetString(): the compiler refuses the object itself.
+// %hs/%S narrow UTF-8 ones (see wformat.h). Format and AppendFormat accept a CString for %s
+// as the framework's code passes it (px::varArg hands over its characters); any other
+// object that C varargs cannot carry is refused at compile time.
 //
 // GetBuffer/GetBufferSetLength hand out the characters for writing; until ReleaseBuffer the
 // string's other operations must not be used, as in the original framework.
 #pragma once
 
 #include <cstdarg>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "wintypes.h"
 
@@ -87,17 +90,53 @@ public:
     // -1: the text ends at the first NUL written into the buffer.
     void ReleaseBuffer(int newLength = -1);
 
-    void Format(LPCWSTR format, ...);
+    template <typename... Args>
+    void Format(LPCWSTR format, const Args&... args);
     void FormatV(LPCWSTR format, va_list args);
-    void AppendFormat(LPCWSTR format, ...);
+    // The program's string resource `id`, through the loader the resource owner installed
+    // (px::setStringLoader); FALSE, the text unchanged, when there is no such string.
+    BOOL LoadString(UINT id);
+    template <typename... Args>
+    void AppendFormat(LPCWSTR format, const Args&... args);
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_text == b.m_text; }
     friend bool operator==(const CString& a, LPCWSTR b) { return a.Compare(b) == 0; }
     friend auto operator<=>(const CString& a, const CString& b) { return a.m_text <=> b.m_text; }
 
 private:
+    // The C-variadic end of Format (append = false) and AppendFormat (append = true).
+    void formatVarArgs(bool append, LPCWSTR format, ...);
+
     std::wstring m_text;
 };
+
+namespace px {
+
+// Finds string resource `id`; false when the program has none.
+using StringLoader = std::function<bool(UINT id, std::wstring& text)>;
+// Install once at start-up, before any LoadString.
+void setStringLoader(StringLoader loader);
+
+// What a printf-style argument becomes when handed to C varargs: a CString its characters
+// (as a CString object itself is under the framework's layout), plain values themselves.
+inline LPCWSTR varArg(const CString& text) { return text.GetString(); }
+template <typename T>
+const T& varArg(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>, "pass text as LPCWSTR or CString, not as an object");
+    return value;
+}
+
+}  // namespace px
+
+template <typename... Args>
+void CString::Format(LPCWSTR format, const Args&... args) {
+    formatVarArgs(false, format, px::varArg(args)...);
+}
+
+template <typename... Args>
+void CString::AppendFormat(LPCWSTR format, const Args&... args) {
+    formatVarArgs(true, format, px::varArg(args)...);
+}
 
 CString operator+(const CString& a, const CString& b);
 CString operator+(const CString& a, LPCWSTR b);

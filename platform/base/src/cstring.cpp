@@ -17,6 +17,8 @@ int lowered(wchar_t ch) { return static_cast<int>(std::towlower(static_cast<wint
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
+px::StringLoader g_stringLoader;
+
 }  // namespace
 
 CString::CString(LPCWSTR text, int length) {
@@ -249,20 +251,27 @@ void CString::ReleaseBuffer(int newLength) {
     m_text.resize(length);
 }
 
-void CString::Format(LPCWSTR format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormatV(format, args);
-    va_end(args);
+void px::setStringLoader(StringLoader loader) { g_stringLoader = std::move(loader); }
+
+BOOL CString::LoadString(UINT id) {
+    std::wstring text;
+    if (!g_stringLoader || !g_stringLoader(id, text))
+        return FALSE;
+    m_text = std::move(text);
+    return TRUE;
 }
 
 void CString::FormatV(LPCWSTR format, va_list args) { m_text = px::formatWideV(format, args); }
 
-void CString::AppendFormat(LPCWSTR format, ...) {
+void CString::formatVarArgs(bool append, LPCWSTR format, ...) {
     va_list args;
     va_start(args, format);
-    m_text += px::formatWideV(format, args);
+    std::wstring text = px::formatWideV(format, args);
     va_end(args);
+    if (append)
+        m_text += text;
+    else
+        m_text = std::move(text);
 }
 
 CString operator+(const CString& a, const CString& b) { return CString(a.str() + b.str()); }

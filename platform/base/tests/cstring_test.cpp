@@ -56,6 +56,15 @@ TEST(CStringFormat, AppendFormatKeepsTheText) {
     EXPECT_STREQ(text, L"9");
 }
 
+TEST(CStringFormat, TakesCStringArgumentsAsTheirText) {
+    const CString name(L"Camera 1");
+    CString text;
+    text.Format(L"%s-%d|%-10s|", name, 3, name);
+    EXPECT_STREQ(text, L"Camera 1-3|Camera 1  |");
+    text.AppendFormat(L"%s", text);  // its own text, read before it changes
+    EXPECT_STREQ(text, L"Camera 1-3|Camera 1  |Camera 1-3|Camera 1  |");
+}
+
 TEST(CStringSlicing, ClampsPositionsAndCounts) {
     const CString s(L"abcdef");
     struct Case {
@@ -177,6 +186,22 @@ TEST(CStringBuffer, GetBufferAndReleaseBuffer) {
     buffer[0] = L'x';
     s.ReleaseBuffer(99);  // longer than the buffer: clamped
     EXPECT_STREQ(s, L"xri");
+}
+
+TEST(CStringResource, LoadStringGoesThroughTheInstalledLoader) {
+    CString text(L"kept");
+    EXPECT_FALSE(text.LoadString(153));  // no loader yet
+    px::setStringLoader([](UINT id, std::wstring& out) {
+        if (id != 153)
+            return false;
+        out = L"视频监控";
+        return true;
+    });
+    EXPECT_FALSE(text.LoadString(154));
+    EXPECT_STREQ(text, L"kept");
+    EXPECT_TRUE(text.LoadString(153));
+    EXPECT_STREQ(text, L"视频监控");
+    px::setStringLoader(nullptr);
 }
 
 }  // namespace
