@@ -13,6 +13,10 @@ namespace px {
 std::string installFolder();
 std::string executableName();
 
+// Fills a per-user program folder from a read-only install: folders and non-executable files
+// that it lacks. Files already there are the user's and stay as they are.
+void seedProgramFolder(const std::string& install, const std::string& folder);
+
 // The Windows form ("D:\a\b") of a native absolute path inside a volume, using the volume whose
 // directory holds it most closely.
 std::optional<std::wstring> windowsPathOf(const std::string& native);

@@ -62,9 +62,9 @@ std::string userDataHome() {
     return std::string(home) + "/.local/share";
 }
 
-// Copies what the per-user folder lacks of the install's data: folders and non-executable
-// files. Files already there are the user's and stay as they are.
-void seed(const std::string& from, const std::string& to) {
+}  // namespace
+
+void seedProgramFolder(const std::string& from, const std::string& to) {
     DIR* dir = ::opendir(from.c_str());
     if (!dir)
         return;
@@ -79,7 +79,7 @@ void seed(const std::string& from, const std::string& to) {
             continue;
         if (S_ISDIR(st.st_mode)) {
             if (makeDirectories(target) == 0)
-                seed(source, target);
+                seedProgramFolder(source, target);
         } else if (S_ISREG(st.st_mode) && (st.st_mode & 0111) == 0) {
             copyRegularFile(source, target, true);
         }
@@ -87,13 +87,15 @@ void seed(const std::string& from, const std::string& to) {
     ::closedir(dir);
 }
 
+namespace {
+
 std::string chooseProgramFolder() {
     const std::string install = px::parentFolder(executablePath());
     if (::access(install.c_str(), W_OK) == 0)
         return install;
     const std::string folder = userDataHome() + "/" + kSuiteFolder + "/program";
     makeDirectories(folder);
-    seed(install, folder);
+    seedProgramFolder(install, folder);
     return folder;
 }
 

@@ -13,6 +13,7 @@
 #include "fileapi.h"
 #include "temp_tree.h"
 #include "volumes.h"
+#include "../src/volume_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -321,6 +322,19 @@ TEST_F(Files, FolderAndFileCallsReportWindowsErrors) {
     EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\out\\av_2024-01-05", nullptr), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\Record\\Auto\\a.h265", nullptr), ERROR_FILE_EXISTS);
     EXPECT_EQ(SHCreateDirectoryExW(0, L"relative\\x", nullptr), ERROR_BAD_PATHNAME);
+}
+
+TEST_F(Files, AReadOnlyInstallSeedsThePerUserProgramFolder) {
+    tree.write("install/Data/config.ini", "[STRING]\r\nClient=ostrel\r\n");
+    tree.write("install/skin/skin.ini", "[0]\r\n");
+    tree.write("install/Ostrel", "binary");
+    fs::permissions(tree / "install/Ostrel", fs::perms::owner_exec, fs::perm_options::add);
+    tree.write("user/Data/config.ini", "[STRING]\r\nClient=changed by the user\r\n");
+
+    px::seedProgramFolder((tree / "install").string(), (tree / "user").string());
+    EXPECT_EQ(tree.read("user/Data/config.ini"), "[STRING]\r\nClient=changed by the user\r\n");
+    EXPECT_EQ(tree.read("user/skin/skin.ini"), "[0]\r\n");
+    EXPECT_FALSE(fs::exists(tree / "user/Ostrel"));  // programs stay in the install
 }
 
 }  // namespace
