@@ -61,7 +61,10 @@ std::string WriteSdClip(const std::string& folder, const CivilTime& start, int s
   video_stream->time_base = {1, video.format.fps};
   auto* vpar = video_stream->codecpar;
   vpar->codec_type = AVMEDIA_TYPE_VIDEO;
-  vpar->codec_id = video.format.codec == VideoCodec::kHevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+  const bool hevc = video.format.codec == VideoCodec::kHevc;
+  vpar->codec_id = hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+  // The muxer knows no tag of its own for HEVC.
+  vpar->codec_tag = hevc ? MKTAG('H', 'E', 'V', 'C') : MKTAG('H', '2', '6', '4');
   vpar->width = video.format.width;
   vpar->height = video.format.height;
 

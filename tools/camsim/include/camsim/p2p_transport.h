@@ -1,0 +1,25 @@
+// Sessions through the P2P layer: cameras register their DIDs with p2pd and accept the
+// sessions that PPCS_Connect opens to them.
+#pragma once
+
+#include <string>
+
+#include "camsim/link.h"
+
+namespace camsim {
+
+class P2pTransport final : public DeviceTransport {
+ public:
+  // init_string: the 142-letter service string; listen_address: where direct sessions arrive.
+  P2pTransport(std::string init_string, std::string listen_address);
+
+  int Register(const std::string& did) override;
+  std::unique_ptr<DeviceLink> Accept(int timeout_ms, int* registration) override;
+  void Unregister(int registration) override;
+
+ private:
+  std::string init_string_;
+  std::string listen_address_;
+};
+
+}  // namespace camsim

@@ -1,0 +1,15 @@
+// Two ends of an in-memory session with the channel semantics of the P2P layer, for tests
+// that drive a camera without p2pd.
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "camsim/link.h"
+
+namespace camsim::testing {
+
+// first: the device's end (give it to Camera::Serve); second: the client's end.
+std::pair<std::unique_ptr<DeviceLink>, std::unique_ptr<DeviceLink>> MakeMemoryLinks();
+
+}  // namespace camsim::testing
