@@ -73,8 +73,6 @@ DiscoveryResponder::DiscoveryResponder(const std::string& address, int port,
     throw std::runtime_error("discovery: bad address " + address);
   }
   socket_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  const int yes = 1;
-  setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   socklen_t length = sizeof bound;
   if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
       getsockname(socket_, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {

@@ -69,6 +69,9 @@ void Session::RunCommands(std::stop_token stop) {
     if (!ReadExact(*link_, kChannelCommand, request.data(), static_cast<int>(header.length), stop)) {
       break;
     }
+    // The faults in effect when the command came.
+    const int stall = camera_.faults_.stall_ms;
+    const MessageFault reply_fault = camera_.faults_.reply;
     Outcome outcome = camera_.Update([&](CameraState& state) {
       CommandContext context{camera_.config_, camera_.table_, state, state_, camera_.sd_,
                              camera_.clock_.NowMs()};
@@ -77,20 +80,25 @@ void Session::RunCommands(std::stop_token stop) {
       context.alternate_size = camera_.faults_.alternate_size;
       return HandleCommand(context, {reinterpret_cast<const char*>(request.data()), request.size()});
     });
-    if (!SendReply(header.code, outcome.reply, stop)) break;
-    Apply(std::move(outcome.effect));
+    // What a command stops has stopped when its reply arrives; what it starts, starts after.
+    const bool stops = std::holds_alternative<effect::StopLive>(outcome.effect) ||
+                       std::holds_alternative<effect::StopPlayback>(outcome.effect) ||
+                       std::holds_alternative<effect::TogglePlayback>(outcome.effect) ||
+                       std::holds_alternative<effect::StopTalk>(outcome.effect);
+    if (stops) Apply(std::move(outcome.effect));
+    if (!SendReply(header.code, outcome.reply, stall, reply_fault, stop)) break;
+    if (!stops) Apply(std::move(outcome.effect));
   }
   link_->Close();
   finished_ = true;
 }
 
-bool Session::SendReply(uint32_t code, const std::string& reply, std::stop_token stop) {
-  const int stall = camera_.faults_.stall_ms;
+bool Session::SendReply(uint32_t code, const std::string& reply, int stall, MessageFault fault,
+                        std::stop_token stop) {
   if (stall < 0) return true;  // the reply never comes; the session goes on
   if (stall > 0 && !camera_.clock_.WaitUntil(camera_.clock_.NowMs() + stall, stop)) return false;
 
   std::vector<uint8_t> payload(reply.begin(), reply.end());
-  const MessageFault fault = camera_.faults_.reply;
   if (fault == MessageFault::kGarbage) payload = Garbage(256);
   if (fault == MessageFault::kOversize) {
     // Still one JSON object, padded beyond the receivers' 4096-byte buffers.
@@ -257,10 +265,11 @@ void Session::PlayRecordings(std::stop_token stop, effect::StartPlayback playbac
         anchor_clock = clock.NowMs();
         anchor_ms = packet->ms;
       }
+      if (!clock.WaitUntil(anchor_clock + (packet->ms - anchor_ms), stop)) return;
+      // A pause holds the packet that is due; the time paused shifts the rest.
       const int64_t paused_at = clock.NowMs();
       if (!WaitWhilePaused(stop)) return;
       anchor_clock += clock.NowMs() - paused_at;
-      if (!clock.WaitUntil(anchor_clock + (packet->ms - anchor_ms), stop)) return;
       const auto timestamp = static_cast<uint32_t>(file_base + packet->ms);
       const bool sent =
           packet->video

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "camsim/commands.h"
+#include "camsim/faults.h"
 #include "camsim/link.h"
 
 namespace camsim {
@@ -29,7 +30,8 @@ class Session {
 
  private:
   void RunCommands(std::stop_token stop);
-  bool SendReply(uint32_t code, const std::string& reply, std::stop_token stop);
+  bool SendReply(uint32_t code, const std::string& reply, int stall, MessageFault fault,
+                 std::stop_token stop);
   void Apply(Effect effect);
 
   void StreamLive(std::stop_token stop, effect::StartLive live);
