@@ -5,6 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "av_failure.h"
 #include "camsim/annexb.h"
 #include "camsim/overlay.h"
 
@@ -36,24 +37,14 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
 
-[[noreturn]] void Fail(const std::string& what, int error = 0) {
-  std::string message = what;
-  if (error != 0) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    message += std::string(": ") + text;
-  }
-  throw std::runtime_error(message);
-}
-
 FramePtr AllocPicture(int width, int height) {
   FramePtr frame(av_frame_alloc());
-  if (!frame) Fail("out of memory");
+  if (!frame) ThrowAvFailure("out of memory");
   frame->format = AV_PIX_FMT_YUV420P;
   frame->width = width;
   frame->height = height;
   if (const int error = av_frame_get_buffer(frame.get(), 0); error < 0) {
-    Fail("cannot allocate a picture", error);
+    ThrowAvFailure("cannot allocate a picture", error);
   }
   return frame;
 }
@@ -116,19 +107,19 @@ class FilePictures final : public PictureSource {
       : fps_(fps), current_(AllocPicture(width, height)) {
     AVFormatContext* format = nullptr;
     if (const int error = avformat_open_input(&format, path.c_str(), nullptr, nullptr); error < 0) {
-      Fail("cannot open " + path, error);
+      ThrowAvFailure("cannot open " + path, error);
     }
     input_.reset(format);
     if (const int error = avformat_find_stream_info(format, nullptr); error < 0) {
-      Fail("cannot read " + path, error);
+      ThrowAvFailure("cannot read " + path, error);
     }
     const AVCodec* decoder = nullptr;
     stream_ = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (stream_ < 0) Fail(path + " has no video stream", stream_);
+    if (stream_ < 0) ThrowAvFailure(path + " has no video stream", stream_);
     decoder_.reset(avcodec_alloc_context3(decoder));
     avcodec_parameters_to_context(decoder_.get(), format->streams[stream_]->codecpar);
     if (const int error = avcodec_open2(decoder_.get(), decoder, nullptr); error < 0) {
-      Fail("cannot decode " + path, error);
+      ThrowAvFailure("cannot decode " + path, error);
     }
     decoded_.reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());
@@ -139,7 +130,7 @@ class FilePictures final : public PictureSource {
   void Fill(AVFrame* frame, int index) override {
     const double target = static_cast<double>(index) / fps_;
     if (!have_current_) {
-      if (!DecodeNext()) Fail("the input file has no pictures");
+      if (!DecodeNext()) ThrowAvFailure("the input file has no pictures");
       Accept();
       have_current_ = true;
     }
@@ -172,7 +163,7 @@ class FilePictures final : public PictureSource {
         offset_ = last_time_ + 1.0 / fps_;
         continue;
       }
-      if (got != AVERROR(EAGAIN)) Fail("decoding the input file failed", got);
+      if (got != AVERROR(EAGAIN)) ThrowAvFailure("decoding the input file failed", got);
       const int read = av_read_frame(input_.get(), packet_.get());
       if (read < 0) {
         avcodec_send_packet(decoder_.get(), nullptr);
@@ -192,7 +183,7 @@ class FilePictures final : public PictureSource {
                                    static_cast<AVPixelFormat>(decoded_->format), current_->width,
                                    current_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
                                    nullptr, nullptr);
-    if (scaler_ == nullptr) Fail("cannot scale the input pictures");
+    if (scaler_ == nullptr) ThrowAvFailure("cannot scale the input pictures");
     sws_scale(scaler_, decoded_->data, decoded_->linesize, 0, decoded_->height, current_->data,
               current_->linesize);
     pending_ = false;
@@ -216,7 +207,7 @@ class FilePictures final : public PictureSource {
 CodecContextPtr OpenVideoEncoder(const VideoFormat& format) {
   const bool hevc = format.codec == VideoCodec::kHevc;
   const AVCodec* codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
-  if (codec == nullptr) Fail(hevc ? "libx265 encoder missing" : "libx264 encoder missing");
+  if (codec == nullptr) ThrowAvFailure(hevc ? "libx265 encoder missing" : "libx264 encoder missing");
   CodecContextPtr context(avcodec_alloc_context3(codec));
   context->width = format.width;
   context->height = format.height;
@@ -239,7 +230,7 @@ CodecContextPtr OpenVideoEncoder(const VideoFormat& format) {
     av_opt_set(context->priv_data, "x264-params", (gop + ":bframes=0").c_str(), 0);
   }
   if (const int error = avcodec_open2(context.get(), codec, nullptr); error < 0) {
-    Fail("cannot open the video encoder", error);
+    ThrowAvFailure("cannot open the video encoder", error);
   }
   return context;
 }
@@ -249,7 +240,7 @@ void Drain(AVCodecContext* context, AVPacket* packet, Sink&& sink) {
   for (;;) {
     const int got = avcodec_receive_packet(context, packet);
     if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
-    if (got < 0) Fail("encoding failed", got);
+    if (got < 0) ThrowAvFailure("encoding failed", got);
     sink(*packet);
     av_packet_unref(packet);
   }
@@ -281,21 +272,21 @@ VideoLoop EncodeVideoLoop(const VideoFormat& format, int frame_count,
     picture->pts = index;
     picture->pict_type = index % format.fps == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     if (const int error = avcodec_send_frame(encoder.get(), picture.get()); error < 0) {
-      Fail("encoding failed", error);
+      ThrowAvFailure("encoding failed", error);
     }
     Drain(encoder.get(), packet.get(), collect);
   }
   avcodec_send_frame(encoder.get(), nullptr);
   Drain(encoder.get(), packet.get(), collect);
 
-  if (static_cast<int>(loop.units.size()) != frame_count) Fail("the encoder lost pictures");
+  if (static_cast<int>(loop.units.size()) != frame_count) ThrowAvFailure("the encoder lost pictures");
   for (int index = 0; index < frame_count; ++index) {
     const auto& unit = loop.units[index];
-    if (unit.key != (index % format.fps == 0)) Fail("the encoder did not keep the GOP");
+    if (unit.key != (index % format.fps == 0)) ThrowAvFailure("the encoder did not keep the GOP");
     if (unit.key) {
       const auto nals = SplitNalUnits(unit.data);
       if (nals.empty() || !IsParameterSet(format.codec, NalType(format.codec, nals.front()))) {
-        Fail("a key frame lacks its parameter sets");
+        ThrowAvFailure("a key frame lacks its parameter sets");
       }
     }
   }
@@ -341,7 +332,7 @@ AudioLoop EncodeAudioLoop(AudioCodec codec, int seconds) {
   const bool aac = codec == AudioCodec::kAac;
   const char* name = aac ? "aac" : codec == AudioCodec::kAlaw ? "pcm_alaw" : "pcm_mulaw";
   const AVCodec* encoder_codec = avcodec_find_encoder_by_name(name);
-  if (encoder_codec == nullptr) Fail(std::string(name) + " encoder missing");
+  if (encoder_codec == nullptr) ThrowAvFailure(std::string(name) + " encoder missing");
   CodecContextPtr encoder(avcodec_alloc_context3(encoder_codec));
   encoder->sample_rate = aac ? 16000 : 8000;
   encoder->sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
@@ -349,7 +340,7 @@ AudioLoop EncodeAudioLoop(AudioCodec codec, int seconds) {
   av_channel_layout_default(&encoder->ch_layout, 1);
   if (aac) encoder->bit_rate = 32000;
   if (const int error = avcodec_open2(encoder.get(), encoder_codec, nullptr); error < 0) {
-    Fail(std::string("cannot open the ") + name + " encoder", error);
+    ThrowAvFailure(std::string("cannot open the ") + name + " encoder", error);
   }
   loop.sample_rate = encoder->sample_rate;
   loop.samples_per_frame = aac ? encoder->frame_size : 160;  // G.711: 20 ms frames
@@ -369,7 +360,7 @@ AudioLoop EncodeAudioLoop(AudioCodec codec, int seconds) {
     frame->sample_rate = encoder->sample_rate;
     av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
     if (const int error = av_frame_get_buffer(frame.get(), 0); error < 0) {
-      Fail("cannot allocate sound", error);
+      ThrowAvFailure("cannot allocate sound", error);
     }
     for (int i = 0; i < loop.samples_per_frame; ++i) {
       const float value = signal[start + i];
@@ -381,7 +372,7 @@ AudioLoop EncodeAudioLoop(AudioCodec codec, int seconds) {
     }
     frame->pts = static_cast<int64_t>(start);
     if (const int error = avcodec_send_frame(encoder.get(), frame.get()); error < 0) {
-      Fail("encoding sound failed", error);
+      ThrowAvFailure("encoding sound failed", error);
     }
     av_frame_unref(frame.get());
     Drain(encoder.get(), packet.get(), collect);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "av_failure.h"
 #include "camsim/annexb.h"
 #include "camsim/sdcard.h"
 
@@ -14,16 +15,6 @@ extern "C" {
 
 namespace camsim {
 namespace {
-
-[[noreturn]] void Fail(const std::string& what, int error = 0) {
-  std::string message = what;
-  if (error != 0) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    message += std::string(": ") + text;
-  }
-  throw std::runtime_error(message);
-}
 
 struct OutputClose {
   void operator()(AVFormatContext* format) const {
@@ -53,7 +44,7 @@ std::string WriteSdClip(const std::string& folder, const CivilTime& start, int s
   const std::string path = (std::filesystem::path(folder) / name).string();
   AVFormatContext* raw = nullptr;
   if (const int error = avformat_alloc_output_context2(&raw, nullptr, "avi", path.c_str()); error < 0) {
-    Fail("cannot create " + path, error);
+    ThrowAvFailure("cannot create " + path, error);
   }
   std::unique_ptr<AVFormatContext, OutputClose> output(raw);
 
@@ -89,10 +80,10 @@ std::string WriteSdClip(const std::string& folder, const CivilTime& start, int s
   }
 
   if (const int error = avio_open(&raw->pb, path.c_str(), AVIO_FLAG_WRITE); error < 0) {
-    Fail("cannot write " + path, error);
+    ThrowAvFailure("cannot write " + path, error);
   }
   if (const int error = avformat_write_header(raw, nullptr); error < 0) {
-    Fail("cannot write " + path, error);
+    ThrowAvFailure("cannot write " + path, error);
   }
 
   AVPacket* packet = av_packet_alloc();
@@ -107,7 +98,7 @@ std::string WriteSdClip(const std::string& folder, const CivilTime& start, int s
     const int error = av_interleaved_write_frame(output.get(), packet);
     if (error < 0) {
       av_packet_free(&packet);
-      Fail("cannot write " + path, error);
+      ThrowAvFailure("cannot write " + path, error);
     }
   };
   const int64_t frames = int64_t{seconds} * video.format.fps;
@@ -129,7 +120,7 @@ std::string WriteSdClip(const std::string& folder, const CivilTime& start, int s
     write(video_stream, unit.data.data(), unit.data.size(), n, 1, unit.key, video_base);
   }
   av_packet_free(&packet);
-  if (const int error = av_write_trailer(output.get()); error < 0) Fail("cannot finish " + path, error);
+  if (const int error = av_write_trailer(output.get()); error < 0) ThrowAvFailure("cannot finish " + path, error);
   return name;
 }
 
@@ -149,27 +140,27 @@ struct ClipReader::State {
 
 ClipReader::ClipReader(const std::string& path) : state_(std::make_unique<State>()) {
   if (const int error = avformat_open_input(&state_->input, path.c_str(), nullptr, nullptr); error < 0) {
-    Fail("cannot open " + path, error);
+    ThrowAvFailure("cannot open " + path, error);
   }
   if (const int error = avformat_find_stream_info(state_->input, nullptr); error < 0) {
-    Fail("cannot read " + path, error);
+    ThrowAvFailure("cannot read " + path, error);
   }
   state_->video = av_find_best_stream(state_->input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (state_->video < 0) Fail(path + " has no video");
+  if (state_->video < 0) ThrowAvFailure(path + " has no video");
   const auto* vpar = state_->input->streams[state_->video]->codecpar;
   if (vpar->codec_id == AV_CODEC_ID_HEVC) {
     video_codec_ = VideoCodec::kHevc;
   } else if (vpar->codec_id != AV_CODEC_ID_H264) {
-    Fail(path + " holds neither H.264 nor HEVC");
+    ThrowAvFailure(path + " holds neither H.264 nor HEVC");
   }
   // Length-prefixed video (extradata in avcC/hvcC form, first byte 1) becomes Annex-B.
   if (vpar->extradata_size > 0 && vpar->extradata[0] == 1) {
     const AVBitStreamFilter* filter = av_bsf_get_by_name(
         video_codec_ == VideoCodec::kHevc ? "hevc_mp4toannexb" : "h264_mp4toannexb");
-    if (filter == nullptr || av_bsf_alloc(filter, &state_->to_annexb) < 0) Fail("no Annex-B filter");
+    if (filter == nullptr || av_bsf_alloc(filter, &state_->to_annexb) < 0) ThrowAvFailure("no Annex-B filter");
     avcodec_parameters_copy(state_->to_annexb->par_in, vpar);
     state_->to_annexb->time_base_in = state_->input->streams[state_->video]->time_base;
-    if (av_bsf_init(state_->to_annexb) < 0) Fail("cannot convert the video of " + path);
+    if (av_bsf_init(state_->to_annexb) < 0) ThrowAvFailure("cannot convert the video of " + path);
   }
   const int audio = av_find_best_stream(state_->input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (audio >= 0) {
