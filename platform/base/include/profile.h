@@ -15,7 +15,9 @@
 #include "wintypes.h"
 
 // Copies the value (or the default) into the buffer, cut to nSize - 1 characters when it does
-// not fit; returns the number of characters copied, without the terminating NUL.
+// not fit; returns the number of characters copied, without the terminating NUL. Listing the
+// sections or keys (a NULL section or key) is not offered: nothing in the suite asks for it,
+// and such a call reads as the default.
 DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault, LPWSTR lpReturnedString,
                                DWORD nSize, LPCWSTR lpFileName);
 // The number the value starts with ("12abc" is 12, "abc" 0, "-5" -5 as UINT); nDefault when
