@@ -1,0 +1,69 @@
+// MSB-first bit reader over a bounded byte range. Bits are served from a cache refilled four
+// bytes at a time; the range end is never read past: beyond it the reader yields zero bits and
+// remembers that it overran, which the decoder reports as missing input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace aac {
+
+class BitReader {
+public:
+    BitReader(const uint8_t* data, size_t size) : start_(data), next_(data), end_(data + size) {}
+
+    // Up to 25 bits.
+    uint32_t peek(int count) {
+        if (cachedBits_ < count) refill();
+        return static_cast<uint32_t>(cache_ >> (64 - count));
+    }
+    void skip(int count) {
+        if (cachedBits_ < count) refill();
+        cache_ <<= count;
+        cachedBits_ -= count;
+        consumedBits_ += static_cast<size_t>(count);
+    }
+    uint32_t read(int count) {
+        if (count == 0) return 0;
+        const uint32_t v = peek(count);
+        skip(count);
+        return v;
+    }
+    bool readBit() { return read(1) != 0; }
+
+    void byteAlign() { skip(static_cast<int>((8 - consumedBits_ % 8) % 8)); }
+
+    // Whole bytes spanned by the bits read so far (a partly read byte counts).
+    size_t bytesUsed() const { return (consumedBits_ + 7) / 8; }
+    size_t bitsUsed() const { return consumedBits_; }
+    size_t bitsLeft() const {
+        const size_t total = static_cast<size_t>(end_ - start_) * 8;
+        return consumedBits_ >= total ? 0 : total - consumedBits_;
+    }
+    bool overran() const { return consumedBits_ > static_cast<size_t>(end_ - start_) * 8; }
+
+private:
+    void refill() {
+        // Keep at least 32 valid bits in the cache; past the end the cache fills with zeros.
+        while (cachedBits_ <= 32) {
+            uint32_t word = 0;
+            if (end_ - next_ >= 4) {
+                word = uint32_t{next_[0]} << 24 | uint32_t{next_[1]} << 16 | uint32_t{next_[2]} << 8 | next_[3];
+                next_ += 4;
+            } else {
+                for (int i = 0; i < 4; ++i) word = word << 8 | (next_ < end_ ? *next_++ : 0u);
+            }
+            cache_ |= static_cast<uint64_t>(word) << (32 - cachedBits_);
+            cachedBits_ += 32;
+        }
+    }
+
+    const uint8_t* start_;
+    const uint8_t* next_;
+    const uint8_t* end_;
+    uint64_t cache_ = 0;  // left-aligned
+    int cachedBits_ = 0;
+    size_t consumedBits_ = 0;
+};
+
+}  // namespace aac

@@ -1,0 +1,294 @@
+// Noiseless decoding of one channel stream: ics_info, section data, scalefactors, pulse data,
+// TNS data and the Huffman-coded spectrum.
+#include "aac_steps.h"
+#include "aac_tables.h"
+
+#include <cstring>
+
+namespace aac {
+namespace {
+
+constexpr int kNoiseOffset = 90;
+constexpr int kNoisePcmOffset = 256;
+constexpr int kScalefactorDiffOffset = 60;
+constexpr int kEscapeValue = 16;
+constexpr int kMaxQuantised = 8191;
+
+int decodeSymbol(BitReader& reader, const HuffmanBook& book) {
+    const uint16_t entry = book.lut[reader.peek(kHuffmanLutBits)];
+    if (entry != 0) {
+        reader.skip(entry & 31);
+        return entry >> 5;
+    }
+    const uint32_t bits = reader.peek(book.maxLength);
+    for (int len = kHuffmanLutBits + 1; len <= book.maxLength; ++len) {
+        if (bits < book.limit[len]) {
+            reader.skip(len);
+            return book.symbols[static_cast<int32_t>(bits >> (book.maxLength - len)) + book.base[len]];
+        }
+    }
+    return -1;  // not reached: every codebook is complete
+}
+
+// escape_sequence(): a prefix of N ones (at most 8), a zero, then N + 4 bits.
+int readEscape(BitReader& reader) {
+    int prefix = 0;
+    while (reader.readBit()) {
+        if (++prefix > 8) return -1;
+    }
+    return (1 << (prefix + 4)) + static_cast<int>(reader.read(prefix + 4));
+}
+
+int readSectionData(BitReader& reader, ChannelState& ch, bool rightOfPair) {
+    const IcsInfo& ics = ch.ics;
+    const int lengthBits = ics.windowSequence == kEightShort ? 3 : 5;
+    const uint32_t escape = (1u << lengthBits) - 1;
+    std::memset(ch.bandType, kZeroBand, sizeof ch.bandType);
+    for (int g = 0; g < ics.numGroups; ++g) {
+        int band = 0;
+        while (band < ics.maxSfb) {
+            if (reader.overran()) return AAC_ERR_NEED_DATA;
+            const int book = static_cast<int>(reader.read(4));
+            if (book == kReservedBook) return AAC_ERR_SYNTAX;
+            if ((book == kIntensityInPhase || book == kIntensityOutOfPhase) && !rightOfPair) return AAC_ERR_SYNTAX;
+            int length = 0;
+            uint32_t increment;
+            do {
+                increment = reader.read(lengthBits);
+                length += static_cast<int>(increment);
+                if (band + length > ics.maxSfb) return AAC_ERR_SYNTAX;
+            } while (increment == escape && !reader.overran());
+            for (int i = 0; i < length; ++i) ch.bandType[g][band + i] = static_cast<uint8_t>(book);
+            band += length;
+        }
+    }
+    return AAC_OK;
+}
+
+int readScalefactors(BitReader& reader, ChannelState& ch, int globalGain) {
+    const IcsInfo& ics = ch.ics;
+    const HuffmanBook& book = kHuffmanBooks[0];
+    int gain = globalGain;
+    int intensityPosition = 0;
+    int noiseEnergy = globalGain - kNoiseOffset;
+    bool firstNoise = true;
+    ch.hasNoise = false;
+    for (int g = 0; g < ics.numGroups; ++g) {
+        for (int band = 0; band < ics.maxSfb; ++band) {
+            int16_t& value = ch.scalefactor[g][band];
+            switch (ch.bandType[g][band]) {
+            case kZeroBand:
+                value = 0;
+                break;
+            case kIntensityInPhase:
+            case kIntensityOutOfPhase:
+                intensityPosition += decodeSymbol(reader, book) - kScalefactorDiffOffset;
+                if (intensityPosition < -255 || intensityPosition > 255) return AAC_ERR_SYNTAX;
+                value = static_cast<int16_t>(intensityPosition);
+                break;
+            case kNoiseBand:
+                if (firstNoise) {
+                    noiseEnergy += static_cast<int>(reader.read(9)) - kNoisePcmOffset;
+                    firstNoise = false;
+                } else {
+                    noiseEnergy += decodeSymbol(reader, book) - kScalefactorDiffOffset;
+                }
+                if (noiseEnergy < -255 || noiseEnergy > 255) return AAC_ERR_SYNTAX;
+                value = static_cast<int16_t>(noiseEnergy);
+                ch.hasNoise = true;
+                break;
+            default:
+                gain += decodeSymbol(reader, book) - kScalefactorDiffOffset;
+                if (gain < 0 || gain > 255) return AAC_ERR_SYNTAX;
+                value = static_cast<int16_t>(gain);
+                break;
+            }
+        }
+    }
+    return AAC_OK;
+}
+
+int readTnsData(BitReader& reader, ChannelState& ch) {
+    const bool isShort = ch.ics.windowSequence == kEightShort;
+    TnsData& tns = ch.tns;
+    for (int w = 0; w < ch.ics.numWindows; ++w) {
+        tns.numFilters[w] = static_cast<uint8_t>(reader.read(isShort ? 1 : 2));
+        if (tns.numFilters[w] == 0) continue;
+        tns.resolution[w] = static_cast<uint8_t>(reader.read(1));
+        for (int f = 0; f < tns.numFilters[w]; ++f) {
+            TnsFilter& filter = tns.filters[w][f];
+            filter.length = static_cast<uint8_t>(reader.read(isShort ? 4 : 6));
+            filter.order = static_cast<uint8_t>(reader.read(isShort ? 3 : 5));
+            if (filter.order > (isShort ? kMaxTnsOrderShort : kMaxTnsOrderLong)) return AAC_ERR_SYNTAX;
+            if (filter.order == 0) continue;
+            filter.downward = reader.readBit();
+            const int compress = static_cast<int>(reader.read(1));
+            const int bits = tns.resolution[w] + 3 - compress;
+            for (int i = 0; i < filter.order; ++i) {
+                const int raw = static_cast<int>(reader.read(bits));
+                filter.coef[i] = static_cast<int8_t>(raw >= (1 << (bits - 1)) ? raw - (1 << bits) : raw);
+            }
+        }
+    }
+    return AAC_OK;
+}
+
+// Per spectral book: values per codeword, signed values, largest absolute value + 1 (modulus).
+struct BookShape {
+    int dimension;
+    bool isSigned;
+    int modulus;
+};
+constexpr BookShape kBookShapes[12] = {
+    {0, false, 0}, {4, true, 3}, {4, true, 3}, {4, false, 3}, {4, false, 3}, {2, true, 9},
+    {2, true, 9}, {2, false, 8}, {2, false, 8}, {2, false, 13}, {2, false, 13}, {2, false, 17},
+};
+
+int readSpectralData(BitReader& reader, ChannelState& ch) {
+    const IcsInfo& ics = ch.ics;
+    std::memset(ch.spectrum, 0, sizeof ch.spectrum);
+    int window = 0;
+    for (int g = 0; g < ics.numGroups; ++g) {
+        for (int band = 0; band < ics.maxSfb; ++band) {
+            const int bookIndex = ch.bandType[g][band];
+            if (bookIndex == kZeroBand || bookIndex > kEscapeBook) continue;
+            const HuffmanBook& book = kHuffmanBooks[bookIndex];
+            const BookShape shape = kBookShapes[bookIndex];
+            const int offset = shape.isSigned ? shape.modulus / 2 : 0;
+            for (int w = window; w < window + ics.groupLength[g]; ++w) {
+                int32_t* out = ch.spectrum + w * 128;
+                for (int k = ics.swbOffset[band]; k < ics.swbOffset[band + 1]; k += shape.dimension) {
+                    int symbol = decodeSymbol(reader, book);
+                    if (symbol < 0) return AAC_ERR_SYNTAX;
+                    int values[4];
+                    for (int i = shape.dimension - 1; i >= 0; --i) {
+                        values[i] = symbol % shape.modulus - offset;
+                        symbol /= shape.modulus;
+                    }
+                    if (!shape.isSigned) {
+                        for (int i = 0; i < shape.dimension; ++i)
+                            if (values[i] != 0 && reader.readBit()) values[i] = -values[i];
+                    }
+                    if (bookIndex == kEscapeBook) {
+                        for (int i = 0; i < 2; ++i) {
+                            if (values[i] != kEscapeValue && values[i] != -kEscapeValue) continue;
+                            const int escaped = readEscape(reader);
+                            if (escaped < 0) return AAC_ERR_SYNTAX;
+                            values[i] = values[i] < 0 ? -escaped : escaped;
+                        }
+                    }
+                    for (int i = 0; i < shape.dimension; ++i) out[k + i] = values[i];
+                }
+                if (reader.overran()) return AAC_ERR_NEED_DATA;
+            }
+        }
+        window += ics.groupLength[g];
+    }
+    return AAC_OK;
+}
+
+// pulse_data(): positions and amplitudes to add to the magnitude of quantised long-window values.
+int readPulses(BitReader& reader, ChannelState& ch, int (&positions)[4], int (&amplitudes)[4], int& count) {
+    count = static_cast<int>(reader.read(2)) + 1;
+    const int startBand = static_cast<int>(reader.read(6));
+    if (startBand >= ch.ics.numSwb) return AAC_ERR_SYNTAX;
+    int position = ch.ics.swbOffset[startBand];
+    for (int i = 0; i < count; ++i) {
+        position += static_cast<int>(reader.read(5));
+        if (position >= 1024) return AAC_ERR_SYNTAX;
+        positions[i] = position;
+        amplitudes[i] = static_cast<int>(reader.read(4));
+    }
+    return AAC_OK;
+}
+
+}  // namespace
+
+int readIcsInfo(BitReader& reader, IcsInfo& ics, int sampleRateIndex) {
+    if (reader.readBit()) return AAC_ERR_SYNTAX;  // reserved bit
+    ics.windowSequence = static_cast<uint8_t>(reader.read(2));
+    ics.windowShape = static_cast<uint8_t>(reader.read(1));
+    ics.numGroups = 1;
+    ics.groupLength[0] = 1;
+    if (ics.windowSequence == kEightShort) {
+        ics.maxSfb = static_cast<uint8_t>(reader.read(4));
+        const uint32_t grouping = reader.read(7);
+        ics.numWindows = 8;
+        for (int w = 1; w < 8; ++w) {
+            if (grouping & (1u << (7 - w))) {
+                ++ics.groupLength[ics.numGroups - 1];
+            } else {
+                ics.groupLength[ics.numGroups++] = 1;
+            }
+        }
+        ics.numSwb = kNumSwbShort[sampleRateIndex];
+        ics.swbOffset = kSwbShort[sampleRateIndex];
+        ics.tnsMaxBands = kTnsMaxBandsShort[sampleRateIndex];
+    } else {
+        ics.maxSfb = static_cast<uint8_t>(reader.read(6));
+        if (reader.readBit()) return AAC_ERR_SYNTAX;  // prediction is not part of the LC profile
+        ics.numWindows = 1;
+        ics.numSwb = kNumSwbLong[sampleRateIndex];
+        ics.swbOffset = kSwbLong[sampleRateIndex];
+        ics.tnsMaxBands = kTnsMaxBandsLong[sampleRateIndex];
+    }
+    return ics.maxSfb > ics.numSwb ? AAC_ERR_SYNTAX : AAC_OK;
+}
+
+int readChannelStream(BitReader& reader, ChannelState& ch, bool commonWindow, bool rightOfPair, int sampleRateIndex) {
+    const int globalGain = static_cast<int>(reader.read(8));
+    int result = AAC_OK;
+    if (!commonWindow && (result = readIcsInfo(reader, ch.ics, sampleRateIndex)) != AAC_OK) return result;
+    if ((result = readSectionData(reader, ch, rightOfPair)) != AAC_OK) return result;
+    if ((result = readScalefactors(reader, ch, globalGain)) != AAC_OK) return result;
+
+    int pulsePositions[4];
+    int pulseAmplitudes[4];
+    int pulseCount = 0;
+    if (reader.readBit()) {
+        if (ch.ics.windowSequence == kEightShort) return AAC_ERR_SYNTAX;
+        if ((result = readPulses(reader, ch, pulsePositions, pulseAmplitudes, pulseCount)) != AAC_OK) return result;
+    }
+    ch.tns.present = reader.readBit();
+    if (ch.tns.present && (result = readTnsData(reader, ch)) != AAC_OK) return result;
+    if (reader.readBit()) return AAC_ERR_SYNTAX;  // gain control belongs to the SSR profile
+    if ((result = readSpectralData(reader, ch)) != AAC_OK) return result;
+
+    for (int i = 0; i < pulseCount; ++i) {
+        int32_t& q = ch.spectrum[pulsePositions[i]];
+        q += q > 0 ? pulseAmplitudes[i] : -pulseAmplitudes[i];
+    }
+    for (int32_t& q : ch.spectrum) {
+        if (q > kMaxQuantised) q = kMaxQuantised;
+        if (q < -kMaxQuantised) q = -kMaxQuantised;
+    }
+    return reader.overran() ? AAC_ERR_NEED_DATA : AAC_OK;
+}
+
+int readProgramConfig(BitReader& reader, int* sampleRateIndex) {
+    reader.read(4);  // element instance tag
+    const int objectType = static_cast<int>(reader.read(2));
+    *sampleRateIndex = static_cast<int>(reader.read(4));
+    const int front = static_cast<int>(reader.read(4));
+    const int side = static_cast<int>(reader.read(4));
+    const int back = static_cast<int>(reader.read(4));
+    const int lfe = static_cast<int>(reader.read(2));
+    const int assocData = static_cast<int>(reader.read(3));
+    const int coupling = static_cast<int>(reader.read(4));
+    if (reader.readBit()) reader.read(4);  // mono mixdown element
+    if (reader.readBit()) reader.read(4);  // stereo mixdown element
+    if (reader.readBit()) reader.read(3);  // matrix mixdown index and pseudo surround
+    int channels = lfe;
+    for (int i = 0; i < front + side + back; ++i) {
+        channels += reader.readBit() ? 2 : 1;
+        reader.read(4);  // element instance tag
+    }
+    for (int i = 0; i < lfe + assocData; ++i) reader.read(4);
+    for (int i = 0; i < coupling; ++i) reader.read(5);
+    reader.byteAlign();
+    const int commentBytes = static_cast<int>(reader.read(8));
+    for (int i = 0; i < commentBytes; ++i) reader.read(8);
+    return (objectType == 1 && coupling == 0) ? channels : -1;
+}
+
+}  // namespace aac
