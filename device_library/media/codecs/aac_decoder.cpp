@@ -61,6 +61,7 @@ int parseAdifHeader(AacDecoder* d, const uint8_t* data, int length, int& headerB
         if (constantRate) r.read(20);  // buffer fullness
         int index = 0;
         const int declared = readProgramConfig(r, &index);
+        if (r.overran()) return AAC_ERR_NEED_DATA;
         if (declared < 0 || index >= kNumSampleRates || (rateIndex >= 0 && index != rateIndex)) return AAC_ERR_ADIF_HEADER;
         rateIndex = index;
         channels += declared;

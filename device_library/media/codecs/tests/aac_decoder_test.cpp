@@ -1,0 +1,486 @@
+// The AAC decoder against FFmpeg's decoder on streams FFmpeg's encoder makes at test time, and
+// its behaviour on damaged, truncated and unsupported input. Inputs live in exact-size heap
+// blocks so that AddressSanitizer catches any read past them.
+#include "codecs/aac_decoder.h"
+#include "ffmpeg_aac.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace codec_test;
+
+// Deterministic test signals.
+Samples mixedSignal(int channels, int rate, double seconds, double noise, double correlation = 0) {
+    Samples pcm;
+    uint32_t seed = 12345;
+    const int n = static_cast<int>(rate * seconds);
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        seed = seed * 1103515245u + 12345u;
+        const double shared = noise * ((seed >> 8 & 0xFFFF) / 32768.0 - 1.0);
+        seed = seed * 1103515245u + 12345u;
+        const double own = noise * ((seed >> 8 & 0xFFFF) / 32768.0 - 1.0);
+        for (int ch = 0; ch < channels; ++ch) {
+            const double tone = 0.3 * std::sin(2 * M_PI * (440 + 110 * ch * (1 - correlation)) * t) +
+                                0.15 * std::sin(2 * M_PI * 1234 * t) * std::sin(2 * M_PI * 0.7 * t);
+            const double v = tone + (ch == 0 ? shared : correlation * shared + (1 - correlation) * own);
+            pcm.push_back(static_cast<int16_t>(std::lrint(std::clamp(v, -1.0, 1.0) * 30000)));
+        }
+    }
+    return pcm;
+}
+
+// Quiet tones broken by loud bursts: the encoder switches to short windows at the bursts.
+Samples transientSignal(int channels, int rate, double seconds) {
+    Samples pcm;
+    const int n = static_cast<int>(rate * seconds);
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        for (int ch = 0; ch < channels; ++ch) {
+            const double phase = std::fmod(t + 0.1 * ch, 0.3);
+            const double v = phase < 0.02 ? 0.8 * std::sin(2 * M_PI * (3000 - 1000 * ch) * t) * (1 - phase / 0.02)
+                                          : 0.02 * std::sin(2 * M_PI * (200 + 100 * ch) * t);
+            pcm.push_back(static_cast<int16_t>(std::lrint(v * 32767)));
+        }
+    }
+    return pcm;
+}
+
+std::unique_ptr<uint8_t[]> exactCopy(const Bytes& bytes) {
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    return copy;
+}
+
+struct Decoded {
+    Samples pcm;
+    std::vector<int> results;
+    bool sawTns = false;
+    bool sawPns = false;
+    AacFrameInfo lastInfo{};
+};
+
+// Decodes a whole stream; a call that fails without consuming ends it.
+Decoded decodeAll(const Bytes& stream) {
+    Decoded out;
+    auto data = exactCopy(stream);
+    AacDecoder* decoder = AacInitDecoder();
+    const uint8_t* cursor = data.get();
+    int left = static_cast<int>(stream.size());
+    int16_t pcm[2 * kAacSamplesPerChannel];
+    while (left > 0) {
+        const uint8_t* before = cursor;
+        const int result = AacDecode(decoder, &cursor, &left, pcm, 2 * kAacSamplesPerChannel);
+        out.results.push_back(result);
+        EXPECT_GE(left, 0);
+        if (result == AAC_OK) {
+            AacGetFrameInfo(decoder, &out.lastInfo);
+            out.pcm.insert(out.pcm.end(), pcm, pcm + out.lastInfo.outputSamples);
+            out.sawTns |= out.lastInfo.tnsUsed != 0;
+            out.sawPns |= out.lastInfo.pnsUsed != 0;
+        } else if (cursor == before) {
+            break;
+        }
+    }
+    AacFreeDecoder(decoder);
+    return out;
+}
+
+// Signal-to-error ratio in dB after the first frame, where the decoders' priming may differ.
+double snrDb(const Samples& reference, const Samples& decoded, int channels) {
+    const size_t skip = static_cast<size_t>(kAacSamplesPerChannel) * channels;
+    const size_t n = std::min(reference.size(), decoded.size());
+    double signal = 0, error = 0;
+    for (size_t i = skip; i < n; ++i) {
+        signal += static_cast<double>(reference[i]) * reference[i];
+        error += (static_cast<double>(reference[i]) - decoded[i]) * (static_cast<double>(reference[i]) - decoded[i]);
+    }
+    return error == 0 ? 200 : 10 * std::log10(signal / error);
+}
+
+// What the first element of each ADTS frame says about its windows and M/S coding.
+struct FrameFacts {
+    bool shortWindows = false;
+    bool midSide = false;
+};
+FrameFacts inspectFrame(const Bytes& frame) {
+    size_t bit = 56;
+    auto read = [&](int count) {
+        uint32_t v = 0;
+        for (int i = 0; i < count; ++i, ++bit) v = v << 1 | ((frame[bit / 8] >> (7 - bit % 8)) & 1);
+        return v;
+    };
+    FrameFacts facts;
+    const uint32_t id = read(3);
+    read(4);
+    const bool pair = id == 1;
+    const bool common = pair && read(1);
+    if (!common) read(8);  // global gain
+    read(1);
+    facts.shortWindows = read(2) == 2;
+    if (common) {
+        read(1);
+        read(facts.shortWindows ? 4 + 7 : 6 + 1);
+        facts.midSide = read(2) != 0;
+    }
+    return facts;
+}
+
+struct OracleCase {
+    const char* name;
+    int channels;
+    int rate;
+    int bitRate;
+    std::map<std::string, std::string> options;
+    bool transient;
+    double correlation;
+    bool expectShortWindows;
+    bool expectMidSide;
+    bool expectTns;
+};
+
+class AacAgainstFfmpeg : public testing::TestWithParam<OracleCase> {};
+
+TEST_P(AacAgainstFfmpeg, MatchesFfmpegDecoderWithin60Db) {
+    const OracleCase& c = GetParam();
+    const Samples input = c.transient ? transientSignal(c.channels, c.rate, 2.0)
+                                      : mixedSignal(c.channels, c.rate, 2.0, 0.05, c.correlation);
+    const Bytes stream = encodeAdts(input, c.channels, c.rate, c.bitRate, c.options);
+    const Samples reference = decodeAdtsWithFfmpeg(stream);
+    const Decoded ours = decodeAll(stream);
+
+    for (int result : ours.results) EXPECT_EQ(result, AAC_OK);
+    EXPECT_EQ(ours.pcm.size(), reference.size());
+    EXPECT_EQ(ours.lastInfo.channels, c.channels);
+    EXPECT_EQ(ours.lastInfo.coreSampleRate, c.rate);
+    const double snr = snrDb(reference, ours.pcm, c.channels);
+    RecordProperty("snr_db", std::to_string(snr));
+    std::printf("[ snr ] %s: %.1f dB\n", c.name, snr);
+    EXPECT_GE(snr, 60.0);
+
+    FrameFacts seen;
+    for (const Bytes& frame : splitAdts(stream)) {
+        const FrameFacts f = inspectFrame(frame);
+        seen.shortWindows |= f.shortWindows;
+        seen.midSide |= f.midSide;
+    }
+    if (c.expectShortWindows) {
+        EXPECT_TRUE(seen.shortWindows);
+    }
+    if (c.expectMidSide) {
+        EXPECT_TRUE(seen.midSide);
+    }
+    if (c.expectTns) {
+        EXPECT_TRUE(ours.sawTns);
+    }
+}
+
+const std::map<std::string, std::string> kPlain = {{"aac_pns", "0"}, {"aac_ms", "0"}, {"aac_is", "0"}, {"aac_tns", "0"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, AacAgainstFfmpeg,
+    testing::Values(
+        OracleCase{"mono16k", 1, 16000, 32000, kPlain, false, 0, false, false, false},
+        OracleCase{"stereo44k", 2, 44100, 128000, kPlain, false, 0, false, false, false},
+        OracleCase{"stereo48k", 2, 48000, 128000, {{"aac_pns", "0"}}, false, 0, false, false, false},
+        OracleCase{"midSide", 2, 44100, 96000, {{"aac_pns", "0"}, {"aac_ms", "1"}, {"aac_is", "0"}}, false, 0.95, false, true, false},
+        OracleCase{"intensity", 2, 44100, 48000, {{"aac_pns", "0"}, {"aac_is", "1"}}, false, 0.8, false, false, false},
+        OracleCase{"shortWindowsTns", 2, 44100, 128000, {{"aac_pns", "0"}, {"aac_tns", "1"}}, true, 0, true, false, true},
+        OracleCase{"shortWindowsMono", 1, 16000, 48000, {{"aac_pns", "0"}, {"aac_tns", "0"}}, true, 0, true, false, false},
+        OracleCase{"fastCoder", 2, 48000, 96000, {{"aac_pns", "0"}, {"aac_coder", "fast"}}, false, 0.5, false, false, false}),
+    [](const testing::TestParamInfo<OracleCase>& info) { return std::string(info.param.name); });
+
+// Noise bands carry only an energy, so two decoders agree on band energies, not samples:
+// compare the energy of each frame's high band (second difference), where the noise lives.
+TEST(AacNoiseSubstitution, NoiseBandsHaveFfmpegsEnergy) {
+    const Samples input = mixedSignal(2, 44100, 2.0, 0.25);
+    const Bytes stream = encodeAdts(input, 2, 44100, 48000, {{"aac_pns", "1"}});
+    const Samples reference = decodeAdtsWithFfmpeg(stream);
+    const Decoded ours = decodeAll(stream);
+    ASSERT_TRUE(ours.sawPns);
+    ASSERT_EQ(ours.pcm.size(), reference.size());
+    const size_t frame = 2 * kAacSamplesPerChannel;
+    int frames = 0, close = 0;
+    for (size_t start = 2 * frame; start + frame <= reference.size(); start += frame, ++frames) {
+        double a = 0, b = 0;
+        for (size_t i = start; i < start + frame; ++i) {
+            a += std::pow(static_cast<double>(reference[i]) - reference[i - 2], 2);
+            b += std::pow(static_cast<double>(ours.pcm[i]) - ours.pcm[i - 2], 2);
+        }
+        close += std::fabs(10 * std::log10(b / a)) < 1.0;
+    }
+    EXPECT_GE(close, frames * 9 / 10);
+}
+
+Bytes firstFrames(const Bytes& stream, size_t count) {
+    const auto frames = splitAdts(stream);
+    Bytes out;
+    for (size_t i = 0; i < count && i < frames.size(); ++i) out.insert(out.end(), frames[i].begin(), frames[i].end());
+    return out;
+}
+
+class AacStream : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        mono_ = new Bytes(encodeAdts(mixedSignal(1, 16000, 0.5, 0.05), 1, 16000, 32000, {{"aac_pns", "0"}}));
+        stereo_ = new Bytes(encodeAdts(transientSignal(2, 44100, 0.5), 2, 44100, 96000, {{"aac_pns", "0"}}));
+    }
+    static void TearDownTestSuite() {
+        delete mono_;
+        delete stereo_;
+    }
+    static Bytes* mono_;
+    static Bytes* stereo_;
+};
+Bytes* AacStream::mono_ = nullptr;
+Bytes* AacStream::stereo_ = nullptr;
+
+TEST_F(AacStream, OneMonoFrameGivesItsFrameInformation) {
+    const Bytes frame = splitAdts(*mono_)[3];
+    auto data = exactCopy(frame);
+    AacDecoder* d = AacInitDecoder();
+    const uint8_t* cursor = data.get();
+    int left = static_cast<int>(frame.size());
+    int16_t pcm[kAacSamplesPerChannel];
+    ASSERT_EQ(AacDecode(d, &cursor, &left, pcm, kAacSamplesPerChannel), AAC_OK);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(cursor, data.get() + frame.size());
+    AacFrameInfo info;
+    AacGetFrameInfo(d, &info);
+    EXPECT_EQ(info.bitRate, 0);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.coreSampleRate, 16000);
+    EXPECT_EQ(info.outputSampleRate, 16000);
+    EXPECT_EQ(info.bitsPerSample, 16);
+    EXPECT_EQ(info.outputSamples, 1024);
+    EXPECT_EQ(info.profile, 1);
+    AacFreeDecoder(d);
+}
+
+TEST_F(AacStream, GarbageBeforeTheFirstSyncWordIsSkipped) {
+    Bytes withGarbage = {0x00, 0x12, 0xFF, 0x00, 0x34, 0xFE};
+    withGarbage.insert(withGarbage.end(), mono_->begin(), mono_->end());
+    const Decoded clean = decodeAll(*mono_);
+    const Decoded dirty = decodeAll(withGarbage);
+    EXPECT_EQ(dirty.pcm, clean.pcm);
+}
+
+TEST_F(AacStream, OutputBufferTooSmallConsumesNothing) {
+    auto data = exactCopy(*stereo_);
+    AacDecoder* d = AacInitDecoder();
+    const uint8_t* cursor = data.get();
+    int left = static_cast<int>(stereo_->size());
+    int16_t pcm[2 * kAacSamplesPerChannel];
+    EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, kAacSamplesPerChannel), AAC_ERR_OUTPUT_SPACE);
+    EXPECT_EQ(cursor, data.get());
+    EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2 * kAacSamplesPerChannel), AAC_OK);
+    EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2 * kAacSamplesPerChannel - 1), AAC_ERR_OUTPUT_SPACE);
+    AacFreeDecoder(d);
+}
+
+TEST_F(AacStream, TruncatedFrameAsksForMoreAndResumes) {
+    const auto frames = splitAdts(*stereo_);
+    const Bytes whole = firstFrames(*stereo_, 3);
+    for (size_t cut : {size_t{3}, size_t{7}, frames[2].size() / 2, frames[2].size() - 1}) {
+        SCOPED_TRACE(cut);
+        const size_t size = frames[0].size() + frames[1].size() + cut;
+        auto data = exactCopy(Bytes(whole.begin(), whole.begin() + size));
+        AacDecoder* d = AacInitDecoder();
+        const uint8_t* cursor = data.get();
+        int left = static_cast<int>(size);
+        int16_t pcm[2 * kAacSamplesPerChannel];
+        EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), AAC_OK);
+        EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), AAC_OK);
+        EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), AAC_ERR_NEED_DATA);
+        EXPECT_EQ(left, static_cast<int>(cut));
+        // The rest arrives: the same decoder goes on from the same frame.
+        auto rest = exactCopy(frames[2]);
+        cursor = rest.get();
+        left = static_cast<int>(frames[2].size());
+        EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), AAC_OK);
+        EXPECT_EQ(left, 0);
+        AacFreeDecoder(d);
+    }
+}
+
+TEST_F(AacStream, ElementsRunningPastTheFrameLengthAreAnError) {
+    Bytes frame = splitAdts(*stereo_)[4];
+    const Bytes next = splitAdts(*stereo_)[5];
+    const size_t shortLength = frame.size() - 12;  // the header now claims 12 bytes less
+    frame[3] = static_cast<uint8_t>((frame[3] & 0xFC) | (shortLength >> 11));
+    frame[4] = static_cast<uint8_t>(shortLength >> 3);
+    frame[5] = static_cast<uint8_t>((frame[5] & 0x1F) | (shortLength & 7) << 5);
+    Bytes stream(frame.begin(), frame.begin() + shortLength);
+    stream.insert(stream.end(), next.begin(), next.end());
+    auto data = exactCopy(stream);
+    AacDecoder* d = AacInitDecoder();
+    const uint8_t* cursor = data.get();
+    int left = static_cast<int>(stream.size());
+    int16_t pcm[2 * kAacSamplesPerChannel];
+    EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), AAC_ERR_SYNTAX);
+    EXPECT_EQ(cursor, data.get() + shortLength);  // exactly the damaged frame is skipped
+    EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), AAC_OK);
+    EXPECT_EQ(left, 0);
+    AacFreeDecoder(d);
+}
+
+TEST_F(AacStream, CorruptedFramesFailAndLaterFramesDecode) {
+    const auto frames = splitAdts(*stereo_);
+    uint32_t seed = 99;
+    for (int round = 0; round < 40; ++round) {
+        Bytes stream;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            Bytes f = frames[i];
+            if (i >= 2 && i < 8) {
+                for (int k = 0; k < 1 + round % 5; ++k) {
+                    seed = seed * 1664525u + 1013904223u;
+                    f[7 + (seed >> 8) % (f.size() - 7)] ^= static_cast<uint8_t>(1u << (seed >> 28) % 8);
+                }
+            }
+            stream.insert(stream.end(), f.begin(), f.end());
+        }
+        const Decoded out = decodeAll(stream);
+        ASSERT_GE(out.results.size(), 4u);
+        // The clean tail decodes again.
+        for (size_t i = out.results.size() - 3; i < out.results.size(); ++i) EXPECT_EQ(out.results[i], AAC_OK) << round;
+    }
+}
+
+Bytes adtsFrame(int profile, int rateIndex, int channelConfig, const Bytes& payload) {
+    const int length = static_cast<int>(payload.size()) + 7;
+    Bytes f = {0xFF, 0xF1, static_cast<uint8_t>(profile << 6 | rateIndex << 2 | channelConfig >> 2),
+               static_cast<uint8_t>((channelConfig & 3) << 6 | length >> 11), static_cast<uint8_t>(length >> 3),
+               static_cast<uint8_t>((length & 7) << 5 | 0x1F), 0xFC};
+    f.insert(f.end(), payload.begin(), payload.end());
+    return f;
+}
+
+TEST_F(AacStream, UnsupportedFramesAreRefusedAndSkipped) {
+    const Bytes good = splitAdts(*mono_)[2];
+    struct Case {
+        const char* what;
+        Bytes frame;
+        int expected;
+    } cases[] = {
+        {"main profile", adtsFrame(0, 8, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
+        {"SSR profile", adtsFrame(2, 8, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
+        {"rate index 13", adtsFrame(1, 13, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
+        {"three channels", adtsFrame(1, 8, 3, Bytes(good.begin() + 7, good.end())), AAC_ERR_TOO_MANY_CHANNELS},
+        {"coupling channel", adtsFrame(1, 8, 1, {0x40, 0x12, 0x34, 0x56, 0x78, 0x9A}), AAC_ERR_COUPLING},
+        {"three single channels", adtsFrame(1, 8, 0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}), AAC_ERR_TOO_MANY_CHANNELS},
+        {"no channel at all", adtsFrame(1, 8, 0, {0xE0}), AAC_ERR_NO_CHANNELS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes stream = c.frame;
+        stream.insert(stream.end(), good.begin(), good.end());
+        auto data = exactCopy(stream);
+        AacDecoder* d = AacInitDecoder();
+        const uint8_t* cursor = data.get();
+        int left = static_cast<int>(stream.size());
+        int16_t pcm[2 * kAacSamplesPerChannel];
+        int result = AacDecode(d, &cursor, &left, pcm, 2048);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_GT(cursor, data.get());
+        while (result != AAC_OK && left > 0) result = AacDecode(d, &cursor, &left, pcm, 2048);
+        EXPECT_EQ(result, AAC_OK);  // the good frame after it
+        EXPECT_EQ(left, 0);
+        AacFreeDecoder(d);
+    }
+}
+
+TEST(AacDecoderApi, NullAndEmptyArguments) {
+    int16_t pcm[2048];
+    const uint8_t byte = 0xFF;
+    const uint8_t* cursor = &byte;
+    int left = 1;
+    EXPECT_EQ(AacDecode(nullptr, &cursor, &left, pcm, 2048), AAC_ERR_NULL_DECODER);
+    AacDecoder* d = AacInitDecoder();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), AAC_ERR_NEED_DATA);  // fewer than 4 bytes
+    left = 0;
+    EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), AAC_ERR_NEED_DATA);
+    AacFrameInfo info{1, 1, 1, 1, 1, 1, 1, 1, 1};
+    AacGetFrameInfo(nullptr, &info);
+    EXPECT_EQ(info.channels + info.coreSampleRate + info.outputSamples + info.profile, 0);
+    AacFreeDecoder(d);
+    AacFreeDecoder(nullptr);
+}
+
+TEST(AacDecoderApi, FindSyncWord) {
+    const uint8_t data[] = {0x00, 0xFF, 0xEF, 0xFF, 0xF1, 0xFF};
+    EXPECT_EQ(AacFindSyncWord(data, 6), 3);
+    EXPECT_EQ(AacFindSyncWord(data, 4), -1);
+    EXPECT_EQ(AacFindSyncWord(data + 5, 1), -1);  // a lone 0xFF at the end
+    EXPECT_EQ(AacFindSyncWord(nullptr, 0), -1);
+}
+
+// ADIF: one header, then the raw blocks back to back. The same blocks must decode exactly as
+// they do inside their ADTS frames.
+Bytes adifStream(const Bytes& adts, int rateIndex, int channels) {
+    std::vector<int> bits;
+    auto put = [&](uint32_t v, int count) {
+        for (int i = count - 1; i >= 0; --i) bits.push_back(static_cast<int>(v >> i & 1));
+    };
+    for (char c : std::string("ADIF")) put(static_cast<uint8_t>(c), 8);
+    put(0, 1);       // no copyright identification
+    put(0, 2);       // original/copy, home
+    put(0, 1);       // constant rate
+    put(128000, 23); // bit rate
+    put(0, 4);       // one program configuration
+    put(0, 20);      // buffer fullness
+    put(0, 4);       // PCE instance tag
+    put(1, 2);       // LC
+    put(static_cast<uint32_t>(rateIndex), 4);
+    put(1, 4);       // one front element
+    put(0, 4 + 4 + 2 + 3 + 4);
+    put(0, 3);       // no mixdowns
+    put(channels == 2 ? 1 : 0, 1);
+    put(0, 4);
+    while (bits.size() % 8) bits.push_back(0);
+    put(0, 8);       // no comment
+    Bytes out;
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        uint8_t b = 0;
+        for (int k = 0; k < 8; ++k) b = static_cast<uint8_t>(b << 1 | bits[i + k]);
+        out.push_back(b);
+    }
+    for (const Bytes& frame : splitAdts(adts)) out.insert(out.end(), frame.begin() + 7, frame.end());
+    return out;
+}
+
+TEST_F(AacStream, AdifStreamDecodesLikeItsAdtsFrames) {
+    const Decoded fromAdts = decodeAll(*stereo_);
+    const Decoded fromAdif = decodeAll(adifStream(*stereo_, 4, 2));
+    EXPECT_EQ(fromAdif.pcm, fromAdts.pcm);
+    EXPECT_EQ(fromAdif.lastInfo.channels, 2);
+    EXPECT_EQ(fromAdif.lastInfo.coreSampleRate, 44100);
+    for (int r : fromAdif.results) EXPECT_EQ(r, AAC_OK);
+}
+
+TEST(AacAdif, BadHeadersAreRefusedAndCutHeadersAskForMore) {
+    const Bytes stereo = encodeAdts(mixedSignal(2, 44100, 0.1, 0.05), 2, 44100, 96000, {});
+    Bytes cut = adifStream(stereo, 4, 2);
+    cut.resize(9);
+    const std::pair<Bytes, int> cases[] = {
+        {adifStream(stereo, 12, 2), AAC_ERR_ADIF_HEADER},  // sampling-frequency index 12
+        {cut, AAC_ERR_NEED_DATA},
+    };
+    for (const auto& [stream, expected] : cases) {
+        auto data = exactCopy(stream);
+        AacDecoder* d = AacInitDecoder();
+        const uint8_t* cursor = data.get();
+        int left = static_cast<int>(stream.size());
+        int16_t pcm[2048];
+        EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), expected);
+        EXPECT_EQ(cursor, data.get());
+        AacFreeDecoder(d);
+    }
+}
+
+}  // namespace
