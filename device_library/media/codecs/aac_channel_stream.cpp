@@ -144,6 +144,29 @@ constexpr BookShape kBookShapes[12] = {
     {2, true, 9}, {2, false, 8}, {2, false, 8}, {2, false, 13}, {2, false, 13}, {2, false, 17},
 };
 
+// The values of every codeword of every book, unpacked once at compile time.
+struct Unpacked {
+    int8_t values[12][289][4];
+};
+constexpr Unpacked unpackAll() {
+    Unpacked u{};
+    for (int book = 1; book <= kEscapeBook; ++book) {
+        const BookShape shape = kBookShapes[book];
+        const int offset = shape.isSigned ? shape.modulus / 2 : 0;
+        int count = 1;
+        for (int i = 0; i < shape.dimension; ++i) count *= shape.modulus;
+        for (int symbol = 0; symbol < count; ++symbol) {
+            int rest = symbol;
+            for (int i = shape.dimension - 1; i >= 0; --i) {
+                u.values[book][symbol][i] = static_cast<int8_t>(rest % shape.modulus - offset);
+                rest /= shape.modulus;
+            }
+        }
+    }
+    return u;
+}
+constexpr Unpacked kUnpacked = unpackAll();
+
 int readSpectralData(BitReader& reader, ChannelState& ch) {
     const IcsInfo& ics = ch.ics;
     std::memset(ch.spectrum, 0, sizeof ch.spectrum);
@@ -154,17 +177,13 @@ int readSpectralData(BitReader& reader, ChannelState& ch) {
             if (bookIndex == kZeroBand || bookIndex > kEscapeBook) continue;
             const HuffmanBook& book = kHuffmanBooks[bookIndex];
             const BookShape shape = kBookShapes[bookIndex];
-            const int offset = shape.isSigned ? shape.modulus / 2 : 0;
             for (int w = window; w < window + ics.groupLength[g]; ++w) {
                 int32_t* out = ch.spectrum + w * 128;
                 for (int k = ics.swbOffset[band]; k < ics.swbOffset[band + 1]; k += shape.dimension) {
-                    int symbol = decodeSymbol(reader, book);
+                    const int symbol = decodeSymbol(reader, book);
                     if (symbol < 0) return AAC_ERR_SYNTAX;
-                    int values[4];
-                    for (int i = shape.dimension - 1; i >= 0; --i) {
-                        values[i] = symbol % shape.modulus - offset;
-                        symbol /= shape.modulus;
-                    }
+                    const int8_t* unpacked = kUnpacked.values[bookIndex][symbol];
+                    int values[4] = {unpacked[0], unpacked[1], unpacked[2], unpacked[3]};
                     if (!shape.isSigned) {
                         for (int i = 0; i < shape.dimension; ++i)
                             if (values[i] != 0 && reader.readBit()) values[i] = -values[i];

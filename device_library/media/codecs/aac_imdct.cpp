@@ -9,6 +9,7 @@
 #include "aac_steps.h"
 #include "aac_tables.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -28,12 +29,27 @@ inline Complex rotate(Complex a, int32_t c, int32_t s, int shift) {
 
 int log2Of(int n) { return 31 - __builtin_clz(static_cast<unsigned>(n)); }
 
+template <int N>
+constexpr std::array<uint16_t, N> bitReversal() {
+    std::array<uint16_t, N> table{};
+    int bits = 0;
+    while ((1 << bits) < N) ++bits;
+    for (int i = 0; i < N; ++i) {
+        int j = 0;
+        for (int b = 0; b < bits; ++b) j |= ((i >> b) & 1) << (bits - 1 - b);
+        table[i] = static_cast<uint16_t>(j);
+    }
+    return table;
+}
+constexpr std::array<uint16_t, 512> kBitReversal512 = bitReversal<512>();
+constexpr std::array<uint16_t, 64> kBitReversal64 = bitReversal<64>();
+
 // In-place forward FFT of n (64 or 512) points in bit-reversed-input form, scaled by 1/n.
 void fft(Complex* z, int n) {
     const int bits = log2Of(n);
+    const uint16_t* reversal = n == 512 ? kBitReversal512.data() : kBitReversal64.data();
     for (int i = 0; i < n; ++i) {
-        int j = 0;
-        for (int b = 0; b < bits; ++b) j |= ((i >> b) & 1) << (bits - 1 - b);
+        const int j = reversal[i];
         if (j > i) std::swap(z[i], z[j]);
     }
     int span = 1;
@@ -89,25 +105,29 @@ int dctIV(int32_t* x, int m, Complex* work) {
     return guard;
 }
 
-// Sample n (0 <= n < 2m) of the IMDCT output, from the DCT-IV y by the transform's symmetries.
-inline int32_t unfold(const int32_t* y, int m, int n) {
-    if (n < m / 2) return y[n + m / 2];
-    if (n < 3 * m / 2) return -y[3 * m / 2 - 1 - n];
-    return -y[n - 3 * m / 2];
+// Rounded v / 2^shift (shift > 0) or v * 2^-shift, saturated to 32 bits.
+inline int32_t toTime(int64_t v, int shift) {
+    return shift > 0 ? saturate32((v + (int64_t{1} << (shift - 1))) >> shift) : shiftRounded(v, -shift);
 }
 
-constexpr int64_t kUnityQ31 = int64_t{1} << 31;
-
-// Windowed IMDCT of one block into out[0, 2m): out[n] (+)= unfold(n) * window(n).
-void windowBlock(const int32_t* y, int m, int guard, const int32_t* rising, const int32_t* falling, int32_t* out,
-                 bool accumulate) {
-    const int shift = kTimeFractionBits - guard - kSpectrumFractionBits - 1 - 31;
-    for (int n = 0; n < 2 * m; ++n) {
-        const int64_t w = n < m ? rising[n] : falling[2 * m - 1 - n];
-        const int32_t v = shiftRounded(unfold(y, m, n) * w, shift);
-        out[n] = accumulate ? saturate32(int64_t{out[n]} + v) : v;
-    }
+// Windowed IMDCT of one block into out[0, 2m). With y the DCT-IV, the IMDCT output is
+// y[n + m/2] for n < m/2, -y[3m/2 - 1 - n] for n < 3m/2 and -y[n - 3m/2] beyond. window(n) is
+// rising[n] in the first half and falling[2m - 1 - n] in the second; null means 1 or 0 as
+// given by the sequence (see synthesise).
+void windowBlock(const int32_t* y, int m, int shift, const int32_t* rising, const int32_t* falling, int32_t* out) {
+    const int q = m / 2;
+    for (int n = 0; n < q; ++n) out[n] = toTime(int64_t{y[n + q]} * rising[n], shift);
+    for (int n = q; n < m; ++n) out[n] = toTime(-int64_t{y[3 * q - 1 - n]} * rising[n], shift);
+    for (int n = m; n < 3 * q; ++n) out[n] = toTime(-int64_t{y[3 * q - 1 - n]} * falling[2 * m - 1 - n], shift);
+    for (int n = 3 * q; n < 2 * m; ++n) out[n] = toTime(-int64_t{y[n - 3 * q]} * falling[2 * m - 1 - n], shift);
 }
+
+// Window of ones (Q31) and zeros for the flat parts of the start and stop sequences.
+constexpr std::array<int32_t, 1024> kFlat = [] {
+    std::array<int32_t, 1024> a{};
+    for (int32_t& v : a) v = INT32_MAX;
+    return a;
+}();
 
 }  // namespace
 
@@ -122,29 +142,29 @@ void synthesise(WorkingState& state, ChannelState& ch) {
 
     if (ics.windowSequence == kEightShort) {
         std::memset(out, 0, sizeof state.windowed);
+        int32_t block[256];
         for (int j = 0; j < 8; ++j) {
             int32_t* y = ch.spectrum + 128 * j;
             const int guard = dctIV(y, 128, work);
-            windowBlock(y, 128, guard, j == 0 ? shortPrevious : shortCurrent, shortCurrent, out + 448 + 128 * j, true);
+            windowBlock(y, 128, -(kTimeFractionBits - guard - kSpectrumFractionBits - 1 - 31), j == 0 ? shortPrevious : shortCurrent,
+                        shortCurrent, block);
+            int32_t* target = out + 448 + 128 * j;
+            for (int n = 0; n < 256; ++n) target[n] = saturate32(int64_t{target[n]} + block[n]);
         }
     } else {
         const int guard = dctIV(ch.spectrum, 1024, work);
-        const int shift = kTimeFractionBits - guard - kSpectrumFractionBits - 1 - 31;
-        const int32_t* y = ch.spectrum;
-        for (int n = 0; n < 2048; ++n) {
-            int64_t w;
-            if (n < 1024) {
-                if (ics.windowSequence != kLongStop) {
-                    w = longPrevious[n];
-                } else {
-                    w = n < 448 ? 0 : n < 576 ? shortPrevious[n - 448] : kUnityQ31;
-                }
-            } else if (ics.windowSequence != kLongStart) {
-                w = longCurrent[2047 - n];
-            } else {
-                w = n < 1472 ? kUnityQ31 : n < 1600 ? shortCurrent[1599 - n] : 0;
-            }
-            out[n] = w == 0 ? 0 : shiftRounded(unfold(y, 1024, n) * w, shift);
+        const int shift = -(kTimeFractionBits - guard - kSpectrumFractionBits - 1 - 31);
+        // The flat parts of the start and stop windows are taken as 1 - 2^-31, far below the
+        // time format's resolution.
+        windowBlock(ch.spectrum, 1024, shift, ics.windowSequence == kLongStop ? kFlat.data() : longPrevious,
+                    ics.windowSequence == kLongStart ? kFlat.data() : longCurrent, out);
+        if (ics.windowSequence == kLongStop) {
+            std::memset(out, 0, 448 * sizeof *out);
+            for (int n = 448; n < 576; ++n) out[n] = static_cast<int32_t>((int64_t{out[n]} * shortPrevious[n - 448]) >> 31);
+        }
+        if (ics.windowSequence == kLongStart) {
+            for (int n = 1472; n < 1600; ++n) out[n] = static_cast<int32_t>((int64_t{out[n]} * shortCurrent[1599 - n]) >> 31);
+            std::memset(out + 1600, 0, 448 * sizeof *out);
         }
     }
 

@@ -3,6 +3,8 @@
 #include "aac_steps.h"
 #include "aac_tables.h"
 
+#include <algorithm>
+
 namespace aac {
 namespace {
 
@@ -61,7 +63,9 @@ void dequantise(ChannelState& ch) {
             if (type == kZeroBand || type > kEscapeBook) continue;
             const int quarters = ch.scalefactor[g][band] - kScalefactorOffset;
             const int32_t factor = kPow2QuarterQ30[quarters & 3];
-            const int shift = (quarters >> 2) + kSpectrumFractionBits - 13 - 30;
+            // Always a right shift: at most 255 - 100 quarter steps up, against 43 fraction bits.
+            const int shift = std::min(-((quarters >> 2) + kSpectrumFractionBits - 13 - 30), 62);
+            const int64_t rounding = int64_t{1} << (shift - 1);
             const int start = ics.swbOffset[band];
             const int end = ics.swbOffset[band + 1];
             for (int w = window; w < window + ics.groupLength[g]; ++w) {
@@ -69,8 +73,8 @@ void dequantise(ChannelState& ch) {
                 for (int k = start; k < end; ++k) {
                     const int32_t q = x[k];
                     if (q == 0) continue;
-                    const int32_t magnitude = shiftRounded(static_cast<int64_t>(kPow43Q13[q < 0 ? -q : q]) * factor, shift);
-                    x[k] = clampToSpectrum(q < 0 ? -static_cast<int64_t>(magnitude) : magnitude);
+                    const int64_t magnitude = (int64_t{kPow43Q13[q < 0 ? -q : q]} * factor + rounding) >> shift;
+                    x[k] = clampToSpectrum(q < 0 ? -magnitude : magnitude);
                 }
             }
         }
