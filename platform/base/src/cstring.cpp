@@ -17,7 +17,11 @@ int lowered(wchar_t ch) { return static_cast<int>(std::towlower(static_cast<wint
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
-px::StringLoader g_stringLoader;
+// Function-local, so a loader installed by another file's static initialiser is not lost.
+px::StringLoader& stringLoader() {
+    static px::StringLoader loader;
+    return loader;
+}
 
 }  // namespace
 
@@ -251,11 +255,12 @@ void CString::ReleaseBuffer(int newLength) {
     m_text.resize(length);
 }
 
-void px::setStringLoader(StringLoader loader) { g_stringLoader = std::move(loader); }
+void px::setStringLoader(StringLoader loader) { stringLoader() = std::move(loader); }
 
 BOOL CString::LoadString(UINT id) {
     std::wstring text;
-    if (!g_stringLoader || !g_stringLoader(id, text))
+    const auto& loader = stringLoader();
+    if (!loader || !loader(id, text))
         return FALSE;
     m_text = std::move(text);
     return TRUE;

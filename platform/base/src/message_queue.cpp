@@ -24,7 +24,12 @@ bool matchesMessage(UINT message, UINT filterMin, UINT filterMax) {
 }
 
 std::mutex g_queuesMutex;
-std::unordered_map<DWORD, std::weak_ptr<MessageQueue>> g_queues;
+
+// Function-local, so it exists whenever a queue is first made, even during static start-up.
+std::unordered_map<DWORD, std::weak_ptr<MessageQueue>>& queues() {
+    static std::unordered_map<DWORD, std::weak_ptr<MessageQueue>> map;
+    return map;
+}
 
 // Holds the thread's queue; at thread exit the queue closes and the thread's windows go.
 struct QueueSlot {
@@ -35,7 +40,7 @@ struct QueueSlot {
             return;
         {
             std::lock_guard lock(g_queuesMutex);
-            g_queues.erase(queue->threadId());
+            queues().erase(queue->threadId());
         }
         queue->close();
         releaseWindowsOfThread(queue->threadId());
@@ -231,7 +236,7 @@ MessageQueue& currentQueue() {
     if (!slot.queue) {
         slot.queue = std::make_shared<MessageQueue>(GetCurrentThreadId(), currentWaiter());
         std::lock_guard lock(g_queuesMutex);
-        g_queues[slot.queue->threadId()] = slot.queue;
+        queues()[slot.queue->threadId()] = slot.queue;
     }
     return *slot.queue;
 }
@@ -240,8 +245,8 @@ MessageQueue* currentQueueIfAny() { return queueSlot().queue.get(); }
 
 std::shared_ptr<MessageQueue> queueOfThread(DWORD threadId) {
     std::lock_guard lock(g_queuesMutex);
-    const auto found = g_queues.find(threadId);
-    return found == g_queues.end() ? nullptr : found->second.lock();
+    const auto found = queues().find(threadId);
+    return found == queues().end() ? nullptr : found->second.lock();
 }
 
 void wakeMessageLoop(DWORD threadId) {

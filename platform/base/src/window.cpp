@@ -16,12 +16,21 @@ HandleTable<Window>& windows() {
     return table;
 }
 
-WindowSystemHooks g_hooks;
+// Function-local statics here, so classes registered and hooks set by other files' static
+// initialisers are not lost.
+WindowSystemHooks& hooks() {
+    static WindowSystemHooks installed;
+    return installed;
+}
 
 std::wstring classKey(LPCWSTR name) { return CString(name).MakeLower().str(); }
 
 std::mutex g_classesMutex;
-std::map<std::wstring, std::shared_ptr<const WindowClass>> g_classes;
+
+std::map<std::wstring, std::shared_ptr<const WindowClass>>& classes() {
+    static std::map<std::wstring, std::shared_ptr<const WindowClass>> map;
+    return map;
+}
 
 ATOM registerClass(const WNDCLASSEX& info) {
     if (!info.lpszClassName || !*info.lpszClassName) {
@@ -36,12 +45,12 @@ ATOM registerClass(const WNDCLASSEX& info) {
     windowClass->info.lpszMenuName = info.lpszMenuName ? windowClass->menuName.c_str() : nullptr;
     std::lock_guard lock(g_classesMutex);
     const std::wstring key = classKey(info.lpszClassName);
-    if (g_classes.count(key)) {
+    if (classes().count(key)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
-    windowClass->atom = static_cast<ATOM>(0xC000 + g_classes.size());
-    g_classes.emplace(key, windowClass);
+    windowClass->atom = static_cast<ATOM>(0xC000 + classes().size());
+    classes().emplace(key, windowClass);
     return windowClass->atom;
 }
 
@@ -56,13 +65,13 @@ std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name) {
     if (!name)
         return nullptr;
     std::lock_guard lock(g_classesMutex);
-    const auto found = g_classes.find(classKey(name));
-    return found == g_classes.end() ? nullptr : found->second;
+    const auto found = classes().find(classKey(name));
+    return found == classes().end() ? nullptr : found->second;
 }
 
-void setWindowSystemHooks(WindowSystemHooks hooks) { g_hooks = std::move(hooks); }
+void setWindowSystemHooks(WindowSystemHooks hooks) { px::hooks() = std::move(hooks); }
 
-const WindowSystemHooks& windowSystemHooks() { return g_hooks; }
+const WindowSystemHooks& windowSystemHooks() { return hooks(); }
 
 void releaseWindow(Window& window) {
     windows().remove(window.hwnd());
