@@ -47,6 +47,8 @@ class P2pLink final : public DeviceLink {
 
 }  // namespace
 
+std::unique_ptr<DeviceLink> MakeP2pLink(int session) { return std::make_unique<P2pLink>(session); }
+
 P2pTransport::P2pTransport(std::string init_string, std::string listen_address)
     : init_string_(std::move(init_string)), listen_address_(std::move(listen_address)) {}
 
@@ -69,7 +71,7 @@ std::unique_ptr<DeviceLink> P2pTransport::Accept(int timeout_ms, int* registrati
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout_ms, 200)));
     return nullptr;
   }
-  return std::make_unique<P2pLink>(session);
+  return MakeP2pLink(session);
 }
 
 void P2pTransport::Unregister(int registration) { P2P_DeviceUnregister(registration); }

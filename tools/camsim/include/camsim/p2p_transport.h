@@ -8,6 +8,10 @@
 
 namespace camsim {
 
+// A P2P session handle of either side (accepted or connected) as a link; closing the link
+// closes the session.
+std::unique_ptr<DeviceLink> MakeP2pLink(int session);
+
 class P2pTransport final : public DeviceTransport {
  public:
   // init_string: the 142-letter service string; listen_address: where direct sessions arrive.
