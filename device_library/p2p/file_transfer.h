@@ -1,0 +1,73 @@
+// Upload of a file to a device and download of a device's recording, on a P2P session of
+// their own: a JSON request on channel 0, then the bytes on channel 6 (upload) or 7 (download)
+// in a worker thread. Transfers resume: an upload continues where the device says, a download
+// at the size of the local file.
+#pragma once
+
+#include "jthread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pallox {
+
+class CKEFileTransfer : public JThread {
+public:
+    static constexpr int kChunkSize = 5120;
+    static constexpr unsigned kDownloadReadTimeoutMs = 5000;
+    // A download ends as failed after this many silent reads in a row (30 s).
+    static constexpr int kDownloadSilentReads = 6;
+
+    struct Login {
+        std::string did, user, password;
+    };
+
+    // Negotiate on the calling thread and start the worker; nullptr on any failure.
+    static std::unique_ptr<CKEFileTransfer> StartUpload(Login login, std::string localPath);
+    static std::unique_ptr<CKEFileTransfer> StartDownload(Login login, std::string deviceFile, std::string localPath);
+
+    ~CKEFileTransfer() override;
+
+    // Waits up to ms for the worker; true when it has ended. percent gets the progress.
+    bool WaitEnd(DWORD ms, int* percent);
+    // Sets the stop flag and waits for the worker.
+    void Stop();
+    int Progress() const { return progress_.load(); }
+
+protected:
+    void* Thread() override;
+
+private:
+    enum class Direction { kUpload, kDownload };
+    CKEFileTransfer(Direction direction, Login login, std::string deviceFile, std::string localPath);
+    bool Request();
+    bool RequestUpload();
+    bool RequestDownload();
+    // Sends a command on channel 0 and parses its reply; false on any failure.
+    bool Exchange(const std::string& command, class CJsonPacket& reply);
+    void Upload();
+    void Download();
+    void SetProgress(int64_t done, int64_t total);
+    void CloseSession();
+
+    const Direction direction_;
+    const Login login_;
+    const std::string deviceFile_;
+    const std::string localPath_;
+    std::atomic<int> progress_{0};
+    int session_ = -1;
+    int64_t offset_ = 0;  // where the transfer continues
+    int64_t size_ = 0;    // upload: the local file's size; download: the bytes the device sends
+};
+
+// The name a device knows a local file by: the part after the last separator.
+std::string BaseName(const std::string& path);
+// Year, month and day from the leading digits of a device file name ("20240102_..."); 0 when absent.
+struct RecordDate {
+    int year = 0, month = 0, day = 0;
+};
+RecordDate DateOfDeviceFile(const std::string& name);
+
+}  // namespace pallox

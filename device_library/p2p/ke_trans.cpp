@@ -1,0 +1,147 @@
+#include "ke_trans.h"
+
+#include "p2p_transport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace pallox {
+namespace {
+
+std::atomic<unsigned> gReplyTimeoutMs{15000};
+
+void PutU32(uint8_t* out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t GetU32(const uint8_t* in) {
+    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+}
+
+// Reads exactly count bytes. With a budget, time-outs are retried until the budget (the sum of
+// the time-outs that ran out) is spent; without one, the first time-out ends the read.
+int ReadExact(int session, int channel, char* buffer, int count, unsigned* budgetMs) {
+    int got = 0;
+    while (got < count) {
+        unsigned timeout = budgetMs ? std::min(kChannelReadTimeoutMs, *budgetMs) : kChannelReadTimeoutMs;
+        int size = count - got;
+        int result = Transport().Read(session, channel, buffer + got, &size, timeout);
+        if (size > 0) got += std::min(size, count - got);
+        if (result == kPpcsTimeout && budgetMs && timeout < *budgetMs) {
+            *budgetMs -= timeout;
+            continue;
+        }
+        if (result < 0) return result;
+    }
+    return 0;
+}
+
+// Reads and drops count bytes, so that the channel stays aligned on the next header.
+int Drain(int session, int channel, uint32_t count, unsigned* budgetMs) {
+    char scratch[4096];
+    while (count > 0) {
+        int chunk = static_cast<int>(std::min<uint32_t>(count, sizeof scratch));
+        int result = ReadExact(session, channel, scratch, chunk, budgetMs);
+        if (result < 0) return result;
+        count -= static_cast<uint32_t>(chunk);
+    }
+    return 0;
+}
+
+// Writes a whole frame in one piece unless the backlog check holds it back.
+int WriteFrame(int session, int channel, const std::vector<char>& frame) {
+    unsigned queued = 0;
+    int result = Transport().CheckBuffer(session, channel, &queued, nullptr);
+    if (result < 0) return result;
+    if (queued > kWriteBacklogLimit) return kErrChannelBusy;
+    result = Transport().Write(session, channel, frame.data(), static_cast<int>(frame.size()));
+    return result < 0 ? result : 0;
+}
+
+std::vector<char> MakeFrame(const FrameHeader& header, std::initializer_list<std::string_view> parts) {
+    std::vector<char> frame(kFrameHeaderSize);
+    PutFrameHeader(header, reinterpret_cast<uint8_t*>(frame.data()));
+    for (std::string_view part : parts) frame.insert(frame.end(), part.begin(), part.end());
+    return frame;
+}
+
+}  // namespace
+
+void PutFrameHeader(const FrameHeader& header, uint8_t out[kFrameHeaderSize]) {
+    PutU32(out, header.length);
+    PutU32(out + 4, header.code);
+    PutU32(out + 8, header.reserved);
+}
+
+FrameHeader ParseFrameHeader(const uint8_t in[kFrameHeaderSize]) {
+    return {GetU32(in), GetU32(in + 4), GetU32(in + 8)};
+}
+
+unsigned CommandReplyTimeoutMs() { return gReplyTimeoutMs.load(); }
+void SetCommandReplyTimeoutMs(unsigned ms) { gReplyTimeoutMs.store(ms); }
+
+int SendCommand(int session, uint32_t code, std::string_view text) {
+    FrameHeader header{static_cast<uint32_t>(text.size()), code, 0};
+    int result = WriteFrame(session, kChannelCommand, MakeFrame(header, {text}));
+    return result < 0 ? result : static_cast<int>(text.size());
+}
+
+int ReadCommandReply(int session, uint32_t* code, char* buffer, int size) {
+    unsigned budget = CommandReplyTimeoutMs();
+    uint8_t raw[kFrameHeaderSize];
+    int result = ReadExact(session, kChannelCommand, reinterpret_cast<char*>(raw), kFrameHeaderSize, &budget);
+    if (result < 0) return result;
+    FrameHeader header = ParseFrameHeader(raw);
+    if (header.length > static_cast<uint32_t>(std::max(size, 0))) {
+        result = Drain(session, kChannelCommand, header.length, &budget);
+        return result < 0 ? result : kErrFrameTooLarge;
+    }
+    if (header.length > 0) {
+        result = ReadExact(session, kChannelCommand, buffer, static_cast<int>(header.length), &budget);
+        if (result < 0) return result;
+    }
+    if (code) *code = header.code;
+    return static_cast<int>(header.length);
+}
+
+int ReadMediaFrame(int session, int channel, uint32_t* code, char* data, int dataSize,
+                   uint8_t info[kFrameInfoSize]) {
+    uint8_t raw[kFrameHeaderSize];
+    int result = ReadExact(session, channel, reinterpret_cast<char*>(raw), kFrameHeaderSize, nullptr);
+    if (result < 0) return result;
+    FrameHeader header = ParseFrameHeader(raw);
+    if (header.length < kFrameInfoSize) {
+        result = Drain(session, channel, header.length, nullptr);
+        return result < 0 ? result : kErrFrameTooLarge;
+    }
+    result = ReadExact(session, channel, reinterpret_cast<char*>(info), kFrameInfoSize, nullptr);
+    if (result < 0) return result;
+    uint32_t dataLength = header.length - kFrameInfoSize;
+    if (dataLength > static_cast<uint32_t>(std::max(dataSize, 0))) {
+        result = Drain(session, channel, dataLength, nullptr);
+        return result < 0 ? result : kErrFrameTooLarge;
+    }
+    result = ReadExact(session, channel, data, static_cast<int>(dataLength), nullptr);
+    if (result < 0) return result;
+    if (code) *code = header.code;
+    return static_cast<int>(dataLength);
+}
+
+int SendTalkFrame(int session, const char* data, int length, const uint8_t info[kFrameInfoSize]) {
+    FrameHeader header{static_cast<uint32_t>(length + kFrameInfoSize), kCodeTalkAudio, 3};
+    std::vector<char> frame = MakeFrame(header, {std::string_view(reinterpret_cast<const char*>(info), kFrameInfoSize),
+                                                 std::string_view(data, static_cast<size_t>(length))});
+    int result = Transport().Write(session, kChannelTalk, frame.data(), static_cast<int>(frame.size()));
+    return result < 0 ? result : length;
+}
+
+int WriteChannel(int session, int channel, const char* data, int length) {
+    unsigned queued = 0;
+    int result = Transport().CheckBuffer(session, channel, &queued, nullptr);
+    if (result < 0) return result;
+    if (queued > kWriteBacklogLimit) return 0;
+    return Transport().Write(session, channel, data, length);
+}
+
+}  // namespace pallox

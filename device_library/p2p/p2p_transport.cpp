@@ -1,0 +1,40 @@
+#include "p2p_transport.h"
+
+#include "PPCS_API.h"
+
+#include <atomic>
+
+namespace pallox {
+namespace {
+
+class PpcsTransport final : public P2PTransport {
+public:
+    int Connect(const char* did) override { return PPCS_Connect(did, 31, 0); }
+    int Check(int session) override {
+        st_PPCS_Session info{};
+        return PPCS_Check(session, &info);
+    }
+    int Read(int session, int channel, char* buffer, int* size, unsigned timeoutMs) override {
+        return PPCS_Read(session, static_cast<unsigned char>(channel), buffer, size, timeoutMs);
+    }
+    int Write(int session, int channel, const char* data, int size) override {
+        return PPCS_Write(session, static_cast<unsigned char>(channel), data, size);
+    }
+    int CheckBuffer(int session, int channel, unsigned* writeBuffered, unsigned* readBuffered) override {
+        return PPCS_Check_Buffer(session, static_cast<unsigned char>(channel), writeBuffered, readBuffered);
+    }
+    int Close(int session) override { return PPCS_Close(session); }
+};
+
+PpcsTransport gPpcs;
+std::atomic<P2PTransport*> gTransport{&gPpcs};
+
+}  // namespace
+
+P2PTransport& Transport() { return *gTransport.load(); }
+
+P2PTransport* SetTransport(P2PTransport* transport) {
+    return gTransport.exchange(transport ? transport : &gPpcs);
+}
+
+}  // namespace pallox

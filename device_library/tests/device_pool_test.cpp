@@ -1,0 +1,176 @@
+// The connection pool against scripted sessions on virtual time.
+#include "p2p/device_pool.h"
+#include "p2p/ke_trans.h"
+
+#include "Pallox.h"
+#include "fake_transport.h"
+#include "recorded_messages.h"
+
+#include "winclock.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace pallox;
+using namespace pallox::testing;
+
+namespace {
+
+constexpr uint32_t kBase = 0x2B10;
+constexpr uint32_t kWindow = 77;
+constexpr int kDevice = 5;
+constexpr int kSession = 1;  // the fake hands out session 1
+
+PostedMessage Link(uint32_t event) { return {kWindow, kBase + kDevice, event, 0}; }
+
+class DevicePoolTest : public ::testing::Test {
+protected:
+    DevicePoolTest() {
+        NET_SetMessageHwnd(kBase, kWindow);
+        RecordedMessages::Get().Clear();
+    }
+    ~DevicePoolTest() override { CTUTKDeviceConnectPool::Destroy(); }
+
+    void AnswerKeepAlive(int result) { net.Feed(kSession, 0, Frame(0, R"({"result":)" + std::to_string(result) + "}")); }
+    // Lets the device's 10-second wait run out once it is waiting.
+    void NextInterval() {
+        clock.waitForTimedWaiters(1);
+        clock.advance(CTUTKDeviceConnect::kCheckIntervalMs);
+    }
+    std::vector<PostedMessage> Messages(size_t count) {
+        EXPECT_TRUE(RecordedMessages::Get().WaitForCount(count));
+        return RecordedMessages::Get().All();
+    }
+
+    FakeTransport net;
+    px::VirtualClock clock;
+    px::ScopedClock scopedClock{clock};
+};
+
+TEST_F(DevicePoolTest, AcceptedLoginIsReportedOnlineEveryInterval) {
+    AnswerKeepAlive(0);
+    AnswerKeepAlive(0);
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    EXPECT_EQ(Messages(2), (std::vector{Link(NET_DEVICE_CONNECTING), Link(NET_DEVICE_ONLINE)}));
+    EXPECT_EQ(net.Written(kSession, 0),
+              Frame(0x80A1, R"({"pro":"check_user","cmd":100,"user":"admin","pwd":"secret"})"));
+    NextInterval();
+    EXPECT_EQ(Messages(3).back(), Link(NET_DEVICE_ONLINE));
+    EXPECT_EQ(net.Connects().size(), 1u);
+}
+
+TEST_F(DevicePoolTest, RefusedLoginIsReportedEveryIntervalWithoutReconnecting) {
+    AnswerKeepAlive(1);
+    net.Feed(kSession, 0, Frame(0, R"({"error":"no result"})"));
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "wrong"));
+    EXPECT_EQ(Messages(2), (std::vector{Link(NET_DEVICE_CONNECTING), Link(NET_DEVICE_LOGIN_REFUSED)}));
+    NextInterval();
+    EXPECT_EQ(Messages(3).back(), Link(NET_DEVICE_LOGIN_REFUSED));
+    EXPECT_EQ(net.Connects().size(), 1u);
+}
+
+TEST_F(DevicePoolTest, UnreachableDeviceIsRetriedEveryInterval) {
+    net.connectResult = -6;
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    EXPECT_EQ(Messages(1), std::vector{Link(NET_DEVICE_CONNECTING)});
+    NextInterval();
+    EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING));
+    clock.waitForTimedWaiters(1);  // the attempt is over once the device waits again
+    EXPECT_EQ(net.Connects().size(), 2u);
+}
+
+// A reply that is not JSON, and a device that never answers, both close the session and
+// reconnect after the interval instead of leaving the thread stuck or gone.
+TEST_F(DevicePoolTest, BrokenKeepAliveReconnects) {
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent device" : "reply is not JSON");
+        FakeTransport scripted;
+        RecordedMessages::Get().Clear();
+        if (!silent) scripted.Feed(kSession, 0, Frame(0, "<html>"));
+        ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+        EXPECT_EQ(Messages(1), std::vector{Link(NET_DEVICE_CONNECTING)});
+        clock.waitForTimedWaiters(1);
+        EXPECT_EQ(scripted.Closed(), std::vector{kSession});
+        clock.advance(CTUTKDeviceConnect::kCheckIntervalMs);
+        EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING));
+        EXPECT_TRUE(NET_TUTKRemoveDeviceConnect(kDevice));
+    }
+}
+
+TEST_F(DevicePoolTest, DuplicateAndUnknownIdsAreRefused) {
+    net.connectResult = -6;
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    EXPECT_FALSE(NET_TUTKAddDeviceConnect(kDevice, "UID-2", "admin", "secret"));
+    EXPECT_FALSE(NET_TUTKModifyDeviceConnect(kDevice + 1, "UID-2", "a", "b"));
+    EXPECT_FALSE(NET_TUTKRemoveDeviceConnect(kDevice + 1));
+    Messages(1);
+    int calls = net.CallCount();
+    char reply[16];
+    EXPECT_FALSE(NET_KEConfig(kDevice + 1, "{}", reply, sizeof reply));
+    EXPECT_EQ(net.CallCount(), calls);
+}
+
+TEST_F(DevicePoolTest, ModifyReconnectsOnlyWhenTheLoginChanged) {
+    AnswerKeepAlive(0);
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    Messages(2);
+    EXPECT_TRUE(NET_TUTKModifyDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    EXPECT_EQ(net.Connects().size(), 1u);
+    net.connectResult = -6;
+    EXPECT_TRUE(NET_TUTKModifyDeviceConnect(kDevice, "UID-9", "admin", "secret"));
+    Messages(3);
+    clock.waitForTimedWaiters(1);
+    EXPECT_EQ(net.Connects(), (std::vector<std::string>{"UID-1", "UID-9"}));
+}
+
+TEST_F(DevicePoolTest, CommandRepliesKeepTheChannelInStep) {
+    AnswerKeepAlive(0);
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    Messages(2);
+    clock.waitForTimedWaiters(1);  // the keep-alive is between exchanges
+    net.Feed(kSession, 0, Frame(0, "12345678"));
+    net.Feed(kSession, 0, Frame(0, "123456789"));
+    net.Feed(kSession, 0, Frame(0, "ok"));
+    char reply[9];
+    std::memset(reply, '#', sizeof reply);
+    EXPECT_TRUE(NET_KEConfig(kDevice, R"({"pro":"get"})", reply, 8));
+    EXPECT_EQ(std::string(reply, 9), "12345678#");
+    EXPECT_FALSE(NET_KEConfig(kDevice, R"({"pro":"get"})", reply, 8));
+    EXPECT_TRUE(NET_KEConfig(kDevice, R"({"pro":"get"})", reply, 8));
+    EXPECT_EQ(std::string(reply, 2), "ok");
+    EXPECT_TRUE(net.Closed().empty());
+}
+
+TEST_F(DevicePoolTest, CommandWithoutReplyGivesUpAndTheSessionIsRebuilt) {
+    AnswerKeepAlive(0);
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    Messages(2);
+    clock.waitForTimedWaiters(1);
+    char reply[64];
+    EXPECT_FALSE(NET_KEConfig(kDevice, "{}", reply, sizeof reply));
+    EXPECT_EQ(net.Closed(), std::vector{kSession});
+    EXPECT_FALSE(NET_KEConfig(kDevice, "{}", reply, sizeof reply));  // down until the reconnect
+}
+
+TEST_F(DevicePoolTest, DeviceRemovedDuringACommandIsFreedAfterIt) {
+    AnswerKeepAlive(0);
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    Messages(2);
+    clock.waitForTimedWaiters(1);
+    net.HoldReads(true);
+    net.Feed(kSession, 0, Frame(0, "done"));
+    auto command = std::async(std::launch::async, [] {
+        char reply[16] = {};
+        return NET_KEConfig(kDevice, "{}", reply, 15) && std::string(reply) == "done";
+    });
+    net.WaitForHeldRead();
+    // Neither the removal nor a new registration waits for the command in flight.
+    EXPECT_TRUE(NET_TUTKRemoveDeviceConnect(kDevice));
+    net.connectResult = -6;
+    EXPECT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    net.HoldReads(false);
+    EXPECT_TRUE(command.get());
+}
+
+}  // namespace
