@@ -504,23 +504,28 @@ Outcome HandleCommand(CommandContext& context, std::string_view request_text) {
   const std::string_view text = Trimmed(request_text);
   JsonPtr request(cJSON_ParseWithLength(text.data(), text.size()), cJSON_Delete);
   JsonPtr reply(cJSON_CreateObject(), cJSON_Delete);
-  const auto pro = request ? TextMember(request.get(), "pro") : std::nullopt;
-  const auto cmd = request ? IntMember(request.get(), "cmd") : std::nullopt;
+  std::optional<std::string> pro;
+  std::optional<int> cmd;
+  if (cJSON_IsObject(request.get())) {
+    pro = TextMember(request.get(), "pro");
+    cmd = IntMember(request.get(), "cmd");
+  }
   if (pro) cJSON_AddStringToObject(reply.get(), "pro", pro->c_str());
   if (cmd) cJSON_AddNumberToObject(reply.get(), "cmd", *cmd);
   cJSON* result = cJSON_AddNumberToObject(reply.get(), "result", kResultFailed);
   Outcome outcome;
-  if (!cJSON_IsObject(request.get()) || !cmd) {
+  if (!cmd) {
     outcome.reply = Print(reply.get());
     return outcome;
   }
 
+  const int number = cmd.value_or(0);
   Call call{context, request.get(), reply.get(), {}};
   int code = kResultFailed;
   const auto* entry = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                   [&](const CommandEntry& e) { return e.cmd == *cmd; });
+                                   [&](const CommandEntry& e) { return e.cmd == number; });
   bool is_set = false;
-  const SettingsGroup* group = FindGroup(context.table, *cmd, &is_set);
+  const SettingsGroup* group = FindGroup(context.table, number, &is_set);
   const bool known = entry != std::end(kCommands) || group != nullptr;
   const bool needs_login = entry == std::end(kCommands) || entry->login;
   if (!known) {

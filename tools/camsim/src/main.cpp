@@ -14,6 +14,10 @@
 #include "camsim/sdclip.h"
 #include "camsim/simulator.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace {
 
 using namespace camsim;
@@ -202,6 +206,7 @@ void FillMemoryCard(Simulator& simulator, const Parsed& parsed) {
 
 int main(int argc, char** argv) {
   const Parsed parsed = Parse(argc, argv);
+  av_log_set_level(AV_LOG_ERROR);  // no encoder statistics on exit
   // The workers inherit the blocked signals; the main thread takes them with sigwait.
   sigset_t signals;
   sigemptyset(&signals);

@@ -1,5 +1,6 @@
 #include "camsim/media.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -349,8 +350,9 @@ AudioLoop EncodeAudioLoop(AudioCodec codec, int seconds) {
   FramePtr frame(av_frame_alloc());
   PacketPtr packet(av_packet_alloc());
   const auto collect = [&](const AVPacket& encoded) {
-    std::vector<uint8_t> data(kAudioPrefixSize, AudioPrefixByte(codec));
-    data.insert(data.end(), encoded.data, encoded.data + encoded.size);
+    std::vector<uint8_t> data(kAudioPrefixSize + static_cast<size_t>(encoded.size));
+    std::fill_n(data.begin(), kAudioPrefixSize, AudioPrefixByte(codec));
+    std::copy_n(encoded.data, encoded.size, data.begin() + kAudioPrefixSize);
     loop.frames.push_back(std::move(data));
   };
   for (size_t start = 0; start + loop.samples_per_frame <= signal.size();

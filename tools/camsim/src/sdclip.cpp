@@ -1,5 +1,6 @@
 #include "camsim/sdclip.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -207,8 +208,9 @@ std::optional<ClipReader::Packet> ClipReader::Next() {
   if (out.video) {
     out.data = NormaliseAccessUnit(video_codec_, data);
   } else {
-    out.data.assign(kAudioPrefixSize, AudioPrefixByte(audio_codec_));
-    out.data.insert(out.data.end(), data.begin(), data.end());
+    out.data.resize(kAudioPrefixSize + data.size());
+    std::fill_n(out.data.begin(), kAudioPrefixSize, AudioPrefixByte(audio_codec_));
+    std::copy(data.begin(), data.end(), out.data.begin() + kAudioPrefixSize);
   }
   av_packet_unref(packet);
   return out;
