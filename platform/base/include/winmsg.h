@@ -23,7 +23,7 @@
 // owner thread, user data) with an extension slot that platform/win fills with its own
 // per-window state (tree links, rectangles, styles, text, region, backbuffer). platform/win
 // installs px::WindowSystemHooks once at start-up to (1) build that state in CreateWindowEx
-// before WM_NCCREATE, (2) take over DestroyWindow so that it sends WM_DESTROY and
+// before WM_NCCREATE and finish creation after WM_CREATE, (2) take over DestroyWindow so that it sends WM_DESTROY and
 // WM_NCDESTROY and destroys children in order, calling px::releaseWindow for each window,
 // (3) supply DefWindowProc, (4) translate keys in TranslateMessage, (5) produce synthesized
 // messages (WM_PAINT, WM_MOUSEMOVE coalescing) when a thread's queue is otherwise empty,
@@ -215,6 +215,9 @@ std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name);
 struct WindowSystemHooks {
     // In CreateWindowEx, after the id exists and before WM_NCCREATE; false fails the creation.
     std::function<bool(Window&, CREATESTRUCT&)> createWindow;
+    // In CreateWindowEx after WM_CREATE succeeded (first WM_SIZE and WM_MOVE, showing a window
+    // created visible).
+    std::function<void(Window&)> windowCreated;
     // Replaces the default destruction (WM_DESTROY, WM_NCDESTROY, release). Must end with
     // px::releaseWindow for every window it destroys.
     std::function<void(Window&)> destroyWindow;

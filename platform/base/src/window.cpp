@@ -174,7 +174,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, 
         DestroyWindow(hwnd);
         return 0;
     }
-    return hwnd;
+    if (hooks.windowCreated)
+        hooks.windowCreated(*window);
+    return IsWindow(hwnd) ? hwnd : 0;
 }
 
 BOOL DestroyWindow(HWND hWnd) {
