@@ -1,0 +1,70 @@
+// The display backend: where top-level windows are shown and where input comes from. One
+// interface, one file per backend: `headless` keeps everything in memory (tests), `sdl` opens
+// one real window per top-level window. The window system above never asks which one runs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "region.h"
+#include "surface.h"
+
+namespace px::win {
+
+struct MonitorDesc {
+    RECT bounds;
+    RECT workArea;
+    bool primary = false;
+};
+
+// Raw input as a backend sees it, in screen coordinates; the window system turns it into
+// window messages on the thread of the window it is for.
+struct RawInput {
+    enum class Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char, Close, Activate, Deactivate };
+    Kind kind = Kind::MouseMove;
+    HWND topLevel = 0;  // the top-level window the backend saw it on (0: none)
+    POINT screen;
+    int button = 0;  // 1 left, 2 right, 3 middle
+    int wheelDelta = 0;
+    UINT vk = 0;
+    wchar_t ch = 0;
+};
+
+class DisplayBackend {
+public:
+    using InputSink = std::function<void(const RawInput&)>;
+
+    virtual ~DisplayBackend() = default;
+    virtual std::string name() const = 0;
+    virtual std::vector<MonitorDesc> monitors() = 0;
+
+    // Top-level windows: the backend mirrors position, size, visibility, title and shape.
+    // `shape` is in window coordinates; empty means rectangular.
+    virtual void windowCreated(HWND hwnd, const RECT& screenRect, bool visible) = 0;
+    virtual void windowDestroyed(HWND hwnd) = 0;
+    virtual void windowChanged(HWND hwnd, const RECT& screenRect, bool visible) = 0;
+    virtual void windowTitle(HWND hwnd, const std::wstring& title) = 0;
+    virtual void windowShape(HWND hwnd, const Region& shape) = 0;
+    // Shows what was drawn into the backbuffer since the last call (its dirty box).
+    virtual void present(HWND hwnd, const SurfacePtr& backbuffer) = 0;
+    // The cursor to show: a stock cursor (its IDC_ number), or else a picture with its hot spot.
+    virtual void setCursor(int systemCursor, const SurfacePtr& image, POINT hotspot) = 0;
+
+    void setInputSink(InputSink sink) { sink_ = std::move(sink); }
+
+protected:
+    void deliver(const RawInput& input) const {
+        if (sink_) sink_(input);
+    }
+
+private:
+    InputSink sink_;
+};
+
+std::unique_ptr<DisplayBackend> CreateHeadlessBackend();
+// Null when SDL cannot open its video subsystem (no display).
+std::unique_ptr<DisplayBackend> CreateSdlBackend();
+
+}  // namespace px::win

@@ -1,0 +1,414 @@
+// The SDL backend: one borderless SDL window per top-level window (the window system draws
+// captions and frames itself, as the suite's windows expect), run entirely on the backend's
+// own thread, so that user-interface threads and video threads never call SDL. Other threads
+// hand it commands; it presents dirty backbuffers, applies shapes (X11 shape extension
+// through SDL's shaped windows) and turns SDL events into raw input.
+#include <SDL.h>
+#include <SDL_shape.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "codepage.h"
+#include "display_backend.h"
+#include "winuser.h"
+
+namespace px::win {
+namespace {
+
+UINT virtualKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + static_cast<UINT>(k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + static_cast<UINT>(k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + static_cast<UINT>(k - SDLK_F1);
+    switch (k) {
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    default: return 0;
+    }
+}
+
+SDL_SystemCursor systemCursorOf(int idc) {
+    switch (idc) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648: return SDL_SYSTEM_CURSOR_NO;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+class SdlBackend : public DisplayBackend {
+public:
+    bool start() {
+        thread_ = std::thread([this] { run(); });
+        std::unique_lock lock(mutex_);
+        started_.wait(lock, [this] { return state_ != State::Starting; });
+        return state_ == State::Running;
+    }
+
+    ~SdlBackend() override {
+        {
+            std::lock_guard lock(mutex_);
+            if (state_ == State::Running) state_ = State::Stopping;
+        }
+        wake();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::string name() const override { return "sdl"; }
+
+    std::vector<MonitorDesc> monitors() override {
+        std::lock_guard lock(mutex_);
+        return monitors_;
+    }
+
+    void windowCreated(HWND hwnd, const RECT& r, bool visible) override {
+        command([=](Windows& w) {
+            Uint32 flags = SDL_WINDOW_BORDERLESS | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+            SDL_Window* win = SDL_CreateWindow("", r.left, r.top, std::max<int>(1, r.right - r.left),
+                                               std::max<int>(1, r.bottom - r.top), flags);
+            if (win) w[hwnd] = Entry{win, false, r, true, nullptr};
+        });
+    }
+
+    void windowDestroyed(HWND hwnd) override {
+        command([=](Windows& w) {
+            auto it = w.find(hwnd);
+            if (it == w.end()) return;
+            SDL_DestroyWindow(it->second.window);
+            w.erase(it);
+        });
+    }
+
+    void windowChanged(HWND hwnd, const RECT& r, bool visible) override {
+        command([=](Windows& w) {
+            auto it = w.find(hwnd);
+            if (it == w.end()) return;
+            it->second.rect = r;
+            SDL_SetWindowPosition(it->second.window, r.left, r.top);
+            SDL_SetWindowSize(it->second.window, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
+            if (visible) SDL_ShowWindow(it->second.window);
+            else SDL_HideWindow(it->second.window);
+        });
+    }
+
+    void windowTitle(HWND hwnd, const std::wstring& title) override {
+        std::string utf8 = px::toUtf8(title);
+        command([=](Windows& w) {
+            auto it = w.find(hwnd);
+            if (it != w.end()) SDL_SetWindowTitle(it->second.window, utf8.c_str());
+        });
+    }
+
+    void windowShape(HWND hwnd, const Region& shape) override {
+        command([=](Windows& w) {
+            auto it = w.find(hwnd);
+            if (it == w.end()) return;
+            Entry& e = it->second;
+            // SDL shapes only windows created as shaped ones: recreate the window once.
+            if (!e.shaped) {
+                int x, y, cw, ch;
+                SDL_GetWindowPosition(e.window, &x, &y);
+                SDL_GetWindowSize(e.window, &cw, &ch);
+                bool shown = SDL_GetWindowFlags(e.window) & SDL_WINDOW_SHOWN;
+                SDL_Window* shaped = SDL_CreateShapedWindow("", static_cast<unsigned>(x), static_cast<unsigned>(y),
+                                                            static_cast<unsigned>(cw), static_cast<unsigned>(ch),
+                                                            SDL_WINDOW_BORDERLESS | (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
+                if (!shaped) return;
+                SDL_DestroyWindow(e.window);
+                e.window = shaped;
+                e.shaped = true;
+            }
+            int cw, ch;
+            SDL_GetWindowSize(e.window, &cw, &ch);
+            SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!mask) return;
+            SDL_FillRect(mask, nullptr, 0);
+            RECT all{0, 0, cw, ch};
+            Region cut = shape.empty() ? Region(all) : Region::combine(shape, Region(all), RegionOp::And);
+            for (const RECT& r : cut.rects()) {
+                SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
+                SDL_FillRect(mask, &sr, 0xFFFFFFFFu);
+            }
+            SDL_WindowShapeMode mode;
+            mode.mode = ShapeModeBinarizeAlpha;
+            mode.parameters.binarizationCutoff = 128;
+            SDL_SetWindowShape(e.window, mask, &mode);
+            SDL_FreeSurface(mask);
+            e.pendingFull = true;
+        });
+    }
+
+    void present(HWND hwnd, const SurfacePtr& backbuffer) override {
+        {
+            std::lock_guard lock(mutex_);
+            presents_[hwnd] = backbuffer;
+        }
+        wake();
+    }
+
+    void setCursor(int systemCursor, const SurfacePtr& image, POINT hotspot) override {
+        command([=, this](Windows&) {
+            SDL_Cursor* next = nullptr;
+            if (systemCursor) {
+                next = SDL_CreateSystemCursor(systemCursorOf(systemCursor));
+            } else if (image) {
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image->width(), image->height(), 32, SDL_PIXELFORMAT_ARGB8888);
+                if (s) {
+                    image->beginRaw();
+                    for (int y = 0; y < image->height(); ++y)
+                        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, image->row(y), 4 * image->width());
+                    next = SDL_CreateColorCursor(s, hotspot.x, hotspot.y);
+                    SDL_FreeSurface(s);
+                }
+            }
+            if (!next) next = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+            SDL_SetCursor(next);
+            if (cursor_) SDL_FreeCursor(cursor_);
+            cursor_ = next;
+        });
+    }
+
+private:
+    struct Entry {
+        SDL_Window* window = nullptr;
+        bool shaped = false;
+        RECT rect{};
+        bool pendingFull = true;
+        SurfacePtr backbuffer;  // the last one presented, for repainting exposed windows
+    };
+    using Windows = std::map<HWND, Entry>;
+    enum class State { Starting, Running, Failed, Stopping };
+
+    void command(std::function<void(Windows&)> f) {
+        {
+            std::lock_guard lock(mutex_);
+            commands_.push_back(std::move(f));
+        }
+        wake();
+    }
+
+    void wake() {
+        if (wakeEvent_ == static_cast<Uint32>(-1)) return;
+        SDL_Event e{};
+        e.type = wakeEvent_;
+        SDL_PushEvent(&e);
+    }
+
+    void readMonitors() {
+        std::vector<MonitorDesc> list;
+        int n = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < n; ++i) {
+            SDL_Rect b, u;
+            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+            if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+            list.push_back(MonitorDesc{RECT{b.x, b.y, b.x + b.w, b.y + b.h}, RECT{u.x, u.y, u.x + u.w, u.y + u.h}, i == 0});
+        }
+        std::lock_guard lock(mutex_);
+        monitors_ = std::move(list);
+    }
+
+    void run() {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+        if (ok) {
+            wakeEvent_ = SDL_RegisterEvents(1);
+            readMonitors();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            state_ = ok ? State::Running : State::Failed;
+        }
+        started_.notify_all();
+        if (!ok) return;
+        SDL_StartTextInput();
+        for (;;) {
+            std::deque<std::function<void(Windows&)>> commands;
+            std::map<HWND, SurfacePtr> presents;
+            {
+                std::lock_guard lock(mutex_);
+                if (state_ == State::Stopping) break;
+                commands.swap(commands_);
+                presents.swap(presents_);
+            }
+            for (auto& c : commands) c(windows_);
+            for (auto& [hwnd, surface] : presents) blit(hwnd, surface);
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, 100)) {
+                do translate(e);
+                while (SDL_PollEvent(&e));
+            }
+        }
+        for (auto& [hwnd, e] : windows_) SDL_DestroyWindow(e.window);
+        windows_.clear();
+        if (cursor_) SDL_FreeCursor(cursor_);
+        SDL_Quit();
+    }
+
+    void blit(HWND hwnd, const SurfacePtr& backbuffer) {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) return;
+        Entry& entry = it->second;
+        entry.backbuffer = backbuffer;
+        Surface& surface = *backbuffer;
+        SDL_Surface* target = SDL_GetWindowSurface(entry.window);
+        if (!target) return;
+        std::lock_guard lock(surface.mutex());
+        RECT dirty = surface.takeDirty();
+        if (entry.pendingFull) dirty = RECT{0, 0, surface.width(), surface.height()};
+        entry.pendingFull = false;
+        dirty.right = std::min<LONG>(dirty.right, std::min(surface.width(), target->w));
+        dirty.bottom = std::min<LONG>(dirty.bottom, std::min(surface.height(), target->h));
+        if (dirty.left >= dirty.right || dirty.top >= dirty.bottom) return;
+        surface.beginRaw();
+        SDL_LockSurface(target);
+        bool sameLayout = target->format->BytesPerPixel == 4 && target->format->Rmask == 0xFF0000 &&
+                          target->format->Gmask == 0xFF00 && target->format->Bmask == 0xFF;
+        for (int y = dirty.top; y < dirty.bottom; ++y) {
+            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch);
+            const uint32_t* src = surface.row(y);
+            for (int x = dirty.left; x < dirty.right; ++x) {
+                uint32_t p = src[x];
+                dst[x] = sameLayout ? (p | 0xFF000000u)
+                                    : SDL_MapRGB(target->format, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            }
+        }
+        SDL_UnlockSurface(target);
+        SDL_Rect r{dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top};
+        SDL_UpdateWindowSurfaceRects(entry.window, &r, 1);
+    }
+
+    HWND hwndOf(Uint32 windowId) const {
+        SDL_Window* w = SDL_GetWindowFromID(windowId);
+        for (const auto& [hwnd, e] : windows_)
+            if (e.window == w) return hwnd;
+        return 0;
+    }
+
+    POINT screenPoint(Uint32 windowId, int x, int y) const {
+        SDL_Window* w = SDL_GetWindowFromID(windowId);
+        int wx = 0, wy = 0;
+        if (w) SDL_GetWindowPosition(w, &wx, &wy);
+        return POINT{wx + x, wy + y};
+    }
+
+    void translate(const SDL_Event& e) {
+        RawInput in;
+        switch (e.type) {
+        case SDL_MOUSEMOTION:
+            in.kind = RawInput::Kind::MouseMove;
+            in.topLevel = hwndOf(e.motion.windowID);
+            in.screen = screenPoint(e.motion.windowID, e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            in.kind = e.type == SDL_MOUSEBUTTONDOWN ? RawInput::Kind::ButtonDown : RawInput::Kind::ButtonUp;
+            in.topLevel = hwndOf(e.button.windowID);
+            in.screen = screenPoint(e.button.windowID, e.button.x, e.button.y);
+            in.button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 3;
+            break;
+        case SDL_MOUSEWHEEL: {
+            in.kind = RawInput::Kind::Wheel;
+            in.topLevel = hwndOf(e.wheel.windowID);
+            int x, y;
+            SDL_GetGlobalMouseState(&x, &y);
+            in.screen = POINT{x, y};
+            in.wheelDelta = e.wheel.y * 120;
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            in.kind = e.type == SDL_KEYDOWN ? RawInput::Kind::KeyDown : RawInput::Kind::KeyUp;
+            in.topLevel = hwndOf(e.key.windowID);
+            in.vk = virtualKey(e.key.keysym.sym);
+            if (!in.vk) return;
+            break;
+        case SDL_TEXTINPUT: {
+            in.kind = RawInput::Kind::Char;
+            in.topLevel = hwndOf(e.text.windowID);
+            // One character event per code point.
+            const auto* s = reinterpret_cast<const unsigned char*>(e.text.text);
+            while (*s) {
+                uint32_t cp = *s++;
+                int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+                cp &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
+                for (; more > 0 && (*s & 0xC0) == 0x80; --more) cp = (cp << 6) | (*s++ & 0x3F);
+                in.ch = static_cast<wchar_t>(cp);
+                deliver(in);
+            }
+            return;
+        }
+        case SDL_WINDOWEVENT:
+            in.topLevel = hwndOf(e.window.windowID);
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) in.kind = RawInput::Kind::Close;
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.kind = RawInput::Kind::Activate;
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.kind = RawInput::Kind::Deactivate;
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                auto it = windows_.find(in.topLevel);
+                if (it != windows_.end() && it->second.backbuffer) {
+                    it->second.pendingFull = true;
+                    blit(in.topLevel, it->second.backbuffer);
+                }
+                return;
+            } else return;
+            break;
+        case SDL_DISPLAYEVENT: readMonitors(); return;
+        default: return;
+        }
+        if (!in.topLevel && in.kind != RawInput::Kind::MouseMove) return;
+        deliver(in);
+    }
+
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::condition_variable started_;
+    State state_ = State::Starting;
+    std::deque<std::function<void(Windows&)>> commands_;
+    std::map<HWND, SurfacePtr> presents_;
+    std::vector<MonitorDesc> monitors_;
+    std::atomic<Uint32> wakeEvent_{static_cast<Uint32>(-1)};
+    Windows windows_;  // backend thread only
+    SDL_Cursor* cursor_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> CreateSdlBackend() {
+    auto backend = std::make_unique<SdlBackend>();
+    if (!backend->start()) return nullptr;
+    return backend;
+}
+
+}  // namespace px::win

@@ -1,0 +1,58 @@
+// Internal hub of the window system: the display backend in use and the services the window
+// files share (painting, presenting, input routing, default non-client metrics).
+#pragma once
+
+#include "display/display_backend.h"
+#include "window_state.h"
+
+namespace px::win {
+
+DisplayBackend& Backend();
+
+// Shows what was drawn into a top-level window's backbuffer.
+void Present(HWND root);
+
+// window_tree.cpp
+// Puts a top-level window in front of the others (topmost ones stay in front), silently.
+void RaiseTopLevel(HWND hwnd);
+
+// painting.cpp
+// The part of a window (client area or whole window) that drawing reaches, in its top-level
+// window's coordinates; clipChildren adds WS_CLIPCHILDREN's effect.
+Region VisibleRegion(HWND hwnd, bool client, bool clipChildren);
+// Marks `area` (top-level coordinates) as needing repaint in every window of the top-level
+// window `root` whose visible part it touches: what moving or hiding a window uncovers.
+void Expose(HWND root, const Region& area);
+// What of its top-level window a shown child covers (its rectangle cut to its window
+// region), in top-level coordinates; empty for hidden and top-level windows.
+Region Coverage(HWND hwnd);
+void InvalidateClient(HWND hwnd, const Region* clientArea, bool erase, bool children);
+bool HasPendingPaint(HWND hwnd);
+// The first window of the thread (top-level windows in z-order, each before its children)
+// that waits for WM_PAINT; 0 when none.
+HWND NextWindowToPaint(DWORD threadId, HWND filter);
+void ResizeBackbuffer(WindowState& root);
+
+// def_window_proc.cpp
+LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The non-client insets of a style (left, top, right, bottom as a RECT of widths).
+RECT NonClientInsets(DWORD style, DWORD exStyle);
+
+// input.cpp
+void DeliverRawInput(const RawInput& input);
+bool SynthesizeInput(MSG& msg, HWND filter, UINT min, UINT max, bool remove);
+BOOL TranslateKey(const MSG& msg);
+// A window leaves: capture, focus, activation and tracking that point at it are dropped.
+void ForgetInputWindow(HWND hwnd);
+
+// hooks.cpp
+// Runs the calling thread's hook chain of a kind; returns the first hook's result (0 without
+// hooks).
+LRESULT RunHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
+
+// cross_process.cpp
+// Keeps this process's entry in the registry of top-level windows up to date.
+void PublishTopLevelWindows();
+HWND FindRemoteWindow(LPCWSTR className, LPCWSTR title);
+
+}  // namespace px::win
