@@ -12,7 +12,7 @@ namespace {
 
 // Bytes a relay holds for one direction before it stops reading the sending side.
 constexpr size_t kPipeLimit = 256 * 1024;
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = 256 * 1024;
 
 }  // namespace
 
@@ -76,7 +76,7 @@ private:
     enum class Role { New, Control, Closing, RelayWaiting, Pipe, Closed };
 
     void receive() {
-        uint8_t chunk[kChunk];
+        static thread_local uint8_t chunk[kChunk];  // connections are served by the one loop thread
         ssize_t got = recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
         if (got < 0) return close();
@@ -204,15 +204,31 @@ private:
             other->shutdownAfterFlush_ = true;
             other->flush();
         } else {
-            other->queue(std::vector<uint8_t>(data, data + size));
+            other->queue(data, size);
         }
         if (fd_) updateEvents();
         if (readEnded_ && other->readEnded_ && other->out_.empty() && out_.empty()) close();
     }
 
-    void queue(const std::vector<uint8_t>& bytes) {
+    void queue(const std::vector<uint8_t>& bytes) { queue(bytes.data(), bytes.size()); }
+
+    // Sends at once what the socket takes when nothing waits before it; keeps the rest.
+    void queue(const uint8_t* data, size_t size) {
         if (!fd_) return;
-        out_.insert(out_.end(), bytes.begin(), bytes.end());
+        if (out_.empty()) {
+            while (size > 0) {
+                ssize_t sent = send(fd_.get(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent > 0) {
+                    data += sent;
+                    size -= static_cast<size_t>(sent);
+                } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
+                    break;
+                } else {
+                    return close();
+                }
+            }
+        }
+        out_.insert(out_.end(), data, data + size);
         flush();
     }
 

@@ -16,29 +16,9 @@ namespace {
 constexpr size_t kOutLimit = 256 * 1024;
 // How long a locally closed session may take to deliver what the peer has room for.
 constexpr auto kLinger = std::chrono::seconds(10);
-constexpr size_t kReceiveChunk = 64 * 1024;
+constexpr size_t kReceiveChunk = 256 * 1024;
 
 }  // namespace
-
-void ByteQueue::append(const char* bytes, size_t count) {
-    if (head_ > 0 && head_ >= data_.size() / 2) {
-        data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(head_));
-        head_ = 0;
-    }
-    data_.insert(data_.end(), bytes, bytes + count);
-}
-
-void ByteQueue::drop(size_t count) {
-    head_ += count;
-    if (head_ == data_.size()) clear();
-}
-
-void ByteQueue::clear() {
-    data_.clear();
-    // Storage up to a window's size is kept for the next bytes; more goes back.
-    if (data_.capacity() > kChannelWindow) data_.shrink_to_fit();
-    head_ = 0;
-}
 
 Session::Session(IoLoop& loop, Fd fd, SessionInfo info, uint32_t peerWindow,
                  std::vector<uint8_t> pendingOut, std::vector<uint8_t> pendingIn)
@@ -54,9 +34,8 @@ void Session::attach() {
     loop_.post([self = shared_from_this()] {
         self->loop_.add(self->fd_.get(), EPOLLIN, self);
         if (!self->pendingIn_.empty()) {
-            self->in_.feed(self->pendingIn_.data(), self->pendingIn_.size());
-            self->pendingIn_.clear();
-            if (!self->processInput()) return;
+            std::vector<uint8_t> pending = std::move(self->pendingIn_);
+            if (!self->processInput(pending.data(), pending.size())) return;
         }
         self->pump();
     });
@@ -76,10 +55,8 @@ int Session::read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) 
                 result = PPCS_ERR_CLOSED_BY_LOCAL;
                 break;
             }
-            size_t take = std::min(ch.received.size(), want - got);
+            size_t take = ch.received.take(buffer + got, want - got);
             if (take > 0) {
-                std::memcpy(buffer + got, ch.received.front(), take);
-                ch.received.drop(take);
                 got += take;
                 ch.unreported += static_cast<uint32_t>(take);
                 // Hand the window back now: a read larger than the window waits for it.
@@ -222,9 +199,7 @@ bool Session::fillOut() {
             size_t count = std::min<size_t>({ch.toSend.size(), ch.sendCredit, wire::kMaxDataPayload});
             if (count == 0) continue;
             wire::appendHeader(out_, wire::Type::Data, static_cast<uint8_t>(index), static_cast<uint32_t>(count));
-            const auto* bytes = reinterpret_cast<const uint8_t*>(ch.toSend.front());
-            out_.insert(out_.end(), bytes, bytes + count);
-            ch.toSend.drop(count);
+            ch.toSend.takeInto(out_, count);
             ch.sendCredit -= static_cast<uint32_t>(count);
             if (ch.toSend.size() < PPCS_WRITE_BUFFER_LIMIT) ch.writable.notify_all();
             any = true;
@@ -281,8 +256,7 @@ void Session::receive() {
     for (int round = 0; round < 16; ++round) {
         ssize_t got = recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (got > 0) {
-            in_.feed(chunk, static_cast<size_t>(got));
-            if (!processInput()) return;
+            if (!processInput(chunk, static_cast<size_t>(got))) return;
             if (static_cast<size_t>(got) < sizeof chunk) return;
         } else if (got == 0) {
             endTransport(PPCS_ERR_CLOSED_BY_REMOTE);
@@ -296,16 +270,10 @@ void Session::receive() {
     }
 }
 
-bool Session::processInput() {
+bool Session::processInput(const uint8_t* data, size_t size) {
     bool creditCame = false;
-    static thread_local wire::Frame frame;  // keeps its storage from frame to frame
-    while (in_.next(frame)) {
-        if (!handleFrame(frame, creditCame)) {
-            endTransport(PPCS_ERR_CONNECTION_LOST);
-            return false;
-        }
-    }
-    if (in_.failed()) {
+    bool intact = in_.parse(data, size, [&](const wire::FrameView& frame) { return handleFrame(frame, creditCame); });
+    if (!intact) {
         endTransport(PPCS_ERR_CONNECTION_LOST);
         return false;
     }
@@ -313,18 +281,18 @@ bool Session::processInput() {
     return static_cast<bool>(fd_);
 }
 
-bool Session::handleFrame(const wire::Frame& frame, bool& creditCame) {
+bool Session::handleFrame(const wire::FrameView& frame, bool& creditCame) {
     std::lock_guard lock(lock_);
     Channel& ch = channels_[frame.channel];
     if (frame.type == wire::Type::Data) {
         if (closedLocally_) return true;  // nobody will read it
-        if (ch.received.size() + ch.unreported + frame.payload.size() > kChannelWindow) return false;
-        ch.received.append(reinterpret_cast<const char*>(frame.payload.data()), frame.payload.size());
+        if (ch.received.size() + ch.unreported + frame.size > kChannelWindow) return false;
+        ch.received.append(frame.payload, frame.size);
         ch.readable.notify_all();
         return true;
     }
     if (frame.type == wire::Type::Credit) {
-        auto bytes = wire::decodeCredit(frame.payload);
+        auto bytes = wire::decodeCredit({frame.payload, frame.size});
         if (!bytes || uint64_t{ch.sendCredit} + *bytes > peerWindow_) return false;
         ch.sendCredit += *bytes;
         creditCame = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PPCS_API.h"
+#include "byte_queue.h"
 #include "io_loop.h"
 
 #include <array>
@@ -14,20 +15,6 @@
 #include <string>
 
 namespace px::p2p {
-
-// Bytes received (or written) and not yet taken, in arrival order.
-class ByteQueue {
-public:
-    size_t size() const { return data_.size() - head_; }
-    const char* front() const { return data_.data() + head_; }
-    void append(const char* bytes, size_t count);
-    void drop(size_t count);
-    void clear();
-
-private:
-    std::vector<char> data_;
-    size_t head_ = 0;
-};
 
 // What a session knows about itself for PPCS_Check, and whose it is.
 struct SessionInfo {
@@ -81,9 +68,9 @@ private:
     bool fillOut();
     bool flushOut();
     void receive();
-    // Takes the frames read so far; false once the transport ended.
-    bool processInput();
-    bool handleFrame(const wire::Frame& frame, bool& creditCame);
+    // Takes the frames of newly received bytes; false once the transport ended.
+    bool processInput(const uint8_t* data, size_t size);
+    bool handleFrame(const wire::FrameView& frame, bool& creditCame);
     void endTransport(int code);
     void wakeAll();
 

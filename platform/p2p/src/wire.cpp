@@ -2,6 +2,7 @@
 
 #include "PPCS_API.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace px::p2p::wire {
@@ -33,7 +34,7 @@ private:
 // Reads a payload field by field; any overrun or left-over byte makes the message malformed.
 class Reader {
 public:
-    explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     uint8_t u8() {
         if (at_ >= bytes_.size()) { ok_ = false; return 0; }
         return bytes_[at_++];
@@ -61,7 +62,7 @@ public:
     bool complete() const { return ok_ && at_ == bytes_.size(); }
 
 private:
-    const std::vector<uint8_t>& bytes_;
+    std::span<const uint8_t> bytes_;
     size_t at_ = 0;
     bool ok_ = true;
 };
@@ -103,9 +104,7 @@ std::optional<Frame> FrameReader::next() {
     return frame;
 }
 
-bool FrameReader::next(Frame& frame) {
-    if (failed_ || buffer_.size() - head_ < kHeaderSize) return false;
-    const uint8_t* header = buffer_.data() + head_;
+size_t FrameReader::frameSize(const uint8_t* header) {
     uint8_t type = header[0];
     uint8_t channel = header[1];
     uint16_t reserved = static_cast<uint16_t>(header[2] | header[3] << 8);
@@ -114,7 +113,7 @@ bool FrameReader::next(Frame& frame) {
     auto fail = [this](std::string why) {
         failed_ = true;
         error_ = std::move(why);
-        return false;
+        return size_t{0};
     };
     if (!isKnownType(type)) return fail("unknown frame type " + std::to_string(type));
     if (reserved != 0) return fail("reserved header bits set");
@@ -124,11 +123,57 @@ bool FrameReader::next(Frame& frame) {
     }
     uint32_t limit = kind == Type::Data ? kMaxDataPayload : kMaxMessagePayload;
     if (length > limit) return fail("payload of " + std::to_string(length) + " bytes too long");
-    if (buffer_.size() - head_ - kHeaderSize < length) return false;
-    frame.type = kind;
-    frame.channel = channel;
-    frame.payload.assign(header + kHeaderSize, header + kHeaderSize + length);
-    head_ += kHeaderSize + length;
+    return kHeaderSize + length;
+}
+
+FrameView FrameReader::view(const uint8_t* frame) const {
+    uint32_t length = uint32_t{frame[4]} | uint32_t{frame[5]} << 8 | uint32_t{frame[6]} << 16 |
+                      uint32_t{frame[7]} << 24;
+    return FrameView{static_cast<Type>(frame[0]), frame[1], frame + kHeaderSize, length};
+}
+
+bool FrameReader::next(Frame& frame) {
+    if (failed_ || buffer_.size() - head_ < kHeaderSize) return false;
+    const uint8_t* start = buffer_.data() + head_;
+    size_t total = frameSize(start);
+    if (total == 0 || buffer_.size() - head_ < total) return false;
+    FrameView found = view(start);
+    frame.type = found.type;
+    frame.channel = found.channel;
+    frame.payload.assign(found.payload, found.payload + found.size);
+    head_ += total;
+    return true;
+}
+
+bool FrameReader::parse(const uint8_t* data, size_t size, const std::function<bool(const FrameView&)>& onFrame) {
+    if (failed_) return false;
+    auto move = [&](size_t count) {
+        count = std::min(count, size);
+        buffer_.insert(buffer_.end(), data, data + count);
+        data += count;
+        size -= count;
+    };
+    if (!buffer_.empty()) {  // a frame cut by the end of the previous bytes
+        if (buffer_.size() < kHeaderSize) move(kHeaderSize - buffer_.size());
+        if (buffer_.size() < kHeaderSize) return true;
+        size_t total = frameSize(buffer_.data());
+        if (total == 0) return false;
+        buffer_.reserve(total);  // kept for the next cut frame
+        move(total - buffer_.size());
+        if (buffer_.size() < total) return true;
+        bool go = onFrame(view(buffer_.data()));
+        buffer_.clear();
+        if (!go) return false;
+    }
+    while (size >= kHeaderSize) {
+        size_t total = frameSize(data);
+        if (total == 0) return false;
+        if (size < total) break;
+        if (!onFrame(view(data))) return false;
+        data += total;
+        size -= total;
+    }
+    move(size);
     return true;
 }
 
@@ -192,7 +237,7 @@ std::vector<uint8_t> encodeCredit(uint8_t channel, uint32_t bytes) {
     return out;
 }
 
-std::optional<Register> decodeRegister(const std::vector<uint8_t>& payload) {
+std::optional<Register> decodeRegister(std::span<const uint8_t> payload) {
     Reader reader(payload);
     reader.version();
     Register message;
@@ -203,14 +248,14 @@ std::optional<Register> decodeRegister(const std::vector<uint8_t>& payload) {
     return message;
 }
 
-std::optional<Status> decodeStatus(const std::vector<uint8_t>& payload) {
+std::optional<Status> decodeStatus(std::span<const uint8_t> payload) {
     Reader reader(payload);
     uint8_t value = reader.u8();
     if (!reader.complete()) return std::nullopt;
     return knownStatus(value);
 }
 
-std::optional<std::string> decodeDidMessage(const std::vector<uint8_t>& payload) {
+std::optional<std::string> decodeDidMessage(std::span<const uint8_t> payload) {
     Reader reader(payload);
     reader.version();
     std::string did = reader.did();
@@ -218,7 +263,7 @@ std::optional<std::string> decodeDidMessage(const std::vector<uint8_t>& payload)
     return did;
 }
 
-std::optional<LookupResult> decodeLookupResult(const std::vector<uint8_t>& payload) {
+std::optional<LookupResult> decodeLookupResult(std::span<const uint8_t> payload) {
     Reader reader(payload);
     auto status = knownStatus(reader.u8());
     LookupResult message;
@@ -230,14 +275,14 @@ std::optional<LookupResult> decodeLookupResult(const std::vector<uint8_t>& paylo
     return message;
 }
 
-std::optional<uint64_t> decodeToken(const std::vector<uint8_t>& payload) {
+std::optional<uint64_t> decodeToken(std::span<const uint8_t> payload) {
     Reader reader(payload);
     uint64_t token = reader.u64();
     if (!reader.complete()) return std::nullopt;
     return token;
 }
 
-std::optional<Hello> decodeHello(const std::vector<uint8_t>& payload) {
+std::optional<Hello> decodeHello(std::span<const uint8_t> payload) {
     Reader reader(payload);
     reader.version();
     Hello message;
@@ -247,7 +292,7 @@ std::optional<Hello> decodeHello(const std::vector<uint8_t>& payload) {
     return message;
 }
 
-std::optional<HelloResult> decodeHelloResult(const std::vector<uint8_t>& payload) {
+std::optional<HelloResult> decodeHelloResult(std::span<const uint8_t> payload) {
     Reader reader(payload);
     auto status = knownStatus(reader.u8());
     HelloResult message;
@@ -258,7 +303,7 @@ std::optional<HelloResult> decodeHelloResult(const std::vector<uint8_t>& payload
     return message;
 }
 
-std::optional<uint32_t> decodeCredit(const std::vector<uint8_t>& payload) {
+std::optional<uint32_t> decodeCredit(std::span<const uint8_t> payload) {
     Reader reader(payload);
     uint32_t bytes = reader.u32();
     if (!reader.complete()) return std::nullopt;

@@ -4,7 +4,9 @@
 #include "init_string.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +40,24 @@ struct Frame {
     std::vector<uint8_t> payload;
 };
 
+// A frame seen where it lies in received bytes; valid during the call that hands it out.
+struct FrameView {
+    Type type{};
+    uint8_t channel = 0;
+    const uint8_t* payload = nullptr;
+    uint32_t size = 0;
+};
+
 // Accumulates stream bytes and cuts them into frames. A malformed header (unknown type, reserved
 // bits set, channel on a non-channel frame or above 7, payload over its type's limit) puts the
 // reader into a failed state for good: the stream cannot be resynchronised.
 class FrameReader {
 public:
+    // Cuts the frames of data, which follows what came before, and hands each to onFrame where it
+    // lies; only a frame cut by the end of data is copied, to be completed by the next call. Stops
+    // and returns false when the stream fails or onFrame returns false. Not to be mixed with feed.
+    bool parse(const uint8_t* data, size_t size, const std::function<bool(const FrameView&)>& onFrame);
+
     void feed(const uint8_t* data, size_t size);
     // The next complete frame, or nullopt when more bytes are needed or the stream failed.
     std::optional<Frame> next();
@@ -54,6 +69,10 @@ public:
     std::vector<uint8_t> takeRest();
 
 private:
+    // Checks the header at bytes; the whole frame's size, or 0 after failing the stream.
+    size_t frameSize(const uint8_t* header);
+    FrameView view(const uint8_t* frame) const;
+
     std::vector<uint8_t> buffer_;
     size_t head_ = 0;
     bool failed_ = false;
@@ -105,13 +124,13 @@ std::vector<uint8_t> encode(const HelloResult& message);
 std::vector<uint8_t> encodeCredit(uint8_t channel, uint32_t bytes);
 
 // Decoders take a frame's payload; nullopt when it is malformed.
-std::optional<Register> decodeRegister(const std::vector<uint8_t>& payload);
-std::optional<Status> decodeStatus(const std::vector<uint8_t>& payload);
-std::optional<std::string> decodeDidMessage(const std::vector<uint8_t>& payload);
-std::optional<LookupResult> decodeLookupResult(const std::vector<uint8_t>& payload);
-std::optional<uint64_t> decodeToken(const std::vector<uint8_t>& payload);
-std::optional<Hello> decodeHello(const std::vector<uint8_t>& payload);
-std::optional<HelloResult> decodeHelloResult(const std::vector<uint8_t>& payload);
-std::optional<uint32_t> decodeCredit(const std::vector<uint8_t>& payload);
+std::optional<Register> decodeRegister(std::span<const uint8_t> payload);
+std::optional<Status> decodeStatus(std::span<const uint8_t> payload);
+std::optional<std::string> decodeDidMessage(std::span<const uint8_t> payload);
+std::optional<LookupResult> decodeLookupResult(std::span<const uint8_t> payload);
+std::optional<uint64_t> decodeToken(std::span<const uint8_t> payload);
+std::optional<Hello> decodeHello(std::span<const uint8_t> payload);
+std::optional<HelloResult> decodeHelloResult(std::span<const uint8_t> payload);
+std::optional<uint32_t> decodeCredit(std::span<const uint8_t> payload);
 
 }  // namespace px::p2p::wire

@@ -23,5 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)decodeCredit(payload);
     }
     (void)reader.takeRest();
+
+    // The in-place parser over the same bytes cut at the same place.
+    FrameReader inPlace;
+    auto take = [](const FrameView& frame) { return frame.size <= kMaxDataPayload; };
+    if (inPlace.parse(data, size / 3, take)) inPlace.parse(data + size / 3, size - size / 3, take);
     return 0;
 }

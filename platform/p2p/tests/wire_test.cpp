@@ -75,6 +75,26 @@ TEST(Wire, FramesSplitAnywhereComeOutWhole) {
     EXPECT_EQ(frames[1].type, Type::Data);
     EXPECT_EQ(frames[1].payload, (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_TRUE(reader.takeRest().empty());
+
+    // The in-place parser, with the stream cut in three at every pair of places.
+    for (size_t first = 0; first <= stream.size(); ++first) {
+        for (size_t second = first; second <= stream.size(); ++second) {
+            FrameReader inPlace;
+            std::vector<std::pair<Type, std::vector<uint8_t>>> seen;
+            auto collect = [&](const FrameView& frame) {
+                seen.emplace_back(frame.type, std::vector<uint8_t>(frame.payload, frame.payload + frame.size));
+                return true;
+            };
+            ASSERT_TRUE(inPlace.parse(stream.data(), first, collect));
+            ASSERT_TRUE(inPlace.parse(stream.data() + first, second - first, collect));
+            ASSERT_TRUE(inPlace.parse(stream.data() + second, stream.size() - second, collect));
+            ASSERT_EQ(seen.size(), 3u) << first << ' ' << second;
+            for (size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(seen[i].first, frames[i].type);
+                EXPECT_EQ(seen[i].second, frames[i].payload);
+            }
+        }
+    }
 }
 
 TEST(Wire, MalformedHeadersStopTheStream) {
@@ -122,12 +142,12 @@ TEST(Wire, MalformedPayloadsAreRefused) {
     EXPECT_FALSE(decodeRegister(trailing));
     EXPECT_FALSE(decodeDidMessage(spaceInDid));
     EXPECT_FALSE(decodeDidMessage(longDid));
-    EXPECT_FALSE(decodeDidMessage({1, 0}));  // empty DID
+    EXPECT_FALSE(decodeDidMessage(std::vector<uint8_t>{1, 0}));  // empty DID
     EXPECT_FALSE(decodeHello(payloadOf(encode(Hello{0, "DID"}))));  // no window
     EXPECT_FALSE(decodeHelloResult(payloadOf(encode(HelloResult{Status::Ok, 0}))));
-    EXPECT_FALSE(decodeStatus({9}));
-    EXPECT_FALSE(decodeCredit({1, 2, 3}));
-    EXPECT_FALSE(decodeLookupResult({0, 1, 2, 3, 4, 5, 6, 2, 1, 2, 3, 4, 5, 6}));  // one relay short
+    EXPECT_FALSE(decodeStatus(std::vector<uint8_t>{9}));
+    EXPECT_FALSE(decodeCredit(std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(decodeLookupResult(std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 2, 1, 2, 3, 4, 5, 6}));  // one relay short
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "byte_queue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace px::p2p {
+namespace {
+
+// Blocks come back to a shared cache instead of the heap: bytes flow through the queues all the
+// time, and handing memory back and forth to the system costs more than the copies.
+class BlockCache {
+public:
+    static constexpr size_t kMaxBlocks = 1024;
+    static BlockCache& instance() {
+        static auto* cache = new BlockCache;  // used by the loop thread until exit
+        return *cache;
+    }
+    std::unique_ptr<uint8_t[]> get(size_t size) {
+        {
+            std::lock_guard lock(lock_);
+            if (!free_.empty()) {
+                auto block = std::move(free_.back());
+                free_.pop_back();
+                return block;
+            }
+        }
+        return std::make_unique_for_overwrite<uint8_t[]>(size);
+    }
+    void put(std::unique_ptr<uint8_t[]> block) {
+        std::lock_guard lock(lock_);
+        if (free_.size() < kMaxBlocks) free_.push_back(std::move(block));
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::unique_ptr<uint8_t[]>> free_;
+};
+
+}  // namespace
+
+void ByteQueue::append(const void* bytes, size_t count) {
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    while (count > 0) {
+        if (blocks_.empty() || tail_ == kBlock) {
+            blocks_.push_back(BlockCache::instance().get(kBlock));
+            tail_ = 0;
+        }
+        size_t part = std::min(count, kBlock - tail_);
+        std::memcpy(blocks_.back().get() + tail_, from, part);
+        tail_ += part;
+        size_ += part;
+        from += part;
+        count -= part;
+    }
+}
+
+template <typename Sink>
+void ByteQueue::consume(size_t count, Sink sink) {
+    count = std::min(count, size_);
+    while (count > 0) {
+        size_t inBlock = (blocks_.size() == 1 ? tail_ : kBlock) - head_;
+        size_t part = std::min(count, inBlock);
+        sink(blocks_.front().get() + head_, part);
+        head_ += part;
+        size_ -= part;
+        count -= part;
+        if (part == inBlock) {
+            BlockCache::instance().put(std::move(blocks_.front()));
+            blocks_.pop_front();
+            head_ = 0;
+            if (blocks_.empty()) tail_ = 0;
+        }
+    }
+}
+
+size_t ByteQueue::take(void* out, size_t max) {
+    size_t count = std::min(max, size_);
+    auto* to = static_cast<uint8_t*>(out);
+    consume(count, [&to](const uint8_t* bytes, size_t part) {
+        std::memcpy(to, bytes, part);
+        to += part;
+    });
+    return count;
+}
+
+void ByteQueue::takeInto(std::vector<uint8_t>& out, size_t count) {
+    consume(count, [&out](const uint8_t* bytes, size_t part) { out.insert(out.end(), bytes, bytes + part); });
+}
+
+void ByteQueue::clear() {
+    for (auto& block : blocks_) BlockCache::instance().put(std::move(block));
+    blocks_.clear();
+    head_ = tail_ = size_ = 0;
+}
+
+}  // namespace px::p2p
