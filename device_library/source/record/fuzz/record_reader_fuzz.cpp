@@ -1,0 +1,32 @@
+// Record-file header and index reader: any bytes as a file; every frame the reader accepts must
+// lie inside the file and the index must point at key frames.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "record_reader.h"
+
+using namespace pallox::record;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int fd = memfd_create("record", 0);
+    if (fd < 0) return 0;
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+    RecordReader reader;
+    if (reader.Open("/proc/self/fd/" + std::to_string(fd)) != RecordReader::OpenResult::kOk) return 0;
+    if (reader.framesEnd() > reader.fileSize()) std::abort();
+    RecordReader::Frame frame;
+    std::vector<uint8_t> bytes;
+    for (const IndexEntry& e : reader.index()) {
+        if (!reader.ReadFrame(e.offset, &frame, &bytes) || !frame.header.IsKeyFrame()) std::abort();
+    }
+    int64_t offset = kFileHeaderSize;
+    while (reader.ReadFrame(offset, &frame, &bytes)) {
+        if (RecordReader::NextOffset(frame) > reader.framesEnd()) std::abort();
+        offset = RecordReader::NextOffset(frame);
+    }
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "record_format.h"
+
+#include <cstring>
+
+namespace pallox::record {
+
+void PutStreamInfo(const StreamInfo& info, uint8_t out[kStreamInfoSize]) {
+    std::memset(out, 0, kStreamInfoSize);
+    out[0] = info.videoCodec;
+    out[1] = info.audioCodec;
+    PutU16(out + 2, info.width);
+    PutU16(out + 4, info.height);
+    out[6] = info.audioFormat;
+    out[27] = info.frameRate;
+}
+
+StreamInfo ParseStreamInfo(const uint8_t in[kStreamInfoSize]) {
+    StreamInfo info;
+    info.videoCodec = in[0];
+    info.audioCodec = in[1];
+    info.width = GetU16(in + 2);
+    info.height = GetU16(in + 4);
+    info.audioFormat = in[6];
+    info.frameRate = in[27];
+    return info;
+}
+
+uint8_t ClampFrameRate(unsigned rate) { return rate == 0 || rate > 30 ? 30 : static_cast<uint8_t>(rate); }
+
+void PutFrameHeader(const FrameHeader& header, uint8_t out[kFrameHeaderSize]) {
+    uint32_t word = (header.length & kMaxFrameLength) << 12 | uint32_t(header.kind & 15) << 2 | (header.audio ? 1u : 0u);
+    PutU32(out, word);
+    PutU16(out + 4, header.audio ? 0 : header.width);
+    PutU16(out + 6, header.audio ? 0 : header.height);
+    PutU32(out + 8, header.timestamp);
+}
+
+FrameHeader ParseFrameHeader(const uint8_t in[kFrameHeaderSize]) {
+    uint32_t word = GetU32(in);
+    FrameHeader header;
+    header.length = word >> 12;
+    header.audio = (word & 1) != 0;
+    header.kind = static_cast<uint8_t>(word >> 2 & 15);
+    header.width = GetU16(in + 4);
+    header.height = GetU16(in + 6);
+    header.timestamp = GetU32(in + 8);
+    return header;
+}
+
+bool IsPlausibleFrameHeader(const uint8_t in[kFrameHeaderSize]) {
+    uint32_t word = GetU32(in);
+    if (word & 2) return false;
+    if (word & 1) return true;
+    uint32_t type = word >> 2 & 15;
+    return type == kFrameTypeKey || type == kFrameTypeOther;
+}
+
+void PutIndexEntry(const IndexEntry& entry, uint8_t out[kIndexEntrySize]) {
+    PutU64(out, static_cast<uint64_t>(entry.offset));
+    PutU32(out + 8, entry.timestamp);
+    PutU32(out + 12, 0);
+}
+
+IndexEntry ParseIndexEntry(const uint8_t in[kIndexEntrySize]) {
+    return {static_cast<int64_t>(GetU64(in)), GetU32(in + 8)};
+}
+
+}  // namespace pallox::record

@@ -1,0 +1,77 @@
+// Writes one record file: the header at the first key frame, frames through a write buffer, and
+// the key-frame index at the end. Not locked: the owner of a recording serialises its calls.
+//
+// Write errors (a full disk) are remembered: later writes are dropped and Close reports them. The
+// buffer goes to the file when it is full and at least every flush interval, so a process that
+// dies loses at most that much; a file without its index tail is read by scanning.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "record_format.h"
+#include "winclock.h"
+
+namespace pallox::record {
+
+class RecordWriter {
+public:
+    static constexpr size_t kDefaultBufferSize = 0x80000;
+    static constexpr uint32_t kDefaultFlushIntervalMs = 2000;
+
+    enum class CloseResult {
+        kClosed,       // index written, file closed
+        kDeletedEmpty, // no key frame came: the file was removed
+        kWriteFailed,  // a write failed; what reached the disk stays (readable by scanning)
+    };
+
+    explicit RecordWriter(px::Clock& clock, size_t bufferSize = kDefaultBufferSize,
+                          uint32_t flushIntervalMs = kDefaultFlushIntervalMs);
+    ~RecordWriter();
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    // Creates or truncates the file at a native path. False when it cannot be opened.
+    bool Open(const std::string& nativePath);
+    bool IsOpen() const { return fd_ >= 0; }
+    bool HeaderWritten() const { return headerWritten_; }
+    bool Failed() const { return failed_; }
+
+    // Signature and stream information; frames follow.
+    void WriteHeader(const StreamInfo& info);
+    // Rewrites the stream information in place, for values learnt after the header was written.
+    void UpdateStreamInfo(const StreamInfo& info);
+    const StreamInfo& streamInfo() const { return info_; }
+
+    // One frame: its header (adding an index entry for a key frame) and its data. False, writing
+    // nothing, for data longer than the 20-bit length field or before the header.
+    bool WriteFrame(const FrameHeader& header, const uint8_t* data);
+
+    // Writes the index tail and closes; removes the file when it holds no key frame.
+    CloseResult Close();
+
+    // Offset of the next byte written, buffered bytes included.
+    int64_t Position() const { return filePosition_ + static_cast<int64_t>(fill_); }
+    size_t KeyFrames() const { return index_.size(); }
+
+private:
+    void Append(const uint8_t* data, size_t length);
+    void Flush();
+    void WriteOut(const uint8_t* data, size_t length);
+
+    px::Clock& clock_;
+    const uint32_t flushIntervalMs_;
+    std::vector<uint8_t> buffer_;
+    size_t fill_ = 0;
+    int fd_ = -1;
+    std::string path_;
+    int64_t filePosition_ = 0;
+    uint64_t lastFlush_ = 0;
+    bool headerWritten_ = false;
+    bool failed_ = false;
+    StreamInfo info_;
+    std::vector<IndexEntry> index_;
+};
+
+}  // namespace pallox::record

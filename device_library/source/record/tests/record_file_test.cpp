@@ -1,0 +1,360 @@
+// Record files: what the writer puts on disk is checked with a small parser of the layout written
+// here from the byte offsets of the format (not with the library's reader); the reader is checked
+// on whole files, files cut short by a killed writer, and damaged tails.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "record_reader.h"
+#include "record_writer.h"
+
+namespace {
+
+using namespace pallox::record;
+namespace fs = std::filesystem;
+
+// --- independent parser ---------------------------------------------------------------------
+
+uint32_t LE32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+uint16_t LE16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+int64_t LE64(const std::string& b, size_t at) { return int64_t(uint64_t(LE32(b, at)) | uint64_t(LE32(b, at + 4)) << 32); }
+
+struct ParsedFrame {
+    size_t offset;
+    uint32_t length;
+    bool audio;
+    int kind;
+    uint16_t width, height;
+    uint32_t timestamp;
+};
+struct ParsedFile {
+    std::string signature;
+    int videoCodec, audioCodec, width, height, audioFormat, fps;
+    std::vector<ParsedFrame> frames;
+    std::vector<std::pair<int64_t, uint32_t>> index;
+    bool hasTail = false;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+ParsedFile Parse(const std::string& b) {
+    ParsedFile f{};
+    f.signature = b.substr(0, 7);
+    f.videoCodec = uint8_t(b[7]);
+    f.audioCodec = uint8_t(b[8]);
+    f.width = LE16(b, 9);
+    f.height = LE16(b, 11);
+    f.audioFormat = uint8_t(b[13]);
+    f.fps = uint8_t(b[34]);
+    size_t end = b.size();
+    if (end >= 35 + 22 && b.compare(end - 8, 8, "ENDINDEX") == 0) {
+        uint32_t n = LE32(b, end - 12);
+        size_t begin = end - (16 * size_t(n) + 22);
+        EXPECT_EQ(b.substr(begin, 10), "BEGININDEX");
+        for (uint32_t i = 0; i < n; ++i) {
+            size_t at = begin + 10 + 16 * i;
+            f.index.emplace_back(LE64(b, at), LE32(b, at + 8));
+            EXPECT_EQ(LE32(b, at + 12), 0u);
+        }
+        f.hasTail = true;
+        end = begin;
+    }
+    for (size_t at = 35; at + 12 <= end;) {
+        uint32_t word = LE32(b, at);
+        ParsedFrame fr{at, word >> 12, (word & 1) != 0, int(word >> 2 & 15), LE16(b, at + 4), LE16(b, at + 6),
+                       LE32(b, at + 8)};
+        if (at + 12 + fr.length > end) break;
+        f.frames.push_back(fr);
+        at += 12 + fr.length;
+    }
+    return f;
+}
+
+// --- fixture --------------------------------------------------------------------------------
+
+class RecordFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("record_test_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+    static StreamInfo Info() {
+        StreamInfo info;
+        info.videoCodec = kVideoHevc;
+        info.audioCodec = kAudioAlaw;
+        info.width = 640;
+        info.height = 360;
+        info.frameRate = 25;
+        return info;
+    }
+    static std::vector<uint8_t> Data(size_t n, uint8_t seed) {
+        std::vector<uint8_t> d(n);
+        for (size_t i = 0; i < n; ++i) d[i] = uint8_t(seed + i * 7);
+        return d;
+    }
+    static bool Video(RecordWriter& w, bool key, uint32_t ts, const std::vector<uint8_t>& data) {
+        FrameHeader h;
+        h.length = uint32_t(data.size());
+        h.kind = key ? kFrameTypeKey : kFrameTypeOther;
+        h.width = 640;
+        h.height = 360;
+        h.timestamp = ts;
+        return w.WriteFrame(h, data.data());
+    }
+    static bool Audio(RecordWriter& w, uint32_t ts, const std::vector<uint8_t>& data) {
+        FrameHeader h;
+        h.length = uint32_t(data.size());
+        h.audio = true;
+        h.kind = kAudioAlaw;
+        h.timestamp = ts;
+        return w.WriteFrame(h, data.data());
+    }
+
+    px::VirtualClock clock_;
+    fs::path dir_;
+};
+
+TEST_F(RecordFileTest, WriterLayoutMatchesTheFormat) {
+    // A small buffer makes frames straddle flushes, so index offsets come from both sides of one.
+    RecordWriter w(clock_, 100);
+    ASSERT_TRUE(w.Open(Path("a.h265")));
+    w.WriteHeader(Info());
+    struct Step { bool audio; bool key; uint32_t ts; size_t size; };
+    const Step steps[] = {{false, true, 1000, 60}, {true, false, 1010, 164}, {false, false, 1040, 33},
+                          {false, true, 1080, 250}, {false, false, 1120, 5}, {false, true, 1160, 12}};
+    for (const Step& s : steps) {
+        auto data = Data(s.size, uint8_t(s.ts));
+        ASSERT_TRUE(s.audio ? Audio(w, s.ts, data) : Video(w, s.key, s.ts, data));
+    }
+    EXPECT_EQ(w.Close(), RecordWriter::CloseResult::kClosed);
+
+    std::string bytes = ReadAll(Path("a.h265"));
+    ParsedFile f = Parse(bytes);
+    EXPECT_EQ(f.signature, "pvxnrkd");
+    EXPECT_EQ(f.videoCodec, 128);
+    EXPECT_EQ(f.audioCodec, 1);
+    EXPECT_EQ(f.width, 640);
+    EXPECT_EQ(f.height, 360);
+    EXPECT_EQ(f.fps, 25);
+    ASSERT_TRUE(f.hasTail);
+    ASSERT_EQ(f.frames.size(), std::size(steps));
+    std::vector<std::pair<int64_t, uint32_t>> expectedIndex;
+    for (size_t i = 0; i < f.frames.size(); ++i) {
+        const ParsedFrame& fr = f.frames[i];
+        EXPECT_EQ(fr.length, steps[i].size);
+        EXPECT_EQ(fr.audio, steps[i].audio);
+        EXPECT_EQ(fr.timestamp, steps[i].ts);
+        EXPECT_EQ(fr.kind, steps[i].audio ? 1 : steps[i].key ? 7 : 1);
+        if (!fr.audio) {
+            EXPECT_EQ(fr.width, 640);
+            EXPECT_EQ(fr.height, 360);
+        }
+        auto data = Data(steps[i].size, uint8_t(steps[i].ts));
+        EXPECT_EQ(0, std::memcmp(bytes.data() + fr.offset + 12, data.data(), data.size()));
+        if (steps[i].key) expectedIndex.emplace_back(int64_t(fr.offset), steps[i].ts);
+    }
+    EXPECT_EQ(f.index, expectedIndex);
+    // Three key frames: 48 bytes of entries between the markers.
+    EXPECT_EQ(bytes.size() - (f.frames.back().offset + 12 + 12), size_t(10 + 48 + 4 + 8));
+}
+
+TEST_F(RecordFileTest, NoKeyFrameLeavesNoFile) {
+    RecordWriter w(clock_);
+    ASSERT_TRUE(w.Open(Path("empty.h265")));
+    EXPECT_EQ(w.Close(), RecordWriter::CloseResult::kDeletedEmpty);
+    EXPECT_FALSE(fs::exists(Path("empty.h265")));
+}
+
+TEST_F(RecordFileTest, OversizeFrameIsNotWritten) {
+    RecordWriter w(clock_);
+    ASSERT_TRUE(w.Open(Path("big.h265")));
+    w.WriteHeader(Info());
+    ASSERT_TRUE(Video(w, true, 0, Data(10, 1)));
+    int64_t before = w.Position();
+    EXPECT_FALSE(Video(w, false, 40, std::vector<uint8_t>(1u << 20)));
+    EXPECT_EQ(w.Position(), before);
+    EXPECT_TRUE(Video(w, false, 80, std::vector<uint8_t>((1u << 20) - 1)));
+    EXPECT_EQ(w.Close(), RecordWriter::CloseResult::kClosed);
+    ParsedFile f = Parse(ReadAll(Path("big.h265")));
+    ASSERT_EQ(f.frames.size(), 2u);
+    EXPECT_EQ(f.frames[1].length, (1u << 20) - 1);
+}
+
+TEST_F(RecordFileTest, BufferReachesTheDiskEveryFlushInterval) {
+    RecordWriter w(clock_, RecordWriter::kDefaultBufferSize, 2000);
+    ASSERT_TRUE(w.Open(Path("flush.h265")));
+    w.WriteHeader(Info());
+    ASSERT_TRUE(Video(w, true, 0, Data(1000, 1)));
+    clock_.advance(1999);
+    ASSERT_TRUE(Video(w, false, 40, Data(1000, 2)));
+    EXPECT_EQ(fs::file_size(Path("flush.h265")), 0u);
+    clock_.advance(1);
+    ASSERT_TRUE(Video(w, false, 80, Data(1000, 3)));
+    EXPECT_EQ(int64_t(fs::file_size(Path("flush.h265"))), w.Position());
+    w.Close();
+}
+
+TEST_F(RecordFileTest, LateStreamInfoIsPatchedIntoTheHeader) {
+    for (size_t bufferSize : {size_t(64), RecordWriter::kDefaultBufferSize}) {
+        RecordWriter w(clock_, bufferSize);
+        ASSERT_TRUE(w.Open(Path("late.h265")));
+        StreamInfo info = Info();
+        w.WriteHeader(info);
+        ASSERT_TRUE(Video(w, true, 0, Data(300, 1)));
+        info.width = 1920;
+        info.height = 1080;
+        info.frameRate = 15;
+        w.UpdateStreamInfo(info);
+        w.Close();
+        ParsedFile f = Parse(ReadAll(Path("late.h265")));
+        EXPECT_EQ(f.width, 1920) << bufferSize;
+        EXPECT_EQ(f.height, 1080);
+        EXPECT_EQ(f.fps, 15);
+        EXPECT_EQ(f.frames.size(), 1u);
+    }
+}
+
+TEST_F(RecordFileTest, FullDiskIsReportedAsAWriteFailure) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    RecordWriter w(clock_, 64);
+    ASSERT_TRUE(w.Open("/dev/full"));
+    w.WriteHeader(Info());
+    EXPECT_FALSE(Video(w, true, 0, Data(200, 1)));
+    EXPECT_TRUE(w.Failed());
+    EXPECT_EQ(w.Close(), RecordWriter::CloseResult::kWriteFailed);
+}
+
+TEST_F(RecordFileTest, OpenFailsForAMissingFolder) {
+    RecordWriter w(clock_);
+    EXPECT_FALSE(w.Open(Path("no/such/folder/x.h265")));
+    EXPECT_FALSE(w.IsOpen());
+}
+
+// --- reader ---------------------------------------------------------------------------------
+
+TEST_F(RecordFileTest, ReaderTakesTheIndexFromTheTail) {
+    RecordWriter w(clock_);
+    ASSERT_TRUE(w.Open(Path("r.h265")));
+    w.WriteHeader(Info());
+    for (uint32_t i = 0; i < 50; ++i) {
+        ASSERT_TRUE(Video(w, i % 10 == 0, i * 40, Data(100 + i, uint8_t(i))));
+        ASSERT_TRUE(Audio(w, i * 40 + 5, Data(20, 9)));
+    }
+    w.Close();
+    RecordReader r;
+    ASSERT_EQ(r.Open(Path("r.h265")), RecordReader::OpenResult::kOk);
+    EXPECT_TRUE(r.indexFromTail());
+    EXPECT_EQ(r.streamInfo().width, 640);
+    EXPECT_EQ(r.streamInfo().videoCodec, kVideoHevc);
+    ASSERT_EQ(r.index().size(), 5u);
+    RecordReader::Frame frame;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(r.ReadFrame(r.index()[2].offset, &frame, &data));
+    EXPECT_TRUE(frame.header.IsKeyFrame());
+    EXPECT_EQ(frame.header.timestamp, 800u);
+    EXPECT_EQ(data, Data(120, 20));
+}
+
+TEST_F(RecordFileTest, WriterKilledMidRecordingLeavesAReadableFile) {
+    const std::string path = Path("killed.h265");
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A flush interval passes before every frame but the last.
+        px::VirtualClock clock;
+        RecordWriter w(clock, RecordWriter::kDefaultBufferSize, 1000);
+        if (!w.Open(path)) _exit(2);
+        w.WriteHeader(Info());
+        for (uint32_t i = 0; i < 30; ++i) {
+            clock.advance(1000);
+            Video(w, i % 10 == 0, i * 40, Data(500, uint8_t(i)));
+            Audio(w, i * 40 + 1, Data(64, 3));
+        }
+        // Bytes still in the buffer when the process dies are lost.
+        Video(w, false, 1200, Data(500, 1));
+        raise(SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+    ParsedFile parsed = Parse(ReadAll(path));
+    EXPECT_FALSE(parsed.hasTail);
+    RecordReader r;
+    ASSERT_EQ(r.Open(path), RecordReader::OpenResult::kOk);
+    EXPECT_FALSE(r.indexFromTail());
+    ASSERT_EQ(r.index().size(), 3u);
+    EXPECT_EQ(r.index()[1].timestamp, 400u);
+    size_t frames = 0;
+    RecordReader::Frame frame;
+    for (int64_t at = kFileHeaderSize; r.ReadFrame(at, &frame, nullptr); at = RecordReader::NextOffset(frame)) ++frames;
+    // Each video frame flushed what came before it: the last audio frame died in the buffer.
+    EXPECT_EQ(frames, 59u);
+    EXPECT_EQ(r.framesEnd(), r.fileSize());
+}
+
+TEST_F(RecordFileTest, DamagedOrCutFilesAreScanned) {
+    RecordWriter w(clock_);
+    ASSERT_TRUE(w.Open(Path("base.h265")));
+    w.WriteHeader(Info());
+    for (uint32_t i = 0; i < 20; ++i) ASSERT_TRUE(Video(w, i % 5 == 0, i * 40, Data(200, uint8_t(i))));
+    w.Close();
+    const std::string whole = ReadAll(Path("base.h265"));
+    const size_t tail = 10 + 16 * 4 + 4 + 8;
+    const size_t framesEnd = whole.size() - tail;
+
+    struct Case { const char* name; std::string bytes; size_t keyFrames; size_t end; };
+    std::string badCount = whole;
+    badCount[whole.size() - 12] = char(200);  // entry count beyond the file
+    std::string badOffset = whole;
+    badOffset[framesEnd + 10] = 1;  // first entry points into the header
+    std::string cutFrame = whole.substr(0, framesEnd - 50);  // last frame cut in half
+    std::string cutTail = whole.substr(0, whole.size() - 3);
+    const Case cases[] = {
+        {"count", badCount, 4, framesEnd},
+        {"offset", badOffset, 4, framesEnd},
+        {"cut frame", cutFrame, 4, framesEnd - 212},
+        {"cut tail", cutTail, 4, framesEnd},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(Path("case.h265"), std::ios::binary | std::ios::trunc) << c.bytes;
+        RecordReader r;
+        ASSERT_EQ(r.Open(Path("case.h265")), RecordReader::OpenResult::kOk) << c.name;
+        EXPECT_FALSE(r.indexFromTail()) << c.name;
+        EXPECT_EQ(r.index().size(), c.keyFrames) << c.name;
+        EXPECT_EQ(r.framesEnd(), int64_t(c.end)) << c.name;
+    }
+}
+
+TEST_F(RecordFileTest, ReaderRefusesWhatIsNoRecordFile) {
+    std::ofstream(Path("text.h265"), std::ios::binary) << "pvxnrk_ not a record file at all, really";
+    std::ofstream(Path("short.h265"), std::ios::binary) << "pvxnrkd";
+    RecordReader r;
+    EXPECT_EQ(r.Open(Path("text.h265")), RecordReader::OpenResult::kNotRecord);
+    EXPECT_EQ(r.Open(Path("short.h265")), RecordReader::OpenResult::kNotRecord);
+    EXPECT_EQ(r.Open(Path("missing.h265")), RecordReader::OpenResult::kCannotOpen);
+}
+
+}  // namespace
