@@ -1,0 +1,33 @@
+// The process's one live sound path: the audio conduit that the receivers of the audible client
+// feed, and which client that is. Playing the sound is the audio player's; stopping a client
+// silences and empties the path only when that client is the audible one.
+#pragma once
+
+#include <atomic>
+
+#include "buffer_conduit.h"
+
+namespace pallox {
+
+class SharedAudio {
+public:
+    static constexpr uint32_t kCapacity = 0x10000;
+
+    static SharedAudio& Instance();
+
+    // Opens the conduit on first use; false when it cannot be.
+    bool Ready();
+    CIConduit& conduit() { return conduit_; }
+
+    void SetAudible(const void* client) { audible_.store(client); }
+    bool IsAudible(const void* client) const { return client && audible_.load() == client; }
+    // When client is the audible one: no client is audible any more and its queued sound goes.
+    void SilenceIfAudible(const void* client);
+
+private:
+    std::atomic<bool> open_{false};
+    std::atomic<const void*> audible_{nullptr};
+    CBufferConduit conduit_;
+};
+
+}  // namespace pallox
