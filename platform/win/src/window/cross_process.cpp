@@ -45,6 +45,7 @@ constexpr uint32_t kMagic = 0x4D575850;  // "PXWM"
 constexpr uint32_t kPost = 1;
 constexpr uint32_t kCopyData = 2;
 constexpr uint32_t kMaxCopyData = 16u << 20;
+constexpr size_t kHeaderSize = 4 + 4 + 4 + 4 + 8 + 8 + 8 + 4;  // the request's fixed fields
 
 std::string windowsFolder() {
     std::string rt = px::runtimeFolder();
@@ -136,7 +137,7 @@ void serve(int fd) {
     ucred peer{};
     socklen_t len = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) return;
-    uint8_t head[48];
+    uint8_t head[kHeaderSize];
     if (!readAll(fd, head, sizeof head) || get(head, 4) != kMagic) return;
     uint32_t kind = static_cast<uint32_t>(get(head + 4, 4));
     HWND hwnd = static_cast<HWND>(get(head + 8, 4));
