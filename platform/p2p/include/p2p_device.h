@@ -36,9 +36,10 @@ typedef struct {
 int P2P_DeviceRegister(const char* initString, const char* did, const st_P2P_DeviceOptions* options);
 
 // Waits up to timeoutMs for a new session to the device and returns its session handle.
-// device -1 waits for any registered device of the process; *acceptedDevice (may be null) receives
-// the device handle the session (or the error) belongs to. Errors: PPCS_ERR_TIMEOUT,
-// P2P_ERR_INVALID_DEVICE, P2P_ERR_REGISTRATION_LOST, P2P_ERR_UNREGISTERED.
+// device -1 waits for any registered device of the process: waiting sessions come first, and each
+// lost registration is reported once. *acceptedDevice (may be null) receives the device handle the
+// session (or the error) belongs to. Errors: PPCS_ERR_TIMEOUT, P2P_ERR_INVALID_DEVICE (also: no
+// device registered), P2P_ERR_REGISTRATION_LOST, P2P_ERR_UNREGISTERED.
 int P2P_DeviceAccept(int device, unsigned int timeoutMs, int* acceptedDevice);
 
 // Withdraws the registration, ends waiting accepts, and closes the device's sessions (their

@@ -170,7 +170,10 @@ int DeviceRegistry::accept(int handle, unsigned timeoutMs, int* acceptedDevice) 
     }
     auto take = [&](Device& device) {
         if (acceptedDevice) *acceptedDevice = device.handle;
-        if (device.accepted.empty()) return device.error;
+        if (device.accepted.empty()) {
+            if (!wanted) device.errorReported = true;
+            return device.error;
+        }
         int session = device.accepted.front();
         device.accepted.pop_front();
         return session;
@@ -179,13 +182,18 @@ int DeviceRegistry::accept(int handle, unsigned timeoutMs, int* acceptedDevice) 
         if (wanted) {
             if (!wanted->accepted.empty() || wanted->error != 0) return take(*wanted);
         } else {
+            // Sessions first; then each ended registration once, so that one lost device does
+            // not hide the others' sessions.
+            Device* ended = nullptr;
             bool any = false;
             for (auto& [key, device] : devices_) {
                 if (!device->live) continue;
                 any = true;
-                if (!device->accepted.empty() || device->error != 0) return take(*device);
+                if (!device->accepted.empty()) return take(*device);
+                if (device->error != 0 && !device->errorReported && !ended) ended = device.get();
             }
             if (!any) return P2P_ERR_INVALID_DEVICE;
+            if (ended) return take(*ended);
         }
         if (clock.now() >= deadline) return PPCS_ERR_TIMEOUT;
         clock.waitUntil(changed_, lock, deadline);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <future>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,10 +208,25 @@ TEST_F(ServiceTest, AcceptEndsWhenTheRegistrationEnds) {
     int size = 1;
     EXPECT_EQ(PPCS_Read(client, 0, &byte, &size, 10000), PPCS_ERR_CLOSED_BY_REMOTE);
 
-    // p2pd going away ends the registration.
+    // p2pd going away ends the registrations; a session that came before is still handed out
+    // first, and an accept of any device reports each loss once.
+    int third = registerDevice("PXACCEPT-3");
+    int early = PPCS_Connect("PXACCEPT-3", 31, 0);
+    ASSERT_GE(early, 0);
+    ASSERT_TRUE(eventually([&] { return PPCS_Check(early, nullptr) == PPCS_OK; }));
     service_.stop();
     EXPECT_EQ(P2P_DeviceAccept(first, 10000, &owner), P2P_ERR_REGISTRATION_LOST);
     EXPECT_EQ(owner, first);
+    EXPECT_GE(P2P_DeviceAccept(-1, 10000, &owner), 0);
+    EXPECT_EQ(owner, third);
+    std::set<int> lost;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(P2P_DeviceAccept(-1, 10000, &owner), P2P_ERR_REGISTRATION_LOST);
+        lost.insert(owner);
+    }
+    EXPECT_EQ(lost, (std::set<int>{first, third}));
+    EXPECT_EQ(P2P_DeviceAccept(-1, 0, &owner), PPCS_ERR_TIMEOUT);
+    EXPECT_EQ(P2P_DeviceAccept(third, 0, &owner), P2P_ERR_REGISTRATION_LOST);
 }
 
 TEST_F(ServiceTest, DirectSessionsWorkWithTheRelayConfigured) {
