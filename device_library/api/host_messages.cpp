@@ -1,9 +1,11 @@
 #include "host_messages.h"
 
+#include "winmsg.h"
+
 namespace pallox {
 
-// The platform message core is not in yet: until it is, host messages are dropped, as for a
-// window that is gone.
-void PostHostMessage(uint32_t, uint32_t, uintptr_t, intptr_t) {}
+void PostHostMessage(uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    PostMessageA(window, message, wParam, lParam);
+}
 
 }  // namespace pallox
