@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "camsim/log.h"
+
 namespace camsim {
 namespace {
 
@@ -66,8 +68,12 @@ int P2pTransport::Register(const std::string& did) {
 std::unique_ptr<DeviceLink> P2pTransport::Accept(int timeout_ms, int* registration) {
   const int session = P2P_DeviceAccept(-1, static_cast<unsigned>(timeout_ms), registration);
   if (session == PPCS_ERR_TIMEOUT) return nullptr;
+  if (session >= 0) last_error_ = 0;
   if (session < 0) {
-    // No registration takes sessions (for example p2pd went away): do not spin.
+    // No registration takes sessions (for example p2pd went away): say so once, do not spin.
+    if (session != last_error_.exchange(session)) {
+      Log("accepting sessions failed (error " + std::to_string(session) + ")");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout_ms, 200)));
     return nullptr;
   }

@@ -136,6 +136,20 @@ TEST_F(CamsimSession, SubStreamAndHevcDecodeAtTheirSizes) {
   }
 }
 
+TEST_F(CamsimSession, StreamSwitchesToTheOtherStreamOnTheSameSession) {
+  ProtocolClient& client = Connect();
+  testing::VideoDecoder main_decoder(VideoCodec::kH264), sub_decoder(VideoCodec::kH264);
+  ASSERT_EQ(Result(client, ProtocolClient::Request("stream", 111, R"("video":0,"audio":-1)")), 0);
+  auto frame = client.ReadMedia(1);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(main_decoder.Decode(frame->data)->width, 160);
+  ASSERT_EQ(Result(client, ProtocolClient::Request("stream", 111, R"("video":1,"audio":-1)")), 0);
+  frame = client.ReadMedia(1);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->info.flags, kFrameFlagKey);  // the new stream starts on a key frame
+  EXPECT_EQ(sub_decoder.Decode(frame->data)->width, 128);
+}
+
 std::vector<uint8_t> TalkFrame(uint8_t fill) {
   return BuildMediaMessage(1, {kFrameCodecTalkAlaw, 0x04, 0}, std::vector<uint8_t>(160, fill),
                            kReservedTalk);

@@ -2,6 +2,7 @@
 // sessions that PPCS_Connect opens to them.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "camsim/link.h"
@@ -24,6 +25,7 @@ class P2pTransport final : public DeviceTransport {
  private:
   std::string init_string_;
   std::string listen_address_;
+  std::atomic<int> last_error_{0};
 };
 
 }  // namespace camsim

@@ -70,8 +70,9 @@ bool ProtocolClient::Write(int channel, const std::vector<uint8_t>& bytes) {
 
 std::optional<RawMessage> ProtocolClient::Exchange(const std::string& request, uint32_t code) {
   const auto header = EncodeHeader({static_cast<uint32_t>(request.size()), code, 0});
-  std::vector<uint8_t> message(header.begin(), header.end());
-  message.insert(message.end(), request.begin(), request.end());
+  std::vector<uint8_t> message(header.size() + request.size());
+  std::copy(header.begin(), header.end(), message.begin());
+  std::copy(request.begin(), request.end(), message.begin() + kMessageHeaderSize);
   if (!Write(kChannelCommand, message)) return std::nullopt;
   return ReadMessage(kChannelCommand);
 }
