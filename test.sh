@@ -13,6 +13,8 @@ case "$preset" in debug|tsan) ;; *) echo "test.sh: unknown preset '$preset' (deb
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
+# ccache hits across clones in other folders (CI builds a fresh clone every time).
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 
