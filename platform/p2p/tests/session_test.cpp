@@ -106,7 +106,9 @@ TEST_F(SessionTest, ReadWaitsTheWholeTimeOutOnTheGivenClock) {
     clock.advance(std::chrono::milliseconds(9999));
     writeAll(pair_.device, 0, "head");
     ASSERT_TRUE(eventually([&] { return readBuffered(pair_.client, 0) == 0u; }));  // taken by the waiting read
-    EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+    // One millisecond short of the time-out, the read goes on waiting.
+    ASSERT_TRUE(eventually([&] { return clock.waiters() == 1; }));
+    EXPECT_EQ(reader.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     clock.advance(std::chrono::milliseconds(1));
     auto [result, size] = reader.get();
     EXPECT_EQ(result, PPCS_ERR_TIMEOUT);
