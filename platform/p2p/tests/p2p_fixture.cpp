@@ -72,6 +72,7 @@ Clock::TimePoint VirtualClock::now() { return TimePoint{} + std::chrono::millise
 
 void VirtualClock::waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, TimePoint deadline) {
     if (now() >= deadline) return;
+    ++waitCalls_;
     ++waiters_;
     cv.wait_for(lock, std::chrono::milliseconds(1));
     --waiters_;

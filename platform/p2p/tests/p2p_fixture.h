@@ -57,8 +57,10 @@ public:
     void wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) override;
     void advance(std::chrono::milliseconds by);
     int waiters() const { return waiters_; }
+    int waitCalls() const { return waitCalls_; }  // timed waits begun so far
 
 private:
+    std::atomic<int> waitCalls_{0};
     std::atomic<int64_t> elapsedMs_{0};
     std::atomic<int> waiters_{0};
 };

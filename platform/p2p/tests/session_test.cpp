@@ -96,18 +96,20 @@ TEST_F(SessionTest, ReadTimeoutReturnsThePartialBytes) {
 TEST_F(SessionTest, ReadWaitsTheWholeTimeOutOnTheGivenClock) {
     VirtualClock clock;
     setWaitClock(&clock);
+    writeAll(pair_.device, 0, "head");
+    ASSERT_TRUE(eventually([&] { return readBuffered(pair_.client, 0) == 4u; }));
     auto reader = std::async(std::launch::async, [&] {
         char buffer[12];
         int size = sizeof buffer;
         int result = PPCS_Read(pair_.client, 0, buffer, &size, 10000);
         return std::make_pair(result, size);
     });
-    ASSERT_TRUE(eventually([&] { return clock.waiters() == 1; }));
+    ASSERT_TRUE(eventually([&] { return clock.waiters() == 1; }));  // the four bytes taken, waiting
+    EXPECT_EQ(readBuffered(pair_.client, 0), 0u);
     clock.advance(std::chrono::milliseconds(9999));
-    writeAll(pair_.device, 0, "head");
-    ASSERT_TRUE(eventually([&] { return readBuffered(pair_.client, 0) == 0u; }));  // taken by the waiting read
-    // One millisecond short of the time-out, the read goes on waiting.
-    ASSERT_TRUE(eventually([&] { return clock.waiters() == 1; }));
+    // One millisecond short of the time-out, the read looks at the clock again and goes on waiting.
+    const int calls = clock.waitCalls();
+    ASSERT_TRUE(eventually([&] { return clock.waitCalls() >= calls + 2; }));
     EXPECT_EQ(reader.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     clock.advance(std::chrono::milliseconds(1));
     auto [result, size] = reader.get();
