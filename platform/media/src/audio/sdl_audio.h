@@ -1,0 +1,24 @@
+#pragma once
+
+#include "audio_device.h"
+
+namespace px::media {
+
+class SdlAudioBackend final : public AudioBackend {
+public:
+    // Null when SDL's audio cannot start.
+    static std::unique_ptr<AudioBackend> start();
+    ~SdlAudioBackend() override;
+
+    UINT outputDevices() const override;
+    UINT captureDevices() const override;
+    MMRESULT openOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
+                        std::unique_ptr<AudioDevice>& opened) override;
+    MMRESULT openCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
+                         std::unique_ptr<AudioDevice>& opened) override;
+
+private:
+    SdlAudioBackend() = default;
+};
+
+}  // namespace px::media

@@ -1,0 +1,106 @@
+// Wave input: while started, the device's sound fills the queued headers in order; a header
+// is returned when it is full. Sound that finds no header is lost.
+#include <algorithm>
+#include <cstring>
+
+#include "wave_stream.h"
+
+namespace px::media {
+namespace {
+
+class WaveIn final : public WaveStream, public AudioCaptureSink {
+public:
+    explicit WaveIn(const WaveNotifier& notifier) : WaveStream(notifier, {WIM_OPEN, WIM_CLOSE, WIM_DATA}) {}
+
+    static UINT devices(AudioBackend& backend) { return backend.captureDevices(); }
+    static MMRESULT openDevice(AudioBackend& backend, UINT device, const PcmFormat& format, WaveIn& stream,
+                               std::unique_ptr<AudioDevice>& opened) {
+        return backend.openCapture(device, format, stream, opened);
+    }
+
+    void push(const uint8_t* data, size_t bytes) override {
+        Lock lock(m_mutex);
+        m_deviceThread = std::this_thread::get_id();
+        if (!m_started)
+            return;
+        while (!m_queue.empty() && (bytes > 0 || full(*m_queue.front()))) {
+            WAVEHDR& header = *m_queue.front();
+            const size_t taken = std::min<size_t>(header.dwBufferLength - header.dwBytesRecorded, bytes);
+            std::memcpy(header.lpData + header.dwBytesRecorded, data, taken);
+            header.dwBytesRecorded += static_cast<DWORD>(taken);
+            data += taken;
+            bytes -= taken;
+            if (full(header))
+                finishFront(m_finished);
+        }
+        deliver(lock, m_finished);
+    }
+
+    MMRESULT start() {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return MMSYSERR_INVALHANDLE;
+        m_started = true;
+        return MMSYSERR_NOERROR;
+    }
+
+    // Stops recording and returns the header being filled, if it holds anything.
+    MMRESULT stop() {
+        std::vector<WAVEHDR*> finished;
+        Lock lock(m_mutex);
+        if (m_closed)
+            return MMSYSERR_INVALHANDLE;
+        m_started = false;
+        if (!m_queue.empty() && m_queue.front()->dwBytesRecorded > 0)
+            finishFront(finished);
+        deliver(lock, finished);
+        return MMSYSERR_NOERROR;
+    }
+
+private:
+    static bool full(const WAVEHDR& header) { return header.dwBytesRecorded == header.dwBufferLength; }
+    void onReset() override { m_started = false; }
+
+    bool m_started = false;
+    std::vector<WAVEHDR*> m_finished;  // the device thread's, kept to spare allocations
+};
+
+WaveStreams<WaveIn>& waveIns() {
+    static WaveStreams<WaveIn> streams;
+    return streams;
+}
+
+}  // namespace
+}  // namespace px::media
+
+using px::media::waveIns;
+using px::media::WaveIn;
+
+UINT waveInGetNumDevs() { return px::media::audioBackend().captureDevices(); }
+
+MMRESULT waveInOpen(LPHWAVEIN phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback, DWORD_PTR dwInstance,
+                    DWORD fdwOpen) {
+    return waveIns().open(phwi, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
+}
+
+MMRESULT waveInPrepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) { return waveIns().prepare(hwi, pwh, cbwh); }
+
+MMRESULT waveInUnprepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) { return waveIns().unprepare(hwi, pwh, cbwh); }
+
+MMRESULT waveInAddBuffer(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) {
+    return waveIns().with(hwi, [&](WaveIn& stream) { return stream.enqueue(pwh, cbwh); });
+}
+
+MMRESULT waveInStart(HWAVEIN hwi) {
+    return waveIns().with(hwi, [](WaveIn& stream) { return stream.start(); });
+}
+
+MMRESULT waveInStop(HWAVEIN hwi) {
+    return waveIns().with(hwi, [](WaveIn& stream) { return stream.stop(); });
+}
+
+MMRESULT waveInReset(HWAVEIN hwi) {
+    return waveIns().with(hwi, [](WaveIn& stream) { return stream.reset(); });
+}
+
+MMRESULT waveInClose(HWAVEIN hwi) { return waveIns().close(hwi); }
