@@ -1,30 +1,138 @@
-// Client, playback, recording, display, audio, talk and clip exports. Client sessions, their
-// sources and the clip jobs are not built yet: the creating exports return NULL, so no client
-// handle exists, and every export answers as it does for a NULL handle.
+// Client exports: live and remote-playback clients, their state, recording and the remote
+// pause. File playback, display, audio, talk and clip export are not built yet: their creating
+// exports return NULL and the others answer as for a NULL handle.
 #include "Pallox.h"
+#include "client_session.h"
 #include "library_state.h"
 
+#include "shared_audio.h"
+#include "source/stream/av_source.h"
 
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+using pallox::ClientSession;
+
+// Creates and starts a P2P client; NULL (everything freed, no event) when anything fails.
+NET_CLIENT StartP2PClient(const ClientStartParams* params, bool remotePlayback, const char* startTime, int speed) {
+    if (!params || !pallox::Globals().started.load()) return nullptr;
+    if (params->kind != 1 || params->deviceType != 5) return nullptr;
+    if (!pallox::SharedAudio::Instance().Ready()) return nullptr;
+    std::unique_ptr<ClientSession> client(new (std::nothrow) ClientSession(*params, px::clock()));
+    if (!client) return nullptr;
+    client->remotePlayback = remotePlayback;
+    client->speed = speed;
+    if (startTime) client->startTime.assign(startTime, strnlen(startTime, 127));
+    // The overlay flag set and the display's window come with the display.
+    if (!client->videoConduit.Open(0x400000)) return nullptr;
+    client->source = std::make_unique<pallox::CAVSource_TUTK>(*client);
+    if (!client->source->Open() || !client->source->StartThread()) return nullptr;
+    return client.release()->handle();
+}
+
+ClientSession* Session(NET_CLIENT client) { return ClientSession::From(client); }
+
+}  // namespace
 
 extern "C" {
 
-NET_CLIENT NET_ClientStart(const ClientStartParams*) { return nullptr; }
-int NET_ClientStop(NET_CLIENT) { return 0; }
-int NET_GetClientState(NET_CLIENT) { return 0xFFFF; }
-int NET_GetClientParam(NET_CLIENT, ClientParam*) { return 0; }
-int NET_GetBitStreamInfo(NET_CLIENT, int*, int*) { return 0; }
-int NET_ClientGetStreamType(NET_CLIENT) { return 0; }
-uint32_t NET_KEGetConnectTime(NET_CLIENT) { return pallox::TickCount(); }
-int NET_KEGetP2PMode(NET_CLIENT) { return 1; }
+NET_CLIENT NET_ClientStart(const ClientStartParams* params) { return StartP2PClient(params, false, nullptr, 0); }
 
-NET_CLIENT NET_TUTKRemoteReplay(const ClientStartParams*, const char*, int) { return nullptr; }
-int NET_TUTKRemoteReplayPause(NET_CLIENT, int) { return 0; }
+NET_CLIENT NET_TUTKRemoteReplay(const ClientStartParams* params, const char* startTime, int speed) {
+    return StartP2PClient(params, true, startTime ? startTime : "", speed);
+}
 
-int NET_ClientStartRecord(NET_CLIENT, const char*, int) { return 0; }
-int NET_ClientStopRecord(NET_CLIENT) { return 0; }
-int NET_ClientIsRecording(NET_CLIENT) { return 0; }
-int NET_ClientStartAlarmRecord(NET_CLIENT, const char*, int) { return 0; }
-int NET_ClientStopAlarmRecord(NET_CLIENT) { return 0; }
+int NET_ClientStop(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client) return 0;
+    // Only this client's own sound is silenced.
+    pallox::SharedAudio::Instance().SilenceIfAudible(client);
+    client->videoConduit.Abort();
+    if (client->source) client->source->Stop();
+    client->source.reset();
+    delete client;
+    return 1;
+}
+
+int NET_GetClientState(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    return client ? client->clientState.load() : 0xFFFF;
+}
+
+int NET_GetClientParam(NET_CLIENT handle, ClientParam* param) {
+    ClientSession* client = Session(handle);
+    if (!client || !param) return 0;
+    param->width = client->stream.width.load();
+    param->height = client->stream.height.load();
+    param->frameRate = client->stream.frameRate.load();
+    param->videoCodec = client->stream.videoCodec.load();
+    param->audioCodec = client->stream.audioCodec.load();
+    param->streamRate = client->stream.streamRate.load();
+    return 1;
+}
+
+int NET_GetBitStreamInfo(NET_CLIENT handle, int* first, int* second) {
+    if (!handle) return 0;
+    if (first) *first = 0;
+    if (second) *second = 0;
+    return 1;
+}
+
+int NET_ClientGetStreamType(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    return client ? static_cast<int>(client->params.streamIndex) : 0;
+}
+
+uint32_t NET_KEGetConnectTime(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client) return pallox::TickCount();
+    return static_cast<uint32_t>(client->clock.now() - client->streamingSinceMs.load());
+}
+
+int NET_KEGetP2PMode(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    return client ? client->p2pMode.load() : 1;
+}
+
+int NET_TUTKRemoteReplayPause(NET_CLIENT handle, int on) {
+    ClientSession* client = Session(handle);
+    if (!client) return 0;
+    if (client->remotePlayback && client->source && !client->source->SetDevicePaused(on != 0)) return 0;
+    client->playState.store(on ? pallox::kPaused : pallox::kPlaying);
+    return 1;
+}
+
+int NET_ClientStartRecord(NET_CLIENT handle, const char* path, int seconds) {
+    ClientSession* client = Session(handle);
+    return client && !client->filePlayback ? client->recorder.StartNormal(path, seconds) : 0;
+}
+
+int NET_ClientStopRecord(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client) return 0;
+    client->recorder.StopNormal();
+    return 1;
+}
+
+int NET_ClientIsRecording(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    return client && client->recorder.IsRecordingNormal() ? 1 : 0;
+}
+
+int NET_ClientStartAlarmRecord(NET_CLIENT handle, const char* path, int seconds) {
+    ClientSession* client = Session(handle);
+    return client && !client->filePlayback ? client->recorder.StartAlarm(path, seconds) : 0;
+}
+
+int NET_ClientStopAlarmRecord(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client) return 0;
+    client->recorder.StopAlarm();
+    return 1;
+}
 
 NET_CLIENT NET_OpenFile(const char*, uint32_t, int, int) { return nullptr; }
 int NET_CloseFile(NET_CLIENT) { return 0; }

@@ -1,0 +1,33 @@
+#include "client_session.h"
+
+#include "library_state.h"
+#include "source/stream/av_source.h"
+
+namespace pallox {
+
+namespace {
+
+void Terminate(char* field, size_t size) { field[size - 1] = '\0'; }
+
+}  // namespace
+
+ClientSession::ClientSession(const ClientStartParams& start, px::Clock& sessionClock)
+    : params(start),
+      clock(sessionClock),
+      recorder(stream, sessionClock, [this](int value) { Notify(6, value); }) {
+    // The host's text fields reach commands and the P2P layer as C strings.
+    Terminate(params.deviceId, sizeof params.deviceId);
+    Terminate(params.user, sizeof params.user);
+    Terminate(params.password, sizeof params.password);
+}
+
+ClientSession::~ClientSession() = default;
+
+void ClientSession::Notify(int kind, int value) { NotifyClient(handle(), params, kind, value); }
+
+void ClientSession::SetState(int value) {
+    clientState.store(value);
+    Notify(1, value);
+}
+
+}  // namespace pallox

@@ -1,0 +1,66 @@
+// ClientSession: the library object behind every client handle (live, remote playback, file).
+// Created by a starting export, freed only by its stop export; its address is the handle.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Pallox.h"
+#include "buffer_conduit.h"
+#include "source/stream/client_recorder.h"
+#include "source/stream/stream_description.h"
+#include "winclock.h"
+
+namespace pallox {
+
+class CAVSource;
+
+// Client event kind 1 values.
+enum ClientStateValue : int {
+    kStateStreaming = 0,
+    kStateConnecting = 1,
+    kStateLost = 3,
+    kStateWaitingRetry = 4,
+    kStateGaveUp = 5,
+    kStateRefused = 6,
+};
+
+// Play states of a playback client.
+enum PlayState : int { kPlaying = 0, kPaused = 1, kStepping = 2 };
+
+struct ClientSession {
+    // params: copied whole, with its text fields terminated within their sizes.
+    ClientSession(const ClientStartParams& params, px::Clock& clock);
+    ~ClientSession();
+    ClientSession(const ClientSession&) = delete;
+    ClientSession& operator=(const ClientSession&) = delete;
+
+    NET_CLIENT handle() { return reinterpret_cast<NET_CLIENT>(this); }
+    static ClientSession* From(NET_CLIENT client) { return reinterpret_cast<ClientSession*>(client); }
+
+    // Reports an event about this client (Part of the host's contract: callback or posted).
+    void Notify(int kind, int value);
+    // Stores a kind-1 value as the client's state and reports it.
+    void SetState(int value);
+
+    ClientStartParams params{};
+    px::Clock& clock;
+    bool filePlayback = false;    // file clients have no recordings
+    bool remotePlayback = false;
+    std::string startTime;  // remote playback: "start_time" as given, at most 127 characters
+    int speed = 0;
+    std::atomic<int> playState{kPlaying};
+
+    std::atomic<int> clientState{kStateConnecting};
+    StreamDescription stream;
+    std::atomic<uint64_t> streamingSinceMs{0};
+    std::atomic<uint8_t> p2pMode{0};
+
+    CBufferConduit videoConduit;
+    ClientRecorder recorder;
+    std::unique_ptr<CAVSource> source;
+};
+
+}  // namespace pallox

@@ -1,0 +1,37 @@
+#include "media_frame.h"
+
+#include "record_format.h"
+
+namespace pallox {
+
+MediaFrameInfo ParseMediaFrameInfo(const uint8_t in[kMediaFrameInfoSize]) {
+    MediaFrameInfo info;
+    info.codec = record::GetU16(in);
+    info.flags = in[2];
+    info.timestamp = record::GetU32(in + 12);
+    return info;
+}
+
+void PutMediaFrameInfo(const MediaFrameInfo& info, uint8_t out[kMediaFrameInfoSize]) {
+    for (int i = 0; i < kMediaFrameInfoSize; ++i) out[i] = 0;
+    record::PutU16(out, info.codec);
+    out[2] = info.flags;
+    record::PutU32(out + 12, info.timestamp);
+}
+
+uint8_t VideoCodecByte(uint16_t wireCodec) {
+    return wireCodec == kWireHevc ? record::kVideoHevc : record::kVideoH264;
+}
+
+uint8_t AudioCodecByte(uint16_t wireCodec) {
+    if (wireCodec == kWireAac) return record::kAudioAac;
+    if (wireCodec == kWireAlaw) return record::kAudioAlaw;
+    return record::kAudioMulaw;
+}
+
+uint32_t TimestampInterval(uint32_t previous, uint32_t current) {
+    uint32_t interval = current - previous;
+    return interval > 60000 ? 0 : interval;
+}
+
+}  // namespace pallox

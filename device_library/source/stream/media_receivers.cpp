@@ -1,0 +1,173 @@
+#include "media_receivers.h"
+
+#include "api/client_session.h"
+#include "connection_format.h"
+#include "media/display/display_consumer.h"
+#include "p2p/ke_trans.h"
+#include "parameter_sets.h"
+#include "shared_audio.h"
+#include "stream_session.h"
+#include "winsync.h"
+
+namespace pallox {
+
+namespace {
+
+// Receivers keep about this much queued for the display and the sound thread.
+constexpr uint64_t kQueuedMsLimit = 500;
+// Sound older than this many queued bytes is dropped rather than delayed.
+constexpr uint32_t kAudioBacklogLimit = 3072;
+constexpr uint32_t kRateWindowMs = 500;
+
+// Puts a frame once the consumer has caught up; false when the receiver is stopped first.
+bool PutPaced(CIConduit& conduit, const uint8_t* data, uint32_t length, uint32_t interval, uint32_t flag,
+              const JThread& owner) {
+    while (!owner.IsStopRequested()) {
+        if (conduit.BufferedMs() <= kQueuedMsLimit && conduit.PutFrame(data, length, interval, flag)) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+void AudioFrameHandler::Handle(const MediaFrameInfo& info, const uint8_t* data, uint32_t length,
+                               const JThread& owner) {
+    ClientSession& client = context_.client;
+    StreamDescription& stream = client.stream;
+    const bool firstOfConnection = first_;
+    first_ = false;
+    if (stream.audioCodec.load() == 0) {
+        stream.audioCodec.store(AudioCodecByte(info.codec));
+        stream.audioRateIndex.store(info.AudioRateIndex());
+        client.recorder.StreamInfoChanged();
+    }
+    if (firstOfConnection) {
+        previous_ = info.timestamp;
+        if (context_.format.AudioDiffers(stream.audioCodec.load())) client.recorder.CutForFormatChange();
+    }
+    SharedAudio& audio = SharedAudio::Instance();
+    if (audio.IsAudible(&client)) {
+        if (audio.conduit().BytesStored() > kAudioBacklogLimit) audio.conduit().Clear();
+        uint32_t interval = TimestampInterval(previous_, info.timestamp);
+        PutPaced(audio.conduit(), data, length, interval, 0, owner);
+    }
+    previous_ = info.timestamp;
+    client.recorder.OnAudioFrame(info, data, length);
+}
+
+void* VideoReceiver::Thread() {
+    ThreadStarted();
+    ClientSession& client = context_.client;
+    StreamDescription& stream = client.stream;
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.resize(kMaxFrame);
+    } catch (const std::bad_alloc&) {
+        SetEvent(context_.lostEvent);
+        return nullptr;
+    }
+    stream.videoCodec.store(0);
+    audio_.Reset();
+    accumulatedMs_ = 0;
+    counted_ = 0;
+    bool firstFrame = true, firstKeyFrame = true, rateFromStream = false;
+    const int channel = client.remotePlayback ? kChannelPlayback : kChannelVideo;
+    char* data = reinterpret_cast<char*>(buffer.data());
+
+    while (!IsStopRequested()) {
+        uint8_t infoBytes[kMediaFrameInfoSize];
+        uint32_t code = 0;
+        int length = ReadMediaFrame(context_.stream.handle(), channel, &code, data, kMaxFrame, infoBytes);
+        if (length == kErrFrameTooLarge) continue;  // dropped whole: the channel is still in step
+        if (length < 0) {
+            SetEvent(context_.lostEvent);
+            break;
+        }
+        const MediaFrameInfo info = ParseMediaFrameInfo(infoBytes);
+        const auto size = static_cast<uint32_t>(length);
+        if (code == kMediaCodeAudio) {
+            if (client.remotePlayback) audio_.Handle(info, buffer.data(), size, *this);
+            continue;
+        }
+        if (stream.videoCodec.load() == 0) {
+            stream.videoCodec.store(VideoCodecByte(info.codec));
+            if (!context_.display.OpenDecoder(stream.videoCodec.load()) || !context_.display.Start()) {
+                SetEvent(context_.lostEvent);
+                break;
+            }
+        }
+        if (info.IsKeyFrame()) {
+            PictureFormat picture{stream.width.load(), stream.height.load(), 0};
+            if (ReadPictureFormat(buffer.data(), size, stream.videoCodec.load() == record::kVideoHevc, &picture)) {
+                bool changed = picture.width != stream.width.load() || picture.height != stream.height.load();
+                stream.width.store(picture.width);
+                stream.height.store(picture.height);
+                if (picture.frameRate) {
+                    rateFromStream = true;
+                    changed |= stream.frameRate.exchange(picture.frameRate) != picture.frameRate;
+                }
+                if (changed) client.recorder.StreamInfoChanged();
+            }
+            if (firstKeyFrame) {
+                firstKeyFrame = false;
+                if (context_.format.VideoDiffers(stream.videoCodec.load(), stream.width.load(), stream.height.load()))
+                    client.recorder.CutForFormatChange();
+            }
+        }
+
+        if (client.remotePlayback && client.playState.load() == kStepping) {
+            client.videoConduit.WriteSpool(buffer.data(), size, 0);
+        } else {
+            uint32_t interval = firstFrame ? 0 : TimestampInterval(previous_, info.timestamp);
+            bool renewed = firstFrame;
+            accumulatedMs_ += interval;
+            if (accumulatedMs_ >= kRateWindowMs && counted_ > 0) {
+                double rate = 1000.0 / (double(accumulatedMs_) / counted_) + 1;
+                unsigned estimate = rate > 30 || rate <= 0 ? 30 : static_cast<unsigned>(rate);
+                context_.display.SetFrameRate(estimate);
+                if (!rateFromStream && stream.frameRate.exchange(static_cast<uint16_t>(estimate)) != estimate)
+                    client.recorder.StreamInfoChanged();
+                counted_ = 0;
+                accumulatedMs_ = 0;
+                renewed = true;
+            } else {
+                ++counted_;
+            }
+            PutPaced(client.videoConduit, buffer.data(), size, interval, renewed ? 1 : 0, *this);
+        }
+        previous_ = info.timestamp;
+        firstFrame = false;
+        client.recorder.OnVideoFrame(info, buffer.data(), size);
+    }
+    return nullptr;
+}
+
+void* AudioReceiver::Thread() {
+    ThreadStarted();
+    ClientSession& client = context_.client;
+    if (client.remotePlayback) return nullptr;  // its sound comes with the video
+    client.stream.audioCodec.store(0);
+    audio_.Reset();
+    std::vector<uint8_t> buffer(kBufferSize);
+    while (!IsStopRequested()) {
+        uint8_t infoBytes[kMediaFrameInfoSize];
+        uint32_t code = 0;
+        int length = ReadMediaFrame(context_.stream.handle(), kChannelAudio, &code,
+                                    reinterpret_cast<char*>(buffer.data()), kBufferSize, infoBytes);
+        if (length == kErrFrameTooLarge) continue;  // drained
+        if (length < 0) {
+            Sleep(100);
+            continue;
+        }
+        if (code == 0) {
+            Sleep(10);
+            continue;
+        }
+        if (length == 0) break;
+        audio_.Handle(ParseMediaFrameInfo(infoBytes), buffer.data(), static_cast<uint32_t>(length), *this);
+    }
+    return nullptr;
+}
+
+}  // namespace pallox

@@ -1,0 +1,131 @@
+#include "stream_session.h"
+
+#include "p2p/json_packet.h"
+#include "p2p/ke_trans.h"
+#include "p2p/p2p_transport.h"
+
+namespace pallox {
+
+namespace {
+
+constexpr int kReplySize = 1024;
+
+std::string Command(const char* name, int number, const ClientStartParams& params,
+                    void (*parameters)(CJsonPacket&, const void*) = nullptr, const void* context = nullptr) {
+    CJsonPacket packet = CJsonPacket::Command(name, number);
+    packet.AddString("user", params.user);
+    packet.AddString("pwd", params.password);
+    if (parameters) parameters(packet, context);
+    return packet.Print();
+}
+
+}  // namespace
+
+StreamSession::StreamSession(const ClientStartParams& params, bool remotePlayback, std::string startTime)
+    : params_(params), remotePlayback_(remotePlayback), startTime_(std::move(startTime)) {}
+
+StreamSession::~StreamSession() { Interrupt(); }
+
+int StreamSession::handle() {
+    std::lock_guard lock(handleLock_);
+    return handle_;
+}
+
+int StreamSession::SendAndCheck(const std::string& command, int* result) {
+    int session = handle();
+    if (session < 0) return kNoSession;
+    if (SendCommand(session, kCodeCommand, command) < 0) return kSendFailed;
+    char reply[kReplySize] = {};
+    uint32_t code = 0;
+    if (ReadCommandReply(session, &code, reply, kReplySize - 1) < 0) return kNoReply;
+    CJsonPacket packet;
+    if (!packet.Parse(reply)) return kNoReply;
+    if (result) *result = ReplyResult(packet);
+    return 0;
+}
+
+StreamSession::OpenResult StreamSession::Open() {
+    std::lock_guard command(commandLock_);
+    {
+        std::lock_guard lock(handleLock_);
+        if (interrupted_) return kNoSession;
+    }
+    int session = Transport().Connect(params_.deviceId);
+    if (session < 0) return kNoSession;
+    {
+        std::lock_guard lock(handleLock_);
+        if (interrupted_) {
+            Transport().Close(session);
+            return kNoSession;
+        }
+        handle_ = session;
+        devicePaused_ = false;
+    }
+    OpenResult result = kOpened;
+    if (Transport().Check(session) != 0) {
+        result = kNoSession;
+    } else {
+        std::string text;
+        if (remotePlayback_) {
+            text = Command("get_record_stream", 117, params_, [](CJsonPacket& p, const void* c) {
+                p.AddString("start_time", *static_cast<const std::string*>(c));
+            }, &startTime_);
+        } else {
+            text = Command("stream", 111, params_, [](CJsonPacket& p, const void* c) {
+                p.AddNumber("video", static_cast<const ClientStartParams*>(c)->streamIndex == 0 ? 0 : 1);
+                p.AddNumber("audio", 1);
+            }, &params_);
+        }
+        int reply = -1;
+        int sent = SendAndCheck(text, &reply);
+        if (sent != 0) result = static_cast<OpenResult>(sent);
+        else if (reply != 0) result = kRefused;
+    }
+    if (result != kOpened) {
+        std::lock_guard lock(handleLock_);
+        if (handle_ >= 0) Transport().Close(handle_);
+        handle_ = -1;
+    }
+    return result;
+}
+
+void StreamSession::Close() {
+    std::lock_guard command(commandLock_);
+    if (handle() < 0) return;
+    std::string text = remotePlayback_ ? Command("set_record_stream_stop", 120, params_)
+                                       : Command("stream", 111, params_, [](CJsonPacket& p, const void*) {
+                                             p.AddNumber("video", -1);
+                                             p.AddNumber("audio", -1);
+                                         });
+    SendAndCheck(text, nullptr);  // the device's answer changes nothing
+    std::lock_guard lock(handleLock_);
+    if (handle_ >= 0) Transport().Close(handle_);
+    handle_ = -1;
+}
+
+void StreamSession::Interrupt() {
+    std::lock_guard lock(handleLock_);
+    interrupted_ = true;
+    if (handle_ >= 0) Transport().Close(handle_);
+    handle_ = -1;
+}
+
+int StreamSession::SetPaused(bool paused) {
+    std::lock_guard command(commandLock_);
+    {
+        std::lock_guard lock(handleLock_);
+        if (devicePaused_ == paused) return 1;
+    }
+    int result = -1;
+    if (SendAndCheck(Command("set_record_stream_pause", 119, params_), &result) != 0 || result != 0) return 0;
+    std::lock_guard lock(handleLock_);
+    devicePaused_ = paused;
+    return 1;
+}
+
+bool StreamSession::devicePaused() {
+    std::lock_guard lock(handleLock_);
+    return devicePaused_;
+}
+
+}  // namespace pallox

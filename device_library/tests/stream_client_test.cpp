@@ -1,0 +1,426 @@
+// Live and remote-playback clients against in-process camsim cameras: state events, the exact
+// stream commands, recording through the exports (files checked with a small parser of the
+// format written here), reconnection and format changes, stops that cannot hang, and the
+// shared sound path.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Pallox.h"
+#include "api/client_session.h"
+#include "camsim/camera.h"
+#include "camsim/sdclip.h"
+#include "camsim_transport.h"
+#include "shared_audio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pallox::testing::CamsimTransport;
+
+// --- events ---------------------------------------------------------------------------------
+
+// Events are told apart by the user data of their client: a stopped client's handle may be
+// given to the next one.
+struct Event {
+    uint32_t user;
+    int kind, value;
+};
+
+class EventLog {
+public:
+    void Add(Event e) {
+        std::lock_guard lock(mutex_);
+        events_.push_back(e);
+        changed_.notify_all();
+        if (onEvent_) onEvent_(e);
+    }
+    // Waits (bounded, real time) until the events of kind of client contain `expected` in order.
+    bool WaitFor(uint32_t user, std::vector<std::pair<int, int>> expected, int seconds = 30) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(seconds), [&] {
+            size_t next = 0;
+            for (const Event& e : events_)
+                if (e.user == user && next < expected.size() && e.kind == expected[next].first &&
+                    e.value == expected[next].second)
+                    ++next;
+            return next == expected.size();
+        });
+    }
+    std::vector<int> Values(uint32_t user, int kind) {
+        std::lock_guard lock(mutex_);
+        std::vector<int> out;
+        for (const Event& e : events_)
+            if (e.user == user && e.kind == kind) out.push_back(e.value);
+        return out;
+    }
+    void OnEvent(std::function<void(Event)> f) {
+        std::lock_guard lock(mutex_);
+        onEvent_ = std::move(f);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Event> events_;
+    std::function<void(Event)> onEvent_;
+};
+
+EventLog gEvents;
+
+void OnClientEvent(NET_CLIENT, int kind, int value, uint32_t user) { gEvents.Add({user, kind, value}); }
+
+// --- record-file parser -----------------------------------------------------------------------
+
+uint32_t LE32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+uint16_t LE16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+
+struct RecordedFile {
+    int videoCodec = 0, audioCodec = 0, width = 0, height = 0, fps = 0;
+    int videoFrames = 0, keyFrames = 0, audioFrames = 0;
+    bool firstIsKey = false, timestampsRise = true, indexMatches = false;
+    std::vector<uint32_t> videoTimestamps;
+};
+
+RecordedFile ParseRecordFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string b{std::istreambuf_iterator<char>(in), {}};
+    RecordedFile f;
+    if (b.size() < 35 + 22 || b.compare(0, 7, "pvxnrkd") != 0 || b.compare(b.size() - 8, 8, "ENDINDEX") != 0) return f;
+    f.videoCodec = uint8_t(b[7]);
+    f.audioCodec = uint8_t(b[8]);
+    f.width = LE16(b, 9);
+    f.height = LE16(b, 11);
+    f.fps = uint8_t(b[34]);
+    const uint32_t n = LE32(b, b.size() - 12);
+    const size_t begin = b.size() - (16 * size_t(n) + 22);
+    std::vector<uint64_t> keyOffsets;
+    for (size_t at = 35; at + 12 <= begin;) {
+        uint32_t word = LE32(b, at);
+        if (word & 1) {
+            ++f.audioFrames;
+        } else {
+            bool key = (word >> 2 & 15) == 7;
+            if (f.videoFrames == 0) f.firstIsKey = key;
+            uint32_t ts = LE32(b, at + 8);
+            if (!f.videoTimestamps.empty() && ts <= f.videoTimestamps.back()) f.timestampsRise = false;
+            f.videoTimestamps.push_back(ts);
+            ++f.videoFrames;
+            if (key) {
+                ++f.keyFrames;
+                keyOffsets.push_back(at);
+            }
+        }
+        at += 12 + (word >> 12);
+    }
+    f.indexMatches = b.compare(begin, 10, "BEGININDEX") == 0 && keyOffsets.size() == n;
+    for (uint32_t i = 0; f.indexMatches && i < n; ++i) f.indexMatches = LE32(b, begin + 10 + 16 * i) == keyOffsets[i];
+    return f;
+}
+
+// --- fixture ----------------------------------------------------------------------------------
+
+class StreamClientTest : public ::testing::Test {
+protected:
+    StreamClientTest() {
+        NET_Startup(0, 0, OnClientEvent, 0);
+        NET_SetWaitTime(5, 1, 0);
+        dir_ = fs::temp_directory_path() / ("stream_client_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        config_.main_width = 320;
+        config_.main_height = 180;
+        config_.sub_width = 160;
+        config_.sub_height = 96;
+        config_.fps = 25;
+        config_.sd_folder = (dir_ / "card").string();
+        fs::create_directories(config_.sd_folder);
+    }
+    ~StreamClientTest() override {
+        for (NET_CLIENT c : clients_) NET_ClientStop(c);
+        cameras_.clear();
+        fs::remove_all(dir_);
+    }
+
+    camsim::Camera& AddCamera(const camsim::FaultSettings& faults = {}) {
+        cameras_.push_back(std::make_unique<camsim::Camera>(config_, media_, clock_, faults, 1704448800));
+        transport_.AddCamera(*cameras_.back());
+        return *cameras_.back();
+    }
+
+    ClientStartParams Params(uint32_t streamIndex = 0) {
+        ClientStartParams p{};
+        p.userData = ++lastUser_;
+        p.kind = 1;
+        p.deviceType = 5;
+        p.streamIndex = streamIndex;
+        std::strcpy(p.deviceId, config_.did.c_str());
+        std::strcpy(p.user, config_.user.c_str());
+        std::strcpy(p.password, config_.password.c_str());
+        return p;
+    }
+
+    NET_CLIENT Start(uint32_t streamIndex = 0) {
+        ClientStartParams p = Params(streamIndex);
+        return Track(NET_ClientStart(&p), p);
+    }
+    NET_CLIENT Track(NET_CLIENT c, const ClientStartParams& p) {
+        if (c) {
+            clients_.push_back(c);
+            users_[c] = p.userData;
+        }
+        return c;
+    }
+    bool WaitFor(NET_CLIENT c, std::vector<std::pair<int, int>> expected) { return gEvents.WaitFor(users_[c], expected); }
+    std::vector<int> Values(NET_CLIENT c, int kind) { return gEvents.Values(users_[c], kind); }
+    void Stop(NET_CLIENT c) {
+        NET_ClientStop(c);
+        std::erase(clients_, c);
+    }
+
+    std::vector<std::string> CommandsWith(const std::string& part) {
+        std::vector<std::string> out;
+        for (const std::string& c : transport_.Commands())
+            if (c.find(part) != std::string::npos) out.push_back(c);
+        return out;
+    }
+
+    std::string Path(const std::string& name) { return (dir_ / "Record" / name).string(); }
+
+    camsim::SteadyClock clock_;
+    camsim::MediaLibrary media_{{1, ""}};
+    camsim::CameraConfig config_;
+    CamsimTransport transport_;
+    std::vector<std::unique_ptr<camsim::Camera>> cameras_;
+    std::vector<NET_CLIENT> clients_;
+    std::map<NET_CLIENT, uint32_t> users_;
+    uint32_t lastUser_ = 0;
+    fs::path dir_;
+};
+
+TEST_F(StreamClientTest, StreamingStartsAndStopsWithTheStreamCommands) {
+    AddCamera();
+    struct Case { uint32_t index; int video; };
+    for (Case c : {Case{0, 0}, Case{1, 1}, Case{7, 1}}) {
+        const size_t before = transport_.Commands().size();
+        NET_CLIENT client = Start(c.index);
+        ASSERT_NE(client, nullptr);
+        ASSERT_TRUE(WaitFor(client, {{1, 1}, {1, 0}}));
+        EXPECT_EQ(NET_GetClientState(client), 0);
+        EXPECT_EQ(NET_ClientGetStreamType(client), int(c.index));
+        Stop(client);
+        EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 0, 3}));
+        std::vector<std::string> sent = transport_.Commands();
+        ASSERT_EQ(sent.size(), before + 2);
+        EXPECT_EQ(sent[before], R"({"pro":"stream","cmd":111,"user":"admin","pwd":"admin","video":)" +
+                                    std::to_string(c.video) + R"(,"audio":1})");
+        EXPECT_EQ(sent[before + 1], R"({"pro":"stream","cmd":111,"user":"admin","pwd":"admin","video":-1,"audio":-1})");
+    }
+}
+
+TEST_F(StreamClientTest, RefusedStreamIsRetriedThenGivenUp) {
+    camsim::FaultSettings faults;
+    faults.refuse_stream = true;
+    AddCamera(faults);
+    NET_CLIENT client = Start();
+    ASSERT_TRUE(WaitFor(client, {{1, 5}}));
+    EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 6, 4, 1, 6, 5}));
+    EXPECT_EQ(NET_GetClientState(client), 5);
+}
+
+TEST_F(StreamClientTest, UnreachableDeviceWithoutRetriesGivesUpAtOnce) {
+    NET_SetWaitTime(5, 0, 0);
+    NET_CLIENT client = Start();  // no camera has this DID
+    ASSERT_TRUE(WaitFor(client, {{1, 5}}));
+    EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 5}));
+}
+
+TEST_F(StreamClientTest, LostStreamIsReconnectedBeyondTheRetryCount) {
+    camsim::FaultSettings faults;
+    faults.drop_after_ms = 300;
+    AddCamera(faults);
+    NET_CLIENT client = Start();
+    ASSERT_TRUE(WaitFor(client, {{1, 0}, {1, 3}, {1, 1}, {1, 0}, {1, 3}, {1, 1}, {1, 0}}));
+    Stop(client);
+}
+
+TEST_F(StreamClientTest, RecordingsSplitAtTheirLengthAndCarryTheStreamsFormat) {
+    AddCamera();
+    NET_CLIENT client = Start(1);
+    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
+    // The host starts the next file when one reaches its length.
+    int files = 0;
+    const uint32_t user = users_[client];
+    gEvents.OnEvent([&](Event e) {
+        if (e.user == user && e.kind == 6 && e.value == 4 && ++files < 2)
+            NET_ClientStartRecord(client, Path("b.h265").c_str(), 2);
+    });
+    ASSERT_EQ(NET_ClientStartRecord(client, Path("a.h265").c_str(), 2), 1);
+    EXPECT_EQ(NET_ClientIsRecording(client), 1);
+    ASSERT_TRUE(WaitFor(client, {{6, 0}, {6, 1}, {6, 4}, {6, 0}, {6, 1}, {6, 4}}));
+    gEvents.OnEvent(nullptr);
+    EXPECT_EQ(NET_ClientIsRecording(client), 0);
+    for (const char* name : {"a.h265", "b.h265"}) {
+        RecordedFile f = ParseRecordFile(Path(name));
+        SCOPED_TRACE(name);
+        EXPECT_EQ(f.videoCodec, 96);
+        EXPECT_EQ(f.audioCodec, 1);
+        EXPECT_EQ(f.width, 160);
+        EXPECT_EQ(f.height, 96);
+        EXPECT_EQ(f.fps, 25);
+        EXPECT_TRUE(f.firstIsKey);
+        EXPECT_TRUE(f.indexMatches);
+        EXPECT_TRUE(f.timestampsRise);
+        // From a key frame to the length: at least a second of the 25 fps stream with its sound.
+        EXPECT_GE(f.videoFrames, 10);
+        EXPECT_GT(f.audioFrames, 0);
+    }
+    ClientParam param{};
+    ASSERT_EQ(NET_GetClientParam(client, &param), 1);
+    EXPECT_EQ(param.width, 160);
+    EXPECT_EQ(param.videoCodec, 96);
+    EXPECT_EQ(param.audioCodec, 1);
+}
+
+TEST_F(StreamClientTest, ReconnectionWithTheSameFormatKeepsRecording) {
+    camsim::FaultSettings faults;
+    faults.drop_after_ms = 1500;
+    AddCamera(faults);
+    NET_CLIENT client = Start(1);
+    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
+    ASSERT_EQ(NET_ClientStartRecord(client, Path("long.h265").c_str(), 0), 1);
+    ASSERT_TRUE(WaitFor(client, {{6, 0}, {1, 3}, {1, 0}, {1, 3}, {1, 0}}));
+    EXPECT_EQ(NET_ClientIsRecording(client), 1);
+    NET_ClientStopRecord(client);
+    EXPECT_EQ(Values(client, 6), (std::vector<int>{0, 1}));
+    RecordedFile f = ParseRecordFile(Path("long.h265"));
+    EXPECT_TRUE(f.indexMatches);
+    EXPECT_GE(f.keyFrames, 2);
+}
+
+TEST_F(StreamClientTest, FormatChangeOnReconnectionEndsBothRecordings) {
+    camsim::FaultSettings faults;
+    faults.drop_after_ms = 1500;
+    faults.alternate_codec = true;
+    AddCamera(faults);
+    NET_CLIENT client = Start(1);
+    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
+    ASSERT_EQ(NET_ClientStartRecord(client, Path("n.h265").c_str(), 0), 1);
+    ASSERT_EQ(NET_ClientStartAlarmRecord(client, Path("a.h265").c_str(), 600), 1);
+    ASSERT_TRUE(WaitFor(client, {{1, 3}, {1, 0}, {6, 1}, {6, 4}, {6, 3}, {6, 5}}));
+    EXPECT_TRUE(ParseRecordFile(Path("n.h265")).indexMatches);
+    EXPECT_TRUE(ParseRecordFile(Path("a.h265")).indexMatches);
+}
+
+TEST_F(StreamClientTest, OversizeVideoFrameIsSkippedWithoutLosingTheStream) {
+    camsim::FaultSettings faults;
+    faults.media = camsim::MessageFault::kOversize;
+    AddCamera(faults);
+    NET_CLIENT client = Start(1);
+    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
+    ASSERT_EQ(NET_ClientStartRecord(client, Path("o.h265").c_str(), 1), 1);
+    ASSERT_TRUE(WaitFor(client, {{6, 0}, {6, 1}, {6, 4}}));
+    EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 0}));
+    EXPECT_TRUE(ParseRecordFile(Path("o.h265")).indexMatches);
+}
+
+TEST_F(StreamClientTest, StopWhileTheDeviceNeverAnswersReturnsPromptly) {
+    camsim::FaultSettings faults;
+    faults.stall_ms = -1;
+    AddCamera(faults);
+    NET_CLIENT client = Start();
+    ASSERT_TRUE(WaitFor(client, {{1, 1}}));
+    const auto begin = std::chrono::steady_clock::now();
+    Stop(client);
+    // Far below the 15 s that a command waits for its reply.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 3}));
+}
+
+TEST_F(StreamClientTest, RemotePlaybackIsRecordedAndPausedByState) {
+    WriteSdClip(config_.sd_folder, {2024, 1, 5, 10, 0, 0}, 3, 0,
+                *media_.Video({camsim::VideoCodec::kH264, 320, 180, 25}), *media_.Audio(camsim::AudioCodec::kAlaw));
+    AddCamera();
+    ClientStartParams p = Params();
+    NET_CLIENT client = Track(NET_TUTKRemoteReplay(&p, "2024-01-05 10:00:01", 0), p);
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
+    EXPECT_EQ(CommandsWith("get_record_stream"),
+              std::vector<std::string>{
+                  R"({"pro":"get_record_stream","cmd":117,"user":"admin","pwd":"admin","start_time":"2024-01-05 10:00:01"})"});
+    ASSERT_EQ(NET_ClientStartRecord(client, Path("remote.h265").c_str(), 1), 1);
+    ASSERT_TRUE(WaitFor(client, {{6, 0}, {6, 1}, {6, 4}}));
+    RecordedFile f = ParseRecordFile(Path("remote.h265"));
+    EXPECT_TRUE(f.firstIsKey);
+    EXPECT_TRUE(f.indexMatches);
+    EXPECT_EQ(f.width, 320);
+
+    // Pausing twice sends one toggle; continuing sends the second.
+    EXPECT_EQ(NET_TUTKRemoteReplayPause(client, 1), 1);
+    EXPECT_EQ(NET_TUTKRemoteReplayPause(client, 1), 1);
+    EXPECT_EQ(CommandsWith("set_record_stream_pause").size(), 1u);
+    EXPECT_EQ(NET_TUTKRemoteReplayPause(client, 0), 1);
+    EXPECT_EQ(NET_TUTKRemoteReplayPause(client, 0), 1);
+    EXPECT_EQ(CommandsWith("set_record_stream_pause").size(), 2u);
+    Stop(client);
+    EXPECT_EQ(CommandsWith("set_record_stream_stop").size(), 1u);
+}
+
+TEST_F(StreamClientTest, StoppingAClientLeavesAnotherClientsSound) {
+    AddCamera();
+    NET_CLIENT a = Start(0), b = Start(1);
+    ASSERT_TRUE(WaitFor(a, {{1, 0}}));
+    ASSERT_TRUE(WaitFor(b, {{1, 0}}));
+    pallox::SharedAudio& audio = pallox::SharedAudio::Instance();
+    audio.SetAudible(pallox::ClientSession::From(a));
+    const uint8_t frame[8] = {};
+    audio.conduit().PutFrame(frame, 8, 20, 0);
+    Stop(b);
+    EXPECT_TRUE(audio.IsAudible(pallox::ClientSession::From(a)));
+    EXPECT_GT(audio.conduit().BytesStored(), 0u);
+    Stop(a);
+    EXPECT_FALSE(audio.IsAudible(pallox::ClientSession::From(a)));
+    EXPECT_EQ(audio.conduit().BytesStored(), 0u);
+}
+
+TEST_F(StreamClientTest, TextFieldsOfTheStartRecordAreTerminated) {
+    NET_SetWaitTime(5, 0, 0);
+    ClientStartParams p = Params();
+    std::memset(p.deviceId, 'D', sizeof p.deviceId);
+    std::memset(p.user, 'u', sizeof p.user);
+    std::memset(p.password, 'p', sizeof p.password);
+    NET_CLIENT client = Track(NET_ClientStart(&p), p);
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(WaitFor(client, {{1, 5}}));
+    ASSERT_EQ(transport_.Connects().size(), 1u);
+    EXPECT_EQ(transport_.Connects()[0], std::string(160, 'D'));
+}
+
+TEST_F(StreamClientTest, ClientsThatCannotBeMade) {
+    ClientStartParams p = Params();
+    p.kind = 2;
+    EXPECT_EQ(NET_ClientStart(&p), nullptr);
+    p = Params();
+    p.deviceType = 4;
+    EXPECT_EQ(NET_ClientStart(&p), nullptr);
+    EXPECT_EQ(NET_ClientStart(nullptr), nullptr);
+    EXPECT_EQ(NET_ClientStop(nullptr), 0);
+    EXPECT_EQ(NET_GetClientState(nullptr), 0xFFFF);
+    EXPECT_EQ(NET_KEGetP2PMode(nullptr), 1);
+    EXPECT_EQ(NET_ClientStartRecord(nullptr, "x", 1), 0);
+}
+
+}  // namespace
