@@ -17,6 +17,7 @@ struct Subcommand {
 std::vector<Subcommand> DeviceSubcommands();
 std::vector<Subcommand> TransferSubcommands();
 std::vector<Subcommand> DiscoverySubcommands();
+std::vector<Subcommand> StreamSubcommands();
 
 // Reports a failure on stderr and returns exit status 1.
 int Fail(const std::string& message);

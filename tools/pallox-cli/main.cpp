@@ -18,7 +18,8 @@ namespace {
 
 std::vector<cli::Subcommand> AllSubcommands() {
     std::vector<cli::Subcommand> all;
-    for (auto group : {cli::DeviceSubcommands, cli::TransferSubcommands, cli::DiscoverySubcommands})
+    for (auto group : {cli::DeviceSubcommands, cli::TransferSubcommands, cli::DiscoverySubcommands,
+                       cli::StreamSubcommands})
         for (const cli::Subcommand& subcommand : group()) all.push_back(subcommand);
     return all;
 }

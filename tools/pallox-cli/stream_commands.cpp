@@ -1,0 +1,181 @@
+// record, remote and info: recording a live stream or a remote playback into a record file,
+// and reading one back.
+#include "cli.h"
+
+#include "Pallox.h"
+#include "record_reader.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace cli {
+namespace {
+
+// How long beyond the file length the stream may take to come and reach a key frame.
+constexpr int kConnectAllowanceSeconds = 30;
+
+const char* StateName(int value) {
+    switch (value) {
+        case 0: return "streaming";
+        case 1: return "connecting";
+        case 3: return "lost";
+        case 4: return "waiting to retry";
+        case 5: return "gave up";
+        case 6: return "refused";
+        default: return "?";
+    }
+}
+
+const char* RecordEventName(int value) {
+    static const char* const kNames[] = {"recording started", "recording stopped", "alarm recording started",
+                                         "alarm recording stopped", "recording ended at its length",
+                                         "alarm recording ended", "recording write failed",
+                                         "alarm recording write failed"};
+    return value >= 0 && value < 8 ? kNames[value] : "?";
+}
+
+// What the event callback saw; the main thread waits on it.
+struct Watch {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool gaveUp = false;
+    bool failed = false;
+    bool ended = false;  // the file reached its length
+} gWatch;
+
+void OnClientEvent(NET_CLIENT, int kind, int value, uint32_t) {
+    if (kind == 1) std::printf("state %d %s\n", value, StateName(value));
+    else if (kind == 6) std::printf("record %d %s\n", value, RecordEventName(value));
+    else std::printf("event %d %d\n", kind, value);
+    std::fflush(stdout);
+    std::lock_guard lock(gWatch.lock);
+    if (kind == 1 && value == 5) gWatch.gaveUp = true;
+    if (kind == 6 && (value == 6 || value == 7)) gWatch.failed = true;
+    if (kind == 6 && value == 4) gWatch.ended = true;
+    gWatch.changed.notify_all();
+}
+
+bool ParseSeconds(const char* text, int* seconds) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < 0 || value > 24 * 3600) return false;
+    *seconds = static_cast<int>(value);
+    return true;
+}
+
+ClientStartParams StartRecord(char** args, uint32_t streamIndex) {
+    ClientStartParams params{};
+    params.kind = 1;
+    params.deviceType = 5;
+    params.streamIndex = streamIndex;
+    std::snprintf(params.deviceId, sizeof params.deviceId, "%s", args[0]);
+    std::snprintf(params.user, sizeof params.user, "%s", args[1]);
+    std::snprintf(params.password, sizeof params.password, "%s", args[2]);
+    return params;
+}
+
+// Records a started client into a file of `seconds`: the length limit ends it. Fails when the
+// stream never came (bounded wait), the client gave up, or a file could not be written.
+int RecordClient(NET_CLIENT client, int seconds, const char* path, int alarmSeconds, const char* alarmPath) {
+    if (!client) return Fail("the client could not be started");
+    if (!NET_ClientStartRecord(client, path, seconds)) {
+        NET_ClientStop(client);
+        return Fail(std::string("cannot create ") + path);
+    }
+    if (alarmSeconds > 0 && !NET_ClientStartAlarmRecord(client, alarmPath, alarmSeconds)) {
+        NET_ClientStop(client);
+        return Fail(std::string("cannot create ") + alarmPath);
+    }
+    {
+        std::unique_lock lock(gWatch.lock);
+        gWatch.changed.wait_for(lock, std::chrono::seconds(seconds + kConnectAllowanceSeconds),
+                                [] { return gWatch.ended || gWatch.gaveUp || gWatch.failed; });
+    }
+    NET_ClientStop(client);
+    std::lock_guard lock(gWatch.lock);
+    if (!gWatch.ended) return Fail(gWatch.failed ? "the record file could not be written" : "no recording of full length");
+    return 0;
+}
+
+int Record(std::span<char*> args) {
+    if (args.size() < 5) return Fail("record needs UID USER PASSWORD SECONDS PATH");
+    int seconds = 0, alarmSeconds = 0;
+    if (!ParseSeconds(args[3], &seconds) || seconds == 0) return Fail("SECONDS must be a positive number");
+    uint32_t streamIndex = 0;
+    for (size_t i = 5; i < args.size(); ++i) {
+        if (std::strcmp(args[i], "--stream") == 0 && i + 1 < args.size()) {
+            std::string which = args[++i];
+            if (which != "main" && which != "sub") return Fail("--stream takes main or sub");
+            streamIndex = which == "sub" ? 1 : 0;
+        } else if (std::strcmp(args[i], "--alarm") == 0 && i + 1 < args.size()) {
+            if (!ParseSeconds(args[++i], &alarmSeconds)) return Fail("--alarm takes SECONDS");
+        } else {
+            return Fail(std::string("unknown option ") + args[i]);
+        }
+    }
+    NET_Startup(0, 0, OnClientEvent, 0);
+    ClientStartParams params = StartRecord(args.data(), streamIndex);
+    std::string alarmPath = std::string(args[4]) + ".alarm.h265";
+    return RecordClient(NET_ClientStart(&params), seconds, args[4], alarmSeconds, alarmPath.c_str());
+}
+
+int Remote(std::span<char*> args) {
+    if (args.size() != 6) return Fail("remote needs UID USER PASSWORD START_TIME SECONDS PATH");
+    int seconds = 0;
+    if (!ParseSeconds(args[4], &seconds) || seconds == 0) return Fail("SECONDS must be a positive number");
+    NET_Startup(0, 0, OnClientEvent, 0);
+    ClientStartParams params = StartRecord(args.data(), 0);
+    return RecordClient(NET_TUTKRemoteReplay(&params, args[3], 0), seconds, args[5], 0, nullptr);
+}
+
+int Info(std::span<char*> args) {
+    using namespace pallox::record;
+    if (args.size() != 1) return Fail("info needs FILE");
+    RecordReader reader;
+    switch (reader.Open(args[0])) {
+        case RecordReader::OpenResult::kCannotOpen: return Fail(std::string("cannot open ") + args[0]);
+        case RecordReader::OpenResult::kNotRecord: return Fail(std::string(args[0]) + " is not a record file");
+        case RecordReader::OpenResult::kOk: break;
+    }
+    const StreamInfo& info = reader.streamInfo();
+    std::printf("video codec %u\naudio codec %u\nsize %ux%u\nframe rate %u\naudio format %u\n", info.videoCodec,
+                info.audioCodec, info.width, info.height, info.frameRate, info.audioFormat);
+    uint64_t video = 0, keys = 0, audio = 0, bytes = 0;
+    uint32_t first = 0, last = 0;
+    RecordReader::Frame frame;
+    for (int64_t at = kFileHeaderSize; reader.ReadFrame(at, &frame, nullptr); at = RecordReader::NextOffset(frame)) {
+        if (frame.header.audio) {
+            ++audio;
+        } else {
+            if (video == 0) first = frame.header.timestamp;
+            last = frame.header.timestamp;
+            ++video;
+            keys += frame.header.IsKeyFrame();
+        }
+        bytes += frame.header.length;
+    }
+    std::printf("video frames %" PRIu64 " (key %" PRIu64 ")\naudio frames %" PRIu64 "\ndata bytes %" PRIu64
+                "\nvideo time %u ms\n",
+                video, keys, audio, bytes, last - first);
+    std::printf("index %s, %zu entries\n", reader.indexFromTail() ? "from the file" : "rebuilt by scanning",
+                reader.index().size());
+    for (const IndexEntry& e : reader.index()) std::printf("  %" PRId64 " %u\n", e.offset, e.timestamp);
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Subcommand> StreamSubcommands() {
+    return {{"record", "UID USER PASSWORD SECONDS PATH [--stream main|sub] [--alarm SECONDS]", Record},
+            {"remote", "UID USER PASSWORD START_TIME SECONDS PATH", Remote},
+            {"info", "FILE", Info}};
+}
+
+}  // namespace cli
