@@ -9,7 +9,7 @@ PACKAGES=(
   # libraries the suite links against
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcjson-dev libsqlite3-dev libsdl2-dev libcairo2-dev libpango1.0-dev
-  libpng-dev libjpeg-dev libgif-dev
+  libpng-dev libjpeg-dev libgif-dev libx11-dev libxext-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg sqlite3 libjpeg-turbo-progs xvfb xauth iproute2 procps

@@ -16,6 +16,9 @@ namespace px::win {
 bool SelectDisplayBackend(const std::string& name);
 std::string DisplayBackendName();
 
+// Returns once the backend shows everything drawn and presented so far.
+void FlushDisplay();
+
 // The window as it is drawn (the window rectangle of its top-level window's backbuffer).
 bool SaveWindowPng(HWND hwnd, const std::string& path);
 

@@ -47,8 +47,12 @@ public:
     virtual void windowChanged(HWND hwnd, const RECT& screenRect, bool visible) = 0;
     virtual void windowTitle(HWND hwnd, const std::wstring& title) = 0;
     virtual void windowShape(HWND hwnd, const Region& shape) = 0;
+    // The stacking of the top-level windows, topmost first.
+    virtual void windowOrder(const std::vector<HWND>& topFirst) = 0;
     // Shows what was drawn into the backbuffer since the last call (its dirty box).
     virtual void present(HWND hwnd, const SurfacePtr& backbuffer) = 0;
+    // Returns once every earlier call has taken effect on the screen.
+    virtual void sync() = 0;
     // The cursor to show: a stock cursor (its IDC_ number), or else a picture with its hot spot.
     virtual void setCursor(int systemCursor, const SurfacePtr& image, POINT hotspot) = 0;
 

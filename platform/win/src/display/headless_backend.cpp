@@ -36,11 +36,13 @@ public:
     void windowChanged(HWND, const RECT&, bool) override {}
     void windowTitle(HWND, const std::wstring&) override {}
     void windowShape(HWND, const Region&) override {}
+    void windowOrder(const std::vector<HWND>&) override {}
     void present(HWND, const SurfacePtr& backbuffer) override {
         std::lock_guard lock(backbuffer->mutex());
         backbuffer->takeDirty();
     }
     void setCursor(int, const SurfacePtr&, POINT) override {}
+    void sync() override {}
 
 private:
     std::vector<MonitorDesc> monitors_;

@@ -1,10 +1,12 @@
 // The SDL backend: one borderless SDL window per top-level window (the window system draws
 // captions and frames itself, as the suite's windows expect), run entirely on the backend's
 // own thread, so that user-interface threads and video threads never call SDL. Other threads
-// hand it commands; it presents dirty backbuffers, applies shapes (X11 shape extension
-// through SDL's shaped windows) and turns SDL events into raw input.
+// hand it commands; it presents dirty backbuffers, applies window shapes (the X11 shape
+// extension) and turns SDL events into raw input.
 #include <SDL.h>
-#include <SDL_shape.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -98,7 +101,11 @@ public:
             Uint32 flags = SDL_WINDOW_BORDERLESS | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
             SDL_Window* win = SDL_CreateWindow("", r.left, r.top, std::max<int>(1, r.right - r.left),
                                                std::max<int>(1, r.bottom - r.top), flags);
-            if (win) w[hwnd] = Entry{win, false, r, true, nullptr};
+            if (!win) return;
+            // Made now: SDL may replace the X window when it first makes the window's surface,
+            // and shapes and stacking need the final one.
+            SDL_GetWindowSurface(win);
+            w[hwnd] = Entry{win, r, Region(), true, nullptr};
         });
     }
 
@@ -120,6 +127,7 @@ public:
             SDL_SetWindowSize(it->second.window, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
             if (visible) SDL_ShowWindow(it->second.window);
             else SDL_HideWindow(it->second.window);
+            applyShape(it->second);  // the server may drop a shape set before the window was shown
         });
     }
 
@@ -135,38 +143,18 @@ public:
         command([=](Windows& w) {
             auto it = w.find(hwnd);
             if (it == w.end()) return;
-            Entry& e = it->second;
-            // SDL shapes only windows created as shaped ones: recreate the window once.
-            if (!e.shaped) {
-                int x, y, cw, ch;
-                SDL_GetWindowPosition(e.window, &x, &y);
-                SDL_GetWindowSize(e.window, &cw, &ch);
-                bool shown = SDL_GetWindowFlags(e.window) & SDL_WINDOW_SHOWN;
-                SDL_Window* shaped = SDL_CreateShapedWindow("", static_cast<unsigned>(x), static_cast<unsigned>(y),
-                                                            static_cast<unsigned>(cw), static_cast<unsigned>(ch),
-                                                            SDL_WINDOW_BORDERLESS | (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
-                if (!shaped) return;
-                SDL_DestroyWindow(e.window);
-                e.window = shaped;
-                e.shaped = true;
+            it->second.shape = shape;
+            applyShape(it->second);
+        });
+    }
+
+    void windowOrder(const std::vector<HWND>& topFirst) override {
+        command([=](Windows& w) {
+            for (auto it = topFirst.rbegin(); it != topFirst.rend(); ++it) {
+                auto found = w.find(*it);
+                if (found == w.end()) continue;
+                if (auto x = x11(found->second.window)) XRaiseWindow(x->display, x->window);
             }
-            int cw, ch;
-            SDL_GetWindowSize(e.window, &cw, &ch);
-            SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (!mask) return;
-            SDL_FillRect(mask, nullptr, 0);
-            RECT all{0, 0, cw, ch};
-            Region cut = shape.empty() ? Region(all) : Region::combine(shape, Region(all), RegionOp::And);
-            for (const RECT& r : cut.rects()) {
-                SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
-                SDL_FillRect(mask, &sr, 0xFFFFFFFFu);
-            }
-            SDL_WindowShapeMode mode;
-            mode.mode = ShapeModeBinarizeAlpha;
-            mode.parameters.binarizationCutoff = 128;
-            SDL_SetWindowShape(e.window, mask, &mode);
-            SDL_FreeSurface(mask);
-            e.pendingFull = true;
         });
     }
 
@@ -176,6 +164,36 @@ public:
             presents_[hwnd] = backbuffer;
         }
         wake();
+    }
+
+    void sync() override {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        // Shows every window's whole backbuffer again: a window mapped after its first
+        // picture arrived shows it for sure, whenever the server's expose event comes.
+        command([&](Windows& windows) {
+            std::map<HWND, SurfacePtr> presents;
+            {
+                std::lock_guard lock(mutex_);
+                presents.swap(presents_);
+            }
+            // Without a window manager the server maps windows as it reads the requests:
+            // once it has read them all, pictures drawn now stay on screen.
+            for (auto& [hwnd, entry] : windows)
+                if (auto x = x11(entry.window)) XSync(x->display, False);
+            for (auto& [hwnd, surface] : presents) blit(hwnd, surface);
+            for (auto& [hwnd, entry] : windows) {
+                if (!entry.backbuffer) continue;
+                entry.pendingFull = true;
+                blit(hwnd, entry.backbuffer);
+            }
+            std::lock_guard lock(m);
+            done = true;
+            cv.notify_one();
+        });
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return done; });
     }
 
     void setCursor(int systemCursor, const SurfacePtr& image, POINT hotspot) override {
@@ -203,13 +221,44 @@ public:
 private:
     struct Entry {
         SDL_Window* window = nullptr;
-        bool shaped = false;
         RECT rect{};
+        Region shape;  // window coordinates; empty: rectangular
         bool pendingFull = true;
         SurfacePtr backbuffer;  // the last one presented, for repainting exposed windows
     };
     using Windows = std::map<HWND, Entry>;
     enum class State { Starting, Running, Failed, Stopping };
+
+    struct X11Window {
+        Display* display;
+        ::Window window;
+    };
+    // SDL shapes only windows made as shaped ones; on X11 the window's bounding shape is set
+    // directly, any time (and empty means rectangular again).
+    static void applyShape(const Entry& e) {
+        auto x = x11(e.window);
+        if (!x) return;
+        if (e.shape.empty()) {
+            XShapeCombineMask(x->display, x->window, ShapeBounding, 0, 0, None, ShapeSet);
+        } else {
+            std::vector<XRectangle> rects;
+            for (const RECT& r : e.shape.rects())
+                rects.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
+                                           static_cast<unsigned short>(r.right - r.left),
+                                           static_cast<unsigned short>(r.bottom - r.top)});
+            XShapeCombineRectangles(x->display, x->window, ShapeBounding, 0, 0, rects.data(),
+                                    static_cast<int>(rects.size()), ShapeSet, YXBanded);
+        }
+        XFlush(x->display);
+    }
+
+    // The X11 side of an SDL window (none under other video drivers).
+    static std::optional<X11Window> x11(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+        return X11Window{info.info.x11.display, info.info.x11.window};
+    }
 
     void command(std::function<void(Windows&)> f) {
         {
@@ -242,6 +291,9 @@ private:
     void run() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // Window surfaces go straight to the X server (shared memory images), not through an
+        // OpenGL renderer: no GPU driver is loaded, and an X window keeps its id.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
         if (ok) {
             wakeEvent_ = SDL_RegisterEvents(1);

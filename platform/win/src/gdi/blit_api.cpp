@@ -38,6 +38,20 @@ void writeBlock(DeviceContext& dst, const RECT& area, const SourcePixels& src, F
     s.endRaw();
 }
 
+// The SRCCOPY case of writeBlock: whole row segments at once.
+void copyBlock(DeviceContext& dst, const RECT& area, const SourcePixels& src) {
+    Surface& s = *dst.surface();
+    std::lock_guard lock(s.mutex());
+    s.beginRaw();
+    ForEachClipped(dst, area, [&](const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y)
+            std::copy_n(&src.pixels[static_cast<size_t>(y - area.top) * src.width + (r.left - area.left)], r.right - r.left,
+                        s.row(y) + r.left);
+        s.addDirty(r);
+    });
+    s.endRaw();
+}
+
 BOOL stretchWithRop(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
                     int hSrc, DWORD rop) {
     auto dst = GetDC_(hdcDest);
@@ -49,10 +63,13 @@ BOOL stretchWithRop(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC
     if (!ImageSizeAllowed(std::abs(wDest), std::abs(hDest))) return FALSE;
     RECT area = destArea(*dst, xDest, yDest, wDest, hDest);
     SourcePixels pixels = readLocked(*src, xSrc, ySrc, wSrc, hSrc, *dst, wDest, hDest);
-    PatternPixels pattern(*dst, RopUsesPattern(code) ? dst->state().brush.get() : nullptr);
-    writeBlock(*dst, area, pixels, [&](uint32_t s, uint32_t d, int x, int y) {
-        return code == 0xCC ? s : Rop3(code, pattern.at(x, y), s, d);
-    });
+    if (code == RopCode(SRCCOPY)) {
+        copyBlock(*dst, area, pixels);
+    } else {
+        PatternPixels pattern(*dst, RopUsesPattern(code) ? dst->state().brush.get() : nullptr);
+        writeBlock(*dst, area, pixels,
+                   [&](uint32_t s, uint32_t d, int x, int y) { return Rop3(code, pattern.at(x, y), s, d); });
+    }
     if (dst->surface()->monochrome()) dst->surface()->normalizeMono(area);
     return TRUE;
 }

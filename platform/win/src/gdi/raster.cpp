@@ -60,34 +60,52 @@ SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, Devi
         if (x < 0 || y < 0 || x >= s.width() || y >= s.height()) return 0;
         return s.row(y)[x];
     };
+    auto convert = [&](uint32_t v) {
+        if (monoToColour) return (v & 0xFFFFFF) ? dstBk : dstText;
+        if (colourToMono) return (v & 0xFFFFFF) == srcBk ? 0xFFFFFFu : 0u;
+        return v;
+    };
+    if (!smooth) {
+        // Nearest pixel: the source column of every destination column, computed once
+        // (-1 outside the source, which reads black).
+        std::vector<int> columns(static_cast<size_t>(out.width));
+        for (int x = 0; x < out.width; ++x) {
+            int ox = mirrorX ? out.width - 1 - x : x;
+            int sxx = sx + static_cast<int>(static_cast<int64_t>(ox) * aw / out.width);
+            columns[static_cast<size_t>(x)] = sxx >= 0 && sxx < s.width() ? sxx : -1;
+        }
+        for (int y = 0; y < out.height; ++y) {
+            int oy = mirrorY ? out.height - 1 - y : y;
+            int syy = sy + static_cast<int>(static_cast<int64_t>(oy) * ah / out.height);
+            uint32_t* dst = out.pixels.data() + static_cast<size_t>(y) * out.width;
+            if (syy < 0 || syy >= s.height()) continue;  // stays black
+            const uint32_t* row = s.row(syy);
+            for (int x = 0; x < out.width; ++x) {
+                int c = columns[static_cast<size_t>(x)];
+                dst[x] = convert(c < 0 ? 0 : row[c]);
+            }
+        }
+        return out;
+    }
     for (int y = 0; y < out.height; ++y) {
         for (int x = 0; x < out.width; ++x) {
             int ox = mirrorX ? out.width - 1 - x : x;
             int oy = mirrorY ? out.height - 1 - y : y;
-            uint32_t v;
-            if (smooth) {
-                // Area average over the source pixels that map onto this one.
-                double fx0 = sx + static_cast<double>(ox) * aw / out.width, fx1 = sx + static_cast<double>(ox + 1) * aw / out.width;
-                double fy0 = sy + static_cast<double>(oy) * ah / out.height, fy1 = sy + static_cast<double>(oy + 1) * ah / out.height;
-                int x0 = static_cast<int>(std::floor(fx0)), x1 = std::max(x0 + 1, static_cast<int>(std::ceil(fx1)));
-                int y0 = static_cast<int>(std::floor(fy0)), y1 = std::max(y0 + 1, static_cast<int>(std::ceil(fy1)));
-                uint32_t r = 0, g = 0, b = 0, n = 0;
-                for (int yy = y0; yy < y1; ++yy)
-                    for (int xx = x0; xx < x1; ++xx) {
-                        uint32_t p = fetch(xx, yy);
-                        r += (p >> 16) & 0xFF;
-                        g += (p >> 8) & 0xFF;
-                        b += p & 0xFF;
-                        ++n;
-                    }
-                v = ((r / n) << 16) | ((g / n) << 8) | (b / n);
-            } else {
-                v = fetch(sx + static_cast<int>(static_cast<int64_t>(ox) * aw / out.width),
-                          sy + static_cast<int>(static_cast<int64_t>(oy) * ah / out.height));
-            }
-            if (monoToColour) v = (v & 0xFFFFFF) ? dstBk : dstText;
-            else if (colourToMono) v = (v & 0xFFFFFF) == srcBk ? 0xFFFFFF : 0;
-            out.pixels[static_cast<size_t>(y) * out.width + x] = v;
+            // Area average over the source pixels that map onto this one.
+            double fx0 = sx + static_cast<double>(ox) * aw / out.width, fx1 = sx + static_cast<double>(ox + 1) * aw / out.width;
+            double fy0 = sy + static_cast<double>(oy) * ah / out.height, fy1 = sy + static_cast<double>(oy + 1) * ah / out.height;
+            int x0 = static_cast<int>(std::floor(fx0)), x1 = std::max(x0 + 1, static_cast<int>(std::ceil(fx1)));
+            int y0 = static_cast<int>(std::floor(fy0)), y1 = std::max(y0 + 1, static_cast<int>(std::ceil(fy1)));
+            uint32_t r = 0, g = 0, b = 0, n = 0;
+            for (int yy = y0; yy < y1; ++yy)
+                for (int xx = x0; xx < x1; ++xx) {
+                    uint32_t p = fetch(xx, yy);
+                    r += (p >> 16) & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    b += p & 0xFF;
+                    ++n;
+                }
+            out.pixels[static_cast<size_t>(y) * out.width + x] = convert(((r / n) << 16) | ((g / n) << 8) | (b / n));
         }
     }
     return out;

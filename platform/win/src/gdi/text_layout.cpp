@@ -178,7 +178,3 @@ void TextLayout::draw(cairo_t* cr, double x, double y) const {
 }
 
 }  // namespace px::win
-
-// fontconfig keeps its configuration and font caches for the life of the process; the leak
-// checker of sanitizer builds is told so rather than flooding every test that draws text.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

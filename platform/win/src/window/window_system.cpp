@@ -57,6 +57,8 @@ bool SelectDisplayBackend(const std::string& name) {
 
 std::string DisplayBackendName() { return Backend().name(); }
 
+void FlushDisplay() { Backend().sync(); }
+
 void Present(HWND root) {
     SurfacePtr surface;
     {

@@ -15,6 +15,8 @@ void Present(HWND root);
 // window_tree.cpp
 // Puts a top-level window in front of the others (topmost ones stay in front), silently.
 void RaiseTopLevel(HWND hwnd);
+// Tells the backend the stacking of the top-level windows.
+void SyncStacking();
 
 // painting.cpp
 // The part of a window (client area or whole window) that drawing reaches, in its top-level

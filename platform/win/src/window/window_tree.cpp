@@ -78,12 +78,24 @@ void recalcClient(HWND hwnd, const RECT& windowRect) {
 
 }  // namespace
 
+void SyncStacking() {
+    std::vector<HWND> order;
+    {
+        Lock lock(TreeMutex());
+        order = TopLevelWindows();
+    }
+    Backend().windowOrder(order);
+}
+
 void RaiseTopLevel(HWND hwnd) {
-    Lock lock(TreeMutex());
-    auto& list = TopLevelWindows();
-    if (std::find(list.begin(), list.end(), hwnd) == list.end()) return;
-    list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
-    insertTopLevel(hwnd, true);
+    {
+        Lock lock(TreeMutex());
+        auto& list = TopLevelWindows();
+        if (std::find(list.begin(), list.end(), hwnd) == list.end()) return;
+        list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+        insertTopLevel(hwnd, true);
+    }
+    SyncStacking();
 }
 
 bool CreateWindowState(px::Window& window, CREATESTRUCT& cs) {
@@ -343,6 +355,7 @@ BOOL SetWindowPos(HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flag
             if (WindowState* s = State(hWnd)) ResizeBackbuffer(*s);
         }
         Backend().windowChanged(hWnd, newRect, visible && !IsIconic(hWnd));
+        if (!(wp.flags & SWP_NOZORDER) || (wp.flags & SWP_SHOWWINDOW)) SyncStacking();
     }
     bool changed = moved || sized || (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) ||
                    !(wp.flags & SWP_NOZORDER);
