@@ -3,6 +3,7 @@
 #include "PPCS_API.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace pallox {
 namespace {
@@ -24,6 +25,11 @@ public:
         return PPCS_Check_Buffer(session, static_cast<unsigned char>(channel), writeBuffered, readBuffered);
     }
     int Close(int session) override { return PPCS_Close(session); }
+    std::string RemoteAddress(int session) override {
+        st_PPCS_Session info{};
+        if (PPCS_Check(session, &info) != PPCS_OK) return {};
+        return std::string(info.remoteAddress, strnlen(info.remoteAddress, sizeof info.remoteAddress));
+    }
 };
 
 PpcsTransport gPpcs;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pallox {
 
@@ -15,6 +16,12 @@ public:
     virtual int Write(int session, int channel, const char* data, int size) = 0;
     virtual int CheckBuffer(int session, int channel, unsigned* writeBuffered, unsigned* readBuffered) = 0;
     virtual int Close(int session) = 0;
+    // The peer's dotted IPv4 address as PPCS_Check reports it (the relay's when relayed); empty
+    // when unknown.
+    virtual std::string RemoteAddress(int session) {
+        (void)session;
+        return {};
+    }
 };
 
 // The process's transport: PPCS_API unless a test installed another one.

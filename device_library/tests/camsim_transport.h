@@ -83,6 +83,16 @@ public:
         return 0;
     }
 
+    std::string RemoteAddress(int session) override {
+        const bool open = Link(session) != nullptr;
+        std::lock_guard lock(mutex_);
+        return open ? remoteAddress_ : std::string();
+    }
+    void SetRemoteAddress(std::string address) {
+        std::lock_guard lock(mutex_);
+        remoteAddress_ = std::move(address);
+    }
+
     std::vector<std::string> Commands() {
         std::lock_guard lock(mutex_);
         return commands_;
@@ -110,6 +120,7 @@ private:
     std::vector<std::string> commands_;
     std::vector<std::string> connects_;
     int nextId_ = 1;
+    std::string remoteAddress_ = "127.0.0.1";
 };
 
 }  // namespace pallox::testing

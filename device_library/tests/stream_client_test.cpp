@@ -23,6 +23,7 @@
 #include "camsim/sdclip.h"
 #include "camsim_transport.h"
 #include "shared_audio.h"
+#include "winclock.h"
 
 namespace {
 
@@ -231,6 +232,17 @@ TEST_F(StreamClientTest, StreamingStartsAndStopsWithTheStreamCommands) {
     }
 }
 
+TEST_F(StreamClientTest, P2PModeTellsARelayedSession) {
+    AddCamera();
+    for (auto [address, mode] : {std::pair{"127.0.0.1", 0}, {"127.77.0.1", 1}, {"127.77.0.2", 1}}) {
+        transport_.SetRemoteAddress(address);
+        NET_CLIENT client = Start();
+        ASSERT_TRUE(WaitFor(client, {{1, 0}}));
+        EXPECT_EQ(NET_KEGetP2PMode(client), mode) << address;
+        Stop(client);
+    }
+}
+
 TEST_F(StreamClientTest, RefusedStreamIsRetriedThenGivenUp) {
     camsim::FaultSettings faults;
     faults.refuse_stream = true;
@@ -348,6 +360,34 @@ TEST_F(StreamClientTest, StopWhileTheDeviceNeverAnswersReturnsPromptly) {
     // Far below the 15 s that a command waits for its reply.
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
     EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 3}));
+}
+
+TEST_F(StreamClientTest, StopOfAStreamWhoseDeviceStopsAnsweringEndsAfterTheGrace) {
+    camsim::Camera& camera = AddCamera();
+    NET_CLIENT client = Start(1);
+    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
+    camera.faults().stall_ms = -1;  // the stop command gets no answer
+    const auto begin = std::chrono::steady_clock::now();
+    Stop(client);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+}
+
+TEST_F(StreamClientTest, RetriesWaitTheReconnectInterval) {
+    px::VirtualClock clock;
+    px::ScopedClock scoped(clock);
+    NET_SetWaitTime(5, 1, 10);
+    camsim::FaultSettings faults;
+    faults.refuse_stream = true;
+    AddCamera(faults);
+    NET_CLIENT client = Start();
+    ASSERT_TRUE(WaitFor(client, {{1, 6}}));
+    clock.waitForTimedWaiters(1);
+    clock.advance(9999);
+    EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 6}));
+    clock.advance(1);
+    ASSERT_TRUE(WaitFor(client, {{1, 5}}));
+    EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 6, 4, 1, 6, 5}));
+    Stop(client);
 }
 
 TEST_F(StreamClientTest, RemotePlaybackIsRecordedAndPausedByState) {

@@ -92,6 +92,7 @@ void* CAVSource_TUTK::Thread() {
         }
 
         format_->NewConnection();
+        client_.p2pMode.store(stream_->relayed() ? 1 : 0);
         streaming_.store(true);
         client_.streamingSinceMs.store(client_.clock.now());
         client_.SetState(kStateStreaming);

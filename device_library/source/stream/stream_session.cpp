@@ -3,6 +3,7 @@
 #include "p2p/json_packet.h"
 #include "p2p/ke_trans.h"
 #include "p2p/p2p_transport.h"
+#include "p2p_service.h"
 
 namespace pallox {
 
@@ -65,6 +66,11 @@ StreamSession::OpenResult StreamSession::Open() {
     if (Transport().Check(session) != 0) {
         result = kNoSession;
     } else {
+        const std::string remote = Transport().RemoteAddress(session);
+        {
+            std::lock_guard lock(handleLock_);
+            relayed_ = remote == P2P_RELAY_ADDRESS_1 || remote == P2P_RELAY_ADDRESS_2;
+        }
         std::string text;
         if (remotePlayback_) {
             text = Command("get_record_stream", 117, params_, [](CJsonPacket& p, const void* c) {
@@ -121,6 +127,11 @@ int StreamSession::SetPaused(bool paused) {
     std::lock_guard lock(handleLock_);
     devicePaused_ = paused;
     return 1;
+}
+
+bool StreamSession::relayed() {
+    std::lock_guard lock(handleLock_);
+    return relayed_;
 }
 
 bool StreamSession::devicePaused() {

@@ -37,6 +37,8 @@ public:
 
     // The session handle for the receivers' reads; -1 when closed.
     int handle();
+    // The open session runs through one of the service's relay servers.
+    bool relayed();
 
 private:
     int SendAndCheck(const std::string& command, int* result);
@@ -50,6 +52,7 @@ private:
     int handle_ = -1;
     bool interrupted_ = false;
     bool devicePaused_ = false;
+    bool relayed_ = false;
 };
 
 }  // namespace pallox
