@@ -2,7 +2,9 @@
 // writer, against a tight loop of plain sequential writes of the same bytes to the same disk.
 // Both end with fdatasync, so the disk is part of both figures.
 //
-//   record_write_bench [--megabytes N] [--folder DIR]     (default 2048 MB in the system's temp folder)
+//   record_write_bench [--megabytes N] [--rounds R] [--folder DIR]
+//   (default 2048 MB, 3 rounds, in the system's temp folder)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,34 +42,14 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    uint64_t megabytes = 2048;
-    std::string folder = std::filesystem::temp_directory_path().string();
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--megabytes")) megabytes = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (!std::strcmp(argv[i], "--folder")) folder = argv[i + 1];
-    }
-    if (megabytes == 0) {
-        std::fprintf(stderr, "usage: record_write_bench [--megabytes N] [--folder DIR]\n");
-        return 2;
-    }
-    const uint64_t total = megabytes << 20;
-    std::vector<uint8_t> payload(70000);
-    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 131 + 7);
-    const std::vector<Frame> gop = Gop();
-    const std::string recordPath = folder + "/record_write_bench.h265";
-    const std::string plainPath = folder + "/record_write_bench.raw";
-
-    // Through the writer.
+// Writes `total` bytes of frames through the writer and syncs the file; the seconds taken, or
+// -1. *fileSize receives the size of the file with its index.
+double WriteRecord(const std::string& path, uint64_t total, const std::vector<uint8_t>& payload, uint64_t* fileSize) {
     px::SystemClock clock;
     RecordWriter writer(clock);
-    if (!writer.Open(recordPath)) {
-        std::fprintf(stderr, "record_write_bench: cannot create %s\n", recordPath.c_str());
-        return 1;
-    }
-    auto start = std::chrono::steady_clock::now();
+    if (!writer.Open(path)) return -1;
+    const std::vector<Frame> gop = Gop();
+    const auto start = std::chrono::steady_clock::now();
     writer.WriteHeader({96, 1, 640, 360, 0, 25});
     uint32_t timestamp = 0;
     while (static_cast<uint64_t>(writer.Position()) < total) {
@@ -82,45 +64,73 @@ int main(int argc, char** argv) {
             writer.WriteFrame(h, payload.data());
         }
     }
-    const uint64_t written = static_cast<uint64_t>(writer.Position());
-    writer.Close();
-    {
-        int fd = ::open(recordPath.c_str(), O_WRONLY);
-        if (fd >= 0) {
-            fdatasync(fd);
-            ::close(fd);
-        }
-    }
-    const double recordSeconds = Seconds(start);
-    const uint64_t fileSize = std::filesystem::file_size(recordPath);
-    std::filesystem::remove(recordPath);
+    if (writer.Close() != RecordWriter::CloseResult::kClosed) return -1;
+    int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) return -1;
+    fdatasync(fd);
+    ::close(fd);
+    const double seconds = Seconds(start);
+    *fileSize = std::filesystem::file_size(path);
+    std::filesystem::remove(path);
+    return seconds;
+}
 
-    // The reference: the same number of bytes in 512 KB writes.
-    int fd = ::open(plainPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        std::fprintf(stderr, "record_write_bench: cannot create %s\n", plainPath.c_str());
-        return 1;
-    }
+// The reference: the same number of bytes in a tight loop of 512 KB writes, synced.
+double WritePlain(const std::string& path, uint64_t size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return -1;
     std::vector<uint8_t> block(RecordWriter::kDefaultBufferSize, 0x5A);
-    start = std::chrono::steady_clock::now();
-    for (uint64_t done = 0; done < fileSize;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), fileSize - done));
+    const auto start = std::chrono::steady_clock::now();
+    for (uint64_t done = 0; done < size;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), size - done));
         if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) {
-            std::fprintf(stderr, "record_write_bench: write failed\n");
-            return 1;
+            ::close(fd);
+            return -1;
         }
         done += n;
     }
     fdatasync(fd);
     ::close(fd);
-    const double plainSeconds = Seconds(start);
-    std::filesystem::remove(plainPath);
+    const double seconds = Seconds(start);
+    std::filesystem::remove(path);
+    return seconds;
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    uint64_t megabytes = 2048;
+    int rounds = 3;
+    std::string folder = std::filesystem::temp_directory_path().string();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--megabytes")) megabytes = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--rounds")) rounds = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--folder")) folder = argv[i + 1];
+    }
+    if (megabytes == 0 || rounds < 1) {
+        std::fprintf(stderr, "usage: record_write_bench [--megabytes N] [--rounds R] [--folder DIR]\n");
+        return 2;
+    }
+    std::vector<uint8_t> payload(70000);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 131 + 7);
+    // Alternating rounds, best of each: the disk's write-back of one phase does not land on the
+    // other's account.
+    double bestRecord = 1e9, bestPlain = 1e9;
+    uint64_t fileSize = 0;
+    for (int round = 0; round < rounds; ++round) {
+        double plain = WritePlain(folder + "/record_write_bench.raw", fileSize ? fileSize : (megabytes << 20));
+        double record = WriteRecord(folder + "/record_write_bench.h265", megabytes << 20, payload, &fileSize);
+        if (plain < 0 || record < 0) {
+            std::fprintf(stderr, "record_write_bench: cannot write in %s\n", folder.c_str());
+            return 1;
+        }
+        bestPlain = std::min(bestPlain, plain);
+        bestRecord = std::min(bestRecord, record);
+    }
     const double mb = static_cast<double>(fileSize) / (1 << 20);
-    std::printf("record files: %.0f MB of frames (%.0f MB with index) in %s\n", static_cast<double>(written) / (1 << 20),
-                mb, folder.c_str());
-    std::printf("  record writer   %.2f s  %.0f MB/s\n", recordSeconds, mb / recordSeconds);
-    std::printf("  plain writes    %.2f s  %.0f MB/s\n", plainSeconds, mb / plainSeconds);
-    std::printf("  ratio (writer time / plain time) %.2f\n", recordSeconds / plainSeconds);
+    std::printf("record files: %.0f MB (frames and index) in %s, best of %d rounds\n", mb, folder.c_str(), rounds);
+    std::printf("  record writer   %.2f s  %.0f MB/s\n", bestRecord, mb / bestRecord);
+    std::printf("  plain writes    %.2f s  %.0f MB/s\n", bestPlain, mb / bestPlain);
+    std::printf("  ratio (writer time / plain time) %.2f\n", bestRecord / bestPlain);
     return 0;
 }

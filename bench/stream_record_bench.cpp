@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
                 cameras, wall);
     std::printf("  library CPU %.2f s = %.2f%% of a core per stream (%.1f%% for all)\n", cpu, cpu / wall / cameras * 100,
                 cpu / wall * 100);
-    std::printf("  recorded %" PRIu64 " video frames (%.1f per stream per second), %.1f MB\n", total.frames,
-                double(total.frames) / cameras / wall, double(bytes) / (1 << 20));
+    std::printf("  recorded %" PRIu64 " video frames (%.1f s of video per stream), %.1f MB\n", total.frames,
+                double(total.frames) / 25 / cameras, double(bytes) / (1 << 20));
     std::printf("  frames lost %" PRIu64 ", streams started %d, recordings started %d, state problems %d\n",
                 total.lost, gStreaming.load(), gRecording.load(), problems);
     return total.lost == 0 && problems == 0 ? 0 : 1;
