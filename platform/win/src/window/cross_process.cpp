@@ -169,7 +169,7 @@ void serve(int fd) {
     writeAll(fd, reply.data(), reply.size());
 }
 
-// Listens on this process's socket for the life of the process.
+// Listens on this process's socket until the process ends.
 class Listener {
 public:
     static void ensure(const std::string& dir) {
@@ -191,26 +191,38 @@ public:
                 return;
             }
             ::chmod(path.c_str(), 0600);
+            // Kept for the life of the process; at exit, before what it uses is torn down,
+            // the thread is woken, joined, and the process's entries are removed.
+            static Listener* listener = new Listener(fd);
             std::atexit([] {
+                ::shutdown(listener->fd_, SHUT_RDWR);
+                if (listener->thread_.joinable()) listener->thread_.join();
                 std::string d = windowsFolder();
                 ::unlink(socketPath(d, ::getpid()).c_str());
                 ::unlink((d + "/" + std::to_string(::getpid())).c_str());
             });
-            std::thread([fd] {
-                for (;;) {
-                    int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-                    if (client < 0) {
-                        if (errno == EINTR || errno == ECONNABORTED) continue;
-                        return;
-                    }
-                    timeval timeout{5, 0};  // a peer that stops sending halfway does not block us
-                    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-                    serve(client);
-                    ::close(client);
-                }
-            }).detach();
         });
     }
+
+private:
+    explicit Listener(int fd) : fd_(fd), thread_([fd] { run(fd); }) {}
+
+    static void run(int fd) {
+        for (;;) {
+            int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                return;  // shut down
+            }
+            timeval timeout{5, 0};  // a peer that stops sending halfway does not block us
+            ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            serve(client);
+            ::close(client);
+        }
+    }
+
+    int fd_;
+    std::thread thread_;
 };
 
 // ---- reaching other processes ---------------------------------------------------------------
@@ -256,7 +268,16 @@ bool request(const Remote& to, uint32_t kind, UINT message, WPARAM wParam, LPARA
 class Messenger {
 public:
     static Messenger& instance() {
-        static Messenger* m = new Messenger;  // lives as long as the process (its thread does)
+        // Kept for the life of the process; its thread is ended at exit, before what it uses
+        // (queues, the clock) is torn down.
+        static Messenger* m = [] {
+            auto* made = new Messenger;
+            std::atexit([] {
+                PostThreadMessage(instance().threadId_, WM_QUIT, 0, 0);
+                instance().thread_.join();
+            });
+            return made;
+        }();
         return *m;
     }
 
@@ -276,7 +297,7 @@ private:
         std::mutex m;
         std::condition_variable ready;
         bool started = false;
-        std::thread([&] {
+        thread_ = std::thread([&] {
             WNDCLASS wc;
             wc.lpfnWndProc = proxyProc;
             wc.lpszClassName = L"PxRemoteWindowProxy";
@@ -285,6 +306,7 @@ private:
             wc.lpszClassName = L"PxRemoteWindowControl";
             RegisterClass(&wc);
             control_ = CreateWindowEx(0, L"PxRemoteWindowControl", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
+            threadId_ = GetCurrentThreadId();
             {
                 std::lock_guard lock(m);
                 started = true;
@@ -292,7 +314,8 @@ private:
             }
             MSG msg;
             while (GetMessage(&msg, 0, 0, 0) > 0) DispatchMessage(&msg);
-        }).detach();
+            DestroyWindow(control_);
+        });
         std::unique_lock lock(m);
         ready.wait(lock, [&] { return started; });
     }
@@ -340,6 +363,8 @@ private:
     }
 
     HWND control_ = 0;
+    DWORD threadId_ = 0;
+    std::thread thread_;
     std::mutex mutex_;
     std::map<Remote, HWND> proxies_;
     std::map<HWND, Remote> remotes_;
