@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/test_folder.h"
 #include "support/protocol_client.h"
 
 namespace camsim {
@@ -359,10 +360,7 @@ TEST_F(CamsimCommands, UploadResumesWhereItBrokeOff) {
 class CamsimCardCommands : public CamsimCommands {
  protected:
   static std::string MakeCard() {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "camsim-card" /
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = testing::FreshTestFolder("camsim-card");
     const std::pair<const char*, size_t> files[] = {
         {"20240104_235000_1200_1_n.avi", 3000},  // from the evening before into the 5th
         {"20240105_100000_600_0_n.avi", 2 << 20},

@@ -9,17 +9,11 @@
 #include "camsim/annexb.h"
 #include "camsim/media.h"
 #include "camsim/sdclip.h"
+#include "support/test_folder.h"
 #include "support/decoder.h"
 
 namespace camsim {
 namespace {
-
-std::string TempFolder(const std::string& name) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "camsim-media" / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder.string();
-}
 
 // Every start code is a 4-byte one.
 bool OnlyLongStartCodes(const std::vector<uint8_t>& data) {
@@ -121,7 +115,7 @@ TEST(CamsimMediaLibrary, EncodesEachFormatOnce) {
 }
 
 TEST(CamsimRecording, WrittenClipReadsBack) {
-  const std::string folder = TempFolder("clip");
+  const std::string folder = testing::FreshTestFolder("camsim-media");
   const VideoLoop video = EncodeVideoLoop({VideoCodec::kHevc, 160, 96, 10}, 10, "");
   const AudioLoop audio = EncodeAudioLoop(AudioCodec::kAac, 1);
   const std::string name = WriteSdClip(folder, {2024, 1, 5, 10, 0, 0}, 3, 1, video, audio);
@@ -157,7 +151,7 @@ TEST(CamsimRecording, WrittenClipReadsBack) {
 }
 
 TEST(CamsimInputFile, PicturesComeFromTheFileAtTheStreamSize) {
-  const std::string folder = TempFolder("input");
+  const std::string folder = testing::FreshTestFolder("camsim-media");
   const VideoLoop source = EncodeVideoLoop({VideoCodec::kH264, 320, 180, 5}, 5, "");
   const std::string name = WriteSdClip(folder, {2024, 1, 5, 10, 0, 0}, 1, 0, source, {});
   // Four seconds at 10 fps from a one-second file at 5 fps: repeated and resampled.

@@ -10,6 +10,7 @@
 
 #include "camsim/camera.h"
 #include "camsim/sdclip.h"
+#include "support/test_folder.h"
 #include "support/decoder.h"
 #include "support/memory_link.h"
 #include "support/protocol_client.h"
@@ -24,14 +25,6 @@ using testing::TextOf;
 constexpr int64_t kStart = 5000;  // virtual clock at the start of each test
 constexpr int kWait = 10000;      // bound of real-time waits, never reached when all is well
 
-std::string CardFolder() {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "camsim-session" /
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder.string();
-}
-
 class CamsimSession : public ::testing::Test {
  protected:
   CamsimSession() {
@@ -41,7 +34,7 @@ class CamsimSession : public ::testing::Test {
     config_.sub_height = 72;
     config_.fps = 10;
     config_.audio = AudioCodec::kAlaw;
-    config_.sd_folder = CardFolder();
+    config_.sd_folder = testing::FreshTestFolder("camsim-session");
   }
 
   Camera& camera() {
