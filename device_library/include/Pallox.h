@@ -76,7 +76,9 @@ static_assert(sizeof(ClientParam) == 12 && offsetof(ClientParam, videoCodec) == 
 #endif
 
 // Client events: kind 1 state (1 connecting, 0 streaming, 6 refused, 4 waiting to retry, 3 lost,
-// 5 gave up), kind 6 recording (0..5), kind 7 end of file. Called on library threads; the
+// 5 gave up), kind 6 recording (0 started, 1 stopped, 2 alarm started, 3 alarm stopped, 4 ended at
+// its length or a format change: start the next file, 5 alarm ended likewise, 6 and 7 the normal
+// or alarm file could not be written, sent instead of 1 or 3), kind 7 end of file. Called on library threads; the
 // library swallows anything it throws.
 typedef void (*ClientEventCallback)(NET_CLIENT client, int kind, int value, uint32_t userData);
 // Discovery: text is one received datagram (NUL-terminated, valid only during the call), or
