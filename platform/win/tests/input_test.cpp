@@ -280,3 +280,35 @@ TEST_F(WindowTest, NestedModalLoopAndTimersOnVirtualTime) {
     EXPECT_EQ(events, (std::vector<std::string>{"modal start", "inner", "timer 100", "timer 200", "timer 300",
                                                 "modal end"}));
 }
+
+TEST_F(WindowTest, CaptionDragMovesAndFrameDragSizesTopLevelWindows) {
+    HWND top = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    Pump();
+    RECT before;
+    GetWindowRect(top, &before);
+    POINT client{0, 0};
+    ClientToScreen(top, &client);
+    // Window coordinates of a caption point and of the right frame, through the client origin.
+    int captionX = 50 - (client.x - before.left), captionY = -((client.y - before.top) / 2);
+    InjectMouse(top, captionX, captionY, WM_LBUTTONDOWN);
+    InjectMouse(top, captionX + 30, captionY + 20, WM_MOUSEMOVE);
+    InjectMouse(top, captionX + 30, captionY + 20, WM_LBUTTONUP);
+    Pump();
+    RECT after;
+    GetWindowRect(top, &after);
+    EXPECT_EQ(after.left, before.left + 30);
+    EXPECT_EQ(after.top, before.top + 20);
+    EXPECT_EQ(after.right - after.left, 300);
+    EXPECT_EQ(GetCapture(), 0u);
+
+    RECT client2;
+    GetClientRect(top, &client2);
+    int rightEdge = client2.right + 1;  // inside the thick frame on the right
+    InjectMouse(top, rightEdge, 50, WM_LBUTTONDOWN);
+    InjectMouse(top, rightEdge + 40, 50, WM_MOUSEMOVE);
+    InjectMouse(top, rightEdge + 40, 50, WM_LBUTTONUP);
+    Pump();
+    GetWindowRect(top, &after);
+    EXPECT_EQ(after.right - after.left, 340);
+    EXPECT_GE(Count(top, WM_SIZE), 1);
+}
