@@ -375,13 +375,14 @@ TEST_F(StreamClientTest, StopOfAStreamWhoseDeviceStopsAnsweringEndsAfterTheGrace
 TEST_F(StreamClientTest, RetriesWaitTheReconnectInterval) {
     px::VirtualClock clock;
     px::ScopedClock scoped(clock);
+    const size_t idle = clock.timedWaiters();
     NET_SetWaitTime(5, 1, 10);
     camsim::FaultSettings faults;
     faults.refuse_stream = true;
     AddCamera(faults);
     NET_CLIENT client = Start();
     ASSERT_TRUE(WaitFor(client, {{1, 6}}));
-    clock.waitForTimedWaiters(1);
+    clock.waitForTimedWaiters(idle + 1);
     clock.advance(9999);
     EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 6}));
     clock.advance(1);

@@ -62,6 +62,13 @@ void OnClientEvent(NET_CLIENT, int kind, int value, uint32_t) {
     gWatch.changed.notify_all();
 }
 
+// The event callback, and one retry after a second: a tool gives up soon on a refusal, and a lost
+// stream comes back quickly.
+void StartLibrary() {
+    NET_Startup(0, 0, OnClientEvent, 0);
+    NET_SetWaitTime(5, 1, 1);
+}
+
 bool ParseSeconds(const char* text, int* seconds) {
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
@@ -120,7 +127,7 @@ int Record(std::span<char*> args) {
             return Fail(std::string("unknown option ") + args[i]);
         }
     }
-    NET_Startup(0, 0, OnClientEvent, 0);
+    StartLibrary();
     ClientStartParams params = StartRecord(args.data(), streamIndex);
     std::string alarmPath = std::string(args[4]) + ".alarm.h265";
     return RecordClient(NET_ClientStart(&params), seconds, args[4], alarmSeconds, alarmPath.c_str());
@@ -130,7 +137,7 @@ int Remote(std::span<char*> args) {
     if (args.size() != 6) return Fail("remote needs UID USER PASSWORD START_TIME SECONDS PATH");
     int seconds = 0;
     if (!ParseSeconds(args[4], &seconds) || seconds == 0) return Fail("SECONDS must be a positive number");
-    NET_Startup(0, 0, OnClientEvent, 0);
+    StartLibrary();
     ClientStartParams params = StartRecord(args.data(), 0);
     return RecordClient(NET_TUTKRemoteReplay(&params, args[3], 0), seconds, args[5], 0, nullptr);
 }

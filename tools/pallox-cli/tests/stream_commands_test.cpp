@@ -1,0 +1,74 @@
+// pallox-cli record and info against the camsim program behind p2pd on loopback.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/child_process.h"
+
+namespace {
+
+using camsim::testing::ChildProcess;
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status = -1;
+    std::string output;
+};
+
+CliRun RunCli(const std::string& environment, const std::string& arguments) {
+    const std::string command =
+        environment + " " + std::getenv("PX_PROGRAM_DIR") + std::string("/pallox-cli ") + arguments + " 2>&1";
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(PalloxCliStreams, RecordsALiveStreamAndReadsTheFileBack) {
+    ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+    const fs::path folder = fs::path(::testing::TempDir()) / "pallox_cli_streams";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+
+    ChildProcess p2pd("p2pd", {"--port", "0", "-q"});
+    const auto service = p2pd.ReadLine(10000);
+    ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
+    const std::string init = service->substr(service->find(" init ") + 6);
+    ChildProcess camsim("camsim", {"--p2pd", init, "--did", "CLIT-000001-CAM", "--size", "320x180", "--fps", "10",
+                                   "--audio", "alaw"});
+    const auto ready = camsim.ReadLine(120000);
+    ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
+    const std::string environment = "PX_P2P_INIT_STRING=" + init;
+    const std::string path = (folder / "live.h265").string();
+
+    CliRun record = RunCli(environment, "record CLIT-000001-CAM admin admin 2 " + path + " --stream sub --alarm 1");
+    EXPECT_EQ(record.status, 0) << record.output;
+    for (const char* line : {"state 0 streaming", "record 0 recording started", "record 2 alarm recording started",
+                             "record 5 alarm recording ended", "record 4 recording ended at its length"})
+        EXPECT_NE(record.output.find(line), std::string::npos) << line << "\n" << record.output;
+
+    CliRun info = RunCli("", "info " + path);
+    EXPECT_EQ(info.status, 0) << info.output;
+    for (const char* line : {"video codec 96", "audio codec 1", "size 160x90", "frame rate 10", "index from the file"})
+        EXPECT_NE(info.output.find(line), std::string::npos) << line << "\n" << info.output;
+
+    CliRun refused = RunCli(environment, "record CLIT-000001-CAM admin wrong 1 " + (folder / "no.h265").string());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("state 6 refused"), std::string::npos) << refused.output;
+
+    CliRun notRecord = RunCli("", "info " + std::string(std::getenv("PX_PROGRAM_DIR")) + "/pallox-cli");
+    EXPECT_EQ(notRecord.status, 1);
+    fs::remove_all(folder);
+}
+
+}  // namespace
