@@ -36,6 +36,7 @@
 #include "codepage.h"
 #include "cstring.h"
 #include "runtime_folder.h"
+#include "winclock.h"
 #include "window_system.h"
 
 namespace px::win {
@@ -194,6 +195,9 @@ public:
             // Kept for the life of the process; at exit, before what it uses is torn down,
             // the thread is woken, joined, and the process's entries are removed.
             static Listener* listener = new Listener(fd);
+            // What the thread uses must be torn down after the exit handler: statics made
+            // before it is registered are.
+            GetTickCount();
             std::atexit([] {
                 ::shutdown(listener->fd_, SHUT_RDWR);
                 if (listener->thread_.joinable()) listener->thread_.join();
@@ -272,6 +276,7 @@ public:
         // (queues, the clock) is torn down.
         static Messenger* m = [] {
             auto* made = new Messenger;
+            GetTickCount();  // the clock outlives the handler below (made before it is registered)
             std::atexit([] {
                 PostThreadMessage(instance().threadId_, WM_QUIT, 0, 0);
                 instance().thread_.join();
