@@ -323,7 +323,6 @@ HWND ChildWindowFromPoint(HWND hWndParent, POINT Point);
 LONG GetWindowLong(HWND hWnd, int nIndex);
 LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong);
 ULONG_PTR GetClassLongPtr(HWND hWnd, int nIndex);
-ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 int GetClassName(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 
 int GetWindowText(HWND hWnd, LPWSTR lpString, int nMaxCount);
@@ -474,7 +473,6 @@ struct COPYDATASTRUCT {
     PVOID lpData = nullptr;
 };
 using PCOPYDATASTRUCT = COPYDATASTRUCT*;
-BOOL IsWindowUnicode(HWND hWnd);
 
 // ---- monitors and metrics -------------------------------------------------------------------
 constexpr DWORD MONITOR_DEFAULTTONULL = 0;
