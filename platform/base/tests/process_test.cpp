@@ -136,7 +136,9 @@ TEST_F(Processes, CommandLinesBecomeArgumentVectorsByWindowsRules) {
 
 TEST_F(Processes, WinExecReportsWhatCannotStart) {
     EXPECT_EQ(WinExec("C:\\Helper.exe -Soft", 5), 33u);
-    EXPECT_EQ(nextReport()[1], "-Soft");
+    const Lines report = nextReport();
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[1], "-Soft");
     EXPECT_EQ(WinExec("C:\\ -Soft", 5), ERROR_FILE_NOT_FOUND);  // an empty program name: the folder itself
     EXPECT_EQ(WinExec("C:\\Missing.exe", 5), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(WinExec("Q:\\Nowhere.exe", 5), ERROR_FILE_NOT_FOUND);
