@@ -37,16 +37,12 @@
 #include "cstring.h"
 #include "runtime_folder.h"
 #include "winclock.h"
+#include "window_request.h"
 #include "window_system.h"
 
 namespace px::win {
 namespace {
 
-constexpr uint32_t kMagic = 0x4D575850;  // "PXWM"
-constexpr uint32_t kPost = 1;
-constexpr uint32_t kCopyData = 2;
-constexpr uint32_t kMaxCopyData = 16u << 20;
-constexpr size_t kHeaderSize = 4 + 4 + 4 + 4 + 8 + 8 + 8 + 4;  // the request's fixed fields
 
 std::string windowsFolder() {
     std::string rt = px::runtimeFolder();
@@ -84,18 +80,6 @@ std::wstring unescape(const std::string& text) {
         }
     }
     return px::fromUtf8(out);
-}
-
-void put32(std::string& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void put64(std::string& b, uint64_t v) {
-    for (int i = 0; i < 8; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-uint64_t get(const uint8_t* p, int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
-    return v;
 }
 
 bool writeAll(int fd, const void* data, size_t size) {
@@ -138,35 +122,25 @@ void serve(int fd) {
     ucred peer{};
     socklen_t len = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) return;
-    uint8_t head[kHeaderSize];
-    if (!readAll(fd, head, sizeof head) || get(head, 4) != kMagic) return;
-    uint32_t kind = static_cast<uint32_t>(get(head + 4, 4));
-    HWND hwnd = static_cast<HWND>(get(head + 8, 4));
-    UINT message = static_cast<UINT>(get(head + 12, 4));
-    WPARAM wParam = static_cast<WPARAM>(get(head + 16, 8));
-    LPARAM lParam = static_cast<LPARAM>(get(head + 24, 8));
-    ULONG_PTR dwData = static_cast<ULONG_PTR>(get(head + 32, 8));
-    uint32_t count = static_cast<uint32_t>(get(head + 40, 4));
-    if (count > kMaxCopyData || (kind != kPost && kind != kCopyData)) return;
-    std::vector<uint8_t> bytes(count);
-    if (count && !readAll(fd, bytes.data(), count)) return;
+    uint8_t head[kRequestHeaderSize];
+    if (!readAll(fd, head, sizeof head)) return;
+    std::optional<WindowRequest> request = DecodeRequestHeader(head);
+    if (!request || (!request->data.empty() && !readAll(fd, request->data.data(), request->data.size()))) return;
     int64_t result = 0;
-    uint32_t status = 0;
-    if (isLocalTopLevel(hwnd)) {
-        if (kind == kPost) {
-            status = PostMessage(hwnd, message, wParam, lParam) ? 1 : 0;
+    bool delivered = false;
+    if (isLocalTopLevel(request->hwnd)) {
+        if (request->kind == kRequestPost) {
+            delivered = PostMessage(request->hwnd, request->message, request->wParam, request->lParam) != 0;
         } else {
             COPYDATASTRUCT cds;
-            cds.dwData = dwData;
-            cds.cbData = count;
-            cds.lpData = count ? bytes.data() : nullptr;
-            result = SendMessage(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
-            status = 1;
+            cds.dwData = request->dwData;
+            cds.cbData = static_cast<DWORD>(request->data.size());
+            cds.lpData = request->data.empty() ? nullptr : request->data.data();
+            result = SendMessage(request->hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+            delivered = true;
         }
     }
-    std::string reply;
-    put64(reply, static_cast<uint64_t>(result));
-    put32(reply, status);
+    std::string reply = EncodeReply(result, delivered);
     writeAll(fd, reply.data(), reply.size());
 }
 
@@ -250,20 +224,25 @@ bool request(const Remote& to, uint32_t kind, UINT message, WPARAM wParam, LPARA
     std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     if (ok) {
-        std::string frame;
-        put32(frame, kMagic);
-        put32(frame, kind);
-        put32(frame, to.hwnd);
-        put32(frame, message);
-        put64(frame, wParam);
-        put64(frame, static_cast<uint64_t>(lParam));
-        put64(frame, cds ? cds->dwData : 0);
-        uint32_t count = cds && cds->lpData ? cds->cbData : 0;
-        put32(frame, count);
-        if (count) frame.append(static_cast<const char*>(cds->lpData), count);
-        uint8_t reply[12];
-        ok = writeAll(fd, frame.data(), frame.size()) && readAll(fd, reply, sizeof reply) && get(reply + 8, 4) == 1;
-        if (ok) result = static_cast<LRESULT>(get(reply, 8));
+        WindowRequest r;
+        r.kind = kind;
+        r.hwnd = to.hwnd;
+        r.message = message;
+        r.wParam = wParam;
+        r.lParam = lParam;
+        if (cds) {
+            r.dwData = cds->dwData;
+            if (cds->lpData && cds->cbData) {
+                const auto* bytes = static_cast<const uint8_t*>(cds->lpData);
+                r.data.assign(bytes, bytes + cds->cbData);
+            }
+        }
+        std::string frame = EncodeRequest(r);
+        uint8_t reply[kReplySize];
+        ok = writeAll(fd, frame.data(), frame.size()) && readAll(fd, reply, sizeof reply);
+        std::optional<int64_t> answer = ok ? DecodeReply(reply) : std::nullopt;
+        ok = answer.has_value();
+        if (ok) result = static_cast<LRESULT>(*answer);
     }
     ::close(fd);
     return ok;
@@ -346,8 +325,8 @@ private:
         if (!to) return 0;
         LRESULT result = 0;
         bool delivered = msg == WM_COPYDATA
-                             ? request(*to, kCopyData, msg, wParam, 0, reinterpret_cast<const COPYDATASTRUCT*>(lParam), result)
-                             : request(*to, kPost, msg, wParam, lParam, nullptr, result);
+                             ? request(*to, kRequestCopyData, msg, wParam, 0, reinterpret_cast<const COPYDATASTRUCT*>(lParam), result)
+                             : request(*to, kRequestPost, msg, wParam, lParam, nullptr, result);
         if (!delivered) DestroyWindow(hwnd);  // the other window is gone
         return result;
     }

@@ -1,0 +1,64 @@
+#include "window_request.h"
+
+namespace px::win {
+namespace {
+
+constexpr uint32_t kMagic = 0x4D575850;  // "PXWM"
+
+void put32(std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void put64(std::string& b, uint64_t v) {
+    for (int i = 0; i < 8; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+uint64_t get(std::span<const uint8_t> b, size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
+    return v;
+}
+
+}  // namespace
+
+std::string EncodeRequest(const WindowRequest& r) {
+    std::string frame;
+    put32(frame, kMagic);
+    put32(frame, r.kind);
+    put32(frame, r.hwnd);
+    put32(frame, r.message);
+    put64(frame, r.wParam);
+    put64(frame, static_cast<uint64_t>(r.lParam));
+    put64(frame, r.dwData);
+    put32(frame, static_cast<uint32_t>(r.data.size()));
+    frame.append(r.data.begin(), r.data.end());
+    return frame;
+}
+
+std::optional<WindowRequest> DecodeRequestHeader(std::span<const uint8_t> h) {
+    if (h.size() < kRequestHeaderSize || get(h, 0, 4) != kMagic) return std::nullopt;
+    WindowRequest r;
+    r.kind = static_cast<uint32_t>(get(h, 4, 4));
+    r.hwnd = static_cast<HWND>(get(h, 8, 4));
+    r.message = static_cast<UINT>(get(h, 12, 4));
+    r.wParam = static_cast<WPARAM>(get(h, 16, 8));
+    r.lParam = static_cast<LPARAM>(get(h, 24, 8));
+    r.dwData = static_cast<ULONG_PTR>(get(h, 32, 8));
+    uint64_t count = get(h, 40, 4);
+    if ((r.kind != kRequestPost && r.kind != kRequestCopyData) || count > kMaxCopyData) return std::nullopt;
+    if (r.kind == kRequestPost && count != 0) return std::nullopt;
+    r.data.resize(static_cast<size_t>(count));
+    return r;
+}
+
+std::string EncodeReply(int64_t result, bool delivered) {
+    std::string reply;
+    put64(reply, static_cast<uint64_t>(result));
+    put32(reply, delivered ? 1 : 0);
+    return reply;
+}
+
+std::optional<int64_t> DecodeReply(std::span<const uint8_t> reply) {
+    if (reply.size() < kReplySize || get(reply, 8, 4) != 1) return std::nullopt;
+    return static_cast<int64_t>(get(reply, 0, 8));
+}
+
+}  // namespace px::win
