@@ -130,8 +130,8 @@ TEST(Wire, MalformedPayloadsAreRefused) {
     auto registerPayload = payloadOf(encode(Register{1, {}, "DID"}));
     auto badVersion = registerPayload;
     badVersion[0] = 2;
-    auto truncated = registerPayload;
-    truncated.pop_back();
+    ASSERT_FALSE(registerPayload.empty());
+    const std::vector<uint8_t> truncated(registerPayload.begin(), registerPayload.end() - 1);
     auto trailing = registerPayload;
     trailing.push_back(0);
     auto spaceInDid = payloadOf(encodeDidMessage(Type::Lookup, "D D"));
