@@ -1,11 +1,69 @@
 #!/usr/bin/env bash
-# Builds what is missing (release preset) and starts the suite's demo on its embedded defaults.
+# Builds what is missing (release preset) and starts the suite's demo on its embedded defaults:
+# the P2P service, four simulated cameras behind it, and the device library driving them.
+# Ctrl-C stops everything.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-bin=build/release/bin
-echo "run.sh: built into $bin"
-echo "run.sh: the device library, the simulated camera and the programs are not built yet;"
-echo "        nothing to start. The platform layer's tests run with ./test.sh."
+
+bin=$PWD/build/release/bin
+work=$(mktemp -d "${TMPDIR:-/tmp}/suite-demo.XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Starts a service in the background and waits for its "ready" line.
+start_service() {
+  local name=$1; shift
+  "$@" >"$work/$name.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    grep -q 'ready' "$work/$name.log" && { grep 'ready' "$work/$name.log" | head -1; return 0; }
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "run.sh: $name did not start:" >&2; cat "$work/$name.log" >&2; exit 1
+}
+
+port=${PX_DEMO_PORT:-47100}
+start_service p2pd "$bin/p2pd" --port "$port"
+export PX_P2P_INIT_STRING
+PX_P2P_INIT_STRING=$(sed -n 's/.* init \([A-P]*\).*/\1/p' "$work/p2pd.log" | head -1)
+start_service camsim "$bin/camsim" --p2pd "127.0.0.1:$port" --count 4 --size 1280x720 \
+  --sd "$work/card" --sd-clips 3
+
+cli=$bin/pallox-cli
+first=CAMS-000001-SIMUL
+echo
+echo "== the first camera's parameters, through the device library's command channel"
+"$cli" command "$first" admin admin '{"pro":"get_parms","cmd":101,"user":"admin","pwd":"admin"}'
+echo
+echo "== five seconds of live video and sound from each camera, recorded into record files"
+mkdir -p "$bin/../recordings/demo"
+for i in 1 2 3 4; do
+  did=CAMS-00000$i-SIMUL
+  "$cli" record "$did" admin admin 5 "D:\\demo\\$did.h265" >"$work/record-$i.log" 2>&1 &
+  rec+=($!)
+done
+for pid in "${rec[@]}"; do wait "$pid" || echo "run.sh: a recording failed" >&2; done
+for i in 1 2 3 4; do
+  file=$bin/../recordings/demo/CAMS-00000$i-SIMUL.h265
+  [ -f "$file" ] || continue
+  printf '%s: ' "$(basename "$file")"
+  "$cli" info "$file" | awk '/^size|^video frames|^audio frames/ {printf "%s; ", $0} END {print ""}'
+done
+echo
+echo "The cameras stay up until Ctrl-C; try, in another terminal:"
+echo "  export PX_P2P_INIT_STRING=$PX_P2P_INIT_STRING"
+echo "  $cli command $first admin admin '{\"pro\":\"get_parms\",\"cmd\":101,\"user\":\"admin\",\"pwd\":\"admin\"}'"
+echo "  $cli record $first admin admin 10 /tmp/clip.h265 && $cli info /tmp/clip.h265"
+echo "Not there yet: live view windows (decode and display) and the programs Ostrel, Brindle, Quillet."
+wait "${pids[0]}"
