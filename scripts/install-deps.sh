@@ -12,7 +12,7 @@ PACKAGES=(
   libpng-dev libjpeg-dev libgif-dev libx11-dev libxext-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg sqlite3 libjpeg-turbo-progs xvfb xauth iproute2 procps
+  ffmpeg sqlite3 libjpeg-turbo-progs xvfb xauth iproute2 procps libx11-dev
   # fonts: Latin and the built-in Chinese texts
   fonts-dejavu-core fonts-wqy-microhei fontconfig
 )

@@ -1,0 +1,213 @@
+// Video presenters against bare libswscale: 36 presenters draw 640x360 pictures into the 36
+// tiles (320x180) of a 1920x1080 window, 25 pictures a second each, from 36 display threads;
+// then the same threads convert the same pictures to the same size with libswscale alone. The
+// ratio of CPU time per picture is the presenter's own cost (picture copy, overlay-ready back
+// surface, clipped copy into the window, presenting) on top of the scaling it cannot avoid.
+//
+//   presenter_bench [seconds=4] [--sdl] [--overlay]
+//     --sdl      show the window through the sdl display backend (default: headless)
+//     --overlay  draw a "REC" mark with GDI on every picture, as the live view does
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include "video_presenter.h"
+#include "win_display.h"
+#include "wingdi.h"
+#include "winuser.h"
+
+namespace {
+
+constexpr int kColumns = 6;
+constexpr int kRows = 6;
+constexpr int kWallWidth = 1920;
+constexpr int kWallHeight = 1080;
+constexpr int kTileWidth = kWallWidth / kColumns;
+constexpr int kTileHeight = kWallHeight / kRows;
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 360;
+constexpr int kRate = 25;
+constexpr int kDistinctPictures = 25;
+
+struct Picture {
+    std::vector<uint8_t> y, u, v;
+    px::media::YuvPicture planes() const {
+        return {y.data(), u.data(), v.data(), kPictureWidth, kPictureWidth / 2, kPictureWidth, kPictureHeight};
+    }
+};
+
+// Moving diagonal bands with a slow colour drift: every picture differs everywhere.
+std::vector<Picture> makePictures() {
+    std::vector<Picture> pictures(kDistinctPictures);
+    for (int n = 0; n < kDistinctPictures; ++n) {
+        Picture& p = pictures[n];
+        p.y.resize(kPictureWidth * kPictureHeight);
+        p.u.resize(kPictureWidth * kPictureHeight / 4);
+        p.v.resize(p.u.size());
+        for (int row = 0; row < kPictureHeight; ++row)
+            for (int column = 0; column < kPictureWidth; ++column)
+                p.y[row * kPictureWidth + column] = static_cast<uint8_t>(16 + (column + row + 9 * n) % 220);
+        for (int row = 0; row < kPictureHeight / 2; ++row)
+            for (int column = 0; column < kPictureWidth / 2; ++column) {
+                p.u[row * kPictureWidth / 2 + column] = static_cast<uint8_t>(64 + (column + 5 * n) % 128);
+                p.v[row * kPictureWidth / 2 + column] = static_cast<uint8_t>(64 + (row + 3 * n) % 128);
+            }
+    }
+    return pictures;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs `body(thread, picture)` for every picture of every thread at 25 pictures a second each,
+// after `body(thread, -1)` has set each thread up; returns the process's CPU seconds spent on
+// the pictures, and counts late pictures.
+template <typename Body>
+double runPaced(int seconds, int& late, Body body) {
+    const int pictures = seconds * kRate;
+    std::atomic<int> lateCount{0};
+    for (int t = 0; t < kColumns * kRows; ++t)
+        body(t, -1);
+    const double before = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kColumns * kRows; ++t)
+        threads.emplace_back([&, t] {
+            const auto offset = std::chrono::microseconds(t * 1000000 / kRate / (kColumns * kRows));
+            for (int n = 0; n < pictures; ++n) {
+                const auto due = start + offset + std::chrono::microseconds(n * 1000000 / kRate);
+                if (std::chrono::steady_clock::now() > due + std::chrono::milliseconds(40))
+                    ++lateCount;
+                std::this_thread::sleep_until(due);
+                body(t, n);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    late = lateCount;
+    return cpuSeconds() - before;
+}
+
+LRESULT videoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int seconds = 4;
+    bool sdl = false, overlay = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sdl") == 0)
+            sdl = true;
+        else if (std::strcmp(argv[i], "--overlay") == 0)
+            overlay = true;
+        else
+            seconds = std::max(1, std::atoi(argv[i]));
+    }
+    if (!px::win::SelectDisplayBackend(sdl ? "sdl" : "headless")) {
+        std::fprintf(stderr, "presenter_bench: the %s display backend cannot start\n", sdl ? "sdl" : "headless");
+        return 1;
+    }
+    WNDCLASS tileClass;
+    tileClass.lpfnWndProc = videoWindowProc;
+    tileClass.lpszClassName = L"BenchTile";
+    RegisterClass(&tileClass);
+    WNDCLASS wallClass;
+    wallClass.lpfnWndProc = DefWindowProc;
+    wallClass.lpszClassName = L"BenchWall";
+    wallClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    RegisterClass(&wallClass);
+    const HWND wall = CreateWindowEx(0, L"BenchWall", L"presenter_bench", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWallWidth,
+                                     kWallHeight, 0, 0, 0, nullptr);
+    std::vector<HWND> tiles;
+    for (int t = 0; t < kColumns * kRows; ++t)
+        tiles.push_back(CreateWindowEx(0, L"BenchTile", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                       (t % kColumns) * kTileWidth, (t / kColumns) * kTileHeight, kTileWidth,
+                                       kTileHeight, wall, 0, 0, nullptr));
+    ShowWindow(wall, SW_SHOW);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+
+    const std::vector<Picture> pictures = makePictures();
+    const int total = seconds * kRate * kColumns * kRows;
+    const HFONT font = CreateFont(20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Arial");
+
+    std::vector<std::unique_ptr<px::media::VideoPresenter>> presenters(tiles.size());
+    std::atomic<int> failed{0};
+    int presenterLate = 0;
+    const double presenterCpu = runPaced(seconds, presenterLate, [&](int t, int n) {
+        auto& presenter = presenters[t];
+        if (n < 0) {
+            presenter = std::make_unique<px::media::VideoPresenter>();
+            presenter->create(tiles[t], kPictureWidth, kPictureHeight, true);
+            if (overlay)
+                presenter->setOverlay([font](HDC dc) {
+                    const HGDIOBJ old = SelectObject(dc, font);
+                    SetBkMode(dc, TRANSPARENT);
+                    SetTextColor(dc, RGB(255, 0, 0));
+                    TextOut(dc, kTileWidth - 35, 0, L"REC", 3);
+                    SelectObject(dc, old);
+                });
+            return;
+        }
+        presenter->copyPicture(pictures[n % kDistinctPictures].planes(), false);
+        if (presenter->present() != px::media::PresentResult::kPresented)
+            ++failed;
+    });
+    presenters.clear();
+
+    std::vector<SwsContext*> contexts(tiles.size(), nullptr);
+    std::vector<std::vector<uint32_t>> targets(tiles.size());
+    int bareLate = 0;
+    const double bareCpu = runPaced(seconds, bareLate, [&](int t, int n) {
+        if (n < 0) {
+            targets[t].resize(kTileWidth * kTileHeight);
+            contexts[t] = sws_getContext(kPictureWidth, kPictureHeight, AV_PIX_FMT_YUV420P, kTileWidth, kTileHeight,
+                                         AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            return;
+        }
+        const px::media::YuvPicture p = pictures[n % kDistinctPictures].planes();
+        const uint8_t* const planes[] = {p.y, p.u, p.v};
+        const int strides[] = {p.lumaStride, p.chromaStride, p.chromaStride};
+        uint8_t* const target[] = {reinterpret_cast<uint8_t*>(targets[t].data())};
+        const int targetStride[] = {kTileWidth * 4};
+        sws_scale(contexts[t], planes, strides, 0, kPictureHeight, target, targetStride);
+    });
+    for (SwsContext* context : contexts)
+        sws_freeContext(context);
+    DeleteObject(font);
+    DestroyWindow(wall);
+
+    const double presenterPer = presenterCpu / total * 1e6;
+    const double barePer = bareCpu / total * 1e6;
+    std::printf("presenter_bench: %d presenters, %dx%d pictures into %dx%d tiles, %d per second each, %d s%s (%s)\n",
+                kColumns * kRows, kPictureWidth, kPictureHeight, kTileWidth, kTileHeight, kRate, seconds,
+                overlay ? ", REC overlay" : "", sdl ? "sdl" : "headless");
+    std::printf("  presenters    %8.1f us CPU per picture  (%d pictures, %d not presented, %d late)\n", presenterPer,
+                total, failed.load(), presenterLate);
+    std::printf("  bare swscale  %8.1f us CPU per picture  (%d pictures, %d late)\n", barePer, total, bareLate);
+    std::printf("  ratio presenter / swscale: %.2f\n", presenterPer / barePer);
+    return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,86 @@
+// Video presenters: the pictures of one client drawn into one window (the role DirectDraw
+// plays on Windows), entirely on the calling thread, so a display thread presents without
+// waiting for the window's own thread.
+//
+// A presenter keeps a picture surface, which holds a copy of the last picture in planar YUV
+// 4:2:0, and a back surface, a 32-bit bitmap of the window's client size. Presenting scales
+// the picture onto the back surface with libswscale, lets the overlay draw on it with GDI
+// (a memory DC over the back surface), and copies the back surface - or a part of it
+// stretched to the whole window, for zoom - into what of the window is visible, under the
+// window tree's and the backbuffer's locks (px::win::CopyBitmapToClient); the display backend
+// then shows it. Every call is serialised by the presenter's own lock: when one returns, no
+// drawing of the presenter is under way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "wingdi.h"
+#include "winuser.h"
+
+namespace px::media {
+
+// One decoded picture: a luma plane of width x height and two chroma planes of half the width
+// and half the height (rounded up), each with its own row stride.
+struct YuvPicture {
+    const uint8_t* y = nullptr;
+    const uint8_t* u = nullptr;
+    const uint8_t* v = nullptr;
+    int lumaStride = 0;
+    int chromaStride = 0;
+    int width = 0;
+    int height = 0;
+};
+
+enum class PresentResult {
+    kPresented,   // the picture is in the window's visible area
+    kNoSurfaces,  // no back surface or no picture: create() first
+    kHidden,      // the window or one of its ancestors is hidden, or its top-level window is minimised
+    kResized,     // the window's client size is no longer the back surface's: create() anew
+    kLost,        // the window is gone: the surfaces serve no window until create() gets another
+};
+
+class VideoPresenter {
+public:
+    // Draws on the back surface before it goes to the window; the DC has the window's client
+    // size and is only valid during the call.
+    using Overlay = std::function<void(HDC backSurface)>;
+
+    VideoPresenter();
+    ~VideoPresenter();
+    VideoPresenter(const VideoPresenter&) = delete;
+    VideoPresenter& operator=(const VideoPresenter&) = delete;
+
+    // Makes the back surface for the window's client size and, with `full`, the picture surface
+    // for pictures of the given size (without, the picture surface and its picture are kept).
+    // False, with no surfaces, for no window, a picture size that is not positive, or a window
+    // whose client area cannot be read or is empty.
+    bool create(HWND window, int pictureWidth, int pictureHeight, bool full);
+    // Releases the back surface, and with `full` the picture surface.
+    void release(bool full);
+
+    // Copies a picture into the picture surface, bottom row first when flipped. False when there
+    // is no picture surface, the picture's size is not its size, or a plane or stride is
+    // missing or shorter than a row (then nothing is copied).
+    bool copyPicture(const YuvPicture& picture, bool flip);
+
+    // Presents the picture surface into the window. `source`, when given and not empty, is the
+    // part of the back surface (client coordinates, cut to it) that is stretched to the whole
+    // window; otherwise the whole back surface goes.
+    PresentResult present(const RECT* source = nullptr);
+
+    void setOverlay(Overlay overlay);
+
+    HWND window() const;
+    bool hasPictureSurface() const;
+    bool hasBackSurface() const;
+    int pictureWidth() const;
+    int pictureHeight() const;
+
+private:
+    class Surfaces;
+    std::unique_ptr<Surfaces> m_surfaces;
+};
+
+}  // namespace px::media

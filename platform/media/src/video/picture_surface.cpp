@@ -1,0 +1,54 @@
+#include "picture_surface.h"
+
+#include <cstring>
+
+namespace px::media {
+namespace {
+
+constexpr uint8_t kBlackLuma = 16;
+constexpr uint8_t kNeutralChroma = 128;
+
+// Copies `rows` rows of `bytes` each, the source taken from its last row upwards when flipped.
+void copyPlane(uint8_t* target, int targetStride, const uint8_t* source, int sourceStride, int bytes, int rows,
+               bool flip) {
+    for (int row = 0; row < rows; ++row) {
+        const int from = flip ? rows - 1 - row : row;
+        std::memcpy(target + static_cast<size_t>(row) * targetStride,
+                    source + static_cast<ptrdiff_t>(from) * sourceStride, static_cast<size_t>(bytes));
+    }
+}
+
+}  // namespace
+
+PictureSurface::PictureSurface(int width, int height)
+    : m_width(width), m_height(height), m_chromaWidth((width + 1) / 2), m_chromaHeight((height + 1) / 2) {
+    m_planes.assign(lumaBytes() + 2 * chromaBytes(), kNeutralChroma);
+    std::memset(m_planes.data(), kBlackLuma, lumaBytes());
+}
+
+bool PictureSurface::copy(const YuvPicture& picture, bool flip) {
+    if (picture.width != m_width || picture.height != m_height || !picture.y || !picture.u || !picture.v ||
+        picture.lumaStride < m_width || picture.chromaStride < m_chromaWidth)
+        return false;
+    uint8_t* y = m_planes.data();
+    uint8_t* u = y + lumaBytes();
+    uint8_t* v = u + chromaBytes();
+    copyPlane(y, m_width, picture.y, picture.lumaStride, m_width, m_height, flip);
+    copyPlane(u, m_chromaWidth, picture.u, picture.chromaStride, m_chromaWidth, m_chromaHeight, flip);
+    copyPlane(v, m_chromaWidth, picture.v, picture.chromaStride, m_chromaWidth, m_chromaHeight, flip);
+    return true;
+}
+
+YuvPicture PictureSurface::picture() const {
+    YuvPicture held;
+    held.y = m_planes.data();
+    held.u = held.y + lumaBytes();
+    held.v = held.u + chromaBytes();
+    held.lumaStride = m_width;
+    held.chromaStride = m_chromaWidth;
+    held.width = m_width;
+    held.height = m_height;
+    return held;
+}
+
+}  // namespace px::media

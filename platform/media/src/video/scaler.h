@@ -1,0 +1,42 @@
+// Scaling and colour conversion with libswscale, into 32-bit 0x00RRGGBB pixels. The context
+// of each kind of conversion is kept and reused while its sizes stay the same.
+#pragma once
+
+#include <cstdint>
+
+#include "video_presenter.h"
+
+struct SwsContext;
+
+namespace px::media {
+
+class Scaler {
+public:
+    Scaler() = default;
+    Scaler(const Scaler&) = delete;
+    Scaler& operator=(const Scaler&) = delete;
+
+    // A YUV 4:2:0 picture onto width x height pixels. False when libswscale refuses the sizes.
+    bool convert(const YuvPicture& picture, uint32_t* pixels, int stride, int width, int height);
+    // The `part` of 32-bit pixels onto width x height pixels.
+    bool stretch(const uint32_t* source, int sourceStride, const RECT& part, uint32_t* pixels, int stride, int width,
+                 int height);
+
+private:
+    // One conversion and the sizes it was made for. libswscale's own cache compares settings
+    // that its set-up changes, so it would build a new context for every picture.
+    class Context {
+    public:
+        ~Context();
+        SwsContext* get(int sourceWidth, int sourceHeight, int sourceFormat, int width, int height);
+
+    private:
+        SwsContext* m_context = nullptr;
+        int m_sizes[4] = {};
+    };
+
+    Context m_convert;
+    Context m_stretch;
+};
+
+}  // namespace px::media

@@ -1,0 +1,192 @@
+#include "video_presenter.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+#include "picture_surface.h"
+#include "scaler.h"
+#include "win_display.h"
+
+namespace px::media {
+
+class VideoPresenter::Surfaces {
+public:
+    ~Surfaces() { releaseBack(); }
+
+    bool create(HWND window, int pictureWidth, int pictureHeight, bool full) {
+        releaseBack();
+        if (full)
+            m_picture.reset();
+        if (!window || pictureWidth <= 0 || pictureHeight <= 0 || pictureWidth > PictureSurface::kMaxSide ||
+            pictureHeight > PictureSurface::kMaxSide)
+            return false;
+        RECT client;
+        if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
+            return false;
+        m_window = window;
+        m_back = CreateBitmap(client.right, client.bottom, 1, 32, nullptr);
+        if (!m_back)
+            return false;
+        m_backWidth = client.right;
+        m_backHeight = client.bottom;
+        m_backDc = CreateCompatibleDC(0);
+        SelectObject(m_backDc, m_back);
+        if (full)
+            m_picture = std::make_unique<PictureSurface>(pictureWidth, pictureHeight);
+        return true;
+    }
+
+    void release(bool full) {
+        releaseBack();
+        if (full)
+            m_picture.reset();
+    }
+
+    bool copyPicture(const YuvPicture& picture, bool flip) { return m_picture && m_picture->copy(picture, flip); }
+
+    PresentResult present(const RECT* source) {
+        if (!m_back || !m_picture)
+            return PresentResult::kNoSurfaces;
+        if (!IsWindow(m_window))
+            return PresentResult::kLost;
+        if (!IsWindowVisible(m_window) || IsIconic(GetAncestor(m_window, GA_ROOT)))
+            return PresentResult::kHidden;
+        RECT client;
+        if (!GetClientRect(m_window, &client) || client.right != m_backWidth || client.bottom != m_backHeight)
+            return PresentResult::kResized;
+        bool converted = false;
+        win::AccessBitmapPixels(m_back, [&](uint32_t* pixels, int stride) {
+            converted = m_scaler.convert(m_picture->picture(), pixels, stride, m_backWidth, m_backHeight);
+        });
+        if (!converted)
+            return PresentResult::kNoSurfaces;
+        if (m_overlay)
+            m_overlay(m_backDc);
+        HBITMAP shown = m_back;
+        if (const auto part = zoomPart(source)) {
+            if (!m_zoom)
+                m_zoom = CreateBitmap(m_backWidth, m_backHeight, 1, 32, nullptr);
+            if (m_zoom && stretchInto(m_zoom, *part))
+                shown = m_zoom;
+        }
+        if (!win::CopyBitmapToClient(m_window, shown))
+            return IsWindow(m_window) ? PresentResult::kHidden : PresentResult::kLost;
+        return PresentResult::kPresented;
+    }
+
+    void setOverlay(Overlay overlay) { m_overlay = std::move(overlay); }
+
+    HWND window() const { return m_window; }
+    bool hasPictureSurface() const { return m_picture != nullptr; }
+    bool hasBackSurface() const { return m_back != 0; }
+    int pictureWidth() const { return m_picture ? m_picture->width() : 0; }
+    int pictureHeight() const { return m_picture ? m_picture->height() : 0; }
+
+    mutable std::mutex mutex;
+
+private:
+    // The part of the back surface to stretch over the window: the source cut to the back
+    // surface, none when that leaves nothing or the whole.
+    std::optional<RECT> zoomPart(const RECT* source) const {
+        if (!source)
+            return std::nullopt;
+        RECT part{std::max<LONG>(source->left, 0), std::max<LONG>(source->top, 0),
+                  std::min<LONG>(source->right, m_backWidth), std::min<LONG>(source->bottom, m_backHeight)};
+        if (part.left >= part.right || part.top >= part.bottom)
+            return std::nullopt;
+        if (part.left == 0 && part.top == 0 && part.right == m_backWidth && part.bottom == m_backHeight)
+            return std::nullopt;
+        return part;
+    }
+
+    bool stretchInto(HBITMAP target, const RECT& part) {
+        bool stretched = false;
+        win::AccessBitmapPixels(m_back, [&](uint32_t* source, int sourceStride) {
+            win::AccessBitmapPixels(target, [&](uint32_t* pixels, int stride) {
+                stretched = m_scaler.stretch(source, sourceStride, part, pixels, stride, m_backWidth, m_backHeight);
+            });
+        });
+        return stretched;
+    }
+
+    void releaseBack() {
+        if (m_backDc)
+            DeleteDC(m_backDc);
+        if (m_back)
+            DeleteObject(m_back);
+        if (m_zoom)
+            DeleteObject(m_zoom);
+        m_backDc = 0;
+        m_back = 0;
+        m_zoom = 0;
+        m_backWidth = 0;
+        m_backHeight = 0;
+    }
+
+    HWND m_window = 0;
+    std::unique_ptr<PictureSurface> m_picture;
+    HBITMAP m_back = 0;
+    HDC m_backDc = 0;
+    HBITMAP m_zoom = 0;
+    int m_backWidth = 0;
+    int m_backHeight = 0;
+    Scaler m_scaler;
+    Overlay m_overlay;
+};
+
+VideoPresenter::VideoPresenter() : m_surfaces(std::make_unique<Surfaces>()) {}
+
+VideoPresenter::~VideoPresenter() = default;
+
+bool VideoPresenter::create(HWND window, int pictureWidth, int pictureHeight, bool full) {
+    std::lock_guard lock(m_surfaces->mutex);
+    return m_surfaces->create(window, pictureWidth, pictureHeight, full);
+}
+
+void VideoPresenter::release(bool full) {
+    std::lock_guard lock(m_surfaces->mutex);
+    m_surfaces->release(full);
+}
+
+bool VideoPresenter::copyPicture(const YuvPicture& picture, bool flip) {
+    std::lock_guard lock(m_surfaces->mutex);
+    return m_surfaces->copyPicture(picture, flip);
+}
+
+PresentResult VideoPresenter::present(const RECT* source) {
+    std::lock_guard lock(m_surfaces->mutex);
+    return m_surfaces->present(source);
+}
+
+void VideoPresenter::setOverlay(Overlay overlay) {
+    std::lock_guard lock(m_surfaces->mutex);
+    m_surfaces->setOverlay(std::move(overlay));
+}
+
+HWND VideoPresenter::window() const {
+    std::lock_guard lock(m_surfaces->mutex);
+    return m_surfaces->window();
+}
+
+bool VideoPresenter::hasPictureSurface() const {
+    std::lock_guard lock(m_surfaces->mutex);
+    return m_surfaces->hasPictureSurface();
+}
+
+bool VideoPresenter::hasBackSurface() const {
+    std::lock_guard lock(m_surfaces->mutex);
+    return m_surfaces->hasBackSurface();
+}
+
+int VideoPresenter::pictureWidth() const {
+    std::lock_guard lock(m_surfaces->mutex);
+    return m_surfaces->pictureWidth();
+}
+
+int VideoPresenter::pictureHeight() const {
+    std::lock_guard lock(m_surfaces->mutex);
+    return m_surfaces->pictureHeight();
+}
+
+}  // namespace px::media

@@ -1,0 +1,288 @@
+#include <atomic>
+#include <thread>
+
+#include "presenter_test_support.h"
+
+namespace px::media::test {
+namespace {
+
+constexpr int kPictureWidth = 160;
+constexpr int kPictureHeight = 90;
+
+Yuv greyOf(int index) { return Yuv{30 + 12 * index, 128, 128}; }
+
+// One display thread in the shape the library's take: while the view is on it copies and
+// presents pictures, with a drawing flag around each; a stop of the view waits for the flag.
+// It makes as many rounds as the test allows, so that it never spins on its own.
+class DisplayThread {
+public:
+    DisplayThread(HWND window, int index) : m_window(window), m_index(index) {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~DisplayThread() {
+        m_quit = true;
+        allow(1);
+        m_thread.join();
+    }
+
+    void allow(int rounds) {
+        m_allowed += rounds;
+        m_allowed.notify_all();
+    }
+    // Blocks until the thread has made `rounds` rounds.
+    void waitRounds(int rounds) {
+        for (int seen = m_rounds.load(); seen < rounds; seen = m_rounds.load())
+            m_rounds.wait(seen);
+    }
+    // Returns once no picture is being drawn; none is drawn afterwards.
+    void stopView() {
+        m_viewOn = false;
+        m_drawing.wait(true);
+    }
+
+    std::atomic<int> presented{0};
+    std::atomic<int> failures{0};
+    std::atomic<bool> lastShownGrey{false};
+
+private:
+    void run() {
+        VideoPresenter presenter;
+        bool ready = false;
+        // Pictures alternate between the thread's grey and black, so a picture drawn after the
+        // stop would show.
+        const TestPicture grey(kPictureWidth, kPictureHeight, greyOf(m_index));
+        const TestPicture black(kPictureWidth, kPictureHeight, Yuv{16, 128, 128});
+        for (int round = 0;; ++round) {
+            for (int allowed = m_allowed.load(); allowed <= round; allowed = m_allowed.load())
+                m_allowed.wait(allowed);
+            if (m_quit)
+                break;
+            m_drawing = true;
+            if (m_viewOn) {
+                if (!ready)
+                    ready = presenter.create(m_window, kPictureWidth, kPictureHeight, true);
+                const bool copied = ready && presenter.copyPicture((round % 2 ? black : grey).planes(), false);
+                const bool shown = copied && presenter.present() == PresentResult::kPresented;
+                if (shown) {
+                    ++presented;
+                    lastShownGrey = round % 2 == 0;
+                } else {
+                    ++failures;
+                }
+            }
+            m_drawing = false;
+            m_drawing.notify_all();
+            ++m_rounds;
+            m_rounds.notify_all();
+        }
+    }
+
+    const HWND m_window;
+    const int m_index;
+    std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_viewOn{true};
+    std::atomic<bool> m_drawing{false};
+    std::atomic<int> m_allowed{0};
+    std::atomic<int> m_rounds{0};
+    std::thread m_thread;
+};
+
+TEST_F(PresenterTest, SixteenThreadsDrawIntoTheirWindowsAroundAnOverlappingOne) {
+    const HWND wall = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 400, 400);
+    std::vector<HWND> tiles;
+    for (int i = 0; i < 16; ++i)
+        tiles.push_back(tile(wall, (i % 4) * 100, (i / 4) * 100, 100, 100));
+    const HWND cover = make(L"PxCover", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 150, 150, 100, 100, wall);
+    SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(wall, SW_SHOW);
+    pump();
+
+    std::vector<std::unique_ptr<DisplayThread>> threads;
+    for (int i = 0; i < 16; ++i)
+        threads.push_back(std::make_unique<DisplayThread>(tiles[i], i));
+    // The views stop while the threads are still drawing (each is allowed 41 rounds and is
+    // stopped after its 20th at the earliest).
+    for (auto& thread : threads)
+        thread->allow(41);
+    for (auto& thread : threads)
+        thread->waitRounds(20);
+    for (auto& thread : threads)
+        thread->stopView();
+    for (auto& thread : threads)
+        thread->waitRounds(41);
+
+    const auto shown = picture(wall);
+    ASSERT_EQ(shown.width, 400);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_GT(threads[i]->presented, 0) << i;
+        EXPECT_EQ(threads[i]->failures, 0) << i;
+        const Yuv grey = threads[i]->lastShownGrey ? greyOf(i) : Yuv{16, 128, 128};
+        const int left = (i % 4) * 100, top = (i / 4) * 100;
+        for (const POINT p : {POINT{left + 2, top + 2}, POINT{left + 97, top + 97}, POINT{left + 50, top + 50}}) {
+            const bool covered = p.x >= 150 && p.x < 250 && p.y >= 150 && p.y < 250;
+            const COLORREF expected = covered ? kCover : rgbOf(grey.y, grey.u, grey.v);
+            EXPECT_TRUE(near(at(shown, p.x, p.y), expected))
+                << "tile " << i << " at " << p.x << "," << p.y << ": " << std::hex << at(shown, p.x, p.y);
+        }
+    }
+    for (int y = 150; y < 250; y += 7)
+        for (int x = 150; x < 250; x += 7)
+            ASSERT_EQ(at(shown, x, y), kCover) << x << "," << y;
+
+    // The threads go on without drawing: after the stops nothing changes.
+    for (auto& thread : threads) {
+        thread->allow(10);
+        thread->waitRounds(51);
+    }
+    const auto later = picture(wall);
+    EXPECT_EQ(later.pixels, shown.pixels);
+}
+
+TEST_F(PresenterTest, FollowsResizeHideShowAndTheWindowsEnd) {
+    const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 300, 200);
+    const HWND video = tile(parent, 10, 10, 100, 60);
+    ShowWindow(parent, SW_SHOW);
+    pump();
+    VideoPresenter presenter;
+    EXPECT_EQ(presenter.present(), PresentResult::kNoSurfaces);
+    ASSERT_TRUE(presenter.create(video, 64, 36, true));
+    const TestPicture blue(64, 36, kBlue);
+    ASSERT_TRUE(presenter.copyPicture(blue.planes(), false));
+    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+    const COLORREF expected = rgbOf(kBlue.y, kBlue.u, kBlue.v);
+    EXPECT_TRUE(near(at(picture(parent), 109, 69), expected));
+
+    // A larger window: the next present says so, a new back surface fills the new size, and
+    // the held picture is presented again without a new copy.
+    MoveWindow(video, 10, 10, 200, 150, TRUE);
+    pump();
+    EXPECT_EQ(presenter.present(), PresentResult::kResized);
+    ASSERT_TRUE(presenter.create(video, 64, 36, false));
+    EXPECT_EQ(presenter.pictureWidth(), 64);
+    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+    EXPECT_TRUE(near(at(picture(parent), 209, 159), expected));
+
+    // Hidden: nothing is drawn; the parent paints the uncovered place and keeps it.
+    ShowWindow(video, SW_HIDE);
+    pump();
+    EXPECT_EQ(presenter.present(), PresentResult::kHidden);
+    EXPECT_EQ(at(picture(parent), 100, 100), kBackground);
+    ShowWindow(video, SW_SHOW);
+    pump();
+    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+    EXPECT_TRUE(near(at(picture(parent), 100, 100), expected));
+
+    ShowWindow(parent, SW_MINIMIZE);
+    EXPECT_EQ(presenter.present(), PresentResult::kHidden);
+    ShowWindow(parent, SW_RESTORE);
+    DestroyWindow(video);
+    EXPECT_EQ(presenter.present(), PresentResult::kLost);
+    presenter.release(true);
+    EXPECT_FALSE(presenter.hasBackSurface());
+    EXPECT_FALSE(presenter.hasPictureSurface());
+}
+
+TEST_F(PresenterTest, ZoomStretchesAPartOfTheOverlaidBackSurface) {
+    const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 100, 100);
+    const HWND video = tile(parent, 0, 0, 100, 100);
+    ShowWindow(parent, SW_SHOW);
+    pump();
+    VideoPresenter presenter;
+    ASSERT_TRUE(presenter.create(video, 80, 80, true));
+    // Left half red, right half blue; the overlay puts a green square in the top left corner.
+    const TestPicture halves(80, 80, kRed, kBlue, kRed, 40);
+    ASSERT_TRUE(presenter.copyPicture(halves.planes(), false));
+    const COLORREF green = RGB(0, 255, 0);
+    presenter.setOverlay([&](HDC dc) {
+        const HBRUSH brush = CreateSolidBrush(green);
+        const RECT square{0, 0, 10, 10};
+        FillRect(dc, &square, brush);
+        DeleteObject(brush);
+    });
+    const COLORREF red = rgbOf(kRed.y, kRed.u, kRed.v), blue = rgbOf(kBlue.y, kBlue.u, kBlue.v);
+
+    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+    auto shown = picture(parent);
+    EXPECT_EQ(at(shown, 5, 5), green);
+    EXPECT_TRUE(near(at(shown, 20, 20), red));
+    EXPECT_TRUE(near(at(shown, 80, 20), blue));
+
+    const RECT rightTop{60, 5, 100, 40};
+    ASSERT_EQ(presenter.present(&rightTop), PresentResult::kPresented);
+    shown = picture(parent);
+    for (const POINT p : {POINT{1, 1}, POINT{50, 50}, POINT{98, 98}})
+        EXPECT_TRUE(near(at(shown, p.x, p.y), blue)) << p.x << "," << p.y;
+
+    const RECT corner{0, 0, 20, 20};  // the overlay's square fills half of it, each way
+    ASSERT_EQ(presenter.present(&corner), PresentResult::kPresented);
+    shown = picture(parent);
+    EXPECT_TRUE(near(at(shown, 20, 20), green));
+    EXPECT_TRUE(near(at(shown, 80, 80), red));
+
+    // A part outside the surface, or the whole of it, presents the whole.
+    const RECT outside{200, 200, 300, 300};
+    ASSERT_EQ(presenter.present(&outside), PresentResult::kPresented);
+    EXPECT_TRUE(near(at(picture(parent), 80, 20), blue));
+}
+
+TEST_F(PresenterTest, CopiesPaddedOddSizedPicturesAndFlipsThem) {
+    const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 64, 64);
+    const HWND video = tile(parent, 0, 0, 64, 64);
+    ShowWindow(parent, SW_SHOW);
+    pump();
+    VideoPresenter presenter;
+    ASSERT_TRUE(presenter.create(video, 31, 32, true));
+    const TestPicture topBlue(31, 32, kBlue, kBlue, kRed);  // rows padded, odd width
+    const COLORREF red = rgbOf(kRed.y, kRed.u, kRed.v), blue = rgbOf(kBlue.y, kBlue.u, kBlue.v);
+    ASSERT_TRUE(presenter.copyPicture(topBlue.planes(), false));
+    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+    auto shown = picture(parent);
+    EXPECT_TRUE(near(at(shown, 63, 2), blue));
+    EXPECT_TRUE(near(at(shown, 63, 61), red));
+    ASSERT_TRUE(presenter.copyPicture(topBlue.planes(), true));
+    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+    shown = picture(parent);
+    EXPECT_TRUE(near(at(shown, 63, 2), red));
+    EXPECT_TRUE(near(at(shown, 63, 61), blue));
+
+    // Pictures that do not fit the surface are refused and the held one stays.
+    struct Case {
+        const char* name;
+        YuvPicture planes;
+    };
+    YuvPicture wrongSize = topBlue.planes();
+    wrongSize.width = 32;
+    YuvPicture shortLuma = topBlue.planes();
+    shortLuma.lumaStride = 30;
+    YuvPicture shortChroma = topBlue.planes();
+    shortChroma.chromaStride = 15;
+    YuvPicture noPlane = topBlue.planes();
+    noPlane.v = nullptr;
+    for (const Case& c : {Case{"size", wrongSize}, Case{"luma stride", shortLuma}, Case{"chroma stride", shortChroma},
+                          Case{"missing plane", noPlane}})
+        EXPECT_FALSE(presenter.copyPicture(c.planes, false)) << c.name;
+    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+    EXPECT_TRUE(near(at(picture(parent), 63, 2), red));
+}
+
+TEST_F(PresenterTest, CreateRefusesWhatCannotHoldAPicture) {
+    const HWND parent = make(L"PxBackground", WS_POPUP, 0, 0, 64, 64);
+    const HWND empty = tile(parent, 0, 0, 0, 0);
+    const HWND video = tile(parent, 0, 0, 10, 10);
+    VideoPresenter presenter;
+    EXPECT_FALSE(presenter.create(0, 16, 16, true));
+    EXPECT_FALSE(presenter.create(video, 0, 16, true));
+    EXPECT_FALSE(presenter.create(video, 16, -1, true));
+    EXPECT_FALSE(presenter.create(video, 20000, 16, true));
+    EXPECT_FALSE(presenter.create(empty, 16, 16, true));
+    EXPECT_FALSE(presenter.hasBackSurface());
+    EXPECT_FALSE(presenter.hasPictureSurface());
+    ASSERT_TRUE(presenter.create(video, 16, 16, true));
+    EXPECT_EQ(presenter.window(), video);
+    // Without `full` the picture surface stays as it was.
+    ASSERT_TRUE(presenter.create(video, 8, 8, false));
+    EXPECT_EQ(presenter.pictureWidth(), 16);
+}
+
+}  // namespace
+}  // namespace px::media::test
