@@ -1,11 +1,12 @@
 // Client exports: live and remote-playback clients, their state, recording and the remote
-// pause. File playback, display, audio, talk and clip export are not built yet: their creating
+// pause, clip export. File playback, display, audio and talk are not built yet: their creating
 // exports return NULL and the others answer as for a NULL handle.
 #include "Pallox.h"
 #include "client_session.h"
 #include "library_state.h"
 
 #include "shared_audio.h"
+#include "source/clip/clip_export.h"
 #include "source/stream/av_source.h"
 
 #include <cstring>
@@ -34,6 +35,10 @@ NET_CLIENT StartP2PClient(const ClientStartParams* params, bool remotePlayback, 
 }
 
 ClientSession* Session(NET_CLIENT client) { return ClientSession::From(client); }
+
+std::string ClipPath(const char* path) {
+    return std::string(path, strnlen(path, pallox::CAVSourceClip::kMaxPath));
+}
 
 }  // namespace
 
@@ -177,10 +182,38 @@ int NET_ClientStartTalk(NET_CLIENT) { return 0; }
 int NET_ClientStopTalk(NET_CLIENT) { return 0; }
 int NET_ClientIsTalking(NET_CLIENT) { return 0; }
 
-NET_CLIP NET_ClientReplayStartClip(const char*, const char*, int, int, uintptr_t, int) { return nullptr; }
-NET_CLIP NET_ClientReplayPauseClip(NET_CLIP) { return nullptr; }
-void NET_ClientReplayContinueClip(NET_CLIP, const char*, int, int) {}
-void NET_ClientReplayStopClip(NET_CLIP) {}
+NET_CLIP NET_ClientReplayStartClip(const char* sourcePath, const char* targetPath, int startSeconds, int endSeconds,
+                                   uintptr_t userValue, int mode) {
+    using pallox::CAVSourceClip;
+    if (!sourcePath || !targetPath) return nullptr;
+    CAVSourceClip::Source first{ClipPath(sourcePath), startSeconds, endSeconds};
+    std::unique_ptr<CAVSourceClip> job(
+        new (std::nothrow) CAVSourceClip(std::move(first), ClipPath(targetPath), userValue, mode));
+    if (!job || job->Start() != 0) return nullptr;
+    return job.release()->handle();
+}
+
+NET_CLIP NET_ClientReplayPauseClip(NET_CLIP clip) {
+    if (clip) pallox::CAVSourceClip::From(clip)->Pause();
+    return clip;
+}
+
+void NET_ClientReplayContinueClip(NET_CLIP clip, const char* sourcePath, int startSeconds, int endSeconds) {
+    if (!clip) return;
+    if (endSeconds == 0) {
+        pallox::CAVSourceClip::From(clip)->Resume();
+        return;
+    }
+    if (sourcePath) pallox::CAVSourceClip::From(clip)->Append({ClipPath(sourcePath), startSeconds, endSeconds});
+}
+
+void NET_ClientReplayStopClip(NET_CLIP clip) {
+    if (!clip) return;
+    pallox::CAVSourceClip* job = pallox::CAVSourceClip::From(clip);
+    job->Stop();
+    delete job;
+}
+
 ClipCallback NET_SetClipCallback(ClipCallback callback) {
     pallox::Globals().clipCallback.store(callback);
     return callback;

@@ -18,6 +18,7 @@ std::vector<Subcommand> DeviceSubcommands();
 std::vector<Subcommand> TransferSubcommands();
 std::vector<Subcommand> DiscoverySubcommands();
 std::vector<Subcommand> StreamSubcommands();
+std::vector<Subcommand> ClipSubcommands();
 
 // Reports a failure on stderr and returns exit status 1.
 int Fail(const std::string& message);

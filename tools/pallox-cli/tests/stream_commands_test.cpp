@@ -1,38 +1,17 @@
 // pallox-cli record and info against the camsim program behind p2pd on loopback.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "run_command.h"
 #include "support/child_process.h"
 
 namespace {
 
 using camsim::testing::ChildProcess;
 namespace fs = std::filesystem;
-
-struct CliRun {
-    int status = -1;
-    std::string output;
-};
-
-CliRun RunCli(const std::string& environment, const std::string& arguments) {
-    const std::string command =
-        environment + " " + std::getenv("PX_PROGRAM_DIR") + std::string("/pallox-cli ") + arguments + " 2>&1";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 TEST(PalloxCliStreams, RecordsALiveStreamAndReadsTheFileBack) {
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);

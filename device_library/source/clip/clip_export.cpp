@@ -1,0 +1,271 @@
+#include "clip_export.h"
+
+#include "api/library_state.h"
+#include "api/library_utils.h"
+#include "kernel_object.h"
+#include "volumes.h"
+#include "winsync.h"
+
+#include <algorithm>
+
+namespace pallox {
+
+namespace {
+
+bool IsVideo(const record::FrameHeader& header) { return !header.audio; }
+
+// The fields that make one output: a change opens the next sibling.
+bool SameFormat(const record::StreamInfo& a, const record::StreamInfo& b) {
+    return a.videoCodec == b.videoCodec && a.audioCodec == b.audioCodec && a.width == b.width &&
+           a.height == b.height && a.frameRate == b.frameRate;
+}
+
+}  // namespace
+
+CAVSourceClip::CAVSourceClip(Source first, std::string targetPath, uintptr_t userValue, int mode)
+    : target_(std::move(targetPath)), userValue_(userValue), mode_(mode) {
+    // The event exists before the thread, and the first source is queued like any later one.
+    wake_ = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    queue_.push_back(std::move(first));
+}
+
+CAVSourceClip::~CAVSourceClip() {
+    Stop();
+    if (wake_) CloseHandle(wake_);
+}
+
+void CAVSourceClip::Pause() {
+    std::lock_guard guard(lock_);
+    paused_ = true;
+}
+
+void CAVSourceClip::Resume() {
+    std::lock_guard guard(lock_);
+    paused_ = false;
+    SetEvent(wake_);
+}
+
+void CAVSourceClip::Append(Source source) {
+    std::lock_guard guard(lock_);
+    queue_.push_back(std::move(source));
+    SetEvent(wake_);
+}
+
+void CAVSourceClip::Stop() {
+    {
+        std::lock_guard guard(lock_);
+        stop_ = true;
+        paused_ = false;
+        if (wake_) SetEvent(wake_);
+    }
+    RequestStop();
+    Wait();
+}
+
+bool CAVSourceClip::Stopping() {
+    std::lock_guard guard(lock_);
+    return stop_;
+}
+
+bool CAVSourceClip::NextSource(Source* source) {
+    for (;;) {
+        {
+            std::lock_guard guard(lock_);
+            if (stop_) return false;
+            if (!queue_.empty()) {
+                *source = std::move(queue_.front());
+                queue_.pop_front();
+                return true;
+            }
+            // Reset under the lock: a source or stop that comes after this sets it again.
+            ResetEvent(wake_);
+        }
+        WaitForSingleObject(wake_, INFINITE);
+    }
+}
+
+bool CAVSourceClip::WaitWhilePaused() {
+    for (;;) {
+        {
+            std::lock_guard guard(lock_);
+            if (stop_) return false;
+            if (!paused_) return true;
+            ResetEvent(wake_);
+        }
+        WaitForSingleObject(wake_, INFINITE);
+    }
+}
+
+void CAVSourceClip::Report(int status, int value) {
+    ClipCallback callback = Globals().clipCallback.load();
+    if (!callback) return;
+    try {
+        callback(handle(), status, value, userValue_);
+    } catch (...) {
+    }
+}
+
+void* CAVSourceClip::Thread() {
+    ThreadStarted();
+    if (mode_ == kModeNone) return nullptr;
+    if (!EnsureFolderOfPath(target_.c_str())) {
+        Report(kClipTargetFailed, 0);
+        return nullptr;
+    }
+    Source source;
+    while (NextSource(&source)) {
+        Outcome outcome = Export(source);
+        reader_.Close();
+        if (outcome == Outcome::kStopped) break;
+        if (outcome == Outcome::kFailed) return nullptr;  // status reported, output finished
+        Report(kClipDone, 0);
+    }
+    FinishOutput();
+    return nullptr;
+}
+
+CAVSourceClip::Outcome CAVSourceClip::Export(const Source& source) {
+    switch (reader_.Open(px::nativePath(source.path))) {
+        case record::RecordReader::OpenResult::kCannotOpen:
+            FinishOutput();
+            Report(kClipSourceUnopenable, 0);
+            return Outcome::kFailed;
+        case record::RecordReader::OpenResult::kNotRecord:
+            FinishOutput();
+            Report(kClipBadSource, 0);
+            return Outcome::kFailed;
+        case record::RecordReader::OpenResult::kOk: break;
+    }
+    const auto& index = reader_.index();
+    if (index.empty()) {  // not a single key frame: nothing a player could start from
+        FinishOutput();
+        Report(kClipBadSource, 0);
+        return Outcome::kFailed;
+    }
+    const record::StreamInfo& info = reader_.streamInfo();
+    if (!OpenOutput(info)) return Outcome::kFailed;
+    // Sound that cannot be decoded ends the job once this source's pictures are out.
+    const bool soundSupported = ClipSound::Supported(info.audioCodec);
+
+    const uint32_t base = index.front().timestamp;
+    int64_t position = record::kFileHeaderSize;
+    if (source.startSeconds != 0) {
+        uint64_t from = uint64_t(base) + uint64_t(uint32_t(source.startSeconds)) * 1000;
+        auto entry = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp > from; });
+        position = entry == index.end() ? reader_.framesEnd() : entry->offset;
+    }
+    int64_t end = reader_.framesEnd();
+    if (source.endSeconds != -1) {
+        uint64_t until = uint64_t(base) + uint64_t(uint32_t(source.endSeconds)) * 1000;
+        auto entry = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp >= until; });
+        if (entry != index.end()) end = entry->offset;
+    }
+
+    int reported = 0;
+    record::RecordReader::Frame frame;
+    while (position < end) {
+        if (!WaitWhilePaused()) return Outcome::kStopped;
+        if (!reader_.ReadFrame(position, &frame, &frame_)) {
+            // A damaged frame: go on at the next key frame after it.
+            auto next = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.offset > position; });
+            if (next == index.end()) break;
+            position = next->offset;
+            continue;
+        }
+        position = record::RecordReader::NextOffset(frame);
+        if (IsVideo(frame.header)) {
+            if (!WriteVideo(frame)) {
+                FinishOutput();
+                Report(kClipTargetFailed, 0);
+                return Outcome::kFailed;
+            }
+            int percent = static_cast<int>(position * 100 / end);
+            if (percent < 100 && percent - reported >= 5) {
+                reported = percent;
+                Report(kClipProgress, percent);
+            }
+        } else if (mode_ == kModeAvi && soundSupported) {
+            if (!sound_) sound_ = std::make_unique<ClipSound>();
+            if (sound_->Decode(frame.header.kind, frame_.data(), frame_.size()) && sound_->ChunkReady())
+                WriteSound();
+        }
+    }
+    if (!soundSupported) {
+        FinishOutput();
+        Report(kClipBadSource, 0);
+        return Outcome::kFailed;
+    }
+    return Outcome::kDone;
+}
+
+bool CAVSourceClip::WriteVideo(const record::RecordReader::Frame& frame) {
+    const bool key = frame.header.IsKeyFrame();
+    if (mode_ == kModeAvi) {
+        if (format_.videoCodec != record::kVideoH264 && format_.videoCodec != record::kVideoHevc) return true;
+        // A full index or a full file keeps what is written; the file stays valid.
+        return avi_.WriteVideo(frame_.data(), frame_.size(), key) != AviWriter::kWriteFailed;
+    }
+    if (format_.videoCodec != record::kVideoH264) return true;
+    return std::fwrite(frame_.data(), 1, frame_.size(), output_) == frame_.size();
+}
+
+void CAVSourceClip::WriteSound() {
+    if (!sound_ || sound_->gathered().empty() || !output_) return;
+    AviAudioFormat audio;
+    audio.channels = sound_->channels();
+    audio.sampleRate = sound_->sampleRate();
+    avi_.SetAudio(audio);
+    avi_.WriteAudio(sound_->gathered().data(), sound_->gathered().size());
+    sound_->Clear();
+}
+
+std::string CAVSourceClip::OutputPath() const {
+    if (outputs_ == 0) return target_;
+    std::string stem = target_.substr(0, target_.size() >= 4 ? target_.size() - 4 : 0);
+    return stem + "_" + std::to_string(outputs_) + (mode_ == kModeAvi ? ".avi" : ".h264");
+}
+
+bool CAVSourceClip::OpenOutput(const record::StreamInfo& info) {
+    if (haveFormat_ && SameFormat(info, format_) && output_) return true;
+    FinishOutput();
+    std::string path = OutputPath();
+    ++outputs_;
+    std::string native = px::nativePath(path);
+    output_ = native.empty() ? nullptr : std::fopen(native.c_str(), "wb");
+    if (!output_) {
+        Report(kClipTargetFailed, 0);
+        return false;
+    }
+    format_ = info;
+    haveFormat_ = true;
+    if (mode_ == kModeAvi) {
+        AviVideoFormat video;
+        video.width = info.width;
+        video.height = info.height;
+        video.frameRate = info.frameRate;
+        video.code = info.videoCodec == record::kVideoH264 ? FourCc("H264") : FourCc("HEVC");
+        avi_.SetVideo(video);
+        AviAudioFormat audio;
+        audio.sampleRate = info.audioCodec == record::kAudioAac ? 16000 : 8000;
+        avi_.SetAudio(audio);
+        if (avi_.Begin(output_) != AviWriter::kOk) {
+            FinishOutput();
+            Report(kClipTargetFailed, 0);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CAVSourceClip::FinishOutput() {
+    if (!output_) return;
+    if (mode_ == kModeAvi) {
+        WriteSound();  // what is still gathered belongs to this output
+        avi_.Close();
+    }
+    std::fclose(output_);
+    output_ = nullptr;
+    sound_.reset();
+}
+
+}  // namespace pallox

@@ -1,0 +1,92 @@
+// pallox-cli export and jpeg, run as a program on files made here and read back with ffprobe.
+#include <gtest/gtest.h>
+
+#include "camsim/media.h"
+#include "record_writer.h"
+#include "run_command.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CliRun Cli(const std::string& arguments) { return RunCli("", arguments); }
+
+// "codec width height frames" of the first video stream.
+std::string ProbeVideo(const fs::path& file) {
+    CliRun run = RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                            "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" + file.string() + "'");
+    std::string text = run.output;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+class PalloxCliClip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+        folder_ = fs::temp_directory_path() / ("pallox_cli_clip_" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path folder_;
+};
+
+TEST_F(PalloxCliClip, ExportsARecordFileToAviAndRawH264) {
+    camsim::VideoFormat format;
+    format.width = 160;
+    format.height = 96;
+    format.fps = 10;
+    camsim::VideoLoop video = camsim::EncodeVideoLoop(format, 30, "");
+    const fs::path source = folder_ / "a.h265";
+    {
+        pallox::record::RecordWriter writer(px::clock());
+        ASSERT_TRUE(writer.Open(source.string()));
+        writer.WriteHeader({96, 0, 160, 96, 0, 10});
+        for (size_t i = 0; i < video.units.size(); ++i) {
+            pallox::record::FrameHeader h;
+            h.length = static_cast<uint32_t>(video.units[i].data.size());
+            h.kind = video.units[i].key ? 7 : 1;
+            h.timestamp = static_cast<uint32_t>(i * 100);
+            ASSERT_TRUE(writer.WriteFrame(h, video.units[i].data.data()));
+        }
+        ASSERT_EQ(writer.Close(), pallox::record::RecordWriter::CloseResult::kClosed);
+    }
+    CliRun avi = Cli("export " + source.string() + " " + (folder_ / "out" / "a.avi").string());
+    EXPECT_EQ(avi.status, 0) << avi.output;
+    EXPECT_NE(avi.output.find("%\n"), std::string::npos) << "progress on stderr: " << avi.output;
+    EXPECT_EQ(ProbeVideo(folder_ / "out" / "a.avi"), "h264,160,96,30");
+
+    CliRun raw = Cli("export " + source.string() + " " + (folder_ / "a.h264").string() + " --mode h264 --start 1");
+    EXPECT_EQ(raw.status, 0) << raw.output;
+    EXPECT_EQ(ProbeVideo(folder_ / "a.h264"), "h264,160,96,10");
+
+    CliRun missing = Cli("export " + (folder_ / "none.h265").string() + " " + (folder_ / "b.avi").string());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("cannot be opened"), std::string::npos) << missing.output;
+    EXPECT_EQ(Cli("export " + source.string() + " x.avi --mode mp4").status, 1);
+}
+
+TEST_F(PalloxCliClip, EncodesAnI420PictureToJpeg) {
+    const int width = 33, height = 17;
+    std::vector<char> picture(width * height + 2 * 17 * 9);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>(i * 7);
+    const fs::path yuv = folder_ / "in.yuv";
+    std::ofstream(yuv, std::ios::binary).write(picture.data(), static_cast<std::streamsize>(picture.size()));
+    CliRun jpeg = Cli("jpeg " + yuv.string() + " 33 17 " + (folder_ / "out.jpg").string());
+    EXPECT_EQ(jpeg.status, 0) << jpeg.output;
+    EXPECT_EQ(ProbeVideo(folder_ / "out.jpg"), "mjpeg,33,17,1");
+    // One byte short of a picture of that size.
+    CliRun shortInput = Cli("jpeg " + yuv.string() + " 33 18 " + (folder_ / "short.jpg").string());
+    EXPECT_EQ(shortInput.status, 1);
+    EXPECT_FALSE(fs::exists(folder_ / "short.jpg"));
+}
+
+}  // namespace
