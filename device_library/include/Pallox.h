@@ -84,8 +84,10 @@ typedef void (*ClientEventCallback)(NET_CLIENT client, int kind, int value, uint
 // Discovery: text is one received datagram (NUL-terminated, valid only during the call), or
 // NULL on the idle tick about every 200 ms.
 typedef void (*DiscoverCallback)(NET_SEARCH search, int zero, const char* text, uintptr_t userValue);
-// Clip export: status 0 progress, 1 done, -4 bad source, -5 target not creatable, -6 source not
-// openable.
+// Clip export, called on the job's thread: status 0 progress (value: percent of the source), 1 the
+// source is done (the job waits for another source or the stop), -4 bad source or sound that
+// cannot be exported, -5 target not creatable or not writable, -6 source not openable. The
+// negative statuses end the job with its output finished; the stop export still frees it.
 typedef void (*ClipCallback)(NET_CLIP clip, int status, int value, uintptr_t userValue);
 
 // Connection-pool messages, posted to the window of NET_SetMessageHwnd as message base + device
