@@ -1,10 +1,12 @@
 // Client exports: live and remote-playback clients, their state, recording and the remote
-// pause, clip export. File playback, display, audio and talk are not built yet: their creating
-// exports return NULL and the others answer as for a NULL handle.
+// pause, live sound, talk and clip export. File playback and display are not built yet: their
+// creating exports return NULL and the others answer as for a NULL handle.
 #include "Pallox.h"
 #include "client_session.h"
 #include "library_state.h"
 
+#include "media/audio/sound_players.h"
+#include "media/audio/talk.h"
 #include "shared_audio.h"
 #include "source/clip/clip_export.h"
 #include "source/stream/av_source.h"
@@ -53,7 +55,9 @@ NET_CLIENT NET_TUTKRemoteReplay(const ClientStartParams* params, const char* sta
 int NET_ClientStop(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
     if (!client) return 0;
+    if (client->talk) client->talk->Stop();
     // Only this client's own sound is silenced.
+    if (pallox::CSound_Static* player = pallox::CSound_Static::Get()) player->Forget(client);
     pallox::SharedAudio::Instance().SilenceIfAudible(client);
     client->videoConduit.Abort();
     if (client->source) client->source->Stop();
@@ -175,12 +179,47 @@ void NET_SetCaptureCallBack(void*) {}
 void NET_SetAVCallback(void*) {}
 bool NET_ClientShowcallback(uintptr_t, uintptr_t, uintptr_t) { return true; }
 
-int NET_ClientPlayAudio(NET_CLIENT) { return 0; }
-int NET_ClientStopAudio(NET_CLIENT) { return 0; }
-int NET_ClientIsSounding(NET_CLIENT) { return 0; }
-int NET_ClientStartTalk(NET_CLIENT) { return 0; }
-int NET_ClientStopTalk(NET_CLIENT) { return 0; }
-int NET_ClientIsTalking(NET_CLIENT) { return 0; }
+int NET_ClientPlayAudio(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    pallox::CSound_Static* player = pallox::CSound_Static::Get();
+    if (!client || !player) return 0;
+    player->Play(client);
+    return 1;
+}
+
+int NET_ClientStopAudio(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client) return 0;
+    // The queued sound still plays out; another client's sound is left alone.
+    pallox::SharedAudio::Instance().MuteIfAudible(client);
+    if (pallox::CSound_Static* player = pallox::CSound_Static::Get()) player->RequestStopOf(client);
+    return 1;
+}
+
+int NET_ClientIsSounding(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    return client && pallox::SharedAudio::Instance().IsAudible(client) ? 1 : 0;
+}
+
+int NET_ClientStartTalk(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client || client->params.kind == 2) return 0;
+    client->talk.reset();  // stops a talk that is running
+    client->talk = std::make_unique<pallox::CTalk2VS>(client->params.deviceId);
+    return client->talk->Begin() ? 1 : 0;
+}
+
+int NET_ClientStopTalk(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client) return 0;
+    client->talk.reset();
+    return 1;
+}
+
+int NET_ClientIsTalking(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    return client && client->talk && client->talk->IsTalking() ? 1 : 0;
+}
 
 NET_CLIP NET_ClientReplayStartClip(const char* sourcePath, const char* targetPath, int startSeconds, int endSeconds,
                                    uintptr_t userValue, int mode) {

@@ -1,6 +1,7 @@
 #include "client_session.h"
 
 #include "library_state.h"
+#include "media/audio/talk.h"
 #include "source/stream/av_source.h"
 
 namespace pallox {

@@ -16,6 +16,7 @@
 namespace pallox {
 
 class CAVSource;
+class CTalk2VS;
 
 // Client event kind 1 values.
 enum ClientStateValue : int {
@@ -59,6 +60,10 @@ struct ClientSession {
     std::atomic<uint8_t> p2pMode{0};
 
     CBufferConduit videoConduit;
+    // A file client's own sound, played by its CAVSound (live sound goes through SharedAudio).
+    CBufferConduit audioConduit;
+    std::atomic<bool> soundFinished{false};
+    std::unique_ptr<CTalk2VS> talk;
     ClientRecorder recorder;
     std::unique_ptr<CAVSource> source;
 };

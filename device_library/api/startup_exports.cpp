@@ -3,6 +3,7 @@
 #include "library_state.h"
 
 #include "log_writer.h"
+#include "media/audio/sound_players.h"
 #include "p2p/device_pool.h"
 
 #include "PPCS_API.h"
@@ -52,6 +53,7 @@ int NET_Startup(uint32_t messageBase, uint32_t window, ClientEventCallback callb
     KeepFirst(g.poolWindow, window);
     KeepFirst(g.clientCallback, callback);
     KeepFirst(g.hostValue, hostValue);
+    pallox::CSound_Static::StartUp();  // without it the library runs, only silent
     g.started.store(true);
     return 1;
 }
@@ -83,6 +85,7 @@ int NET_TUTKStartUp(void) {
 extern "C" {
 
 int NET_Cleanup(void) {
+    pallox::CSound_Static::ShutDown();
     pallox::CloseKeptLog();
     pallox::CTUTKDeviceConnectPool::Destroy();
     return PPCS_DeInitialize();

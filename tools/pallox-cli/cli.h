@@ -19,6 +19,7 @@ std::vector<Subcommand> TransferSubcommands();
 std::vector<Subcommand> DiscoverySubcommands();
 std::vector<Subcommand> StreamSubcommands();
 std::vector<Subcommand> ClipSubcommands();
+std::vector<Subcommand> TalkSubcommands();
 
 // Reports a failure on stderr and returns exit status 1.
 int Fail(const std::string& message);

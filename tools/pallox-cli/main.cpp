@@ -19,7 +19,7 @@ namespace {
 std::vector<cli::Subcommand> AllSubcommands() {
     std::vector<cli::Subcommand> all;
     for (auto group : {cli::DeviceSubcommands, cli::TransferSubcommands, cli::DiscoverySubcommands,
-                       cli::StreamSubcommands, cli::ClipSubcommands})
+                       cli::StreamSubcommands, cli::ClipSubcommands, cli::TalkSubcommands})
         for (const cli::Subcommand& subcommand : group()) all.push_back(subcommand);
     return all;
 }

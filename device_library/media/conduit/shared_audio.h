@@ -23,6 +23,11 @@ public:
     bool IsAudible(const void* client) const { return client && audible_.load() == client; }
     // When client is the audible one: no client is audible any more and its queued sound goes.
     void SilenceIfAudible(const void* client);
+    // When client is the audible one: its receivers stop feeding; what is queued still plays.
+    void MuteIfAudible(const void* client) {
+        const void* expected = client;
+        if (client) audible_.compare_exchange_strong(expected, nullptr);
+    }
 
 private:
     std::atomic<bool> open_{false};

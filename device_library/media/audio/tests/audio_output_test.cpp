@@ -1,0 +1,116 @@
+// Decoding into bounded buffers and playing blocks of any size: the ADTS header made for a
+// device's AAC frame, G.722 through FFmpeg, G.711, and blocks split across the output buffers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio_backends.h"
+#include "audio_device.h"
+#include "media/audio/audio_decoder.h"
+#include "media/audio/wave_out_player.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using pallox::CAudioDec;
+
+TEST(AudioDecoder, AdtsHeaderDescribesOneMonoBlockAt16kHz) {
+    for (uint32_t raw : {1u, 200u, 1017u, 1024u, 5000u}) {
+        uint8_t h[7];
+        CAudioDec::AdtsHeader(raw, h);
+        EXPECT_EQ(h[0], 0xFF);
+        EXPECT_EQ(h[1] & 0xF6, 0xF0) << "sync word and layer 0";
+        EXPECT_EQ(h[2] >> 6, 1) << "low complexity";
+        EXPECT_EQ(h[2] >> 2 & 15, 8) << "16000 Hz";
+        EXPECT_EQ((h[2] & 1) << 2 | h[3] >> 6, 1) << "one channel";
+        EXPECT_EQ(uint32_t(h[3] & 3) << 11 | uint32_t(h[4]) << 3 | h[5] >> 5, raw + 7);
+        EXPECT_EQ(h[6] & 3, 0) << "one raw data block for " << raw;
+    }
+}
+
+TEST(AudioDecoder, G711FramesGiveTwoBytesPerSampleWithinTheOutput) {
+    CAudioDec decoder;
+    ASSERT_TRUE(decoder.Init(pallox::kAudioAlaw));
+    const Bytes frame(160, 0xD5);
+    Bytes out(400, 0xEE);
+    uint32_t length = 0;
+    ASSERT_EQ(decoder.Decode(pallox::kAudioAlaw, frame.data(), 160, out.data(), 400, &length), 0);
+    EXPECT_EQ(length, 320u);
+    // Too little room: as much as fits, nothing past it.
+    ASSERT_EQ(decoder.Decode(pallox::kAudioAlaw, frame.data(), 160, out.data(), 101, &length), 0);
+    EXPECT_EQ(length, 100u);
+    EXPECT_FALSE(decoder.Init(42));
+}
+
+TEST(AudioDecoder, G722OutputIsTwoBytesPerDecodedSample) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ADPCM_G722);
+    ASSERT_NE(codec, nullptr);
+    AVCodecContext* encoder = avcodec_alloc_context3(codec);
+    encoder->sample_rate = 16000;
+    encoder->sample_fmt = AV_SAMPLE_FMT_S16;
+    av_channel_layout_default(&encoder->ch_layout, 1);
+    ASSERT_EQ(avcodec_open2(encoder, codec, nullptr), 0);
+    AVFrame* frame = av_frame_alloc();
+    frame->nb_samples = 320;
+    frame->format = AV_SAMPLE_FMT_S16;
+    av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+    ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+    for (int i = 0; i < 320; ++i) reinterpret_cast<int16_t*>(frame->data[0])[i] = int16_t((i % 40) * 500 - 10000);
+    AVPacket* packet = av_packet_alloc();
+    ASSERT_EQ(avcodec_send_frame(encoder, frame), 0);
+    ASSERT_EQ(avcodec_receive_packet(encoder, packet), 0);
+    ASSERT_EQ(packet->size, 160);
+
+    CAudioDec decoder;
+    ASSERT_TRUE(decoder.Init(pallox::kAudioG722));
+    Bytes out(CAudioDec::kMaxFrameBytes);
+    uint32_t length = 0;
+    ASSERT_EQ(decoder.Decode(pallox::kAudioG722, packet->data, uint32_t(packet->size), out.data(), uint32_t(out.size()),
+                             &length),
+              0);
+    EXPECT_EQ(length, 640u);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&encoder);
+}
+
+TEST(AudioDecoder, BadAacFramesGiveNoSound) {
+    CAudioDec decoder;
+    ASSERT_TRUE(decoder.Init(pallox::kAudioAac));
+    Bytes out(CAudioDec::kMaxFrameBytes);
+    uint32_t length = 7;
+    const Bytes tooShort(4, 0), garbage(300, 0xA5);
+    EXPECT_EQ(decoder.Decode(pallox::kAudioAac, tooShort.data(), 4, out.data(), uint32_t(out.size()), &length), -1);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(decoder.Decode(pallox::kAudioAac, garbage.data(), 300, out.data(), uint32_t(out.size()), &length), -1);
+    EXPECT_EQ(length, 0u);
+}
+
+TEST(WaveOutPlayer, BlocksLargerThanABufferAreSplitAndPlayedWhole) {
+    px::media::RecordingAudioBackend backend;
+    px::media::ScopedAudioBackend installed(backend);
+    pallox::WaveOutPlayer player;
+    player.SetFormat(8000);
+    ASSERT_TRUE(player.Open(100));
+    Bytes block(250);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 + 1);
+    EXPECT_EQ(player.Write(block.data(), 250), 250u);
+    auto output = backend.waitForOutput(1);
+    ASSERT_NE(output, nullptr);
+    // The device may play silence before the block reaches it.
+    for (int turn = 0; turn < 100 && output->bytes().size() < 250; ++turn)
+        ASSERT_TRUE(output->waitForPlayed(output->playedBytes() + 160));
+    EXPECT_EQ(output->bytes(), block);
+    // Every buffer busy: what does not fit is dropped, never written past a buffer.
+    Bytes big(100 * pallox::WaveOutPlayer::kBuffers + 50, 0x11);
+    EXPECT_LE(player.Write(big.data(), uint32_t(big.size())), 100u * pallox::WaveOutPlayer::kBuffers);
+    player.Close();
+    EXPECT_TRUE(output->waitForClosed());
+    EXPECT_EQ(player.Write(block.data(), 250), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "pool_messages.h"
+
+#include "Pallox.h"
+#include "winmsg.h"
+
+#include <csignal>
+#include <thread>
+
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+constexpr UINT kMessageBase = WM_APP + 0x100;
+constexpr UINT kInterruptMessage = WM_APP + 1;
+constexpr UINT_PTR kTimeoutTimer = 1;
+
+// SIGINT reaches the loop through a pipe: the handler may only write, a thread posts.
+int gInterruptPipe[2] = {-1, -1};
+
+void OnInterrupt(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = write(gInterruptPipe[1], &byte, 1);
+}
+
+ATOM WindowClass() {
+    static const ATOM atom = [] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = L"PalloxCliPool";
+        return RegisterClass(&wc);
+    }();
+    return atom;
+}
+
+}  // namespace
+
+PoolMessages::PoolMessages(int deviceId, uint32_t timeoutMs) : deviceId_(deviceId) {
+    if (!WindowClass()) return;
+    window_ = CreateWindowEx(0, L"PalloxCliPool", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
+    if (!window_) return;
+    NET_SetMessageHwnd(kMessageBase, window_);
+    if (timeoutMs > 0) SetTimer(window_, kTimeoutTimer, timeoutMs, nullptr);
+    if (gInterruptPipe[0] < 0 && pipe(gInterruptPipe) == 0) {
+        const HWND window = window_;
+        std::thread([window] {
+            char byte;
+            if (read(gInterruptPipe[0], &byte, 1) == 1) PostMessage(window, kInterruptMessage, 0, 0);
+        }).detach();
+        std::signal(SIGINT, OnInterrupt);
+    }
+}
+
+PoolMessages::~PoolMessages() {
+    if (!window_) return;
+    NET_SetMessageHwnd(0, 0);
+    DestroyWindow(window_);
+}
+
+PoolEvent PoolMessages::Next() {
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0) > 0) {
+        if (msg.message == kInterruptMessage) return PoolEvent::kInterrupted;
+        if (msg.message == WM_TIMER && msg.wParam == kTimeoutTimer) return PoolEvent::kTimedOut;
+        if (msg.message != kMessageBase + static_cast<UINT>(deviceId_)) {
+            DispatchMessage(&msg);
+            continue;
+        }
+        switch (msg.wParam) {
+        case NET_DEVICE_CONNECTING: return PoolEvent::kConnecting;
+        case NET_DEVICE_ONLINE: return PoolEvent::kOnline;
+        case NET_DEVICE_LOGIN_REFUSED: return PoolEvent::kLoginFailed;
+        default: break;
+        }
+    }
+    return PoolEvent::kInterrupted;
+}
+
+const char* PoolEventText(PoolEvent event) {
+    switch (event) {
+    case PoolEvent::kConnecting: return "connecting";
+    case PoolEvent::kOnline: return "online";
+    case PoolEvent::kLoginFailed: return "login failed";
+    case PoolEvent::kInterrupted: return "interrupted";
+    case PoolEvent::kTimedOut: return "timed out";
+    }
+    return "";
+}
+
+}  // namespace cli
