@@ -1,6 +1,6 @@
 // Client exports: live and remote-playback clients, their state, recording and the remote
-// pause, live sound, talk and clip export. File playback and display are not built yet: their
-// creating exports return NULL and the others answer as for a NULL handle.
+// pause, live sound, talk and clip export (file clients: file_exports.cpp). Display is not built
+// yet: its exports answer as for a NULL handle.
 #include "Pallox.h"
 #include "client_session.h"
 #include "library_state.h"
@@ -27,7 +27,7 @@ NET_CLIENT StartP2PClient(const ClientStartParams* params, bool remotePlayback, 
     std::unique_ptr<ClientSession> client(new (std::nothrow) ClientSession(*params, px::clock()));
     if (!client) return nullptr;
     client->remotePlayback = remotePlayback;
-    client->speed = speed;
+    client->speed.store(speed);
     if (startTime) client->startTime.assign(startTime, strnlen(startTime, 127));
     // The overlay flag set and the display's window come with the display.
     if (!client->videoConduit.Open(0x400000)) return nullptr;
@@ -142,21 +142,6 @@ int NET_ClientStopAlarmRecord(NET_CLIENT handle) {
     client->recorder.StopAlarm();
     return 1;
 }
-
-NET_CLIENT NET_OpenFile(const char*, uint32_t, int, int) { return nullptr; }
-int NET_CloseFile(NET_CLIENT) { return 0; }
-int NET_ReplayIsEnd(NET_CLIENT) { return 0; }
-int NET_ReplaySeek(NET_CLIENT, int) { return 0; }
-int NET_ReplayCurTime(NET_CLIENT) { return 0; }
-int NET_ReplayTotalTime(NET_CLIENT) { return 0; }
-int NET_ReplayPause(NET_CLIENT) { return 0; }
-int NET_ReplayContinue(NET_CLIENT) { return 0; }
-int NET_ReplayStepByStep(NET_CLIENT, int, int) { return 0; }
-int NET_SetSpeed(NET_CLIENT, int) { return 0; }
-int NET_GetSpeed(NET_CLIENT) { return 0; }
-int NET_SpeedSlow(NET_CLIENT) { return 0; }
-int NET_SpeedNormal(NET_CLIENT) { return 0; }
-int NET_SpeedFast(NET_CLIENT) { return 0; }
 
 int NET_ClientStartView(NET_CLIENT) { return 0; }
 int NET_ClientStopView(NET_CLIENT) { return 0; }

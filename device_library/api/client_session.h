@@ -51,8 +51,18 @@ struct ClientSession {
     bool filePlayback = false;    // file clients have no recordings
     bool remotePlayback = false;
     std::string startTime;  // remote playback: "start_time" as given, at most 127 characters
-    int speed = 0;
+    // Play control, written by the host's exports and read by the source (and the display).
+    std::atomic<int> speed{0};  // -4..4: rate 2^speed
     std::atomic<int> playState{kPlaying};
+    std::atomic<int> savedState{kPlaying};  // the play state before stepping began
+    std::atomic<bool> stepRequest{false};   // show the next frame while stepping
+    std::atomic<uint32_t> totalSeconds{0};
+    std::atomic<uint32_t> baseTimestamp{0};  // of the first key frame, ms
+    std::atomic<uint32_t> currentSecond{0};
+    std::atomic<uint32_t> seekTarget{0};
+    std::atomic<bool> seekPending{false};
+    std::atomic<bool> seekWhilePaused{false};  // a seek while paused shows one picture
+    std::atomic<bool> endOfFile{false};        // the end was reached and the display has taken all
 
     std::atomic<int> clientState{kStateConnecting};
     StreamDescription stream;

@@ -20,6 +20,7 @@ std::vector<Subcommand> DiscoverySubcommands();
 std::vector<Subcommand> StreamSubcommands();
 std::vector<Subcommand> ClipSubcommands();
 std::vector<Subcommand> TalkSubcommands();
+std::vector<Subcommand> PlaySubcommands();
 
 // Reports a failure on stderr and returns exit status 1.
 int Fail(const std::string& message);

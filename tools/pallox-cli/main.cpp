@@ -19,7 +19,8 @@ namespace {
 std::vector<cli::Subcommand> AllSubcommands() {
     std::vector<cli::Subcommand> all;
     for (auto group : {cli::DeviceSubcommands, cli::TransferSubcommands, cli::DiscoverySubcommands,
-                       cli::StreamSubcommands, cli::ClipSubcommands, cli::TalkSubcommands})
+                       cli::StreamSubcommands, cli::ClipSubcommands, cli::TalkSubcommands,
+                       cli::PlaySubcommands})
         for (const cli::Subcommand& subcommand : group()) all.push_back(subcommand);
     return all;
 }

@@ -25,6 +25,8 @@ public:
     virtual void Stop() = 0;
     // Remote playback pause; 1 when done (or nothing to do).
     virtual int SetDevicePaused(bool paused) = 0;
+    // The host changed a play field (speed, pause, step, seek): a source that paces looks again.
+    virtual void PlayChanged() {}
 
 protected:
     ClientSession& client_;

@@ -1,0 +1,159 @@
+// File-client exports: opening and closing a record file, and the play control that the host
+// uses on file clients (and, for pause and continue, on remote playbacks too).
+#include "Pallox.h"
+#include "client_session.h"
+#include "library_state.h"
+
+#include "shared_audio.h"
+#include "source/file/file_source.h"
+#include "volumes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+using pallox::ClientSession;
+
+constexpr size_t kMaxPath = 259;
+constexpr int kSlowest = -4;
+constexpr int kFastest = 4;
+
+ClientSession* Session(NET_CLIENT client) { return ClientSession::From(client); }
+
+void PlayChanged(ClientSession* client) {
+    if (client->source) client->source->PlayChanged();
+}
+
+}  // namespace
+
+extern "C" {
+
+NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int /*format*/) {
+    if (!path || !pallox::Globals().started.load() || !pallox::SharedAudio::Instance().Ready()) return nullptr;
+    const size_t length = strnlen(path, kMaxPath + 1);
+    if (length == 0 || length > kMaxPath) return nullptr;
+    ClientStartParams params{};
+    params.viewOn = 1;
+    params.videoWnd = window;
+    std::unique_ptr<ClientSession> client(new (std::nothrow) ClientSession(params, px::clock()));
+    if (!client) return nullptr;
+    client->filePlayback = true;
+    client->p2pMode.store(1);
+    client->stream.width.store(1600);
+    client->stream.height.store(1200);
+    client->stream.frameRate.store(30);
+    client->stream.streamRate.store(2048);
+    if (startSeconds != 0) {
+        client->seekTarget.store(static_cast<uint32_t>(startSeconds));
+        client->seekPending.store(true);
+    }
+    if (!client->videoConduit.Open(0x400000)) return nullptr;
+    client->source = std::make_unique<pallox::CAVSource_File>(*client, px::nativePath(std::string_view(path, length)));
+    if (!client->source->Open() || !client->source->StartThread()) return nullptr;
+    return client.release()->handle();
+}
+
+int NET_CloseFile(NET_CLIENT handle) { return NET_ClientStop(handle); }
+
+int NET_ReplayIsEnd(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    return client && client->endOfFile.load() ? 1 : 0;
+}
+
+int NET_ReplayTotalTime(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    return client ? static_cast<int>(client->totalSeconds.load()) : 0;
+}
+
+int NET_ReplayCurTime(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    return client ? static_cast<int>(std::min(client->currentSecond.load(), client->totalSeconds.load())) : 0;
+}
+
+int NET_ReplaySeek(NET_CLIENT handle, int seconds) {
+    ClientSession* client = Session(handle);
+    if (!client || client->totalSeconds.load() == 0) return 0;
+    const uint32_t target = std::min(static_cast<uint32_t>(seconds), client->totalSeconds.load());
+    client->currentSecond.store(target);
+    if (client->playState.load() == pallox::kPaused) client->seekWhilePaused.store(true);
+    client->seekTarget.store(target);
+    client->seekPending.store(true);  // last: the player reads the target after seeing it
+    PlayChanged(client);
+    return 1;
+}
+
+int NET_ReplayPause(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client) return 0;
+    client->playState.store(pallox::kPaused);
+    PlayChanged(client);
+    if (client->remotePlayback && client->source) return client->source->SetDevicePaused(true);
+    return 1;
+}
+
+int NET_ReplayContinue(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client) return 0;
+    if (client->remotePlayback && client->source && !client->source->SetDevicePaused(false)) return 0;
+    client->playState.store(pallox::kPlaying);
+    PlayChanged(client);
+    return 1;
+}
+
+int NET_ReplayStepByStep(NET_CLIENT handle, int on, int keep) {
+    ClientSession* client = Session(handle);
+    if (!client) return 0;
+    if (on) {
+        if (!keep) {
+            client->savedState.store(client->playState.load());
+            client->playState.store(pallox::kStepping);
+        }
+        client->stepRequest.store(true);
+    } else {
+        client->playState.store(client->savedState.load());
+    }
+    PlayChanged(client);
+    return 1;
+}
+
+int NET_SetSpeed(NET_CLIENT handle, int speed) {
+    ClientSession* client = Session(handle);
+    if (!client || speed < kSlowest || speed > kFastest) return 0;
+    client->speed.store(speed);
+    PlayChanged(client);
+    return 1;
+}
+
+int NET_GetSpeed(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    return client ? client->speed.load() : 0;
+}
+
+int NET_SpeedSlow(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client || client->speed.load() <= kSlowest) return 0;
+    client->speed.fetch_sub(1);
+    PlayChanged(client);
+    return 1;
+}
+
+int NET_SpeedNormal(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client) return 0;
+    client->speed.store(0);
+    PlayChanged(client);
+    return 1;
+}
+
+int NET_SpeedFast(NET_CLIENT handle) {
+    ClientSession* client = Session(handle);
+    if (!client || client->speed.load() >= kFastest) return 0;
+    client->speed.fetch_add(1);
+    PlayChanged(client);
+    return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,197 @@
+#include "file_source.h"
+
+#include <algorithm>
+
+#include "api/client_session.h"
+#include "media/display/display_consumer.h"
+#include "shared_audio.h"
+
+namespace pallox {
+
+namespace {
+
+// A span of the file's time at 2^speed: shorter when faster.
+uint64_t Scaled(uint64_t ms, int speed) { return speed >= 0 ? ms >> speed : ms << -speed; }
+
+}  // namespace
+
+CAVSource_File::CAVSource_File(ClientSession& client, std::string nativePath, DisplayFactory display)
+    : CAVSource(client), path_(std::move(nativePath)), displayFactory_(std::move(display)) {
+    if (!displayFactory_) displayFactory_ = CreateDisplayConsumer;
+    SetClock(&client.clock);
+}
+
+CAVSource_File::~CAVSource_File() {
+    RequestStop();
+    if (px::Waiter* waiter = waiter_.load()) waiter->poke();
+    Wait();
+}
+
+bool CAVSource_File::Open() {
+    if (reader_.Open(path_) != record::RecordReader::OpenResult::kOk || reader_.index().empty()) return false;
+    const record::StreamInfo& info = reader_.streamInfo();
+    version_ = info.videoCodec == record::kVideoMjpeg ? kVersionMjpeg
+               : info.videoCodec == record::kVideoHevc ? kVersionHevc
+                                                        : kVersionH264;
+    StreamDescription& stream = client_.stream;
+    stream.videoCodec.store(info.videoCodec);
+    stream.audioCodec.store(info.audioCodec == 255 ? 0 : info.audioCodec);
+    stream.audioFormat.store(info.audioFormat);
+    stream.width.store(info.width);
+    stream.height.store(info.height);
+    stream.frameRate.store(info.frameRate >= 1 && info.frameRate <= 30 ? info.frameRate : 30);
+
+    const auto& index = reader_.index();
+    client_.baseTimestamp.store(index.front().timestamp);
+    uint32_t first = index.front().timestamp, last = index.back().timestamp;
+    client_.totalSeconds.store(last > first ? (last - first) / 1000 : 0);
+    offset_ = index.front().offset;
+
+    if (!client_.audioConduit.Open(kAudioConduitSize)) return false;
+    display_ = displayFactory_(client_.videoConduit);
+    if (display_) {
+        if (!display_->OpenDecoder(info.videoCodec)) return false;
+        display_->SetFrameRate(stream.frameRate.load());
+        if (!display_->Start()) return false;
+    }
+    return true;
+}
+
+void CAVSource_File::Stop() {
+    RequestStop();
+    if (px::Waiter* waiter = waiter_.load()) waiter->poke();
+    Wait();
+    if (display_) {
+        display_->Stop();
+        display_->CloseDecoder();
+    }
+    client_.Notify(1, kStateLost);
+}
+
+void CAVSource_File::WaitUntil(uint64_t deadline) {
+    if (!Stopped()) client_.clock.wait(*waiter_.load(), deadline);
+}
+
+void* CAVSource_File::Thread() {
+    waiter_.store(&px::currentWaiter());
+    ThreadStarted();
+    std::vector<uint8_t> data;
+    bool atEnd = false;
+    while (!Stopped()) {
+        if (client_.seekPending.load()) {
+            ApplySeek();
+            atEnd = false;
+        }
+        if (atEnd) {
+            // The end shows once the display has taken every picture.
+            if (client_.videoConduit.FrameCount() == 0) client_.endOfFile.store(true);
+            WaitUntil(client_.clock.now() + kEndWaitMs);
+            continue;
+        }
+        record::RecordReader::Frame frame;
+        if (!reader_.ReadFrame(offset_, &frame, &data)) {
+            // Damage inside the frames: go on at the next key frame after it.
+            auto next = std::find_if(reader_.index().begin(), reader_.index().end(),
+                                     [&](const record::IndexEntry& e) { return e.offset > offset_; });
+            if (offset_ < reader_.framesEnd() && next != reader_.index().end()) {
+                offset_ = next->offset;
+                continue;
+            }
+            atEnd = true;
+            client_.Notify(7, 0);
+            continue;
+        }
+        offset_ = record::RecordReader::NextOffset(frame);
+        if (frame.header.audio)
+            PlayAudio(frame.header, data);
+        else
+            PlayVideo(frame.header, data);
+    }
+    client_.endOfFile.store(true);
+    return nullptr;
+}
+
+void CAVSource_File::ApplySeek() {
+    // Cleared before the target is read, so a seek that comes meanwhile is not lost.
+    client_.seekPending.store(false);
+    uint32_t target = std::min(client_.seekTarget.load(), client_.totalSeconds.load());
+    client_.currentSecond.store(target);
+    uint64_t timestamp = uint64_t(client_.baseTimestamp.load()) + uint64_t(target) * 1000;
+    const record::IndexEntry* entry = reader_.KeyFrameAtOrBefore(uint32_t(std::min<uint64_t>(timestamp, UINT32_MAX)));
+    client_.videoConduit.Clear();
+    client_.audioConduit.Clear();
+    offset_ = entry->offset;
+    client_.endOfFile.store(false);
+    paceRunning_ = false;
+    haveVideoTimestamp_ = false;
+    if (client_.seekWhilePaused.exchange(false)) showOneWhilePaused_ = true;
+}
+
+void CAVSource_File::PlayChanged() {
+    if (px::Waiter* waiter = waiter_.load()) waiter->poke();
+}
+
+bool CAVSource_File::WaitForTurn(uint32_t timestamp) {
+    for (;;) {
+        if (Stopped() || client_.seekPending.load()) return false;
+        const int state = client_.playState.load();
+        if (state == kStepping && !showOneWhilePaused_ && client_.stepRequest.exchange(false))
+            showOneWhilePaused_ = true;
+        if (state != kPlaying && !showOneWhilePaused_) {
+            // Held: the pace restarts when playing resumes.
+            paceRunning_ = false;
+            WaitUntil(client_.clock.now() + kRetryMs);
+            continue;
+        }
+        if (showOneWhilePaused_) return true;
+        const int speed = client_.speed.load();
+        if (!paceRunning_ || speed != paceSpeed_) RestartPace(timestamp);
+        const uint64_t due = paceStart_ + Scaled(timestamp - paceTimestamp_, speed);
+        if (client_.clock.now() >= due) return true;
+        WaitUntil(due);
+    }
+}
+
+void CAVSource_File::PlayAudio(const record::FrameHeader& header, const std::vector<uint8_t>& data) {
+    if (version_ == kVersionHevc && client_.stream.audioCodec.load() == 0) client_.stream.audioCodec.store(header.kind);
+    // Frames without sound after the prefix carry nothing to play; oversized ones cannot be queued.
+    if (data.size() <= kAudioPrefixSize || data.size() - kAudioPrefixSize > kAudioConduitSize / 4) return;
+    if (client_.speed.load() != 0 || client_.playState.load() != kPlaying) return;
+    if (!SharedAudio::Instance().IsAudible(&client_)) return;
+    const uint8_t* sound = data.data() + kAudioPrefixSize;
+    uint32_t length = uint32_t(data.size() - kAudioPrefixSize);
+    while (!Stopped() && !client_.seekPending.load() && !client_.audioConduit.PutFrame(sound, length, 0, 0))
+        WaitUntil(client_.clock.now() + kRetryMs);
+}
+
+void CAVSource_File::RestartPace(uint32_t timestamp) {
+    paceStart_ = client_.clock.now();
+    paceTimestamp_ = timestamp;
+    paceSpeed_ = client_.speed.load();
+    paceRunning_ = true;
+}
+
+void CAVSource_File::PlayVideo(const record::FrameHeader& header, const std::vector<uint8_t>& data) {
+    const uint32_t timestamp = header.timestamp;
+    const bool steady = haveVideoTimestamp_ && timestamp >= lastVideoTimestamp_ &&
+                        timestamp - lastVideoTimestamp_ <= kMaxTimestampGapMs;
+    if (!steady) paceRunning_ = false;
+    if (!WaitForTurn(timestamp)) return;
+    const int speed = client_.speed.load();
+    if (speed == 0) {
+        // The display sets the pace of normal play: hold while it is behind.
+        while (!Stopped() && !client_.seekPending.load() && client_.videoConduit.FrameCount() > kQueuedFramesLimit)
+            WaitUntil(client_.clock.now() + kRetryMs);
+    }
+    if (Stopped() || client_.seekPending.load()) return;
+    const uint32_t interval = steady ? uint32_t(Scaled(timestamp - lastVideoTimestamp_, speed)) : 0;
+    // Faster than normal the display may fall behind: frames that do not fit are dropped.
+    client_.videoConduit.PutFrame(data.data(), uint32_t(data.size()), interval, 0);
+    lastVideoTimestamp_ = timestamp;
+    haveVideoTimestamp_ = true;
+    showOneWhilePaused_ = false;
+    const uint32_t base = client_.baseTimestamp.load();
+    client_.currentSecond.store(timestamp >= base ? (timestamp - base) / 1000 : 0);
+}
+
+}  // namespace pallox

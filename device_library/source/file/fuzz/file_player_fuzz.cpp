@@ -1,0 +1,51 @@
+// The record-file player on any bytes as a file: open, then play on a virtual clock for a
+// bounded number of steps at a few speeds, with a seek and a pause, taking the frames out as a
+// display and a sound player would.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "Pallox.h"
+#include "api/client_session.h"
+#include "media/display/display_consumer.h"
+#include "shared_audio.h"
+#include "source/file/file_source.h"
+
+using namespace pallox;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int fd = memfd_create("record", 0);
+    if (fd < 0) return 0;
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+    px::VirtualClock clock;
+    ClientSession session(ClientStartParams{}, clock);
+    session.filePlayback = true;
+    if (!session.videoConduit.Open(0x10000)) return 0;
+    session.source = std::make_unique<CAVSource_File>(session, "/proc/self/fd/" + std::to_string(fd),
+                                                      [](CIConduit&) { return nullptr; });
+    if (!session.source->Open() || !session.source->StartThread()) return 0;
+    SharedAudio::Instance().SetAudible(&session);
+    static std::vector<uint8_t> frame(0x100000);
+    NET_CLIENT handle = session.handle();
+    for (int step = 0; step < 40; ++step) {
+        if (step == 8) NET_SetSpeed(handle, 3);
+        if (step == 14) NET_ReplaySeek(handle, 1);
+        if (step == 18) NET_ReplayPause(handle);
+        if (step == 22) NET_ReplayStepByStep(handle, 1, 0);
+        if (step == 26) NET_ReplayContinue(handle);
+        if (step == 32) NET_SetSpeed(handle, -2);
+        clock.waitForTimedWaiters(1);
+        clock.advance(100);
+        while (session.videoConduit.GetFrame(frame.data(), uint32_t(frame.size()), nullptr, nullptr, 0) > 0) {
+        }
+        while (session.audioConduit.GetFrame(frame.data(), uint32_t(frame.size()), nullptr, nullptr, 0) > 0) {
+        }
+    }
+    if (NET_ReplayCurTime(handle) > NET_ReplayTotalTime(handle)) __builtin_trap();
+    session.source->Stop();
+    SharedAudio::Instance().SilenceIfAudible(&session);
+    return 0;
+}
