@@ -16,7 +16,11 @@ jobs=$(nproc)
 # ccache hits across clones in other folders (CI builds a fresh clone every time).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs"
+if [ "$preset" = tsan ]; then
+  cmake --build --preset "$preset" -j "$jobs" --target threads_tests
+else
+  cmake --build --preset "$preset" -j "$jobs"
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/sanitizers/lsan.supp}

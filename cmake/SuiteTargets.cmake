@@ -11,6 +11,9 @@ function(px_add_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  if("threads" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY PX_THREADS_TESTS ${name})
+  endif()
   # Discovery in PRE_TEST mode flattens list-valued PROPERTIES (a second label would become a
   # property name), so the labels and environment are set by a script of our own that CTest
   # reads after the discovered test list.
@@ -50,4 +53,19 @@ function(px_add_fuzz name)
     add_test(NAME fuzz.${name} COMMAND ${name} --iterations=2000 ${corpus_args})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS "unit;fuzz")
   endif()
+endfunction()
+
+# px_add_threads_target(PROGRAMS ...)
+#   The target "threads_tests": every test executable labelled "threads" and the programs such
+#   tests start, so that the ThreadSanitizer build compiles only what its test run needs.
+function(px_add_threads_target)
+  cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
+  get_property(tests GLOBAL PROPERTY PX_THREADS_TESTS)
+  set(programs)
+  foreach(program IN LISTS ARG_PROGRAMS)
+    if(TARGET ${program})
+      list(APPEND programs ${program})
+    endif()
+  endforeach()
+  add_custom_target(threads_tests DEPENDS ${tests} ${programs})
 endfunction()
