@@ -1,19 +1,25 @@
 // desktop-demo: a wall of 36 GDI-painted tiles with Latin and Chinese captions, a picture per
 // tile, and a round shaped pop-up, in a real window (sdl backend) or in memory.
 //
-//   desktop-demo [--backend sdl|headless] [--save FILE.png] [--ready]
+//   desktop-demo [--backend sdl|headless] [--video] [--save FILE.png] [--ready]
 //
-// --save writes the wall's picture once it is painted (and ends unless --ready is given).
+// --video shows a moving picture in every tile, each presented by its own display thread, and
+// plays a test tone on the default sound output (silent when the machine has none).
+// --save writes the wall's picture once it is painted (with --video, once every tile has shown
+// a few pictures), and ends unless --ready is given.
 // --ready prints "ready <x> <y> <width> <height> <client x> <client y>" (screen coordinates of
 // the wall and of its client area) once the windows are on screen, then runs until standard
 // input is closed (for tests that take a screenshot).
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "mmsystem.h"
 #include "tile_wall.h"
+#include "video_wall.h"
 #include "win_display.h"
 #include "winuser.h"
 
@@ -31,13 +37,14 @@ void pumpUntilIdle() {
 
 int main(int argc, char** argv) {
     std::string backend, save;
-    bool ready = false;
+    bool ready = false, video = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--backend") && i + 1 < argc) backend = argv[++i];
         else if (!std::strcmp(argv[i], "--save") && i + 1 < argc) save = argv[++i];
         else if (!std::strcmp(argv[i], "--ready")) ready = true;
+        else if (!std::strcmp(argv[i], "--video")) video = true;
         else {
-            std::fprintf(stderr, "usage: desktop-demo [--backend sdl|headless] [--save FILE.png] [--ready]\n");
+            std::fprintf(stderr, "usage: desktop-demo [--backend sdl|headless] [--video] [--save FILE.png] [--ready]\n");
             return 2;
         }
     }
@@ -50,13 +57,30 @@ int main(int argc, char** argv) {
     if (!wall) return 1;
     desktop_demo::CreateRoundBadge(wall, x + width - 150, y + 40, 120);
     SetWindowLongPtr(desktop_demo::TileAt(wall, 7), GWLP_USERDATA, 1);  // one selected tile
+    std::unique_ptr<desktop_demo::VideoWall> videoWall;
+    std::thread tone;
+    if (video) {
+        videoWall = std::make_unique<desktop_demo::VideoWall>(wall);
+        tone = std::thread([] {
+            for (DWORD frequency : {440u, 554u, 659u, 880u}) Beep(frequency, 200);
+        });
+    }
     pumpUntilIdle();
+    if (videoWall && !save.empty()) videoWall->waitForPictures(3);
     px::win::FlushDisplay();
+    const auto finish = [&] {
+        videoWall.reset();
+        if (tone.joinable()) tone.join();
+    };
     if (!save.empty() && !px::win::SaveWindowPng(wall, save)) {
         std::fprintf(stderr, "desktop-demo: cannot write %s\n", save.c_str());
+        finish();
         return 1;
     }
-    if (!save.empty() && !ready) return 0;
+    if (!save.empty() && !ready) {
+        finish();
+        return 0;
+    }
     if (ready) {
         RECT r;
         GetWindowRect(wall, &r);
@@ -78,5 +102,6 @@ int main(int argc, char** argv) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    finish();
     return 0;
 }
