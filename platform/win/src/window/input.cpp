@@ -55,9 +55,11 @@ struct InputState {
     HCURSOR currentCursor = 0;
 };
 
+// Kept for the life of the process: threads that outlive static destruction (the
+// cross-process messenger, display threads) may still route input through it at exit.
 InputState& input() {
-    static InputState s;
-    return s;
+    static InputState* s = new InputState;
+    return *s;
 }
 
 ThreadInput& threadInput(DWORD thread) { return input().threads[thread]; }
