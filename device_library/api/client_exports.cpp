@@ -1,12 +1,12 @@
 // Client exports: live and remote-playback clients, their state, recording and the remote
-// pause, live sound, talk and clip export (file clients: file_exports.cpp). Display is not built
-// yet: its exports answer as for a NULL handle.
+// pause, the picture, live sound, talk and clip export (file clients: file_exports.cpp).
 #include "Pallox.h"
 #include "client_session.h"
 #include "library_state.h"
 
 #include "media/audio/sound_players.h"
 #include "media/audio/talk.h"
+#include "media/display/av_display.h"
 #include "shared_audio.h"
 #include "source/clip/clip_export.h"
 #include "source/stream/av_source.h"
@@ -29,7 +29,6 @@ NET_CLIENT StartP2PClient(const ClientStartParams* params, bool remotePlayback, 
     client->remotePlayback = remotePlayback;
     client->speed.store(speed);
     if (startTime) client->startTime.assign(startTime, strnlen(startTime, 127));
-    // The overlay flag set and the display's window come with the display.
     if (!client->videoConduit.Open(0x400000)) return nullptr;
     client->source = std::make_unique<pallox::CAVSource_TUTK>(*client);
     if (!client->source->Open() || !client->source->StartThread()) return nullptr;
@@ -143,18 +142,68 @@ int NET_ClientStopAlarmRecord(NET_CLIENT handle) {
     return 1;
 }
 
-int NET_ClientStartView(NET_CLIENT) { return 0; }
-int NET_ClientStopView(NET_CLIENT) { return 0; }
-int NET_ClientSetWnd(NET_CLIENT, uint32_t) { return 1; }
-int NET_ClientRefreshWnd(NET_CLIENT) { return 0; }
-int NET_ClientCapturePicture(NET_CLIENT, const char*) { return 0; }
-void NET_SetLocalRect(NET_CLIENT, int, int, int, int) {}
-void NET_ShowLocalRect(NET_CLIENT, int) {}
-void NET_ClientVerticalFlip(NET_CLIENT, int) {}
-void NET_ClientRotate180(NET_CLIENT, int) {}
-void NET_SetLiveViewPerformance(NET_CLIENT, int) {}
-int NET_GetLiveViewPerformance(NET_CLIENT, int) { return -1; }
-void NET_SetRestoreFrame(NET_CLIENT, int) {}
+int NET_ClientStartView(NET_CLIENT handle) {
+    if (!handle) return 0;
+    ClientSession::From(handle)->display->StartView();
+    return 1;
+}
+
+int NET_ClientStopView(NET_CLIENT handle) {
+    if (!handle) return 0;
+    ClientSession::From(handle)->display->StopView();
+    return 1;
+}
+
+int NET_ClientSetWnd(NET_CLIENT handle, uint32_t window) {
+    if (handle) ClientSession::From(handle)->display->SetWindow(window);
+    return 1;
+}
+
+int NET_ClientRefreshWnd(NET_CLIENT handle) {
+    return handle && ClientSession::From(handle)->display->Refresh() ? 1 : 0;
+}
+
+int NET_ClientCapturePicture(NET_CLIENT handle, const char* path) {
+    if (!handle || !path || !*path) return 0;
+    return ClientSession::From(handle)->display->RequestSnapshot(path) ? 1 : 0;
+}
+
+void NET_SetLocalRect(NET_CLIENT handle, int x, int y, int width, int height) {
+    if (!handle) return;
+    pallox::DisplaySettings& view = ClientSession::From(handle)->view;
+    view.zoomX.store(x);
+    view.zoomY.store(y);
+    view.zoomWidth.store(width);
+    view.zoomHeight.store(height);
+}
+
+void NET_ShowLocalRect(NET_CLIENT handle, int show) {
+    if (handle) ClientSession::From(handle)->view.showZoom.store(show);
+}
+
+void NET_ClientVerticalFlip(NET_CLIENT handle, int flip) {
+    if (handle) ClientSession::From(handle)->view.verticalFlip.store(flip);
+}
+
+void NET_ClientRotate180(NET_CLIENT handle, int value) {
+    if (handle) ClientSession::From(handle)->view.rotate180.store(value);
+}
+
+void NET_SetLiveViewPerformance(NET_CLIENT handle, int ms) {
+    if (handle) ClientSession::From(handle)->display->SetLatency(ms);
+}
+
+int NET_GetLiveViewPerformance(NET_CLIENT handle, int which) {
+    if (!handle) return -1;
+    ClientSession* client = ClientSession::From(handle);
+    if (which == 0) return client->view.latencyMs.load();
+    if (client->stream.frameRate.load() == 0) return -1;
+    return pallox::AutomaticLatencyMs(client->stream.streamRate.load());
+}
+
+void NET_SetRestoreFrame(NET_CLIENT handle, int level) {
+    if (handle) ClientSession::From(handle)->display->SetRestoreLevel(level);
+}
 
 // The overlay is always the library's own, so the drawing callbacks are accepted and unused.
 void NET_SetDrawCallback(void*) {}

@@ -2,6 +2,7 @@
 
 #include "library_state.h"
 #include "media/audio/talk.h"
+#include "media/display/av_display.h"
 #include "source/stream/av_source.h"
 
 namespace pallox {
@@ -20,6 +21,10 @@ ClientSession::ClientSession(const ClientStartParams& start, px::Clock& sessionC
     Terminate(params.deviceId, sizeof params.deviceId);
     Terminate(params.user, sizeof params.user);
     Terminate(params.password, sizeof params.password);
+    view.viewOn.store(params.viewOn);
+    view.videoWnd.store(params.videoWnd);
+    display = std::make_unique<CAVDisplay>(*this);
+    if (params.latencyMs != 0) display->SetLatency(params.latencyMs);
 }
 
 ClientSession::~ClientSession() = default;

@@ -9,6 +9,7 @@
 
 #include "Pallox.h"
 #include "buffer_conduit.h"
+#include "media/display/display_settings.h"
 #include "source/stream/client_recorder.h"
 #include "source/stream/stream_description.h"
 #include "winclock.h"
@@ -17,6 +18,7 @@ namespace pallox {
 
 class CAVSource;
 class CTalk2VS;
+class CAVDisplay;
 
 // Client event kind 1 values.
 enum ClientStateValue : int {
@@ -75,6 +77,8 @@ struct ClientSession {
     std::atomic<bool> soundFinished{false};
     std::unique_ptr<CTalk2VS> talk;
     ClientRecorder recorder;
+    DisplaySettings view;
+    std::unique_ptr<CAVDisplay> display;  // decodes and draws the video conduit
     std::unique_ptr<CAVSource> source;
 };
 

@@ -3,7 +3,7 @@
 #include "api/client_session.h"
 #include "api/library_state.h"
 #include "connection_format.h"
-#include "media/display/display_consumer.h"
+#include "media/display/av_display.h"
 #include "media_receivers.h"
 #include "stream_session.h"
 #include "winsync.h"
@@ -26,10 +26,9 @@ bool CAVSource_TUTK::Open() {
     stream_ = std::make_unique<StreamSession>(client_.params, client_.remotePlayback, client_.startTime);
     stopEvent_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     lostEvent_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    display_ = CreateDisplayConsumer(client_.videoConduit);
     format_ = std::make_unique<ConnectionFormat>();
-    if (!stopEvent_ || !lostEvent_ || !display_) return false;
-    context_.reset(new ReceiverContext{client_, *stream_, *display_, *format_, lostEvent_});
+    if (!stopEvent_ || !lostEvent_ || !client_.display) return false;
+    context_.reset(new ReceiverContext{client_, *stream_, *client_.display, *format_, lostEvent_});
     video_ = std::make_unique<VideoReceiver>(*context_);
     audio_ = std::make_unique<AudioReceiver>(*context_);
     return true;
@@ -62,8 +61,8 @@ void CAVSource_TUTK::EndConnection() {
     stream_->Close();  // the reads on the closed session return
     video_->Stop();
     audio_->Stop();
-    display_->Stop();
-    display_->CloseDecoder();
+    client_.display->Stop();
+    client_.display->CloseDecoder();
     streaming_.store(false);
 }
 

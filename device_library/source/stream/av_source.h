@@ -33,7 +33,6 @@ protected:
 };
 
 class StreamSession;
-class DisplayConsumer;
 class ConnectionFormat;
 class VideoReceiver;
 class AudioReceiver;
@@ -59,7 +58,6 @@ private:
     void Halt();
 
     std::unique_ptr<StreamSession> stream_;
-    std::unique_ptr<DisplayConsumer> display_;
     std::unique_ptr<ConnectionFormat> format_;
     std::unique_ptr<ReceiverContext> context_;
     std::unique_ptr<VideoReceiver> video_;

@@ -1,0 +1,219 @@
+#include "av_display.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "api/client_session.h"
+#include "api/library_utils.h"
+#include "api/log_writer.h"
+#include "display_overlay.h"
+#include "jpeg_encoder.h"
+#include "key_frame.h"
+#include "volumes.h"
+#include "winuser.h"
+
+namespace pallox {
+
+namespace {
+constexpr DWORD kFrameWaitMs = 60;
+constexpr DWORD kIdleMs = 10;
+constexpr unsigned kMaxFrameRate = 30;
+constexpr uint32_t kRateRenewed = 1;  // the receiver's mark on a frame with a new rate estimate
+}  // namespace
+
+CAVDisplay::CAVDisplay(ClientSession& client, std::unique_ptr<DisplayPresenter> presenter)
+    : client_(client), presenter_(std::move(presenter)), playClock_(client.clock) {
+    if (!presenter_)
+        presenter_ = CreateWindowPresenter([this](HDC dc, int width, int) { PaintOverlay(dc, width); }, client_.view);
+}
+
+CAVDisplay::~CAVDisplay() {
+    Stop();
+    CloseDecoder();
+}
+
+bool CAVDisplay::OpenDecoder(uint8_t videoCodec) { return decoder_.Open(videoCodec); }
+
+void CAVDisplay::CloseDecoder() { decoder_.Close(); }
+
+bool CAVDisplay::Start() {
+    if (IsRunning()) return true;
+    return JThread::Start() == 0;
+}
+
+void CAVDisplay::Stop() {
+    RequestStop();
+    Wait();
+}
+
+void CAVDisplay::StartView() { client_.view.viewOn.store(1); }
+
+void CAVDisplay::StopView() {
+    std::lock_guard<std::mutex> guard(viewLock_);
+    client_.view.viewOn.store(0);
+}
+
+void CAVDisplay::SetWindow(HWND window) {
+    if (window == client_.view.videoWnd.load()) return;
+    client_.view.videoWnd.store(window);
+    if (window) presenter_->SetWindow(window);
+}
+
+bool CAVDisplay::Refresh() {
+    std::lock_guard<std::mutex> guard(viewLock_);
+    return client_.view.viewOn.load() == 1 && presenter_->Redraw();
+}
+
+bool CAVDisplay::RequestSnapshot(const char* path) {
+    if (!path || !*path || std::strlen(path) >= kSnapshotPathSize) return false;
+    if (!EnsureFolderOfPath(path)) return false;
+    std::lock_guard<std::mutex> guard(snapshotLock_);
+    snapshotPending_ = true;
+    snapshotPath_ = path;
+    return true;
+}
+
+void CAVDisplay::SetLatency(int ms) {
+    DisplaySettings& view = client_.view;
+    const unsigned rate = client_.stream.frameRate.load();
+    if (rate == 0 || ms == 0) {
+        view.latencyMs.store(0);
+        view.hostRestoreLevel.store(0);
+        view.restoreLevel.store(0);
+        return;
+    }
+    if (ms < 0) ms = AutomaticLatencyMs(client_.stream.streamRate.load());
+    view.latencyMs.store(ms);
+    view.hostRestoreLevel.store(ms);
+    view.restoreLevel.store(ms);
+}
+
+void CAVDisplay::SetRestoreLevel(int level) {
+    client_.view.hostRestoreLevel.store(level);
+    client_.view.restoreLevel.store(level);
+}
+
+void CAVDisplay::PaintOverlay(HDC dc, int width) {
+    DrawOverlay(dc, width, client_.view,
+                OverlayMarks{client_.recorder.IsRecordingNormal(), client_.recorder.IsRecordingAlarm()});
+}
+
+void* CAVDisplay::Thread() {
+    ThreadStarted();
+    DisplaySettings& view = client_.view;
+    CIConduit& conduit = client_.videoConduit;
+    unsigned rate = client_.stream.frameRate.load();
+    if (rate < 1 || rate > kMaxFrameRate || client_.remotePlayback) rate = kMaxFrameRate;
+    playClock_.Reset(float(rate));
+    // Every connection starts with the host's latency when it set one.
+    const int hostLevel = view.hostRestoreLevel.load();
+    view.restoreLevel.store(hostLevel >= 0 ? hostLevel : kDefaultRestoreLevelMs);
+    JitterGate gate;
+    bool waitingForKey = true;
+    float lastRate = 0.0f;
+    uint32_t framesLeft = 0;
+    const uint8_t codec = decoder_.codec();
+    const auto maxFrame = static_cast<uint32_t>(VideoDecoder::MaxFrame(codec));
+
+    while (!IsStopRequested()) {
+        const int level = view.restoreLevel.load();
+        if (level >= 1) {
+            const uint64_t buffered = conduit.BufferedMs();
+            view.bufferedMs.store(static_cast<uint32_t>(buffered));
+            if (!gate.Admit(buffered, level)) {
+                client_.clock.sleep(kIdleMs);
+                continue;
+            }
+        } else {
+            gate.catchUp = framesLeft > 1;
+        }
+        FrameDescriptor descriptor;
+        const uint32_t length = conduit.GetFrame(decoder_.packet(), maxFrame, &framesLeft, &descriptor, kFrameWaitMs);
+        if (length == 0) {
+            client_.clock.sleep(kIdleMs);
+            continue;
+        }
+        const float estimate = rateEstimate_.load();
+        if ((descriptor.flag & kRateRenewed) && estimate != lastRate) {
+            playClock_.Reset(estimate);
+            lastRate = estimate;
+        }
+        const bool key = IsKeyUnit(decoder_.packet(), length, codec);
+        if (waitingForKey && !key) continue;
+        if (view.viewOn.load() != 1) {
+            waitingForKey = true;
+            continue;
+        }
+        if (waitingForKey) {
+            decoder_.Flush();
+            waitingForKey = false;
+            gate.catchUp = true;
+        }
+        Picture picture;
+        bool produced = false;
+        if (!decoder_.Decode(length, &picture, &produced)) {
+            waitingForKey = true;
+            continue;
+        }
+        if (produced) Show(picture, gate.catchUp);
+    }
+    return nullptr;
+}
+
+void CAVDisplay::Show(const Picture& picture, bool& catchUp) {
+    client_.view.pictureWidth.store(picture.width);
+    client_.view.pictureHeight.store(picture.height);
+    if (!client_.filePlayback && !client_.remotePlayback) {
+        if (catchUp) {
+            catchUp = false;
+            playClock_.Reanchor();
+        } else {
+            playClock_.Wait(0);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(viewLock_);
+        const HWND window = client_.view.videoWnd.load();
+        if (client_.view.viewOn.load() == 1 && window)
+            presenter_->Draw(window, picture, client_.view.verticalFlip.load() != 0);
+    }
+    TakeSnapshot(picture);
+}
+
+void CAVDisplay::TakeSnapshot(const Picture& picture) {
+    std::lock_guard<std::mutex> guard(snapshotLock_);
+    if (!snapshotPending_) return;
+    snapshotPending_ = false;
+    // Room for any picture at this encoder's quality; the encoder refuses rather than overruns.
+    const size_t capacity = size_t(picture.width) * picture.height * 3 + 4096;
+    std::vector<uint8_t> output;
+    size_t written = 0;
+    try {
+        output.resize(capacity);
+    } catch (const std::bad_alloc&) {
+        LogLine("capture error : %d\n", ENOMEM);
+        return;
+    }
+    const JpegEncoder::Result result =
+        JpegEncoder::Encode(picture.y, picture.u, picture.v, picture.width, picture.height, picture.lumaStride,
+                            picture.chromaStride, output.data(), capacity, &written);
+    if (result != JpegEncoder::kOk) {
+        LogLine("capture error : %d\n", int(result));
+        return;
+    }
+    const std::string native = px::nativePath(snapshotPath_);
+    FILE* file = native.empty() ? nullptr : std::fopen(native.c_str(), "wb");
+    if (!file) {
+        LogLine("capture error : %d\n", errno);
+        return;
+    }
+    const bool complete = std::fwrite(output.data(), 1, written, file) == written;
+    if (std::fclose(file) != 0 || !complete) {
+        LogLine("capture error : %d\n", errno);
+        std::remove(native.c_str());
+    }
+}
+
+}  // namespace pallox

@@ -1,0 +1,66 @@
+// CAVDisplay: a client's display thread. It takes compressed frames out of the client's video
+// conduit, decodes them, paces live pictures (jitter gate and frame clock), hands them to the
+// presenter with the overlay, and writes a JPEG snapshot when the host asked for one.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "display_consumer.h"
+#include "jthread.h"
+#include "pacing.h"
+#include "video_decoder.h"
+#include "media/display/display_presenter.h"
+
+namespace pallox {
+
+struct ClientSession;
+
+class CAVDisplay final : public DisplayConsumer, private JThread {
+public:
+    // Snapshot paths are refused from this length on (the client's path field).
+    static constexpr size_t kSnapshotPathSize = 528;
+
+    // presenter: null draws into the client's window.
+    CAVDisplay(ClientSession& client, std::unique_ptr<DisplayPresenter> presenter = nullptr);
+    ~CAVDisplay() override;
+
+    bool OpenDecoder(uint8_t videoCodec) override;
+    void CloseDecoder() override;
+    bool Start() override;
+    void Stop() override;
+    void SetFrameRate(unsigned rate) override { rateEstimate_.store(float(rate)); }
+
+    void StartView();
+    // Returns once no picture is being drawn; none is drawn afterwards until StartView.
+    void StopView();
+    void SetWindow(HWND window);
+    // The last picture again; false without one or when it did not reach the window.
+    bool Refresh();
+    // False for a path that is too long or whose folder cannot be made.
+    bool RequestSnapshot(const char* path);
+    // Host latency in ms (0 turns the jitter buffer off, negative is automatic).
+    void SetLatency(int ms);
+    void SetRestoreLevel(int level);
+
+private:
+    void* Thread() override;
+    void Show(const Picture& picture, bool& catchUp);
+    void TakeSnapshot(const Picture& picture);
+    void PaintOverlay(HDC dc, int width);
+
+    ClientSession& client_;
+    std::unique_ptr<DisplayPresenter> presenter_;
+    VideoDecoder decoder_;
+    PlayClock playClock_;
+    std::atomic<float> rateEstimate_{30.0f};
+    // Held while a picture is drawn; StopView turns the view off under it.
+    std::mutex viewLock_;
+    std::mutex snapshotLock_;
+    bool snapshotPending_ = false;
+    std::string snapshotPath_;
+};
+
+}  // namespace pallox

@@ -1,0 +1,57 @@
+#include "pacing.h"
+
+#include <cmath>
+
+namespace pallox {
+
+namespace {
+// Re-anchoring every so many pictures keeps rounding from accumulating.
+constexpr uint32_t kReanchorCount = 200;
+}  // namespace
+
+bool JitterGate::Admit(uint64_t bufferedMs, int restoreLevel) {
+    const auto buffered = static_cast<int64_t>(bufferedMs);
+    if (buffered > restoreLevel) {
+        catchUp = true;
+        lowMark_ = kFloor;
+        return true;
+    }
+    if (buffered >= lowMark_) {
+        lowMark_ = kFloor;
+        return true;
+    }
+    lowMark_ = restoreLevel;
+    catchUp = true;
+    return false;
+}
+
+void JitterGate::Reset() {
+    catchUp = true;
+    lowMark_ = kFloor;
+}
+
+void PlayClock::Reset(float rate) {
+    if (rate > 0) rate_ = rate;
+    Reanchor();
+    lastSpeed_ = -1;
+}
+
+void PlayClock::Reanchor() {
+    start_ = clock_.now();
+    count_ = 0;
+}
+
+void PlayClock::Wait(int speed) {
+    if (rate_ <= 0) return;
+    if (speed != lastSpeed_) {
+        lastSpeed_ = speed;
+        Reanchor();
+    }
+    ++count_;
+    const auto due = static_cast<uint64_t>(count_ / rate_ * 1000.0 * std::pow(2.0, -speed));
+    const uint64_t elapsed = clock_.now() - start_;
+    if (due > elapsed) clock_.sleep(static_cast<DWORD>(due - elapsed));
+    if (count_ >= kReanchorCount) Reanchor();
+}
+
+}  // namespace pallox
