@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "api/client_session.h"
-#include "media/display/display_consumer.h"
+#include "media/display/av_display.h"
 #include "shared_audio.h"
 
 namespace pallox {
@@ -15,9 +15,30 @@ uint64_t Scaled(uint64_t ms, int speed) { return speed >= 0 ? ms >> speed : ms <
 
 }  // namespace
 
+namespace {
+
+// The client's own display, which the session owns, lent to the source for its playing time.
+class SessionDisplay final : public DisplayConsumer {
+public:
+    explicit SessionDisplay(DisplayConsumer& display) : display_(display) {}
+    bool OpenDecoder(uint8_t videoCodec) override { return display_.OpenDecoder(videoCodec); }
+    void CloseDecoder() override { display_.CloseDecoder(); }
+    bool Start() override { return display_.Start(); }
+    void Stop() override { display_.Stop(); }
+    void SetFrameRate(unsigned rate) override { display_.SetFrameRate(rate); }
+
+private:
+    DisplayConsumer& display_;
+};
+
+}  // namespace
+
 CAVSource_File::CAVSource_File(ClientSession& client, std::string nativePath, DisplayFactory display)
     : CAVSource(client), path_(std::move(nativePath)), displayFactory_(std::move(display)) {
-    if (!displayFactory_) displayFactory_ = CreateDisplayConsumer;
+    if (!displayFactory_)
+        displayFactory_ = [this](CIConduit&) -> std::unique_ptr<DisplayConsumer> {
+            return std::make_unique<SessionDisplay>(*client_.display);
+        };
     SetClock(&client.clock);
 }
 
