@@ -1,5 +1,6 @@
 #include "clip_sound.h"
 
+#include "media/audio/audio_decoder.h"
 #include "codecs/aac_decoder.h"
 #include "record_format.h"
 
@@ -12,19 +13,6 @@ namespace {
 // An ADTS frame can state at most 8191 bytes, its 7-byte header included.
 constexpr size_t kMaxAdtsFrame = 8191;
 constexpr size_t kAdtsHeaderSize = 7;
-
-// MPEG-2 AAC LC, 16000 Hz, one channel, one raw block, buffer fullness 0x7FF: what the devices
-// send without a header of their own.
-void PutAdtsHeader(size_t payload, uint8_t out[kAdtsHeaderSize]) {
-    size_t frame = payload + kAdtsHeaderSize;
-    out[0] = 0xFF;
-    out[1] = 0xF9;
-    out[2] = 0x60;
-    out[3] = static_cast<uint8_t>(0x40 | (frame >> 11 & 3));
-    out[4] = static_cast<uint8_t>(frame >> 3);
-    out[5] = static_cast<uint8_t>((frame & 7) << 5 | 0x1F);
-    out[6] = 0xFC;
-}
 
 void AppendSamples(std::vector<uint8_t>& pcm, const int16_t* samples, size_t count) {
     size_t at = pcm.size();
@@ -73,7 +61,7 @@ bool ClipSound::DecodeAac(const uint8_t* data, size_t length) {
     if (length + kAdtsHeaderSize > kMaxAdtsFrame) return false;
     if (!aac_ && !(aac_ = AacInitDecoder())) return false;
     adts_.resize(kAdtsHeaderSize + length);
-    PutAdtsHeader(length, adts_.data());
+    CAudioDec::AdtsHeader(static_cast<uint32_t>(length), adts_.data());
     std::copy_n(data, length, adts_.data() + kAdtsHeaderSize);
     const uint8_t* cursor = adts_.data();
     int left = static_cast<int>(adts_.size());
