@@ -75,6 +75,7 @@ protected:
     ~SoundTalkTest() override {
         for (NET_CLIENT c : clients_) NET_ClientStop(c);
         cameras_.clear();
+        NET_Cleanup();  // as a host does last: stops the library's own threads
     }
 
     camsim::Camera& AddCamera(const std::string& did, camsim::AudioCodec audio) {

@@ -153,6 +153,7 @@ protected:
     ~StreamClientTest() override {
         for (NET_CLIENT c : clients_) NET_ClientStop(c);
         cameras_.clear();
+        NET_Cleanup();  // as a host does last: stops the library's own threads
         fs::remove_all(dir_);
     }
 
@@ -389,6 +390,7 @@ TEST_F(StreamClientTest, RetriesWaitTheReconnectInterval) {
     ASSERT_TRUE(WaitFor(client, {{1, 5}}));
     EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 6, 4, 1, 6, 5}));
     Stop(client);
+    NET_Cleanup();  // the library's own threads wait on this clock: end them before it goes
 }
 
 TEST_F(StreamClientTest, RemotePlaybackIsRecordedAndPausedByState) {

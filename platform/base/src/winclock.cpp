@@ -227,9 +227,11 @@ size_t VirtualClock::timedWaiters() const {
     return m_waiters.size();
 }
 
+// Never destroyed: worker threads that are still winding down while the process exits keep
+// waiting on it after static destruction has begun.
 Clock& systemClock() {
-    static SystemClock clock;
-    return clock;
+    static SystemClock* clock = new SystemClock;
+    return *clock;
 }
 
 Clock& clock() {
