@@ -43,11 +43,5 @@ bool AccessBitmapPixels(HBITMAP bitmap, const std::function<void(uint32_t* pixel
 // tree while copying, so the window cannot move, resize or hide meanwhile. False when the
 // window is gone or not shown, or the handle is not a 32-bit bitmap.
 bool CopyBitmapToClient(HWND hwnd, HBITMAP bitmap);
-// Calls `observer` with the window after every picture CopyBitmapToClient put into it, on the
-// presenting thread with no lock of the window system held, so that a program can follow the
-// video that a library presents into its windows. One observer per process; an empty function
-// removes it, and once this returns the old one is no longer running (so it must not call
-// this itself).
-void SetPictureObserver(std::function<void(HWND hwnd)> observer);
 
 }  // namespace px::win

@@ -62,23 +62,3 @@ TEST_F(WindowTest, CopiesIntoTheVisiblePartOfTheClientArea) {
     EXPECT_FALSE(px::win::CopyBitmapToClient(video, picture));
     DeleteObject(picture);
 }
-
-TEST_F(WindowTest, PictureObserverSeesEveryPictureThatReachedAWindow) {
-    HWND top = Make(WS_POPUP, 0, 0, 200, 100);
-    HWND video = Make(WS_CHILD | WS_VISIBLE, 10, 10, 100, 50, top, 1);
-    ShowWindow(top, SW_SHOW);
-    Pump();
-    std::vector<HWND> seen;
-    px::win::SetPictureObserver([&](HWND hwnd) { seen.push_back(hwnd); });
-    HBITMAP picture = filledBitmap(100, 50, 0x000000FF);
-    ASSERT_TRUE(px::win::CopyBitmapToClient(video, picture));
-    ASSERT_TRUE(px::win::CopyBitmapToClient(top, picture));
-    ShowWindow(video, SW_HIDE);
-    EXPECT_FALSE(px::win::CopyBitmapToClient(video, picture));  // not shown: not a picture
-    EXPECT_EQ(seen, (std::vector<HWND>{video, top}));
-
-    px::win::SetPictureObserver(nullptr);
-    ASSERT_TRUE(px::win::CopyBitmapToClient(top, picture));
-    EXPECT_EQ(seen.size(), 2u);
-    DeleteObject(picture);
-}

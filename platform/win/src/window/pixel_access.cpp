@@ -2,7 +2,6 @@
 // window's visible client area from any thread (video presenters).
 #include <algorithm>
 #include <cstring>
-#include <shared_mutex>
 
 #include "gdi_object.h"
 #include "win_display.h"
@@ -20,23 +19,7 @@ std::shared_ptr<BitmapObject> colourBitmap(HBITMAP bitmap) {
     return object && object->surface->format() == Surface::Format::Rgb ? object : nullptr;
 }
 
-// Lives for the whole process: presenting threads may outlive static destruction.
-struct PictureObserver {
-    std::shared_mutex lock;  // shared while it runs, so that replacing it waits for the calls
-    std::function<void(HWND)> observer;
-};
-
-PictureObserver& Observer() {
-    static auto* observer = new PictureObserver;
-    return *observer;
-}
-
 }  // namespace
-
-void SetPictureObserver(std::function<void(HWND)> observer) {
-    std::unique_lock lock(Observer().lock);
-    Observer().observer = std::move(observer);
-}
 
 bool AccessBitmapPixels(HBITMAP bitmap, const std::function<void(uint32_t*, int)>& access) {
     const auto object = colourBitmap(bitmap);
@@ -79,8 +62,6 @@ bool CopyBitmapToClient(HWND hwnd, HBITMAP bitmap) {
         target.endRaw();
     }
     Present(root);
-    std::shared_lock lock(Observer().lock);
-    if (Observer().observer) Observer().observer(hwnd);
     return true;
 }
 
