@@ -306,6 +306,16 @@ TEST_F(StreamClientTest, RecordingsSplitAtTheirLengthAndCarryTheStreamsFormat) {
     EXPECT_EQ(param.width, 160);
     EXPECT_EQ(param.videoCodec, 96);
     EXPECT_EQ(param.audioCodec, 1);
+
+    // A client playing one of the files records nothing.
+    NET_CLIENT file = NET_OpenFile(Path("a.h265").c_str(), 0, 0, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(NET_ClientStartRecord(file, Path("c.h265").c_str(), 0), 0);
+    EXPECT_EQ(NET_ClientStartAlarmRecord(file, Path("d.h265").c_str(), 0), 0);
+    EXPECT_EQ(NET_ClientIsRecording(file), 0);
+    NET_CloseFile(file);
+    EXPECT_FALSE(fs::exists(Path("c.h265")));
+    EXPECT_FALSE(fs::exists(Path("d.h265")));
 }
 
 TEST_F(StreamClientTest, ReconnectionWithTheSameFormatKeepsRecording) {

@@ -34,4 +34,28 @@ uint32_t TimestampInterval(uint32_t previous, uint32_t current) {
     return interval > 60000 ? 0 : interval;
 }
 
+FrameRateEstimate::Step FrameRateEstimate::Next(uint32_t timestamp) {
+    constexpr uint64_t kWindowMs = 500;
+    Step step;
+    step.interval = first_ ? 0 : TimestampInterval(previous_, timestamp);
+    step.renewed = first_;
+    Pass(timestamp);
+    accumulatedMs_ += step.interval;
+    if (accumulatedMs_ >= kWindowMs && counted_ > 0) {
+        const double rate = 1000.0 / (double(accumulatedMs_) / counted_) + 1;
+        step.rate = rate > 30 || rate <= 0 ? 30 : static_cast<unsigned>(rate);
+        step.renewed = true;
+        counted_ = 0;
+        accumulatedMs_ = 0;
+    } else {
+        ++counted_;
+    }
+    return step;
+}
+
+void FrameRateEstimate::Pass(uint32_t timestamp) {
+    first_ = false;
+    previous_ = timestamp;
+}
+
 }  // namespace pallox

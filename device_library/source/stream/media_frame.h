@@ -38,4 +38,27 @@ uint8_t AudioCodecByte(uint16_t wireCodec);
 // jumped more than a minute), so that one bad timestamp does not wreck the pacing.
 uint32_t TimestampInterval(uint32_t previous, uint32_t current);
 
+// The video receiver's view of one connection's frame timing: each frame's interval for the
+// display's pacing, and a frame-rate estimate renewed over every 500 ms of intervals as
+// 1000 / mean interval + 1, at most 30.
+class FrameRateEstimate {
+public:
+    struct Step {
+        uint32_t interval = 0;  // ms since the previous frame; 0 for the first
+        bool renewed = false;   // the first frame, or the frame that completed an estimate
+        unsigned rate = 0;      // the new estimate, 0 when this frame did not complete one
+    };
+    // A frame that goes to the display.
+    Step Next(uint32_t timestamp);
+    // A frame that goes elsewhere (the spool of a stepped playback): the next interval counts
+    // from it, the estimate leaves it out.
+    void Pass(uint32_t timestamp);
+
+private:
+    bool first_ = true;
+    uint32_t previous_ = 0;
+    uint64_t accumulatedMs_ = 0;
+    uint32_t counted_ = 0;
+};
+
 }  // namespace pallox

@@ -17,7 +17,6 @@ namespace {
 constexpr uint64_t kQueuedMsLimit = 500;
 // Sound older than this many queued bytes is dropped rather than delayed.
 constexpr uint32_t kAudioBacklogLimit = 3072;
-constexpr uint32_t kRateWindowMs = 500;
 
 // Puts a frame once the consumer has caught up; false when the receiver is stopped first.
 bool PutPaced(CIConduit& conduit, const uint8_t* data, uint32_t length, uint32_t interval, uint32_t flag,
@@ -69,9 +68,8 @@ void* VideoReceiver::Thread() {
     }
     stream.videoCodec.store(0);
     audio_.Reset();
-    accumulatedMs_ = 0;
-    counted_ = 0;
-    bool firstFrame = true, firstKeyFrame = true, rateFromStream = false;
+    FrameRateEstimate timing;
+    bool firstKeyFrame = true, rateFromStream = false;
     const int channel = client.remotePlayback ? kChannelPlayback : kChannelVideo;
     char* data = reinterpret_cast<char*>(buffer.data());
 
@@ -118,26 +116,16 @@ void* VideoReceiver::Thread() {
 
         if (client.remotePlayback && client.playState.load() == kStepping) {
             client.videoConduit.WriteSpool(buffer.data(), size, 0);
+            timing.Pass(info.timestamp);
         } else {
-            uint32_t interval = firstFrame ? 0 : TimestampInterval(previous_, info.timestamp);
-            bool renewed = firstFrame;
-            accumulatedMs_ += interval;
-            if (accumulatedMs_ >= kRateWindowMs && counted_ > 0) {
-                double rate = 1000.0 / (double(accumulatedMs_) / counted_) + 1;
-                unsigned estimate = rate > 30 || rate <= 0 ? 30 : static_cast<unsigned>(rate);
-                context_.display.SetFrameRate(estimate);
-                if (!rateFromStream && stream.frameRate.exchange(static_cast<uint16_t>(estimate)) != estimate)
+            const FrameRateEstimate::Step step = timing.Next(info.timestamp);
+            if (step.rate) {
+                context_.display.SetFrameRate(step.rate);
+                if (!rateFromStream && stream.frameRate.exchange(static_cast<uint16_t>(step.rate)) != step.rate)
                     client.recorder.StreamInfoChanged();
-                counted_ = 0;
-                accumulatedMs_ = 0;
-                renewed = true;
-            } else {
-                ++counted_;
             }
-            PutPaced(client.videoConduit, buffer.data(), size, interval, renewed ? 1 : 0, *this);
+            PutPaced(client.videoConduit, buffer.data(), size, step.interval, step.renewed ? 1 : 0, *this);
         }
-        previous_ = info.timestamp;
-        firstFrame = false;
         client.recorder.OnVideoFrame(info, buffer.data(), size);
     }
     return nullptr;

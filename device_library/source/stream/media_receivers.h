@@ -64,10 +64,6 @@ public:
 
 private:
     void* Thread() override;
-
-    uint32_t previous_ = 0;
-    uint64_t accumulatedMs_ = 0;
-    uint32_t counted_ = 0;
 };
 
 class AudioReceiver final : public MediaReceiver {

@@ -1,6 +1,9 @@
-// What the receivers take from the frame information: codec bytes and the intervals that pace
-// the display and feed the rate estimate.
+// What the receivers take from the frame information: codec bytes, the intervals that pace the
+// display, and the frame-rate estimate.
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 #include "source/stream/media_frame.h"
 
@@ -40,6 +43,60 @@ TEST(MediaFrame, IntervalsIgnoreClocksThatGoBackOrJump) {
         {1000, 1000 + 60001, 0},      // a jump of more than a minute
     };
     for (const Case& c : cases) EXPECT_EQ(TimestampInterval(c.previous, c.current), c.interval) << c.previous;
+}
+
+// Feeds frames `step` ms apart from `start`; returns the estimates in order with the frame
+// count at which each came.
+std::vector<std::pair<int, unsigned>> Estimates(FrameRateEstimate& timing, int frames, uint32_t start, uint32_t step,
+                                                int* counted) {
+    std::vector<std::pair<int, unsigned>> out;
+    for (int i = 0; i < frames; ++i) {
+        ++*counted;
+        const FrameRateEstimate::Step s = timing.Next(start + uint32_t(i) * step);
+        EXPECT_EQ(s.renewed, s.rate != 0 || *counted == 1) << *counted;
+        if (s.rate) out.emplace_back(*counted, s.rate);
+    }
+    return out;
+}
+
+TEST(FrameRateEstimate, FirstFrameStartsTheWindowAndEachHalfSecondRenewsTheRate) {
+    FrameRateEstimate timing;
+    const FrameRateEstimate::Step first = timing.Next(5000);
+    EXPECT_EQ(first.interval, 0u);
+    EXPECT_TRUE(first.renewed);
+    EXPECT_EQ(first.rate, 0u);
+    int counted = 1;
+    // 40 ms apart: 500 ms are reached with the 14th frame, 13 frames counted: 1000 / 40 + 1. The
+    // frame that closes a window is not counted in the next, so later windows count 12 frames
+    // over 520 ms: 24.
+    EXPECT_EQ(Estimates(timing, 26, 5040, 40, &counted), (std::vector<std::pair<int, unsigned>>{{14, 26}, {27, 24}}));
+
+    struct Case { uint32_t step; unsigned rate; };
+    for (Case c : {Case{100, 11}, Case{20, 30}, Case{250, 5}}) {
+        FrameRateEstimate fresh;
+        int n = 0;
+        const auto estimates = Estimates(fresh, 40, 0, c.step, &n);
+        ASSERT_FALSE(estimates.empty()) << c.step;
+        EXPECT_EQ(estimates.front().second, c.rate) << c.step;
+    }
+}
+
+TEST(FrameRateEstimate, ClockThatGoesBackCountsAsNoTimeAndSpooledFramesOnlyMoveTheClock) {
+    FrameRateEstimate timing;
+    int counted = 0;
+    EXPECT_TRUE(Estimates(timing, 5, 100000, 40, &counted).empty());
+    // Back by 90 s: that frame's interval is 0, the estimate goes on from there (14 frames
+    // counted over 520 ms: 27).
+    EXPECT_EQ(timing.Next(10000).interval, 0u);
+    ++counted;
+    EXPECT_EQ(Estimates(timing, 9, 10040, 40, &counted), (std::vector<std::pair<int, unsigned>>{{15, 27}}));
+
+    // Frames into the spool are not estimated, but the next interval counts from the last one.
+    FrameRateEstimate stepped;
+    stepped.Next(0);
+    stepped.Pass(1000);
+    stepped.Pass(2000);
+    EXPECT_EQ(stepped.Next(2040).interval, 40u);
 }
 
 }  // namespace
