@@ -1,5 +1,5 @@
-// Input through the real path: hit testing (regions, WM_NCHITTEST), capture, double clicks,
-// focus and keys, cursors, mouse tracking on virtual time, thread hooks, modal loops.
+// Input through the real path: hit testing (regions, WM_NCHITTEST), capture, double clicks, the
+// wheel, focus and keys, cursors, mouse tracking on virtual time, thread hooks, modal loops.
 #include "winclock.h"
 #include "window_fixture.h"
 
@@ -112,6 +112,32 @@ TEST_F(WindowTest, DoubleClicksOnlyForClassesThatAskForThem) {
     EXPECT_EQ(Count(plain, WM_LBUTTONDBLCLK), 0);
     EXPECT_EQ(Count(dbl, WM_LBUTTONDOWN), 1);
     EXPECT_EQ(Count(dbl, WM_LBUTTONDBLCLK), 1);
+}
+
+TEST_F(WindowTest, WheelGoesToTheFocusAndUpItsParentsInScreenCoordinates) {
+    HWND top = Make(WS_POPUP | WS_VISIBLE, 100, 100, 200, 100);
+    HWND focused = Make(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, 1);
+    HWND under = Make(WS_CHILD | WS_VISIBLE, 100, 0, 50, 50, top, 2);
+    Pump();
+    SetFocus(focused);
+    Log().clear();
+    InjectMouse(under, 10, 20, WM_MOUSEWHEEL, -WHEEL_DELTA);
+    Pump();
+    POINT cursor{};
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, 210);
+    EXPECT_EQ(cursor.y, 120);
+    EXPECT_EQ(Count(under, WM_MOUSEWHEEL), 0);
+    // The focus window does not handle it: DefWindowProc hands it to the parent unchanged.
+    std::vector<HWND> receivers;
+    for (const Logged& l : Log()) {
+        if (l.message != WM_MOUSEWHEEL) continue;
+        receivers.push_back(l.hwnd);
+        EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(l.wParam), -WHEEL_DELTA);
+        EXPECT_EQ(x(l.lParam), 210);
+        EXPECT_EQ(y(l.lParam), 120);
+    }
+    EXPECT_EQ(receivers, (std::vector<HWND>{focused, top}));
 }
 
 TEST_F(WindowTest, FocusKeysAndKeyState) {

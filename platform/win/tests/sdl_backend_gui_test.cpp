@@ -1,0 +1,128 @@
+// The sdl display backend on a real X server (Xvfb in CI): the monitor list it reads from SDL,
+// and SDL's events turned into the messages of the window they happened on, on that window's
+// thread. Events are pushed into SDL's queue as the X server would have them delivered.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "window_fixture.h"
+
+#include <X11/Xlib.h>  // after GoogleTest, whose names its macros would replace
+
+using namespace px::win::test;
+
+namespace {
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
+        ASSERT_TRUE(px::win::SelectDisplayBackend("sdl"));
+        WNDCLASS wc{};
+        wc.lpfnWndProc = RecorderProc;
+        wc.lpszClassName = L"Recorder";
+        RegisterClass(&wc);
+        Log().clear();
+    }
+
+    // The SDL window that shows a top-level window, found by its position.
+    static Uint32 SdlWindowAt(int x, int y) {
+        for (Uint32 id = 1; id < 256; ++id) {
+            SDL_Window* window = SDL_GetWindowFromID(id);
+            int wx = 0, wy = 0;
+            if (!window) continue;
+            SDL_GetWindowPosition(window, &wx, &wy);
+            if (wx == x && wy == y) return id;
+        }
+        return 0;
+    }
+
+    // Dispatches this thread's messages until `done` holds, at most 10 s: the backend delivers
+    // from its own thread.
+    static bool PumpUntil(const std::function<bool()>& done) {
+        const UINT_PTR deadline = SetTimer(0, 0, 10000, nullptr);
+        MSG msg;
+        while (!done() && GetMessage(&msg, 0, 0, 0)) {
+            if (msg.message == WM_TIMER && msg.hwnd == 0 && msg.wParam == deadline) break;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        KillTimer(0, deadline);
+        return done();
+    }
+
+    static const Logged* Find(HWND hwnd, UINT message) {
+        for (const Logged& l : Log())
+            if (l.hwnd == hwnd && l.message == message) return &l;
+        return nullptr;
+    }
+};
+
+TEST_F(SdlBackendTest, MonitorIsTheXScreen) {
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+    XCloseDisplay(x);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), height);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+}
+
+TEST_F(SdlBackendTest, EventsBecomeMessagesOfTheirWindow) {
+    HWND top = CreateWindowEx(0, L"Recorder", L"", WS_POPUP | WS_VISIBLE, 120, 140, 200, 100, 0, 0, 0, nullptr);
+    HWND child = CreateWindowEx(0, L"Recorder", L"", WS_CHILD | WS_VISIBLE, 100, 0, 100, 100, top, 0, 0, nullptr);
+    ASSERT_TRUE(top && child);
+    SetFocus(top);
+    px::win::FlushDisplay();
+    const Uint32 id = SdlWindowAt(120, 140);
+    ASSERT_NE(id, 0u);
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = 130;
+    e.button.y = 20;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Find(child, WM_RBUTTONDOWN) != nullptr; }));
+    const Logged* press = Find(child, WM_RBUTTONDOWN);
+    EXPECT_EQ(GET_X_LPARAM(press->lParam), 30);  // in the child's client coordinates
+    EXPECT_EQ(GET_Y_LPARAM(press->lParam), 20);
+
+    e = SDL_Event{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = id;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_F1;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    e = SDL_Event{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = id;
+    std::strcpy(e.text.text, "a\xE4\xB8\xAD");  // "a中": one character each
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    std::vector<WPARAM> chars;
+    ASSERT_TRUE(PumpUntil([&] {
+        chars.clear();
+        for (const Logged& l : Log())
+            if (l.hwnd == top && l.message == WM_CHAR) chars.push_back(l.wParam);
+        return chars.size() == 2;
+    }));
+    EXPECT_EQ(chars, (std::vector<WPARAM>{L'a', L'中'}));
+    const Logged* key = Find(top, WM_KEYDOWN);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->wParam, WPARAM(VK_F1));
+
+    e = SDL_Event{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = id;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    EXPECT_TRUE(PumpUntil([&] { return Find(top, WM_CLOSE) != nullptr; }));
+    EXPECT_FALSE(IsWindow(top));  // DefWindowProc destroys a window that is closed
+}
+
+}  // namespace
