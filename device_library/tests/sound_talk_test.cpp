@@ -202,6 +202,24 @@ TEST_F(SoundTalkTest, StopsActOnlyOnTheClientTheyName) {
     EXPECT_EQ(NET_ClientIsSounding(nullptr), 0);
 }
 
+TEST_F(SoundTalkTest, PlayingAgainAfterAStopPlaysTheClientAgain) {
+    AddCamera("CAMS-000001-ALAWX", camsim::AudioCodec::kAlaw);
+    NET_CLIENT client = Start("CAMS-000001-ALAWX");
+    ASSERT_NE(client, nullptr);
+    const camsim::AudioLoop& loop = *media_.Audio(camsim::AudioCodec::kAlaw);
+    for (size_t round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(NET_ClientPlayAudio(client), 1);
+        EXPECT_EQ(NET_ClientIsSounding(client), 1);
+        auto output = backend_.waitForOutput(round);
+        ASSERT_NE(output, nullptr);
+        EXPECT_TRUE(PlaysAFreshRunOfTheLoop(PlayedAtLeast(*output, 10 * 328), loop, 10));
+        ASSERT_EQ(NET_ClientStopAudio(client), 1);
+        EXPECT_EQ(NET_ClientIsSounding(client), 0);
+        EXPECT_TRUE(output->waitForClosed());
+    }
+}
+
 // --- talk ---------------------------------------------------------------------------------------
 
 Bytes Alaw(const Bytes& pcm) {

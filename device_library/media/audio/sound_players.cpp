@@ -113,11 +113,10 @@ CSound_Static* CSound_Static::Get() { return gLivePlayer.load(); }
 void CSound_Static::Play(ClientSession* client) {
     std::lock_guard lock(lock_);
     SharedAudio& audio = SharedAudio::Instance();
-    if (current_ != client) {
-        // The sound queued so far is another client's, in its codec.
-        audio.SetAudible(client);
-        audio.conduit().Clear();
-    }
+    // Also after a stop of this very client, which left no client audible.
+    audio.SetAudible(client);
+    // The sound queued so far is another client's, in its codec.
+    if (current_ != client) audio.conduit().Clear();
     current_ = client;
     stopRequest_ = false;
     SetEvent(wake_);
