@@ -19,10 +19,14 @@ bool CAudioDec::Init(uint8_t code) {
         g711_.law = code == kAudioAlaw ? 'a' : 'u';
         return G711InitDecoder(&g711_) == 0;
     case kAudioAac:
-        if (!aac_) aac_ = AacInitDecoder();
+        // A new stream must not begin with the overlap of the previous one.
+        AacFreeDecoder(aac_);
+        aac_ = AacInitDecoder();
         return aac_ != nullptr;
     case kAudioG722:
-        return g722_ || OpenG722();
+        if (!g722_) return OpenG722();
+        avcodec_flush_buffers(g722_);
+        return true;
     case kAudioPcm:
         return true;
     default:

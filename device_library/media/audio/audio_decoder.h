@@ -28,7 +28,7 @@ public:
     CAudioDec(const CAudioDec&) = delete;
     CAudioDec& operator=(const CAudioDec&) = delete;
 
-    // Prepares the decoder of code; false for a failure or an unknown code.
+    // Prepares the decoder of code for a new stream; false for a failure or an unknown code.
     bool Init(uint8_t code);
     // Default sample rate of a code: 8000 for G.711 and PCM, 16000 for AAC and G.722.
     static uint32_t DefaultRate(uint8_t code);

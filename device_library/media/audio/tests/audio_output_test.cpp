@@ -90,6 +90,72 @@ TEST(AudioDecoder, BadAacFramesGiveNoSound) {
     EXPECT_EQ(length, 0u);
 }
 
+// Raw AAC-LC blocks of a 16 kHz mono tone, each behind the device's 4-byte prefix.
+std::vector<Bytes> DeviceAacFrames(int count) {
+    std::vector<Bytes> frames;
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec) return frames;
+    AVCodecContext* encoder = avcodec_alloc_context3(codec);
+    encoder->sample_rate = 16000;
+    encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    encoder->bit_rate = 32000;
+    av_channel_layout_default(&encoder->ch_layout, 1);
+    if (avcodec_open2(encoder, codec, nullptr) < 0) {
+        avcodec_free_context(&encoder);
+        return frames;
+    }
+    AVFrame* frame = av_frame_alloc();
+    frame->nb_samples = encoder->frame_size;
+    frame->format = encoder->sample_fmt;
+    av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+    av_frame_get_buffer(frame, 0);
+    AVPacket* packet = av_packet_alloc();
+    for (int n = 0, t = 0; int(frames.size()) < count && n < count + 8; ++n) {
+        auto* samples = reinterpret_cast<float*>(frame->data[0]);
+        for (int i = 0; i < frame->nb_samples; ++i, ++t) samples[i] = 0.5f * float((t % 37) - 18) / 18.0f;
+        frame->pts = int64_t(n) * frame->nb_samples;
+        avcodec_send_frame(encoder, frame);
+        while (avcodec_receive_packet(encoder, packet) == 0) {
+            Bytes device(CAudioDec::kAacPrefix, 0);
+            device.insert(device.end(), packet->data, packet->data + packet->size);
+            frames.push_back(std::move(device));
+            av_packet_unref(packet);
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&encoder);
+    return frames;
+}
+
+Bytes DecodeFrame(CAudioDec& decoder, const Bytes& frame) {
+    Bytes pcm(CAudioDec::kMaxFrameBytes);
+    uint32_t length = 0;
+    EXPECT_EQ(decoder.Decode(pallox::kAudioAac, frame.data(), uint32_t(frame.size()), pcm.data(),
+                             uint32_t(pcm.size()), &length),
+              0);
+    pcm.resize(length);
+    return pcm;
+}
+
+// A player that goes from one AAC stream to another starts the second one from a clean state.
+TEST(AudioDecoder, AacInitBeginsANewStream) {
+    const std::vector<Bytes> frames = DeviceAacFrames(6);
+    ASSERT_GE(frames.size(), 6u);
+    CAudioDec fresh;
+    ASSERT_TRUE(fresh.Init(pallox::kAudioAac));
+    const Bytes alone = DecodeFrame(fresh, frames[5]);
+    ASSERT_EQ(alone.size(), 2048u);
+
+    CAudioDec player;
+    ASSERT_TRUE(player.Init(pallox::kAudioAac));
+    Bytes continued;
+    for (size_t i = 0; i < 6; ++i) continued = DecodeFrame(player, frames[i]);
+    EXPECT_NE(continued, alone) << "the previous frame's overlap shapes this one";
+    ASSERT_TRUE(player.Init(pallox::kAudioAac));
+    EXPECT_EQ(DecodeFrame(player, frames[5]), alone);
+}
+
 TEST(WaveOutPlayer, BlocksLargerThanABufferAreSplitAndPlayedWhole) {
     px::media::RecordingAudioBackend backend;
     px::media::ScopedAudioBackend installed(backend);
