@@ -4,6 +4,7 @@
 // shared sound path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -209,7 +210,7 @@ protected:
     std::vector<std::unique_ptr<camsim::Camera>> cameras_;
     std::vector<NET_CLIENT> clients_;
     std::map<NET_CLIENT, uint32_t> users_;
-    uint32_t lastUser_ = 0;
+    static inline uint32_t lastUser_ = 0;  // process-wide: events of earlier tests never match
     fs::path dir_;
 };
 
@@ -252,6 +253,19 @@ TEST_F(StreamClientTest, RefusedStreamIsRetriedThenGivenUp) {
     ASSERT_TRUE(WaitFor(client, {{1, 5}}));
     EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 6, 4, 1, 6, 5}));
     EXPECT_EQ(NET_GetClientState(client), 5);
+}
+
+TEST_F(StreamClientTest, UnlimitedRetriesGoOnUntilTheClientStops) {
+    NET_SetWaitTime(5, -1, 0);
+    camsim::FaultSettings faults;
+    faults.refuse_stream = true;
+    AddCamera(faults);
+    NET_CLIENT client = Start();
+    ASSERT_TRUE(WaitFor(client, {{1, 6}, {1, 4}, {1, 6}, {1, 4}, {1, 6}, {1, 4}, {1, 6}}));
+    Stop(client);
+    const std::vector<int> states = Values(client, 1);
+    EXPECT_EQ(std::count(states.begin(), states.end(), 5), 0);
+    EXPECT_EQ(states.back(), 3);
 }
 
 TEST_F(StreamClientTest, UnreachableDeviceWithoutRetriesGivesUpAtOnce) {
