@@ -1,9 +1,11 @@
-// pallox-cli record and info against the camsim program behind p2pd on loopback.
+// pallox-cli record and info against the camsim program behind p2pd on loopback, and the
+// recording exported to AVI.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "run_command.h"
 #include "support/child_process.h"
@@ -40,6 +42,19 @@ TEST(PalloxCliStreams, RecordsALiveStreamAndReadsTheFileBack) {
     EXPECT_EQ(info.status, 0) << info.output;
     for (const char* line : {"video codec 96", "audio codec 1", "size 160x90", "frame rate 10", "index from the file"})
         EXPECT_NE(info.output.find(line), std::string::npos) << line << "\n" << info.output;
+
+    // The recording exports to an AVI that FFmpeg reads and decodes to its end without an error.
+    const std::string avi = (folder / "live.avi").string();
+    CliRun exported = RunCli("", "export " + path + " " + avi);
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    for (auto [stream, expected] : {std::pair{"v:0", "h264,160,90"}, {"a:0", "pcm_s16le,8000"}}) {
+        CliRun probe = RunCommand(std::string("ffprobe -v error -select_streams ") + stream +
+                                  " -show_entries stream=codec_name,width,height,sample_rate -of csv=p=0 '" + avi + "'");
+        EXPECT_EQ(probe.output.substr(0, probe.output.find('\n')), expected) << stream;
+    }
+    CliRun decoded = RunCommand("ffmpeg -nostdin -v error -xerror -i '" + avi + "' -f null -");
+    EXPECT_EQ(decoded.status, 0) << decoded.output;
+    EXPECT_EQ(decoded.output, "");
 
     CliRun refused = RunCli(environment, "record CLIT-000001-CAM admin wrong 1 " + (folder / "no.h265").string());
     EXPECT_EQ(refused.status, 1);
