@@ -1,14 +1,19 @@
 // Windows of another process of the same user: FindWindow through the runtime folder, posted
-// messages and WM_COPYDATA, and what is left once that process has ended.
+// messages and WM_COPYDATA, and what is left once that process has ended; requests of another
+// user are refused.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "win_display.h"
+#include "window_request.h"
 #include "winuser.h"
 
 namespace {
@@ -96,4 +101,72 @@ TEST(CrossProcess, FindPostCopyDataAndGone) {
     SendMessage(remote, WM_USER + 6, 0, 0);
     EXPECT_FALSE(IsWindow(remote));
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+int gPosted = 0;
+LRESULT CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_USER + 7) ++gPosted;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Sends one request to the process's socket from a child process, as `uid`; the child's exit
+// status: 0 answered, 1 closed without an answer, 2 not connected.
+int RequestFromChild(const std::string& socketPath, const std::string& request, uid_t uid) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(uid) != 0 || setuid(uid) != 0) _exit(3);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, socketPath.c_str());
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(2);
+        if (send(fd, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) _exit(2);
+        char reply[px::win::kReplySize];
+        _exit(recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(CrossProcess, RequestsOfAnotherUserAreRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("px_win_xuser_" + std::to_string(getpid()));
+    fs::create_directories(base);
+    setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+    ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = CountingProc;
+    wc.lpszClassName = L"PxCounting";
+    RegisterClass(&wc);
+    HWND window = CreateWindowEx(0, L"PxCounting", L"Counting", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    const fs::path suite = base / "surveillance-suite";
+    const fs::path socket = suite / "windows" / (std::to_string(getpid()) + ".sock");
+    ASSERT_TRUE(fs::exists(socket));
+
+    // Only the peer check stands in the way: the folders and the socket are opened to all.
+    for (const fs::path& p : {base, suite, suite / "windows", socket})
+        fs::permissions(p, fs::perms::all, fs::perm_options::replace);
+    px::win::WindowRequest post;
+    post.hwnd = window;
+    post.message = WM_USER + 7;
+    const std::string request = px::win::EncodeRequest(post);
+    const uid_t nobody = 65534;
+    struct Case { uid_t uid; int status; int posted; };
+    for (Case c : {Case{nobody, 1, 0}, Case{0, 0, 1}}) {
+        gPosted = 0;
+        EXPECT_EQ(RequestFromChild(socket.string(), request, c.uid), c.status) << c.uid;
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+        EXPECT_EQ(gPosted, c.posted) << c.uid;
+    }
+    for (const fs::path& p : {suite, suite / "windows"})
+        fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
+    DestroyWindow(window);
 }
