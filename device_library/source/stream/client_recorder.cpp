@@ -36,8 +36,7 @@ int ClientRecorder::Start(Kind kind, const char* path, int seconds) {
 }
 
 int ClientRecorder::StartNormal(const char* path, int seconds) {
-    return Start(NormalKind(),
-                 path, seconds);
+    return Start(NormalKind(), path, seconds);
 }
 
 int ClientRecorder::StartAlarm(const char* path, int seconds) {
@@ -49,8 +48,7 @@ int ClientRecorder::StartAlarm(const char* path, int seconds) {
             return 1;
         }
     }
-    return Start(AlarmKind(),
-                 path, seconds);
+    return Start(AlarmKind(), path, seconds);
 }
 
 int ClientRecorder::StopLocked(Kind kind) {
@@ -151,10 +149,8 @@ void ClientRecorder::OnVideoFrame(const MediaFrameInfo& info, const uint8_t* dat
     header.width = stream_.width.load();
     header.height = stream_.height.load();
     header.timestamp = info.timestamp;
-    WriteVideo(NormalKind(),
-               header, data, false);
-    WriteVideo(AlarmKind(),
-               header, data, true);
+    WriteVideo(NormalKind(), header, data, false);
+    WriteVideo(AlarmKind(), header, data, true);
 }
 
 void ClientRecorder::OnAudioFrame(const MediaFrameInfo& info, const uint8_t* data, uint32_t length) {
@@ -163,10 +159,8 @@ void ClientRecorder::OnAudioFrame(const MediaFrameInfo& info, const uint8_t* dat
     header.audio = true;
     header.kind = stream_.audioCodec.load() & 15;
     header.timestamp = info.timestamp;
-    WriteAudio(NormalKind(),
-               header, data);
-    WriteAudio(AlarmKind(),
-               header, data);
+    WriteAudio(NormalKind(), header, data);
+    WriteAudio(AlarmKind(), header, data);
 }
 
 void ClientRecorder::StreamInfoChanged() {
