@@ -3,12 +3,10 @@
 #include "discovery/search_messages.h"
 
 #include "Pallox.h"
+#include "support/private_network.h"
 
 #include <arpa/inet.h>
-#include <net/if.h>
 #include <netinet/in.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,16 +24,6 @@ using namespace pallox;
 namespace {
 
 constexpr int kPort = 3001;
-
-bool EnterPrivateNetwork() {
-    if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq request{};
-    std::strcpy(request.ifr_name, "lo");
-    bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &request) == 0);
-    close(fd);
-    return up;
-}
 
 // A camera stand-in: receives on the discovery port and answers each probe twice, once to the
 // sender and once by broadcast to the sender's port.
@@ -106,7 +94,7 @@ void OnDiscover(NET_SEARCH search, int zero, const char* text, uintptr_t user) {
 class DiscoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!EnterPrivateNetwork()) GTEST_SKIP() << "no private network namespace available";
+        if (!camsim::testing::EnterPrivateNetwork()) GTEST_SKIP() << "no private network namespace available";
         camera = std::make_unique<FakeCamera>();
         gCallbacks = &callbacks;
     }

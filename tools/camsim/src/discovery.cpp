@@ -42,6 +42,16 @@ std::string LocalAddressTowards(const sockaddr_in& peer) {
   return address;
 }
 
+// A UDP socket bound to `at`, or -1.
+int BoundSocket(const sockaddr_in& at) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 bool IsSearchProbe(std::string_view datagram) {
@@ -72,40 +82,59 @@ DiscoveryResponder::DiscoveryResponder(const std::string& address, int port,
   if (inet_pton(AF_INET, address.c_str(), &bound.sin_addr) != 1) {
     throw std::runtime_error("discovery: bad address " + address);
   }
-  socket_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  socket_ = BoundSocket(bound);
   socklen_t length = sizeof bound;
-  if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
-      getsockname(socket_, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+  if (socket_ < 0 || getsockname(socket_, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
     if (socket_ >= 0) close(socket_);
     throw std::runtime_error("discovery: cannot bind " + address + ":" + std::to_string(port));
   }
   port_ = ntohs(bound.sin_port);
+  // Probes go to 255.255.255.255, which a socket bound to one address never receives: a second
+  // socket takes them in. Answers still leave from the bound address, so a responder on
+  // loopback never answers beyond the machine.
+  if (bound.sin_addr.s_addr != htonl(INADDR_ANY)) {
+    bound.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    broadcast_socket_ = BoundSocket(bound);
+    if (broadcast_socket_ < 0) {
+      close(socket_);
+      throw std::runtime_error("discovery: cannot take broadcasts on port " + std::to_string(port_));
+    }
+  }
   thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
 }
 
 DiscoveryResponder::~DiscoveryResponder() {
   thread_ = {};
   close(socket_);
+  if (broadcast_socket_ >= 0) close(broadcast_socket_);
 }
 
 void DiscoveryResponder::Run(std::stop_token stop) {
   char datagram[4096];
+  pollfd wait[2] = {{socket_, POLLIN, 0}, {broadcast_socket_, POLLIN, 0}};
+  const nfds_t watched = broadcast_socket_ >= 0 ? 2 : 1;
   while (!stop.stop_requested()) {
-    pollfd wait{socket_, POLLIN, 0};
-    if (poll(&wait, 1, 200) <= 0) continue;
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    const ssize_t size = recvfrom(socket_, datagram, sizeof datagram, 0,
-                                  reinterpret_cast<sockaddr*>(&peer), &length);
-    if (size <= 0 || !IsSearchProbe({datagram, static_cast<size_t>(size)})) continue;
-    const std::string reachable = address_ == "0.0.0.0" ? LocalAddressTowards(peer) : address_;
-    for (const auto& camera : cameras_) {
-      const std::string reply = DiscoveryReply(camera, reachable);
-      if (sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&peer),
-                 sizeof peer) < 0) {
-        Log("discovery: cannot answer a probe");
-        break;
-      }
+    if (poll(wait, watched, 200) <= 0) continue;
+    for (const pollfd& ready : wait) {
+      if (ready.fd < 0 || !(ready.revents & POLLIN)) continue;
+      sockaddr_in peer{};
+      socklen_t length = sizeof peer;
+      const ssize_t size = recvfrom(ready.fd, datagram, sizeof datagram, 0,
+                                    reinterpret_cast<sockaddr*>(&peer), &length);
+      if (size <= 0 || !IsSearchProbe({datagram, static_cast<size_t>(size)})) continue;
+      Answer(peer);
+    }
+  }
+}
+
+void DiscoveryResponder::Answer(const sockaddr_in& peer) {
+  const std::string reachable = address_ == "0.0.0.0" ? LocalAddressTowards(peer) : address_;
+  for (const auto& camera : cameras_) {
+    const std::string reply = DiscoveryReply(camera, reachable);
+    if (sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&peer),
+               sizeof peer) < 0) {
+      Log("discovery: cannot answer a probe");
+      break;
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "camsim/simulator.h"
+#include "support/private_network.h"
 
 namespace camsim {
 namespace {
@@ -44,6 +45,18 @@ class UdpClient {
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(socket_, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+
+  // To 255.255.255.255 through loopback, as a LAN search sends its probe.
+  void Broadcast(const std::string& text, int port) {
+    const int on = 1;
+    setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    setsockopt(socket_, SOL_SOCKET, SO_BINDTODEVICE, "lo", 3);  // a private network has no routes
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
     sendto(socket_, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
 
@@ -92,6 +105,20 @@ TEST(CamsimDiscovery, EachCameraAnswersAProbe) {
   EXPECT_EQ(a.at("MacAddress").size(), 17u);
   // The junk datagram got no answer: only the two replies to the probe came.
   EXPECT_FALSE(client.Receive(100));
+}
+
+// The probe goes to 255.255.255.255, which a socket bound to 127.0.0.1 alone never receives.
+TEST(CamsimDiscovery, ProbeBroadcastOnLoopbackIsAnsweredFromLoopback) {
+  if (!camsim::testing::EnterPrivateNetwork()) GTEST_SKIP() << "no private network namespace available";
+  CameraConfig camera;
+  camera.did = "CAMS-000009-SIMUL";
+  DiscoveryResponder responder("127.0.0.1", 0, {camera});
+  UdpClient client;
+  client.Broadcast(kProbe, responder.port());
+  const auto reply = client.Receive(10000);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(Lines(*reply)["P2PID"], "CAMS-000009-SIMUL");
+  EXPECT_EQ(Lines(*reply)["IPAddress"], "127.0.0.1");
 }
 
 TEST(CamsimDiscovery, PortInUseIsReported) {

@@ -3,6 +3,8 @@
 // loopback (or inside a network namespace of their own).
 #pragma once
 
+#include <netinet/in.h>
+
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,7 +21,8 @@ std::string DiscoveryReply(const CameraConfig& camera, const std::string& addres
 
 class DiscoveryResponder {
  public:
-  // Binds address:port (port 0: any free port). Throws std::runtime_error when it cannot.
+  // Binds address:port (port 0: any free port) and, unless address is 0.0.0.0, takes the
+  // broadcast probes to that port too. Throws std::runtime_error when it cannot.
   DiscoveryResponder(const std::string& address, int port, std::vector<CameraConfig> cameras);
   ~DiscoveryResponder();
   DiscoveryResponder(const DiscoveryResponder&) = delete;
@@ -29,8 +32,10 @@ class DiscoveryResponder {
 
  private:
   void Run(std::stop_token stop);
+  void Answer(const sockaddr_in& peer);
 
   int socket_ = -1;
+  int broadcast_socket_ = -1;  // probes to 255.255.255.255 when socket_ is bound to one address
   int port_ = 0;
   std::string address_;
   std::vector<CameraConfig> cameras_;
