@@ -111,6 +111,9 @@ void* CTUTKDeviceConnect::Thread() {
                 reconnect = true;
                 break;
             }
+            // A stopped device may already have a successor with another login: its last
+            // answer is not reported.
+            if (IsStopRequested()) break;
             NotifyDeviceLink(deviceId_, state == KeepAlive::kAccepted ? NET_DEVICE_ONLINE : NET_DEVICE_LOGIN_REFUSED);
             if (WaitOrStop(kCheckIntervalMs)) break;
         }

@@ -124,6 +124,26 @@ TEST_F(DevicePoolTest, ModifyReconnectsOnlyWhenTheLoginChanged) {
     EXPECT_EQ(net.Connects(), (std::vector<std::string>{"UID-1", "UID-9"}));
 }
 
+// Modify starts the device anew before the old thread has ended: an answer the old thread
+// still receives must not be reported after the new device's messages.
+TEST_F(DevicePoolTest, ReplacedDeviceReportsNothingOnceModified) {
+    AnswerKeepAlive(0);
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    Messages(2);
+    net.HoldReads(true);
+    NextInterval();
+    net.WaitForHeldRead();  // the old login's keep-alive waits for its answer
+    AnswerKeepAlive(0);
+    net.connectResult = -6;
+    auto modify = std::async(std::launch::async,
+                             [] { return NET_TUTKModifyDeviceConnect(kDevice, "UID-1", "admin", "changed"); });
+    Messages(3);  // the new device is connecting
+    net.HoldReads(false);
+    EXPECT_TRUE(modify.get());
+    EXPECT_EQ(RecordedMessages::Get().All(),
+              (std::vector{Link(NET_DEVICE_CONNECTING), Link(NET_DEVICE_ONLINE), Link(NET_DEVICE_CONNECTING)}));
+}
+
 TEST_F(DevicePoolTest, CommandRepliesKeepTheChannelInStep) {
     AnswerKeepAlive(0);
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
