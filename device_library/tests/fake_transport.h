@@ -97,8 +97,9 @@ public:
         std::lock_guard lock(mutex_);
         ++calls_;
         ++writeCalls;
-        Chan(session, channel).written.append(data, static_cast<size_t>(size));
-        return size;
+        int taken = std::min(size, maxWrite.load());
+        Chan(session, channel).written.append(data, static_cast<size_t>(taken));
+        return taken;
     }
     // Delivers queued bytes; an empty queue is a silent device (time-out).
     int Read(int session, int channel, char* buffer, int* size, unsigned timeoutMs) override {

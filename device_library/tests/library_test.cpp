@@ -2,6 +2,7 @@
 #include "api/library_state.h"
 #include "api/library_utils.h"
 #include "api/log_writer.h"
+#include "shared_audio.h"
 
 #include "Pallox.h"
 #include "recorded_messages.h"
@@ -42,6 +43,17 @@ TEST(Startup, KeepsTheFirstNonZeroValueOfEachArgument) {
     EXPECT_EQ(g.hostValue.load(), 7u);
     NET_Cleanup();
     EXPECT_EQ(g.clientCallback.load(), &RecordEvent);  // survives the clean-up
+}
+
+// Clients already hold the shared sound path: a second start-up must leave it as it is.
+TEST(Startup, SecondStartupKeepsTheSharedSoundPath) {
+    ASSERT_EQ(NET_Startup(0, 0, nullptr, 0), 1);
+    CIConduit& conduit = SharedAudio::Instance().conduit();
+    const char sound[160] = {};
+    ASSERT_TRUE(conduit.PutFrame(sound, sizeof sound, 20, 0));
+    ASSERT_EQ(NET_Startup(0, 0, nullptr, 0), 1);
+    EXPECT_EQ(conduit.FrameCount(), 1u);  // the queued sound is still there
+    NET_Cleanup();
 }
 
 TEST(Startup, CleanupWithoutStartupIsHarmless) {
@@ -110,7 +122,7 @@ TEST(Exports, NullHandlesReturnTheFailureValues) {
     ClientStartParams params{};
     params.kind = 1;
     params.deviceType = 5;
-    EXPECT_EQ(NET_ClientStart(&params), nullptr);  // live clients are not built yet
+    EXPECT_EQ(NET_ClientStart(&params), nullptr);  // before NET_Startup
 }
 
 class FolderTest : public ::testing::Test {
