@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camsim/camera.h"
+#include "camsim/did.h"
 #include "camsim/discovery.h"
 #include "camsim/faults.h"
 #include "camsim/link.h"
@@ -28,11 +29,6 @@ struct SimulatorOptions {
   std::string discovery_address = "127.0.0.1";
   std::optional<int64_t> utc_now_s;          // the cameras' clock; default: now
 };
-
-// Camera `index` of a set whose first DID is `base`: the last group of digits in the DID
-// counts up by the index, keeping at least its width (ABCD-000100-XYZ, ABCD-000101-XYZ, ...).
-// A DID without digits gets "-<index>" appended from the second camera on.
-std::string DeriveDid(const std::string& base, int index);
 
 class Simulator {
  public:
