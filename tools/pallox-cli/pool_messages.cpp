@@ -1,12 +1,8 @@
 #include "pool_messages.h"
 
 #include "Pallox.h"
+#include "interrupt.h"
 #include "winmsg.h"
-
-#include <csignal>
-#include <thread>
-
-#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -14,14 +10,6 @@ namespace {
 constexpr UINT kMessageBase = WM_APP + 0x100;
 constexpr UINT kInterruptMessage = WM_APP + 1;
 constexpr UINT_PTR kTimeoutTimer = 1;
-
-// SIGINT reaches the loop through a pipe: the handler may only write, a thread posts.
-int gInterruptPipe[2] = {-1, -1};
-
-void OnInterrupt(int) {
-    const char byte = 1;
-    [[maybe_unused]] ssize_t written = write(gInterruptPipe[1], &byte, 1);
-}
 
 ATOM WindowClass() {
     static const ATOM atom = [] {
@@ -41,14 +29,7 @@ PoolMessages::PoolMessages(int deviceId, uint32_t timeoutMs) : deviceId_(deviceI
     if (!window_) return;
     NET_SetMessageHwnd(kMessageBase, window_);
     if (timeoutMs > 0) SetTimer(window_, kTimeoutTimer, timeoutMs, nullptr);
-    if (gInterruptPipe[0] < 0 && pipe(gInterruptPipe) == 0) {
-        const HWND window = window_;
-        std::thread([window] {
-            char byte;
-            if (read(gInterruptPipe[0], &byte, 1) == 1) PostMessage(window, kInterruptMessage, 0, 0);
-        }).detach();
-        std::signal(SIGINT, OnInterrupt);
-    }
+    PostOnInterrupt(window_, kInterruptMessage);
 }
 
 PoolMessages::~PoolMessages() {

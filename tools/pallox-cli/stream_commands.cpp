@@ -1,6 +1,7 @@
 // record, remote and info: recording a live stream or a remote playback into a record file,
 // and reading one back.
 #include "cli.h"
+#include "live_client.h"
 
 #include "Pallox.h"
 #include "record_reader.h"
@@ -21,18 +22,6 @@ namespace {
 // How long beyond the file length the stream may take to come and reach a key frame.
 constexpr int kConnectAllowanceSeconds = 30;
 
-const char* StateName(int value) {
-    switch (value) {
-        case 0: return "streaming";
-        case 1: return "connecting";
-        case 3: return "lost";
-        case 4: return "waiting to retry";
-        case 5: return "gave up";
-        case 6: return "refused";
-        default: return "?";
-    }
-}
-
 const char* RecordEventName(int value) {
     static const char* const kNames[] = {"recording started", "recording stopped", "alarm recording started",
                                          "alarm recording stopped", "recording ended at its length",
@@ -51,7 +40,7 @@ struct Watch {
 } gWatch;
 
 void OnClientEvent(NET_CLIENT, int kind, int value, uint32_t) {
-    if (kind == 1) std::printf("state %d %s\n", value, StateName(value));
+    if (kind == 1) std::printf("state %d %s\n", value, ClientStateName(value));
     else if (kind == 6) std::printf("record %d %s\n", value, RecordEventName(value));
     else std::printf("event %d %d\n", kind, value);
     std::fflush(stdout);
@@ -75,17 +64,6 @@ bool ParseSeconds(const char* text, int* seconds) {
     if (!*text || *end || value < 0 || value > 24 * 3600) return false;
     *seconds = static_cast<int>(value);
     return true;
-}
-
-ClientStartParams StartRecord(char** args, uint32_t streamIndex) {
-    ClientStartParams params{};
-    params.kind = 1;
-    params.deviceType = 5;
-    params.streamIndex = streamIndex;
-    std::snprintf(params.deviceId, sizeof params.deviceId, "%s", args[0]);
-    std::snprintf(params.user, sizeof params.user, "%s", args[1]);
-    std::snprintf(params.password, sizeof params.password, "%s", args[2]);
-    return params;
 }
 
 // Records a started client into a file of `seconds`: the length limit ends it. Fails when the
@@ -118,9 +96,7 @@ int Record(std::span<char*> args) {
     uint32_t streamIndex = 0;
     for (size_t i = 5; i < args.size(); ++i) {
         if (std::strcmp(args[i], "--stream") == 0 && i + 1 < args.size()) {
-            std::string which = args[++i];
-            if (which != "main" && which != "sub") return Fail("--stream takes main or sub");
-            streamIndex = which == "sub" ? 1 : 0;
+            if (!ParseStreamName(args[++i], &streamIndex)) return Fail("--stream takes main or sub");
         } else if (std::strcmp(args[i], "--alarm") == 0 && i + 1 < args.size()) {
             if (!ParseSeconds(args[++i], &alarmSeconds)) return Fail("--alarm takes SECONDS");
         } else {
@@ -128,7 +104,7 @@ int Record(std::span<char*> args) {
         }
     }
     StartLibrary();
-    ClientStartParams params = StartRecord(args.data(), streamIndex);
+    ClientStartParams params = LiveClientParams(args[0], args[1], args[2], streamIndex);
     std::string alarmPath = std::string(args[4]) + ".alarm.h265";
     return RecordClient(NET_ClientStart(&params), seconds, args[4], alarmSeconds, alarmPath.c_str());
 }
@@ -138,7 +114,7 @@ int Remote(std::span<char*> args) {
     int seconds = 0;
     if (!ParseSeconds(args[4], &seconds) || seconds == 0) return Fail("SECONDS must be a positive number");
     StartLibrary();
-    ClientStartParams params = StartRecord(args.data(), 0);
+    ClientStartParams params = LiveClientParams(args[0], args[1], args[2], 0);
     return RecordClient(NET_TUTKRemoteReplay(&params, args[3], 0), seconds, args[5], 0, nullptr);
 }
 

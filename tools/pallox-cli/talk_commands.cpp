@@ -1,6 +1,7 @@
 // talk: a WAV file spoken to a device's loudspeaker. The file is the microphone: its samples
 // feed the capture device of a recording audio backend installed for this process.
 #include "cli.h"
+#include "live_client.h"
 
 #include "Pallox.h"
 #include "audio_backends.h"
@@ -33,12 +34,7 @@ int Talk(std::span<char*> args) {
     px::media::ScopedAudioBackend installed(microphone);
     microphone.feedCapture(wave->samples, wave->bytes);
 
-    ClientStartParams params{};
-    params.kind = 1;
-    params.deviceType = 5;
-    std::snprintf(params.deviceId, sizeof(params.deviceId), "%s", args[0]);
-    std::snprintf(params.user, sizeof(params.user), "%s", args[1]);
-    std::snprintf(params.password, sizeof(params.password), "%s", args[2]);
+    const ClientStartParams params = LiveClientParams(args[0], args[1], args[2], 0);
     NET_CLIENT client = NET_ClientStart(&params);
     if (!client) return Fail("the client could not be started");
     if (!NET_ClientStartTalk(client)) {
