@@ -1,20 +1,53 @@
-// pallox-cli watch, talk and command against the camsim program behind p2pd on loopback: the pool's
-// messages as they come, until SIGINT.
+// pallox-cli watch, talk, command, upload, download and discover against the camsim program behind
+// p2pd on loopback (discover inside a network of the test's own).
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "run_command.h"
 #include "support/child_process.h"
+#include "support/private_network.h"
+#include "support/test_folder.h"
 
 namespace {
 
 using camsim::testing::ChildProcess;
+
+constexpr const char* kDid = "CLIW-000001-CAM";
+
+// p2pd on any free port and camsim behind it (camera kDid and more options), with the library of
+// this process and its children pointed at that p2pd.
+class Services {
+public:
+    explicit Services(const std::vector<std::string>& options) {
+        p2pd_ = std::make_unique<ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
+        const auto service = p2pd_->ReadLine(10000);
+        if (!service || service->find(" init ") == std::string::npos) return;
+        const std::string init = service->substr(service->find(" init ") + 6);
+        std::vector<std::string> arguments{"--p2pd", init, "--did", kDid, "--size", "160x96", "--fps", "5"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        camsim_ = std::make_unique<ChildProcess>("camsim", arguments);
+        const auto ready = camsim_->ReadLine(120000);
+        if (!ready || ready->find("ready") == std::string::npos) return;
+        readyLine_ = *ready;
+        setenv("PX_P2P_INIT_STRING", init.c_str(), 1);
+    }
+    // camsim's "ready" line; empty when a service did not start.
+    const std::string& readyLine() const { return readyLine_; }
+
+private:
+    std::unique_ptr<ChildProcess> p2pd_, camsim_;  // camsim ends first
+    std::string readyLine_;
+};
 
 // Lines of child until one holds `wanted`; false when its output ends or stalls first.
 bool ReadUntil(ChildProcess& child, const std::string& wanted, std::string& seen) {
@@ -51,14 +84,8 @@ void WriteWave(const std::string& path, uint32_t rate, uint32_t samples) {
 
 TEST(PalloxCliDevice, WatchPrintsThePoolsMessagesUntilInterrupted) {
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
-    ChildProcess p2pd("p2pd", {"--port", "0", "-q"});
-    const auto service = p2pd.ReadLine(10000);
-    ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
-    const std::string init = service->substr(service->find(" init ") + 6);
-    ChildProcess camsim("camsim", {"--p2pd", init, "--did", "CLIW-000001-CAM", "--size", "160x96", "--fps", "5"});
-    const auto ready = camsim.ReadLine(120000);
-    ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
-    setenv("PX_P2P_INIT_STRING", init.c_str(), 1);
+    Services services({});
+    ASSERT_FALSE(services.readyLine().empty());
 
     struct Case {
         const char* password;
@@ -66,7 +93,7 @@ TEST(PalloxCliDevice, WatchPrintsThePoolsMessagesUntilInterrupted) {
     };
     for (const Case c : {Case{"admin", "online"}, Case{"wrong", "login failed"}}) {
         SCOPED_TRACE(c.password);
-        ChildProcess watch("pallox-cli", {"watch", "CLIW-000001-CAM", "admin", c.password});
+        ChildProcess watch("pallox-cli", {"watch", kDid, "admin", c.password});
         std::string seen;
         ASSERT_TRUE(ReadUntil(watch, "connecting", seen)) << seen;
         ASSERT_TRUE(ReadUntil(watch, c.line, seen)) << seen;
@@ -81,26 +108,78 @@ TEST(PalloxCliDevice, WatchPrintsThePoolsMessagesUntilInterrupted) {
     WriteWave(folder + "/talk.wav", 8000, 4000);
     WriteWave(folder + "/talk16k.wav", 16000, 4000);
     {
-        ChildProcess talk("pallox-cli", {"talk", "CLIW-000001-CAM", "admin", "admin", folder + "/talk.wav"});
+        ChildProcess talk("pallox-cli", {"talk", kDid, "admin", "admin", folder + "/talk.wav"});
         std::string seen;
         EXPECT_TRUE(ReadUntil(talk, "talk ended after 8000 bytes", seen)) << seen;
         while (talk.ReadLine(60000)) {
         }
         EXPECT_EQ(talk.Terminate(), 0);
-        ChildProcess wrong("pallox-cli", {"talk", "CLIW-000001-CAM", "admin", "admin", folder + "/talk16k.wav"});
+        ChildProcess wrong("pallox-cli", {"talk", kDid, "admin", "admin", folder + "/talk16k.wav"});
         while (wrong.ReadLine(60000)) {
         }
         EXPECT_EQ(wrong.Terminate(), 1);
     }
 
     // command waits for the device to come online, then asks.
-    ChildProcess command("pallox-cli",
-                         {"command", "CLIW-000001-CAM", "admin", "admin", R"({"pro":"get_time_parms","cmd":125})"});
+    ChildProcess command("pallox-cli", {"command", kDid, "admin", "admin", R"({"pro":"get_time_parms","cmd":125})"});
     std::string seen;
     EXPECT_TRUE(ReadUntil(command, "\"result\"", seen)) << seen;
     while (command.ReadLine(60000)) {
     }
     EXPECT_EQ(command.Terminate(), 0);
+}
+
+std::string Pattern(size_t size, int seed) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + seed);
+    return bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+}
+
+TEST(PalloxCliDevice, UploadAndDownloadRunToAHundredPercent) {
+    ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+    const std::string folder = camsim::testing::FreshTestFolder("pallox-cli-transfer");
+    const std::string recording = "20240102_080000_60_1_n.avi";
+    const std::string content = Pattern(40000, 3);
+    std::filesystem::create_directories(folder + "/sd");
+    std::ofstream(folder + "/sd/" + recording, std::ios::binary) << content;
+    std::ofstream(folder + "/fw.bin", std::ios::binary) << Pattern(30000, 7);
+    Services services({"--sd", folder + "/sd"});
+    ASSERT_FALSE(services.readyLine().empty());
+    const std::string login = std::string(kDid) + " admin admin ";
+
+    CliRun upload = RunCli("", "upload " + login + folder + "/fw.bin");
+    EXPECT_EQ(upload.status, 0) << upload.output;
+    EXPECT_NE(upload.output.find("upload 100%"), std::string::npos) << upload.output;
+
+    CliRun download = RunCli("", "download " + login + recording + " " + folder + "/copy.avi");
+    EXPECT_EQ(download.status, 0) << download.output;
+    EXPECT_NE(download.output.find("download 100%"), std::string::npos) << download.output;
+    EXPECT_TRUE(ReadFile(folder + "/copy.avi") == content);
+
+    CliRun refused = RunCli("", "download " + std::string(kDid) + " admin wrong " + recording + " " + folder + "/x.avi");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("did not accept the download"), std::string::npos) << refused.output;
+}
+
+TEST(PalloxCliDevice, DiscoverPrintsTheAnswerOfEveryCamera) {
+    ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+    if (!camsim::testing::EnterPrivateNetwork()) GTEST_SKIP() << "no private network namespace available";
+    Services services({"--count", "2", "--discovery-port", "0"});  // answers on 127.0.0.1
+    const std::string& ready = services.readyLine();
+    const size_t at = ready.find("discovery 127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << ready;
+    const std::string port = ready.substr(at + std::string("discovery 127.0.0.1:").size());
+
+    CliRun discover = RunCli("", "discover " + port + " 1");
+    EXPECT_EQ(discover.status, 0) << discover.output;
+    for (const char* did : {"P2PID=CLIW-000001-CAM\n", "P2PID=CLIW-000002-CAM\n"})
+        EXPECT_NE(discover.output.find(did), std::string::npos) << did << discover.output;
 }
 
 }  // namespace
