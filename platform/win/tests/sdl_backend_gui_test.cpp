@@ -126,3 +126,13 @@ TEST_F(SdlBackendTest, EventsBecomeMessagesOfTheirWindow) {
 }
 
 }  // namespace
+
+// SDL without a display falls back to video drivers that show nothing; the backend refuses them,
+// so a program can tell that no display is reachable.
+TEST(SdlBackend, RefusesVideoDriversThatShowNothing) {
+    for (const char* driver : {"offscreen", "dummy"}) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        EXPECT_FALSE(px::win::SelectDisplayBackend("sdl"));
+    }
+}

@@ -295,6 +295,12 @@ private:
         // OpenGL renderer: no GPU driver is loaded, and an X window keeps its id.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+        // Without a display SDL falls back to drivers that show nothing: that is no display.
+        const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (ok && (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
+            SDL_Quit();
+            ok = false;
+        }
         if (ok) {
             wakeEvent_ = SDL_RegisterEvents(1);
             readMonitors();
