@@ -41,6 +41,8 @@ CAVSound::~CAVSound() { Stop(); }
 
 void CAVSound::Stop() {
     RequestStop();
+    // Wakes the thread from its wait for a frame.
+    if (client_) client_->audioConduit.Abort();
     Wait();
     player_.Close();
 }
@@ -70,7 +72,7 @@ void* CAVSound::Thread() {
             FrameDescriptor descriptor;
             uint32_t left = 0;
             const uint32_t n = client.audioConduit.GetFrame(frame_.data(), block, &left, &descriptor, kFrameWaitMs);
-            if (n > 0) PlayFrame(code, frame_.data(), n, client.speed != 0);
+            if (n > 0) PlayFrame(code, frame_.data(), n, client.speed != 0 || client.playState != kPlaying);
         }
     }
     client.soundFinished.store(true);

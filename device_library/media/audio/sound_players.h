@@ -21,8 +21,8 @@ struct ClientSession;
 
 class CAVSound : public JThread, protected CAudioDec {
 public:
-    // Plays client.audioConduit with client.stream.audioCodec; silence while client.speed is not 0.
-    // Sets client.soundFinished when the thread ends.
+    // Plays client.audioConduit with client.stream.audioCodec; silence while client.speed is not 0
+    // or the client does not play (paused, stepping). Sets client.soundFinished when the thread ends.
     explicit CAVSound(ClientSession& client);
     ~CAVSound() override;
     // Stop flag, wait for the thread, close the output.
