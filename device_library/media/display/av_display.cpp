@@ -23,10 +23,11 @@ constexpr unsigned kMaxFrameRate = 30;
 constexpr uint32_t kRateRenewed = 1;  // the receiver's mark on a frame with a new rate estimate
 }  // namespace
 
-CAVDisplay::CAVDisplay(ClientSession& client, std::unique_ptr<DisplayPresenter> presenter)
-    : client_(client), presenter_(std::move(presenter)), playClock_(client.clock) {
-    if (!presenter_)
-        presenter_ = CreateWindowPresenter([this](HDC dc, int width, int) { PaintOverlay(dc, width); }, client_.view);
+CAVDisplay::CAVDisplay(ClientSession& client, const PresenterWrapper& wrap)
+    : client_(client),
+      presenter_(CreateWindowPresenter([this](HDC dc, int width, int) { PaintOverlay(dc, width); }, client_.view)),
+      playClock_(client.clock) {
+    if (wrap) presenter_ = wrap(std::move(presenter_));
 }
 
 CAVDisplay::~CAVDisplay() {
@@ -111,6 +112,14 @@ void* CAVDisplay::Thread() {
     const int hostLevel = view.hostRestoreLevel.load();
     view.restoreLevel.store(hostLevel >= 0 ? hostLevel : kDefaultRestoreLevelMs);
     JitterGate gate;
+    // The picture on show, kept for a snapshot requested while no new one comes (a paused file,
+    // a stalled stream); valid until the next decode.
+    Picture shown;
+    bool haveShown = false;
+    auto idle = [&] {
+        if (haveShown) TakeSnapshot(shown);
+        client_.clock.sleep(kIdleMs);
+    };
     bool waitingForKey = true;
     float lastRate = 0.0f;
     uint32_t framesLeft = 0;
@@ -123,7 +132,7 @@ void* CAVDisplay::Thread() {
             const uint64_t buffered = conduit.BufferedMs();
             view.bufferedMs.store(static_cast<uint32_t>(buffered));
             if (!gate.Admit(buffered, level)) {
-                client_.clock.sleep(kIdleMs);
+                idle();
                 continue;
             }
         } else {
@@ -132,7 +141,7 @@ void* CAVDisplay::Thread() {
         FrameDescriptor descriptor;
         const uint32_t length = conduit.GetFrame(decoder_.packet(), maxFrame, &framesLeft, &descriptor, kFrameWaitMs);
         if (length == 0) {
-            client_.clock.sleep(kIdleMs);
+            idle();
             continue;
         }
         const float estimate = rateEstimate_.load();
@@ -151,13 +160,16 @@ void* CAVDisplay::Thread() {
             waitingForKey = false;
             gate.catchUp = true;
         }
-        Picture picture;
         bool produced = false;
-        if (!decoder_.Decode(length, &picture, &produced)) {
+        haveShown = false;
+        if (!decoder_.Decode(length, &shown, &produced)) {
             waitingForKey = true;
             continue;
         }
-        if (produced) Show(picture, gate.catchUp);
+        if (produced) {
+            haveShown = true;
+            Show(shown, gate.catchUp);
+        }
     }
     return nullptr;
 }

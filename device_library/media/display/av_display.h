@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,8 +24,11 @@ public:
     // Snapshot paths are refused from this length on (the client's path field).
     static constexpr size_t kSnapshotPathSize = 528;
 
-    // presenter: null draws into the client's window.
-    CAVDisplay(ClientSession& client, std::unique_ptr<DisplayPresenter> presenter = nullptr);
+    // Takes the window presenter (with this display's overlay) and returns the one to draw
+    // through; a test puts an observer in between.
+    using PresenterWrapper = std::function<std::unique_ptr<DisplayPresenter>(std::unique_ptr<DisplayPresenter>)>;
+
+    explicit CAVDisplay(ClientSession& client, const PresenterWrapper& wrap = nullptr);
     ~CAVDisplay() override;
 
     bool OpenDecoder(uint8_t videoCodec) override;

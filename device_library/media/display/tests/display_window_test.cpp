@@ -1,17 +1,24 @@
-// The overlay on pixels, and the display thread end to end: encoded frames in a client's conduit become pictures in a
-// headless window, snapshots decode to the picture shown, stopping the view stops drawing, an
-// oversize frame does not block, and every start applies the host's latency.
+// The overlay on pixels, and the display thread end to end: encoded frames in a client's conduit
+// become pictures in a headless window (popup and framed), live pictures are paced on virtual time
+// by the frame clock, the jitter gate and the host's latency, the recording marks and the zoom
+// reach the client area, snapshots decode to the picture shown (also when no new picture comes),
+// stopping the view stops drawing, an oversize frame does not block; and a camsim camera's live
+// stream reaches a client's window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 extern "C" {
@@ -20,6 +27,9 @@ extern "C" {
 
 #include "Pallox.h"
 #include "api/client_session.h"
+#include "camsim/camera.h"
+#include "camsim/overlay.h"
+#include "tests/camsim_transport.h"
 #include "media/display/av_display.h"
 #include "media/display/display_overlay.h"
 #include "media/display/key_frame.h"
@@ -124,27 +134,94 @@ constexpr test::Colour kRed{81, 90, 240};
 constexpr test::Colour kBlue{41, 240, 110};
 constexpr int kWidth = 160, kHeight = 120;
 
+struct DecodedJpeg {
+    int width = 0, height = 0;
+    std::vector<uint8_t> y;  // width x height
+};
+
+// Decodes a snapshot with FFmpeg's own MJPEG decoder.
+std::optional<DecodedJpeg> DecodeJpeg(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (jpeg.size() < 100) return std::nullopt;
+    const size_t size = jpeg.size();
+    jpeg.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    const AVCodec* mjpeg = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext* context = avcodec_alloc_context3(mjpeg);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::optional<DecodedJpeg> decoded;
+    packet->data = jpeg.data();
+    packet->size = int(size);
+    if (avcodec_open2(context, mjpeg, nullptr) == 0 && avcodec_send_packet(context, packet) == 0 &&
+        avcodec_receive_frame(context, frame) == 0) {
+        decoded.emplace();
+        decoded->width = frame->width;
+        decoded->height = frame->height;
+        for (int row = 0; row < frame->height; ++row)
+            decoded->y.insert(decoded->y.end(), frame->data[0] + size_t(row) * frame->linesize[0],
+                              frame->data[0] + size_t(row) * frame->linesize[0] + frame->width);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return decoded;
+}
+
+// Waits (bounded, real time) until the display thread has written a whole JPEG file: the file is
+// written in one go once the picture is encoded, and only a complete one ends with EOI.
+bool WaitForJpeg(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+        if (size >= 4) {
+            char end[2];
+            in.seekg(size - 2);
+            in.read(end, 2);
+            if (uint8_t(end[0]) == 0xFF && uint8_t(end[1]) == 0xD9) return true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    ADD_FAILURE() << "no snapshot at " << path;
+    return false;
+}
+
+double LumaPsnr(const DecodedJpeg& jpeg, const std::vector<uint8_t>& shown) {
+    if (jpeg.y.size() != shown.size()) return 0;
+    double squared = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const double d = double(jpeg.y[i]) - shown[i];
+        squared += d * d;
+    }
+    const double mse = squared / double(shown.size());
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
 class DisplayWindow : public ::testing::Test {
 protected:
+    virtual px::Clock& SessionClock() { return px::clock(); }
+    virtual DWORD WindowStyle() const { return WS_POPUP | WS_VISIBLE; }
+
     void SetUp() override {
         ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;
         wc.lpszClassName = L"DisplayWindowTest";
         RegisterClass(&wc);
-        window_ = CreateWindowEx(0, L"DisplayWindowTest", L"", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, 0, 0, 0, nullptr);
+        window_ = CreateWindowEx(0, L"DisplayWindowTest", L"", WindowStyle(), 0, 0, 320, 240, 0, 0, 0, nullptr);
         ASSERT_NE(window_, 0u);
         ClientStartParams params{};
         params.viewOn = 1;
         params.videoWnd = window_;
-        client_ = std::make_unique<ClientSession>(params, px::clock());
+        client_ = std::make_unique<ClientSession>(params, SessionClock());
         ASSERT_TRUE(client_->videoConduit.Open(0x400000));
-        auto watcher = std::make_unique<WatchingPresenter>(
-            *client_, CreateWindowPresenter([this](HDC dc, int width, int) {
-                DrawOverlay(dc, width, client_->view, OverlayMarks{});
-            }, client_->view));
-        watcher_ = watcher.get();
-        client_->display = std::make_unique<CAVDisplay>(*client_, std::move(watcher));
+        // The display's own presenter and overlay, watched.
+        client_->display = std::make_unique<CAVDisplay>(*client_, [this](std::unique_ptr<DisplayPresenter> inner) {
+            auto watcher = std::make_unique<WatchingPresenter>(*client_, std::move(inner));
+            watcher_ = watcher.get();
+            return watcher;
+        });
         folder_ = std::filesystem::temp_directory_path() / ("display_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
     }
@@ -158,20 +235,31 @@ protected:
     std::vector<std::vector<uint8_t>> Units(test::Colour colour, int count, int gop = 300) {
         return test::Encode("libx264", "yuv420p", kWidth, kHeight, std::vector<test::Colour>(count, colour), gop);
     }
-    void Put(const std::vector<std::vector<uint8_t>>& units, size_t from = 0) {
-        for (size_t i = from; i < units.size(); ++i)
-            ASSERT_TRUE(client_->videoConduit.PutFrame(units[i].data(), uint32_t(units[i].size()), 40, 0));
+    // Frames `intervalMs` apart, as the receiver queues them.
+    void Put(const std::vector<std::vector<uint8_t>>& units, uint32_t intervalMs = 40) {
+        for (const auto& unit : units)
+            ASSERT_TRUE(client_->videoConduit.PutFrame(unit.data(), uint32_t(unit.size()), intervalMs, 0));
     }
     // The jitter gate is off unless a test sets a latency: batches of frames pass at once.
     bool StartDisplay(bool gate = false) {
         if (!gate) client_->display->SetLatency(0);
         return client_->display->OpenDecoder(kCodecH264) && client_->display->Start();
     }
-    COLORREF Centre() {
+    COLORREF Pixel(int x, int y) {
         HDC dc = GetDC(window_);
-        COLORREF colour = GetPixel(dc, 160, 120);
+        const COLORREF colour = GetPixel(dc, x, y);
         ReleaseDC(window_, dc);
         return colour;
+    }
+    COLORREF Centre() { return Pixel(160, 120); }
+    // Pixels of exactly this colour in a part of the client area.
+    int Count(RECT part, COLORREF colour) {
+        HDC dc = GetDC(window_);
+        int count = 0;
+        for (int y = part.top; y < part.bottom; ++y)
+            for (int x = part.left; x < part.right; ++x) count += GetPixel(dc, x, y) == colour;
+        ReleaseDC(window_, dc);
+        return count;
     }
     // Lets the thread take what is queued and stops it, so nothing is in flight.
     void Settle() {
@@ -202,10 +290,8 @@ TEST_F(DisplayWindow, LivePicturesFillTheClientArea) {
     Put(blue);
     ASSERT_TRUE(watcher_->WaitForDraws(12));
     ExpectColourNear(Centre(), 0, 0, 255);
-    HDC dc = GetDC(window_);
-    ExpectColourNear(GetPixel(dc, 1, 1), 0, 0, 255);  // stretched to the whole client area
-    ExpectColourNear(GetPixel(dc, 318, 238), 0, 0, 255);
-    ReleaseDC(window_, dc);
+    ExpectColourNear(Pixel(1, 1), 0, 0, 255);  // stretched to the whole client area
+    ExpectColourNear(Pixel(318, 238), 0, 0, 255);
     EXPECT_TRUE(watcher_->shownAll);
     EXPECT_EQ(client_->view.pictureWidth.load(), uint32_t(kWidth));
     EXPECT_EQ(NET_ClientRefreshWnd(client_->handle()), 1);
@@ -216,9 +302,7 @@ TEST_F(DisplayWindow, LivePicturesFillTheClientArea) {
     // Resized: the repaint makes surfaces of the new client size and fills it.
     SetWindowPos(window_, 0, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOMOVE);
     EXPECT_EQ(NET_ClientRefreshWnd(client_->handle()), 1);
-    dc = GetDC(window_);
-    ExpectColourNear(GetPixel(dc, 198, 98), 0, 0, 255);
-    ReleaseDC(window_, dc);
+    ExpectColourNear(Pixel(198, 98), 0, 0, 255);
 
     const std::string png = (folder_ / "window.png").string();
     EXPECT_TRUE(px::win::SaveWindowPng(window_, png));
@@ -237,35 +321,27 @@ TEST_F(DisplayWindow, SnapshotDecodesToThePictureShown) {
     ASSERT_TRUE(watcher_->WaitForDraws(4));
     Settle();
 
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(jpeg.size(), 100u);
-    const AVCodec* mjpeg = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-    AVCodecContext* context = avcodec_alloc_context3(mjpeg);
-    ASSERT_EQ(avcodec_open2(context, mjpeg, nullptr), 0);
-    jpeg.resize(jpeg.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    AVPacket* packet = av_packet_alloc();
-    packet->data = jpeg.data();
-    packet->size = int(jpeg.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-    AVFrame* frame = av_frame_alloc();
-    ASSERT_EQ(avcodec_send_packet(context, packet), 0);
-    ASSERT_EQ(avcodec_receive_frame(context, frame), 0);
-    struct {
-        const uint8_t* y;
-        int lumaStride, width, height;
-    } picture{frame->data[0], frame->linesize[0], frame->width, frame->height};
-    double squared = 0;
-    for (int row = 0; row < picture.height; ++row)
-        for (int x = 0; x < picture.width; ++x) {
-            const double d = double(picture.y[size_t(row) * picture.lumaStride + x]) -
-                             watcher_->lastY[size_t(row) * picture.width + x];
-            squared += d * d;
-        }
-    const double mse = squared / (picture.width * picture.height);
-    EXPECT_GT(mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse), 38.0);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
+    const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path);
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->width, kWidth);
+    EXPECT_EQ(jpeg->height, kHeight);
+    EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
+}
+
+// A paused file or a stalled stream brings no new picture: the snapshot is the one on show.
+TEST_F(DisplayWindow, SnapshotWithoutANewPictureIsTheOneOnShow) {
+    const auto units = Units(kBlue, 3);
+    if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
+    ASSERT_TRUE(StartDisplay());
+    Put(units);
+    ASSERT_TRUE(watcher_->WaitForDraws(3));
+    const std::string path = (folder_ / "held.jpg").string();
+    ASSERT_EQ(NET_ClientCapturePicture(client_->handle(), path.c_str()), 1);
+    ASSERT_TRUE(WaitForJpeg(path));
+    const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path);
+    ASSERT_TRUE(jpeg);
+    EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
+    EXPECT_EQ(watcher_->drawCount(), 3);
 }
 
 TEST_F(DisplayWindow, SnapshotPathsThatCannotBeUsedAreRefused) {
@@ -313,31 +389,231 @@ TEST_F(DisplayWindow, OversizeFrameIsDroppedAndTheNextOneShown) {
     ASSERT_TRUE(watcher_->WaitForDraws(2));
 }
 
-TEST_F(DisplayWindow, EveryStartAppliesTheHostsLatency) {
-    const auto units = Units(kRed, 20, 1);
+// A window with a caption and borders: pictures, the zoom frame and the recording marks are laid
+// out on its client area.
+class FramedDisplayWindow : public DisplayWindow {
+protected:
+    DWORD WindowStyle() const override { return WS_OVERLAPPEDWINDOW | WS_VISIBLE; }
+};
+
+TEST_F(FramedDisplayWindow, RecordingMarksAndZoomFollowTheClientArea) {
+    const auto blue = Units(kBlue, 3);
+    if (blue.empty()) GTEST_SKIP() << "no libx264 encoder";
+    RECT area{}, frame{};
+    GetClientRect(window_, &area);
+    GetWindowRect(window_, &frame);
+    ASSERT_LT(area.right, frame.right - frame.left);
+    ASSERT_LT(area.bottom, frame.bottom - frame.top);
+    const int width = area.right, height = area.bottom;
+    const COLORREF red = RGB(0xFF, 0, 0), green = RGB(0, 0xFF, 0);
+    const RECT recMark{width - 35, 0, width, 20}, alarmMark{width - 95, 0, width - 40, 20};
+    NET_CLIENT h = client_->handle();
+    const std::string normal = (folder_ / "normal.h265").string(), alarm = (folder_ / "alarm.h265").string();
+
+    ASSERT_EQ(NET_ClientStartRecord(h, normal.c_str(), 0), 1);
+    NET_SetLocalRect(h, 20, 30, 100, 50);
+    ASSERT_TRUE(StartDisplay());
+    Put(blue);
+    ASSERT_TRUE(watcher_->WaitForDraws(3));
+    ExpectColourNear(Pixel(width / 2, height / 2), 0, 0, 255);
+    ExpectColourNear(Pixel(width - 1, height - 1), 0, 0, 255);
+    EXPECT_EQ(Pixel(20, 30), green);  // the zoom rectangle's frame, unshown or not
+    EXPECT_EQ(Pixel(119, 79), green);
+    EXPECT_GT(Count(recMark, red), 20);
+    EXPECT_EQ(Count(alarmMark, red), 0);
+    const int marksAlone = Count(area, red);
+
+    ASSERT_EQ(NET_ClientStartAlarmRecord(h, alarm.c_str(), 0), 1);
+    ASSERT_EQ(NET_ClientRefreshWnd(h), 1);
+    EXPECT_GT(Count(alarmMark, red), 20);
+    NET_ClientStopRecord(h);
+    NET_ClientStopAlarmRecord(h);
+    ASSERT_EQ(NET_ClientRefreshWnd(h), 1);
+    EXPECT_EQ(Count(area, red), 0);
+
+    // Shown, the zoom stretches what lies inside its frame to the whole client area.
+    NET_ShowLocalRect(h, 1);
+    ASSERT_EQ(NET_ClientRefreshWnd(h), 1);
+    EXPECT_EQ(Count(area, green), 0);
+    ExpectColourNear(Pixel(0, 0), 0, 0, 255);
+    ExpectColourNear(Pixel(width - 1, height - 1), 0, 0, 255);
+    ASSERT_EQ(NET_ClientStartRecord(h, normal.c_str(), 0), 1);
+    NET_SetLocalRect(h, width - 36, -1, 37, 23);  // inside: the "REC" mark
+    ASSERT_EQ(NET_ClientRefreshWnd(h), 1);
+    EXPECT_GT(Count(area, red), 20 * marksAlone);
+    NET_ShowLocalRect(h, 0);
+    ASSERT_EQ(NET_ClientRefreshWnd(h), 1);
+    EXPECT_EQ(Count(area, red), marksAlone);
+    NET_ClientStopRecord(h);
+}
+
+// Live pacing on virtual time: the display thread sleeps on the session's clock, which only the
+// test moves. At 8 frames a second the frame clock's due times are whole milliseconds.
+class DisplayPacing : public DisplayWindow {
+protected:
+    static constexpr uint32_t kInterval = 125;
+
+    px::Clock& SessionClock() override { return clock_; }
+    void SetUp() override {
+        DisplayWindow::SetUp();
+        if (client_) client_->stream.frameRate.store(8);
+    }
+    void TearDown() override {
+        if (client_) StopOnVirtualTime();
+        DisplayWindow::TearDown();
+    }
+    void StopOnVirtualTime() {
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            client_->display->Stop();
+            stopped = true;
+        });
+        while (!stopped) {
+            clock_.advance(10);
+            std::this_thread::yield();
+        }
+        stopper.join();
+    }
+    // The thread is asleep until the next picture is due: one millisecond early nothing is
+    // drawn, on time the picture is.
+    void ExpectPaced(int pictures) {
+        for (int i = 0; i < pictures; ++i) {
+            const int drawn = watcher_->drawCount();
+            clock_.waitForTimedWaiters(1);
+            clock_.advance(kInterval - 1);
+            EXPECT_EQ(watcher_->drawCount(), drawn);
+            clock_.advance(1);
+            ASSERT_TRUE(watcher_->WaitForDraws(drawn + 1));
+        }
+    }
+
+    px::VirtualClock clock_;
+};
+
+// The restore level is the host's latency in milliseconds: while more than that is queued,
+// pictures are shown at once (latency is cut); the rest follow the stream's rate.
+TEST_F(DisplayPacing, LatencySettingDecidesHowMuchIsShownAtOnceTheRestFollowsTheRate) {
+    const auto units = Units(kRed, 12);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
-    NET_CLIENT handle = client_->handle();
-    // 13 frames of 40 ms pass the default 500 ms gate; then it holds the rest back.
-    Put({units.begin(), units.begin() + 13});
-    ASSERT_TRUE(StartDisplay(true));
-    ASSERT_TRUE(watcher_->WaitForDraws(13));
-    EXPECT_EQ(client_->view.restoreLevel.load(), kDefaultRestoreLevelMs);  // none set
-    client_->display->Stop();
-
-    NET_SetLiveViewPerformance(handle, 200);
-    EXPECT_EQ(NET_GetLiveViewPerformance(handle, 0), 200);
-    client_->view.restoreLevel = 7;
-    Put({units.begin() + 13, units.begin() + 19});  // 240 ms: enough for 200
-    ASSERT_TRUE(client_->display->Start());  // a reconnection
-    ASSERT_TRUE(watcher_->WaitForDraws(19));
-    EXPECT_EQ(client_->view.restoreLevel.load(), 200);
-
-    NET_SetLiveViewPerformance(handle, -1);
-    EXPECT_EQ(NET_GetLiveViewPerformance(handle, 0), 300);  // automatic for the default stream rate
-    EXPECT_EQ(NET_GetLiveViewPerformance(handle, 1), 300);
-    NET_SetLiveViewPerformance(handle, 0);
-    EXPECT_EQ(client_->view.restoreLevel.load(), 0);
+    struct Case {
+        const char* name;
+        std::optional<int> latencyMs;  // none: the default of 500 ms
+        int reported;                  // NET_GetLiveViewPerformance(h, 0)
+        int atOnce;                    // of 12 frames, 1500 ms queued
+    };
+    const Case cases[] = {
+        {"default", std::nullopt, 0, 8},  // while more than 500 ms are queued
+        {"1000 ms", 1000, 1000, 4},
+        {"automatic", -1, 300, 10},       // 300 ms for the stream's rate
+        {"jitter buffer off", 0, 0, 11},  // while more than one frame is queued
+    };
+    NET_CLIENT h = client_->handle();
+    ASSERT_TRUE(client_->display->OpenDecoder(kCodecH264));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.latencyMs) NET_SetLiveViewPerformance(h, *c.latencyMs);
+        EXPECT_EQ(NET_GetLiveViewPerformance(h, 0), c.reported);
+        EXPECT_EQ(NET_GetLiveViewPerformance(h, 1), 300);  // automatic, whatever the setting
+        const int before = watcher_->drawCount();
+        Put(units, kInterval);
+        ASSERT_TRUE(client_->display->Start());  // every (re)connection applies the setting
+        ASSERT_TRUE(watcher_->WaitForDraws(before + c.atOnce));
+        ExpectPaced(12 - c.atOnce);
+        StopOnVirtualTime();
+        EXPECT_EQ(watcher_->drawCount(), before + 12);
+    }
     EXPECT_EQ(NET_GetLiveViewPerformance(nullptr, 0), -1);
+}
+
+// After the queue ran dry nothing is shown until the restore level is queued again; then the
+// first picture comes at once and the rest at the stream's rate.
+TEST_F(DisplayPacing, JitterGateHoldsUntilTheRestoreLevelIsQueuedAgain) {
+    const auto units = Units(kBlue, 10);
+    if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
+    ASSERT_TRUE(client_->display->OpenDecoder(kCodecH264));
+    Put({units.begin(), units.begin() + 5}, kInterval);  // 625 ms
+    ASSERT_TRUE(client_->display->Start());
+    ASSERT_TRUE(watcher_->WaitForDraws(1));
+    ExpectPaced(4);
+    // Dry: the thread has looked at the empty queue.
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (client_->view.bufferedMs.load() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+
+    Put({units.begin() + 5, units.begin() + 8}, kInterval);  // 375 ms: below the level of 500
+    deadline = std::chrono::steady_clock::now() + 20s;
+    while (client_->view.bufferedMs.load() != 3 * kInterval && std::chrono::steady_clock::now() < deadline) {
+        clock_.waitForTimedWaiters(1);
+        clock_.advance(10);
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(client_->view.bufferedMs.load(), 3 * kInterval);
+    clock_.waitForTimedWaiters(1);  // held: asleep again without drawing
+    EXPECT_EQ(watcher_->drawCount(), 5);
+
+    Put({units.begin() + 8, units.end()}, kInterval);  // 625 ms
+    clock_.advance(10);
+    ASSERT_TRUE(watcher_->WaitForDraws(6));
+    ExpectPaced(4);
+}
+
+// --- a camera's live stream ------------------------------------------------------------------
+
+std::optional<std::string> OverlayLine(const DecodedJpeg& picture, int line, int length) {
+    DecodedJpeg copy = picture;
+    return camsim::ReadOverlayLine({copy.y.data(), copy.width, copy.width, copy.height}, line, length);
+}
+
+TEST(LiveView, CameraPicturesReachTheClientsWindow) {
+    ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
+    NET_Startup(0, 0, nullptr, 0);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = L"LiveViewTest";
+    RegisterClass(&wc);
+    const HWND window =
+        CreateWindowEx(0, L"LiveViewTest", L"", WS_POPUP | WS_VISIBLE, 0, 0, 320, 180, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    camsim::CameraConfig config;
+    config.main_width = 320;
+    config.main_height = 180;
+    camsim::SteadyClock clock;
+    camsim::MediaLibrary media{{1, ""}};
+    camsim::Camera camera(config, media, clock);
+    testing::CamsimTransport transport;
+    transport.AddCamera(camera);
+    const auto folder = std::filesystem::temp_directory_path() / ("live_view_" + std::to_string(getpid()));
+
+    ClientStartParams params{};
+    params.kind = 1;
+    params.deviceType = 5;
+    params.viewOn = 1;
+    params.videoWnd = window;
+    std::strcpy(params.deviceId, config.did.c_str());
+    std::strcpy(params.user, config.user.c_str());
+    std::strcpy(params.password, config.password.c_str());
+    NET_CLIENT client = NET_ClientStart(&params);
+    ASSERT_NE(client, nullptr);
+    // Two snapshots of what the window shows: the camera's pictures, one after the other.
+    std::vector<std::string> frames;
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = (folder / ("live" + std::to_string(i) + ".jpg")).string();
+        ASSERT_EQ(NET_ClientCapturePicture(client, path.c_str()), 1);
+        ASSERT_TRUE(WaitForJpeg(path));
+        const std::optional<DecodedJpeg> picture = DecodeJpeg(path);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(OverlayLine(*picture, camsim::kOverlayLineSize, 7), "320x180");
+        const std::optional<std::string> frame = OverlayLine(*picture, camsim::kOverlayLineFrame, 6);
+        ASSERT_TRUE(frame);
+        frames.push_back(*frame);
+    }
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_EQ(NET_ClientRefreshWnd(client), 1);
+
+    EXPECT_EQ(NET_ClientStop(client), 1);
+    NET_Cleanup();
+    DestroyWindow(window);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
