@@ -31,7 +31,7 @@ void PlayChanged(ClientSession* client) {
 
 extern "C" {
 
-NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int /*format*/) {
+NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int format) {
     if (!path || !pallox::Globals().started.load() || !pallox::SharedAudio::Instance().Ready()) return nullptr;
     const size_t length = strnlen(path, kMaxPath + 1);
     if (length == 0 || length > kMaxPath) return nullptr;
@@ -51,7 +51,8 @@ NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int
         client->seekPending.store(true);
     }
     if (!client->videoConduit.Open(0x400000)) return nullptr;
-    client->source = std::make_unique<pallox::CAVSource_File>(*client, px::nativePath(std::string_view(path, length)));
+    client->source = std::make_unique<pallox::CAVSource_File>(*client, px::nativePath(std::string_view(path, length)),
+                                                             format);
     if (!client->source->Open() || !client->source->StartThread()) return nullptr;
     return client.release()->handle();
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "api/client_session.h"
+#include "media/audio/direct_sound_player.h"
+#include "media/audio/sound_players.h"
 #include "media/display/av_display.h"
 #include "shared_audio.h"
+#include "wave_file.h"
 
 namespace pallox {
 
@@ -33,8 +36,8 @@ private:
 
 }  // namespace
 
-CAVSource_File::CAVSource_File(ClientSession& client, std::string nativePath, DisplayFactory display)
-    : CAVSource(client), path_(std::move(nativePath)), displayFactory_(std::move(display)) {
+CAVSource_File::CAVSource_File(ClientSession& client, std::string nativePath, int format, DisplayFactory display)
+    : CAVSource(client), path_(std::move(nativePath)), format_(format), displayFactory_(std::move(display)) {
     if (!displayFactory_)
         displayFactory_ = [this](CIConduit&) -> std::unique_ptr<DisplayConsumer> {
             return std::make_unique<SessionDisplay>(*client_.display);
@@ -49,11 +52,23 @@ CAVSource_File::~CAVSource_File() {
 }
 
 bool CAVSource_File::Open() {
-    if (reader_.Open(path_) != record::RecordReader::OpenResult::kOk || reader_.index().empty()) return false;
-    const record::StreamInfo& info = reader_.streamInfo();
-    version_ = info.videoCodec == record::kVideoMjpeg ? kVersionMjpeg
-               : info.videoCodec == record::kVideoHevc ? kVersionHevc
-                                                        : kVersionH264;
+    if (format_ == kFormatSoundTest) return OpenSoundTest();
+    reader_ = OpenContainer(path_, format_);
+    if (!reader_) return false;
+    const record::StreamInfo& info = reader_->streamInfo();
+    switch (reader_->container()) {
+    case ContainerReader::Container::kLegacy:
+        version_ = kVersionLegacy;
+        break;
+    case ContainerReader::Container::kAvi:
+        version_ = kVersionAvi;
+        break;
+    case ContainerReader::Container::kRecord:
+        version_ = info.videoCodec == record::kVideoMjpeg ? kVersionMjpeg
+                   : info.videoCodec == record::kVideoHevc ? kVersionHevc
+                                                            : kVersionH264;
+        break;
+    }
     StreamDescription& stream = client_.stream;
     stream.videoCodec.store(info.videoCodec);
     stream.audioCodec.store(info.audioCodec == 255 ? 0 : info.audioCodec);
@@ -61,12 +76,8 @@ bool CAVSource_File::Open() {
     stream.width.store(info.width);
     stream.height.store(info.height);
     stream.frameRate.store(info.frameRate >= 1 && info.frameRate <= 30 ? info.frameRate : 30);
-
-    const auto& index = reader_.index();
-    client_.baseTimestamp.store(index.front().timestamp);
-    uint32_t first = index.front().timestamp, last = index.back().timestamp;
-    client_.totalSeconds.store(last > first ? (last - first) / 1000 : 0);
-    offset_ = index.front().offset;
+    client_.baseTimestamp.store(reader_->baseTimestamp());
+    client_.totalSeconds.store(reader_->totalSeconds());
 
     if (!client_.audioConduit.Open(kAudioConduitSize)) return false;
     display_ = displayFactory_(client_.videoConduit);
@@ -75,7 +86,27 @@ bool CAVSource_File::Open() {
         display_->SetFrameRate(stream.frameRate.load());
         if (!display_->Start()) return false;
     }
+    return stream.audioCodec.load() == 0 || StartSound();
+}
+
+bool CAVSource_File::OpenSoundTest() {
+    InputFile file;
+    if (!file.Open(path_)) return false;
+    std::vector<uint8_t> image(size_t(std::min<int64_t>(file.size(), px::media::kWaveHeaderBytes + kSoundTestBytes)));
+    if (!file.ReadAt(0, image.data(), image.size())) return false;
+    const std::optional<px::media::WaveImage> wave = px::media::parseWave(image.data(), image.size());
+    if (!wave || wave->bytes == 0) return false;
+    soundTestChannels_ = wave->format.channels;
+    soundTestRate_ = wave->format.sampleRate;
+    soundTestBits_ = wave->format.bitsPerSample;
+    soundTest_.assign(wave->samples, wave->samples + std::min(wave->bytes, kSoundTestBytes));
+    version_ = kVersionSoundTest;
     return true;
+}
+
+bool CAVSource_File::StartSound() {
+    sound_ = std::make_unique<CAVSound>(client_);
+    return sound_->Start() == 0;
 }
 
 void CAVSource_File::Stop() {
@@ -85,6 +116,10 @@ void CAVSource_File::Stop() {
     if (display_) {
         display_->Stop();
         display_->CloseDecoder();
+    }
+    if (sound_) {
+        sound_->Stop();
+        sound_.reset();
     }
     client_.Notify(1, kStateLost);
 }
@@ -96,6 +131,10 @@ void CAVSource_File::WaitUntil(uint64_t deadline) {
 void* CAVSource_File::Thread() {
     waiter_.store(&px::currentWaiter());
     ThreadStarted();
+    if (version_ == kVersionSoundTest) {
+        PlaySoundTest();
+        return nullptr;
+    }
     std::vector<uint8_t> data;
     bool atEnd = false;
     while (!Stopped()) {
@@ -109,27 +148,27 @@ void* CAVSource_File::Thread() {
             WaitUntil(client_.clock.now() + kEndWaitMs);
             continue;
         }
-        record::RecordReader::Frame frame;
-        if (!reader_.ReadFrame(offset_, &frame, &data)) {
-            // Damage inside the frames: go on at the next key frame after it.
-            auto next = std::find_if(reader_.index().begin(), reader_.index().end(),
-                                     [&](const record::IndexEntry& e) { return e.offset > offset_; });
-            if (offset_ < reader_.framesEnd() && next != reader_.index().end()) {
-                offset_ = next->offset;
-                continue;
-            }
+        ContainerReader::Frame frame;
+        if (!reader_->ReadNext(&frame, &data)) {
             atEnd = true;
             client_.Notify(7, 0);
             continue;
         }
-        offset_ = record::RecordReader::NextOffset(frame);
-        if (frame.header.audio)
-            PlayAudio(frame.header, data);
+        if (frame.audio)
+            PlayAudio(frame, data);
         else
-            PlayVideo(frame.header, data);
+            PlayVideo(frame, data);
     }
     client_.endOfFile.store(true);
     return nullptr;
+}
+
+void CAVSource_File::PlaySoundTest() {
+    CDirectSound sound(client_.clock);
+    if (sound.Init(client_.params.videoWnd, soundTestChannels_, soundTestRate_, soundTestBits_) != DS_OK ||
+        !sound.PlayLoop(std::move(soundTest_)))
+        return;
+    while (!Stopped()) WaitUntil(px::Clock::kNever);
 }
 
 void CAVSource_File::ApplySeek() {
@@ -138,10 +177,9 @@ void CAVSource_File::ApplySeek() {
     uint32_t target = std::min(client_.seekTarget.load(), client_.totalSeconds.load());
     client_.currentSecond.store(target);
     uint64_t timestamp = uint64_t(client_.baseTimestamp.load()) + uint64_t(target) * 1000;
-    const record::IndexEntry* entry = reader_.KeyFrameAtOrBefore(uint32_t(std::min<uint64_t>(timestamp, UINT32_MAX)));
+    reader_->SeekToKeyFrame(uint32_t(std::min<uint64_t>(timestamp, UINT32_MAX)));
     client_.videoConduit.Clear();
     client_.audioConduit.Clear();
-    offset_ = entry->offset;
     client_.endOfFile.store(false);
     paceRunning_ = false;
     haveVideoTimestamp_ = false;
@@ -173,14 +211,20 @@ bool CAVSource_File::WaitForTurn(uint32_t timestamp) {
     }
 }
 
-void CAVSource_File::PlayAudio(const record::FrameHeader& header, const std::vector<uint8_t>& data) {
-    if (version_ == kVersionHevc && client_.stream.audioCodec.load() == 0) client_.stream.audioCodec.store(header.kind);
+void CAVSource_File::PlayAudio(const ContainerReader::Frame& frame, const std::vector<uint8_t>& data) {
+    StreamDescription& stream = client_.stream;
+    // HEVC recordings may leave their header's sound codec 0: the first sound frame tells it.
+    if (version_ == kVersionHevc && !sound_ && stream.audioCodec.load() == 0 && frame.kind != 0) {
+        stream.audioCodec.store(frame.kind);
+        StartSound();
+    }
     // Frames without sound after the prefix carry nothing to play; oversized ones cannot be queued.
     if (data.size() <= kAudioPrefixSize || data.size() - kAudioPrefixSize > kAudioConduitSize / 4) return;
     if (client_.speed.load() != 0 || client_.playState.load() != kPlaying) return;
     if (!SharedAudio::Instance().IsAudible(&client_)) return;
-    const uint8_t* sound = data.data() + kAudioPrefixSize;
-    uint32_t length = uint32_t(data.size() - kAudioPrefixSize);
+    const uint32_t skip = stream.audioCodec.load() == kAudioAac ? 0 : kAudioPrefixSize;
+    const uint8_t* sound = data.data() + skip;
+    const uint32_t length = uint32_t(data.size() - skip);
     while (!Stopped() && !client_.seekPending.load() && !client_.audioConduit.PutFrame(sound, length, 0, 0))
         WaitUntil(client_.clock.now() + kRetryMs);
 }
@@ -192,8 +236,9 @@ void CAVSource_File::RestartPace(uint32_t timestamp) {
     paceRunning_ = true;
 }
 
-void CAVSource_File::PlayVideo(const record::FrameHeader& header, const std::vector<uint8_t>& data) {
-    const uint32_t timestamp = header.timestamp;
+void CAVSource_File::PlayVideo(const ContainerReader::Frame& frame, const std::vector<uint8_t>& data) {
+    if (data.empty()) return;  // no picture in it
+    const uint32_t timestamp = frame.timestamp;
     const bool steady = haveVideoTimestamp_ && timestamp >= lastVideoTimestamp_ &&
                         timestamp - lastVideoTimestamp_ <= kMaxTimestampGapMs;
     if (!steady) paceRunning_ = false;

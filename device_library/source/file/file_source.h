@@ -1,7 +1,9 @@
-// CAVSource_File: the source of a file client. Opens a record file through the library's one
-// reader (its index loaded or rebuilt), and plays it into the client's video conduit and its own
-// audio conduit on the client's clock, at 2^speed of real time, honouring pause, single steps and
-// seeks, and reporting the end of the file (event 7/0) once per arrival there.
+// CAVSource_File: the source of a file client. Opens a record file, an AVI file of clip export
+// or a legacy record file (ContainerReader, one per container), and plays it into the client's
+// video conduit and its own audio conduit on the client's clock, at 2^speed of real time,
+// honouring pause, single steps and seeks, and reporting the end of the file (event 7/0) once
+// per arrival there. A file with sound gets its own sound player (CAVSound). With format 6 the
+// file is a PCM WAV file instead, and its first samples play in a loop as a sound test.
 //
 // Pacing and pause are applied here, where the frames come from, so what the display is given
 // is already timed: a frame is put when its timestamp falls due relative to the last restart of
@@ -15,26 +17,35 @@
 #include <string>
 #include <vector>
 
+#include "container_reader.h"
 #include "source/stream/av_source.h"
 #include "buffer_conduit.h"
-#include "record_reader.h"
 #include "winclock.h"
 
 namespace pallox {
 
+class CAVSound;
 class DisplayConsumer;
 
 class CAVSource_File final : public CAVSource {
 public:
-    // How a file is played, from its header.
+    // How a file is played, from its header (and the format argument of the open).
     enum Version : int {
+        kVersionLegacy = 0,
+        kVersionAvi = 1,
         kVersionH264 = 2,   // and any video codec other than HEVC and MJPEG
         kVersionHevc = 3,
         kVersionMjpeg = 4,
+        kVersionSoundTest = 6,
     };
+    // The format argument that makes the file a WAV sound test.
+    static constexpr int kFormatSoundTest = 6;
+    // The samples the sound test loops: the first 204800 bytes.
+    static constexpr size_t kSoundTestBytes = 204800;
     // At speed 0 the player waits while the display has more than this many frames queued.
     static constexpr uint32_t kQueuedFramesLimit = 5;
-    // The prefix in front of each audio frame of a record file (the device's), removed once here.
+    // The prefix in front of each audio frame of a record file (the device's), removed once:
+    // here, or for AAC by the sound decoder, which takes the device's frames whole.
     static constexpr uint32_t kAudioPrefixSize = 4;
     static constexpr uint32_t kAudioConduitSize = 0x10000;
     static constexpr DWORD kRetryMs = 10;
@@ -44,15 +55,17 @@ public:
 
     using DisplayFactory = std::function<std::unique_ptr<DisplayConsumer>(CIConduit&)>;
 
-    // display: the consumer of the video conduit (the library's display unless given).
-    CAVSource_File(ClientSession& client, std::string nativePath, DisplayFactory display = {});
+    // format: the format argument of NET_OpenFile. display: the consumer of the video conduit
+    // (the library's display unless given).
+    CAVSource_File(ClientSession& client, std::string nativePath, int format, DisplayFactory display = {});
     ~CAVSource_File() override;
 
     // Reads the header and the index; sets the client's stream description, total seconds and
-    // base timestamp; starts the display. False for an unreadable file, one that is not a record
-    // file, or one without a key frame.
+    // base timestamp; starts the display, and the sound player when the file has sound. False for
+    // an unreadable file, one of no known kind, or one without a key frame. A sound test reads
+    // the WAV header and its samples (false when it has none), without a display.
     bool Open() override;
-    // Ends the player and the display, then sends the stop notice (event 1/3).
+    // Ends the player, the display and the sound player, then sends the stop notice (event 1/3).
     void Stop() override;
     int SetDevicePaused(bool) override { return 1; }
     void PlayChanged() override;
@@ -61,6 +74,11 @@ public:
 
 private:
     void* Thread() override;
+    bool OpenSoundTest();
+    // Plays the sound test until the stop.
+    void PlaySoundTest();
+    // Creates and starts the sound player of the client's audio codec.
+    bool StartSound();
 
     // Waits on the client's clock until deadline, a poke or the stop.
     void WaitUntil(uint64_t deadline);
@@ -69,18 +87,24 @@ private:
     // Waits until a read video frame is due: held while paused or between steps, paced at
     // 2^speed otherwise. False when a seek or the stop came first.
     bool WaitForTurn(uint32_t timestamp);
-    void PlayAudio(const record::FrameHeader& header, const std::vector<uint8_t>& data);
-    void PlayVideo(const record::FrameHeader& header, const std::vector<uint8_t>& data);
+    void PlayAudio(const ContainerReader::Frame& frame, const std::vector<uint8_t>& data);
+    void PlayVideo(const ContainerReader::Frame& frame, const std::vector<uint8_t>& data);
     void RestartPace(uint32_t timestamp);
 
     std::string path_;
+    const int format_;
     DisplayFactory displayFactory_;
     std::unique_ptr<DisplayConsumer> display_;
-    record::RecordReader reader_;
+    std::unique_ptr<ContainerReader> reader_;
+    std::unique_ptr<CAVSound> sound_;
     int version_ = kVersionH264;
+    // The sound test's format (from the WAV header) and the samples it loops.
+    uint16_t soundTestChannels_ = 0;
+    uint32_t soundTestRate_ = 0;
+    uint16_t soundTestBits_ = 0;
+    std::vector<uint8_t> soundTest_;
 
     std::atomic<px::Waiter*> waiter_{nullptr};
-    int64_t offset_ = 0;
     // The pace: the frame with paceTimestamp_ was due at paceStart_ on the clock, at paceSpeed_.
     uint64_t paceStart_ = 0;
     uint32_t paceTimestamp_ = 0;

@@ -27,33 +27,41 @@ StreamInfo ParseStreamInfo(const uint8_t in[kStreamInfoSize]) {
 
 uint8_t ClampFrameRate(unsigned rate) { return rate == 0 || rate > 30 ? 30 : static_cast<uint8_t>(rate); }
 
+uint32_t FrameWord(const FrameHeader& header) {
+    return (header.length & kMaxFrameLength) << 12 | uint32_t(header.kind & 15) << 2 | (header.audio ? 1u : 0u);
+}
+
+FrameHeader ParseFrameWord(uint32_t word) {
+    FrameHeader header;
+    header.length = word >> 12;
+    header.audio = (word & 1) != 0;
+    header.kind = static_cast<uint8_t>(word >> 2 & 15);
+    return header;
+}
+
+bool IsPlausibleFrameWord(uint32_t word) {
+    if (word & 2) return false;
+    if (word & 1) return true;
+    uint32_t type = word >> 2 & 15;
+    return type == kFrameTypeKey || type == kFrameTypeOther;
+}
+
 void PutFrameHeader(const FrameHeader& header, uint8_t out[kFrameHeaderSize]) {
-    uint32_t word = (header.length & kMaxFrameLength) << 12 | uint32_t(header.kind & 15) << 2 | (header.audio ? 1u : 0u);
-    PutU32(out, word);
+    PutU32(out, FrameWord(header));
     PutU16(out + 4, header.audio ? 0 : header.width);
     PutU16(out + 6, header.audio ? 0 : header.height);
     PutU32(out + 8, header.timestamp);
 }
 
 FrameHeader ParseFrameHeader(const uint8_t in[kFrameHeaderSize]) {
-    uint32_t word = GetU32(in);
-    FrameHeader header;
-    header.length = word >> 12;
-    header.audio = (word & 1) != 0;
-    header.kind = static_cast<uint8_t>(word >> 2 & 15);
+    FrameHeader header = ParseFrameWord(GetU32(in));
     header.width = GetU16(in + 4);
     header.height = GetU16(in + 6);
     header.timestamp = GetU32(in + 8);
     return header;
 }
 
-bool IsPlausibleFrameHeader(const uint8_t in[kFrameHeaderSize]) {
-    uint32_t word = GetU32(in);
-    if (word & 2) return false;
-    if (word & 1) return true;
-    uint32_t type = word >> 2 & 15;
-    return type == kFrameTypeKey || type == kFrameTypeOther;
-}
+bool IsPlausibleFrameHeader(const uint8_t in[kFrameHeaderSize]) { return IsPlausibleFrameWord(GetU32(in)); }
 
 void PutIndexEntry(const IndexEntry& entry, uint8_t out[kIndexEntrySize]) {
     PutU64(out, static_cast<uint64_t>(entry.offset));

@@ -69,6 +69,11 @@ void PutFrameHeader(const FrameHeader& header, uint8_t out[kFrameHeaderSize]);
 FrameHeader ParseFrameHeader(const uint8_t in[kFrameHeaderSize]);
 // A header a writer of this format can have produced: bit 1 clear, a video frame of type 1 or 7.
 bool IsPlausibleFrameHeader(const uint8_t in[kFrameHeaderSize]);
+// The header's first word (length, kind, audio bit) alone, as legacy files carry it in their
+// 8-byte frame headers: the length, audio and kind fields of a FrameHeader, and its plausibility.
+uint32_t FrameWord(const FrameHeader& header);
+FrameHeader ParseFrameWord(uint32_t word);
+bool IsPlausibleFrameWord(uint32_t word);
 
 struct IndexEntry {
     int64_t offset = 0;  // of the key frame's frame header

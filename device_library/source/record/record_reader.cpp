@@ -87,12 +87,12 @@ void RecordReader::ScanFrames() {
     framesEnd_ = end;
 }
 
-const IndexEntry* RecordReader::KeyFrameAtOrBefore(uint32_t timestamp) const {
-    if (index_.empty()) return nullptr;
+const IndexEntry* KeyFrameAtOrBefore(const std::vector<IndexEntry>& index, uint32_t timestamp) {
+    if (index.empty()) return nullptr;
     // Timestamps come from devices and need not ascend: the walk stops at the first one past.
     size_t i = 1;
-    while (i < index_.size() && index_[i].timestamp <= timestamp) ++i;
-    return &index_[i - 1];
+    while (i < index.size() && index[i].timestamp <= timestamp) ++i;
+    return &index[i - 1];
 }
 
 bool RecordReader::ReadFrame(int64_t offset, Frame* frame, std::vector<uint8_t>* data) {

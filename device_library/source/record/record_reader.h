@@ -39,9 +39,6 @@ public:
     // Offset just past the last whole frame.
     int64_t framesEnd() const { return framesEnd_; }
     int64_t fileSize() const { return fileSize_; }
-    // The entry of the last key frame at or before a timestamp (the first entry when the
-    // timestamp lies before it); null for an empty index.
-    const IndexEntry* KeyFrameAtOrBefore(uint32_t timestamp) const;
 
     struct Frame {
         int64_t offset = 0;  // of its frame header
@@ -67,5 +64,9 @@ private:
     int64_t fileSize_ = 0;
     int64_t framesEnd_ = 0;
 };
+
+// The entry of the last key frame at or before a timestamp (the first entry when the timestamp
+// lies before it); null for an empty index.
+const IndexEntry* KeyFrameAtOrBefore(const std::vector<IndexEntry>& index, uint32_t timestamp);
 
 }  // namespace pallox::record

@@ -1,7 +1,9 @@
-// The record-file player on any bytes as a file: open, then play on a virtual clock for a
-// bounded number of steps at a few speeds, with a seek and a pause, taking the frames out as a
-// display and a sound player would.
+// The file player on any bytes as a file (a record file, an AVI of clip export, a legacy record
+// file, or a WAV sound test when the bytes say "WAVE" where a WAV file does): open, then play on
+// a virtual clock for a bounded number of steps at a few speeds, with a seek and a pause, taking
+// the frames out as a display would; the file's sound player plays into a device that stands still.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 
 #include "Pallox.h"
 #include "api/client_session.h"
+#include "audio_backends.h"
 #include "media/display/display_consumer.h"
 #include "shared_audio.h"
 #include "source/file/file_source.h"
@@ -20,11 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int fd = memfd_create("record", 0);
     if (fd < 0) return 0;
     if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+    static px::VirtualClock deviceClock;
+    static px::media::NullAudioBackend devices(&deviceClock);
+    static px::media::ScopedAudioBackend installed(devices);
+    const int format = size >= 12 && std::memcmp(data + 8, "WAVE", 4) == 0 ? CAVSource_File::kFormatSoundTest : 0;
     px::VirtualClock clock;
     ClientSession session(ClientStartParams{}, clock);
     session.filePlayback = true;
     if (!session.videoConduit.Open(0x10000)) return 0;
-    session.source = std::make_unique<CAVSource_File>(session, "/proc/self/fd/" + std::to_string(fd),
+    session.source = std::make_unique<CAVSource_File>(session, "/proc/self/fd/" + std::to_string(fd), format,
                                                       [](CIConduit&) { return nullptr; });
     if (!session.source->Open() || !session.source->StartThread()) return 0;
     SharedAudio::Instance().SetAudible(&session);
@@ -40,8 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         clock.waitForTimedWaiters(1);
         clock.advance(100);
         while (session.videoConduit.GetFrame(frame.data(), uint32_t(frame.size()), nullptr, nullptr, 0) > 0) {
-        }
-        while (session.audioConduit.GetFrame(frame.data(), uint32_t(frame.size()), nullptr, nullptr, 0) > 0) {
         }
     }
     if (NET_ReplayCurTime(handle) > NET_ReplayTotalTime(handle)) __builtin_trap();
