@@ -21,6 +21,7 @@ constexpr DWORD kFrameWaitMs = 60;
 constexpr DWORD kIdleMs = 10;
 constexpr unsigned kMaxFrameRate = 30;
 constexpr uint32_t kRateRenewed = 1;  // the receiver's mark on a frame with a new rate estimate
+constexpr DWORD kHoldPollMs = 100;
 }  // namespace
 
 CAVDisplay::CAVDisplay(ClientSession& client, const PresenterWrapper& wrap)
@@ -111,7 +112,11 @@ void* CAVDisplay::Thread() {
     // Every connection starts with the host's latency when it set one.
     const int hostLevel = view.hostRestoreLevel.load();
     view.restoreLevel.store(hostLevel >= 0 ? hostLevel : kDefaultRestoreLevelMs);
+    // The jitter gate cuts the latency of live streams; a file's source paces its pictures itself
+    // and a device's recording is paced by the frame clock.
+    const bool live = !client_.filePlayback && !client_.remotePlayback;
     JitterGate gate;
+    FastPlayFilter fastPlay;
     // The picture on show, kept for a snapshot requested while no new one comes (a paused file,
     // a stalled stream); valid until the next decode.
     Picture shown;
@@ -127,7 +132,7 @@ void* CAVDisplay::Thread() {
     const auto maxFrame = static_cast<uint32_t>(VideoDecoder::MaxFrame(codec));
 
     while (!IsStopRequested()) {
-        const int level = view.restoreLevel.load();
+        const int level = live ? view.restoreLevel.load() : 0;
         if (level >= 1) {
             const uint64_t buffered = conduit.BufferedMs();
             view.bufferedMs.store(static_cast<uint32_t>(buffered));
@@ -139,17 +144,28 @@ void* CAVDisplay::Thread() {
             gate.catchUp = framesLeft > 1;
         }
         FrameDescriptor descriptor;
-        const uint32_t length = conduit.GetFrame(decoder_.packet(), maxFrame, &framesLeft, &descriptor, kFrameWaitMs);
+        uint32_t length = 0;
+        // While a device's recording is stepped through, its receiver keeps the frames in the spool.
+        if (client_.remotePlayback && client_.playState.load() == kStepping && conduit.FrameCount() == 0)
+            length = conduit.ReadSpool(decoder_.packet(), maxFrame, &descriptor);
+        else
+            length = conduit.GetFrame(decoder_.packet(), maxFrame, &framesLeft, &descriptor, kFrameWaitMs);
         if (length == 0) {
             idle();
             continue;
         }
-        const float estimate = rateEstimate_.load();
-        if ((descriptor.flag & kRateRenewed) && estimate != lastRate) {
-            playClock_.Reset(estimate);
-            lastRate = estimate;
-        }
         const bool key = IsKeyUnit(decoder_.packet(), length, codec);
+        const int speed = client_.speed.load();
+        if (client_.remotePlayback && speed >= 2) {
+            if (fastPlay.Drop(key, speed)) continue;
+            if (key) playClock_.Reanchor();
+        } else {
+            const float estimate = rateEstimate_.load();
+            if ((descriptor.flag & kRateRenewed) && estimate != lastRate) {
+                playClock_.Reset(estimate);
+                lastRate = estimate;
+            }
+        }
         if (waitingForKey && !key) continue;
         if (view.viewOn.load() != 1) {
             waitingForKey = true;
@@ -192,6 +208,24 @@ void CAVDisplay::Show(const Picture& picture, bool& catchUp) {
             presenter_->Draw(window, picture, client_.view.verticalFlip.load() != 0);
     }
     TakeSnapshot(picture);
+    if (client_.remotePlayback) {
+        if (HoldWhilePausedOrStepping(picture)) playClock_.Reanchor();
+        playClock_.Wait(client_.speed.load());
+    }
+}
+
+bool CAVDisplay::HoldWhilePausedOrStepping(const Picture& picture) {
+    bool held = false;
+    while (!IsStopRequested()) {
+        const int state = client_.playState.load();
+        if (state != kPaused && state != kStepping) break;
+        if (state == kStepping && client_.stepRequest.exchange(false)) break;
+        held = true;
+        TakeSnapshot(picture);
+        Refresh();
+        client_.clock.sleep(kHoldPollMs);
+    }
+    return held;
 }
 
 void CAVDisplay::TakeSnapshot(const Picture& picture) {

@@ -1,5 +1,6 @@
 #include "pacing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pallox {
@@ -28,6 +29,18 @@ bool JitterGate::Admit(uint64_t bufferedMs, int restoreLevel) {
 void JitterGate::Reset() {
     catchUp = true;
     lowMark_ = kFloor;
+}
+
+bool FastPlayFilter::Drop(bool keyUnit, int speed) {
+    if (keyUnit) {
+        if (sinceKey_ > 0) gopLength_ = sinceKey_;
+        sinceKey_ = 1;
+        return false;
+    }
+    const uint32_t factor = 1u << std::min(speed, 16);  // a device replay's speed is the host's
+    const bool drop = sinceKey_ > 2 * (gopLength_ / factor);
+    ++sinceKey_;
+    return drop;
 }
 
 void PlayClock::Reset(float rate) {

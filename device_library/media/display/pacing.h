@@ -1,5 +1,6 @@
-// Pacing of live pictures: the jitter gate (hold pictures back after the queue ran dry until it
-// holds the restore level again) and the frame clock that spaces pictures at the stream's rate.
+// Pacing of pictures: the jitter gate of live streams (hold pictures back after the queue ran dry
+// until it holds the restore level again), the frame clock that spaces pictures at the stream's
+// rate (times 2^speed in playback) and the frame filter of fast playback.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,19 @@ public:
 private:
     int64_t lowMark_ = kFloor;
     static constexpr int64_t kFloor = 2;
+};
+
+// Fast playback of a device's recording (speed 2 and more): the pictures cannot be decoded
+// faster, so only the first 2 x (GOP length / 2^speed) + 1 frames of each GOP are shown.
+class FastPlayFilter {
+public:
+    // True when the frame is to be dropped. keyUnit frames start a GOP, whose length the
+    // previous one tells.
+    bool Drop(bool keyUnit, int speed);
+
+private:
+    uint32_t sinceKey_ = 0;  // frames of the current GOP so far, the key unit included
+    uint32_t gopLength_ = 30;
 };
 
 class PlayClock {

@@ -1,7 +1,8 @@
-// Building blocks of the display: key-unit scanning, the jitter gate, the frame clock on virtual
-// time, decoding (with conversion of other pixel formats).
+// Building blocks of the display: key-unit scanning, the jitter gate, the fast-play filter, the
+// frame clock on virtual time, decoding (with conversion of other pixel formats).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "media/display/key_frame.h"
@@ -92,6 +93,31 @@ TEST(PlayClock, SpacesPicturesAtTheRateOnVirtualTime) {
     // Re-anchored, the next picture is a full interval away.
     play.Reanchor();
     EXPECT_NEAR(double(TimedWait(clock, play, 1)), 20, 1);
+}
+
+// Which frames of GOPs of `gop` frames fast play shows at a speed, from the second GOP on (the
+// first is taken for one of 30 frames).
+std::vector<bool> ShownOfTheSecondGop(int gop, int speed) {
+    FastPlayFilter filter;
+    std::vector<bool> shown;
+    for (int i = 0; i < 3 * gop; ++i) {
+        const bool dropped = filter.Drop(i % gop == 0, speed);
+        if (i >= gop && i < 2 * gop) shown.push_back(!dropped);
+    }
+    return shown;
+}
+
+TEST(FastPlayFilter, ShowsTheKeyFrameAndTwiceTheGopOverTheFactor) {
+    struct Case {
+        int gop, speed, shown;  // shown frames of each GOP, the key frame included
+    };
+    for (const Case c : {Case{30, 2, 15}, Case{30, 3, 7}, Case{30, 4, 3}, Case{12, 2, 7}, Case{8, 4, 1},
+                         Case{4, 2, 3}}) {
+        const std::vector<bool> shown = ShownOfTheSecondGop(c.gop, c.speed);
+        std::vector<bool> expected(c.gop, false);
+        std::fill(expected.begin(), expected.begin() + c.shown, true);
+        EXPECT_EQ(shown, expected) << "GOP " << c.gop << " speed " << c.speed;
+    }
 }
 
 void ExpectPlanesNear(const Picture& picture, test::Colour colour, int tolerance) {

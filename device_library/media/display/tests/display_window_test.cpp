@@ -198,18 +198,23 @@ double LumaPsnr(const DecodedJpeg& jpeg, const std::vector<uint8_t>& shown) {
     return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+// A top-level window of the headless display backend.
+HWND MakeWindow(DWORD style, int width, int height) {
+    if (!px::win::SelectDisplayBackend("headless")) return 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = L"DisplayWindowTest";
+    RegisterClass(&wc);
+    return CreateWindowEx(0, L"DisplayWindowTest", L"", style, 0, 0, width, height, 0, 0, 0, nullptr);
+}
+
 class DisplayWindow : public ::testing::Test {
 protected:
     virtual px::Clock& SessionClock() { return px::clock(); }
     virtual DWORD WindowStyle() const { return WS_POPUP | WS_VISIBLE; }
 
     void SetUp() override {
-        ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = L"DisplayWindowTest";
-        RegisterClass(&wc);
-        window_ = CreateWindowEx(0, L"DisplayWindowTest", L"", WindowStyle(), 0, 0, 320, 240, 0, 0, 0, nullptr);
+        window_ = MakeWindow(WindowStyle(), 320, 240);
         ASSERT_NE(window_, 0u);
         ClientStartParams params{};
         params.viewOn = 1;
@@ -235,10 +240,10 @@ protected:
     std::vector<std::vector<uint8_t>> Units(test::Colour colour, int count, int gop = 300) {
         return test::Encode("libx264", "yuv420p", kWidth, kHeight, std::vector<test::Colour>(count, colour), gop);
     }
-    // Frames `intervalMs` apart, as the receiver queues them.
-    void Put(const std::vector<std::vector<uint8_t>>& units, uint32_t intervalMs = 40) {
+    // Frames `intervalMs` apart, as the receiver queues them (flag 1: a new rate estimate).
+    void Put(const std::vector<std::vector<uint8_t>>& units, uint32_t intervalMs = 40, uint32_t flag = 0) {
         for (const auto& unit : units)
-            ASSERT_TRUE(client_->videoConduit.PutFrame(unit.data(), uint32_t(unit.size()), intervalMs, 0));
+            ASSERT_TRUE(client_->videoConduit.PutFrame(unit.data(), uint32_t(unit.size()), intervalMs, flag));
     }
     // The jitter gate is off unless a test sets a latency: batches of frames pass at once.
     bool StartDisplay(bool gate = false) {
@@ -476,15 +481,38 @@ protected:
     }
     // The thread is asleep until the next picture is due: one millisecond early nothing is
     // drawn, on time the picture is.
-    void ExpectPaced(int pictures) {
+    void ExpectPaced(int pictures, uint32_t intervalMs = kInterval) {
         for (int i = 0; i < pictures; ++i) {
             const int drawn = watcher_->drawCount();
             clock_.waitForTimedWaiters(1);
-            clock_.advance(kInterval - 1);
+            clock_.advance(intervalMs - 1);
             EXPECT_EQ(watcher_->drawCount(), drawn);
             clock_.advance(1);
             ASSERT_TRUE(watcher_->WaitForDraws(drawn + 1));
         }
+    }
+    // Lets virtual time pass in steps until at least `count` pictures are drawn.
+    void AdvanceUntilDrawn(int count, uint32_t stepMs) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (watcher_->drawCount() < count && std::chrono::steady_clock::now() < deadline) {
+            clock_.advance(stepMs);
+            std::this_thread::yield();
+        }
+        ASSERT_GE(watcher_->drawCount(), count);
+    }
+    // Lets a second of virtual time pass in steps; the test then looks at what was drawn.
+    void LetASecondPass() {
+        for (int i = 0; i < 10; ++i) {
+            clock_.waitForTimedWaiters(1);
+            clock_.advance(100);
+        }
+    }
+    // A playback of a device's recording at 4 frames a second: 250 ms apart at normal speed.
+    void StartDeviceReplay() {
+        client_->remotePlayback = true;
+        client_->display->SetFrameRate(4);
+        ASSERT_TRUE(client_->display->OpenDecoder(kCodecH264));
+        ASSERT_TRUE(client_->display->Start());
     }
 
     px::VirtualClock clock_;
@@ -557,6 +585,101 @@ TEST_F(DisplayPacing, JitterGateHoldsUntilTheRestoreLevelIsQueuedAgain) {
     ExpectPaced(4);
 }
 
+// A file's source paces its pictures: the display shows each one as it comes, however little is
+// queued.
+TEST_F(DisplayPacing, FilePicturesAreNotHeldBackByTheJitterGate) {
+    const auto units = Units(kRed, 5);
+    if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
+    client_->filePlayback = true;
+    Put({units[0]});
+    ASSERT_TRUE(client_->display->OpenDecoder(kCodecH264));
+    ASSERT_TRUE(client_->display->Start());
+    for (int i = 1; i < int(units.size()); ++i) {
+        ASSERT_TRUE(watcher_->WaitForDraws(i));
+        clock_.waitForTimedWaiters(1);  // the queue is empty: the thread idles
+        Put({units[i]});
+        clock_.advance(10);
+    }
+    ASSERT_TRUE(watcher_->WaitForDraws(int(units.size())));
+}
+
+TEST_F(DisplayPacing, DeviceReplayFollowsTheRateTimesTwoToTheSpeed) {
+    const auto units = Units(kRed, 8);
+    if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
+    Put(units, 40, 1);
+    StartDeviceReplay();
+    ASSERT_TRUE(watcher_->WaitForDraws(1));
+    ExpectPaced(2, 250);
+    // A new speed applies from the next wait of the frame clock on.
+    clock_.waitForTimedWaiters(1);
+    client_->speed.store(1);
+    ExpectPaced(1, 250);
+    ExpectPaced(2, 125);
+    clock_.waitForTimedWaiters(1);
+    client_->speed.store(-1);
+    ExpectPaced(1, 125);
+    ExpectPaced(1, 500);
+}
+
+TEST_F(DisplayPacing, PausedDeviceReplayHoldsThePictureForItsSnapshot) {
+    const auto units = Units(kBlue, 3);
+    if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
+    Put(units, 40, 1);
+    client_->playState.store(kPaused);
+    StartDeviceReplay();
+    ASSERT_TRUE(watcher_->WaitForDraws(1));
+    const std::string path = (folder_ / "paused.jpg").string();
+    ASSERT_EQ(NET_ClientCapturePicture(client_->handle(), path.c_str()), 1);
+    clock_.waitForTimedWaiters(1);
+    clock_.advance(100);
+    ASSERT_TRUE(WaitForJpeg(path));
+    const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path);
+    ASSERT_TRUE(jpeg);
+    EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
+    LetASecondPass();
+    EXPECT_EQ(watcher_->drawCount(), 1);
+
+    client_->playState.store(kPlaying);
+    AdvanceUntilDrawn(2, 50);
+}
+
+// Stepping: the receiver keeps the frames in the conduit's spool; each step shows one.
+TEST_F(DisplayPacing, SteppedDeviceReplayShowsOneFrameOfTheSpoolPerStep) {
+    const auto units = Units(kRed, 4);
+    if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
+    Put({units[0]}, 40, 1);
+    for (size_t i = 1; i < units.size(); ++i)
+        ASSERT_TRUE(client_->videoConduit.WriteSpool(units[i].data(), uint32_t(units[i].size()), 0));
+    client_->playState.store(kStepping);
+    StartDeviceReplay();
+    ASSERT_TRUE(watcher_->WaitForDraws(1));
+    for (int step = 2; step <= 4; ++step) {
+        LetASecondPass();
+        EXPECT_EQ(watcher_->drawCount(), step - 1);
+        client_->stepRequest.store(true);
+        AdvanceUntilDrawn(step, 50);
+    }
+    LetASecondPass();
+    EXPECT_EQ(watcher_->drawCount(), 4);
+}
+
+// Speed 2 (4 times): of GOPs of 12 the key frame and the next 2 x (12 / 4) frames are shown; the
+// first GOP, whose length is not known yet, is taken for one of 30.
+TEST_F(DisplayPacing, FastDeviceReplayShowsTheStartOfEachGop) {
+    const auto units = Units(kRed, 36, 12);
+    if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
+    Put(units, 40, 1);
+    client_->speed.store(2);
+    StartDeviceReplay();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (client_->videoConduit.FrameCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        clock_.advance(10);
+        std::this_thread::yield();
+    }
+    StopOnVirtualTime();
+    EXPECT_EQ(watcher_->drawCount(), 12 + 7 + 7);
+}
+
 // --- a camera's live stream ------------------------------------------------------------------
 
 std::optional<std::string> OverlayLine(const DecodedJpeg& picture, int line, int length) {
@@ -565,15 +688,9 @@ std::optional<std::string> OverlayLine(const DecodedJpeg& picture, int line, int
 }
 
 TEST(LiveView, CameraPicturesReachTheClientsWindow) {
-    ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
-    NET_Startup(0, 0, nullptr, 0);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = L"LiveViewTest";
-    RegisterClass(&wc);
-    const HWND window =
-        CreateWindowEx(0, L"LiveViewTest", L"", WS_POPUP | WS_VISIBLE, 0, 0, 320, 180, 0, 0, 0, nullptr);
+    const HWND window = MakeWindow(WS_POPUP | WS_VISIBLE, 320, 180);
     ASSERT_NE(window, 0u);
+    NET_Startup(0, 0, nullptr, 0);
     camsim::CameraConfig config;
     config.main_width = 320;
     config.main_height = 180;
