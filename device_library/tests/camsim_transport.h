@@ -1,6 +1,7 @@
 // The library's P2P calls served by in-process camsim cameras over in-memory links: each
 // Connect to a known DID opens a fresh session on that camera. Commands written on channel 0 are
-// kept (as JSON text) so tests can check what the library asked for.
+// kept (as JSON text) and writes on the talk channel as written, so tests can check what the
+// library sent.
 #pragma once
 
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "camsim/camera.h"
+#include "p2p/ke_trans.h"
 #include "p2p/p2p_transport.h"
 #include "support/memory_link.h"
 
@@ -61,6 +63,10 @@ public:
                 pending.erase(0, 12 + length);
             }
         }
+        if (channel == kChannelTalk) {
+            std::lock_guard lock(mutex_);
+            talkWrites_.emplace_back(data, static_cast<size_t>(size));
+        }
         return link->Write(channel, reinterpret_cast<const uint8_t*>(data), size);
     }
     int CheckBuffer(int session, int channel, unsigned* writeBuffered, unsigned* readBuffered) override {
@@ -101,6 +107,11 @@ public:
         std::lock_guard lock(mutex_);
         return connects_;
     }
+    // Each write on the talk channel, whole.
+    std::vector<std::string> TalkWrites() {
+        std::lock_guard lock(mutex_);
+        return talkWrites_;
+    }
 
 private:
     struct Session {
@@ -119,6 +130,7 @@ private:
     std::map<int, Session> sessions_;
     std::vector<std::string> commands_;
     std::vector<std::string> connects_;
+    std::vector<std::string> talkWrites_;
     int nextId_ = 1;
     std::string remoteAddress_ = "127.0.0.1";
 };

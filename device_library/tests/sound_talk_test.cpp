@@ -19,6 +19,7 @@
 #include "codecs/g711.h"
 #include "p2p/ke_trans.h"
 #include "p2p/p2p_transport.h"
+#include "winclock.h"
 
 namespace {
 
@@ -238,6 +239,11 @@ TEST_F(SoundTalkTest, TalkSendsTheMicrophoneAsAlawAfterDroppingTwoBlocks) {
     camsim::Camera& camera = AddCamera("CAMS-000001-ALAWX", camsim::AudioCodec::kAlaw);
     NET_CLIENT client = Start("CAMS-000001-ALAWX");
     ASSERT_NE(client, nullptr);
+    // The microphone captures on virtual time, one 20 ms block at a time, so that a slow sender
+    // never lets the capture store overwrite a block.
+    px::VirtualClock captureClock;
+    px::media::RecordingAudioBackend microphoneDevice(&captureClock);
+    px::media::ScopedAudioBackend installed(microphoneDevice);
     constexpr size_t kBlocks = 12;
     Bytes microphone(kBlocks * 320);
     for (size_t i = 0; i < microphone.size() / 2; ++i) {
@@ -245,15 +251,31 @@ TEST_F(SoundTalkTest, TalkSendsTheMicrophoneAsAlawAfterDroppingTwoBlocks) {
         microphone[2 * i] = uint8_t(sample);
         microphone[2 * i + 1] = uint8_t(uint16_t(sample) >> 8);
     }
-    backend_.feedCapture(microphone.data(), microphone.size());
+    microphoneDevice.feedCapture(microphone.data(), microphone.size());
     ASSERT_EQ(NET_ClientStartTalk(client), 1);
     EXPECT_EQ(NET_ClientIsTalking(client), 1);
-    ASSERT_TRUE(camera.WaitFor([&](const camsim::CameraState& s) { return s.talk_payloads.size() >= kBlocks - 2; },
-                               10000));
+    for (size_t block = 0; block < kBlocks; ++block) {
+        captureClock.advance(20);
+        if (block < 2) continue;
+        ASSERT_TRUE(camera.WaitFor(
+            [&](const camsim::CameraState& s) { return s.talk_payloads.size() >= block - 1; }, 10000));
+    }
     const auto payloads = camera.Inspect([](const camsim::CameraState& s) { return s.talk_payloads; });
+    ASSERT_EQ(payloads.size(), kBlocks - 2);
     for (size_t i = 0; i + 2 < kBlocks; ++i)
         EXPECT_EQ(payloads[i], Alaw(Bytes(microphone.begin() + (i + 2) * 320, microphone.begin() + (i + 3) * 320)))
             << "block " << i + 2;
+    // Each frame whole: header {176, code 1, talk 3}, frame info {A-law 0x008D, flags 4, zeros}.
+    const std::vector<std::string> writes = transport_.TalkWrites();
+    ASSERT_EQ(writes.size(), kBlocks - 2);
+    Bytes head = {176, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0x8D, 0x00, 0x04};
+    head.resize(28, 0);
+    for (size_t i = 0; i < writes.size(); ++i) {
+        const Bytes frame(writes[i].begin(), writes[i].end());
+        ASSERT_EQ(frame.size(), 188u);
+        EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 28), head) << "frame " << i;
+        EXPECT_EQ(Bytes(frame.begin() + 28, frame.end()), payloads[i]) << "frame " << i;
+    }
     // A second start stops the first talk before it asks again.
     ASSERT_EQ(NET_ClientStartTalk(client), 1);
     ASSERT_EQ(NET_ClientStopTalk(client), 1);
