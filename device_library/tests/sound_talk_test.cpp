@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "codecs/g711.h"
 #include "p2p/ke_trans.h"
 #include "p2p/p2p_transport.h"
+#include "volumes.h"
 #include "winclock.h"
 
 namespace {
@@ -307,12 +312,21 @@ TEST_F(SoundTalkTest, TalkFailuresLeaveNoTalkRunning) {
     EXPECT_TRUE(CommandsWith("talk_stop").empty());
 
     {
-        // No microphone: the device had said yes, so it is told to stop again.
+        // No microphone: the device had said yes, so it is told to stop again; the diagnostic
+        // log tells why (other tests may write to it at the same time).
+        const std::string log = px::volumeDirectory(L'C') + "/lw_log.txt";
+        const auto logged = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
         px::media::AbsentAudioBackend absent;
         px::media::ScopedAudioBackend installed(absent);
         EXPECT_EQ(NET_ClientStartTalk(client), 0);
         EXPECT_EQ(NET_ClientIsTalking(client), 0);
         EXPECT_EQ(CommandsWith("talk_stop").size(), 1u);
+        std::ifstream in(log);
+        in.seekg(std::streamoff(logged));
+        const std::string added{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_TRUE(std::regex_search(added, std::regex(R"(  waveInOpen failed! error:-?\d+,\d+,uWavNum :0\n)")))
+            << added;
+        EXPECT_TRUE(std::regex_search(added, std::regex(R"(  WaveIn Start failed! error:-?\d+\n)"))) << added;
     }
     EXPECT_EQ(NET_ClientStopTalk(client), 1);
     EXPECT_EQ(CommandsWith("talk_stop").size(), 1u);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "api/log_writer.h"
 #include "codecs/g711.h"
 #include "p2p/json_packet.h"
 #include "p2p/ke_trans.h"
@@ -48,7 +49,12 @@ bool CTalk2VS::Begin() {
         return false;
     }
     talking_.store(true);
-    if (!recorder_.Start() || Start() != 0) {
+    if (!recorder_.Start()) {
+        LogLine("WaveIn Start failed! error:%d\n", static_cast<int>(GetLastError()));
+        Stop();
+        return false;
+    }
+    if (Start() != 0) {
         Stop();
         return false;
     }

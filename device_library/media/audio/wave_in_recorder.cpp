@@ -28,8 +28,8 @@ bool WaveInRecorder::Start() {
     const MMRESULT opened = waveInOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&Callback),
                                        reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION);
     if (opened != MMSYSERR_NOERROR) {
-        LogLine(" waveInOpen failed! error:%d,%d,uWavNum :%d\n", static_cast<int>(opened), static_cast<int>(opened),
-                static_cast<int>(waveInGetNumDevs()));
+        LogLine(" waveInOpen failed! error:%d,%d,uWavNum :%d\n", static_cast<int>(GetLastError()),
+                static_cast<int>(opened), static_cast<int>(waveInGetNumDevs()));
         return false;
     }
     open_ = true;
