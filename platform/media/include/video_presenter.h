@@ -41,6 +41,14 @@ enum class PresentResult {
     kLost,        // the window is gone: the surfaces serve no window until create() gets another
 };
 
+// Told of every picture that reached its window (every present that returns kPresented), on
+// the presenting thread while the presenter's lock is held, so it must not call the presenter;
+// the picture is the presenter's own copy, valid during the call. It lets a measurement count
+// and time the pictures shown (the benchmarks do) without a presenter of its own in between.
+// One per process; an empty function removes it.
+using PresentObserver = std::function<void(HWND window, const YuvPicture& picture)>;
+void SetPresentObserver(PresentObserver observer);
+
 class VideoPresenter {
 public:
     // Draws on the back surface before it goes to the window; the DC has the window's client

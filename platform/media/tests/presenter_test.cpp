@@ -182,6 +182,45 @@ TEST_F(PresenterTest, FollowsResizeHideShowAndTheWindowsEnd) {
     EXPECT_FALSE(presenter.hasPictureSurface());
 }
 
+TEST_F(PresenterTest, ObserverSeesEveryPictureThatReachedItsWindowAndNoOther) {
+    struct Seen {
+        HWND window;
+        int width;
+        uint8_t luma;
+    };
+    std::vector<Seen> seen;
+    SetPresentObserver([&](HWND window, const YuvPicture& p) { seen.push_back({window, p.width, p.y[0]}); });
+    struct Removal {
+        ~Removal() { SetPresentObserver({}); }
+    } removal;
+    const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 200, 100);
+    const HWND left = tile(parent, 0, 0, 100, 100), right = tile(parent, 100, 0, 100, 100);
+    ShowWindow(parent, SW_SHOW);
+    pump();
+    VideoPresenter first, second;
+    ASSERT_TRUE(first.create(left, 32, 18, true));
+    ASSERT_TRUE(second.create(right, 48, 18, true));
+    const TestPicture red(32, 18, kRed), blue(48, 18, kBlue);
+    ASSERT_TRUE(first.copyPicture(red.planes(), false));
+    ASSERT_TRUE(second.copyPicture(blue.planes(), false));
+
+    ASSERT_EQ(first.present(), PresentResult::kPresented);
+    ASSERT_EQ(second.present(), PresentResult::kPresented);
+    ShowWindow(left, SW_HIDE);
+    EXPECT_EQ(first.present(), PresentResult::kHidden);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].window, left);
+    EXPECT_EQ(seen[0].width, 32);
+    EXPECT_EQ(seen[0].luma, kRed.y);
+    EXPECT_EQ(seen[1].window, right);
+    EXPECT_EQ(seen[1].width, 48);
+    EXPECT_EQ(seen[1].luma, kBlue.y);
+
+    SetPresentObserver({});
+    ASSERT_EQ(second.present(), PresentResult::kPresented);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST_F(PresenterTest, ZoomStretchesAPartOfTheOverlaidBackSurface) {
     const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 100, 100);
     const HWND video = tile(parent, 0, 0, 100, 100);

@@ -1,6 +1,7 @@
 #include "video_presenter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -9,6 +10,16 @@
 #include "win_display.h"
 
 namespace px::media {
+
+namespace {
+
+std::atomic<std::shared_ptr<const PresentObserver>> g_presentObserver;
+
+}  // namespace
+
+void SetPresentObserver(PresentObserver observer) {
+    g_presentObserver.store(observer ? std::make_shared<const PresentObserver>(std::move(observer)) : nullptr);
+}
 
 class VideoPresenter::Surfaces {
 public:
@@ -72,6 +83,8 @@ public:
         }
         if (!win::CopyBitmapToClient(m_window, shown))
             return IsWindow(m_window) ? PresentResult::kHidden : PresentResult::kLost;
+        if (const auto observer = g_presentObserver.load())
+            (*observer)(m_window, m_picture->picture());
         return PresentResult::kPresented;
     }
 
