@@ -314,6 +314,54 @@ TEST_F(DisplayWindow, LivePicturesFillTheClientArea) {
     EXPECT_GT(std::filesystem::file_size(png), 0u);
 }
 
+// MJPEG (record files of version 4) is decoded and shown like H.264; its 4:2:2 pictures are
+// converted, not shown as garbage.
+TEST_F(DisplayWindow, MjpegPicturesAreShown) {
+    const auto units = test::Encode("mjpeg", "yuvj422p", kWidth, kHeight, std::vector<test::Colour>(3, kBlue), 1);
+    if (units.empty()) GTEST_SKIP() << "no MJPEG encoder";
+    client_->display->SetLatency(0);
+    ASSERT_TRUE(client_->display->OpenDecoder(kCodecMjpeg));
+    ASSERT_TRUE(client_->display->Start());
+    Put(units);
+    ASSERT_TRUE(watcher_->WaitForDraws(3));
+    ExpectColourNear(Centre(), 0, 0, 255);
+    EXPECT_TRUE(watcher_->shownAll);
+}
+
+// Another window takes the next pictures; no window (NULL) shows none until one is set again.
+TEST_F(DisplayWindow, SetWndMovesThePicturesToAnotherWindow) {
+    const auto red = Units(kRed, 2);
+    if (red.empty()) GTEST_SKIP() << "no libx264 encoder";
+    const auto blue = Units(kBlue, 4);
+    const HWND other = MakeWindow(WS_POPUP | WS_VISIBLE, 320, 240);
+    ASSERT_NE(other, 0u);
+    NET_CLIENT h = client_->handle();
+    ASSERT_TRUE(StartDisplay());
+    Put(red);
+    ASSERT_TRUE(watcher_->WaitForDraws(2));
+
+    EXPECT_EQ(NET_ClientSetWnd(h, other), 1);
+    Put({blue[0], blue[1]});
+    ASSERT_TRUE(watcher_->WaitForDraws(4));
+    HDC dc = GetDC(other);
+    ExpectColourNear(GetPixel(dc, 160, 120), 0, 0, 255);
+    ReleaseDC(other, dc);
+    ExpectColourNear(Centre(), 255, 0, 0);  // the first window keeps its last picture
+
+    EXPECT_EQ(NET_ClientSetWnd(h, 0), 1);
+    Put({blue[2], blue[3]});
+    Settle();
+    EXPECT_EQ(watcher_->drawCount(), 4);
+    EXPECT_EQ(client_->view.videoWnd.load(), 0u);
+
+    EXPECT_EQ(NET_ClientSetWnd(h, window_), 1);
+    ASSERT_TRUE(client_->display->Start());  // a restart begins at a key unit
+    Put(Units(kBlue, 2));
+    ASSERT_TRUE(watcher_->WaitForDraws(6));
+    ExpectColourNear(Centre(), 0, 0, 255);
+    DestroyWindow(other);
+}
+
 TEST_F(DisplayWindow, SnapshotDecodesToThePictureShown) {
     const auto units = Units(kRed, 8);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
@@ -347,6 +395,20 @@ TEST_F(DisplayWindow, SnapshotWithoutANewPictureIsTheOneOnShow) {
     ASSERT_TRUE(jpeg);
     EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
     EXPECT_EQ(watcher_->drawCount(), 3);
+}
+
+TEST(ViewExports, ANullHandleGetsTheFailureValueAndChangesNothing) {
+    EXPECT_EQ(NET_ClientStartView(nullptr), 0);
+    EXPECT_EQ(NET_ClientStopView(nullptr), 0);
+    EXPECT_EQ(NET_ClientRefreshWnd(nullptr), 0);
+    EXPECT_EQ(NET_ClientCapturePicture(nullptr, "/tmp/x.jpg"), 0);
+    EXPECT_EQ(NET_GetLiveViewPerformance(nullptr, 1), -1);
+    NET_SetLocalRect(nullptr, 1, 2, 3, 4);
+    NET_ShowLocalRect(nullptr, 1);
+    NET_ClientVerticalFlip(nullptr, 1);
+    NET_ClientRotate180(nullptr, 1);
+    NET_SetLiveViewPerformance(nullptr, 100);
+    NET_SetRestoreFrame(nullptr, 100);
 }
 
 TEST_F(DisplayWindow, SnapshotPathsThatCannotBeUsedAreRefused) {
