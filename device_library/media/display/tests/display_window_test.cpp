@@ -64,7 +64,11 @@ public:
         changed_.notify_all();
         return shown;
     }
-    bool Redraw() override { return inner_->Redraw(); }
+    bool Redraw() override {
+        if (client_.view.viewOn.load() != 1) drawnWhileOff = true;
+        ++redraws;
+        return inner_->Redraw();
+    }
     void SetWindow(HWND window) override { inner_->SetWindow(window); }
 
     bool WaitForDraws(int count) {
@@ -79,6 +83,7 @@ public:
     }
 
     std::atomic<bool> drawnWhileOff{false};
+    std::atomic<int> redraws{0};
     bool shownAll = true;
     std::vector<uint8_t> lastY;
     int lastWidth = 0, lastHeight = 0;
@@ -700,6 +705,14 @@ TEST_F(DisplayPacing, PausedDeviceReplayHoldsThePictureForItsSnapshot) {
     EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
     LetASecondPass();
     EXPECT_EQ(watcher_->drawCount(), 1);
+    EXPECT_GT(watcher_->redraws.load(), 0);  // the held picture is drawn again
+    // Once the view is stopped, the hold draws nothing either.
+    ASSERT_EQ(NET_ClientStopView(client_->handle()), 1);
+    const int redraws = watcher_->redraws.load();
+    LetASecondPass();
+    EXPECT_EQ(watcher_->redraws.load(), redraws);
+    EXPECT_FALSE(watcher_->drawnWhileOff.load());
+    ASSERT_EQ(NET_ClientStartView(client_->handle()), 1);
 
     client_->playState.store(kPlaying);
     AdvanceUntilDrawn(2, 50);
