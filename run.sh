@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what is missing (release preset) and starts the suite's demo on its embedded defaults:
-# the P2P service, four simulated cameras behind it, and the device library driving them.
-# Ctrl-C stops everything.
+# the P2P service, four simulated cameras behind it, and the device library driving them: their
+# live video in a window when a display is reachable, and recordings of them.
+# Ctrl-C (or closing the window) stops everything.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -42,15 +43,26 @@ start_service camsim "$bin/camsim" --p2pd "127.0.0.1:$port" --count 4 --size 128
 
 cli=$bin/pallox-cli
 first=CAMS-000001-SIMUL
+wall=
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo
+  echo "== live video of the four cameras in a window, through the device library (close it or Ctrl-C to end)"
+  "$cli" wall 4 >"$work/wall.log" 2>&1 &
+  wall=$!
+  pids+=("$wall")
+else
+  echo
+  echo "== no display reachable (DISPLAY and WAYLAND_DISPLAY are unset): no live video window, only the recordings"
+fi
 echo
 echo "== the first camera's parameters, through the device library's command channel"
 "$cli" command "$first" admin admin '{"pro":"get_parms","cmd":101,"user":"admin","pwd":"admin"}'
 echo
-echo "== five seconds of live video and sound from each camera, recorded into record files"
+echo "== three seconds of live video and sound from each camera, recorded into record files"
 mkdir -p "$bin/../recordings/demo"
 for i in 1 2 3 4; do
   did=CAMS-00000$i-SIMUL
-  "$cli" record "$did" admin admin 5 "D:\\demo\\$did.h265" >"$work/record-$i.log" 2>&1 &
+  "$cli" record "$did" admin admin 3 "D:\\demo\\$did.h265" >"$work/record-$i.log" 2>&1 &
   rec+=($!)
 done
 for pid in "${rec[@]}"; do wait "$pid" || echo "run.sh: a recording failed" >&2; done
@@ -61,9 +73,17 @@ for i in 1 2 3 4; do
   "$cli" info "$file" | awk '/^size|^video frames|^audio frames/ {printf "%s; ", $0} END {print ""}'
 done
 echo
-echo "The cameras stay up until Ctrl-C; try, in another terminal:"
+echo "Try, in another terminal:"
 echo "  export PX_P2P_INIT_STRING=$PX_P2P_INIT_STRING"
+echo "  $cli view $first admin admin --audio"
+echo "  $cli snapshot $first admin admin /tmp/first.jpg"
 echo "  $cli command $first admin admin '{\"pro\":\"get_parms\",\"cmd\":101,\"user\":\"admin\",\"pwd\":\"admin\"}'"
 echo "  $cli record $first admin admin 10 /tmp/clip.h265 && $cli info /tmp/clip.h265"
-echo "Not there yet: live view windows (decode and display) and the programs Ostrel, Brindle, Quillet."
+echo "Not there yet: the programs Ostrel, Brindle and Quillet."
+if [ -n "$wall" ]; then
+  if wait "$wall"; then exit 0; fi
+  echo "run.sh: the live video window ended with an error:" >&2
+  tail -5 "$work/wall.log" >&2
+fi
+echo "The cameras stay up until Ctrl-C."
 wait "${pids[0]}"

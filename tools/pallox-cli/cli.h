@@ -21,6 +21,7 @@ std::vector<Subcommand> StreamSubcommands();
 std::vector<Subcommand> ClipSubcommands();
 std::vector<Subcommand> TalkSubcommands();
 std::vector<Subcommand> PlaySubcommands();
+std::vector<Subcommand> ViewSubcommands();
 std::vector<Subcommand> SnapshotSubcommands();
 
 // Reports a failure on stderr and returns exit status 1.

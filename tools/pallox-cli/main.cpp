@@ -20,7 +20,7 @@ std::vector<cli::Subcommand> AllSubcommands() {
     std::vector<cli::Subcommand> all;
     for (auto group : {cli::DeviceSubcommands, cli::TransferSubcommands, cli::DiscoverySubcommands,
                        cli::StreamSubcommands, cli::ClipSubcommands, cli::TalkSubcommands,
-                       cli::PlaySubcommands, cli::SnapshotSubcommands})
+                       cli::PlaySubcommands, cli::ViewSubcommands, cli::SnapshotSubcommands})
         for (const cli::Subcommand& subcommand : group()) all.push_back(subcommand);
     return all;
 }
