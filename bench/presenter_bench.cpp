@@ -23,6 +23,7 @@ extern "C" {
 }
 
 #include "video_presenter.h"
+#include "video_window.h"
 #include "win_display.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -102,16 +103,6 @@ double runPaced(int seconds, int& late, Body body) {
     return cpuSeconds() - before;
 }
 
-LRESULT videoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        PAINTSTRUCT paint;
-        BeginPaint(hwnd, &paint);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,10 +120,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "presenter_bench: the %s display backend cannot start\n", sdl ? "sdl" : "headless");
         return 1;
     }
-    WNDCLASS tileClass;
-    tileClass.lpfnWndProc = videoWindowProc;
-    tileClass.lpszClassName = L"BenchTile";
-    RegisterClass(&tileClass);
     WNDCLASS wallClass;
     wallClass.lpfnWndProc = DefWindowProc;
     wallClass.lpszClassName = L"BenchWall";
@@ -142,7 +129,7 @@ int main(int argc, char** argv) {
                                      kWallHeight, 0, 0, 0, nullptr);
     std::vector<HWND> tiles;
     for (int t = 0; t < kColumns * kRows; ++t)
-        tiles.push_back(CreateWindowEx(0, L"BenchTile", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+        tiles.push_back(CreateWindowEx(0, bench::VideoWindowClass(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
                                        (t % kColumns) * kTileWidth, (t / kColumns) * kTileHeight, kTileWidth,
                                        kTileHeight, wall, 0, 0, nullptr));
     ShowWindow(wall, SW_SHOW);
