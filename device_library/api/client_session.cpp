@@ -36,4 +36,9 @@ void ClientSession::SetState(int value) {
     Notify(1, value);
 }
 
+void ClientSession::SetPositionAt(uint32_t timestampMs) {
+    const uint32_t base = baseTimestamp.load();
+    currentSecond.store(timestampMs >= base ? (timestampMs - base) / 1000 : 0);
+}
+
 }  // namespace pallox

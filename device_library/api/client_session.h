@@ -47,6 +47,9 @@ struct ClientSession {
     void Notify(int kind, int value);
     // Stores a kind-1 value as the client's state and reports it.
     void SetState(int value);
+    // The position of a playback at the picture with this timestamp: whole seconds from the base
+    // timestamp, 0 before it.
+    void SetPositionAt(uint32_t timestampMs);
 
     ClientStartParams params{};
     px::Clock& clock;
@@ -59,7 +62,7 @@ struct ClientSession {
     std::atomic<int> savedState{kPlaying};  // the play state before stepping began
     std::atomic<bool> stepRequest{false};   // show the next frame while stepping
     std::atomic<uint32_t> totalSeconds{0};
-    std::atomic<uint32_t> baseTimestamp{0};  // of the first key frame, ms
+    std::atomic<uint32_t> baseTimestamp{0};  // ms: a file's first key frame, a device playback's first frame
     std::atomic<uint32_t> currentSecond{0};
     std::atomic<uint32_t> seekTarget{0};
     std::atomic<bool> seekPending{false};

@@ -256,8 +256,7 @@ void CAVSource_File::PlayVideo(const ContainerReader::Frame& frame, const std::v
     lastVideoTimestamp_ = timestamp;
     haveVideoTimestamp_ = true;
     showOneWhilePaused_ = false;
-    const uint32_t base = client_.baseTimestamp.load();
-    client_.currentSecond.store(timestamp >= base ? (timestamp - base) / 1000 : 0);
+    client_.SetPositionAt(timestamp);
 }
 
 }  // namespace pallox
