@@ -1,5 +1,5 @@
 // File-client exports: opening and closing a record file, and the play control that the host
-// uses on file clients (and, for pause and continue, on remote playbacks too).
+// uses on file clients (and, for the position, pause and continue, on remote playbacks too).
 #include "Pallox.h"
 #include "client_session.h"
 #include "library_state.h"
@@ -71,7 +71,10 @@ int NET_ReplayTotalTime(NET_CLIENT handle) {
 
 int NET_ReplayCurTime(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
-    return client ? static_cast<int>(std::min(client->currentSecond.load(), client->totalSeconds.load())) : 0;
+    if (!client) return 0;
+    const uint32_t current = client->currentSecond.load();
+    // A device's recording has no length that the library knows: its position is not capped.
+    return static_cast<int>(client->remotePlayback ? current : std::min(current, client->totalSeconds.load()));
 }
 
 int NET_ReplaySeek(NET_CLIENT handle, int seconds) {

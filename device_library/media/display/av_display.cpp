@@ -184,13 +184,13 @@ void* CAVDisplay::Thread() {
         }
         if (produced) {
             haveShown = true;
-            Show(shown, gate.catchUp);
+            Show(shown, descriptor.interval, gate.catchUp);
         }
     }
     return nullptr;
 }
 
-void CAVDisplay::Show(const Picture& picture, bool& catchUp) {
+void CAVDisplay::Show(const Picture& picture, uint32_t frameValue, bool& catchUp) {
     client_.view.pictureWidth.store(picture.width);
     client_.view.pictureHeight.store(picture.height);
     if (!client_.filePlayback && !client_.remotePlayback) {
@@ -209,6 +209,7 @@ void CAVDisplay::Show(const Picture& picture, bool& catchUp) {
     }
     TakeSnapshot(picture);
     if (client_.remotePlayback) {
+        client_.SetPositionAt(frameValue);
         if (HoldWhilePausedOrStepping(picture)) playClock_.Reanchor();
         playClock_.Wait(client_.speed.load());
     }

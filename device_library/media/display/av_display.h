@@ -1,8 +1,8 @@
 // CAVDisplay: a client's display thread. It takes compressed frames out of the client's video
 // conduit, decodes them, paces live pictures (jitter gate and frame clock) and a device's
-// recordings (frame clock at the speed, fast-play drops, pause and steps), hands them to the
-// presenter with the overlay, and writes a JPEG snapshot when the host asked for one. A file
-// client's source paces its pictures itself.
+// recordings (frame clock at the speed, fast-play drops, pause and steps; the position from the
+// timestamps of the pictures shown), hands them to the presenter with the overlay, and writes a
+// JPEG snapshot when the host asked for one. A file client's source paces its pictures itself.
 #pragma once
 
 #include <atomic>
@@ -53,7 +53,9 @@ public:
 
 private:
     void* Thread() override;
-    void Show(const Picture& picture, bool& catchUp);
+    // frameValue: what the picture's frame came with; in a device's recording its timestamp (ms),
+    // which gives the position.
+    void Show(const Picture& picture, uint32_t frameValue, bool& catchUp);
     // A device's recording, paused or stepping: the picture stays on show (drawn again, snapshots
     // taken from it) until it plays again or the next step is asked for. True when it held.
     bool HoldWhilePausedOrStepping(const Picture& picture);

@@ -1,9 +1,10 @@
 // The overlay on pixels, and the display thread end to end: encoded frames in a client's conduit
 // become pictures in a headless window (popup and framed), live pictures are paced on virtual time
-// by the frame clock, the jitter gate and the host's latency, the recording marks and the zoom
-// reach the client area, snapshots decode to the picture shown (also when no new picture comes),
-// stopping the view stops drawing, an oversize frame does not block; and a camsim camera's live
-// stream reaches a client's window.
+// by the frame clock, the jitter gate and the host's latency, a device's recording at 2^speed
+// (paused, stepped, fast) with its position from the pictures shown, the recording marks and the
+// zoom reach the client area, snapshots decode to the picture shown (also when no new picture
+// comes), stopping the view stops drawing, an oversize frame does not block; and a camsim
+// camera's live stream reaches a client's window.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -718,24 +719,59 @@ TEST_F(DisplayPacing, PausedDeviceReplayHoldsThePictureForItsSnapshot) {
     AdvanceUntilDrawn(2, 50);
 }
 
-// Stepping: the receiver keeps the frames in the conduit's spool; each step shows one.
+// The frames of a device's recording carry their timestamps: the position is that of the
+// picture on show, in whole seconds from the playback's first frame (uncapped: the library knows
+// no length of a device's recording).
+TEST_F(DisplayPacing, DeviceReplayPositionIsThatOfThePictureOnShow) {
+    const auto units = Units(kBlue, 5);
+    if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
+    constexpr uint32_t kBase = 36001000;  // the device's clock: 10:00:01 in ms of its day
+    client_->baseTimestamp.store(kBase);
+    struct Frame {
+        uint32_t timestamp;
+        int position;
+    };
+    const Frame frames[] = {
+        {kBase - 40, 0},  // before the base: 0, not a wrapped-around difference
+        {kBase + 999, 0},
+        {kBase + 1000, 1},
+        {kBase + 2500, 2},
+        {kBase + 7300, 7},  // after a gap in the recording
+    };
+    for (size_t i = 0; i < units.size(); ++i)
+        ASSERT_TRUE(client_->videoConduit.PutFrame(units[i].data(), uint32_t(units[i].size()), frames[i].timestamp,
+                                                   i == 0 ? 1 : 0));
+    StartDeviceReplay();
+    for (int i = 0; i < int(units.size()); ++i) {
+        if (i > 0) clock_.advance(250);
+        ASSERT_TRUE(watcher_->WaitForDraws(i + 1));
+        clock_.waitForTimedWaiters(1);  // asleep until the next picture is due
+        EXPECT_EQ(NET_ReplayCurTime(client_->handle()), frames[i].position) << "picture " << i;
+    }
+    EXPECT_EQ(NET_ReplayTotalTime(client_->handle()), 0);
+}
+
+// Stepping: the receiver keeps the frames in the conduit's spool; each step shows one, and the
+// position follows it.
 TEST_F(DisplayPacing, SteppedDeviceReplayShowsOneFrameOfTheSpoolPerStep) {
     const auto units = Units(kRed, 4);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
-    Put({units[0]}, 40, 1);
+    Put({units[0]}, 0, 1);
     for (size_t i = 1; i < units.size(); ++i)
-        ASSERT_TRUE(client_->videoConduit.WriteSpool(units[i].data(), uint32_t(units[i].size()), 0));
+        ASSERT_TRUE(client_->videoConduit.WriteSpool(units[i].data(), uint32_t(units[i].size()), uint32_t(i) * 1000));
     client_->playState.store(kStepping);
     StartDeviceReplay();
     ASSERT_TRUE(watcher_->WaitForDraws(1));
     for (int step = 2; step <= 4; ++step) {
         LetASecondPass();
         EXPECT_EQ(watcher_->drawCount(), step - 1);
+        EXPECT_EQ(NET_ReplayCurTime(client_->handle()), step - 2);
         client_->stepRequest.store(true);
         AdvanceUntilDrawn(step, 50);
     }
     LetASecondPass();
     EXPECT_EQ(watcher_->drawCount(), 4);
+    EXPECT_EQ(NET_ReplayCurTime(client_->handle()), 3);
 }
 
 // Speed 2 (4 times): of GOPs of 12 the key frame and the next 2 x (12 / 4) frames are shown; the

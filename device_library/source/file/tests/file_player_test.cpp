@@ -612,4 +612,22 @@ TEST(FilePlayExports, SpeedLimitsAndNullHandles) {
     EXPECT_EQ(NET_OpenFile(nullptr, 0, 0, 0), nullptr);
 }
 
+// The position never exceeds the length; a device's recording has no length that the library
+// knows, so its position is not capped.
+TEST(FilePlayExports, PositionIsCappedByTheLengthOfAFileOnly) {
+    px::VirtualClock clock;
+    struct Case {
+        bool remotePlayback;
+        uint32_t totalSeconds;
+        int position;
+    };
+    for (Case c : {Case{false, 5, 5}, Case{false, 0, 0}, Case{true, 0, 9}}) {
+        ClientSession session(ClientStartParams{}, clock);
+        session.remotePlayback = c.remotePlayback;
+        session.totalSeconds = c.totalSeconds;
+        session.currentSecond = 9;
+        EXPECT_EQ(NET_ReplayCurTime(session.handle()), c.position) << c.remotePlayback << " " << c.totalSeconds;
+    }
+}
+
 }  // namespace
