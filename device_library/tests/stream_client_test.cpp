@@ -1,10 +1,11 @@
 // Live and remote-playback clients against in-process camsim cameras: state events, the exact
 // stream commands, recording through the exports (files checked with a small parser of the
-// format written here), reconnection and format changes, stops that cannot hang, and the
-// shared sound path.
+// format written here), reconnection and format changes, stops that cannot hang, a remote
+// playback's position and queue (its camera on virtual time), and the shared sound path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -158,8 +160,10 @@ protected:
         fs::remove_all(dir_);
     }
 
-    camsim::Camera& AddCamera(const camsim::FaultSettings& faults = {}) {
-        cameras_.push_back(std::make_unique<camsim::Camera>(config_, media_, clock_, faults, 1704448800));
+    // clock: the camera's time, real unless a test paces the camera itself.
+    camsim::Camera& AddCamera(const camsim::FaultSettings& faults = {}, camsim::Clock* clock = nullptr) {
+        cameras_.push_back(
+            std::make_unique<camsim::Camera>(config_, media_, clock ? *clock : clock_, faults, 1704448800));
         transport_.AddCamera(*cameras_.back());
         return *cameras_.back();
     }
@@ -204,6 +208,7 @@ protected:
     std::string Path(const std::string& name) { return (dir_ / "Record" / name).string(); }
 
     camsim::SteadyClock clock_;
+    camsim::VirtualClock deviceClock_;
     camsim::MediaLibrary media_{{1, ""}};
     camsim::CameraConfig config_;
     CamsimTransport transport_;
@@ -444,6 +449,84 @@ TEST_F(StreamClientTest, RemotePlaybackIsRecordedAndPausedByState) {
     EXPECT_EQ(CommandsWith("set_record_stream_pause").size(), 2u);
     Stop(client);
     EXPECT_EQ(CommandsWith("set_record_stream_stop").size(), 1u);
+}
+
+// The position of a device's recording is that of the picture shown, in seconds from the first
+// frame of each request. The camera sends on virtual time, so the last frame sent is known; a
+// lost stream requests the recording anew, and its position starts again.
+TEST_F(StreamClientTest, RemotePlaybackPositionFollowsTheRecordingsTimestamps) {
+    WriteSdClip(config_.sd_folder, {2024, 1, 5, 10, 0, 0}, 8, 0,
+                *media_.Video({camsim::VideoCodec::kH264, 320, 180, 25}), *media_.Audio(camsim::AudioCodec::kAlaw));
+    camsim::FaultSettings faults;
+    faults.drop_after_ms = 3000;  // of the camera's time
+    AddCamera(faults, &deviceClock_);
+    ClientStartParams p = Params();
+    p.viewOn = 1;
+    // At twice the speed, for a shorter test.
+    NET_CLIENT client = Track(NET_TUTKRemoteReplay(&p, "2024-01-05 10:00:01", 1), p);
+    ASSERT_NE(client, nullptr);
+    auto waitForPosition = [&](int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (NET_ReplayCurTime(client) != seconds && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return NET_ReplayCurTime(client) == seconds;
+    };
+    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
+    // The camera has sent the first frame and waits for the next one's time (and for the drop).
+    ASSERT_TRUE(deviceClock_.AwaitWaiters(2, 20000));
+    deviceClock_.Advance(2500);  // frames up to 2.5 s after the first
+    EXPECT_TRUE(waitForPosition(2)) << NET_ReplayCurTime(client);
+
+    deviceClock_.Advance(500);  // the session drops
+    ASSERT_TRUE(WaitFor(client, {{1, 0}, {1, 3}, {1, 1}, {1, 0}}));
+    EXPECT_EQ(CommandsWith("get_record_stream").size(), 2u);
+    EXPECT_TRUE(waitForPosition(0)) << NET_ReplayCurTime(client);  // the first frame again
+    deviceClock_.Advance(1500);
+    EXPECT_TRUE(waitForPosition(1)) << NET_ReplayCurTime(client);
+    EXPECT_EQ(NET_ReplayTotalTime(client), 0);
+}
+
+// The frames of a device's recording carry timestamps, so the receiver counts the display's
+// queue in frames: about half a second of them, as for a live stream. The library runs on
+// virtual time that the test leaves standing, so the display holds its first picture and the
+// receiver waits once the queue is full.
+TEST_F(StreamClientTest, RemotePlaybackQueuesAboutHalfASecondOfFrames) {
+    WriteSdClip(config_.sd_folder, {2024, 1, 5, 10, 0, 0}, 4, 0,
+                *media_.Video({camsim::VideoCodec::kH264, 320, 180, 25}), *media_.Audio(camsim::AudioCodec::kAlaw));
+    AddCamera({}, &deviceClock_);
+    px::VirtualClock clock;
+    px::ScopedClock scoped(clock);
+    ClientStartParams p = Params();
+    p.viewOn = 1;
+    NET_CLIENT client = Track(NET_TUTKRemoteReplay(&p, "2024-01-05 10:00:00", 0), p);
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
+    ASSERT_TRUE(deviceClock_.AwaitWaiters(1, 20000));
+    deviceClock_.Advance(3000);  // 75 frames sent at once
+    // Both wait on the standing clock: the display for its next picture's time, the receiver for
+    // room in the queue (a receiver that never waits takes all the frames).
+    pallox::CIConduit& queue = pallox::ClientSession::From(client)->videoConduit;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (clock.timedWaiters() < 2 && queue.FrameCount() < 75 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(clock.timedWaiters(), 2u);
+    // 13 frames of 40 ms (put while at most 500 ms are queued), or 12 when the display took its
+    // picture only after the queue had filled.
+    EXPECT_GE(queue.FrameCount(), 12u);
+    EXPECT_LE(queue.FrameCount(), 13u);
+
+    // The threads wait on virtual time: it runs while they stop.
+    std::atomic<bool> stopped{false};
+    std::thread ticker([&] {
+        while (!stopped) {
+            clock.advance(10);
+            std::this_thread::yield();
+        }
+    });
+    Stop(client);
+    NET_Cleanup();  // the library's own threads wait on this clock: end them before it goes
+    stopped = true;
+    ticker.join();
 }
 
 TEST_F(StreamClientTest, StoppingAClientLeavesAnotherClientsSound) {

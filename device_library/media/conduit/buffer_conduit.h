@@ -22,7 +22,7 @@ namespace pallox {
 struct FrameDescriptor {
     uint32_t start = 0;     // in the ring
     uint32_t length = 0;
-    uint32_t interval = 0;  // ms since the previous frame of the stream
+    uint32_t interval = 0;  // ms since the previous frame; a device's recording: the frame's timestamp
     uint32_t flag = 0;      // the producer's (video: 1 when the frame-rate estimate was renewed)
 };
 
@@ -46,6 +46,7 @@ public:
     virtual uint32_t ReadSpool(void* buffer, uint32_t size, FrameDescriptor* descriptor) = 0;
     virtual uint32_t BytesStored() = 0;
     virtual uint32_t FrameCount() = 0;
+    // The sum of the queued frames' intervals: the queue's duration where they are intervals.
     virtual uint64_t BufferedMs() = 0;
     // Every put and get fails at once until Clear; a waiting consumer returns.
     virtual void Abort() = 0;

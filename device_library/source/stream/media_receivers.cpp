@@ -1,5 +1,7 @@
 #include "media_receivers.h"
 
+#include <algorithm>
+
 #include "api/client_session.h"
 #include "connection_format.h"
 #include "media/display/display_consumer.h"
@@ -18,14 +20,26 @@ constexpr uint64_t kQueuedMsLimit = 500;
 // Sound older than this many queued bytes is dropped rather than delayed.
 constexpr uint32_t kAudioBacklogLimit = 3072;
 
-// Puts a frame once the consumer has caught up; false when the receiver is stopped first.
-bool PutPaced(CIConduit& conduit, const uint8_t* data, uint32_t length, uint32_t interval, uint32_t flag,
-              const JThread& owner) {
+// Puts a frame once the consumer has caught up (queuedMs() within the limit); false when the
+// receiver is stopped first.
+template <typename QueuedMs>
+bool PutPaced(CIConduit& conduit, QueuedMs queuedMs, const uint8_t* data, uint32_t length, uint32_t value,
+              uint32_t flag, const JThread& owner) {
     while (!owner.IsStopRequested()) {
-        if (conduit.BufferedMs() <= kQueuedMsLimit && conduit.PutFrame(data, length, interval, flag)) return true;
+        if (queuedMs() <= kQueuedMsLimit && conduit.PutFrame(data, length, value, flag)) return true;
         Sleep(10);
     }
     return false;
+}
+
+// The video the display has yet to show, in ms. Live frames carry the ms since the previous frame,
+// which the conduit sums; the frames of a device's recording carry their timestamps instead, so
+// their queue is counted in frames at the stream's rate.
+uint64_t QueuedVideoMs(ClientSession& client) {
+    CIConduit& conduit = client.videoConduit;
+    if (!client.remotePlayback) return conduit.BufferedMs();
+    const unsigned rate = std::max<unsigned>(client.stream.frameRate.load(), 1);
+    return uint64_t(conduit.FrameCount()) * 1000 / rate;
 }
 
 }  // namespace
@@ -49,7 +63,7 @@ void AudioFrameHandler::Handle(const MediaFrameInfo& info, const uint8_t* data, 
     if (audio.IsAudible(&client)) {
         if (audio.conduit().BytesStored() > kAudioBacklogLimit) audio.conduit().Clear();
         uint32_t interval = TimestampInterval(previous_, info.timestamp);
-        PutPaced(audio.conduit(), data, length, interval, 0, owner);
+        PutPaced(audio.conduit(), [&] { return audio.conduit().BufferedMs(); }, data, length, interval, 0, owner);
     }
     previous_ = info.timestamp;
     client.recorder.OnAudioFrame(info, data, length);
@@ -90,6 +104,8 @@ void* VideoReceiver::Thread() {
         }
         if (stream.videoCodec.load() == 0) {
             stream.videoCodec.store(VideoCodecByte(info.codec));
+            // Each connection requests the recording anew: its position counts from here.
+            if (client.remotePlayback) client.baseTimestamp.store(info.timestamp);
             if (!context_.display.OpenDecoder(stream.videoCodec.load()) || !context_.display.Start()) {
                 SetEvent(context_.lostEvent);
                 break;
@@ -114,8 +130,10 @@ void* VideoReceiver::Thread() {
             }
         }
 
+        // A device's recording passes each frame's timestamp, from which the display tells the
+        // position; a live stream the interval that its jitter gate sums.
         if (client.remotePlayback && client.playState.load() == kStepping) {
-            client.videoConduit.WriteSpool(buffer.data(), size, 0);
+            client.videoConduit.WriteSpool(buffer.data(), size, info.timestamp);
             timing.Pass(info.timestamp);
         } else {
             const FrameRateEstimate::Step step = timing.Next(info.timestamp);
@@ -124,7 +142,9 @@ void* VideoReceiver::Thread() {
                 if (!rateFromStream && stream.frameRate.exchange(static_cast<uint16_t>(step.rate)) != step.rate)
                     client.recorder.StreamInfoChanged();
             }
-            PutPaced(client.videoConduit, buffer.data(), size, step.interval, step.renewed ? 1 : 0, *this);
+            const uint32_t value = client.remotePlayback ? info.timestamp : step.interval;
+            PutPaced(client.videoConduit, [&] { return QueuedVideoMs(client); }, buffer.data(), size, value,
+                     step.renewed ? 1 : 0, *this);
         }
         client.recorder.OnVideoFrame(info, buffer.data(), size);
     }
