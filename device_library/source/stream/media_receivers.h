@@ -1,8 +1,9 @@
 // The two reader threads of a streaming P2P source. The video receiver reads video (and, in a
 // remote playback, the sound mixed into its channel), learns codec, size and frame rate, feeds
 // the display's conduit (a remote playback's frames with their timestamps, its position counted
-// from the first frame of each connection) and the recordings, and reports a lost stream. The audio receiver reads
-// the live sound channel. One connection per run of a thread; the source restarts them.
+// from the first frame of each connection) and the recordings, and reports a lost stream. The
+// audio receiver reads the live sound channel. One connection per run of a thread; the source
+// restarts them.
 #pragma once
 
 #include <atomic>
