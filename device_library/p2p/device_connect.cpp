@@ -26,8 +26,16 @@ bool CTUTKDeviceConnect::SameLogin(std::string_view did, std::string_view user, 
 }
 
 void CTUTKDeviceConnect::StopSoon() {
-    RequestStop();
+    {
+        std::lock_guard lock(reportLock_);
+        RequestStop();
+    }
     SetEvent(wake_);
+}
+
+void CTUTKDeviceConnect::Report(uint32_t linkEvent) {
+    std::lock_guard lock(reportLock_);
+    if (!IsStopRequested()) NotifyDeviceLink(deviceId_, linkEvent);
 }
 
 void CTUTKDeviceConnect::Stop() {
@@ -93,7 +101,7 @@ void* CTUTKDeviceConnect::Thread() {
             }
             if (WaitOrStop(kCheckIntervalMs)) break;
         }
-        NotifyDeviceLink(deviceId_, NET_DEVICE_CONNECTING);
+        Report(NET_DEVICE_CONNECTING);
         int session = Transport().Connect(did_.c_str());
         if (session < 0) {
             reconnect = true;
@@ -111,10 +119,7 @@ void* CTUTKDeviceConnect::Thread() {
                 reconnect = true;
                 break;
             }
-            // A stopped device may already have a successor with another login: its last
-            // answer is not reported.
-            if (IsStopRequested()) break;
-            NotifyDeviceLink(deviceId_, state == KeepAlive::kAccepted ? NET_DEVICE_ONLINE : NET_DEVICE_LOGIN_REFUSED);
+            Report(state == KeepAlive::kAccepted ? NET_DEVICE_ONLINE : NET_DEVICE_LOGIN_REFUSED);
             if (WaitOrStop(kCheckIntervalMs)) break;
         }
     }

@@ -24,7 +24,8 @@ public:
     bool SameLogin(std::string_view did, std::string_view user, std::string_view password) const;
 
     // Sets the stop flag and wakes the thread; Stop also waits for it to end. A running exchange
-    // ends within the command reply time-out.
+    // ends within the command reply time-out. Once StopSoon returns the device reports no more
+    // link state, so a successor's messages are never followed by this one's.
     void StopSoon();
     void Stop();
 
@@ -42,12 +43,15 @@ private:
     void CloseSessionLocked();
     // Waits the interval; true when the stop flag ended the wait.
     bool WaitOrStop(DWORD ms);
+    // Posts the link state unless the device is stopping.
+    void Report(uint32_t linkEvent);
 
     const int deviceId_;
     const std::string did_, user_, password_;
     std::mutex commandLock_;  // guards session_ and orders every exchange on it
     int session_ = -1;
     HANDLE wake_;  // manual-reset event: set to end the waits at once
+    std::mutex reportLock_;  // makes "not stopping, so post" one step against StopSoon
 };
 
 }  // namespace pallox

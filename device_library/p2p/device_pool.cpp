@@ -57,18 +57,26 @@ bool CTUTKDeviceConnectPool::Add(int deviceId, const char* did, const char* user
 
 bool CTUTKDeviceConnectPool::Modify(int deviceId, const char* did, const char* user, const char* password) {
     std::shared_ptr<CTUTKDeviceConnect> old;
+    bool started = false;
     {
         std::lock_guard lock(lock_);
         auto it = devices_.find(deviceId);
         if (it == devices_.end()) return false;
         if (it->second->SameLogin(Text(did), Text(user), Text(password))) return true;
+        // The old login falls silent before the new one starts, so the host's last link state
+        // is always the new device's.
+        it->second->StopSoon();
         auto device = StartDevice(deviceId, did, user, password);
-        if (!device) return false;
-        old = std::exchange(it->second, std::move(device));
-        old->StopSoon();
+        old = std::move(it->second);
+        started = device != nullptr;
+        // Without a thread for the new login the device leaves the pool rather than stay stopped.
+        if (started)
+            it->second = std::move(device);
+        else
+            devices_.erase(it);
     }
     old->Stop();
-    return true;
+    return started;
 }
 
 bool CTUTKDeviceConnectPool::Remove(int deviceId) {

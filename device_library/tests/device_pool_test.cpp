@@ -105,6 +105,7 @@ TEST_F(DevicePoolTest, DuplicateAndUnknownIdsAreRefused) {
     EXPECT_FALSE(NET_TUTKModifyDeviceConnect(kDevice + 1, "UID-2", "a", "b"));
     EXPECT_FALSE(NET_TUTKRemoveDeviceConnect(kDevice + 1));
     Messages(1);
+    clock.waitForTimedWaiters(1);  // the failed connect is behind it: the device waits to retry
     int calls = net.CallCount();
     char reply[16];
     EXPECT_FALSE(NET_KEConfig(kDevice + 1, "{}", reply, sizeof reply));
