@@ -135,6 +135,11 @@ int RequestFromChild(const std::string& socketPath, const std::string& request, 
 
 TEST(CrossProcess, RequestsOfAnotherUserAreRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+#if defined(__SANITIZE_THREAD__)
+    // The child of a fork in a threaded process cannot run ThreadSanitizer's interceptors; the
+    // sanitizer build of the other tests runs this one.
+    GTEST_SKIP() << "fork from a threaded process under ThreadSanitizer";
+#endif
     namespace fs = std::filesystem;
     const fs::path base = fs::temp_directory_path() / ("px_win_xuser_" + std::to_string(getpid()));
     fs::create_directories(base);
