@@ -122,7 +122,8 @@ int RequestFromChild(const std::string& socketPath, const std::string& request, 
         addr.sun_family = AF_UNIX;
         std::strcpy(addr.sun_path, socketPath.c_str());
         if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(2);
-        if (send(fd, request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) _exit(2);
+        // A refusing peer may close before the request is out: that is no answer, not a SIGPIPE.
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) _exit(1);
         char reply[px::win::kReplySize];
         _exit(recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply) ? 0 : 1);
     }
@@ -135,11 +136,6 @@ int RequestFromChild(const std::string& socketPath, const std::string& request, 
 
 TEST(CrossProcess, RequestsOfAnotherUserAreRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
-#if defined(__SANITIZE_THREAD__)
-    // The child of a fork in a threaded process cannot run ThreadSanitizer's interceptors; the
-    // sanitizer build of the other tests runs this one.
-    GTEST_SKIP() << "fork from a threaded process under ThreadSanitizer";
-#endif
     namespace fs = std::filesystem;
     const fs::path base = fs::temp_directory_path() / ("px_win_xuser_" + std::to_string(getpid()));
     fs::create_directories(base);
