@@ -47,7 +47,7 @@ extern "C" {
 #include "camsim/overlay.h"
 #include "record_writer.h"
 #include "shown_pictures.h"
-#include "video_window.h"
+#include "video_presenter.h"
 #include "win_display.h"
 #include "winuser.h"
 
@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
     std::vector<int> seconds;
     for (int i = 0; i < seeks; ++i) seconds.push_back(std::uniform_int_distribution<int>(1, length - 1)(random));
 
-    const HWND window = CreateWindowEx(0, bench::VideoWindowClass(), L"file_player_bench", WS_POPUP | WS_VISIBLE, 0, 0,
+    const HWND window = CreateWindowEx(0, px::media::VideoWindowClass(), L"file_player_bench", WS_POPUP | WS_VISIBLE, 0, 0,
                                        960, 540, 0, 0, 0, nullptr);
 
     std::printf("record file %.1f MB, %s %.1f MB, %d s of video, %d key frames\n", double(fs::file_size(record)) / 1e6,

@@ -54,7 +54,7 @@ extern "C" {
 #include "camsim/simulator.h"
 #include "camsim/wire.h"
 #include "shown_pictures.h"
-#include "video_window.h"
+#include "video_presenter.h"
 #include "support/child_process.h"
 #include "win_display.h"
 #include "winuser.h"
@@ -295,7 +295,7 @@ public:
         wall_ = CreateWindowEx(0, L"LiveViewBenchWall", L"live_view_bench", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
                                kWallWidth, kWallHeight, 0, 0, 0, nullptr);
         for (int i = 0; i < count; ++i)
-            tiles_.push_back(CreateWindowEx(0, bench::VideoWindowClass(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+            tiles_.push_back(CreateWindowEx(0, px::media::VideoWindowClass(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
                                             (i % columns_) * tileWidth(), (i / columns_) * tileHeight(), tileWidth(),
                                             tileHeight(), wall_, 0, 0, nullptr));
         ShowWindow(wall_, SW_SHOW);

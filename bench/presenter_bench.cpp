@@ -23,7 +23,6 @@ extern "C" {
 }
 
 #include "video_presenter.h"
-#include "video_window.h"
 #include "win_display.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -129,7 +128,7 @@ int main(int argc, char** argv) {
                                      kWallHeight, 0, 0, 0, nullptr);
     std::vector<HWND> tiles;
     for (int t = 0; t < kColumns * kRows; ++t)
-        tiles.push_back(CreateWindowEx(0, bench::VideoWindowClass(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+        tiles.push_back(CreateWindowEx(0, px::media::VideoWindowClass(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
                                        (t % kColumns) * kTileWidth, (t / kColumns) * kTileHeight, kTileWidth,
                                        kTileHeight, wall, 0, 0, nullptr));
     ShowWindow(wall, SW_SHOW);

@@ -17,30 +17,12 @@ constexpr int kPictureHeight = 180;
 constexpr DWORD kFrameMs = 40;  // 25 pictures a second
 constexpr int kStripHeight = 21;  // the tile's tool strip and its frame line stay GDI-painted
 
-LRESULT videoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        // The display thread owns these pixels; a repaint waits for its next picture.
-        PAINTSTRUCT paint;
-        BeginPaint(hwnd, &paint);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
+// The display thread owns the video window's pixels; a repaint waits for its next picture.
 HWND createVideoWindow(HWND tile) {
-    static const bool registered = [] {
-        WNDCLASS video;
-        video.lpfnWndProc = videoWindowProc;
-        video.lpszClassName = L"PxDemoVideo";
-        RegisterClass(&video);
-        return true;
-    }();
-    (void)registered;
     SetWindowLongPtr(tile, GWL_STYLE, GetWindowLongPtr(tile, GWL_STYLE) | WS_CLIPCHILDREN);
     RECT client;
     GetClientRect(tile, &client);
-    return CreateWindowEx(0, L"PxDemoVideo", L"", WS_CHILD | WS_VISIBLE, 1, 1, client.right - 2,
+    return CreateWindowEx(0, px::media::VideoWindowClass(), L"", WS_CHILD | WS_VISIBLE, 1, 1, client.right - 2,
                           client.bottom - kStripHeight - 1, tile, 0, 0, nullptr);
 }
 

@@ -49,6 +49,11 @@ enum class PresentResult {
 using PresentObserver = std::function<void(HWND window, const YuvPicture& picture)>;
 void SetPresentObserver(PresentObserver observer);
 
+// A window class for windows whose client area belongs to a presenter: no background, and
+// WM_PAINT only validates, so a repaint never covers the last picture. Registered at the first
+// call; returns its name.
+const wchar_t* VideoWindowClass();
+
 class VideoPresenter {
 public:
     // Draws on the back surface before it goes to the window; the DC has the window's client

@@ -70,18 +70,6 @@ private:
     std::vector<uint8_t> m_y, m_u, m_v;
 };
 
-// A window class whose windows leave their client area to the video: no background, and
-// WM_PAINT only validates.
-inline LRESULT videoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        PAINTSTRUCT paint;
-        BeginPaint(hwnd, &paint);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 class PresenterTest : public ::testing::Test {
 protected:
     static constexpr COLORREF kBackground = RGB(0, 128, 128);  // the parent's
@@ -90,10 +78,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(px::win::SelectDisplayBackend(backendName()));
         static const bool registered = [] {
-            WNDCLASS video;
-            video.lpfnWndProc = videoWindowProc;
-            video.lpszClassName = L"PxVideoTile";
-            RegisterClass(&video);
             WNDCLASS plain;
             plain.lpfnWndProc = DefWindowProc;
             plain.lpszClassName = L"PxBackground";
@@ -123,7 +107,7 @@ protected:
         return hwnd;
     }
     HWND tile(HWND parent, int x, int y, int width, int height) {
-        return make(L"PxVideoTile", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, parent);
+        return make(px::media::VideoWindowClass(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, parent);
     }
 
     // Dispatches what is queued (paints included).

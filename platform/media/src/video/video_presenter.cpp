@@ -15,7 +15,28 @@ namespace {
 
 std::atomic<std::shared_ptr<const PresentObserver>> g_presentObserver;
 
+LRESULT VideoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
 }  // namespace
+
+const wchar_t* VideoWindowClass() {
+    static const wchar_t* const name = [] {
+        WNDCLASS video{};
+        video.lpfnWndProc = VideoWindowProc;
+        video.lpszClassName = L"PxVideoWindow";
+        RegisterClass(&video);
+        return video.lpszClassName;
+    }();
+    return name;
+}
 
 void SetPresentObserver(PresentObserver observer) {
     g_presentObserver.store(observer ? std::make_shared<const PresentObserver>(std::move(observer)) : nullptr);
