@@ -29,8 +29,9 @@ Samples music(int channels, int rate, double seconds) {
         for (int ch = 0; ch < channels; ++ch) {
             seed = seed * 1664525u + 1013904223u;
             const double burst = std::fmod(t, 0.5) < 0.02 ? 0.5 * std::sin(2 * M_PI * 2500 * t) : 0;
-            const double v = 0.25 * std::sin(2 * M_PI * (220 + 110 * ch) * t) + 0.1 * std::sin(2 * M_PI * 1800 * t) +
-                             burst + 0.05 * ((seed >> 16) / 32768.0 - 1);
+            const double v = 0.25 * std::sin(2 * M_PI * (220 + 110 * ch) * t) +
+                             0.1 * std::sin(2 * M_PI * 1800 * t) + burst +
+                             0.05 * ((seed >> 16) / 32768.0 - 1);
             pcm.push_back(static_cast<int16_t>(std::lrint(v * 32767)));
         }
     }
@@ -86,15 +87,18 @@ int main(int argc, char** argv) {
         int channels;
         int rate;
         int bitRate;
-    } cases[] = {{"stereo 44.1 kHz 128 kbit/s", 2, 44100, 128000}, {"mono 16 kHz 32 kbit/s", 1, 16000, 32000}};
+    } cases[] = {{"stereo 44.1 kHz 128 kbit/s", 2, 44100, 128000},
+                 {"mono 16 kHz 32 kbit/s", 1, 16000, 32000}};
     std::printf("AAC decode of %.0f s of audio, best of 5 runs, single thread\n", seconds);
     std::printf("%-28s %12s %12s %8s %14s\n", "stream", "Pallox ms", "FFmpeg ms", "ratio", "Pallox x real");
     for (const Case& c : cases) {
-        const Bytes stream = encodeAdts(music(c.channels, c.rate, seconds), c.channels, c.rate, c.bitRate, {});
+        const Bytes stream =
+            encodeAdts(music(c.channels, c.rate, seconds), c.channels, c.rate, c.bitRate, {});
         const std::vector<Bytes> frames = splitAdts(stream);
         const double ours = bestOf(5, [&] { decodeOurs(stream); });
         const double theirs = bestOf(5, [&] { decodeFfmpeg(frames); });
-        std::printf("%-28s %12.1f %12.1f %8.2f %14.0f\n", c.name, ours, theirs, ours / theirs, seconds * 1000 / ours);
+        std::printf("%-28s %12.1f %12.1f %8.2f %14.0f\n", c.name, ours, theirs, ours / theirs,
+                    seconds * 1000 / ours);
     }
     std::printf("ratio = Pallox time / FFmpeg time (below 1: Pallox is faster)\n");
     return 0;

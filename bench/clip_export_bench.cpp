@@ -59,7 +59,8 @@ bool ForEachPacket(const fs::path& file, Each each) {
 // frames behind the device's 4-byte prefix, interleaved by time.
 bool WriteRecordFile(const fs::path& h264, const fs::path& wav, const fs::path& record) {
     std::vector<uint8_t> alaw;
-    if (!ForEachPacket(wav, [&](const AVPacket& p) { alaw.insert(alaw.end(), p.data, p.data + p.size); })) return false;
+    if (!ForEachPacket(wav, [&](const AVPacket& p) { alaw.insert(alaw.end(), p.data, p.data + p.size); }))
+        return false;
     px::SystemClock clock;
     RecordWriter writer(clock);
     if (!writer.Open(record.string())) return false;
@@ -130,8 +131,8 @@ double ExportOnce(const fs::path& record, const fs::path& target) {
 double FfmpegOnce(const fs::path& h264, const fs::path& wav, const fs::path& target) {
     fs::remove(target);
     const auto start = std::chrono::steady_clock::now();
-    bool ok = Run("ffmpeg -nostdin -v error -y -i '" + h264.string() + "' -i '" +
-                  wav.string() + "' -c:v copy -c:a pcm_s16le '" + target.string() + "'");
+    bool ok = Run("ffmpeg -nostdin -v error -y -i '" + h264.string() + "' -i '" + wav.string() +
+                  "' -c:v copy -c:a pcm_s16le '" + target.string() + "'");
     return ok ? Seconds(start) : -1;
 }
 
@@ -141,9 +142,12 @@ int main(int argc, char** argv) {
     int seconds = 600, rounds = 3;
     fs::path folder = fs::temp_directory_path() / "clip_export_bench";
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--seconds")) seconds = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--folder")) folder = argv[i + 1];
+        if (!std::strcmp(argv[i], "--seconds"))
+            seconds = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--rounds"))
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--folder"))
+            folder = argv[i + 1];
     }
     folder /= std::to_string(seconds) + "s";
     fs::create_directories(folder);
@@ -152,9 +156,9 @@ int main(int argc, char** argv) {
     if (!fs::exists(record)) {
         std::printf("generating %d s of 1080p H.264 and G.711 sound in %s\n", seconds, folder.c_str());
         std::string t = std::to_string(seconds);
-        if (!Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=" + std::to_string(kFps) + " -t " + t +
-                 " -c:v libx264 -preset ultrafast -g " + std::to_string(kFps) + " -pix_fmt yuv420p '" +
-                 h264.string() + "'") ||
+        if (!Run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=" +
+                 std::to_string(kFps) + " -t " + t + " -c:v libx264 -preset ultrafast -g " +
+                 std::to_string(kFps) + " -pix_fmt yuv420p '" + h264.string() + "'") ||
             !Run("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=8000 -t " + t +
                  " -c:a pcm_alaw '" + wav.string() + "'") ||
             !WriteRecordFile(h264, wav, partial)) {
@@ -176,7 +180,8 @@ int main(int argc, char** argv) {
     }
     std::printf("content: %d s, record file %.1f MB\n", seconds, fs::file_size(record) / 1e6);
     std::printf("clip export to AVI:   %.3f s (%.2f MB)\n", best, fs::file_size(folder / "clip.avi") / 1e6);
-    std::printf("ffmpeg copy + PCM:    %.3f s (%.2f MB)\n", bestFfmpeg, fs::file_size(folder / "ffmpeg.avi") / 1e6);
+    std::printf("ffmpeg copy + PCM:    %.3f s (%.2f MB)\n", bestFfmpeg,
+                fs::file_size(folder / "ffmpeg.avi") / 1e6);
     std::printf("ratio (export / ffmpeg): %.2f\n", best / bestFfmpeg);
     return 0;
 }

@@ -78,8 +78,8 @@ bool Run(const std::string& command) {
 // Makes the record file of at least `bytes` and the Matroska file of the same pictures; the
 // number of seconds they hold, 0 on failure.
 int MakeContent(const fs::path& record, const fs::path& matroska, int64_t bytes) {
-    const camsim::VideoLoop loop = camsim::EncodeVideoLoop({camsim::VideoCodec::kH264, kWidth, kHeight, kFps},
-                                                           kLoopPictures, "");
+    const camsim::VideoLoop loop =
+        camsim::EncodeVideoLoop({camsim::VideoCodec::kH264, kWidth, kHeight, kFps}, kLoopPictures, "");
     const fs::path raw = matroska.parent_path() / "same.h264";
     FILE* rawFile = std::fopen(raw.c_str(), "wb");
     px::SystemClock clock;
@@ -102,8 +102,8 @@ int MakeContent(const fs::path& record, const fs::path& matroska, int64_t bytes)
     }
     ok = std::fclose(rawFile) == 0 && ok;
     ok = writer.Close() == pallox::record::RecordWriter::CloseResult::kClosed && ok;
-    ok = ok && Run("ffmpeg -nostdin -v error -y -fflags +genpts -f h264 -framerate " + std::to_string(kFps) + " -i '" +
-                   raw.string() + "' -c copy '" + matroska.string() + "'");
+    ok = ok && Run("ffmpeg -nostdin -v error -y -fflags +genpts -f h264 -framerate " + std::to_string(kFps) +
+                   " -i '" + raw.string() + "' -c copy '" + matroska.string() + "'");
     fs::remove(raw);
     return ok ? int(pictures / kFps) : 0;
 }
@@ -118,8 +118,7 @@ void SetCache(const fs::path& path, bool drop) {
         posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     } else {
         std::vector<char> buffer(1 << 20);
-        while (read(fd, buffer.data(), buffer.size()) > 0) {
-        }
+        while (read(fd, buffer.data(), buffer.size()) > 0) {}
     }
     close(fd);
 }
@@ -213,7 +212,8 @@ int ExpectedAt(int second) { return second * kFps % kLoopPictures; }
 using FileClient = std::unique_ptr<PalloxClient, int (*)(NET_CLIENT)>;
 
 // Opens, waits for the first picture and closes, kOpenRounds times; then opens once more, pauses and seeks.
-bool MeasureLibrary(const fs::path& record, HWND window, const std::vector<int>& seconds, bool cold, Times& t) {
+bool MeasureLibrary(const fs::path& record, HWND window, const std::vector<int>& seconds, bool cold,
+                    Times& t) {
     bench::ShownPictures shown({window});
     for (int round = 0; round <= kOpenRounds; ++round) {
         if (cold) SetCache(record, true);
@@ -274,9 +274,12 @@ int main(int argc, char** argv) {
     int megabytes = 1024, seeks = 20;
     fs::path folder = fs::temp_directory_path() / ("file_player_bench_" + std::to_string(getpid()));
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--megabytes")) megabytes = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--seeks")) seeks = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--folder")) folder = fs::path(argv[i + 1]) / "file_player_bench";
+        if (!std::strcmp(argv[i], "--megabytes"))
+            megabytes = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--seeks"))
+            seeks = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--folder"))
+            folder = fs::path(argv[i + 1]) / "file_player_bench";
         else {
             std::fprintf(stderr, "usage: file_player_bench [--megabytes N] [--seeks K] [--folder DIR]\n");
             return 2;
@@ -296,13 +299,15 @@ int main(int argc, char** argv) {
     }
     std::mt19937 random(9);
     std::vector<int> seconds;
-    for (int i = 0; i < seeks; ++i) seconds.push_back(std::uniform_int_distribution<int>(1, length - 1)(random));
+    for (int i = 0; i < seeks; ++i)
+        seconds.push_back(std::uniform_int_distribution<int>(1, length - 1)(random));
 
-    const HWND window = CreateWindowEx(0, px::media::VideoWindowClass(), L"file_player_bench", WS_POPUP | WS_VISIBLE, 0, 0,
-                                       960, 540, 0, 0, 0, nullptr);
+    const HWND window = CreateWindowEx(0, px::media::VideoWindowClass(), L"file_player_bench",
+                                       WS_POPUP | WS_VISIBLE, 0, 0, 960, 540, 0, 0, 0, nullptr);
 
-    std::printf("record file %.1f MB, %s %.1f MB, %d s of video, %d key frames\n", double(fs::file_size(record)) / 1e6,
-                matroska.filename().c_str(), double(fs::file_size(matroska)) / 1e6, length, length);
+    std::printf("record file %.1f MB, %s %.1f MB, %d s of video, %d key frames\n",
+                double(fs::file_size(record)) / 1e6, matroska.filename().c_str(),
+                double(fs::file_size(matroska)) / 1e6, length, length);
     bool ok = true;
     for (const bool cold : {false, true}) {
         SetCache(record, cold);
@@ -313,11 +318,14 @@ int main(int argc, char** argv) {
         if (!ok) break;
         const double open = Median(library.open), referenceOpen = Median(reference.open);
         const double seek = Median(library.seek), referenceSeek = Median(reference.seek);
-        std::printf("%s cache (medians of %d opens, %d seeks):\n", cold ? "cold" : "warm", kOpenRounds, seeks);
-        std::printf("  open to first picture: library %.1f ms (NET_OpenFile %.1f ms), libavformat %.1f ms, ratio %.2f\n",
-                    open, Median(library.openCall), referenceOpen, open / referenceOpen);
-        std::printf("  seek to its picture:   library %.1f ms, libavformat %.1f ms, ratio %.2f\n", seek, referenceSeek,
-                    seek / referenceSeek);
+        std::printf("%s cache (medians of %d opens, %d seeks):\n", cold ? "cold" : "warm", kOpenRounds,
+                    seeks);
+        std::printf(
+            "  open to first picture: library %.1f ms (NET_OpenFile %.1f ms), libavformat %.1f ms, ratio "
+            "%.2f\n",
+            open, Median(library.openCall), referenceOpen, open / referenceOpen);
+        std::printf("  seek to its picture:   library %.1f ms, libavformat %.1f ms, ratio %.2f\n", seek,
+                    referenceSeek, seek / referenceSeek);
     }
     std::printf("pictures not the expected ones: %d\n", gWrongPictures);
     DestroyWindow(window);

@@ -54,8 +54,8 @@ extern "C" {
 #include "camsim/simulator.h"
 #include "camsim/wire.h"
 #include "shown_pictures.h"
-#include "video_presenter.h"
 #include "support/child_process.h"
+#include "video_presenter.h"
 #include "win_display.h"
 #include "winuser.h"
 
@@ -75,7 +75,8 @@ constexpr int kDrainSeconds = 3;  // after the window, for the pictures sent in 
 double CpuSeconds(int whose) {
     rusage usage{};
     getrusage(whose, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // CPU seconds of every thread of a process, by thread id, with the thread's name.
@@ -148,7 +149,8 @@ public:
         std::lock_guard guard(lock_);
         FILE* file = std::fopen(path.c_str(), "w");
         if (!file) return false;
-        for (const Send& s : sends_) std::fprintf(file, "%d %" PRId64 " %" PRId64 "\n", s.camera, s.number, s.ns);
+        for (const Send& s : sends_)
+            std::fprintf(file, "%d %" PRId64 " %" PRId64 "\n", s.camera, s.number, s.ns);
         return std::fclose(file) == 0 && stream_ && std::fflush(stream_) == 0;
     }
 
@@ -171,7 +173,8 @@ public:
         const int64_t now = bench::MonotonicNs();
         constexpr int kPrefix = camsim::kMessageHeaderSize + camsim::kFrameInfoSize;
         if (channel == camsim::kChannelVideo && size >= kPrefix &&
-            camsim::DecodeHeader(std::span<const uint8_t, camsim::kMessageHeaderSize>(data, camsim::kMessageHeaderSize))
+            camsim::DecodeHeader(
+                std::span<const uint8_t, camsim::kMessageHeaderSize>(data, camsim::kMessageHeaderSize))
                     .code == camsim::kCodeVideoFrame) {
             const uint32_t timestamp =
                 camsim::DecodeFrameInfo(std::span<const uint8_t, camsim::kFrameInfoSize>(
@@ -196,7 +199,8 @@ private:
 
 class TapTransport final : public camsim::DeviceTransport {
 public:
-    TapTransport(std::unique_ptr<camsim::DeviceTransport> inner, SendLog& log) : inner_(std::move(inner)), log_(log) {}
+    TapTransport(std::unique_ptr<camsim::DeviceTransport> inner, SendLog& log)
+        : inner_(std::move(inner)), log_(log) {}
 
     int Register(const std::string& did) override {
         const int registration = inner_->Register(did);
@@ -295,9 +299,10 @@ public:
         wall_ = CreateWindowEx(0, L"LiveViewBenchWall", L"live_view_bench", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
                                kWallWidth, kWallHeight, 0, 0, 0, nullptr);
         for (int i = 0; i < count; ++i)
-            tiles_.push_back(CreateWindowEx(0, px::media::VideoWindowClass(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                            (i % columns_) * tileWidth(), (i / columns_) * tileHeight(), tileWidth(),
-                                            tileHeight(), wall_, 0, 0, nullptr));
+            tiles_.push_back(CreateWindowEx(0, px::media::VideoWindowClass(), L"",
+                                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                            (i % columns_) * tileWidth(), (i / columns_) * tileHeight(),
+                                            tileWidth(), tileHeight(), wall_, 0, 0, nullptr));
         ShowWindow(wall_, SW_SHOW);
         Pump(0);
     }
@@ -328,8 +333,8 @@ struct LiveRun {
 
 struct LiveResult {
     int tileWidth = 0, tileHeight = 0;
-    double seconds = 0;   // of the measured window
-    double cpu = 0;       // of this process in the window
+    double seconds = 0;  // of the measured window
+    double cpu = 0;      // of this process in the window
     uint64_t shownInWindow = 0;
     uint64_t sent = 0, shown = 0, repeated = 0, unmatched = 0, stateProblems = 0;
     std::vector<double> latencyMs;
@@ -351,18 +356,21 @@ std::vector<std::vector<Send>> ReadSends(const fs::path& path, int cameras) {
     Send s;
     while (in >> s.camera >> s.number >> s.ns)
         if (s.camera >= 0 && s.camera < cameras) sends[size_t(s.camera)].push_back(s);
-    for (auto& camera : sends) std::sort(camera.begin(), camera.end(), [](const Send& a, const Send& b) { return a.ns < b.ns; });
+    for (auto& camera : sends)
+        std::sort(camera.begin(), camera.end(), [](const Send& a, const Send& b) { return a.ns < b.ns; });
     return sends;
 }
 
 // Pairs one camera's presentations with its sends (see the top of the file) and counts the
 // sends of the window [from, to).
-void Match(const std::vector<Send>& sends, const std::vector<bench::ShownPicture>& shown, int64_t from, int64_t to, LiveResult& r) {
+void Match(const std::vector<Send>& sends, const std::vector<bench::ShownPicture>& shown, int64_t from,
+           int64_t to, LiveResult& r) {
     std::vector<int64_t> latest(kLoopPictures, -1);  // index of the latest send of each loop picture
     std::vector<bool> taken(sends.size(), false);
     size_t next = 0;
     for (const bench::ShownPicture& p : shown) {
-        for (; next < sends.size() && sends[next].ns <= p.ns; ++next) latest[size_t(sends[next].number % kLoopPictures)] = int64_t(next);
+        for (; next < sends.size() && sends[next].ns <= p.ns; ++next)
+            latest[size_t(sends[next].number % kLoopPictures)] = int64_t(next);
         if (p.number < 0 || p.number >= kLoopPictures) {
             ++r.unmatched;
             continue;
@@ -383,7 +391,8 @@ void Match(const std::vector<Send>& sends, const std::vector<bench::ShownPicture
         ++r.shown;
         r.latencyMs.push_back(double(p.ns - send.ns) / 1e6);
     }
-    r.sent += uint64_t(std::count_if(sends.begin(), sends.end(), [&](const Send& s) { return s.ns >= from && s.ns < to; }));
+    r.sent += uint64_t(
+        std::count_if(sends.begin(), sends.end(), [&](const Send& s) { return s.ns >= from && s.ns < to; }));
 }
 
 std::optional<LiveResult> RunLive(Host& host, const LiveRun& run) {
@@ -392,8 +401,8 @@ std::optional<LiveResult> RunLive(Host& host, const LiveRun& run) {
     std::snprintf(did, sizeof did, "LIVE%c-000001-CAM", 'A' + host.runs++ % 26);
     const fs::path sendLog = host.folder / "sends.txt", stream = host.folder / "same.h264";
     ChildProcess cameras(host.program, {"--camera-side", host.init, did, std::to_string(run.cameras),
-                                        std::to_string(run.width) + "x" + std::to_string(run.height), sendLog.string(),
-                                        stream.string()});
+                                        std::to_string(run.width) + "x" + std::to_string(run.height),
+                                        sendLog.string(), stream.string()});
     const auto ready = cameras.ReadLine(300000);
     if (!ready || *ready != "ready") {
         std::fprintf(stderr, "live_view_bench: the cameras did not start\n");
@@ -428,7 +437,8 @@ std::optional<LiveResult> RunLive(Host& host, const LiveRun& run) {
     const bool allShowing = presentations.WindowsShowing() == size_t(run.cameras);
     if (allShowing) {
         Pump(kWarmUpSeconds);
-        const ThreadTimes libraryBefore = TimesOfThreads(getpid()), camerasBefore = TimesOfThreads(cameras.pid());
+        const ThreadTimes libraryBefore = TimesOfThreads(getpid()),
+                          camerasBefore = TimesOfThreads(cameras.pid());
         const double cpuBefore = CpuSeconds(RUSAGE_SELF);
         const int64_t from = bench::MonotonicNs();
         Pump(run.seconds);
@@ -447,8 +457,8 @@ std::optional<LiveResult> RunLive(Host& host, const LiveRun& run) {
         for (size_t i = 0; i < sends.size(); ++i) Match(sends[i], shown[i], from, to, result);
         result.streamPictures = sends.empty() ? 0 : sends[0].size();
     } else {
-        std::fprintf(stderr, "live_view_bench: only %zu of %d tiles show pictures\n", presentations.WindowsShowing(),
-                     run.cameras);
+        std::fprintf(stderr, "live_view_bench: only %zu of %d tiles show pictures\n",
+                     presentations.WindowsShowing(), run.cameras);
         for (NET_CLIENT client : clients) NET_ClientStop(client);
     }
     std::error_code ignored;
@@ -478,32 +488,38 @@ double Percentile(std::vector<double> values, double fraction) {
 
 // Where a limit would come from: the busiest thread of each process.
 void PrintBusiest(const LiveResult& r) {
-    std::printf("  busiest threads: library '%s' %.0f%% of a core; camera side %.0f%% of a core in all, '%s' %.0f%%\n",
-                r.library.busiest.c_str(), r.library.busiestCpu / r.seconds * 100, r.cameras.cpu / r.seconds * 100,
-                r.cameras.busiest.c_str(), r.cameras.busiestCpu / r.seconds * 100);
+    std::printf(
+        "  busiest threads: library '%s' %.0f%% of a core; camera side %.0f%% of a core in all, '%s' "
+        "%.0f%%\n",
+        r.library.busiest.c_str(), r.library.busiestCpu / r.seconds * 100, r.cameras.cpu / r.seconds * 100,
+        r.cameras.busiest.c_str(), r.cameras.busiestCpu / r.seconds * 100);
 }
 
 void PrintRun(const LiveRun& run, const LiveResult& r) {
     std::printf("  %d cameras %dx%d H.264 %d fps into %dx%d tiles, %.1f s measured\n", run.cameras, run.width,
                 run.height, kFps, r.tileWidth, r.tileHeight, r.seconds);
-    std::printf("  frames sent %" PRIu64 ", shown %" PRIu64 " (%s; shown twice %" PRIu64 ", unreadable or unmatched %" PRIu64
-                ", state problems %" PRIu64 ")\n",
+    std::printf("  frames sent %" PRIu64 ", shown %" PRIu64 " (%s; shown twice %" PRIu64
+                ", unreadable or unmatched %" PRIu64 ", state problems %" PRIu64 ")\n",
                 r.sent, r.shown, r.complete() ? "shown == sent" : "PICTURES LOST", r.repeated, r.unmatched,
                 r.stateProblems);
-    std::printf("  library process CPU %.2f s: %.1f%% of a core for all, %.2f%% per camera, %.3f ms per picture shown\n",
-                r.cpu, r.cpu / r.seconds * 100, r.cpu / r.seconds * 100 / run.cameras,
-                r.shownInWindow ? r.cpu / double(r.shownInWindow) * 1e3 : 0.0);
-    std::printf("  latency send -> shown: median %.1f ms, 99th percentile %.1f ms\n", Percentile(r.latencyMs, 0.5),
-                Percentile(r.latencyMs, 0.99));
+    std::printf(
+        "  library process CPU %.2f s: %.1f%% of a core for all, %.2f%% per camera, %.3f ms per picture "
+        "shown\n",
+        r.cpu, r.cpu / r.seconds * 100, r.cpu / r.seconds * 100 / run.cameras,
+        r.shownInWindow ? r.cpu / double(r.shownInWindow) * 1e3 : 0.0);
+    std::printf("  latency send -> shown: median %.1f ms, 99th percentile %.1f ms\n",
+                Percentile(r.latencyMs, 0.5), Percentile(r.latencyMs, 0.99));
     PrintBusiest(r);
 }
 
 void PrintReference(const LiveResult& r, double referencePerPicture, int runs) {
     const double libraryPerPicture = r.cpu / double(r.shownInWindow);
-    std::printf("  ffmpeg -threads 1 -f h264 -i same.h264 -f null - (%d runs, %" PRIu64 " pictures each): %.3f ms per"
+    std::printf("  ffmpeg -threads 1 -f h264 -i same.h264 -f null - (%d runs, %" PRIu64
+                " pictures each): %.3f ms per"
                 " picture, %.2f%% of a core per camera\n",
                 runs, r.streamPictures, referencePerPicture * 1e3, referencePerPicture * kFps * 100);
-    std::printf("  ratio library / ffmpeg decode (CPU per picture): %.2f\n", libraryPerPicture / referencePerPicture);
+    std::printf("  ratio library / ffmpeg decode (CPU per picture): %.2f\n",
+                libraryPerPicture / referencePerPicture);
 }
 
 bool Pipeline(Host& host, int seconds, std::optional<int> latency, const char* title) {
@@ -539,21 +555,28 @@ bool WallRamp(Host& host, int seconds, int start, int most) {
         const bool keepsUp = result && Percentile(result->latencyMs, 0.99) <= kMostLatencyMs;
         const bool ok = result && result->complete() && keepsUp;
         if (result) {
-            std::printf("  %4d cameras: sent %" PRIu64 ", shown %" PRIu64 ", CPU %.0f%% of a core (%.2f%% per camera),"
+            std::printf("  %4d cameras: sent %" PRIu64 ", shown %" PRIu64
+                        ", CPU %.0f%% of a core (%.2f%% per camera),"
                         " latency median %.0f ms%s\n",
                         count, result->sent, result->shown, result->cpu / result->seconds * 100,
                         result->cpu / result->seconds * 100 / count, Percentile(result->latencyMs, 0.5),
-                        !result->complete() ? "  <- pictures lost" : keepsUp ? "" : "  <- falls behind");
+                        !result->complete() ? "  <- pictures lost"
+                        : keepsUp           ? ""
+                                            : "  <- falls behind");
             PrintBusiest(*result);
         } else {
             std::printf("  %4d cameras: did not all show pictures\n", count);
         }
         std::fflush(stdout);
-        if (ok) best = Step{count, *result, ReferencePerPicture(host, *result, kReferenceRuns)};
-        else failed = count;
+        if (ok)
+            best = Step{count, *result, ReferencePerPicture(host, *result, kReferenceRuns)};
+        else
+            failed = count;
         const int low = best ? best->cameras : 0;
-        if (!failed) count = count * 2 <= most ? count * 2 : 0;
-        else count = failed - low > kResolution ? (low + failed) / 2 / 4 * 4 : 0;
+        if (!failed)
+            count = count * 2 <= most ? count * 2 : 0;
+        else
+            count = failed - low > kResolution ? (low + failed) / 2 / 4 * 4 : 0;
     }
     if (!best) {
         std::printf("  not even %d cameras\n", start);
@@ -561,9 +584,10 @@ bool WallRamp(Host& host, int seconds, int start, int most) {
     }
     const auto& [count, r, reference] = best.value();
     const char* what = start == most ? "shown" : failed ? "the most" : "the ramp's end (not the machine's)";
-    std::printf("  %s: %d cameras (%dx%d tiles), CPU %.0f%% of a core = %.0f%% of the %u cores\n", what, count,
-                r.tileWidth, r.tileHeight, r.cpu / r.seconds * 100,
-                r.cpu / r.seconds * 100 / std::thread::hardware_concurrency(), std::thread::hardware_concurrency());
+    std::printf("  %s: %d cameras (%dx%d tiles), CPU %.0f%% of a core = %.0f%% of the %u cores\n", what,
+                count, r.tileWidth, r.tileHeight, r.cpu / r.seconds * 100,
+                r.cpu / r.seconds * 100 / std::thread::hardware_concurrency(),
+                std::thread::hardware_concurrency());
     if (reference > 0) PrintReference(r, reference, kReferenceRuns);
     return true;
 }
@@ -575,13 +599,19 @@ int main(int argc, char** argv) {
     bool pipeline = false, latency = false, wall = false;
     int seconds = 0, wallCameras = 0;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "pipeline")) pipeline = true;
-        else if (!std::strcmp(argv[i], "latency")) latency = true;
-        else if (!std::strcmp(argv[i], "wall")) wall = true;
-        else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--cameras") && i + 1 < argc) wallCameras = std::max(1, std::atoi(argv[++i]));
+        if (!std::strcmp(argv[i], "pipeline"))
+            pipeline = true;
+        else if (!std::strcmp(argv[i], "latency"))
+            latency = true;
+        else if (!std::strcmp(argv[i], "wall"))
+            wall = true;
+        else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+            seconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--cameras") && i + 1 < argc)
+            wallCameras = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: live_view_bench [pipeline] [latency] [wall [--cameras N]] [--seconds S]\n");
+            std::fprintf(stderr,
+                         "usage: live_view_bench [pipeline] [latency] [wall [--cameras N]] [--seconds S]\n");
             return 2;
         }
     }
@@ -607,14 +637,18 @@ int main(int argc, char** argv) {
     if (NET_Startup(0, 0, OnClientEvent, 0) != 1) return 1;
     NET_SetWaitTime(5, -1, 1);
 
-    std::printf("live_view_bench: %u cores, load average at start %.1f\n", std::thread::hardware_concurrency(), [] {
-        double load[1] = {0};
-        return getloadavg(load, 1) == 1 ? load[0] : 0.0;
-    }());
+    std::printf("live_view_bench: %u cores, load average at start %.1f\n",
+                std::thread::hardware_concurrency(), [] {
+                    double load[1] = {0};
+                    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
+                }());
     bool ok = true;
-    if (pipeline) ok &= Pipeline(host, seconds ? seconds : 20, std::nullopt, "pipeline (the library's own latency):");
+    if (pipeline)
+        ok &= Pipeline(host, seconds ? seconds : 20, std::nullopt, "pipeline (the library's own latency):");
     if (latency) ok &= Pipeline(host, seconds ? seconds : 20, 0, "latency (latency setting 0):");
-    if (wall) ok &= WallRamp(host, seconds ? seconds : 10, wallCameras ? wallCameras : 16, wallCameras ? wallCameras : 1024);
+    if (wall)
+        ok &= WallRamp(host, seconds ? seconds : 10, wallCameras ? wallCameras : 16,
+                       wallCameras ? wallCameras : 1024);
     NET_Cleanup();
     p2pd.Terminate();
     fs::remove_all(host.folder);

@@ -66,7 +66,8 @@ double plainTcp(size_t total, size_t chunk) {
 // The device end: registers, takes one session and writes total bytes on channel 1. Runs in a
 // process of its own (the bench starts itself again with --device), as a camera would, so that each
 // end has its own I/O thread. Reports registration by one byte on standard output.
-int runDevice(const std::string& initString, const std::string& did, bool relayed, size_t total, size_t chunk) {
+int runDevice(const std::string& initString, const std::string& did, bool relayed, size_t total,
+              size_t chunk) {
     st_P2P_DeviceOptions options{nullptr, 0, static_cast<char>(relayed ? 1 : 0)};
     int device = P2P_DeviceRegister(initString.c_str(), did.c_str(), &options);
     char registered = device >= 0 ? 1 : 0;
@@ -134,8 +135,8 @@ double best(const std::function<double()>& run) {
 
 int main(int argc, char** argv) {
     if (argc == 7 && std::string(argv[1]) == "--device") {
-        return runDevice(argv[2], argv[3], std::string(argv[4]) == "relayed", std::strtoull(argv[5], nullptr, 10),
-                         std::strtoull(argv[6], nullptr, 10));
+        return runDevice(argv[2], argv[3], std::string(argv[4]) == "relayed",
+                         std::strtoull(argv[5], nullptr, 10), std::strtoull(argv[6], nullptr, 10));
     }
     size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
     size_t chunk = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 65536;

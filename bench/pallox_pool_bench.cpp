@@ -4,8 +4,8 @@
 //  - CPU of the idle pool (keep-alives every 10 s) per device,
 //  - NET_KEConfig round trip (median, 99th percentile) beside the same frame exchanged with the
 //    bare PPCS calls on a session of its own, as a ratio.
-#include "Pallox.h"
 #include "PPCS_API.h"
+#include "Pallox.h"
 #include "support/child_process.h"
 
 #include <sys/resource.h>
@@ -30,7 +30,8 @@ constexpr const char* kFirstDid = "PXBENCH-000000-POOL";
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 std::string Did(int index) {
@@ -43,7 +44,8 @@ std::string CheckUser() { return R"({"pro":"check_user","cmd":100,"user":"admin"
 
 bool Accepted(int device) {
     char reply[1024] = {};
-    return NET_KEConfig(device, CheckUser().c_str(), reply, sizeof reply - 1) && std::strstr(reply, "\"result\":0");
+    return NET_KEConfig(device, CheckUser().c_str(), reply, sizeof reply - 1) &&
+           std::strstr(reply, "\"result\":0");
 }
 
 struct Percentiles {
@@ -103,9 +105,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string init = service->substr(service->find(" init ") + 6);
-    ChildProcess camsim("camsim", {"--p2pd", init, "--did", kFirstDid, "--count", std::to_string(devices),
-                                   "--user", "admin", "--password", "pw", "--size", "160x96", "--fps", "5",
-                                   "--audio", "none"});
+    ChildProcess camsim(
+        "camsim", {"--p2pd", init, "--did", kFirstDid, "--count", std::to_string(devices), "--user", "admin",
+                   "--password", "pw", "--size", "160x96", "--fps", "5", "--audio", "none"});
     auto ready = camsim.ReadLine(120000);
     if (!ready || ready->find("ready") == std::string::npos) {
         std::fprintf(stderr, "pallox_pool_bench: camsim did not start\n");
@@ -143,7 +145,8 @@ int main(int argc, char** argv) {
     std::vector<double> raw = RawRoundTrips(Did(1), roundTrips);
     Percentiles lib = Summarise(library);
     if (raw.empty()) {
-        std::printf("NET_KEConfig round trip: median %.1f us, p99 %.1f us (no raw session)\n", lib.median, lib.p99);
+        std::printf("NET_KEConfig round trip: median %.1f us, p99 %.1f us (no raw session)\n", lib.median,
+                    lib.p99);
     } else {
         Percentiles bare = Summarise(raw);
         std::printf("NET_KEConfig round trip: median %.1f us, p99 %.1f us\n", lib.median, lib.p99);

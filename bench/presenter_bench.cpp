@@ -43,7 +43,8 @@ constexpr int kDistinctPictures = 25;
 struct Picture {
     std::vector<uint8_t> y, u, v;
     px::media::YuvPicture planes() const {
-        return {y.data(), u.data(), v.data(), kPictureWidth, kPictureWidth / 2, kPictureWidth, kPictureHeight};
+        return {y.data(),          u.data(),      v.data(),      kPictureWidth,
+                kPictureWidth / 2, kPictureWidth, kPictureHeight};
     }
 };
 
@@ -70,7 +71,8 @@ std::vector<Picture> makePictures() {
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs `body(thread, picture)` for every picture of every thread at 25 pictures a second each,
@@ -80,8 +82,7 @@ template <typename Body>
 double runPaced(int seconds, int& late, Body body) {
     const int pictures = seconds * kRate;
     std::atomic<int> lateCount{0};
-    for (int t = 0; t < kColumns * kRows; ++t)
-        body(t, -1);
+    for (int t = 0; t < kColumns * kRows; ++t) body(t, -1);
     const double before = cpuSeconds();
     const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
     std::vector<std::thread> threads;
@@ -90,14 +91,12 @@ double runPaced(int seconds, int& late, Body body) {
             const auto offset = std::chrono::microseconds(t * 1000000 / kRate / (kColumns * kRows));
             for (int n = 0; n < pictures; ++n) {
                 const auto due = start + offset + std::chrono::microseconds(n * 1000000 / kRate);
-                if (std::chrono::steady_clock::now() > due + std::chrono::milliseconds(40))
-                    ++lateCount;
+                if (std::chrono::steady_clock::now() > due + std::chrono::milliseconds(40)) ++lateCount;
                 std::this_thread::sleep_until(due);
                 body(t, n);
             }
         });
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     late = lateCount;
     return cpuSeconds() - before;
 }
@@ -116,7 +115,8 @@ int main(int argc, char** argv) {
             seconds = std::max(1, std::atoi(argv[i]));
     }
     if (!px::win::SelectDisplayBackend(sdl ? "sdl" : "headless")) {
-        std::fprintf(stderr, "presenter_bench: the %s display backend cannot start\n", sdl ? "sdl" : "headless");
+        std::fprintf(stderr, "presenter_bench: the %s display backend cannot start\n",
+                     sdl ? "sdl" : "headless");
         return 1;
     }
     WNDCLASS wallClass;
@@ -124,17 +124,17 @@ int main(int argc, char** argv) {
     wallClass.lpszClassName = L"BenchWall";
     wallClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     RegisterClass(&wallClass);
-    const HWND wall = CreateWindowEx(0, L"BenchWall", L"presenter_bench", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWallWidth,
-                                     kWallHeight, 0, 0, 0, nullptr);
+    const HWND wall = CreateWindowEx(0, L"BenchWall", L"presenter_bench", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+                                     kWallWidth, kWallHeight, 0, 0, 0, nullptr);
     std::vector<HWND> tiles;
     for (int t = 0; t < kColumns * kRows; ++t)
-        tiles.push_back(CreateWindowEx(0, px::media::VideoWindowClass(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                       (t % kColumns) * kTileWidth, (t / kColumns) * kTileHeight, kTileWidth,
-                                       kTileHeight, wall, 0, 0, nullptr));
+        tiles.push_back(CreateWindowEx(0, px::media::VideoWindowClass(), L"",
+                                       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, (t % kColumns) * kTileWidth,
+                                       (t / kColumns) * kTileHeight, kTileWidth, kTileHeight, wall, 0, 0,
+                                       nullptr));
     ShowWindow(wall, SW_SHOW);
     MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-        DispatchMessage(&msg);
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 
     const std::vector<Picture> pictures = makePictures();
     const int total = seconds * kRate * kColumns * kRows;
@@ -159,8 +159,7 @@ int main(int argc, char** argv) {
             return;
         }
         presenter->copyPicture(pictures[n % kDistinctPictures].planes(), false);
-        if (presenter->present() != px::media::PresentResult::kPresented)
-            ++failed;
+        if (presenter->present() != px::media::PresentResult::kPresented) ++failed;
     });
     presenters.clear();
 
@@ -170,8 +169,9 @@ int main(int argc, char** argv) {
     const double bareCpu = runPaced(seconds, bareLate, [&](int t, int n) {
         if (n < 0) {
             targets[t].resize(kTileWidth * kTileHeight);
-            contexts[t] = sws_getContext(kPictureWidth, kPictureHeight, AV_PIX_FMT_YUV420P, kTileWidth, kTileHeight,
-                                         AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            contexts[t] =
+                sws_getContext(kPictureWidth, kPictureHeight, AV_PIX_FMT_YUV420P, kTileWidth, kTileHeight,
+                               AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
             return;
         }
         const px::media::YuvPicture p = pictures[n % kDistinctPictures].planes();
@@ -181,19 +181,20 @@ int main(int argc, char** argv) {
         const int targetStride[] = {kTileWidth * 4};
         sws_scale(contexts[t], planes, strides, 0, kPictureHeight, target, targetStride);
     });
-    for (SwsContext* context : contexts)
-        sws_freeContext(context);
+    for (SwsContext* context : contexts) sws_freeContext(context);
     DeleteObject(font);
     DestroyWindow(wall);
 
     const double presenterPer = presenterCpu / total * 1e6;
     const double barePer = bareCpu / total * 1e6;
-    std::printf("presenter_bench: %d presenters, %dx%d pictures into %dx%d tiles, %d per second each, %d s%s (%s)\n",
-                kColumns * kRows, kPictureWidth, kPictureHeight, kTileWidth, kTileHeight, kRate, seconds,
-                overlay ? ", REC overlay" : "", sdl ? "sdl" : "headless");
-    std::printf("  presenters    %8.1f us CPU per picture  (%d pictures, %d not presented, %d late)\n", presenterPer,
-                total, failed.load(), presenterLate);
-    std::printf("  bare swscale  %8.1f us CPU per picture  (%d pictures, %d late)\n", barePer, total, bareLate);
+    std::printf(
+        "presenter_bench: %d presenters, %dx%d pictures into %dx%d tiles, %d per second each, %d s%s (%s)\n",
+        kColumns * kRows, kPictureWidth, kPictureHeight, kTileWidth, kTileHeight, kRate, seconds,
+        overlay ? ", REC overlay" : "", sdl ? "sdl" : "headless");
+    std::printf("  presenters    %8.1f us CPU per picture  (%d pictures, %d not presented, %d late)\n",
+                presenterPer, total, failed.load(), presenterLate);
+    std::printf("  bare swscale  %8.1f us CPU per picture  (%d pictures, %d late)\n", barePer, total,
+                bareLate);
     std::printf("  ratio presenter / swscale: %.2f\n", presenterPer / barePer);
     return failed == 0 ? 0 : 1;
 }

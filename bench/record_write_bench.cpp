@@ -44,7 +44,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 // Writes `total` bytes of frames through the writer and syncs the file; the seconds taken, or
 // -1. *fileSize receives the size of the file with its index.
-double WriteRecord(const std::string& path, uint64_t total, const std::vector<uint8_t>& payload, uint64_t* fileSize) {
+double WriteRecord(const std::string& path, uint64_t total, const std::vector<uint8_t>& payload,
+                   uint64_t* fileSize) {
     px::SystemClock clock;
     RecordWriter writer(clock);
     if (!writer.Open(path)) return -1;
@@ -103,9 +104,12 @@ int main(int argc, char** argv) {
     int rounds = 3;
     std::string folder = std::filesystem::temp_directory_path().string();
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--megabytes")) megabytes = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (!std::strcmp(argv[i], "--rounds")) rounds = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--folder")) folder = argv[i + 1];
+        if (!std::strcmp(argv[i], "--megabytes"))
+            megabytes = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--rounds"))
+            rounds = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--folder"))
+            folder = argv[i + 1];
     }
     if (megabytes == 0 || rounds < 1) {
         std::fprintf(stderr, "usage: record_write_bench [--megabytes N] [--rounds R] [--folder DIR]\n");
@@ -118,7 +122,8 @@ int main(int argc, char** argv) {
     double bestRecord = 1e9, bestPlain = 1e9;
     uint64_t fileSize = 0;
     for (int round = 0; round < rounds; ++round) {
-        double plain = WritePlain(folder + "/record_write_bench.raw", fileSize ? fileSize : (megabytes << 20));
+        double plain =
+            WritePlain(folder + "/record_write_bench.raw", fileSize ? fileSize : (megabytes << 20));
         double record = WriteRecord(folder + "/record_write_bench.h265", megabytes << 20, payload, &fileSize);
         if (plain < 0 || record < 0) {
             std::fprintf(stderr, "record_write_bench: cannot write in %s\n", folder.c_str());
@@ -128,7 +133,8 @@ int main(int argc, char** argv) {
         bestRecord = std::min(bestRecord, record);
     }
     const double mb = static_cast<double>(fileSize) / (1 << 20);
-    std::printf("record files: %.0f MB (frames and index) in %s, best of %d rounds\n", mb, folder.c_str(), rounds);
+    std::printf("record files: %.0f MB (frames and index) in %s, best of %d rounds\n", mb, folder.c_str(),
+                rounds);
     std::printf("  record writer   %.2f s  %.0f MB/s\n", bestRecord, mb / bestRecord);
     std::printf("  plain writes    %.2f s  %.0f MB/s\n", bestPlain, mb / bestPlain);
     std::printf("  ratio (writer time / plain time) %.2f\n", bestRecord / bestPlain);

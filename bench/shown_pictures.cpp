@@ -10,7 +10,8 @@
 namespace bench {
 
 int64_t MonotonicNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -39,8 +40,9 @@ uint64_t ShownPictures::CountBetween(int64_t fromNs, int64_t toNs) {
     std::lock_guard guard(lock_);
     uint64_t count = 0;
     for (const auto& window : shown_)
-        count += uint64_t(std::count_if(window.begin(), window.end(),
-                                        [&](const ShownPicture& s) { return s.ns >= fromNs && s.ns < toNs; }));
+        count += uint64_t(std::count_if(window.begin(), window.end(), [&](const ShownPicture& s) {
+            return s.ns >= fromNs && s.ns < toNs;
+        }));
     return count;
 }
 

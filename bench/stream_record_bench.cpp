@@ -29,7 +29,8 @@ using camsim::testing::ChildProcess;
 double SelfCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 std::atomic<int> gStreaming{0};
@@ -55,7 +56,8 @@ Loss CountLoss(const std::string& path) {
     RecordReader::Frame frame;
     bool first = true;
     uint32_t previous = 0;
-    for (int64_t at = kFileHeaderSize; reader.ReadFrame(at, &frame, nullptr); at = RecordReader::NextOffset(frame)) {
+    for (int64_t at = kFileHeaderSize; reader.ReadFrame(at, &frame, nullptr);
+         at = RecordReader::NextOffset(frame)) {
         if (frame.header.audio) continue;
         ++loss.frames;
         if (!first) {
@@ -74,9 +76,12 @@ int main(int argc, char** argv) {
     int cameras = 36, seconds = 20;
     std::string folder = (std::filesystem::temp_directory_path() / "stream_record_bench").string();
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--cameras")) cameras = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--folder")) folder = argv[i + 1];
+        if (!std::strcmp(argv[i], "--cameras"))
+            cameras = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--seconds"))
+            seconds = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--folder"))
+            folder = argv[i + 1];
     }
     if (cameras < 1 || seconds < 1) {
         std::fprintf(stderr, "usage: stream_record_bench [--cameras N] [--seconds S] [--folder DIR]\n");
@@ -94,8 +99,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string init = service->substr(service->find(" init ") + 6);
-    ChildProcess camsim("camsim", {"--p2pd", init, "--did", "BENCH-000001-CAM", "--count", std::to_string(cameras),
-                                   "--size", "640x360", "--fps", "25", "--audio", "alaw"});
+    ChildProcess camsim(
+        "camsim", {"--p2pd", init, "--did", "BENCH-000001-CAM", "--count", std::to_string(cameras), "--size",
+                   "640x360", "--fps", "25", "--audio", "alaw"});
     const auto ready = camsim.ReadLine(120000);
     if (!ready || ready->find("ready") == std::string::npos) {
         std::fprintf(stderr, "stream_record_bench: camsim did not start\n");
@@ -119,7 +125,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (int wait = 0; gStreaming < cameras && wait < 600; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int wait = 0; gStreaming < cameras && wait < 600; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (gStreaming < cameras) {
         std::fprintf(stderr, "stream_record_bench: only %d of %d streams came\n", gStreaming.load(), cameras);
         return 1;
@@ -150,10 +157,11 @@ int main(int argc, char** argv) {
         bytes += std::filesystem::file_size(path, error);
     }
     std::filesystem::remove_all(folder);
-    std::printf("recording %d live streams (640x360, 25 fps, H.264 + G.711) for %.1f s through p2pd on loopback\n",
-                cameras, wall);
-    std::printf("  library CPU %.2f s = %.2f%% of a core per stream (%.1f%% for all)\n", cpu, cpu / wall / cameras * 100,
-                cpu / wall * 100);
+    std::printf(
+        "recording %d live streams (640x360, 25 fps, H.264 + G.711) for %.1f s through p2pd on loopback\n",
+        cameras, wall);
+    std::printf("  library CPU %.2f s = %.2f%% of a core per stream (%.1f%% for all)\n", cpu,
+                cpu / wall / cameras * 100, cpu / wall * 100);
     std::printf("  recorded %" PRIu64 " video frames (%.1f s of video per stream), %.1f MB\n", total.frames,
                 double(total.frames) / 25 / cameras, double(bytes) / (1 << 20));
     std::printf("  frames lost %" PRIu64 ", streams started %d, recordings started %d, state problems %d\n",

@@ -33,7 +33,8 @@ double windowLayerMs() {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRuns; ++i)
         RedrawWindow(wall, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
     DestroyWindow(wall);
     return ms;
 }
@@ -78,7 +79,8 @@ double cairoMs() {
             for (int band = 0; band < 256; ++band) {
                 int y0 = b - 21 + band * 20 / 256, y1 = b - 21 + (band + 1) * 20 / 256;
                 if (y0 == y1) continue;
-                cairo_set_source_rgb(cr, (200 - band * 80 / 256) / 255.0, (200 - band * 80 / 256) / 255.0, 0.9);
+                cairo_set_source_rgb(cr, (200 - band * 80 / 256) / 255.0, (200 - band * 80 / 256) / 255.0,
+                                     0.9);
                 cairo_rectangle(cr, l + 1, y0, r - l - 2, y1 - y0);
                 cairo_fill(cr);
             }
@@ -91,7 +93,8 @@ double cairoMs() {
                 cairo_set_line_width(cr, 1);
                 cairo_stroke(cr);
             }
-            std::string caption = "NVR-" + std::to_string(i / 4 + 1) + " 通道 " + std::to_string(i % 4 + 1) + "   P";
+            std::string caption =
+                "NVR-" + std::to_string(i / 4 + 1) + " 通道 " + std::to_string(i % 4 + 1) + "   P";
             pango_layout_set_text(layout, caption.c_str(), -1);
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_move_to(cr, l + 101, b - 18);
@@ -104,7 +107,8 @@ double cairoMs() {
     draw();
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRuns; ++i) draw();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
     pango_font_description_free(font);
     cairo_surface_destroy(picture);
     cairo_surface_destroy(target);

@@ -20,7 +20,8 @@ namespace {
 using pallox::ClientSession;
 
 // Creates and starts a P2P client; NULL (everything freed, no event) when anything fails.
-NET_CLIENT StartP2PClient(const ClientStartParams* params, bool remotePlayback, const char* startTime, int speed) {
+NET_CLIENT StartP2PClient(const ClientStartParams* params, bool remotePlayback, const char* startTime,
+                          int speed) {
     if (!params || !pallox::Globals().started.load()) return nullptr;
     if (params->kind != 1 || params->deviceType != 5) return nullptr;
     if (!pallox::SharedAudio::Instance().Ready()) return nullptr;
@@ -45,7 +46,9 @@ std::string ClipPath(const char* path) {
 
 extern "C" {
 
-NET_CLIENT NET_ClientStart(const ClientStartParams* params) { return StartP2PClient(params, false, nullptr, 0); }
+NET_CLIENT NET_ClientStart(const ClientStartParams* params) {
+    return StartP2PClient(params, false, nullptr, 0);
+}
 
 NET_CLIENT NET_TUTKRemoteReplay(const ClientStartParams* params, const char* startTime, int speed) {
     return StartP2PClient(params, true, startTime ? startTime : "", speed);
@@ -255,8 +258,8 @@ int NET_ClientIsTalking(NET_CLIENT handle) {
     return client && client->talk && client->talk->IsTalking() ? 1 : 0;
 }
 
-NET_CLIP NET_ClientReplayStartClip(const char* sourcePath, const char* targetPath, int startSeconds, int endSeconds,
-                                   uintptr_t userValue, int mode) {
+NET_CLIP NET_ClientReplayStartClip(const char* sourcePath, const char* targetPath, int startSeconds,
+                                   int endSeconds, uintptr_t userValue, int mode) {
     using pallox::CAVSourceClip;
     if (!sourcePath || !targetPath) return nullptr;
     CAVSourceClip::Source first{ClipPath(sourcePath), startSeconds, endSeconds};
@@ -277,7 +280,8 @@ void NET_ClientReplayContinueClip(NET_CLIP clip, const char* sourcePath, int sta
         pallox::CAVSourceClip::From(clip)->Resume();
         return;
     }
-    if (sourcePath) pallox::CAVSourceClip::From(clip)->Append({ClipPath(sourcePath), startSeconds, endSeconds});
+    if (sourcePath)
+        pallox::CAVSourceClip::From(clip)->Append({ClipPath(sourcePath), startSeconds, endSeconds});
 }
 
 void NET_ClientReplayStopClip(NET_CLIP clip) {

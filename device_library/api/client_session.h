@@ -53,7 +53,7 @@ struct ClientSession {
 
     ClientStartParams params{};
     px::Clock& clock;
-    bool filePlayback = false;    // file clients have no recordings
+    bool filePlayback = false;  // file clients have no recordings
     bool remotePlayback = false;
     std::string startTime;  // remote playback: "start_time" as given, at most 127 characters
     // Play control, written by the host's exports and read by the source (and the display).

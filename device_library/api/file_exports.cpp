@@ -32,7 +32,8 @@ void PlayChanged(ClientSession* client) {
 extern "C" {
 
 NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int format) {
-    if (!path || !pallox::Globals().started.load() || !pallox::SharedAudio::Instance().Ready()) return nullptr;
+    if (!path || !pallox::Globals().started.load() || !pallox::SharedAudio::Instance().Ready())
+        return nullptr;
     const size_t length = strnlen(path, kMaxPath + 1);
     if (length == 0 || length > kMaxPath) return nullptr;
     ClientStartParams params{};
@@ -51,8 +52,8 @@ NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int
         client->seekPending.store(true);
     }
     if (!client->videoConduit.Open(0x400000)) return nullptr;
-    client->source = std::make_unique<pallox::CAVSource_File>(*client, px::nativePath(std::string_view(path, length)),
-                                                             format);
+    client->source = std::make_unique<pallox::CAVSource_File>(
+        *client, px::nativePath(std::string_view(path, length)), format);
     if (!client->source->Open() || !client->source->StartThread()) return nullptr;
     return client.release()->handle();
 }
@@ -74,7 +75,8 @@ int NET_ReplayCurTime(NET_CLIENT handle) {
     if (!client) return 0;
     const uint32_t current = client->currentSecond.load();
     // A device's recording has no length that the library knows: its position is not capped.
-    return static_cast<int>(client->remotePlayback ? current : std::min(current, client->totalSeconds.load()));
+    return static_cast<int>(client->remotePlayback ? current
+                                                   : std::min(current, client->totalSeconds.load()));
 }
 
 int NET_ReplaySeek(NET_CLIENT handle, int seconds) {

@@ -18,7 +18,7 @@ struct LibraryGlobals {
     std::atomic<uint32_t> poolMessageBase{0};
     std::atomic<uint32_t> poolWindow{0};
     std::atomic<uint32_t> hostValue{0};
-    std::atomic<int> retries{1};           // -1 unlimited
+    std::atomic<int> retries{1};  // -1 unlimited
     std::atomic<int> reconnectSeconds{10};
     std::atomic<int> connectWaitSeconds{5};  // accepted, not used
     std::atomic<bool> started{false};        // NET_Startup succeeded; clients may start

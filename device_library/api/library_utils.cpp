@@ -23,7 +23,8 @@ int EnsureFolderOfPath(const char* path) {
     std::string folder = text.substr(0, last);
     if (IsFolder(folder)) return 1;
     // Create every missing prefix after the first (the drive or the root).
-    for (size_t cut = folder.find(separator); cut != std::string::npos; cut = folder.find(separator, cut + 1)) {
+    for (size_t cut = folder.find(separator); cut != std::string::npos;
+         cut = folder.find(separator, cut + 1)) {
         std::string prefix = folder.substr(0, folder.find(separator, cut + 1));
         if (IsFolder(prefix)) continue;
         // A file standing where a folder goes, or a folder that cannot be made, ends it.

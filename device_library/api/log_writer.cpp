@@ -1,7 +1,7 @@
 #include "log_writer.h"
 
-#include "winclock.h"
 #include "volumes.h"
+#include "winclock.h"
 
 #include <cstdio>
 #include <mutex>

@@ -37,18 +37,21 @@ bool Stop(NET_TRANSFER handle) {
 
 extern "C" {
 
-NET_TRANSFER NET_KEUploadFile(const char* did, const char* user, const char* password, const char* localPath) {
+NET_TRANSFER NET_KEUploadFile(const char* did, const char* user, const char* password,
+                              const char* localPath) {
     if (!did || !localPath) return nullptr;
     return ToHandle(CKEFileTransfer::StartUpload(MakeLogin(did, user, password), localPath));
 }
 
-NET_TRANSFER NET_KEDownloadAVFile(const char* did, const char* user, const char* password, const char* deviceFile,
-                                  const char* localPath) {
+NET_TRANSFER NET_KEDownloadAVFile(const char* did, const char* user, const char* password,
+                                  const char* deviceFile, const char* localPath) {
     if (!did || !deviceFile || !localPath) return nullptr;
     return ToHandle(CKEFileTransfer::StartDownload(MakeLogin(did, user, password), deviceFile, localPath));
 }
 
-bool NET_KEUploadFileWait(NET_TRANSFER transfer, int waitMs, int* percent) { return Wait(transfer, waitMs, percent); }
+bool NET_KEUploadFileWait(NET_TRANSFER transfer, int waitMs, int* percent) {
+    return Wait(transfer, waitMs, percent);
+}
 bool NET_KEDownloadAVFileWait(NET_TRANSFER transfer, int waitMs, int* percent) {
     return Wait(transfer, waitMs, percent);
 }

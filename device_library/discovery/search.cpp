@@ -22,7 +22,8 @@ std::vector<LocalAddress> LocalIPv4Addresses() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return addresses;
     for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP)) continue;
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP))
+            continue;
         const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
         addresses.push_back({ntohl(in->sin_addr.s_addr), if_nametoindex(entry->ifa_name)});
     }
@@ -120,7 +121,8 @@ void CSearch::ReceiveAndDeliver(int fd) {
     }
     if (n == 0) return;
     StoreSearchText(text_, datagram, static_cast<int>(n));
-    if (DiscoverCallback callback = Globals().discoverCallback.load()) callback(Handle(), 0, text_, userValue_);
+    if (DiscoverCallback callback = Globals().discoverCallback.load())
+        callback(Handle(), 0, text_, userValue_);
 }
 
 void* CSearch::Thread() {

@@ -8,8 +8,8 @@
 
 #include "search_messages.h"
 
-#include "jthread.h"
 #include "Pallox.h"
+#include "jthread.h"
 
 #include <atomic>
 #include <cstdint>

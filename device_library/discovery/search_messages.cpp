@@ -27,8 +27,8 @@ std::array<uint8_t, kModifyIpPacketSize> BuildModifyIpPacket(const ModifyIpReque
     int filled = request.all ? 4 : 1;
     for (int i = 0; i < filled; ++i) {
         uint32_t a = request.address[static_cast<size_t>(i)];
-        std::snprintf(reinterpret_cast<char*>(packet.data() + kAddressOffset + i * kAddressSize), kAddressSize,
-                      "%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+        std::snprintf(reinterpret_cast<char*>(packet.data() + kAddressOffset + i * kAddressSize),
+                      kAddressSize, "%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
     }
     std::copy(request.mac.begin(), request.mac.end(), packet.begin() + kMacOffset);
     packet[kTagOffset] = request.tag;

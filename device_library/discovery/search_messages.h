@@ -16,7 +16,7 @@ std::string BuildSearchProbe(int code);
 
 struct ModifyIpRequest {
     uint8_t tag = 0;
-    bool all = false;                 // false: only address 1 is filled in
+    bool all = false;  // false: only address 1 is filled in
     std::array<uint8_t, 6> mac{};
     std::array<uint32_t, 4> address{};  // host order: address 1 to 4
 };

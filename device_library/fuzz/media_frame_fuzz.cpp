@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pallox::PictureFormat picture;
         const auto* bytes = reinterpret_cast<const uint8_t*>(buffer.data());
         if (frame.IsKeyFrame() &&
-            pallox::ReadPictureFormat(bytes, static_cast<size_t>(length), frame.codec == pallox::kWireHevc, &picture) &&
+            pallox::ReadPictureFormat(bytes, static_cast<size_t>(length), frame.codec == pallox::kWireHevc,
+                                      &picture) &&
             (picture.width == 0 || picture.height == 0))
             std::abort();
     }

@@ -32,21 +32,21 @@ typedef struct PalloxClip* NET_CLIP;          // clip export job
 // Client start record: zero it, fill it, pass it; the library copies it whole. Little-endian,
 // 308 bytes, the layout fixed by the offsets asserted below.
 typedef struct ClientStartParams {
-    uint16_t kind;            // 1 = P2P device
-    uint16_t viewOn;          // 1 = draw pictures
-    uint32_t streamIndex;     // 0 main stream, other values sub stream (remote replay: channel)
-    uint32_t videoWnd;        // window drawn into
-    uint32_t notifyWnd;       // window of the posted form of client events
-    uint32_t notifyMsg;       // message id of that form
+    uint16_t kind;         // 1 = P2P device
+    uint16_t viewOn;       // 1 = draw pictures
+    uint32_t streamIndex;  // 0 main stream, other values sub stream (remote replay: channel)
+    uint32_t videoWnd;     // window drawn into
+    uint32_t notifyWnd;    // window of the posted form of client events
+    uint32_t notifyMsg;    // message id of that form
     uint8_t noHwSurface;
-    uint8_t deviceType;       // 5 = P2P camera
+    uint8_t deviceType;  // 5 = P2P camera
     uint8_t resendFlag;
     uint8_t reserved1;
     uint32_t webPort;
     int32_t latencyMs;
     uint8_t reserved2[12];
-    uint32_t userData;        // passed back as the fourth argument of every client event
-    char deviceId[161];       // P2P UID, NUL-terminated
+    uint32_t userData;   // passed back as the fourth argument of every client event
+    char deviceId[161];  // P2P UID, NUL-terminated
     char user[33];
     char password[66];
 } ClientStartParams;
@@ -55,21 +55,22 @@ typedef struct ClientParam {
     uint16_t width;
     uint16_t height;
     uint16_t frameRate;
-    uint8_t videoCodec;       // 96 H.264, 128 HEVC, 26 MJPEG
-    uint8_t audioCodec;       // 0 PCM, 1 G.711 A-law, 2 G.711 mu-law, 8 AAC, 9 G.722
+    uint8_t videoCodec;  // 96 H.264, 128 HEVC, 26 MJPEG
+    uint8_t audioCodec;  // 0 PCM, 1 G.711 A-law, 2 G.711 mu-law, 8 AAC, 9 G.722
     uint32_t streamRate;
 } ClientParam;
 
 #ifdef __cplusplus
 static_assert(sizeof(ClientStartParams) == 308, "ClientStartParams is a fixed 308-byte record");
-static_assert(offsetof(ClientStartParams, streamIndex) == 4 && offsetof(ClientStartParams, videoWnd) == 8 &&
-                  offsetof(ClientStartParams, notifyWnd) == 12 && offsetof(ClientStartParams, notifyMsg) == 16 &&
-                  offsetof(ClientStartParams, noHwSurface) == 20 && offsetof(ClientStartParams, deviceType) == 21 &&
-                  offsetof(ClientStartParams, resendFlag) == 22 && offsetof(ClientStartParams, webPort) == 24 &&
-                  offsetof(ClientStartParams, latencyMs) == 28 && offsetof(ClientStartParams, userData) == 44 &&
-                  offsetof(ClientStartParams, deviceId) == 48 && offsetof(ClientStartParams, user) == 209 &&
-                  offsetof(ClientStartParams, password) == 242,
-              "ClientStartParams field offsets");
+static_assert(
+    offsetof(ClientStartParams, streamIndex) == 4 && offsetof(ClientStartParams, videoWnd) == 8 &&
+        offsetof(ClientStartParams, notifyWnd) == 12 && offsetof(ClientStartParams, notifyMsg) == 16 &&
+        offsetof(ClientStartParams, noHwSurface) == 20 && offsetof(ClientStartParams, deviceType) == 21 &&
+        offsetof(ClientStartParams, resendFlag) == 22 && offsetof(ClientStartParams, webPort) == 24 &&
+        offsetof(ClientStartParams, latencyMs) == 28 && offsetof(ClientStartParams, userData) == 44 &&
+        offsetof(ClientStartParams, deviceId) == 48 && offsetof(ClientStartParams, user) == 209 &&
+        offsetof(ClientStartParams, password) == 242,
+    "ClientStartParams field offsets");
 static_assert(sizeof(ClientParam) == 12 && offsetof(ClientParam, videoCodec) == 6 &&
                   offsetof(ClientParam, streamRate) == 8,
               "ClientParam is a fixed 12-byte record");
@@ -78,8 +79,8 @@ static_assert(sizeof(ClientParam) == 12 && offsetof(ClientParam, videoCodec) == 
 // Client events: kind 1 state (1 connecting, 0 streaming, 6 refused, 4 waiting to retry, 3 lost,
 // 5 gave up), kind 6 recording (0 started, 1 stopped, 2 alarm started, 3 alarm stopped, 4 ended at
 // its length or a format change: start the next file, 5 alarm ended likewise, 6 and 7 the normal
-// or alarm file could not be written, sent instead of 1 or 3), kind 7 end of file. Called on library threads; the
-// library swallows anything it throws.
+// or alarm file could not be written, sent instead of 1 or 3), kind 7 end of file. Called on library threads;
+// the library swallows anything it throws.
 typedef void (*ClientEventCallback)(NET_CLIENT client, int kind, int value, uint32_t userData);
 // Discovery: text is one received datagram (NUL-terminated, valid only during the call), or
 // NULL on the idle tick about every 200 ms.
@@ -144,8 +145,10 @@ PALLOX_API int NET_SpeedNormal(NET_CLIENT client);
 PALLOX_API int NET_SpeedFast(NET_CLIENT client);
 
 // Device connection pool and commands.
-PALLOX_API bool NET_TUTKAddDeviceConnect(int deviceId, const char* did, const char* user, const char* password);
-PALLOX_API bool NET_TUTKModifyDeviceConnect(int deviceId, const char* did, const char* user, const char* password);
+PALLOX_API bool NET_TUTKAddDeviceConnect(int deviceId, const char* did, const char* user,
+                                         const char* password);
+PALLOX_API bool NET_TUTKModifyDeviceConnect(int deviceId, const char* did, const char* user,
+                                            const char* password);
 PALLOX_API bool NET_TUTKRemoveDeviceConnect(int deviceId);
 // Sends a JSON command on the device's pooled session and copies the raw reply into reply.
 // The reply is NOT terminated: zero the buffer and pass sizeof(buffer) - 1 to read it as text.
@@ -156,11 +159,11 @@ PALLOX_API bool NET_KEConfig(int deviceId, const char* command, char* reply, int
 // File transfer. Wait: false while running (percent = progress); true once ended (percent =
 // final progress, 100 only on success), after which the handle is freed.
 PALLOX_API NET_TRANSFER NET_KEUploadFile(const char* did, const char* user, const char* password,
-                                        const char* localPath);
+                                         const char* localPath);
 PALLOX_API bool NET_KEUploadFileWait(NET_TRANSFER transfer, int waitMs, int* percent);
 PALLOX_API bool NET_KEUploadFileStop(NET_TRANSFER transfer);
 PALLOX_API NET_TRANSFER NET_KEDownloadAVFile(const char* did, const char* user, const char* password,
-                                            const char* deviceFile, const char* localPath);
+                                             const char* deviceFile, const char* localPath);
 PALLOX_API bool NET_KEDownloadAVFileWait(NET_TRANSFER transfer, int waitMs, int* percent);
 PALLOX_API bool NET_KEDownloadAVFileStop(NET_TRANSFER transfer);
 
@@ -202,8 +205,9 @@ PALLOX_API int NET_ClientStopTalk(NET_CLIENT client);
 PALLOX_API int NET_ClientIsTalking(NET_CLIENT client);
 
 // Clip export.
-PALLOX_API NET_CLIP NET_ClientReplayStartClip(const char* sourcePath, const char* targetPath, int startSeconds,
-                                             int endSeconds, uintptr_t userValue, int mode);
+PALLOX_API NET_CLIP NET_ClientReplayStartClip(const char* sourcePath, const char* targetPath,
+                                              int startSeconds, int endSeconds, uintptr_t userValue,
+                                              int mode);
 PALLOX_API NET_CLIP NET_ClientReplayPauseClip(NET_CLIP clip);
 PALLOX_API void NET_ClientReplayContinueClip(NET_CLIP clip, const char* sourcePath, int startSeconds,
                                              int endSeconds);
@@ -211,7 +215,8 @@ PALLOX_API void NET_ClientReplayStopClip(NET_CLIP clip);
 PALLOX_API ClipCallback NET_SetClipCallback(ClipCallback callback);
 
 // Vendor-named entries kept for compatibility; they have no effect.
-PALLOX_API bool NET_TUTKUploadFile(const char* did, const char* user, const char* password, const char* localPath);
+PALLOX_API bool NET_TUTKUploadFile(const char* did, const char* user, const char* password,
+                                   const char* localPath);
 PALLOX_API bool NET_TUTKUploadFileWait(void* transfer, int waitMs, int* percent);
 PALLOX_API bool NET_TUTKUploadFileStop(void* transfer);
 PALLOX_API bool NET_TUTKDownloadAVFile(const char* did, const char* user, const char* password,
@@ -221,7 +226,8 @@ PALLOX_API bool NET_TUTKDownloadAVFileStop(void* transfer);
 PALLOX_API bool NET_TUTKListAVFile(int deviceId, void* list, int size, int* count);
 PALLOX_API bool NET_TUTKListEvent(int deviceId, void* list, int size, int* count);
 PALLOX_API bool NET_TUTKGetConfig(int deviceId, int command, void* buffer, int size);
-PALLOX_API bool NET_TUTKSetConfig(int deviceId, int command, const void* data, int size, void* reply, int replySize);
+PALLOX_API bool NET_TUTKSetConfig(int deviceId, int command, const void* data, int size, void* reply,
+                                  int replySize);
 
 #ifdef __cplusplus
 }

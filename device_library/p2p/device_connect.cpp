@@ -11,7 +11,10 @@
 namespace pallox {
 
 CTUTKDeviceConnect::CTUTKDeviceConnect(int deviceId, std::string did, std::string user, std::string password)
-    : deviceId_(deviceId), did_(std::move(did)), user_(std::move(user)), password_(std::move(password)),
+    : deviceId_(deviceId),
+      did_(std::move(did)),
+      user_(std::move(user)),
+      password_(std::move(password)),
       wake_(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
 
 CTUTKDeviceConnect::~CTUTKDeviceConnect() {
@@ -21,7 +24,8 @@ CTUTKDeviceConnect::~CTUTKDeviceConnect() {
     CloseHandle(wake_);
 }
 
-bool CTUTKDeviceConnect::SameLogin(std::string_view did, std::string_view user, std::string_view password) const {
+bool CTUTKDeviceConnect::SameLogin(std::string_view did, std::string_view user,
+                                   std::string_view password) const {
     return did_ == did && user_ == user && password_ == password;
 }
 

@@ -50,7 +50,7 @@ private:
     const std::string did_, user_, password_;
     std::mutex commandLock_;  // guards session_ and orders every exchange on it
     int session_ = -1;
-    HANDLE wake_;  // manual-reset event: set to end the waits at once
+    HANDLE wake_;            // manual-reset event: set to end the waits at once
     std::mutex reportLock_;  // makes "not stopping, so post" one step against StopSoon
 };
 

@@ -40,7 +40,8 @@ std::vector<std::shared_ptr<CTUTKDeviceConnect>> CTUTKDeviceConnectPool::TakeAll
 }
 
 std::shared_ptr<CTUTKDeviceConnect> CTUTKDeviceConnectPool::StartDevice(int deviceId, const char* did,
-                                                                        const char* user, const char* password) {
+                                                                        const char* user,
+                                                                        const char* password) {
     auto device = std::make_shared<CTUTKDeviceConnect>(deviceId, Text(did), Text(user), Text(password));
     if (device->Start() < 0) return nullptr;
     return device;

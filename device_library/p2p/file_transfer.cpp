@@ -4,8 +4,8 @@
 #include "ke_trans.h"
 #include "p2p_transport.h"
 
-#include "winclock.h"
 #include "volumes.h"
+#include "winclock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,11 +39,15 @@ RecordDate DateOfDeviceFile(const std::string& name) {
         if (c < '0' || c > '9' || value > 99999999) break;
         value = value * 10 + (c - '0');
     }
-    return {static_cast<int>(value / 10000), static_cast<int>(value % 10000 / 100), static_cast<int>(value % 100)};
+    return {static_cast<int>(value / 10000), static_cast<int>(value % 10000 / 100),
+            static_cast<int>(value % 100)};
 }
 
-CKEFileTransfer::CKEFileTransfer(Direction direction, Login login, std::string deviceFile, std::string localPath)
-    : direction_(direction), login_(std::move(login)), deviceFile_(std::move(deviceFile)),
+CKEFileTransfer::CKEFileTransfer(Direction direction, Login login, std::string deviceFile,
+                                 std::string localPath)
+    : direction_(direction),
+      login_(std::move(login)),
+      deviceFile_(std::move(deviceFile)),
       localPath_(std::move(localPath)) {}
 
 CKEFileTransfer::~CKEFileTransfer() {
@@ -60,8 +64,8 @@ std::unique_ptr<CKEFileTransfer> CKEFileTransfer::StartUpload(Login login, std::
 
 std::unique_ptr<CKEFileTransfer> CKEFileTransfer::StartDownload(Login login, std::string deviceFile,
                                                                 std::string localPath) {
-    std::unique_ptr<CKEFileTransfer> transfer(
-        new CKEFileTransfer(Direction::kDownload, std::move(login), std::move(deviceFile), std::move(localPath)));
+    std::unique_ptr<CKEFileTransfer> transfer(new CKEFileTransfer(
+        Direction::kDownload, std::move(login), std::move(deviceFile), std::move(localPath)));
     if (!transfer->Request() || transfer->Start() < 0) return nullptr;
     return transfer;
 }

@@ -26,7 +26,8 @@ public:
 
     // Negotiate on the calling thread and start the worker; nullptr on any failure.
     static std::unique_ptr<CKEFileTransfer> StartUpload(Login login, std::string localPath);
-    static std::unique_ptr<CKEFileTransfer> StartDownload(Login login, std::string deviceFile, std::string localPath);
+    static std::unique_ptr<CKEFileTransfer> StartDownload(Login login, std::string deviceFile,
+                                                          std::string localPath);
 
     ~CKEFileTransfer() override;
 

@@ -130,8 +130,9 @@ int ReadMediaFrame(int session, int channel, uint32_t* code, char* data, int dat
 
 int SendTalkFrame(int session, const char* data, int length, const uint8_t info[kFrameInfoSize]) {
     FrameHeader header{static_cast<uint32_t>(length + kFrameInfoSize), kCodeTalkAudio, 3};
-    std::vector<char> frame = MakeFrame(header, {std::string_view(reinterpret_cast<const char*>(info), kFrameInfoSize),
-                                                 std::string_view(data, static_cast<size_t>(length))});
+    std::vector<char> frame =
+        MakeFrame(header, {std::string_view(reinterpret_cast<const char*>(info), kFrameInfoSize),
+                           std::string_view(data, static_cast<size_t>(length))});
     int result = Transport().Write(session, kChannelTalk, frame.data(), static_cast<int>(frame.size()));
     return result < 0 ? result : length;
 }

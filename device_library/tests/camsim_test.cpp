@@ -27,7 +27,8 @@ constexpr uint32_t kBase = 0x2B10, kWindow = 77;
 class P2pService : public ::testing::Environment {
 public:
     void SetUp() override {
-        p2pd_ = std::make_unique<camsim::testing::ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
+        p2pd_ = std::make_unique<camsim::testing::ChildProcess>(
+            "p2pd", std::vector<std::string>{"--port", "0", "-q"});
         ASSERT_TRUE(p2pd_->started());
         auto ready = p2pd_->ReadLine(10000);
         ASSERT_TRUE(ready);
@@ -74,7 +75,9 @@ protected:
         simulator->Stop();
         std::filesystem::remove_all(folder);
     }
-    static PostedMessage Link(int device, uint32_t event) { return {kWindow, kBase + uint32_t(device), event, 0}; }
+    static PostedMessage Link(int device, uint32_t event) {
+        return {kWindow, kBase + uint32_t(device), event, 0};
+    }
     static std::string Read(const std::filesystem::path& path) {
         std::ostringstream out;
         out << std::ifstream(path, std::ios::binary).rdbuf();
@@ -136,22 +139,24 @@ TEST_F(CamsimTest, UploadResumesWhereTheDeviceStopped) {
     NET_TRANSFER first = NET_KEUploadFile(kDid, "admin", "secret", local.c_str());
     ASSERT_NE(first, nullptr);
     int percent = 0;
-    while (!NET_KEUploadFileWait(first, 10, &percent) && percent < 20) {
-    }
+    while (!NET_KEUploadFileWait(first, 10, &percent) && percent < 20) {}
     NET_KEUploadFileStop(first);
     camsim::Camera& camera = simulator->camera(0);
-    size_t held = camera.Inspect([](const camsim::CameraState& s) { return s.uploads.at("firmware.bin").bytes.size(); });
+    size_t held = camera.Inspect(
+        [](const camsim::CameraState& s) { return s.uploads.at("firmware.bin").bytes.size(); });
     ASSERT_LT(held, content.size());
 
     NET_TRANSFER second = NET_KEUploadFile(kDid, "admin", "secret", local.c_str());
     ASSERT_NE(second, nullptr);
-    while (!NET_KEUploadFileWait(second, 1000, &percent)) {
-    }
+    while (!NET_KEUploadFileWait(second, 1000, &percent)) {}
     EXPECT_EQ(percent, 100);
-    ASSERT_TRUE(camera.WaitFor([&](const camsim::CameraState& s) {
-        return s.uploads.at("firmware.bin").bytes.size() == content.size();
-    }, 10000));
-    auto bytes = camera.Inspect([](const camsim::CameraState& s) { return s.uploads.at("firmware.bin").bytes; });
+    ASSERT_TRUE(camera.WaitFor(
+        [&](const camsim::CameraState& s) {
+            return s.uploads.at("firmware.bin").bytes.size() == content.size();
+        },
+        10000));
+    auto bytes =
+        camera.Inspect([](const camsim::CameraState& s) { return s.uploads.at("firmware.bin").bytes; });
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
 }
 
@@ -166,8 +171,7 @@ TEST_F(CamsimTest, DownloadResumesAtTheLocalFileSize) {
     NET_TRANSFER transfer = NET_KEDownloadAVFile(kDid, "admin", "secret", name.c_str(), local.c_str());
     ASSERT_NE(transfer, nullptr);
     int percent = 0;
-    while (!NET_KEDownloadAVFileWait(transfer, 1000, &percent)) {
-    }
+    while (!NET_KEDownloadAVFileWait(transfer, 1000, &percent)) {}
     EXPECT_EQ(percent, 100);
     EXPECT_EQ(Read(local), content);
 }

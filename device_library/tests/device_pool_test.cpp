@@ -32,7 +32,9 @@ protected:
     }
     ~DevicePoolTest() override { CTUTKDeviceConnectPool::Destroy(); }
 
-    void AnswerKeepAlive(int result) { net.Feed(kSession, 0, Frame(0, R"({"result":)" + std::to_string(result) + "}")); }
+    void AnswerKeepAlive(int result) {
+        net.Feed(kSession, 0, Frame(0, R"({"result":)" + std::to_string(result) + "}"));
+    }
     // Lets the device's 10-second wait run out once it is waiting.
     void NextInterval() {
         clock.waitForTimedWaiters(1);
@@ -136,13 +138,14 @@ TEST_F(DevicePoolTest, ReplacedDeviceReportsNothingOnceModified) {
     net.WaitForHeldRead();  // the old login's keep-alive waits for its answer
     AnswerKeepAlive(0);
     net.connectResult = -6;
-    auto modify = std::async(std::launch::async,
-                             [] { return NET_TUTKModifyDeviceConnect(kDevice, "UID-1", "admin", "changed"); });
+    auto modify = std::async(
+        std::launch::async, [] { return NET_TUTKModifyDeviceConnect(kDevice, "UID-1", "admin", "changed"); });
     Messages(3);  // the new device is connecting
     net.HoldReads(false);
     EXPECT_TRUE(modify.get());
-    EXPECT_EQ(RecordedMessages::Get().All(),
-              (std::vector{Link(NET_DEVICE_CONNECTING), Link(NET_DEVICE_ONLINE), Link(NET_DEVICE_CONNECTING)}));
+    EXPECT_EQ(
+        RecordedMessages::Get().All(),
+        (std::vector{Link(NET_DEVICE_CONNECTING), Link(NET_DEVICE_ONLINE), Link(NET_DEVICE_CONNECTING)}));
 }
 
 TEST_F(DevicePoolTest, CommandRepliesKeepTheChannelInStep) {

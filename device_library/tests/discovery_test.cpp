@@ -57,7 +57,8 @@ public:
         sendto(fd_, unicast.data(), unicast.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         sockaddr_in all = to;
         all.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-        sendto(fd_, broadcast.data(), broadcast.size(), 0, reinterpret_cast<const sockaddr*>(&all), sizeof all);
+        sendto(fd_, broadcast.data(), broadcast.size(), 0, reinterpret_cast<const sockaddr*>(&all),
+               sizeof all);
     }
 
 private:

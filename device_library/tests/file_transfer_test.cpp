@@ -35,7 +35,9 @@ protected:
     ~FileTransferTest() override { std::filesystem::remove_all(folder); }
 
     std::string Path(const char* name) const { return (folder / name).string(); }
-    static void Write(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+    static void Write(const std::string& path, const std::string& data) {
+        std::ofstream(path, std::ios::binary) << data;
+    }
     static std::string Read(const std::string& path) {
         std::ostringstream out;
         out << std::ifstream(path, std::ios::binary).rdbuf();
@@ -55,8 +57,7 @@ protected:
     }
     static int Finish(NET_TRANSFER transfer, bool download) {
         int percent = -1;
-        while (!(download ? NET_KEDownloadAVFileWait : NET_KEUploadFileWait)(transfer, 1000, &percent)) {
-        }
+        while (!(download ? NET_KEDownloadAVFileWait : NET_KEUploadFileWait)(transfer, 1000, &percent)) {}
         return percent;
     }
 
@@ -76,9 +77,11 @@ TEST_F(FileTransferTest, UploadResumesAtTheDeviceOffsetAndResendsShortWrites) {
     EXPECT_EQ(net.Written(kSession, 6), content.substr(3000));
     std::vector<std::string> commands = Commands();
     ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands[0],
-              R"({"pro":"upload_file_request","cmd":204,"filename":"fw.bin","filesize":12000,"user":"admin","pwd":"pw"})");
-    EXPECT_EQ(commands[1], R"({"pro":"upload_file","cmd":205,"filename":"fw.bin","filesize":12000,"offset":3000})");
+    EXPECT_EQ(
+        commands[0],
+        R"({"pro":"upload_file_request","cmd":204,"filename":"fw.bin","filesize":12000,"user":"admin","pwd":"pw"})");
+    EXPECT_EQ(commands[1],
+              R"({"pro":"upload_file","cmd":205,"filename":"fw.bin","filesize":12000,"offset":3000})");
 }
 
 TEST_F(FileTransferTest, RefusedOrImpossibleRequestsGiveNoHandle) {
@@ -108,12 +111,14 @@ TEST_F(FileTransferTest, DownloadStopsAtFilesizeAndSendsTheDateOfTheName) {
     std::string content = Bytes(11000, 'k');
     Reply(R"({"result":0,"filesize":11000})");
     net.Feed(kSession, 7, content + "TRAILING");
-    NET_TRANSFER transfer = NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_080000.h265", Path("a.h265").c_str());
+    NET_TRANSFER transfer =
+        NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_080000.h265", Path("a.h265").c_str());
     ASSERT_NE(transfer, nullptr);
     EXPECT_EQ(Finish(transfer, true), 100);
     EXPECT_EQ(Read(Path("a.h265")), content);
-    EXPECT_EQ(Commands().at(0), R"({"pro":"download_file_request","cmd":206,"filename":"20240102_080000.h265",)"
-                                R"("offset":0,"user":"admin","pwd":"pw","year":2024,"month":1,"date":2})");
+    EXPECT_EQ(Commands().at(0),
+              R"({"pro":"download_file_request","cmd":206,"filename":"20240102_080000.h265",)"
+              R"("offset":0,"user":"admin","pwd":"pw","year":2024,"month":1,"date":2})");
     char rest[8];
     int size = 8;
     EXPECT_EQ(net.Read(kSession, 7, rest, &size, 0), 0);  // nothing past filesize was taken
@@ -124,7 +129,8 @@ TEST_F(FileTransferTest, DownloadResumesAtTheLocalFileSize) {
     Write(Path("b.h265"), content.substr(0, 4000));
     Reply(R"({"result":0,"filesize":5000})");
     net.Feed(kSession, 7, content.substr(4000));
-    NET_TRANSFER transfer = NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", Path("b.h265").c_str());
+    NET_TRANSFER transfer =
+        NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", Path("b.h265").c_str());
     ASSERT_NE(transfer, nullptr);
     EXPECT_EQ(Finish(transfer, true), 100);
     EXPECT_EQ(Read(Path("b.h265")), content);
@@ -143,7 +149,8 @@ TEST_F(FileTransferTest, SilentDeviceOrFullDiskEndsTheDownloadBelowHundred) {
         FakeTransport scripted;
         scripted.Feed(kSession, 0, Frame(0, R"({"result":0,"filesize":8000})"));
         scripted.Feed(kSession, 7, Bytes(4000, 's'));  // then nothing more
-        NET_TRANSFER transfer = NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", c.localPath.c_str());
+        NET_TRANSFER transfer =
+            NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", c.localPath.c_str());
         ASSERT_NE(transfer, nullptr);
         EXPECT_LT(Finish(transfer, true), 100);
     }
@@ -176,7 +183,10 @@ TEST(DeviceFileDate, ComesFromTheDigitsBeforeTheFirstUnderscore) {
     struct Case {
         const char* name;
         int year, month, day;
-    } cases[] = {{"20240102_120000.h265", 2024, 1, 2}, {"19991231_x", 1999, 12, 31}, {"abc_1", 0, 0, 0}, {"", 0, 0, 0}};
+    } cases[] = {{"20240102_120000.h265", 2024, 1, 2},
+                 {"19991231_x", 1999, 12, 31},
+                 {"abc_1", 0, 0, 0},
+                 {"", 0, 0, 0}};
     for (const Case& c : cases) {
         RecordDate date = DateOfDeviceFile(c.name);
         EXPECT_EQ(date.year, c.year) << c.name;

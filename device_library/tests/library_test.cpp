@@ -28,7 +28,9 @@ struct Event {
     uint32_t user;
 };
 std::vector<Event> gEvents;
-void RecordEvent(NET_CLIENT client, int kind, int value, uint32_t user) { gEvents.push_back({client, kind, value, user}); }
+void RecordEvent(NET_CLIENT client, int kind, int value, uint32_t user) {
+    gEvents.push_back({client, kind, value, user});
+}
 void OtherCallback(NET_CLIENT, int, int, uint32_t) {}
 void ThrowingCallback(NET_CLIENT, int, int, uint32_t) { throw std::runtime_error("host bug"); }
 
@@ -105,7 +107,8 @@ TEST(ClientEvents, WithoutCallbackStateAndRecordingEventsArePosted) {
     NotifyClient(nullptr, params, 7, 0);  // no posted form
     params.notifyWnd = 0;
     NotifyClient(nullptr, params, 1, 0);  // nowhere to post
-    EXPECT_EQ(RecordedMessages::Get().All(), (std::vector<PostedMessage>{{9, 0x500, 1, 4}, {9, 0x500, 6, 2}}));
+    EXPECT_EQ(RecordedMessages::Get().All(),
+              (std::vector<PostedMessage>{{9, 0x500, 1, 4}, {9, 0x500, 6, 2}}));
 }
 
 TEST(Exports, NullHandlesReturnTheFailureValues) {
@@ -160,7 +163,8 @@ TEST_F(FolderTest, DiagnosticLogLandsOnDriveC) {
     text << std::ifstream(root / "c" / "lw_log.txt").rdbuf();
     std::string log = text.str();
     // "hh-mm-ss  " before each writer's line; NET_Log adds no prefix.
-    std::regex expected(R"(\d\d-\d\d-\d\d  WaveIn Start failed! error:5\n\d\d-\d\d-\d\d  capture error : 7\nraw text\n)");
+    std::regex expected(
+        R"(\d\d-\d\d-\d\d  WaveIn Start failed! error:5\n\d\d-\d\d-\d\d  capture error : 7\nraw text\n)");
     EXPECT_TRUE(std::regex_match(log, expected)) << log;
 }
 
@@ -170,8 +174,9 @@ TEST(Base64Private, UsesTheLibraryAlphabetAndPadding) {
     } cases[] = {{"", ""}, {"a", "eK=="}, {"ab", "eu7="}, {"abc", "euw5"}, {"admin:pw", "eu3v0ui8SAS="}};
     for (const Case& c : cases) {
         char out[32];
-        EXPECT_STREQ(EncodeBase64Private(reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size(), out),
-                     c.out.c_str())
+        EXPECT_STREQ(
+            EncodeBase64Private(reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size(), out),
+            c.out.c_str())
             << c.in;
     }
 }

@@ -46,8 +46,13 @@ Bytes Decoded(const camsim::AudioLoop& loop, size_t first, size_t count) {
         if (loop.codec == camsim::AudioCodec::kAac) {
             // One ADTS frame per raw block: MPEG-2 LC, 16000 Hz (index 8), mono.
             const size_t raw = f.size() - 4, length = raw + 7;
-            Bytes adts = {0xFF, 0xF9, 0x60, uint8_t(0x40 | (length >> 11 & 3)), uint8_t(length >> 3),
-                          uint8_t((length & 7) << 5 | 0x1F), 0xFC};
+            Bytes adts = {0xFF,
+                          0xF9,
+                          0x60,
+                          uint8_t(0x40 | (length >> 11 & 3)),
+                          uint8_t(length >> 3),
+                          uint8_t((length & 7) << 5 | 0x1F),
+                          0xFC};
             adts.insert(adts.end(), f.begin() + 4, f.end());
             const uint8_t* in = adts.data();
             int left = int(adts.size());
@@ -268,7 +273,8 @@ TEST_F(SoundTalkTest, TalkSendsTheMicrophoneAsAlawAfterDroppingTwoBlocks) {
     const auto payloads = camera.Inspect([](const camsim::CameraState& s) { return s.talk_payloads; });
     ASSERT_EQ(payloads.size(), kBlocks - 2);
     for (size_t i = 0; i + 2 < kBlocks; ++i)
-        EXPECT_EQ(payloads[i], Alaw(Bytes(microphone.begin() + (i + 2) * 320, microphone.begin() + (i + 3) * 320)))
+        EXPECT_EQ(payloads[i],
+                  Alaw(Bytes(microphone.begin() + (i + 2) * 320, microphone.begin() + (i + 3) * 320)))
             << "block " << i + 2;
     // Each frame whole: header {176, code 1, talk 3}, frame info {A-law 0x008D, flags 4, zeros}.
     const std::vector<std::string> writes = transport_.TalkWrites();
@@ -285,10 +291,10 @@ TEST_F(SoundTalkTest, TalkSendsTheMicrophoneAsAlawAfterDroppingTwoBlocks) {
     ASSERT_EQ(NET_ClientStartTalk(client), 1);
     ASSERT_EQ(NET_ClientStopTalk(client), 1);
     EXPECT_EQ(NET_ClientIsTalking(client), 0);
-    EXPECT_EQ(CommandsWith("talk_"), (std::vector<std::string>{R"({"pro":"talk_start","cmd":129})",
-                                                               R"({"pro":"talk_stop","cmd":130})",
-                                                               R"({"pro":"talk_start","cmd":129})",
-                                                               R"({"pro":"talk_stop","cmd":130})"}));
+    EXPECT_EQ(
+        CommandsWith("talk_"),
+        (std::vector<std::string>{R"({"pro":"talk_start","cmd":129})", R"({"pro":"talk_stop","cmd":130})",
+                                  R"({"pro":"talk_start","cmd":129})", R"({"pro":"talk_stop","cmd":130})"}));
 }
 
 TEST_F(SoundTalkTest, TalkFailuresLeaveNoTalkRunning) {
@@ -299,9 +305,11 @@ TEST_F(SoundTalkTest, TalkFailuresLeaveNoTalkRunning) {
     // The quiet camera's loudspeaker is off: it refuses "talk_start".
     const int session = pallox::Transport().Connect("CAMS-000004-QUIET");
     ASSERT_GE(session, 0);
-    ASSERT_GT(pallox::SendCommand(session, pallox::kCodeCommand,
-                                  R"({"pro":"get_media_parms","cmd":128,"user":"admin","pwd":"admin","audio_output_enbale":0})"),
-              0);
+    ASSERT_GT(
+        pallox::SendCommand(
+            session, pallox::kCodeCommand,
+            R"({"pro":"get_media_parms","cmd":128,"user":"admin","pwd":"admin","audio_output_enbale":0})"),
+        0);
     char reply[512];
     uint32_t code = 0;
     ASSERT_GT(pallox::ReadCommandReply(session, &code, reply, sizeof(reply)), 0);
@@ -324,7 +332,8 @@ TEST_F(SoundTalkTest, TalkFailuresLeaveNoTalkRunning) {
         std::ifstream in(log);
         in.seekg(std::streamoff(logged));
         const std::string added{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_TRUE(std::regex_search(added, std::regex(R"(  waveInOpen failed! error:-?\d+,\d+,uWavNum :0\n)")))
+        EXPECT_TRUE(
+            std::regex_search(added, std::regex(R"(  waveInOpen failed! error:-?\d+,\d+,uWavNum :0\n)")))
             << added;
         EXPECT_TRUE(std::regex_search(added, std::regex(R"(  WaveIn Start failed! error:-?\d+\n)"))) << added;
     }

@@ -104,7 +104,8 @@ RecordedFile ParseRecordFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string b{std::istreambuf_iterator<char>(in), {}};
     RecordedFile f;
-    if (b.size() < 35 + 22 || b.compare(0, 7, "pvxnrkd") != 0 || b.compare(b.size() - 8, 8, "ENDINDEX") != 0) return f;
+    if (b.size() < 35 + 22 || b.compare(0, 7, "pvxnrkd") != 0 || b.compare(b.size() - 8, 8, "ENDINDEX") != 0)
+        return f;
     f.videoCodec = uint8_t(b[7]);
     f.audioCodec = uint8_t(b[8]);
     f.width = LE16(b, 9);
@@ -132,7 +133,8 @@ RecordedFile ParseRecordFile(const fs::path& path) {
         at += 12 + (word >> 12);
     }
     f.indexMatches = b.compare(begin, 10, "BEGININDEX") == 0 && keyOffsets.size() == n;
-    for (uint32_t i = 0; f.indexMatches && i < n; ++i) f.indexMatches = LE32(b, begin + 10 + 16 * i) == keyOffsets[i];
+    for (uint32_t i = 0; f.indexMatches && i < n; ++i)
+        f.indexMatches = LE32(b, begin + 10 + 16 * i) == keyOffsets[i];
     return f;
 }
 
@@ -191,7 +193,9 @@ protected:
         }
         return c;
     }
-    bool WaitFor(NET_CLIENT c, std::vector<std::pair<int, int>> expected) { return gEvents.WaitFor(users_[c], expected); }
+    bool WaitFor(NET_CLIENT c, std::vector<std::pair<int, int>> expected) {
+        return gEvents.WaitFor(users_[c], expected);
+    }
     std::vector<int> Values(NET_CLIENT c, int kind) { return gEvents.Values(users_[c], kind); }
     void Stop(NET_CLIENT c) {
         NET_ClientStop(c);
@@ -221,7 +225,10 @@ protected:
 
 TEST_F(StreamClientTest, StreamingStartsAndStopsWithTheStreamCommands) {
     AddCamera();
-    struct Case { uint32_t index; int video; };
+    struct Case {
+        uint32_t index;
+        int video;
+    };
     for (Case c : {Case{0, 0}, Case{1, 1}, Case{7, 1}}) {
         const size_t before = transport_.Commands().size();
         NET_CLIENT client = Start(c.index);
@@ -235,7 +242,8 @@ TEST_F(StreamClientTest, StreamingStartsAndStopsWithTheStreamCommands) {
         ASSERT_EQ(sent.size(), before + 2);
         EXPECT_EQ(sent[before], R"({"pro":"stream","cmd":111,"user":"admin","pwd":"admin","video":)" +
                                     std::to_string(c.video) + R"(,"audio":1})");
-        EXPECT_EQ(sent[before + 1], R"({"pro":"stream","cmd":111,"user":"admin","pwd":"admin","video":-1,"audio":-1})");
+        EXPECT_EQ(sent[before + 1],
+                  R"({"pro":"stream","cmd":111,"user":"admin","pwd":"admin","video":-1,"audio":-1})");
     }
 }
 
@@ -424,15 +432,17 @@ TEST_F(StreamClientTest, RetriesWaitTheReconnectInterval) {
 
 TEST_F(StreamClientTest, RemotePlaybackIsRecordedAndPausedByState) {
     WriteSdClip(config_.sd_folder, {2024, 1, 5, 10, 0, 0}, 3, 0,
-                *media_.Video({camsim::VideoCodec::kH264, 320, 180, 25}), *media_.Audio(camsim::AudioCodec::kAlaw));
+                *media_.Video({camsim::VideoCodec::kH264, 320, 180, 25}),
+                *media_.Audio(camsim::AudioCodec::kAlaw));
     AddCamera();
     ClientStartParams p = Params();
     NET_CLIENT client = Track(NET_TUTKRemoteReplay(&p, "2024-01-05 10:00:01", 0), p);
     ASSERT_NE(client, nullptr);
     ASSERT_TRUE(WaitFor(client, {{1, 0}}));
-    EXPECT_EQ(CommandsWith("get_record_stream"),
-              std::vector<std::string>{
-                  R"({"pro":"get_record_stream","cmd":117,"user":"admin","pwd":"admin","start_time":"2024-01-05 10:00:01"})"});
+    EXPECT_EQ(
+        CommandsWith("get_record_stream"),
+        std::vector<std::string>{
+            R"({"pro":"get_record_stream","cmd":117,"user":"admin","pwd":"admin","start_time":"2024-01-05 10:00:01"})"});
     ASSERT_EQ(NET_ClientStartRecord(client, Path("remote.h265").c_str(), 1), 1);
     ASSERT_TRUE(WaitFor(client, {{6, 0}, {6, 1}, {6, 4}}));
     RecordedFile f = ParseRecordFile(Path("remote.h265"));
@@ -456,7 +466,8 @@ TEST_F(StreamClientTest, RemotePlaybackIsRecordedAndPausedByState) {
 // lost stream requests the recording anew, and its position starts again.
 TEST_F(StreamClientTest, RemotePlaybackPositionFollowsTheRecordingsTimestamps) {
     WriteSdClip(config_.sd_folder, {2024, 1, 5, 10, 0, 0}, 8, 0,
-                *media_.Video({camsim::VideoCodec::kH264, 320, 180, 25}), *media_.Audio(camsim::AudioCodec::kAlaw));
+                *media_.Video({camsim::VideoCodec::kH264, 320, 180, 25}),
+                *media_.Audio(camsim::AudioCodec::kAlaw));
     camsim::FaultSettings faults;
     faults.drop_after_ms = 3000;  // of the camera's time
     AddCamera(faults, &deviceClock_);
@@ -492,7 +503,8 @@ TEST_F(StreamClientTest, RemotePlaybackPositionFollowsTheRecordingsTimestamps) {
 // receiver waits once the queue is full.
 TEST_F(StreamClientTest, RemotePlaybackQueuesAboutHalfASecondOfFrames) {
     WriteSdClip(config_.sd_folder, {2024, 1, 5, 10, 0, 0}, 4, 0,
-                *media_.Video({camsim::VideoCodec::kH264, 320, 180, 25}), *media_.Audio(camsim::AudioCodec::kAlaw));
+                *media_.Video({camsim::VideoCodec::kH264, 320, 180, 25}),
+                *media_.Audio(camsim::AudioCodec::kAlaw));
     AddCamera({}, &deviceClock_);
     px::VirtualClock clock;
     px::ScopedClock scoped(clock);

@@ -10,12 +10,12 @@
 // --ready prints "ready <x> <y> <width> <height> <client x> <client y>" (screen coordinates of
 // the wall and of its client area) once the windows are on screen, then runs until standard
 // input is closed (for tests that take a screenshot).
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "mmsystem.h"
 #include "tile_wall.h"
@@ -39,12 +39,18 @@ int main(int argc, char** argv) {
     std::string backend, save;
     bool ready = false, video = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--backend") && i + 1 < argc) backend = argv[++i];
-        else if (!std::strcmp(argv[i], "--save") && i + 1 < argc) save = argv[++i];
-        else if (!std::strcmp(argv[i], "--ready")) ready = true;
-        else if (!std::strcmp(argv[i], "--video")) video = true;
+        if (!std::strcmp(argv[i], "--backend") && i + 1 < argc)
+            backend = argv[++i];
+        else if (!std::strcmp(argv[i], "--save") && i + 1 < argc)
+            save = argv[++i];
+        else if (!std::strcmp(argv[i], "--ready"))
+            ready = true;
+        else if (!std::strcmp(argv[i], "--video"))
+            video = true;
         else {
-            std::fprintf(stderr, "usage: desktop-demo [--backend sdl|headless] [--video] [--save FILE.png] [--ready]\n");
+            std::fprintf(
+                stderr,
+                "usage: desktop-demo [--backend sdl|headless] [--video] [--save FILE.png] [--ready]\n");
             return 2;
         }
     }
@@ -87,13 +93,12 @@ int main(int argc, char** argv) {
         POINT client{0, 0};
         ClientToScreen(wall, &client);
         std::printf("ready %d %d %d %d %d %d\n", static_cast<int>(r.left), static_cast<int>(r.top),
-                    static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top), static_cast<int>(client.x),
-                    static_cast<int>(client.y));
+                    static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top),
+                    static_cast<int>(client.x), static_cast<int>(client.y));
         std::fflush(stdout);
         std::thread([wall] {
             char buf[64];
-            while (read(0, buf, sizeof buf) > 0) {
-            }
+            while (read(0, buf, sizeof buf) > 0) {}
             PostMessage(wall, WM_CLOSE, 0, 0);
         }).detach();
     }

@@ -61,7 +61,8 @@ void ensureResources() {
     if (s.picture) return;
     s.picture = makePicture();
     // The tool strip's caption font: Tahoma of 8.5 points.
-    s.caption = CreateFont(-MulDiv(85, 96, 720), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    s.caption =
+        CreateFont(-MulDiv(85, 96, 720), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
     s.state = CreateFont(-14, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
 }
 
@@ -83,7 +84,8 @@ void paintStrip(HDC dc, const RECT& strip, int index) {
         DrawEdge(dc, &box, i == 1 && index % 4 == 0 ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     }
     wchar_t caption[64];
-    std::swprintf(caption, 64, L"NVR-%02d 通道 %d   %ls", index / 4 + 1, index % 4 + 1, index % 3 ? L"P" : L"R");
+    std::swprintf(caption, 64, L"NVR-%02d 通道 %d   %ls", index / 4 + 1, index % 4 + 1,
+                  index % 3 ? L"P" : L"R");
     HGDIOBJ old = SelectObject(dc, shared().caption);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
@@ -93,51 +95,51 @@ void paintStrip(HDC dc, const RECT& strip, int index) {
 
 LRESULT tileProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_ERASEBKGND: return 1;  // everything is painted in WM_PAINT
-    case WM_LBUTTONDOWN:
-        SetWindowLongPtr(hwnd, GWLP_USERDATA, !GetWindowLongPtr(hwnd, GWLP_USERDATA));
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT r;
-        GetClientRect(hwnd, &r);
-        int index = GetDlgCtrlID(hwnd) - 1;
-        bool selected = GetWindowLongPtr(hwnd, GWLP_USERDATA) != 0;
-        HBRUSH frame = CreateSolidBrush(selected ? kSelected : kFrame);
-        FrameRect(dc, &r, frame);
-        DeleteObject(frame);
-        RECT inner = r;
-        InflateRect(&inner, -1, -1);
-        HBRUSH fill = CreateSolidBrush(index % 7 == 6 ? kFrame : kLight);
-        FillRect(dc, &inner, fill);
-        DeleteObject(fill);
-        RECT picture{inner.left, inner.top, inner.right, inner.bottom - kStripHeight - 1};
-        if (index % 7 != 6 && index % 5 != 4) {
-            HDC mem = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(mem, shared().picture);
-            SetStretchBltMode(dc, COLORONCOLOR);
-            StretchBlt(dc, picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top, mem, 0, 0,
-                       160, 90, SRCCOPY);
-            SelectObject(mem, old);
-            DeleteDC(mem);
+        case WM_ERASEBKGND: return 1;  // everything is painted in WM_PAINT
+        case WM_LBUTTONDOWN:
+            SetWindowLongPtr(hwnd, GWLP_USERDATA, !GetWindowLongPtr(hwnd, GWLP_USERDATA));
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT r;
+            GetClientRect(hwnd, &r);
+            int index = GetDlgCtrlID(hwnd) - 1;
+            bool selected = GetWindowLongPtr(hwnd, GWLP_USERDATA) != 0;
+            HBRUSH frame = CreateSolidBrush(selected ? kSelected : kFrame);
+            FrameRect(dc, &r, frame);
+            DeleteObject(frame);
+            RECT inner = r;
+            InflateRect(&inner, -1, -1);
+            HBRUSH fill = CreateSolidBrush(index % 7 == 6 ? kFrame : kLight);
+            FillRect(dc, &inner, fill);
+            DeleteObject(fill);
+            RECT picture{inner.left, inner.top, inner.right, inner.bottom - kStripHeight - 1};
+            if (index % 7 != 6 && index % 5 != 4) {
+                HDC mem = CreateCompatibleDC(dc);
+                HGDIOBJ old = SelectObject(mem, shared().picture);
+                SetStretchBltMode(dc, COLORONCOLOR);
+                StretchBlt(dc, picture.left, picture.top, picture.right - picture.left,
+                           picture.bottom - picture.top, mem, 0, 0, 160, 90, SRCCOPY);
+                SelectObject(mem, old);
+                DeleteDC(mem);
+            }
+            if (index % 5 == 4) {
+                static const wchar_t* const kStates[] = {L"连接中...", L"重连中...", L"用户名或密码错误"};
+                const wchar_t* text = kStates[index % 3];
+                HGDIOBJ old = SelectObject(dc, shared().state);
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, index % 7 == 6 ? RGB(240, 240, 255) : RGB(40, 40, 120));
+                DrawText(dc, text, -1, &picture, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                SelectObject(dc, old);
+            }
+            RECT strip{inner.left, inner.bottom - kStripHeight, inner.right, inner.bottom};
+            paintStrip(dc, strip, index);
+            EndPaint(hwnd, &ps);
+            return 0;
         }
-        if (index % 5 == 4) {
-            static const wchar_t* const kStates[] = {L"连接中...", L"重连中...", L"用户名或密码错误"};
-            const wchar_t* text = kStates[index % 3];
-            HGDIOBJ old = SelectObject(dc, shared().state);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, index % 7 == 6 ? RGB(240, 240, 255) : RGB(40, 40, 120));
-            DrawText(dc, text, -1, &picture, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-            SelectObject(dc, old);
-        }
-        RECT strip{inner.left, inner.bottom - kStripHeight, inner.right, inner.bottom};
-        paintStrip(dc, strip, index);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+        default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -149,21 +151,22 @@ void layoutTiles(HWND wall) {
         int col = i % kColumns, row = i / kColumns;
         int l = c.right * col / kColumns, r = c.right * (col + 1) / kColumns;
         int t = c.bottom * row / kRows, b = c.bottom * (row + 1) / kRows;
-        batch = DeferWindowPos(batch, GetDlgItem(wall, i + 1), 0, l, t, r - l, b - t, SWP_NOZORDER | SWP_NOACTIVATE);
+        batch = DeferWindowPos(batch, GetDlgItem(wall, i + 1), 0, l, t, r - l, b - t,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (batch) EndDeferWindowPos(batch);
 }
 
 LRESULT wallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE:
-        for (int i = 0; i < kColumns * kRows; ++i)
-            CreateWindowEx(0, L"PxDemoTile", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 10, 10, hwnd,
-                           static_cast<HMENU>(i + 1), 0, nullptr);
-        return 0;
-    case WM_SIZE: layoutTiles(hwnd); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+        case WM_CREATE:
+            for (int i = 0; i < kColumns * kRows; ++i)
+                CreateWindowEx(0, L"PxDemoTile", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 10, 10,
+                               hwnd, static_cast<HMENU>(i + 1), 0, nullptr);
+            return 0;
+        case WM_SIZE: layoutTiles(hwnd); return 0;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -217,13 +220,15 @@ void registerClasses() {
 
 HWND CreateTileWall(int x, int y, int width, int height) {
     registerClasses();
-    return CreateWindowEx(0, L"PxDemoWall", L"视频墙 Video wall", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, x, y,
-                          width, height, 0, 0, 0, nullptr);
+    return CreateWindowEx(0, L"PxDemoWall", L"视频墙 Video wall",
+                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, x, y, width, height, 0, 0, 0,
+                          nullptr);
 }
 
 HWND CreateRoundBadge(HWND owner, int x, int y, int diameter) {
     registerClasses();
-    HWND badge = CreateWindowEx(WS_EX_TOPMOST, L"PxDemoBadge", L"", WS_POPUP, x, y, diameter, diameter, owner, 0, 0, nullptr);
+    HWND badge = CreateWindowEx(WS_EX_TOPMOST, L"PxDemoBadge", L"", WS_POPUP, x, y, diameter, diameter, owner,
+                                0, 0, nullptr);
     SetWindowRgn(badge, CreateEllipticRgn(0, 0, diameter, diameter), FALSE);
     ShowWindow(badge, SW_SHOWNA);
     return badge;

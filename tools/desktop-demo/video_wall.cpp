@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 180;
-constexpr DWORD kFrameMs = 40;  // 25 pictures a second
+constexpr DWORD kFrameMs = 40;    // 25 pictures a second
 constexpr int kStripHeight = 21;  // the tile's tool strip and its frame line stay GDI-painted
 
 // The display thread owns the video window's pixels; a repaint waits for its next picture.
@@ -22,8 +22,8 @@ HWND createVideoWindow(HWND tile) {
     SetWindowLongPtr(tile, GWL_STYLE, GetWindowLongPtr(tile, GWL_STYLE) | WS_CLIPCHILDREN);
     RECT client;
     GetClientRect(tile, &client);
-    return CreateWindowEx(0, px::media::VideoWindowClass(), L"", WS_CHILD | WS_VISIBLE, 1, 1, client.right - 2,
-                          client.bottom - kStripHeight - 1, tile, 0, 0, nullptr);
+    return CreateWindowEx(0, px::media::VideoWindowClass(), L"", WS_CHILD | WS_VISIBLE, 1, 1,
+                          client.right - 2, client.bottom - kStripHeight - 1, tile, 0, 0, nullptr);
 }
 
 // A synthetic camera: diagonal bands drifting at the tile's own speed over its own hue, and
@@ -40,7 +40,8 @@ public:
         const auto v = static_cast<uint8_t>(128 + 60 * std::sin(hue));
         const int speed = 1 + m_index % 5;
         const int boxX = std::abs((n * 3 + m_index * 17) % (2 * (kPictureWidth - 40)) - (kPictureWidth - 40));
-        const int boxY = std::abs((n * 2 + m_index * 11) % (2 * (kPictureHeight - 40)) - (kPictureHeight - 40));
+        const int boxY =
+            std::abs((n * 2 + m_index * 11) % (2 * (kPictureHeight - 40)) - (kPictureHeight - 40));
         for (int row = 0; row < kPictureHeight; ++row)
             for (int column = 0; column < kPictureWidth; ++column) {
                 const bool box = column >= boxX && column < boxX + 40 && row >= boxY && row < boxY + 40;
@@ -51,7 +52,8 @@ public:
             m_u[i] = u;
             m_v[i] = v;
         }
-        return {m_y.data(), m_u.data(), m_v.data(), kPictureWidth, kPictureWidth / 2, kPictureWidth, kPictureHeight};
+        return {m_y.data(),        m_u.data(),    m_v.data(),    kPictureWidth,
+                kPictureWidth / 2, kPictureWidth, kPictureHeight};
     }
 
 private:
@@ -89,20 +91,16 @@ protected:
         bool ready = false;
         while (!IsStopRequested()) {
             const px::media::YuvPicture picture = maker.next();
-            if (!ready)
-                ready = m_presenter.create(m_window, kPictureWidth, kPictureHeight, true);
+            if (!ready) ready = m_presenter.create(m_window, kPictureWidth, kPictureHeight, true);
             if (ready && m_presenter.copyPicture(picture, false)) {
                 switch (m_presenter.present()) {
-                case px::media::PresentResult::kPresented:
-                    shown.fetch_add(1);
-                    shown.notify_all();
-                    break;
-                case px::media::PresentResult::kResized:
-                case px::media::PresentResult::kLost:
-                    ready = false;
-                    break;
-                default:
-                    break;
+                    case px::media::PresentResult::kPresented:
+                        shown.fetch_add(1);
+                        shown.notify_all();
+                        break;
+                    case px::media::PresentResult::kResized:
+                    case px::media::PresentResult::kLost: ready = false; break;
+                    default: break;
                 }
             }
             Sleep(kFrameMs);

@@ -40,45 +40,45 @@ Bytes mutate(const std::vector<Bytes>& corpus, std::mt19937& rng) {
     const int steps = 1 + static_cast<int>(rng() % 4);
     for (int i = 0; i < steps; ++i) {
         switch (rng() % 6) {
-        case 0:  // flip a bit
-            if (!out.empty()) out[rng() % out.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
-            break;
-        case 1:  // set a byte to an interesting value
-            if (!out.empty()) {
-                static const uint8_t interesting[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0xFE};
-                out[rng() % out.size()] = interesting[rng() % sizeof interesting];
+            case 0:  // flip a bit
+                if (!out.empty()) out[rng() % out.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+                break;
+            case 1:  // set a byte to an interesting value
+                if (!out.empty()) {
+                    static const uint8_t interesting[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0xFE};
+                    out[rng() % out.size()] = interesting[rng() % sizeof interesting];
+                }
+                break;
+            case 2:  // truncate
+                if (!out.empty()) out.resize(rng() % out.size());
+                break;
+            case 3:  // insert random bytes
+            {
+                const size_t at = out.empty() ? 0 : rng() % (out.size() + 1);
+                const size_t n = 1 + rng() % 16;
+                Bytes extra(n);
+                for (auto& b : extra) b = static_cast<uint8_t>(rng());
+                out.insert(out.begin() + static_cast<long>(at), extra.begin(), extra.end());
+                break;
             }
-            break;
-        case 2:  // truncate
-            if (!out.empty()) out.resize(rng() % out.size());
-            break;
-        case 3:  // insert random bytes
-        {
-            const size_t at = out.empty() ? 0 : rng() % (out.size() + 1);
-            const size_t n = 1 + rng() % 16;
-            Bytes extra(n);
-            for (auto& b : extra) b = static_cast<uint8_t>(rng());
-            out.insert(out.begin() + static_cast<long>(at), extra.begin(), extra.end());
-            break;
-        }
-        case 4:  // splice with another input
-        {
-            const Bytes& other = corpus[rng() % corpus.size()];
-            if (!other.empty()) {
-                const size_t cut = out.empty() ? 0 : rng() % out.size();
-                const size_t from = rng() % other.size();
-                out.resize(cut);
-                out.insert(out.end(), other.begin() + static_cast<long>(from), other.end());
+            case 4:  // splice with another input
+            {
+                const Bytes& other = corpus[rng() % corpus.size()];
+                if (!other.empty()) {
+                    const size_t cut = out.empty() ? 0 : rng() % out.size();
+                    const size_t from = rng() % other.size();
+                    out.resize(cut);
+                    out.insert(out.end(), other.begin() + static_cast<long>(from), other.end());
+                }
+                break;
             }
-            break;
-        }
-        default:  // overwrite a 32-bit field with an extreme value
-            if (out.size() >= 4) {
-                const size_t at = rng() % (out.size() - 3);
-                const uint32_t v = (rng() & 1) ? 0xFFFFFFFFu : 0x7FFFFFFFu;
-                std::memcpy(&out[at], &v, 4);
-            }
-            break;
+            default:  // overwrite a 32-bit field with an extreme value
+                if (out.size() >= 4) {
+                    const size_t at = rng() % (out.size() - 3);
+                    const uint32_t v = (rng() & 1) ? 0xFFFFFFFFu : 0x7FFFFFFFu;
+                    std::memcpy(&out[at], &v, 4);
+                }
+                break;
         }
     }
     return out;
@@ -92,9 +92,12 @@ int main(int argc, char** argv) {
     std::vector<Bytes> corpus;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--iterations=", 0) == 0) iterations = std::atol(arg.c_str() + 13);
-        else if (arg.rfind("--seed=", 0) == 0) seed = static_cast<unsigned>(std::atol(arg.c_str() + 7));
-        else addPath(arg, corpus);
+        if (arg.rfind("--iterations=", 0) == 0)
+            iterations = std::atol(arg.c_str() + 13);
+        else if (arg.rfind("--seed=", 0) == 0)
+            seed = static_cast<unsigned>(std::atol(arg.c_str() + 7));
+        else
+            addPath(arg, corpus);
     }
     if (corpus.empty()) corpus.emplace_back();
 

@@ -10,7 +10,7 @@ namespace cli {
 
 struct Subcommand {
     const char* name;
-    const char* usage;  // arguments after the name
+    const char* usage;                  // arguments after the name
     int (*run)(std::span<char*> args);  // exit status
 };
 

@@ -56,11 +56,16 @@ int Export(std::span<char*> args) {
         if (i + 1 >= args.size()) return Fail(std::string("missing value of ") + args[i]);
         const char* option = args[i];
         const char* value = args[i + 1];
-        if (!std::strcmp(option, "--mode") && !std::strcmp(value, "avi")) mode = 1;
-        else if (!std::strcmp(option, "--mode") && !std::strcmp(value, "h264")) mode = 2;
-        else if (!std::strcmp(option, "--start") && ParseInt(value, &start) && start >= 0) continue;
-        else if (!std::strcmp(option, "--end") && ParseInt(value, &end) && end != 0) continue;
-        else return Fail(std::string("bad option ") + option + " " + value);
+        if (!std::strcmp(option, "--mode") && !std::strcmp(value, "avi"))
+            mode = 1;
+        else if (!std::strcmp(option, "--mode") && !std::strcmp(value, "h264"))
+            mode = 2;
+        else if (!std::strcmp(option, "--start") && ParseInt(value, &start) && start >= 0)
+            continue;
+        else if (!std::strcmp(option, "--end") && ParseInt(value, &end) && end != 0)
+            continue;
+        else
+            return Fail(std::string("bad option ") + option + " " + value);
     }
     NET_SetClipCallback(&OnClipStatus);
     NET_CLIP clip = NET_ClientReplayStartClip(args[0], args[1], start, end, 0, mode);
@@ -80,22 +85,25 @@ int Export(std::span<char*> args) {
 int Jpeg(std::span<char*> args) {
     if (args.size() != 4) return Fail("jpeg needs IN.yuv WIDTH HEIGHT OUT.jpg");
     int width = 0, height = 0;
-    if (!ParseInt(args[1], &width) || !ParseInt(args[2], &height) || width <= 0 || height <= 0 || width > 65535 ||
-        height > 65535)
+    if (!ParseInt(args[1], &width) || !ParseInt(args[2], &height) || width <= 0 || height <= 0 ||
+        width > 65535 || height > 65535)
         return Fail("bad picture size");
-    const size_t chromaWidth = (static_cast<size_t>(width) + 1) / 2, chromaHeight = (static_cast<size_t>(height) + 1) / 2;
+    const size_t chromaWidth = (static_cast<size_t>(width) + 1) / 2,
+                 chromaHeight = (static_cast<size_t>(height) + 1) / 2;
     const size_t lumaSize = static_cast<size_t>(width) * height, chromaSize = chromaWidth * chromaHeight;
     std::vector<uint8_t> picture(lumaSize + 2 * chromaSize);
     FILE* in = std::fopen(args[0], "rb");
     if (!in) return Fail(std::string("cannot open ") + args[0]);
     size_t got = std::fread(picture.data(), 1, picture.size(), in);
     std::fclose(in);
-    if (got != picture.size()) return Fail(std::string(args[0]) + " is shorter than one I420 picture of that size");
+    if (got != picture.size())
+        return Fail(std::string(args[0]) + " is shorter than one I420 picture of that size");
     std::vector<uint8_t> file(picture.size() + 65536);
     size_t length = 0;
     const uint8_t* y = picture.data();
-    JpegEncoder::Result result = JpegEncoder::Encode(y, y + lumaSize, y + lumaSize + chromaSize, width, height, width,
-                                                     static_cast<int>(chromaWidth), file.data(), file.size(), &length);
+    JpegEncoder::Result result =
+        JpegEncoder::Encode(y, y + lumaSize, y + lumaSize + chromaSize, width, height, width,
+                            static_cast<int>(chromaWidth), file.data(), file.size(), &length);
     if (result != JpegEncoder::kOk) return Fail("the picture cannot be encoded");
     FILE* out = std::fopen(args[3], "wb");
     if (!out) return Fail(std::string("cannot create ") + args[3]);

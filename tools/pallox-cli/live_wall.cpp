@@ -78,10 +78,10 @@ LRESULT TileProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kPictureMessage:
             ++tile->pictures;
-            (*tile->listener)(tile->index, tile->pictures, static_cast<int>(wParam), static_cast<int>(lParam));
+            (*tile->listener)(tile->index, tile->pictures, static_cast<int>(wParam),
+                              static_cast<int>(lParam));
             return 0;
-        default:
-            return DefWindowProc(window, message, wParam, lParam);
+        default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -110,13 +110,15 @@ LiveWall::LiveWall(HWND parent, const RECT& area, WallOptions options, PictureLi
     for (size_t i = 0; i < options_.deviceIds.size(); ++i) {
         tiles_.push_back(std::make_unique<Tile>(Tile{&listener_, i, options_.deviceIds[i], labelled}));
         Tile& tile = *tiles_.back();
-        tile.window = CreateWindowEx(0, kTileClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_, 0, 0, nullptr);
+        tile.window =
+            CreateWindowEx(0, kTileClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_, 0, 0, nullptr);
         SetWindowLongPtr(tile.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&tile));
     }
     Layout();
 
     px::media::SetPresentObserver([](HWND window, const px::media::YuvPicture& picture) {
-        PostMessage(window, kPictureMessage, static_cast<WPARAM>(picture.width), static_cast<LPARAM>(picture.height));
+        PostMessage(window, kPictureMessage, static_cast<WPARAM>(picture.width),
+                    static_cast<LPARAM>(picture.height));
     });
     gTiles.store(&tiles_);
     // The library keeps the first event callback it is given; pallox-cli gave none before.
@@ -127,7 +129,8 @@ LiveWall::LiveWall(HWND parent, const RECT& area, WallOptions options, PictureLi
         params.userData = static_cast<uint32_t>(tile->index);
         tile->client = NET_ClientStart(&params);
         if (!tile->client) {
-            std::fprintf(stderr, "pallox-cli: the client of %s could not be started\n", tile->deviceId.c_str());
+            std::fprintf(stderr, "pallox-cli: the client of %s could not be started\n",
+                         tile->deviceId.c_str());
             failed_ = true;
             continue;
         }
@@ -161,7 +164,8 @@ void LiveWall::Layout() {
     const int gap = count > 1 ? kGap : 0;
     for (int i = 0; i < count; ++i) {
         const int column = i % columns, row = i / columns;
-        const int left = area.right * column / columns + gap, right = area.right * (column + 1) / columns - gap;
+        const int left = area.right * column / columns + gap,
+                  right = area.right * (column + 1) / columns - gap;
         const int top = area.bottom * row / rows + gap, bottom = area.bottom * (row + 1) / rows - gap;
         MoveWindow(tiles_[i]->window, left, top, right - left, bottom - top, TRUE);
     }

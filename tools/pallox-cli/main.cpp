@@ -27,7 +27,8 @@ std::vector<cli::Subcommand> AllSubcommands() {
 
 int Usage(const std::vector<cli::Subcommand>& subcommands) {
     std::fprintf(stderr, "usage:\n");
-    for (const cli::Subcommand& s : subcommands) std::fprintf(stderr, "  pallox-cli %s %s\n", s.name, s.usage);
+    for (const cli::Subcommand& s : subcommands)
+        std::fprintf(stderr, "  pallox-cli %s %s\n", s.name, s.usage);
     return 2;
 }
 

@@ -42,7 +42,9 @@ int Play(std::span<char*> args) {
     int speed = 0, seek = 0;
     for (size_t i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) return Fail(std::string("missing value of ") + args[i]);
-        int* target = std::strcmp(args[i], "--speed") == 0 ? &speed : std::strcmp(args[i], "--seek") == 0 ? &seek : nullptr;
+        int* target = std::strcmp(args[i], "--speed") == 0  ? &speed
+                      : std::strcmp(args[i], "--seek") == 0 ? &seek
+                                                            : nullptr;
         if (!target || !ParseInt(args[i + 1], target)) return Fail(std::string("bad option ") + args[i]);
     }
     if (speed < -4 || speed > 4) return Fail("--speed takes -4 to 4");
@@ -53,8 +55,8 @@ int Play(std::span<char*> args) {
     NET_SetSpeed(client, speed);
     ClientParam param{};
     NET_GetClientParam(client, &param);
-    std::printf("length %d s\nsize %ux%u\nframe rate %u\nvideo codec %u\n", NET_ReplayTotalTime(client), param.width,
-                param.height, param.frameRate, param.videoCodec);
+    std::printf("length %d s\nsize %ux%u\nframe rate %u\nvideo codec %u\n", NET_ReplayTotalTime(client),
+                param.width, param.height, param.frameRate, param.videoCodec);
     std::fflush(stdout);
     std::unique_lock lock(gEnd.lock);
     while (!gEnd.changed.wait_for(lock, std::chrono::seconds(1), [] { return gEnd.ended; })) {
@@ -69,6 +71,8 @@ int Play(std::span<char*> args) {
 
 }  // namespace
 
-std::vector<Subcommand> PlaySubcommands() { return {{"play", "FILE [--speed -4..4] [--seek SECONDS]", Play}}; }
+std::vector<Subcommand> PlaySubcommands() {
+    return {{"play", "FILE [--speed -4..4] [--seek SECONDS]", Play}};
+}
 
 }  // namespace cli

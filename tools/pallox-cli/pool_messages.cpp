@@ -48,10 +48,10 @@ PoolEvent PoolMessages::Next() {
             continue;
         }
         switch (msg.wParam) {
-        case NET_DEVICE_CONNECTING: return PoolEvent::kConnecting;
-        case NET_DEVICE_ONLINE: return PoolEvent::kOnline;
-        case NET_DEVICE_LOGIN_REFUSED: return PoolEvent::kLoginFailed;
-        default: break;
+            case NET_DEVICE_CONNECTING: return PoolEvent::kConnecting;
+            case NET_DEVICE_ONLINE: return PoolEvent::kOnline;
+            case NET_DEVICE_LOGIN_REFUSED: return PoolEvent::kLoginFailed;
+            default: break;
         }
     }
     return PoolEvent::kInterrupted;
@@ -59,11 +59,11 @@ PoolEvent PoolMessages::Next() {
 
 const char* PoolEventText(PoolEvent event) {
     switch (event) {
-    case PoolEvent::kConnecting: return "connecting";
-    case PoolEvent::kOnline: return "online";
-    case PoolEvent::kLoginFailed: return "login failed";
-    case PoolEvent::kInterrupted: return "interrupted";
-    case PoolEvent::kTimedOut: return "timed out";
+        case PoolEvent::kConnecting: return "connecting";
+        case PoolEvent::kOnline: return "online";
+        case PoolEvent::kLoginFailed: return "login failed";
+        case PoolEvent::kInterrupted: return "interrupted";
+        case PoolEvent::kTimedOut: return "timed out";
     }
     return "";
 }

@@ -64,8 +64,8 @@ std::string WaitForFile(const fs::path& file, size_t* bytes) {
     // A whole file may have come before the watch began.
     bool closed = IsCompleteJpeg(file, bytes);
     while (!closed && error.empty()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd waits[2] = {{watch, POLLIN, 0}, {gFailurePipe[0], POLLIN, 0}};
         if (left.count() <= 0 || poll(waits, 2, static_cast<int>(left.count())) <= 0) {
             error = "no picture within " + std::to_string(kPictureWait.count()) + " s";
@@ -95,7 +95,8 @@ int Snapshot(std::span<char*> args) {
     std::error_code ignored;
     if (file.empty() || !file.has_filename() || fs::is_directory(file, ignored))
         return Fail(std::string("cannot write a file at ") + target);
-    if (fs::is_regular_file(file, ignored)) fs::remove(file, ignored);  // an older snapshot must not pass for this one
+    if (fs::is_regular_file(file, ignored))
+        fs::remove(file, ignored);  // an older snapshot must not pass for this one
     if (pipe(gFailurePipe) != 0) return Fail("no pipe");
     NET_Startup(0, 0, OnSnapshotEvent, 0);
     NET_SetWaitTime(5, 1, 1);  // one retry after a second, then give up
@@ -118,6 +119,8 @@ int Snapshot(std::span<char*> args) {
 
 }  // namespace
 
-std::vector<Subcommand> SnapshotSubcommands() { return {{"snapshot", "UID USER PASSWORD OUT.jpg", Snapshot}}; }
+std::vector<Subcommand> SnapshotSubcommands() {
+    return {{"snapshot", "UID USER PASSWORD OUT.jpg", Snapshot}};
+}
 
 }  // namespace cli

@@ -23,9 +23,13 @@ namespace {
 constexpr int kConnectAllowanceSeconds = 30;
 
 const char* RecordEventName(int value) {
-    static const char* const kNames[] = {"recording started", "recording stopped", "alarm recording started",
-                                         "alarm recording stopped", "recording ended at its length",
-                                         "alarm recording ended", "recording write failed",
+    static const char* const kNames[] = {"recording started",
+                                         "recording stopped",
+                                         "alarm recording started",
+                                         "alarm recording stopped",
+                                         "recording ended at its length",
+                                         "alarm recording ended",
+                                         "recording write failed",
                                          "alarm recording write failed"};
     return value >= 0 && value < 8 ? kNames[value] : "?";
 }
@@ -40,9 +44,12 @@ struct Watch {
 } gWatch;
 
 void OnClientEvent(NET_CLIENT, int kind, int value, uint32_t) {
-    if (kind == 1) std::printf("state %d %s\n", value, ClientStateName(value));
-    else if (kind == 6) std::printf("record %d %s\n", value, RecordEventName(value));
-    else std::printf("event %d %d\n", kind, value);
+    if (kind == 1)
+        std::printf("state %d %s\n", value, ClientStateName(value));
+    else if (kind == 6)
+        std::printf("record %d %s\n", value, RecordEventName(value));
+    else
+        std::printf("event %d %d\n", kind, value);
     std::fflush(stdout);
     std::lock_guard lock(gWatch.lock);
     if (kind == 1 && value == 5) gWatch.gaveUp = true;
@@ -85,7 +92,8 @@ int RecordClient(NET_CLIENT client, int seconds, const char* path, int alarmSeco
     }
     NET_ClientStop(client);
     std::lock_guard lock(gWatch.lock);
-    if (!gWatch.ended) return Fail(gWatch.failed ? "the record file could not be written" : "no recording of full length");
+    if (!gWatch.ended)
+        return Fail(gWatch.failed ? "the record file could not be written" : "no recording of full length");
     return 0;
 }
 
@@ -124,16 +132,18 @@ int Info(std::span<char*> args) {
     RecordReader reader;
     switch (reader.Open(args[0])) {
         case RecordReader::OpenResult::kCannotOpen: return Fail(std::string("cannot open ") + args[0]);
-        case RecordReader::OpenResult::kNotRecord: return Fail(std::string(args[0]) + " is not a record file");
+        case RecordReader::OpenResult::kNotRecord:
+            return Fail(std::string(args[0]) + " is not a record file");
         case RecordReader::OpenResult::kOk: break;
     }
     const StreamInfo& info = reader.streamInfo();
-    std::printf("video codec %u\naudio codec %u\nsize %ux%u\nframe rate %u\naudio format %u\n", info.videoCodec,
-                info.audioCodec, info.width, info.height, info.frameRate, info.audioFormat);
+    std::printf("video codec %u\naudio codec %u\nsize %ux%u\nframe rate %u\naudio format %u\n",
+                info.videoCodec, info.audioCodec, info.width, info.height, info.frameRate, info.audioFormat);
     uint64_t video = 0, keys = 0, audio = 0, bytes = 0;
     uint32_t first = 0, last = 0;
     RecordReader::Frame frame;
-    for (int64_t at = kFileHeaderSize; reader.ReadFrame(at, &frame, nullptr); at = RecordReader::NextOffset(frame)) {
+    for (int64_t at = kFileHeaderSize; reader.ReadFrame(at, &frame, nullptr);
+         at = RecordReader::NextOffset(frame)) {
         if (frame.header.audio) {
             ++audio;
         } else {

@@ -27,7 +27,8 @@ int Talk(std::span<char*> args) {
     std::ifstream in(args[3], std::ios::binary);
     const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), {}};
     const auto wave = px::media::parseWave(image.data(), image.size());
-    if (!wave || wave->format.sampleRate != 8000 || wave->format.channels != 1 || wave->format.bitsPerSample != 16)
+    if (!wave || wave->format.sampleRate != 8000 || wave->format.channels != 1 ||
+        wave->format.bitsPerSample != 16)
         return Fail(std::string(args[3]) + " is not an 8000 Hz mono 16-bit PCM WAV file");
 
     px::media::RecordingAudioBackend microphone;

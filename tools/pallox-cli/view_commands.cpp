@@ -34,8 +34,8 @@ struct WallRun {
     std::wstring title;
     int width = 0, height = 0;  // of the pictures' area until a single view fits it to its picture
     bool fitToPicture = false;
-    int frames = 0;             // 0: until closed
-    std::string save;           // PNG of the wall when --frames ends the run
+    int frames = 0;    // 0: until closed
+    std::string save;  // PNG of the wall when --frames ends the run
 };
 
 // The top-level window around a wall: its frame, sizing, and the end of the run.
@@ -50,9 +50,10 @@ public:
             frame.lpszClassName = L"PalloxCliFrame";
             return RegisterClass(&frame) != 0;
         }();
-        frame_ = registered ? CreateWindowEx(0, L"PalloxCliFrame", run_.title.c_str(), kFrameStyle, CW_USEDEFAULT,
-                                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, 0, nullptr)
-                            : 0;
+        frame_ = registered
+                     ? CreateWindowEx(0, L"PalloxCliFrame", run_.title.c_str(), kFrameStyle, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, 0, nullptr)
+                     : 0;
         if (!frame_) return Fail("no window");
         SetWindowLongPtr(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         SizeClientArea(run_.width, run_.height);
@@ -89,11 +90,8 @@ private:
                 if (self) self->wall_.reset();  // the clients stop before their windows go
                 DestroyWindow(window);
                 return 0;
-            case WM_DESTROY:
-                PostQuitMessage(0);
-                return 0;
-            default:
-                return DefWindowProc(window, message, wParam, lParam);
+            case WM_DESTROY: PostQuitMessage(0); return 0;
+            default: return DefWindowProc(window, message, wParam, lParam);
         }
     }
 
@@ -124,9 +122,11 @@ private:
         GetMonitorInfo(MonitorFromWindow(frame_, MONITOR_DEFAULTTOPRIMARY), &monitor);
         RECT outer{0, 0, width, height};
         AdjustWindowRectEx(&outer, kFrameStyle, FALSE, 0);
-        const int frameWidth = outer.right - outer.left - width, frameHeight = outer.bottom - outer.top - height;
-        const double scale = std::min({1.0, double(monitor.rcWork.right - monitor.rcWork.left - frameWidth) / width,
-                                       double(monitor.rcWork.bottom - monitor.rcWork.top - frameHeight) / height});
+        const int frameWidth = outer.right - outer.left - width,
+                  frameHeight = outer.bottom - outer.top - height;
+        const double scale =
+            std::min({1.0, double(monitor.rcWork.right - monitor.rcWork.left - frameWidth) / width,
+                      double(monitor.rcWork.bottom - monitor.rcWork.top - frameHeight) / height});
         SetWindowPos(frame_, 0, 0, 0, int(width * scale) + frameWidth, int(height * scale) + frameHeight,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -199,11 +199,12 @@ int View(std::span<char*> args) {
     run.width = 640;
     run.height = 360;
     run.fitToPicture = true;
-    const std::string error = ParseOptions(args.subspan(3), run, [&](std::span<char*> options, size_t i) -> size_t {
-        if (std::strcmp(options[i], "--audio") != 0) return 0;
-        run.wall.audio = true;
-        return 1;
-    });
+    const std::string error =
+        ParseOptions(args.subspan(3), run, [&](std::span<char*> options, size_t i) -> size_t {
+            if (std::strcmp(options[i], "--audio") != 0) return 0;
+            run.wall.audio = true;
+            return 1;
+        });
     return error.empty() ? RunWall(std::move(run)) : Fail(error);
 }
 
@@ -218,16 +219,17 @@ int Wall(std::span<char*> args) {
     run.title = std::to_wstring(count) + L" cameras";
     run.width = 1280;
     run.height = 720;
-    const std::string error = ParseOptions(args.subspan(1), run, [&](std::span<char*> options, size_t i) -> size_t {
-        if (i + 1 >= options.size()) return 0;
-        std::string* target = std::strcmp(options[i], "--first") == 0      ? &first
-                              : std::strcmp(options[i], "--user") == 0     ? &run.wall.user
-                              : std::strcmp(options[i], "--password") == 0 ? &run.wall.password
-                                                                           : nullptr;
-        if (!target) return 0;
-        *target = options[i + 1];
-        return 2;
-    });
+    const std::string error =
+        ParseOptions(args.subspan(1), run, [&](std::span<char*> options, size_t i) -> size_t {
+            if (i + 1 >= options.size()) return 0;
+            std::string* target = std::strcmp(options[i], "--first") == 0      ? &first
+                                  : std::strcmp(options[i], "--user") == 0     ? &run.wall.user
+                                  : std::strcmp(options[i], "--password") == 0 ? &run.wall.password
+                                                                               : nullptr;
+            if (!target) return 0;
+            *target = options[i + 1];
+            return 2;
+        });
     if (!error.empty()) return Fail(error);
     for (int i = 0; i < count; ++i) run.wall.deviceIds.push_back(camsim::DeriveDid(first, i));
     return RunWall(std::move(run));
@@ -236,9 +238,11 @@ int Wall(std::span<char*> args) {
 }  // namespace
 
 std::vector<Subcommand> ViewSubcommands() {
-    return {{"view", "UID USER PASSWORD [--stream main|sub] [--audio] [--frames N [--save FILE.png]]", View},
-            {"wall", "N [--first UID] [--user NAME] [--password PW] [--stream main|sub] [--frames N [--save FILE.png]]",
-             Wall}};
+    return {
+        {"view", "UID USER PASSWORD [--stream main|sub] [--audio] [--frames N [--save FILE.png]]", View},
+        {"wall",
+         "N [--first UID] [--user NAME] [--password PW] [--stream main|sub] [--frames N [--save FILE.png]]",
+         Wall}};
 }
 
 }  // namespace cli

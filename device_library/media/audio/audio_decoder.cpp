@@ -14,27 +14,25 @@ namespace pallox {
 
 bool CAudioDec::Init(uint8_t code) {
     switch (code) {
-    case kAudioAlaw:
-    case kAudioUlaw:
-        g711_.law = code == kAudioAlaw ? 'a' : 'u';
-        return G711InitDecoder(&g711_) == 0;
-    case kAudioAac:
-        // A new stream must not begin with the overlap of the previous one.
-        AacFreeDecoder(aac_);
-        aac_ = AacInitDecoder();
-        return aac_ != nullptr;
-    case kAudioG722:
-        if (!g722_) return OpenG722();
-        avcodec_flush_buffers(g722_);
-        return true;
-    case kAudioPcm:
-        return true;
-    default:
-        return false;
+        case kAudioAlaw:
+        case kAudioUlaw: g711_.law = code == kAudioAlaw ? 'a' : 'u'; return G711InitDecoder(&g711_) == 0;
+        case kAudioAac:
+            // A new stream must not begin with the overlap of the previous one.
+            AacFreeDecoder(aac_);
+            aac_ = AacInitDecoder();
+            return aac_ != nullptr;
+        case kAudioG722:
+            if (!g722_) return OpenG722();
+            avcodec_flush_buffers(g722_);
+            return true;
+        case kAudioPcm: return true;
+        default: return false;
     }
 }
 
-uint32_t CAudioDec::DefaultRate(uint8_t code) { return code == kAudioAac || code == kAudioG722 ? 16000 : 8000; }
+uint32_t CAudioDec::DefaultRate(uint8_t code) {
+    return code == kAudioAac || code == kAudioG722 ? 16000 : 8000;
+}
 
 bool CAudioDec::OpenG722() {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_G722);
@@ -76,28 +74,25 @@ int CAudioDec::Decode(uint8_t code, const uint8_t* input, uint32_t length, uint8
     *outputLength = 0;
     if (!input || length == 0) return -1;
     switch (code) {
-    case kAudioPcm: {
-        const uint32_t n = std::min(length, capacity);
-        std::memcpy(output, input, n);
-        *outputLength = n;
-        return 0;
-    }
-    case kAudioAlaw:
-    case kAudioUlaw: {
-        const auto count = static_cast<uint16_t>(std::min<uint32_t>({length, capacity / 2, 0xFFFF}));
-        std::vector<int16_t> samples(count);
-        uint16_t decoded = 0;
-        if (G711Decode(&g711_, input, count, samples.data(), &decoded) != 0) return -1;
-        std::memcpy(output, samples.data(), decoded * 2u);
-        *outputLength = decoded * 2u;
-        return 0;
-    }
-    case kAudioAac:
-        return DecodeAac(input, length, output, capacity, outputLength);
-    case kAudioG722:
-        return DecodeG722(input, length, output, capacity, outputLength);
-    default:
-        return -1;
+        case kAudioPcm: {
+            const uint32_t n = std::min(length, capacity);
+            std::memcpy(output, input, n);
+            *outputLength = n;
+            return 0;
+        }
+        case kAudioAlaw:
+        case kAudioUlaw: {
+            const auto count = static_cast<uint16_t>(std::min<uint32_t>({length, capacity / 2, 0xFFFF}));
+            std::vector<int16_t> samples(count);
+            uint16_t decoded = 0;
+            if (G711Decode(&g711_, input, count, samples.data(), &decoded) != 0) return -1;
+            std::memcpy(output, samples.data(), decoded * 2u);
+            *outputLength = decoded * 2u;
+            return 0;
+        }
+        case kAudioAac: return DecodeAac(input, length, output, capacity, outputLength);
+        case kAudioG722: return DecodeG722(input, length, output, capacity, outputLength);
+        default: return -1;
     }
 }
 
@@ -132,7 +127,8 @@ int CAudioDec::DecodeG722(const uint8_t* input, uint32_t length, uint8_t* output
     uint32_t written = 0;
     while (avcodec_receive_frame(g722_, g722Frame_) == 0) {
         // Mono 16-bit: two bytes a sample, whatever the plane's padded line size.
-        const uint32_t bytes = std::min(static_cast<uint32_t>(g722Frame_->nb_samples) * 2, capacity - written);
+        const uint32_t bytes =
+            std::min(static_cast<uint32_t>(g722Frame_->nb_samples) * 2, capacity - written);
         std::memcpy(output + written, g722Frame_->data[0], bytes);
         written += bytes;
         av_frame_unref(g722Frame_);

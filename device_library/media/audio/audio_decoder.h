@@ -43,8 +43,10 @@ public:
 
 private:
     bool OpenG722();
-    int DecodeAac(const uint8_t* input, uint32_t length, uint8_t* output, uint32_t capacity, uint32_t* outputLength);
-    int DecodeG722(const uint8_t* input, uint32_t length, uint8_t* output, uint32_t capacity, uint32_t* outputLength);
+    int DecodeAac(const uint8_t* input, uint32_t length, uint8_t* output, uint32_t capacity,
+                  uint32_t* outputLength);
+    int DecodeG722(const uint8_t* input, uint32_t length, uint8_t* output, uint32_t capacity,
+                   uint32_t* outputLength);
 
     G711State g711_{};
     AacDecoder* aac_ = nullptr;

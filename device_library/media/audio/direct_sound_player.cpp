@@ -43,7 +43,8 @@ HRESULT CDirectSound::Init(HWND window, WORD channels, DWORD sampleRate, WORD bi
     segmentBytes_ = bufferBytes_ / kSegments;
     DSBUFFERDESC desc;
     desc.dwSize = sizeof desc;
-    desc.dwFlags = DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GLOBALFOCUS;
+    desc.dwFlags =
+        DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GLOBALFOCUS;
     desc.dwBufferBytes = bufferBytes_;
     desc.lpwfxFormat = &format;
     writeOffset_ = 0;

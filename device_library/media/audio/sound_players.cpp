@@ -18,16 +18,12 @@ std::atomic<CSound_Static*> gLivePlayer{nullptr};
 // Largest encoded frame a file client's player reads at once, by code; 0 for a code it cannot play.
 uint32_t FileBlockSize(uint8_t code) {
     switch (code) {
-    case kAudioPcm:
-    case kAudioAac:
-        return 2500;
-    case kAudioAlaw:
-    case kAudioUlaw:
-        return 2560;
-    case kAudioG722:
-        return 1280;
-    default:
-        return 0;
+        case kAudioPcm:
+        case kAudioAac: return 2500;
+        case kAudioAlaw:
+        case kAudioUlaw: return 2560;
+        case kAudioG722: return 1280;
+        default: return 0;
     }
 }
 
@@ -49,7 +45,8 @@ void CAVSound::Stop() {
 
 bool CAVSound::PlayFrame(uint8_t code, const uint8_t* frame, uint32_t length, bool silent) {
     uint32_t decoded = 0;
-    if (Decode(code, frame, length, pcm_.data(), static_cast<uint32_t>(pcm_.size()), &decoded) != 0 || decoded == 0)
+    if (Decode(code, frame, length, pcm_.data(), static_cast<uint32_t>(pcm_.size()), &decoded) != 0 ||
+        decoded == 0)
         return false;
     // Sound plays only at normal speed, but keeps its timing.
     if (silent) std::memset(pcm_.data(), 0, decoded);
@@ -71,7 +68,8 @@ void* CAVSound::Thread() {
         while (!IsStopRequested()) {
             FrameDescriptor descriptor;
             uint32_t left = 0;
-            const uint32_t n = client.audioConduit.GetFrame(frame_.data(), block, &left, &descriptor, kFrameWaitMs);
+            const uint32_t n =
+                client.audioConduit.GetFrame(frame_.data(), block, &left, &descriptor, kFrameWaitMs);
             if (n > 0) PlayFrame(code, frame_.data(), n, client.speed != 0 || client.playState != kPlaying);
         }
     }

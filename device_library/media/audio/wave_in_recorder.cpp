@@ -52,8 +52,10 @@ bool WaveInRecorder::Start() {
     return true;
 }
 
-void CALLBACK WaveInRecorder::Callback(uint32_t, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR) {
-    if (message == WIM_DATA) reinterpret_cast<WaveInRecorder*>(instance)->OnData(reinterpret_cast<WAVEHDR*>(header));
+void CALLBACK WaveInRecorder::Callback(uint32_t, UINT message, DWORD_PTR instance, DWORD_PTR header,
+                                       DWORD_PTR) {
+    if (message == WIM_DATA)
+        reinterpret_cast<WaveInRecorder*>(instance)->OnData(reinterpret_cast<WAVEHDR*>(header));
 }
 
 void WaveInRecorder::OnData(WAVEHDR* header) {

@@ -30,7 +30,8 @@ public:
     void Stop();
 
 private:
-    static void CALLBACK Callback(uint32_t device, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR);
+    static void CALLBACK Callback(uint32_t device, UINT message, DWORD_PTR instance, DWORD_PTR header,
+                                  DWORD_PTR);
     void OnData(WAVEHDR* header);
 
     HWAVEIN device_{};
@@ -41,8 +42,8 @@ private:
 
     std::mutex lock_;
     std::condition_variable filled_;
-    bool stopping_ = false;                       // under lock_
-    std::vector<std::vector<uint8_t>> store_;     // the 16 blocks
+    bool stopping_ = false;                           // under lock_
+    std::vector<std::vector<uint8_t>> store_;         // the 16 blocks
     std::deque<std::vector<uint8_t>*> freeBlocks_;    // under lock_
     std::deque<std::vector<uint8_t>*> filledBlocks_;  // under lock_, oldest first
 };

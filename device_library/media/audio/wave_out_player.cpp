@@ -20,8 +20,9 @@ void WaveOutPlayer::SetFormat(uint32_t sampleRate) {
 bool WaveOutPlayer::Open(uint32_t blockSize) {
     if (open_) return true;
     if (format_.nSamplesPerSec == 0) SetFormat(8000);
-    const MMRESULT opened = waveOutOpen(&device_, WAVE_MAPPER, &format_, reinterpret_cast<DWORD_PTR>(&Callback),
-                                        reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION);
+    const MMRESULT opened =
+        waveOutOpen(&device_, WAVE_MAPPER, &format_, reinterpret_cast<DWORD_PTR>(&Callback),
+                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION);
     if (opened != MMSYSERR_NOERROR) {
         LogLine("waveOutOpen failed! error code: %d\n", static_cast<int>(opened));
         return false;
@@ -70,7 +71,8 @@ uint32_t WaveOutPlayer::Write(const uint8_t* pcm, uint32_t length) {
     return queued;
 }
 
-void CALLBACK WaveOutPlayer::Callback(uint32_t, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR) {
+void CALLBACK WaveOutPlayer::Callback(uint32_t, UINT message, DWORD_PTR instance, DWORD_PTR header,
+                                      DWORD_PTR) {
     if (message != WOM_DONE) return;
     auto* self = reinterpret_cast<WaveOutPlayer*>(instance);
     std::lock_guard lock(self->lock_);

@@ -31,7 +31,8 @@ public:
     void Close();
 
 private:
-    static void CALLBACK Callback(uint32_t device, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR);
+    static void CALLBACK Callback(uint32_t device, UINT message, DWORD_PTR instance, DWORD_PTR header,
+                                  DWORD_PTR);
 
     WAVEFORMATEX format_{};
     HWAVEOUT device_{};
@@ -39,7 +40,7 @@ private:
     uint32_t blockSize_ = 0;
     std::vector<uint8_t> memory_;
     std::vector<WAVEHDR> headers_;
-    std::list<WAVEHDR*> free_;      // under lock_
+    std::list<WAVEHDR*> free_;  // under lock_
     std::vector<WAVEHDR*> prepared_;
     std::mutex lock_;
 };

@@ -48,7 +48,8 @@ private:
         while (cachedBits_ <= 32) {
             uint32_t word = 0;
             if (end_ - next_ >= 4) {
-                word = uint32_t{next_[0]} << 24 | uint32_t{next_[1]} << 16 | uint32_t{next_[2]} << 8 | next_[3];
+                word =
+                    uint32_t{next_[0]} << 24 | uint32_t{next_[1]} << 16 | uint32_t{next_[2]} << 8 | next_[3];
                 next_ += 4;
             } else {
                 for (int i = 0; i < 4; ++i) word = word << 8 | (next_ < end_ ? *next_++ : 0u);

@@ -50,7 +50,8 @@ int readSectionData(BitReader& reader, ChannelState& ch, bool rightOfPair) {
             if (reader.overran()) return AAC_ERR_NEED_DATA;
             const int book = static_cast<int>(reader.read(4));
             if (book == kReservedBook) return AAC_ERR_SYNTAX;
-            if ((book == kIntensityInPhase || book == kIntensityOutOfPhase) && !rightOfPair) return AAC_ERR_SYNTAX;
+            if ((book == kIntensityInPhase || book == kIntensityOutOfPhase) && !rightOfPair)
+                return AAC_ERR_SYNTAX;
             int length = 0;
             uint32_t increment;
             do {
@@ -77,31 +78,29 @@ int readScalefactors(BitReader& reader, ChannelState& ch, int globalGain) {
         for (int band = 0; band < ics.maxSfb; ++band) {
             int16_t& value = ch.scalefactor[g][band];
             switch (ch.bandType[g][band]) {
-            case kZeroBand:
-                value = 0;
-                break;
-            case kIntensityInPhase:
-            case kIntensityOutOfPhase:
-                intensityPosition += decodeSymbol(reader, book) - kScalefactorDiffOffset;
-                if (intensityPosition < -255 || intensityPosition > 255) return AAC_ERR_SYNTAX;
-                value = static_cast<int16_t>(intensityPosition);
-                break;
-            case kNoiseBand:
-                if (firstNoise) {
-                    noiseEnergy += static_cast<int>(reader.read(9)) - kNoisePcmOffset;
-                    firstNoise = false;
-                } else {
-                    noiseEnergy += decodeSymbol(reader, book) - kScalefactorDiffOffset;
-                }
-                if (noiseEnergy < -255 || noiseEnergy > 255) return AAC_ERR_SYNTAX;
-                value = static_cast<int16_t>(noiseEnergy);
-                ch.hasNoise = true;
-                break;
-            default:
-                gain += decodeSymbol(reader, book) - kScalefactorDiffOffset;
-                if (gain < 0 || gain > 255) return AAC_ERR_SYNTAX;
-                value = static_cast<int16_t>(gain);
-                break;
+                case kZeroBand: value = 0; break;
+                case kIntensityInPhase:
+                case kIntensityOutOfPhase:
+                    intensityPosition += decodeSymbol(reader, book) - kScalefactorDiffOffset;
+                    if (intensityPosition < -255 || intensityPosition > 255) return AAC_ERR_SYNTAX;
+                    value = static_cast<int16_t>(intensityPosition);
+                    break;
+                case kNoiseBand:
+                    if (firstNoise) {
+                        noiseEnergy += static_cast<int>(reader.read(9)) - kNoisePcmOffset;
+                        firstNoise = false;
+                    } else {
+                        noiseEnergy += decodeSymbol(reader, book) - kScalefactorDiffOffset;
+                    }
+                    if (noiseEnergy < -255 || noiseEnergy > 255) return AAC_ERR_SYNTAX;
+                    value = static_cast<int16_t>(noiseEnergy);
+                    ch.hasNoise = true;
+                    break;
+                default:
+                    gain += decodeSymbol(reader, book) - kScalefactorDiffOffset;
+                    if (gain < 0 || gain > 255) return AAC_ERR_SYNTAX;
+                    value = static_cast<int16_t>(gain);
+                    break;
             }
         }
     }
@@ -140,8 +139,8 @@ struct BookShape {
     int modulus;
 };
 constexpr BookShape kBookShapes[12] = {
-    {0, false, 0}, {4, true, 3}, {4, true, 3}, {4, false, 3}, {4, false, 3}, {2, true, 9},
-    {2, true, 9}, {2, false, 8}, {2, false, 8}, {2, false, 13}, {2, false, 13}, {2, false, 17},
+    {0, false, 0}, {4, true, 3},  {4, true, 3},  {4, false, 3},  {4, false, 3},  {2, true, 9},
+    {2, true, 9},  {2, false, 8}, {2, false, 8}, {2, false, 13}, {2, false, 13}, {2, false, 17},
 };
 
 // The values of every codeword of every book, unpacked once at compile time.
@@ -254,7 +253,8 @@ int readIcsInfo(BitReader& reader, IcsInfo& ics, int sampleRateIndex) {
     return ics.maxSfb > ics.numSwb ? AAC_ERR_SYNTAX : AAC_OK;
 }
 
-int readChannelStream(BitReader& reader, ChannelState& ch, bool commonWindow, bool rightOfPair, int sampleRateIndex) {
+int readChannelStream(BitReader& reader, ChannelState& ch, bool commonWindow, bool rightOfPair,
+                      int sampleRateIndex) {
     const int globalGain = static_cast<int>(reader.read(8));
     int result = AAC_OK;
     if (!commonWindow && (result = readIcsInfo(reader, ch.ics, sampleRateIndex)) != AAC_OK) return result;
@@ -266,7 +266,8 @@ int readChannelStream(BitReader& reader, ChannelState& ch, bool commonWindow, bo
     int pulseCount = 0;
     if (reader.readBit()) {
         if (ch.ics.windowSequence == kEightShort) return AAC_ERR_SYNTAX;
-        if ((result = readPulses(reader, ch, pulsePositions, pulseAmplitudes, pulseCount)) != AAC_OK) return result;
+        if ((result = readPulses(reader, ch, pulsePositions, pulseAmplitudes, pulseCount)) != AAC_OK)
+            return result;
     }
     ch.tns.present = reader.readBit();
     if (ch.tns.present && (result = readTnsData(reader, ch)) != AAC_OK) return result;

@@ -25,8 +25,9 @@ void scaleByQuarterPower(const int32_t* in, int32_t* out, int count, int quarter
 int32_t inverseSqrt(uint64_t energy, int& exponent) {
     const int bits = 64 - __builtin_clzll(energy);
     exponent = (bits + 1) / 2;
-    const int64_t m = 2 * exponent >= 30 ? static_cast<int64_t>(energy >> (2 * exponent - 30))
-                                         : static_cast<int64_t>(energy << (30 - 2 * exponent));  // [1/4, 1) in Q30
+    const int64_t m = 2 * exponent >= 30
+                          ? static_cast<int64_t>(energy >> (2 * exponent - 30))
+                          : static_cast<int64_t>(energy << (30 - 2 * exponent));  // [1/4, 1) in Q30
     constexpr int64_t kOne = int64_t{1} << 30;
     int64_t y = (kOne * 21) / 10 - (m * 115) / 100;
     for (int i = 0; i < 4; ++i) {
@@ -73,7 +74,8 @@ void dequantise(ChannelState& ch) {
                 for (int k = start; k < end; ++k) {
                     const int32_t q = x[k];
                     if (q == 0) continue;
-                    const int64_t magnitude = (int64_t{kPow43Q13[q < 0 ? -q : q]} * factor + rounding) >> shift;
+                    const int64_t magnitude =
+                        (int64_t{kPow43Q13[q < 0 ? -q : q]} * factor + rounding) >> shift;
                     x[k] = clampToSpectrum(q < 0 ? -magnitude : magnitude);
                 }
             }
@@ -119,7 +121,8 @@ void applyStereo(const WorkingState& state, ChannelState& left, ChannelState& ri
             const int rightType = right.bandType[g][band];
             const bool msUsed = state.msMaskPresent != 0 && state.msUsed[g][band];
             const bool intensity = rightType == kIntensityInPhase || rightType == kIntensityOutOfPhase;
-            const bool midSide = msUsed && !intensity && rightType != kNoiseBand && left.bandType[g][band] != kNoiseBand;
+            const bool midSide =
+                msUsed && !intensity && rightType != kNoiseBand && left.bandType[g][band] != kNoiseBand;
             if (!intensity && !midSide) continue;
             const int start = ics.swbOffset[band];
             const int end = ics.swbOffset[band + 1];
@@ -129,7 +132,8 @@ void applyStereo(const WorkingState& state, ChannelState& left, ChannelState& ri
                 if (intensity) {
                     bool negate = rightType == kIntensityOutOfPhase;
                     if (msUsed) negate = !negate;
-                    scaleByQuarterPower(l + start, r + start, end - start, -right.scalefactor[g][band], negate);
+                    scaleByQuarterPower(l + start, r + start, end - start, -right.scalefactor[g][band],
+                                        negate);
                 } else {
                     for (int k = start; k < end; ++k) {
                         const int64_t mid = l[k];

@@ -37,7 +37,8 @@ int parseAdtsHeader(const uint8_t* data, int length, AdtsHeader& h, int& headerB
     h.frameLength = static_cast<int>(r.read(13));
     r.read(11);  // buffer fullness
     h.rawBlocks = static_cast<int>(r.read(2)) + 1;
-    if (layer != 0 || h.profile != kProfileLowComplexity || h.sampleRateIndex >= kNumSampleRates) return AAC_ERR_ADTS_HEADER;
+    if (layer != 0 || h.profile != kProfileLowComplexity || h.sampleRateIndex >= kNumSampleRates)
+        return AAC_ERR_ADTS_HEADER;
     headerBytes = kAdtsHeaderBytes;
     if (!h.protectionAbsent) headerBytes += 2 + (h.rawBlocks > 1 ? 2 * (h.rawBlocks - 1) : 0);
     if (h.frameLength < headerBytes) return AAC_ERR_ADTS_HEADER;
@@ -62,7 +63,8 @@ int parseAdifHeader(AacDecoder* d, const uint8_t* data, int length, int& headerB
         int index = 0;
         const int declared = readProgramConfig(r, &index);
         if (r.overran()) return AAC_ERR_NEED_DATA;
-        if (declared < 0 || index >= kNumSampleRates || (rateIndex >= 0 && index != rateIndex)) return AAC_ERR_ADIF_HEADER;
+        if (declared < 0 || index >= kNumSampleRates || (rateIndex >= 0 && index != rateIndex))
+            return AAC_ERR_ADIF_HEADER;
         rateIndex = index;
         channels += declared;
     }
@@ -120,7 +122,9 @@ int decodePair(AacDecoder* d, BitReader& r, ChannelState& left, ChannelState& ri
         if (s.msMaskPresent == 3) return AAC_ERR_SYNTAX;
         for (int g = 0; g < left.ics.numGroups; ++g)
             for (int band = 0; band < left.ics.maxSfb; ++band)
-                s.msUsed[g][band] = s.msMaskPresent == 2 ? 1 : s.msMaskPresent == 1 ? static_cast<uint8_t>(r.read(1)) : 0;
+                s.msUsed[g][band] = s.msMaskPresent == 2   ? 1
+                                    : s.msMaskPresent == 1 ? static_cast<uint8_t>(r.read(1))
+                                                           : 0;
     }
     int result = readChannelStream(r, left, commonWindow, false, d->sampleRateIndex);
     if (result == AAC_OK) result = readChannelStream(r, right, commonWindow, true, d->sampleRateIndex);
@@ -129,7 +133,8 @@ int decodePair(AacDecoder* d, BitReader& r, ChannelState& left, ChannelState& ri
         // Intensity needs a shared window; without one the bands mean nothing.
         for (int g = 0; g < right.ics.numGroups; ++g)
             for (int band = 0; band < right.ics.maxSfb; ++band)
-                if (right.bandType[g][band] == kIntensityInPhase || right.bandType[g][band] == kIntensityOutOfPhase)
+                if (right.bandType[g][band] == kIntensityInPhase ||
+                    right.bandType[g][band] == kIntensityOutOfPhase)
                     return AAC_ERR_SYNTAX;
     }
     dequantise(left);
@@ -160,32 +165,27 @@ int decodeRawBlock(AacDecoder* d, BitReader& r, int* channels) {
         if (id != kFil) d->elementTag = static_cast<int>(r.peek(4));
         int result = AAC_OK;
         switch (id) {
-        case kSce:
-        case kLfe:
-            r.read(4);
-            if (used + 1 > kMaxChannels) return AAC_ERR_TOO_MANY_CHANNELS;
-            result = decodeSingle(d, r, s.channels[used]);
-            used += 1;
-            break;
-        case kCpe:
-            r.read(4);
-            if (used + 2 > kMaxChannels) return AAC_ERR_TOO_MANY_CHANNELS;
-            result = decodePair(d, r, s.channels[used], s.channels[used + 1]);
-            used += 2;
-            break;
-        case kCce:
-            return AAC_ERR_COUPLING;
-        case kDse:
-            readDataStream(r, d);
-            break;
-        case kPce: {
-            int index = 0;
-            readProgramConfig(r, &index);
-            break;
-        }
-        case kFil:
-            readFill(r, d);
-            break;
+            case kSce:
+            case kLfe:
+                r.read(4);
+                if (used + 1 > kMaxChannels) return AAC_ERR_TOO_MANY_CHANNELS;
+                result = decodeSingle(d, r, s.channels[used]);
+                used += 1;
+                break;
+            case kCpe:
+                r.read(4);
+                if (used + 2 > kMaxChannels) return AAC_ERR_TOO_MANY_CHANNELS;
+                result = decodePair(d, r, s.channels[used], s.channels[used + 1]);
+                used += 2;
+                break;
+            case kCce: return AAC_ERR_COUPLING;
+            case kDse: readDataStream(r, d); break;
+            case kPce: {
+                int index = 0;
+                readProgramConfig(r, &index);
+                break;
+            }
+            case kFil: readFill(r, d); break;
         }
         if (result != AAC_OK) return result;
     }
@@ -208,7 +208,8 @@ void interleave(const AacDecoder* d, int16_t* output) {
 }
 
 // Decodes one raw block of [data, data + length) and checks its channels against the stream's.
-int decodeBlock(AacDecoder* d, const uint8_t* data, int length, int16_t* output, int capacity, int& bytesUsed) {
+int decodeBlock(AacDecoder* d, const uint8_t* data, int length, int16_t* output, int capacity,
+                int& bytesUsed) {
     BitReader r(data, static_cast<size_t>(length));
     int channels = 0;
     const int result = decodeRawBlock(d, r, &channels);
@@ -244,7 +245,8 @@ int decodeAdts(AacDecoder* d, const uint8_t*& p, int& left, int16_t* output, int
         }
         const int channels = kConfigChannels[h.channelConfig];
         if (channels != 0 && capacity < channels * kAacSamplesPerChannel) return AAC_ERR_OUTPUT_SPACE;
-        if (channels != 0 || d->adts.channelConfig != 0) d->channels = channels;  // 0: counted from the elements
+        if (channels != 0 || d->adts.channelConfig != 0)
+            d->channels = channels;  // 0: counted from the elements
         p += sync;
         left -= sync;
         d->adts = h;
@@ -311,7 +313,8 @@ int AacFindSyncWord(const uint8_t* data, int length) {
     return -1;
 }
 
-int AacDecode(AacDecoder* decoder, const uint8_t** input, int* bytesLeft, int16_t* output, int outputCapacity) {
+int AacDecode(AacDecoder* decoder, const uint8_t** input, int* bytesLeft, int16_t* output,
+              int outputCapacity) {
     if (!decoder) return AAC_ERR_NULL_DECODER;
     if (!decoder->state) return AAC_ERR_NO_WORKING_STATE;
     if (!input || !*input || !bytesLeft || *bytesLeft <= 0) return AAC_ERR_NEED_DATA;

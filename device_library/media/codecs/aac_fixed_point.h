@@ -17,7 +17,9 @@ inline constexpr int32_t kSpectrumLimit = (1 << 29) - 1;
 inline constexpr int kTimeFractionBits = 8;
 
 inline int32_t clampToSpectrum(int64_t v) {
-    return v > kSpectrumLimit ? kSpectrumLimit : v < -kSpectrumLimit ? -kSpectrumLimit : static_cast<int32_t>(v);
+    return v > kSpectrumLimit    ? kSpectrumLimit
+           : v < -kSpectrumLimit ? -kSpectrumLimit
+                                 : static_cast<int32_t>(v);
 }
 
 inline int32_t saturate32(int64_t v) {
@@ -44,8 +46,6 @@ inline int32_t shiftRounded(int64_t v, int shift) {
 }
 
 // Count of leading zero bits of a positive 32-bit value (32 for zero).
-inline int leadingZeros(uint32_t v) {
-    return v == 0 ? 32 : __builtin_clz(v);
-}
+inline int leadingZeros(uint32_t v) { return v == 0 ? 32 : __builtin_clz(v); }
 
 }  // namespace aac

@@ -114,12 +114,15 @@ inline int32_t toTime(int64_t v, int shift) {
 // y[n + m/2] for n < m/2, -y[3m/2 - 1 - n] for n < 3m/2 and -y[n - 3m/2] beyond. window(n) is
 // rising[n] in the first half and falling[2m - 1 - n] in the second; null means 1 or 0 as
 // given by the sequence (see synthesise).
-void windowBlock(const int32_t* y, int m, int shift, const int32_t* rising, const int32_t* falling, int32_t* out) {
+void windowBlock(const int32_t* y, int m, int shift, const int32_t* rising, const int32_t* falling,
+                 int32_t* out) {
     const int q = m / 2;
     for (int n = 0; n < q; ++n) out[n] = toTime(int64_t{y[n + q]} * rising[n], shift);
     for (int n = q; n < m; ++n) out[n] = toTime(-int64_t{y[3 * q - 1 - n]} * rising[n], shift);
-    for (int n = m; n < 3 * q; ++n) out[n] = toTime(-int64_t{y[3 * q - 1 - n]} * falling[2 * m - 1 - n], shift);
-    for (int n = 3 * q; n < 2 * m; ++n) out[n] = toTime(-int64_t{y[n - 3 * q]} * falling[2 * m - 1 - n], shift);
+    for (int n = m; n < 3 * q; ++n)
+        out[n] = toTime(-int64_t{y[3 * q - 1 - n]} * falling[2 * m - 1 - n], shift);
+    for (int n = 3 * q; n < 2 * m; ++n)
+        out[n] = toTime(-int64_t{y[n - 3 * q]} * falling[2 * m - 1 - n], shift);
 }
 
 // Window of ones (Q31) and zeros for the flat parts of the start and stop sequences.
@@ -146,8 +149,8 @@ void synthesise(WorkingState& state, ChannelState& ch) {
         for (int j = 0; j < 8; ++j) {
             int32_t* y = ch.spectrum + 128 * j;
             const int guard = dctIV(y, 128, work);
-            windowBlock(y, 128, -(kTimeFractionBits - guard - kSpectrumFractionBits - 1 - 31), j == 0 ? shortPrevious : shortCurrent,
-                        shortCurrent, block);
+            windowBlock(y, 128, -(kTimeFractionBits - guard - kSpectrumFractionBits - 1 - 31),
+                        j == 0 ? shortPrevious : shortCurrent, shortCurrent, block);
             int32_t* target = out + 448 + 128 * j;
             for (int n = 0; n < 256; ++n) target[n] = saturate32(int64_t{target[n]} + block[n]);
         }
@@ -160,10 +163,12 @@ void synthesise(WorkingState& state, ChannelState& ch) {
                     ics.windowSequence == kLongStart ? kFlat.data() : longCurrent, out);
         if (ics.windowSequence == kLongStop) {
             std::memset(out, 0, 448 * sizeof *out);
-            for (int n = 448; n < 576; ++n) out[n] = static_cast<int32_t>((int64_t{out[n]} * shortPrevious[n - 448]) >> 31);
+            for (int n = 448; n < 576; ++n)
+                out[n] = static_cast<int32_t>((int64_t{out[n]} * shortPrevious[n - 448]) >> 31);
         }
         if (ics.windowSequence == kLongStart) {
-            for (int n = 1472; n < 1600; ++n) out[n] = static_cast<int32_t>((int64_t{out[n]} * shortCurrent[1599 - n]) >> 31);
+            for (int n = 1472; n < 1600; ++n)
+                out[n] = static_cast<int32_t>((int64_t{out[n]} * shortCurrent[1599 - n]) >> 31);
             std::memset(out + 1600, 0, 448 * sizeof *out);
         }
     }

@@ -17,7 +17,14 @@ inline constexpr int kMaxTnsOrderLong = 12;
 inline constexpr int kMaxTnsOrderShort = 7;
 
 enum WindowSequence : uint8_t { kOnlyLong = 0, kLongStart = 1, kEightShort = 2, kLongStop = 3 };
-enum BandType : uint8_t { kZeroBand = 0, kEscapeBook = 11, kReservedBook = 12, kNoiseBand = 13, kIntensityOutOfPhase = 14, kIntensityInPhase = 15 };
+enum BandType : uint8_t {
+    kZeroBand = 0,
+    kEscapeBook = 11,
+    kReservedBook = 12,
+    kNoiseBand = 13,
+    kIntensityOutOfPhase = 14,
+    kIntensityInPhase = 15
+};
 
 struct IcsInfo {
     uint8_t windowSequence = kOnlyLong;
@@ -48,8 +55,8 @@ struct TnsData {
 
 struct ChannelState {
     IcsInfo ics;
-    uint8_t bandType[kMaxWindows][kMaxBands];   // per window group
-    int16_t scalefactor[kMaxWindows][kMaxBands]; // gain, intensity position or noise energy
+    uint8_t bandType[kMaxWindows][kMaxBands];     // per window group
+    int16_t scalefactor[kMaxWindows][kMaxBands];  // gain, intensity position or noise energy
     TnsData tns;
     int32_t spectrum[1024];  // quantised values, then the spectrum (see aac_fixed_point.h)
     int32_t overlap[1024];   // second half of the last frame's windowed output, time format
@@ -62,8 +69,8 @@ struct WorkingState {
     ChannelState channels[kMaxChannels];
     int msMaskPresent = 0;
     uint8_t msUsed[kMaxWindows][kMaxBands];
-    int32_t windowed[2048];      // one frame's windowed IMDCT output
-    int32_t fft[2 * 512];        // interleaved complex work area of the transform
+    int32_t windowed[2048];  // one frame's windowed IMDCT output
+    int32_t fft[2 * 512];    // interleaved complex work area of the transform
     uint32_t noiseSeed = 0;
 };
 

@@ -17,8 +17,8 @@ inline constexpr int kHuffmanLutBits = 10;
 struct HuffmanBook {
     const uint16_t* lut;
     int maxLength;
-    const uint32_t* limit;   // [maxLength + 1]
-    const int32_t* base;     // [maxLength + 1]
+    const uint32_t* limit;  // [maxLength + 1]
+    const int32_t* base;    // [maxLength + 1]
     const uint16_t* symbols;
 };
 
@@ -26,7 +26,7 @@ struct HuffmanBook {
 extern const HuffmanBook kHuffmanBooks[12];
 
 extern const int kSampleRates[kNumSampleRates];
-extern const uint16_t* const kSwbLong[kNumSampleRates];   // num + 1 offsets
+extern const uint16_t* const kSwbLong[kNumSampleRates];  // num + 1 offsets
 extern const uint16_t* const kSwbShort[kNumSampleRates];
 extern const uint8_t kNumSwbLong[kNumSampleRates];
 extern const uint8_t kNumSwbShort[kNumSampleRates];

@@ -17,7 +17,8 @@ void toPredictor(const TnsFilter& filter, int resolution, int32_t (&a)[kMaxTnsOr
     for (int m = 1; m <= filter.order; ++m) {
         const int32_t k = kTnsCoefQ31[resolution][filter.coef[m - 1] + 8];
         std::copy(a, a + m, previous);
-        for (int i = 1; i < m; ++i) a[i] = saturate32(int64_t{previous[i]} + ((int64_t{k} * previous[m - i]) >> 31));
+        for (int i = 1; i < m; ++i)
+            a[i] = saturate32(int64_t{previous[i]} + ((int64_t{k} * previous[m - i]) >> 31));
         a[m] = k >> (31 - kLpcFractionBits);
     }
 }

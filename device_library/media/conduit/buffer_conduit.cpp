@@ -121,8 +121,8 @@ void CBufferConduit::Consume(const FrameDescriptor& d) {
     frames_.pop_front();
 }
 
-uint32_t CBufferConduit::GetFrame(void* buffer, uint32_t size, uint32_t* framesLeft, FrameDescriptor* descriptor,
-                                  DWORD waitMs) {
+uint32_t CBufferConduit::GetFrame(void* buffer, uint32_t size, uint32_t* framesLeft,
+                                  FrameDescriptor* descriptor, DWORD waitMs) {
     if (!buffer) return 0;
     // Wait outside the lock, so that the producer never waits for the consumer.
     if (WaitForSingleObject(dataEvent_, waitMs) != WAIT_OBJECT_0) return 0;
@@ -180,7 +180,8 @@ uint32_t CBufferConduit::ReadSpool(void* buffer, uint32_t size, FrameDescriptor*
         if (spoolRead_ + 16 + int64_t(d.length) > spoolWrite_) return 0;
         spoolRead_ += 16 + int64_t(d.length);
         if (d.length > size) continue;
-        if (d.length && ::pread(spoolFd_, buffer, d.length, spoolRead_ - d.length) != ssize_t(d.length)) return 0;
+        if (d.length && ::pread(spoolFd_, buffer, d.length, spoolRead_ - d.length) != ssize_t(d.length))
+            return 0;
         if (descriptor) *descriptor = d;
         return d.length;
     }

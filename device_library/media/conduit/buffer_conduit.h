@@ -20,7 +20,7 @@ namespace pallox {
 
 // 16 bytes, in memory and (start 0) in front of each spool record.
 struct FrameDescriptor {
-    uint32_t start = 0;     // in the ring
+    uint32_t start = 0;  // in the ring
     uint32_t length = 0;
     uint32_t interval = 0;  // ms since the previous frame; a device's recording: the frame's timestamp
     uint32_t flag = 0;      // the producer's (video: 1 when the frame-rate estimate was renewed)

@@ -26,7 +26,8 @@ constexpr DWORD kHoldPollMs = 100;
 
 CAVDisplay::CAVDisplay(ClientSession& client, const PresenterWrapper& wrap)
     : client_(client),
-      presenter_(CreateWindowPresenter([this](HDC dc, int width, int) { PaintOverlay(dc, width); }, client_.view)),
+      presenter_(
+          CreateWindowPresenter([this](HDC dc, int width, int) { PaintOverlay(dc, width); }, client_.view)),
       playClock_(client.clock) {
     if (wrap) presenter_ = wrap(std::move(presenter_));
 }
@@ -244,8 +245,8 @@ void CAVDisplay::TakeSnapshot(const Picture& picture) {
         return;
     }
     const JpegEncoder::Result result =
-        JpegEncoder::Encode(picture.y, picture.u, picture.v, picture.width, picture.height, picture.lumaStride,
-                            picture.chromaStride, output.data(), capacity, &written);
+        JpegEncoder::Encode(picture.y, picture.u, picture.v, picture.width, picture.height,
+                            picture.lumaStride, picture.chromaStride, output.data(), capacity, &written);
     if (result != JpegEncoder::kOk) {
         LogLine("capture error : %d\n", int(result));
         return;

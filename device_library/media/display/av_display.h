@@ -13,9 +13,9 @@
 
 #include "display_consumer.h"
 #include "jthread.h"
+#include "media/display/display_presenter.h"
 #include "pacing.h"
 #include "video_decoder.h"
-#include "media/display/display_presenter.h"
 
 namespace pallox {
 
@@ -28,7 +28,8 @@ public:
 
     // Takes the window presenter (with this display's overlay) and returns the one to draw
     // through; a test puts an observer in between.
-    using PresenterWrapper = std::function<std::unique_ptr<DisplayPresenter>(std::unique_ptr<DisplayPresenter>)>;
+    using PresenterWrapper =
+        std::function<std::unique_ptr<DisplayPresenter>(std::unique_ptr<DisplayPresenter>)>;
 
     explicit CAVDisplay(ClientSession& client, const PresenterWrapper& wrap = nullptr);
     ~CAVDisplay() override;

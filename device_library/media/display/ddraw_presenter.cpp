@@ -35,8 +35,9 @@ public:
             surfaces_.pictureHeight() != picture.height)
             ready_ = Create(picture.width, picture.height, true);
         if (!ready_) return false;
-        const px::media::YuvPicture yuv{picture.y, picture.u, picture.v, picture.lumaStride,
-                                        picture.chromaStride, picture.width, picture.height};
+        const px::media::YuvPicture yuv{
+            picture.y,     picture.u,     picture.v, picture.lumaStride, picture.chromaStride,
+            picture.width, picture.height};
         return surfaces_.copyPicture(yuv, verticalFlip) && Present();
     }
 
@@ -74,7 +75,8 @@ private:
         const RECT zoom{x + 1, y + 1, x + width - 1, y + height - 1};
         const bool zoomed = settings_.showZoom.load() != 0 && width > 0 && height > 0;
         const px::media::PresentResult result = surfaces_.present(zoomed ? &zoom : nullptr);
-        if (result == px::media::PresentResult::kResized || result == px::media::PresentResult::kLost) ready_ = false;
+        if (result == px::media::PresentResult::kResized || result == px::media::PresentResult::kLost)
+            ready_ = false;
         return result == px::media::PresentResult::kPresented;
     }
 
@@ -89,7 +91,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DisplayPresenter> CreateWindowPresenter(OverlayPainter overlay, const DisplaySettings& settings) {
+std::unique_ptr<DisplayPresenter> CreateWindowPresenter(OverlayPainter overlay,
+                                                        const DisplaySettings& settings) {
     return std::make_unique<DDrawPresenter>(std::move(overlay), settings);
 }
 

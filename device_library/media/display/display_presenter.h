@@ -31,6 +31,7 @@ struct DisplaySettings;
 // Presents through the platform's presenter (px::media::VideoPresenter): the picture scaled and
 // colour-converted to the window's client area, the overlay painted with GDI, the zoom
 // rectangle of `settings` stretched to the window while it is shown.
-std::unique_ptr<DisplayPresenter> CreateWindowPresenter(OverlayPainter overlay, const DisplaySettings& settings);
+std::unique_ptr<DisplayPresenter> CreateWindowPresenter(OverlayPainter overlay,
+                                                        const DisplaySettings& settings);
 
 }  // namespace pallox

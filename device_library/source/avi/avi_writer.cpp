@@ -6,52 +6,52 @@
 namespace {
 
 void StoreLe32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // Little-endian bytes in memory, with RIFF chunks whose size is patched when they end.
 class RiffBuffer {
- public:
-  void U16(uint16_t v) {
-    bytes_.push_back(static_cast<uint8_t>(v));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void U32(uint32_t v) {
-    bytes_.resize(bytes_.size() + 4);
-    StoreLe32(&bytes_[bytes_.size() - 4], v);
-  }
-  void Id(FourCc id) { bytes_.insert(bytes_.end(), id.chars, id.chars + 4); }
-  void Bytes(const void* data, size_t length) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + length);
-  }
-  void Zeros(size_t count) { bytes_.resize(bytes_.size() + count, 0); }
-  void ZerosUpTo(size_t offset) {
-    assert(offset >= bytes_.size());
-    bytes_.resize(offset, 0);
-  }
+public:
+    void U16(uint16_t v) {
+        bytes_.push_back(static_cast<uint8_t>(v));
+        bytes_.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    void U32(uint32_t v) {
+        bytes_.resize(bytes_.size() + 4);
+        StoreLe32(&bytes_[bytes_.size() - 4], v);
+    }
+    void Id(FourCc id) { bytes_.insert(bytes_.end(), id.chars, id.chars + 4); }
+    void Bytes(const void* data, size_t length) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes_.insert(bytes_.end(), p, p + length);
+    }
+    void Zeros(size_t count) { bytes_.resize(bytes_.size() + count, 0); }
+    void ZerosUpTo(size_t offset) {
+        assert(offset >= bytes_.size());
+        bytes_.resize(offset, 0);
+    }
 
-  // Puts the id and a placeholder size; returns where the size goes.
-  size_t BeginChunk(FourCc id) {
-    Id(id);
-    const size_t sizeAt = bytes_.size();
-    U32(0);
-    return sizeAt;
-  }
-  size_t BeginList(FourCc type) {
-    const size_t sizeAt = BeginChunk("LIST");
-    Id(type);
-    return sizeAt;
-  }
-  void EndChunk(size_t sizeAt) {
-    StoreLe32(&bytes_[sizeAt], static_cast<uint32_t>(bytes_.size() - sizeAt - 4));
-  }
+    // Puts the id and a placeholder size; returns where the size goes.
+    size_t BeginChunk(FourCc id) {
+        Id(id);
+        const size_t sizeAt = bytes_.size();
+        U32(0);
+        return sizeAt;
+    }
+    size_t BeginList(FourCc type) {
+        const size_t sizeAt = BeginChunk("LIST");
+        Id(type);
+        return sizeAt;
+    }
+    void EndChunk(size_t sizeAt) {
+        StoreLe32(&bytes_[sizeAt], static_cast<uint32_t>(bytes_.size() - sizeAt - 4));
+    }
 
-  size_t Size() const { return bytes_.size(); }
-  std::vector<uint8_t> Take() { return std::move(bytes_); }
+    size_t Size() const { return bytes_.size(); }
+    std::vector<uint8_t> Take() { return std::move(bytes_); }
 
- private:
-  std::vector<uint8_t> bytes_;
+private:
+    std::vector<uint8_t> bytes_;
 };
 
 // ---- File layout ------------------------------------------------------------------------
@@ -90,22 +90,22 @@ constexpr uint32_t kDefaultQuality = 0xFFFFFFFF;
 constexpr uint32_t kIndexKeyFrame = 0x10;
 
 uint32_t FrameRate(double framesPerSecond) {
-  if (!(framesPerSecond >= kMinFrameRate && framesPerSecond <= kMaxFrameRate)) {
-    return kDefaultFrameRate;
-  }
-  return static_cast<uint32_t>(framesPerSecond);
+    if (!(framesPerSecond >= kMinFrameRate && framesPerSecond <= kMaxFrameRate)) {
+        return kDefaultFrameRate;
+    }
+    return static_cast<uint32_t>(framesPerSecond);
 }
 
 // Bytes of one sample of all channels; the stream's scale and sample size.
 uint32_t BlockAlign(const AviAudioFormat& audio) {
-  const uint32_t block = audio.channels * ((audio.bitsPerSample + 7u) / 8u);
-  return block == 0 ? 1 : block;
+    const uint32_t block = audio.channels * ((audio.bitsPerSample + 7u) / 8u);
+    return block == 0 ? 1 : block;
 }
 
 FourCc SoundHandler(uint16_t formatTag) {
-  if (formatTag == AviAudioFormat::kALaw || formatTag == AviAudioFormat::kMuLaw) return "G711";
-  if (formatTag == kG726FormatTag) return "G726";
-  return "\0\0\0\0";
+    if (formatTag == AviAudioFormat::kALaw || formatTag == AviAudioFormat::kMuLaw) return "G711";
+    if (formatTag == kG726FormatTag) return "G726";
+    return "\0\0\0\0";
 }
 
 }  // namespace
@@ -114,188 +114,187 @@ FourCc SoundHandler(uint16_t formatTag) {
 // ones. Its sizes are those of the layout the player reads: hdrl 308, the video strl 124, the
 // sound strl 100 and the JUNK filling up to the movi list.
 std::vector<uint8_t> AviWriter::BuildHeader(uint64_t fileSize, uint64_t moviEnd) const {
-  const uint32_t frameRate = FrameRate(video_.frameRate);
-  const uint32_t microsecondsPerFrame = (1000000 + frameRate / 2) / frameRate;
-  const uint32_t block = BlockAlign(audio_);
+    const uint32_t frameRate = FrameRate(video_.frameRate);
+    const uint32_t microsecondsPerFrame = (1000000 + frameRate / 2) / frameRate;
+    const uint32_t block = BlockAlign(audio_);
 
-  RiffBuffer h;
-  h.Id("RIFF");
-  h.U32(fileSize == 0 ? 0 : static_cast<uint32_t>(fileSize - 8));
-  h.Id("AVI ");
+    RiffBuffer h;
+    h.Id("RIFF");
+    h.U32(fileSize == 0 ? 0 : static_cast<uint32_t>(fileSize - 8));
+    h.Id("AVI ");
 
-  const size_t hdrl = h.BeginList("hdrl");
-  {
-    const size_t avih = h.BeginChunk("avih");
-    h.U32(microsecondsPerFrame);
-    h.U32(kMaxBytesPerSecond);
-    h.U32(kPaddingGranularity);
-    h.U32(kAvifHasIndex | kAvifTrustChunkType);
-    h.U32(videoFrames_);
-    h.U32(0);  // initial frames
-    h.U32(soundBytes_ > 0 ? 2 : 1);
-    h.U32(frameRate == 25 ? kSuggestedBufferAt25Fps : kSuggestedBuffer);
-    h.U32(video_.width);
-    h.U32(video_.height);
-    h.Zeros(16);  // reserved
-    h.EndChunk(avih);
-  }
-  {
-    const size_t strl = h.BeginList("strl");
-    const size_t strh = h.BeginChunk("strh");
-    h.Id("vids");
-    h.Id(video_.code);
-    h.U32(0);  // flags
-    h.U32(0);  // priority, language
-    h.U32(0);  // initial frames
-    h.U32(1);  // scale
-    h.U32(frameRate);
-    h.U32(0);  // start
-    h.U32(videoFrames_);
-    h.U32(kNoSuggestedBuffer);
-    h.Zeros(24);  // quality, sample size, frame rectangle, spare
-    h.EndChunk(strh);
-    const size_t strf = h.BeginChunk("strf");  // bitmap header
-    h.U32(40);                                 // its size
-    h.U32(video_.width);
-    h.U32(video_.height);
-    h.U16(1);  // planes
-    h.U16(kBitmapBitCount);
-    h.Id(video_.code);
-    h.U32(kBitmapImageSize);
-    h.Zeros(16);  // resolution, colours
-    h.EndChunk(strf);
-    h.EndChunk(strl);
-  }
-  {
-    // Without sound the list stays in place as JUNK: the offsets hold, and readers see the
-    // one stream that the main header counts.
-    const size_t strl = h.BeginChunk(soundBytes_ > 0 ? FourCc("LIST") : FourCc("JUNK"));
-    h.Id("strl");
-    const size_t strh = h.BeginChunk("strh");
-    h.Id("auds");
-    h.Id(SoundHandler(audio_.formatTag));
-    h.Zeros(12);   // flags, priority and language, initial frames
-    h.U32(block);  // scale
-    h.U32(audio_.sampleRate * block);
-    h.U32(0);  // start
-    h.U32(static_cast<uint32_t>(soundBytes_ / block));
-    h.U32(0);  // suggested buffer size
-    h.U32(kDefaultQuality);
-    h.U32(block);  // sample size
-    h.Zeros(16);   // frame rectangle, spare
-    h.EndChunk(strh);
-    const size_t strf = h.BeginChunk("strf");  // wave format
-    h.U16(audio_.formatTag);
-    h.U16(audio_.channels);
-    h.U32(audio_.sampleRate);
-    h.U32(audio_.sampleRate * block);  // bytes per second
-    h.U16(static_cast<uint16_t>(block));
-    h.U16(audio_.bitsPerSample);
-    h.EndChunk(strf);
-    h.EndChunk(strl);
-  }
-  h.EndChunk(hdrl);
+    const size_t hdrl = h.BeginList("hdrl");
+    {
+        const size_t avih = h.BeginChunk("avih");
+        h.U32(microsecondsPerFrame);
+        h.U32(kMaxBytesPerSecond);
+        h.U32(kPaddingGranularity);
+        h.U32(kAvifHasIndex | kAvifTrustChunkType);
+        h.U32(videoFrames_);
+        h.U32(0);  // initial frames
+        h.U32(soundBytes_ > 0 ? 2 : 1);
+        h.U32(frameRate == 25 ? kSuggestedBufferAt25Fps : kSuggestedBuffer);
+        h.U32(video_.width);
+        h.U32(video_.height);
+        h.Zeros(16);  // reserved
+        h.EndChunk(avih);
+    }
+    {
+        const size_t strl = h.BeginList("strl");
+        const size_t strh = h.BeginChunk("strh");
+        h.Id("vids");
+        h.Id(video_.code);
+        h.U32(0);  // flags
+        h.U32(0);  // priority, language
+        h.U32(0);  // initial frames
+        h.U32(1);  // scale
+        h.U32(frameRate);
+        h.U32(0);  // start
+        h.U32(videoFrames_);
+        h.U32(kNoSuggestedBuffer);
+        h.Zeros(24);  // quality, sample size, frame rectangle, spare
+        h.EndChunk(strh);
+        const size_t strf = h.BeginChunk("strf");  // bitmap header
+        h.U32(40);                                 // its size
+        h.U32(video_.width);
+        h.U32(video_.height);
+        h.U16(1);  // planes
+        h.U16(kBitmapBitCount);
+        h.Id(video_.code);
+        h.U32(kBitmapImageSize);
+        h.Zeros(16);  // resolution, colours
+        h.EndChunk(strf);
+        h.EndChunk(strl);
+    }
+    {
+        // Without sound the list stays in place as JUNK: the offsets hold, and readers see the
+        // one stream that the main header counts.
+        const size_t strl = h.BeginChunk(soundBytes_ > 0 ? FourCc("LIST") : FourCc("JUNK"));
+        h.Id("strl");
+        const size_t strh = h.BeginChunk("strh");
+        h.Id("auds");
+        h.Id(SoundHandler(audio_.formatTag));
+        h.Zeros(12);   // flags, priority and language, initial frames
+        h.U32(block);  // scale
+        h.U32(audio_.sampleRate * block);
+        h.U32(0);  // start
+        h.U32(static_cast<uint32_t>(soundBytes_ / block));
+        h.U32(0);  // suggested buffer size
+        h.U32(kDefaultQuality);
+        h.U32(block);  // sample size
+        h.Zeros(16);   // frame rectangle, spare
+        h.EndChunk(strh);
+        const size_t strf = h.BeginChunk("strf");  // wave format
+        h.U16(audio_.formatTag);
+        h.U16(audio_.channels);
+        h.U32(audio_.sampleRate);
+        h.U32(audio_.sampleRate * block);  // bytes per second
+        h.U16(static_cast<uint16_t>(block));
+        h.U16(audio_.bitsPerSample);
+        h.EndChunk(strf);
+        h.EndChunk(strl);
+    }
+    h.EndChunk(hdrl);
 
-  const size_t junk = h.BeginChunk("JUNK");
-  h.Bytes(kSignature, sizeof kSignature);
-  h.ZerosUpTo(kMoviListAt);
-  h.EndChunk(junk);
+    const size_t junk = h.BeginChunk("JUNK");
+    h.Bytes(kSignature, sizeof kSignature);
+    h.ZerosUpTo(kMoviListAt);
+    h.EndChunk(junk);
 
-  h.Id("LIST");
-  h.U32(moviEnd == 0 ? 0 : static_cast<uint32_t>(moviEnd - kMoviSizeFrom));
-  h.Id("movi");
-  assert(h.Size() == kHeaderSize);
-  return h.Take();
+    h.Id("LIST");
+    h.U32(moviEnd == 0 ? 0 : static_cast<uint32_t>(moviEnd - kMoviSizeFrom));
+    h.Id("movi");
+    assert(h.Size() == kHeaderSize);
+    return h.Take();
 }
 
 AviWriter::Status AviWriter::Begin(std::FILE* file) {
-  if (file == nullptr) return kNoFile;
-  file_ = file;
-  position_ = 0;
-  failure_ = kOk;
-  videoFrames_ = 0;
-  soundBytes_ = 0;
-  index_.clear();
-  const std::vector<uint8_t> header = BuildHeader(0, 0);
-  return Put(header.data(), header.size()) ? kOk : kWriteFailed;
+    if (file == nullptr) return kNoFile;
+    file_ = file;
+    position_ = 0;
+    failure_ = kOk;
+    videoFrames_ = 0;
+    soundBytes_ = 0;
+    index_.clear();
+    const std::vector<uint8_t> header = BuildHeader(0, 0);
+    return Put(header.data(), header.size()) ? kOk : kWriteFailed;
 }
 
 AviWriter::Status AviWriter::WriteVideo(const void* data, size_t length, bool keyFrame) {
-  const Status status = WriteChunk("00dc", data, length, keyFrame ? kIndexKeyFrame : 0);
-  if (status == kOk) ++videoFrames_;
-  return status;
+    const Status status = WriteChunk("00dc", data, length, keyFrame ? kIndexKeyFrame : 0);
+    if (status == kOk) ++videoFrames_;
+    return status;
 }
 
 AviWriter::Status AviWriter::WriteAudio(const void* data, size_t length) {
-  const Status status = WriteChunk("01wb", data, length, 0);
-  if (status == kOk) soundBytes_ += length;
-  return status;
+    const Status status = WriteChunk("01wb", data, length, 0);
+    if (status == kOk) soundBytes_ += length;
+    return status;
 }
 
 // A chunk: id, u32 data length, the data, and a zero pad byte after odd data.
-AviWriter::Status AviWriter::WriteChunk(FourCc id, const void* data, size_t length,
-                                        uint32_t indexFlags) {
-  if (file_ == nullptr) return kNoFile;
-  if (failure_ != kOk) return failure_;
-  if (index_.size() >= kMaxIndexEntries) return kIndexFull;
+AviWriter::Status AviWriter::WriteChunk(FourCc id, const void* data, size_t length, uint32_t indexFlags) {
+    if (file_ == nullptr) return kNoFile;
+    if (failure_ != kOk) return failure_;
+    if (index_.size() >= kMaxIndexEntries) return kIndexFull;
 
-  const uint64_t padded = length + (length & 1);
-  // The file as Close would leave it after this chunk: every size and offset must fit.
-  const uint64_t fileSizeAfter = position_ + kChunkHeaderSize + padded + kChunkHeaderSize +
-                                 kIndexEntrySize * (index_.size() + 1);
-  if (fileSizeAfter > kMaxFileSize) {
-    failure_ = kFileFull;
-    return kFileFull;
-  }
+    const uint64_t padded = length + (length & 1);
+    // The file as Close would leave it after this chunk: every size and offset must fit.
+    const uint64_t fileSizeAfter =
+        position_ + kChunkHeaderSize + padded + kChunkHeaderSize + kIndexEntrySize * (index_.size() + 1);
+    if (fileSizeAfter > kMaxFileSize) {
+        failure_ = kFileFull;
+        return kFileFull;
+    }
 
-  index_.push_back(
-      {id.Value(), indexFlags, static_cast<uint32_t>(position_), static_cast<uint32_t>(length)});
-  uint8_t header[kChunkHeaderSize];
-  StoreLe32(header, id.Value());
-  StoreLe32(header + 4, static_cast<uint32_t>(length));
-  static constexpr uint8_t kPad = 0;
-  if (!Put(header, sizeof header) || !Put(data, length) || ((length & 1) != 0 && !Put(&kPad, 1))) {
-    return kWriteFailed;
-  }
-  return kOk;
+    index_.push_back(
+        {id.Value(), indexFlags, static_cast<uint32_t>(position_), static_cast<uint32_t>(length)});
+    uint8_t header[kChunkHeaderSize];
+    StoreLe32(header, id.Value());
+    StoreLe32(header + 4, static_cast<uint32_t>(length));
+    static constexpr uint8_t kPad = 0;
+    if (!Put(header, sizeof header) || !Put(data, length) || ((length & 1) != 0 && !Put(&kPad, 1))) {
+        return kWriteFailed;
+    }
+    return kOk;
 }
 
 // The index, then the final header over the first 2048 bytes.
 AviWriter::Status AviWriter::Close() {
-  if (file_ == nullptr) return kNoFile;
-  if (failure_ != kWriteFailed) {
-    const uint64_t moviEnd = position_;
-    RiffBuffer idx1;
-    const size_t sizeAt = idx1.BeginChunk("idx1");
-    for (const IndexEntry& e : index_) {
-      idx1.U32(e.chunkId);
-      idx1.U32(e.flags);
-      idx1.U32(e.offset);
-      idx1.U32(e.length);
+    if (file_ == nullptr) return kNoFile;
+    if (failure_ != kWriteFailed) {
+        const uint64_t moviEnd = position_;
+        RiffBuffer idx1;
+        const size_t sizeAt = idx1.BeginChunk("idx1");
+        for (const IndexEntry& e : index_) {
+            idx1.U32(e.chunkId);
+            idx1.U32(e.flags);
+            idx1.U32(e.offset);
+            idx1.U32(e.length);
+        }
+        idx1.EndChunk(sizeAt);
+        const std::vector<uint8_t> indexBytes = idx1.Take();
+        if (Put(indexBytes.data(), indexBytes.size())) {
+            const std::vector<uint8_t> header = BuildHeader(position_, moviEnd);
+            if (fseeko(file_, 0, SEEK_SET) != 0 ||
+                std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+                failure_ = kWriteFailed;
+            }
+        }
+        // Buffered bytes are only known to be written once flushed.
+        if (std::fflush(file_) != 0 || std::ferror(file_)) failure_ = kWriteFailed;
     }
-    idx1.EndChunk(sizeAt);
-    const std::vector<uint8_t> indexBytes = idx1.Take();
-    if (Put(indexBytes.data(), indexBytes.size())) {
-      const std::vector<uint8_t> header = BuildHeader(position_, moviEnd);
-      if (fseeko(file_, 0, SEEK_SET) != 0 ||
-          std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
-        failure_ = kWriteFailed;
-      }
-    }
-    // Buffered bytes are only known to be written once flushed.
-    if (std::fflush(file_) != 0 || std::ferror(file_)) failure_ = kWriteFailed;
-  }
-  const Status status = failure_ == kWriteFailed ? kWriteFailed : kOk;
-  file_ = nullptr;
-  index_ = {};
-  return status;
+    const Status status = failure_ == kWriteFailed ? kWriteFailed : kOk;
+    file_ = nullptr;
+    index_ = {};
+    return status;
 }
 
 bool AviWriter::Put(const void* data, size_t length) {
-  if (length > 0 && (std::fwrite(data, 1, length, file_) != length || std::ferror(file_))) {
-    failure_ = kWriteFailed;
-    return false;
-  }
-  position_ += length;
-  return true;
+    if (length > 0 && (std::fwrite(data, 1, length, file_) != length || std::ferror(file_))) {
+        failure_ = kWriteFailed;
+        return false;
+    }
+    position_ += length;
+    return true;
 }

@@ -19,76 +19,76 @@
 
 // A four-character code as it stands in the file.
 struct FourCc {
-  char chars[4];
-  constexpr FourCc(const char (&text)[5]) : chars{text[0], text[1], text[2], text[3]} {}
-  constexpr uint32_t Value() const {  // little-endian, as read from the file
-    return static_cast<uint8_t>(chars[0]) | static_cast<uint8_t>(chars[1]) << 8 |
-           static_cast<uint8_t>(chars[2]) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(chars[3])) << 24;
-  }
+    char chars[4];
+    constexpr FourCc(const char (&text)[5]) : chars{text[0], text[1], text[2], text[3]} {}
+    constexpr uint32_t Value() const {  // little-endian, as read from the file
+        return static_cast<uint8_t>(chars[0]) | static_cast<uint8_t>(chars[1]) << 8 |
+               static_cast<uint8_t>(chars[2]) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(chars[3])) << 24;
+    }
 };
 
 struct AviVideoFormat {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  double frameRate = 30;  // frames per second; outside 1..60 it counts as 30
-  FourCc code = "H264";   // "H264" or "HEVC"
+    uint32_t width = 0;
+    uint32_t height = 0;
+    double frameRate = 30;  // frames per second; outside 1..60 it counts as 30
+    FourCc code = "H264";   // "H264" or "HEVC"
 };
 
 struct AviAudioFormat {
-  // WAVE format tags of the sound this writer carries.
-  static constexpr uint16_t kPcm = 1;
-  static constexpr uint16_t kALaw = 6;
-  static constexpr uint16_t kMuLaw = 7;
+    // WAVE format tags of the sound this writer carries.
+    static constexpr uint16_t kPcm = 1;
+    static constexpr uint16_t kALaw = 6;
+    static constexpr uint16_t kMuLaw = 7;
 
-  uint16_t formatTag = kPcm;
-  uint16_t channels = 1;
-  uint32_t sampleRate = 8000;
-  uint16_t bitsPerSample = 16;
+    uint16_t formatTag = kPcm;
+    uint16_t channels = 1;
+    uint32_t sampleRate = 8000;
+    uint16_t bitsPerSample = 16;
 };
 
 class AviWriter {
- public:
-  enum Status : int {
-    kOk = 0,
-    kNoFile = -1,       // not begun, or already closed
-    kIndexFull = -2,    // the index holds kMaxIndexEntries chunks; this one is not written
-    kWriteFailed = -3,  // the file refused bytes; the writer stays failed
-    kFileFull = -4,     // the chunk would take the file past its 32-bit sizes; nothing more
-                        // is written, and Close still finishes a valid file
-  };
+public:
+    enum Status : int {
+        kOk = 0,
+        kNoFile = -1,       // not begun, or already closed
+        kIndexFull = -2,    // the index holds kMaxIndexEntries chunks; this one is not written
+        kWriteFailed = -3,  // the file refused bytes; the writer stays failed
+        kFileFull = -4,     // the chunk would take the file past its 32-bit sizes; nothing more
+                            // is written, and Close still finishes a valid file
+    };
 
-  static constexpr size_t kMaxIndexEntries = 360000;
+    static constexpr size_t kMaxIndexEntries = 360000;
 
-  void SetVideo(const AviVideoFormat& format) { video_ = format; }
-  void SetAudio(const AviAudioFormat& format) { audio_ = format; }
+    void SetVideo(const AviVideoFormat& format) { video_ = format; }
+    void SetAudio(const AviAudioFormat& format) { audio_ = format; }
 
-  Status Begin(std::FILE* file);
-  // One access unit; key frames (IDR/IRAP pictures) are flagged in the index so that players
-  // seek to them.
-  Status WriteVideo(const void* data, size_t length, bool keyFrame);
-  Status WriteAudio(const void* data, size_t length);
-  // Appends the index, rewrites the header and flushes. The file stays open.
-  Status Close();
+    Status Begin(std::FILE* file);
+    // One access unit; key frames (IDR/IRAP pictures) are flagged in the index so that players
+    // seek to them.
+    Status WriteVideo(const void* data, size_t length, bool keyFrame);
+    Status WriteAudio(const void* data, size_t length);
+    // Appends the index, rewrites the header and flushes. The file stays open.
+    Status Close();
 
- private:
-  struct IndexEntry {
-    uint32_t chunkId;
-    uint32_t flags;
-    uint32_t offset;  // of the chunk header, from the start of the file
-    uint32_t length;  // of the data, without the pad byte
-  };
+private:
+    struct IndexEntry {
+        uint32_t chunkId;
+        uint32_t flags;
+        uint32_t offset;  // of the chunk header, from the start of the file
+        uint32_t length;  // of the data, without the pad byte
+    };
 
-  Status WriteChunk(FourCc id, const void* data, size_t length, uint32_t indexFlags);
-  std::vector<uint8_t> BuildHeader(uint64_t fileSize, uint64_t moviEnd) const;
-  bool Put(const void* data, size_t length);
+    Status WriteChunk(FourCc id, const void* data, size_t length, uint32_t indexFlags);
+    std::vector<uint8_t> BuildHeader(uint64_t fileSize, uint64_t moviEnd) const;
+    bool Put(const void* data, size_t length);
 
-  AviVideoFormat video_;
-  AviAudioFormat audio_;
-  std::FILE* file_ = nullptr;
-  uint64_t position_ = 0;  // where the next byte goes; the file is only written forward
-  Status failure_ = kOk;   // kWriteFailed or kFileFull once that happened
-  uint32_t videoFrames_ = 0;
-  uint64_t soundBytes_ = 0;
-  std::vector<IndexEntry> index_;
+    AviVideoFormat video_;
+    AviAudioFormat audio_;
+    std::FILE* file_ = nullptr;
+    uint64_t position_ = 0;  // where the next byte goes; the file is only written forward
+    Status failure_ = kOk;   // kWriteFailed or kFileFull once that happened
+    uint32_t videoFrames_ = 0;
+    uint64_t soundBytes_ = 0;
+    std::vector<IndexEntry> index_;
 };

@@ -101,8 +101,7 @@ void CAVSourceClip::Report(int status, int value) {
     if (!callback) return;
     try {
         callback(handle(), status, value, userValue_);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void* CAVSourceClip::Thread() {
@@ -151,13 +150,15 @@ CAVSourceClip::Outcome CAVSourceClip::Export(const Source& source) {
     int64_t position = record::kFileHeaderSize;
     if (source.startSeconds != 0) {
         uint64_t from = uint64_t(base) + uint64_t(uint32_t(source.startSeconds)) * 1000;
-        auto entry = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp > from; });
+        auto entry =
+            std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp > from; });
         position = entry == index.end() ? reader_.framesEnd() : entry->offset;
     }
     int64_t end = reader_.framesEnd();
     if (source.endSeconds != -1) {
         uint64_t until = uint64_t(base) + uint64_t(uint32_t(source.endSeconds)) * 1000;
-        auto entry = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp >= until; });
+        auto entry =
+            std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp >= until; });
         if (entry != index.end()) end = entry->offset;
     }
 
@@ -167,7 +168,8 @@ CAVSourceClip::Outcome CAVSourceClip::Export(const Source& source) {
         if (!WaitWhilePaused()) return Outcome::kStopped;
         if (!reader_.ReadFrame(position, &frame, &frame_)) {
             // A damaged frame: go on at the next key frame after it.
-            auto next = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.offset > position; });
+            auto next =
+                std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.offset > position; });
             if (next == index.end()) break;
             position = next->offset;
             continue;

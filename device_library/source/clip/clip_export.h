@@ -38,7 +38,7 @@ public:
     enum Mode : int { kModeNone = 0, kModeAvi = 1, kModeH264 = 2 };  // other values mean kModeH264
 
     struct Source {
-        std::string path;   // Windows or native path, at most kMaxPath characters
+        std::string path;  // Windows or native path, at most kMaxPath characters
         int startSeconds = 0;
         int endSeconds = -1;  // -1: to the end
     };

@@ -1,7 +1,7 @@
 #include "clip_sound.h"
 
-#include "media/audio/audio_decoder.h"
 #include "codecs/aac_decoder.h"
+#include "media/audio/audio_decoder.h"
 #include "record_format.h"
 
 #include <algorithm>
@@ -17,7 +17,8 @@ constexpr size_t kAdtsHeaderSize = 7;
 void AppendSamples(std::vector<uint8_t>& pcm, const int16_t* samples, size_t count) {
     size_t at = pcm.size();
     pcm.resize(at + count * 2);
-    for (size_t i = 0; i < count; ++i) record::PutU16(pcm.data() + at + 2 * i, static_cast<uint16_t>(samples[i]));
+    for (size_t i = 0; i < count; ++i)
+        record::PutU16(pcm.data() + at + 2 * i, static_cast<uint16_t>(samples[i]));
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ bool ClipSound::DecodeAac(const uint8_t* data, size_t length) {
     const uint8_t* cursor = adts_.data();
     int left = static_cast<int>(adts_.size());
     int16_t samples[2 * kAacSamplesPerChannel];
-    if (AacDecode(aac_, &cursor, &left, samples, static_cast<int>(std::size(samples))) != AAC_OK) return false;
+    if (AacDecode(aac_, &cursor, &left, samples, static_cast<int>(std::size(samples))) != AAC_OK)
+        return false;
     AacFrameInfo info;
     AacGetFrameInfo(aac_, &info);
     if (info.outputSamples <= 0 || info.channels <= 0) return false;

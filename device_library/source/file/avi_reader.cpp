@@ -68,20 +68,27 @@ private:
     // The codec and the rate of the first video stream, from the strl lists of the hdrl list.
     bool ReadVideoStreamHeader(const uint8_t* header) {
         bool found = false;
-        ForEachChunk(header, size_t(kFirstChunkAt), kHeaderSize, [&](const uint8_t* id, const uint8_t* data, size_t size) {
-            if (!IdIs(id, "LIST") || size < 4 || !IdIs(data, "hdrl")) return;
-            ForEachChunk(data, 4, size, [&](const uint8_t* id, const uint8_t* list, size_t listSize) {
-                if (found || !IdIs(id, "LIST") || listSize < 4 || !IdIs(list, "strl")) return;
-                ForEachChunk(list, 4, listSize, [&](const uint8_t* id, const uint8_t* strh, size_t strhSize) {
-                    if (found || !IdIs(id, "strh") || strhSize < kStreamHeaderMin || !IdIs(strh, "vids")) return;
-                    found = true;
-                    info_.videoCodec = VideoCodecOf(strh + kStreamHandlerAt);
-                    scale_ = record::GetU32(strh + kStreamScaleAt);
-                    rate_ = record::GetU32(strh + kStreamRateAt);
-                    if (scale_ == 0 || rate_ == 0) scale_ = 1, rate_ = kDefaultFrameRate;
-                });
-            });
-        });
+        ForEachChunk(header, size_t(kFirstChunkAt), kHeaderSize,
+                     [&](const uint8_t* id, const uint8_t* data, size_t size) {
+                         if (!IdIs(id, "LIST") || size < 4 || !IdIs(data, "hdrl")) return;
+                         ForEachChunk(
+                             data, 4, size, [&](const uint8_t* id, const uint8_t* list, size_t listSize) {
+                                 if (found || !IdIs(id, "LIST") || listSize < 4 || !IdIs(list, "strl"))
+                                     return;
+                                 ForEachChunk(list, 4, listSize,
+                                              [&](const uint8_t* id, const uint8_t* strh, size_t strhSize) {
+                                                  if (found || !IdIs(id, "strh") ||
+                                                      strhSize < kStreamHeaderMin || !IdIs(strh, "vids"))
+                                                      return;
+                                                  found = true;
+                                                  info_.videoCodec = VideoCodecOf(strh + kStreamHandlerAt);
+                                                  scale_ = record::GetU32(strh + kStreamScaleAt);
+                                                  rate_ = record::GetU32(strh + kStreamRateAt);
+                                                  if (scale_ == 0 || rate_ == 0)
+                                                      scale_ = 1, rate_ = kDefaultFrameRate;
+                                              });
+                             });
+                     });
         return found;
     }
 
@@ -106,7 +113,8 @@ private:
         for (size_t at = 0; at + kIndexEntrySize <= entries.size(); at += kIndexEntrySize) {
             const uint8_t* e = entries.data() + at;
             if (!IdIs(e, "00dc")) continue;
-            const bool key = info_.videoCodec == record::kVideoMjpeg || (record::GetU32(e + 4) & kIndexKeyFrame) != 0;
+            const bool key =
+                info_.videoCodec == record::kVideoMjpeg || (record::GetU32(e + 4) & kIndexKeyFrame) != 0;
             if (key) keyFrames.push_back({int64_t(chunks_.size()), Timestamp(chunks_.size())});
             chunks_.push_back({record::GetU32(e + 8), record::GetU32(e + 12), key});
         }
@@ -133,7 +141,8 @@ private:
             if (chunk.length && !file_.ReadAt(chunk.offset + kChunkHeaderSize, data->data(), chunk.length))
                 return false;
         }
-        *frame = {false, chunk.key ? record::kFrameTypeKey : record::kFrameTypeOther, Timestamp(uint64_t(position))};
+        *frame = {false, chunk.key ? record::kFrameTypeKey : record::kFrameTypeOther,
+                  Timestamp(uint64_t(position))};
         *next = position + 1;
         return true;
     }

@@ -17,7 +17,8 @@ public:
     RecordContainer() : ContainerReader(Container::kRecord) {}
 
     bool Open(const std::string& nativePath) {
-        if (reader_.Open(nativePath) != record::RecordReader::OpenResult::kOk || reader_.index().empty()) return false;
+        if (reader_.Open(nativePath) != record::RecordReader::OpenResult::kOk || reader_.index().empty())
+            return false;
         info_ = reader_.streamInfo();
         SetKeyFrames(reader_.index());
         TimeLineFromKeyFrames();
@@ -67,8 +68,9 @@ bool ContainerReader::ReadNext(Frame* frame, std::vector<uint8_t>* data) {
             position_ = next;
             return true;
         }
-        auto after = std::upper_bound(keyFrames_.begin(), keyFrames_.end(), position_,
-                                      [](int64_t position, const record::IndexEntry& e) { return position < e.offset; });
+        auto after = std::upper_bound(
+            keyFrames_.begin(), keyFrames_.end(), position_,
+            [](int64_t position, const record::IndexEntry& e) { return position < e.offset; });
         if (after == keyFrames_.end())
             atEnd_ = true;
         else
@@ -106,7 +108,8 @@ bool InputFile::Open(const std::string& nativePath) {
 }
 
 bool InputFile::ReadAt(int64_t offset, void* buffer, size_t length) {
-    if (!file_ || offset < 0 || offset > size_ || int64_t(length) > size_ - offset || fseeko(file_, offset, SEEK_SET) != 0)
+    if (!file_ || offset < 0 || offset > size_ || int64_t(length) > size_ - offset ||
+        fseeko(file_, offset, SEEK_SET) != 0)
         return false;
     return std::fread(buffer, 1, length, file_) == length;
 }

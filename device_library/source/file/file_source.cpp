@@ -36,7 +36,8 @@ private:
 
 }  // namespace
 
-CAVSource_File::CAVSource_File(ClientSession& client, std::string nativePath, int format, DisplayFactory display)
+CAVSource_File::CAVSource_File(ClientSession& client, std::string nativePath, int format,
+                               DisplayFactory display)
     : CAVSource(client), path_(std::move(nativePath)), format_(format), displayFactory_(std::move(display)) {
     if (!displayFactory_)
         displayFactory_ = [this](CIConduit&) -> std::unique_ptr<DisplayConsumer> {
@@ -57,17 +58,13 @@ bool CAVSource_File::Open() {
     if (!reader_) return false;
     const record::StreamInfo& info = reader_->streamInfo();
     switch (reader_->container()) {
-    case ContainerReader::Container::kLegacy:
-        version_ = kVersionLegacy;
-        break;
-    case ContainerReader::Container::kAvi:
-        version_ = kVersionAvi;
-        break;
-    case ContainerReader::Container::kRecord:
-        version_ = info.videoCodec == record::kVideoMjpeg ? kVersionMjpeg
-                   : info.videoCodec == record::kVideoHevc ? kVersionHevc
-                                                            : kVersionH264;
-        break;
+        case ContainerReader::Container::kLegacy: version_ = kVersionLegacy; break;
+        case ContainerReader::Container::kAvi: version_ = kVersionAvi; break;
+        case ContainerReader::Container::kRecord:
+            version_ = info.videoCodec == record::kVideoMjpeg  ? kVersionMjpeg
+                       : info.videoCodec == record::kVideoHevc ? kVersionHevc
+                                                               : kVersionH264;
+            break;
     }
     StreamDescription& stream = client_.stream;
     stream.videoCodec.store(info.videoCodec);
@@ -92,7 +89,8 @@ bool CAVSource_File::Open() {
 bool CAVSource_File::OpenSoundTest() {
     InputFile file;
     if (!file.Open(path_)) return false;
-    std::vector<uint8_t> image(size_t(std::min<int64_t>(file.size(), px::media::kWaveHeaderBytes + kSoundTestBytes)));
+    std::vector<uint8_t> image(
+        size_t(std::min<int64_t>(file.size(), px::media::kWaveHeaderBytes + kSoundTestBytes)));
     if (!file.ReadAt(0, image.data(), image.size())) return false;
     const std::optional<px::media::WaveImage> wave = px::media::parseWave(image.data(), image.size());
     if (!wave || wave->bytes == 0) return false;
@@ -246,7 +244,8 @@ void CAVSource_File::PlayVideo(const ContainerReader::Frame& frame, const std::v
     const int speed = client_.speed.load();
     if (speed == 0) {
         // The display sets the pace of normal play: hold while it is behind.
-        while (!Stopped() && !client_.seekPending.load() && client_.videoConduit.FrameCount() > kQueuedFramesLimit)
+        while (!Stopped() && !client_.seekPending.load() &&
+               client_.videoConduit.FrameCount() > kQueuedFramesLimit)
             WaitUntil(client_.clock.now() + kRetryMs);
     }
     if (Stopped() || client_.seekPending.load()) return;

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "buffer_conduit.h"
 #include "container_reader.h"
 #include "source/stream/av_source.h"
-#include "buffer_conduit.h"
 #include "winclock.h"
 
 namespace pallox {
@@ -33,7 +33,7 @@ public:
     enum Version : int {
         kVersionLegacy = 0,
         kVersionAvi = 1,
-        kVersionH264 = 2,   // and any video codec other than HEVC and MJPEG
+        kVersionH264 = 2,  // and any video codec other than HEVC and MJPEG
         kVersionHevc = 3,
         kVersionMjpeg = 4,
         kVersionSoundTest = 6,

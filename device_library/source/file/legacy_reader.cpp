@@ -31,7 +31,8 @@ private:
         int64_t position = kLegacyFramesAt, next = 0;
         Frame frame;
         while (ReadAt(position, &frame, nullptr, &next)) {
-            if (!frame.audio && frame.kind == record::kFrameTypeKey) keyFrames.push_back({position, frame.timestamp});
+            if (!frame.audio && frame.kind == record::kFrameTypeKey)
+                keyFrames.push_back({position, frame.timestamp});
             position = next;
         }
         framesEnd_ = position;
@@ -51,7 +52,8 @@ private:
         if (!record::IsPlausibleFrameWord(word) || end > framesEnd_) return false;
         if (data) {
             data->resize(header.length);
-            if (header.length && !file_.ReadAt(position + kLegacyFrameHeaderSize, data->data(), header.length))
+            if (header.length &&
+                !file_.ReadAt(position + kLegacyFrameHeaderSize, data->data(), header.length))
                 return false;
         }
         *frame = {header.audio, header.kind, record::GetU32(bytes + 4)};

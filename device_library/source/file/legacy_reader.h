@@ -31,7 +31,8 @@ inline constexpr uint32_t kLegacyDescriptionLength = 347;
 inline constexpr uint32_t kLegacyDescriptionWord = kLegacyDescriptionLength << 12;
 inline constexpr int64_t kLegacySignatureOffset = 328;
 inline constexpr int64_t kLegacyStreamInfoAt = kLegacySignatureOffset + record::kSignatureSize;
-inline constexpr int64_t kLegacyFramesAt = kLegacyDescriptionAt + kLegacyFrameHeaderSize + kLegacyDescriptionLength;
+inline constexpr int64_t kLegacyFramesAt =
+    kLegacyDescriptionAt + kLegacyFrameHeaderSize + kLegacyDescriptionLength;
 
 // Null when the description frame is not there or the file holds no key frame.
 std::unique_ptr<ContainerReader> OpenLegacyRecord(const std::string& nativePath);

@@ -28,7 +28,8 @@ StreamInfo ParseStreamInfo(const uint8_t in[kStreamInfoSize]) {
 uint8_t ClampFrameRate(unsigned rate) { return rate == 0 || rate > 30 ? 30 : static_cast<uint8_t>(rate); }
 
 uint32_t FrameWord(const FrameHeader& header) {
-    return (header.length & kMaxFrameLength) << 12 | uint32_t(header.kind & 15) << 2 | (header.audio ? 1u : 0u);
+    return (header.length & kMaxFrameLength) << 12 | uint32_t(header.kind & 15) << 2 |
+           (header.audio ? 1u : 0u);
 }
 
 FrameHeader ParseFrameWord(uint32_t word) {

@@ -57,8 +57,8 @@ uint8_t ClampFrameRate(unsigned rate);
 struct FrameHeader {
     uint32_t length = 0;  // data bytes after the header, at most kMaxFrameLength
     bool audio = false;
-    uint8_t kind = 0;     // video: frame type (7 key, 1 other); audio: audio codec & 15
-    uint16_t width = 0;   // video only
+    uint8_t kind = 0;    // video: frame type (7 key, 1 other); audio: audio codec & 15
+    uint16_t width = 0;  // video only
     uint16_t height = 0;
     uint32_t timestamp = 0;
 

@@ -49,10 +49,12 @@ bool RecordReader::LoadIndexTail() {
         return false;
     uint64_t count = GetU32(tail);
     int64_t room = fileSize_ - kFileHeaderSize - kIndexFrameSize;
-    if (count == 0 || count > static_cast<uint64_t>(room / (kIndexEntrySize + kFrameHeaderSize))) return false;
+    if (count == 0 || count > static_cast<uint64_t>(room / (kIndexEntrySize + kFrameHeaderSize)))
+        return false;
     int64_t begin = fileSize_ - kIndexFrameSize - static_cast<int64_t>(count) * kIndexEntrySize;
     std::vector<uint8_t> bytes(kIndexBeginSize + count * kIndexEntrySize);
-    if (!ReadAt(begin, bytes.data(), bytes.size()) || std::memcmp(bytes.data(), kIndexBegin, kIndexBeginSize) != 0)
+    if (!ReadAt(begin, bytes.data(), bytes.size()) ||
+        std::memcmp(bytes.data(), kIndexBegin, kIndexBeginSize) != 0)
         return false;
     std::vector<IndexEntry> entries(count);
     int64_t previous = kFileHeaderSize - 1;

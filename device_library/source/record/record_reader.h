@@ -20,8 +20,8 @@ class RecordReader {
 public:
     enum class OpenResult {
         kOk,
-        kCannotOpen,   // the file cannot be opened
-        kNotRecord,    // no signature, or shorter than the header
+        kCannotOpen,  // the file cannot be opened
+        kNotRecord,   // no signature, or shorter than the header
     };
 
     RecordReader() = default;

@@ -9,7 +9,9 @@
 namespace pallox::record {
 
 RecordWriter::RecordWriter(px::Clock& clock, size_t bufferSize, uint32_t flushIntervalMs)
-    : clock_(clock), flushIntervalMs_(flushIntervalMs), buffer_(bufferSize > size_t(kFileHeaderSize) ? bufferSize : size_t(kFileHeaderSize)) {}
+    : clock_(clock),
+      flushIntervalMs_(flushIntervalMs),
+      buffer_(bufferSize > size_t(kFileHeaderSize) ? bufferSize : size_t(kFileHeaderSize)) {}
 
 RecordWriter::~RecordWriter() {
     if (fd_ >= 0) Close();

@@ -21,9 +21,9 @@ public:
     static constexpr uint32_t kDefaultFlushIntervalMs = 2000;
 
     enum class CloseResult {
-        kClosed,       // index written, file closed
-        kDeletedEmpty, // no key frame came: the file was removed
-        kWriteFailed,  // a write failed; what reached the disk stays (readable by scanning)
+        kClosed,        // index written, file closed
+        kDeletedEmpty,  // no key frame came: the file was removed
+        kWriteFailed,   // a write failed; what reached the disk stays (readable by scanning)
     };
 
     explicit RecordWriter(px::Clock& clock, size_t bufferSize = kDefaultBufferSize,

@@ -84,7 +84,8 @@ void* CAVSource_TUTK::Thread() {
         if (result != StreamSession::kOpened) {
             if (result == StreamSession::kRefused) client_.SetState(kStateRefused);
             if (retriesLeft != -1 && retriesLeft <= 0) break;
-            if (WaitForSingleObject(stopEvent_, reconnectWaitMs()) == WAIT_OBJECT_0 || IsStopRequested()) break;
+            if (WaitForSingleObject(stopEvent_, reconnectWaitMs()) == WAIT_OBJECT_0 || IsStopRequested())
+                break;
             client_.SetState(kStateWaitingRetry);
             attempted = true;
             continue;
@@ -116,7 +117,8 @@ void* CAVSource_TUTK::Thread() {
         EndConnection();
         retriesLeft = -1;  // a stream that ran is reconnected without limit
         attempted = true;
-        if (WaitForSingleObject(stopEvent_, reconnectWaitMs()) == WAIT_OBJECT_0 || IsStopRequested()) return nullptr;
+        if (WaitForSingleObject(stopEvent_, reconnectWaitMs()) == WAIT_OBJECT_0 || IsStopRequested())
+            return nullptr;
     }
     if (!IsStopRequested()) client_.SetState(kStateGaveUp);
     return nullptr;

@@ -13,7 +13,8 @@ ClientRecorder::ClientRecorder(const StreamDescription& stream, px::Clock& clock
 ClientRecorder::~ClientRecorder() { StopAll(); }
 
 ClientRecorder::Kind ClientRecorder::NormalKind() {
-    return {normal_, kRecordNormalStarted, kRecordNormalStopped, kRecordNormalEnded, kRecordNormalWriteFailed};
+    return {normal_, kRecordNormalStarted, kRecordNormalStopped, kRecordNormalEnded,
+            kRecordNormalWriteFailed};
 }
 
 ClientRecorder::Kind ClientRecorder::AlarmKind() {
@@ -35,9 +36,7 @@ int ClientRecorder::Start(Kind kind, const char* path, int seconds) {
     return 1;
 }
 
-int ClientRecorder::StartNormal(const char* path, int seconds) {
-    return Start(NormalKind(), path, seconds);
-}
+int ClientRecorder::StartNormal(const char* path, int seconds) { return Start(NormalKind(), path, seconds); }
 
 int ClientRecorder::StartAlarm(const char* path, int seconds) {
     {
@@ -55,7 +54,8 @@ int ClientRecorder::StopLocked(Kind kind) {
     Recording& r = kind.recording;
     r.recording = false;
     if (!r.writer.IsOpen()) return -1;
-    return r.writer.Close() == record::RecordWriter::CloseResult::kWriteFailed ? kind.writeFailed : kind.stopped;
+    return r.writer.Close() == record::RecordWriter::CloseResult::kWriteFailed ? kind.writeFailed
+                                                                               : kind.stopped;
 }
 
 void ClientRecorder::Stop(Kind kind, bool ended) {
@@ -69,13 +69,9 @@ void ClientRecorder::Stop(Kind kind, bool ended) {
     if (ended && event == kind.stopped) sink_(kind.ended);
 }
 
-void ClientRecorder::StopNormal() {
-    Stop(NormalKind(), false);
-}
+void ClientRecorder::StopNormal() { Stop(NormalKind(), false); }
 
-void ClientRecorder::StopAlarm() {
-    Stop(AlarmKind(), false);
-}
+void ClientRecorder::StopAlarm() { Stop(AlarmKind(), false); }
 
 void ClientRecorder::StopAll() {
     StopNormal();
@@ -102,7 +98,8 @@ uint32_t ClientRecorder::AlarmLimitMs() {
     return alarm_.recording ? alarm_.limitMs : 0;
 }
 
-void ClientRecorder::WriteVideo(Kind kind, const record::FrameHeader& header, const uint8_t* data, bool strictLimit) {
+void ClientRecorder::WriteVideo(Kind kind, const record::FrameHeader& header, const uint8_t* data,
+                                bool strictLimit) {
     if (header.length > record::kMaxFrameLength) return;  // its length does not fit the frame header
     Recording& r = kind.recording;
     int headerEvent = -1, stopEvent = -1;

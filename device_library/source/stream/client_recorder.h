@@ -22,10 +22,10 @@ enum RecordEvent : int {
     kRecordNormalStopped = 1,
     kRecordAlarmStarted = 2,
     kRecordAlarmStopped = 3,
-    kRecordNormalEnded = 4,       // length reached or stream format changed: start the next file
-    kRecordAlarmEnded = 5,        // length reached or stream format changed
-    kRecordNormalWriteFailed = 6, // the file could not be written (disk full); sent instead of 1
-    kRecordAlarmWriteFailed = 7,  // sent instead of 3
+    kRecordNormalEnded = 4,        // length reached or stream format changed: start the next file
+    kRecordAlarmEnded = 5,         // length reached or stream format changed
+    kRecordNormalWriteFailed = 6,  // the file could not be written (disk full); sent instead of 1
+    kRecordAlarmWriteFailed = 7,   // sent instead of 3
 };
 
 inline constexpr uint32_t kAlarmLimitCapMs = 30 * 60 * 1000;

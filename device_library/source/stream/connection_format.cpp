@@ -18,7 +18,8 @@ bool ConnectionFormat::VideoDiffers(uint8_t codec, uint16_t width, uint16_t heig
     current_.video = codec;
     current_.width = width;
     current_.height = height;
-    return reference_.video && (reference_.video != codec || reference_.width != width || reference_.height != height);
+    return reference_.video &&
+           (reference_.video != codec || reference_.width != width || reference_.height != height);
 }
 
 bool ConnectionFormat::AudioDiffers(uint8_t codec) {

@@ -63,7 +63,8 @@ void AudioFrameHandler::Handle(const MediaFrameInfo& info, const uint8_t* data, 
     if (audio.IsAudible(&client)) {
         if (audio.conduit().BytesStored() > kAudioBacklogLimit) audio.conduit().Clear();
         uint32_t interval = TimestampInterval(previous_, info.timestamp);
-        PutPaced(audio.conduit(), [&] { return audio.conduit().BufferedMs(); }, data, length, interval, 0, owner);
+        PutPaced(
+            audio.conduit(), [&] { return audio.conduit().BufferedMs(); }, data, length, interval, 0, owner);
     }
     previous_ = info.timestamp;
     client.recorder.OnAudioFrame(info, data, length);
@@ -113,7 +114,8 @@ void* VideoReceiver::Thread() {
         }
         if (info.IsKeyFrame()) {
             PictureFormat picture{stream.width.load(), stream.height.load(), 0};
-            if (ReadPictureFormat(buffer.data(), size, stream.videoCodec.load() == record::kVideoHevc, &picture)) {
+            if (ReadPictureFormat(buffer.data(), size, stream.videoCodec.load() == record::kVideoHevc,
+                                  &picture)) {
                 bool changed = picture.width != stream.width.load() || picture.height != stream.height.load();
                 stream.width.store(picture.width);
                 stream.height.store(picture.height);
@@ -125,7 +127,8 @@ void* VideoReceiver::Thread() {
             }
             if (firstKeyFrame) {
                 firstKeyFrame = false;
-                if (context_.format.VideoDiffers(stream.videoCodec.load(), stream.width.load(), stream.height.load()))
+                if (context_.format.VideoDiffers(stream.videoCodec.load(), stream.width.load(),
+                                                 stream.height.load()))
                     client.recorder.CutForFormatChange();
             }
         }
@@ -139,12 +142,14 @@ void* VideoReceiver::Thread() {
             const FrameRateEstimate::Step step = timing.Next(info.timestamp);
             if (step.rate) {
                 context_.display.SetFrameRate(step.rate);
-                if (!rateFromStream && stream.frameRate.exchange(static_cast<uint16_t>(step.rate)) != step.rate)
+                if (!rateFromStream &&
+                    stream.frameRate.exchange(static_cast<uint16_t>(step.rate)) != step.rate)
                     client.recorder.StreamInfoChanged();
             }
             const uint32_t value = client.remotePlayback ? info.timestamp : step.interval;
-            PutPaced(client.videoConduit, [&] { return QueuedVideoMs(client); }, buffer.data(), size, value,
-                     step.renewed ? 1 : 0, *this);
+            PutPaced(
+                client.videoConduit, [&] { return QueuedVideoMs(client); }, buffer.data(), size, value,
+                step.renewed ? 1 : 0, *this);
         }
         client.recorder.OnVideoFrame(info, buffer.data(), size);
     }

@@ -153,10 +153,10 @@ bool ReadH264Sps(BitReader r, PictureFormat* format) {
     PictureFormat found = *format;
     if (!StoreCroppedSize(widthMbs * 16, heightUnits * 16 * (2 - frameMbsOnly), crop, unitX, unitY, &found))
         return false;
-    if (r.Bit()) {  // VUI
+    if (r.Bit()) {                                    // VUI
         if (r.Bit() && r.Bits(8) == 255) r.Skip(32);  // aspect ratio
-        if (r.Bit()) r.Bit();                          // overscan
-        if (r.Bit()) {                                 // video signal type
+        if (r.Bit()) r.Bit();                         // overscan
+        if (r.Bit()) {                                // video signal type
             r.Skip(4);
             if (r.Bit()) r.Skip(24);
         }
@@ -220,8 +220,9 @@ bool ReadPictureFormat(const uint8_t* data, size_t length, bool hevc, PictureFor
         }
         size_t begin = i + 3;
         size_t end = begin;
-        while (end + 3 <= length && !(data[end] == 0 && data[end + 1] == 0 && (data[end + 2] == 1 ||
-                                                                               (data[end + 2] == 0 && end + 3 < length && data[end + 3] == 1))))
+        while (end + 3 <= length &&
+               !(data[end] == 0 && data[end + 1] == 0 &&
+                 (data[end + 2] == 1 || (data[end + 2] == 0 && end + 3 < length && data[end + 3] == 1))))
             ++end;
         if (end + 3 > length) end = length;
         i = end;

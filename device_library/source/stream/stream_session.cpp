@@ -73,19 +73,27 @@ StreamSession::OpenResult StreamSession::Open() {
         }
         std::string text;
         if (remotePlayback_) {
-            text = Command("get_record_stream", 117, params_, [](CJsonPacket& p, const void* c) {
-                p.AddString("start_time", *static_cast<const std::string*>(c));
-            }, &startTime_);
+            text = Command(
+                "get_record_stream", 117, params_,
+                [](CJsonPacket& p, const void* c) {
+                    p.AddString("start_time", *static_cast<const std::string*>(c));
+                },
+                &startTime_);
         } else {
-            text = Command("stream", 111, params_, [](CJsonPacket& p, const void* c) {
-                p.AddNumber("video", static_cast<const ClientStartParams*>(c)->streamIndex == 0 ? 0 : 1);
-                p.AddNumber("audio", 1);
-            }, &params_);
+            text = Command(
+                "stream", 111, params_,
+                [](CJsonPacket& p, const void* c) {
+                    p.AddNumber("video", static_cast<const ClientStartParams*>(c)->streamIndex == 0 ? 0 : 1);
+                    p.AddNumber("audio", 1);
+                },
+                &params_);
         }
         int reply = -1;
         int sent = SendAndCheck(text, &reply);
-        if (sent != 0) result = static_cast<OpenResult>(sent);
-        else if (reply != 0) result = kRefused;
+        if (sent != 0)
+            result = static_cast<OpenResult>(sent);
+        else if (reply != 0)
+            result = kRefused;
     }
     if (result != kOpened) {
         std::lock_guard lock(handleLock_);

@@ -17,7 +17,7 @@ public:
         kRefused = -1,    // "result" not 0, or missing
         kNoSession = -3,  // connect or check failed, or interrupted
         kSendFailed = -5,
-        kNoReply = -6,    // no reply, or not JSON
+        kNoReply = -6,  // no reply, or not JSON
     };
 
     // params: the client's start record (terminated strings); startTime: remote playback only.

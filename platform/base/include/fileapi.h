@@ -95,12 +95,21 @@ inline BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATAW data) { return FindNext
 inline BOOL CreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES sa) { return CreateDirectoryW(path, sa); }
 inline BOOL RemoveDirectory(LPCWSTR path) { return RemoveDirectoryW(path); }
 inline BOOL DeleteFile(LPCWSTR path) { return DeleteFileW(path); }
-inline BOOL CopyFile(LPCWSTR from, LPCWSTR to, BOOL failIfExists) { return CopyFileW(from, to, failIfExists); }
+inline BOOL CopyFile(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
+    return CopyFileW(from, to, failIfExists);
+}
 inline DWORD GetFileAttributes(LPCWSTR path) { return GetFileAttributesW(path); }
-inline DWORD GetModuleFileName(HMODULE module, LPWSTR buffer, DWORD size) { return GetModuleFileNameW(module, buffer, size); }
-inline DWORD GetLogicalDriveStrings(DWORD size, LPWSTR buffer) { return GetLogicalDriveStringsW(size, buffer); }
+inline DWORD GetModuleFileName(HMODULE module, LPWSTR buffer, DWORD size) {
+    return GetModuleFileNameW(module, buffer, size);
+}
+inline DWORD GetLogicalDriveStrings(DWORD size, LPWSTR buffer) {
+    return GetLogicalDriveStringsW(size, buffer);
+}
 inline UINT GetDriveType(LPCWSTR root) { return GetDriveTypeW(root); }
-inline BOOL GetDiskFreeSpaceEx(LPCWSTR dir, PULARGE_INTEGER available, PULARGE_INTEGER total, PULARGE_INTEGER free) {
+inline BOOL GetDiskFreeSpaceEx(LPCWSTR dir, PULARGE_INTEGER available, PULARGE_INTEGER total,
+                               PULARGE_INTEGER free) {
     return GetDiskFreeSpaceExW(dir, available, total, free);
 }
-inline int SHCreateDirectoryEx(HWND hwnd, LPCWSTR path, const SECURITY_ATTRIBUTES* sa) { return SHCreateDirectoryExW(hwnd, path, sa); }
+inline int SHCreateDirectoryEx(HWND hwnd, LPCWSTR path, const SECURITY_ATTRIBUTES* sa) {
+    return SHCreateDirectoryExW(hwnd, path, sa);
+}

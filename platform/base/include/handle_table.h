@@ -39,12 +39,10 @@ public:
         uint32_t id;
         do {
             id = m_next++;
-            if (m_next >= kReservedFrom)
-                m_next = m_first;
+            if (m_next >= kReservedFrom) m_next = m_first;
         } while (m_objects.count(id));
         Ptr object = make(id);
-        if (!object)
-            return 0;
+        if (!object) return 0;
         m_objects.emplace(id, std::move(object));
         return id;
     }
@@ -60,8 +58,7 @@ public:
     Ptr remove(uint32_t id) {
         std::lock_guard lock(m_mutex);
         const auto found = m_objects.find(id);
-        if (found == m_objects.end())
-            return nullptr;
+        if (found == m_objects.end()) return nullptr;
         Ptr object = std::move(found->second);
         m_objects.erase(found);
         return object;

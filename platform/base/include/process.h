@@ -53,25 +53,27 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 // lpEnvironment must be NULL (the child inherits the environment); anything else fails with
 // ERROR_NOT_SUPPORTED. Window and console settings of lpStartupInfo concern windows of the
 // child and are its own business.
-BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES lpProcessAttributes,
-                    LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
-                    LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
+BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
+                    LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
+                    BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                    LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                     LPPROCESS_INFORMATION lpProcessInformation);
 // Greater than 31 on success; ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND or 0 otherwise.
 UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow);
 // Verbs NULL, "open" and "explore". A URL, a folder or a document opens with xdg-open; a program
 // (".exe") starts with lpParameters. Greater than 32 on success; ERROR_FILE_NOT_FOUND for a
 // missing file, SE_ERR_NOASSOC when there is no xdg-open or the verb is another.
-HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory,
-                        INT nShowCmd);
+HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
+                        LPCWSTR lpDirectory, INT nShowCmd);
 
 inline BOOL CreateProcess(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                           LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                           LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                           LPPROCESS_INFORMATION processInformation) {
-    return CreateProcessW(application, commandLine, processAttributes, threadAttributes, inheritHandles, creationFlags,
-                          environment, currentDirectory, startupInfo, processInformation);
+    return CreateProcessW(application, commandLine, processAttributes, threadAttributes, inheritHandles,
+                          creationFlags, environment, currentDirectory, startupInfo, processInformation);
 }
-inline HINSTANCE ShellExecute(HWND hwnd, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show) {
+inline HINSTANCE ShellExecute(HWND hwnd, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
+                              LPCWSTR directory, INT show) {
     return ShellExecuteW(hwnd, operation, file, parameters, directory, show);
 }

@@ -18,14 +18,15 @@
 // not fit; returns the number of characters copied, without the terminating NUL. Listing the
 // sections or keys (a NULL section or key) is not offered: nothing in the suite asks for it,
 // and such a call reads as the default.
-DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault, LPWSTR lpReturnedString,
-                               DWORD nSize, LPCWSTR lpFileName);
+DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                               LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName);
 // The number the value starts with ("12abc" is 12, "abc" 0, "-5" -5 as UINT); nDefault when
 // the key is missing or empty.
 UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName);
 BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName);
 
-inline DWORD GetPrivateProfileString(LPCWSTR app, LPCWSTR key, LPCWSTR def, LPWSTR buffer, DWORD size, LPCWSTR file) {
+inline DWORD GetPrivateProfileString(LPCWSTR app, LPCWSTR key, LPCWSTR def, LPWSTR buffer, DWORD size,
+                                     LPCWSTR file) {
     return GetPrivateProfileStringW(app, key, def, buffer, size, file);
 }
 inline UINT GetPrivateProfileInt(LPCWSTR app, LPCWSTR key, INT def, LPCWSTR file) {

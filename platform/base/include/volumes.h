@@ -35,7 +35,11 @@ std::string volumeDirectory(wchar_t letter);
 // last error set, when the path cannot be translated: a drive without a volume or a UNC path.
 std::string nativePath(std::wstring_view windowsPath);
 std::string nativePath(std::string_view windowsPath);
-inline std::string nativePath(const wchar_t* windowsPath) { return nativePath(std::wstring_view(windowsPath ? windowsPath : L"")); }
-inline std::string nativePath(const char* windowsPath) { return nativePath(std::string_view(windowsPath ? windowsPath : "")); }
+inline std::string nativePath(const wchar_t* windowsPath) {
+    return nativePath(std::wstring_view(windowsPath ? windowsPath : L""));
+}
+inline std::string nativePath(const char* windowsPath) {
+    return nativePath(std::string_view(windowsPath ? windowsPath : ""));
+}
 
 }  // namespace px

@@ -23,12 +23,12 @@
 // owner thread, user data) with an extension slot that platform/win fills with its own
 // per-window state (tree links, rectangles, styles, text, region, backbuffer). platform/win
 // installs px::WindowSystemHooks once at start-up to (1) build that state in CreateWindowEx
-// before WM_NCCREATE and finish creation after WM_CREATE, (2) take over DestroyWindow so that it sends WM_DESTROY and
-// WM_NCDESTROY and destroys children in order, calling px::releaseWindow for each window,
-// (3) supply DefWindowProc, (4) translate keys in TranslateMessage, (5) produce synthesized
-// messages (WM_PAINT, WM_MOUSEMOVE coalescing) when a thread's queue is otherwise empty,
-// calling px::wakeMessageLoop when one becomes due from another thread, and (6) serve window longs other than GWLP_WNDPROC and GWLP_USERDATA (styles, ids, dialog
-// longs). Without hooks the core runs message-only windows on its own.
+// before WM_NCCREATE and finish creation after WM_CREATE, (2) take over DestroyWindow so that it sends
+// WM_DESTROY and WM_NCDESTROY and destroys children in order, calling px::releaseWindow for each window, (3)
+// supply DefWindowProc, (4) translate keys in TranslateMessage, (5) produce synthesized messages (WM_PAINT,
+// WM_MOUSEMOVE coalescing) when a thread's queue is otherwise empty, calling px::wakeMessageLoop when one
+// becomes due from another thread, and (6) serve window longs other than GWLP_WNDPROC and GWLP_USERDATA
+// (styles, ids, dialog longs). Without hooks the core runs message-only windows on its own.
 #pragma once
 
 #include <atomic>
@@ -130,7 +130,8 @@ ATOM RegisterClass(const WNDCLASS* lpWndClass);
 ATOM RegisterClassEx(const WNDCLASSEX* lpWndClass);
 
 HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+                    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                    LPVOID lpParam);
 // Only the owner thread may destroy a window (ERROR_ACCESS_DENIED otherwise).
 BOOL DestroyWindow(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
@@ -225,7 +226,8 @@ struct WindowSystemHooks {
     std::function<BOOL(const MSG&)> translateMessage;
     // Asked when the calling thread's queue holds nothing that matches the filter: may fill
     // in a message for one of the thread's windows (WM_PAINT ...), removing it when asked.
-    std::function<bool(MSG&, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove)> synthesizeMessage;
+    std::function<bool(MSG&, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove)>
+        synthesizeMessage;
     // Window longs other than GWLP_WNDPROC and GWLP_USERDATA; return false for an unknown
     // index. `set` stores `value` and hands back the previous one in `value`.
     std::function<bool(Window&, int index, LONG_PTR& value, bool set)> windowLong;

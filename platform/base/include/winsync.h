@@ -25,7 +25,8 @@ void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 
 // Names are not supported (nothing shares an event by name): a non-null lpName fails with
 // ERROR_INVALID_PARAMETER.
-HANDLE CreateEvent(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName);
+HANDLE CreateEvent(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                   LPCWSTR lpName);
 BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);
 

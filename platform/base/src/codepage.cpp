@@ -15,12 +15,11 @@ bool isScalarValue(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FF
 // U+FFFD and consumes its maximal valid prefix (at least one byte), as Unicode recommends.
 char32_t decodeUtf8(std::string_view text, size_t& pos) {
     const auto lead = static_cast<unsigned char>(text[pos++]);
-    if (lead < 0x80)
-        return lead;
+    if (lead < 0x80) return lead;
     int trailing;
     char32_t c;
-    unsigned char low = 0x80;  // bounds of the first trailing byte, narrowed to refuse
-    unsigned char high = 0xBF; // overlong forms, surrogates and values above U+10FFFF
+    unsigned char low = 0x80;   // bounds of the first trailing byte, narrowed to refuse
+    unsigned char high = 0xBF;  // overlong forms, surrogates and values above U+10FFFF
     if (lead >= 0xC2 && lead <= 0xDF) {
         trailing = 1;
         c = lead & 0x1F;
@@ -42,11 +41,9 @@ char32_t decodeUtf8(std::string_view text, size_t& pos) {
         return kReplacement;
     }
     for (int i = 0; i < trailing; ++i) {
-        if (pos >= text.size())
-            return kReplacement;
+        if (pos >= text.size()) return kReplacement;
         const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte < low || byte > high)
-            return kReplacement;
+        if (byte < low || byte > high) return kReplacement;
         low = 0x80;
         high = 0xBF;
         c = (c << 6) | (byte & 0x3F);
@@ -95,34 +92,29 @@ size_t encodeUtf8(char32_t c, char* out) {
         bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
         n = 4;
     }
-    if (out)
-        std::memcpy(out, bytes, n);
+    if (out) std::memcpy(out, bytes, n);
     return n;
 }
 
 size_t wideLengthOf(std::string_view text) {
     size_t count = 0;
-    for (size_t pos = 0; pos < text.size(); ++count)
-        decodeUtf8(text, pos);
+    for (size_t pos = 0; pos < text.size(); ++count) decodeUtf8(text, pos);
     return count;
 }
 
 size_t utf8LengthOf(std::wstring_view text, bool& replaced) {
     size_t bytes = 0;
-    for (size_t pos = 0; pos < text.size();)
-        bytes += encodeUtf8(decodeWide(text, pos, replaced), nullptr);
+    for (size_t pos = 0; pos < text.size();) bytes += encodeUtf8(decodeWide(text, pos, replaced), nullptr);
     return bytes;
 }
 
 void writeWide(std::string_view text, wchar_t* out) {
-    for (size_t pos = 0; pos < text.size();)
-        *out++ = static_cast<wchar_t>(decodeUtf8(text, pos));
+    for (size_t pos = 0; pos < text.size();) *out++ = static_cast<wchar_t>(decodeUtf8(text, pos));
 }
 
 void writeUtf8(std::wstring_view text, char* out) {
     bool replaced = false;
-    for (size_t pos = 0; pos < text.size();)
-        out += encodeUtf8(decodeWide(text, pos, replaced), out);
+    for (size_t pos = 0; pos < text.size();) out += encodeUtf8(decodeWide(text, pos, replaced), out);
 }
 
 int fail(DWORD error) {
@@ -140,12 +132,9 @@ int MultiByteToWideChar(UINT CodePage, DWORD /*dwFlags*/, LPCSTR lpMultiByteStr,
     const std::string_view text(lpMultiByteStr, cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1
                                                                   : static_cast<size_t>(cbMultiByte));
     const size_t needed = wideLengthOf(text);
-    if (needed > static_cast<size_t>(INT32_MAX))
-        return fail(ERROR_INSUFFICIENT_BUFFER);
-    if (cchWideChar == 0)
-        return static_cast<int>(needed);
-    if (needed > static_cast<size_t>(cchWideChar))
-        return fail(ERROR_INSUFFICIENT_BUFFER);
+    if (needed > static_cast<size_t>(INT32_MAX)) return fail(ERROR_INSUFFICIENT_BUFFER);
+    if (cchWideChar == 0) return static_cast<int>(needed);
+    if (needed > static_cast<size_t>(cchWideChar)) return fail(ERROR_INSUFFICIENT_BUFFER);
     writeWide(text, lpWideCharStr);
     return static_cast<int>(needed);
 }
@@ -156,19 +145,16 @@ int WideCharToMultiByte(UINT CodePage, DWORD /*dwFlags*/, LPCWSTR lpWideCharStr,
     if (!isSupportedCodePage(CodePage) || !lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 ||
         cbMultiByte < 0 || (cbMultiByte > 0 && !lpMultiByteStr) || lpDefaultChar)
         return fail(ERROR_INVALID_PARAMETER);
-    const std::wstring_view text(lpWideCharStr, cchWideChar == -1 ? std::wcslen(lpWideCharStr) + 1
-                                                                  : static_cast<size_t>(cchWideChar));
+    const std::wstring_view text(
+        lpWideCharStr, cchWideChar == -1 ? std::wcslen(lpWideCharStr) + 1 : static_cast<size_t>(cchWideChar));
     bool replaced = false;
     const size_t needed = utf8LengthOf(text, replaced);
-    if (needed > static_cast<size_t>(INT32_MAX))
-        return fail(ERROR_INSUFFICIENT_BUFFER);
+    if (needed > static_cast<size_t>(INT32_MAX)) return fail(ERROR_INSUFFICIENT_BUFFER);
     if (cbMultiByte > 0) {
-        if (needed > static_cast<size_t>(cbMultiByte))
-            return fail(ERROR_INSUFFICIENT_BUFFER);
+        if (needed > static_cast<size_t>(cbMultiByte)) return fail(ERROR_INSUFFICIENT_BUFFER);
         writeUtf8(text, lpMultiByteStr);
     }
-    if (lpUsedDefaultChar)
-        *lpUsedDefaultChar = replaced ? TRUE : FALSE;
+    if (lpUsedDefaultChar) *lpUsedDefaultChar = replaced ? TRUE : FALSE;
     return static_cast<int>(needed);
 }
 

@@ -26,13 +26,11 @@ px::StringLoader& stringLoader() {
 }  // namespace
 
 CString::CString(LPCWSTR text, int length) {
-    if (text && length > 0)
-        m_text.assign(text, wcsnlen(text, static_cast<size_t>(length)));
+    if (text && length > 0) m_text.assign(text, wcsnlen(text, static_cast<size_t>(length)));
 }
 
 CString::CString(wchar_t ch, int repeat) {
-    if (repeat > 0)
-        m_text.assign(static_cast<size_t>(repeat), ch);
+    if (repeat > 0) m_text.assign(static_cast<size_t>(repeat), ch);
 }
 
 CString::CString(LPCSTR utf8) : m_text(utf8 ? px::fromUtf8(utf8) : std::wstring()) {}
@@ -52,8 +50,7 @@ wchar_t CString::GetAt(int index) const {
 }
 
 void CString::SetAt(int index, wchar_t ch) {
-    if (index >= 0 && index < GetLength())
-        m_text[static_cast<size_t>(index)] = ch;
+    if (index >= 0 && index < GetLength()) m_text[static_cast<size_t>(index)] = ch;
 }
 
 CString& CString::operator+=(const CString& text) {
@@ -79,10 +76,10 @@ int CString::CompareNoCase(LPCWSTR text) const {
     for (size_t i = 0; i < common; ++i) {
         const int a = lowered(m_text[i]);
         const int b = lowered(other[i]);
-        if (a != b)
-            return sign(a - b);
+        if (a != b) return sign(a - b);
     }
-    return sign(static_cast<int>(m_text.size() > other.size()) - static_cast<int>(m_text.size() < other.size()));
+    return sign(static_cast<int>(m_text.size() > other.size()) -
+                static_cast<int>(m_text.size() < other.size()));
 }
 
 CString CString::Mid(int first) const { return Mid(first, GetLength()); }
@@ -102,15 +99,13 @@ CString CString::Right(int count) const {
 }
 
 int CString::Find(wchar_t ch, int start) const {
-    if (start < 0 || start >= GetLength())
-        return -1;
+    if (start < 0 || start >= GetLength()) return -1;
     const size_t at = m_text.find(ch, static_cast<size_t>(start));
     return at == std::wstring::npos ? -1 : static_cast<int>(at);
 }
 
 int CString::Find(LPCWSTR sub, int start) const {
-    if (start < 0 || start > GetLength() || !sub)
-        return -1;
+    if (start < 0 || start > GetLength() || !sub) return -1;
     const size_t at = m_text.find(sub, static_cast<size_t>(start));
     return at == std::wstring::npos ? -1 : static_cast<int>(at);
 }
@@ -121,14 +116,12 @@ int CString::ReverseFind(wchar_t ch) const {
 }
 
 CString& CString::MakeUpper() {
-    for (auto& ch : m_text)
-        ch = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
+    for (auto& ch : m_text) ch = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
     return *this;
 }
 
 CString& CString::MakeLower() {
-    for (auto& ch : m_text)
-        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+    for (auto& ch : m_text) ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
     return *this;
 }
 
@@ -201,8 +194,7 @@ int CString::Replace(wchar_t oldCh, wchar_t newCh) {
 int CString::Replace(LPCWSTR oldText, LPCWSTR newText) {
     const std::wstring_view from = viewOf(oldText);
     const std::wstring_view to = viewOf(newText);
-    if (from.empty())
-        return 0;
+    if (from.empty()) return 0;
     int count = 0;
     std::wstring result;
     size_t pos = 0;
@@ -239,8 +231,7 @@ int CString::Insert(int index, LPCWSTR text) {
 LPTSTR CString::GetBuffer() { return m_text.data(); }
 
 LPTSTR CString::GetBuffer(int minLength) {
-    if (minLength > GetLength())
-        m_text.resize(static_cast<size_t>(minLength));
+    if (minLength > GetLength()) m_text.resize(static_cast<size_t>(minLength));
     return m_text.data();
 }
 
@@ -260,8 +251,7 @@ void px::setStringLoader(StringLoader loader) { stringLoader() = std::move(loade
 BOOL CString::LoadString(UINT id) {
     std::wstring text;
     const auto& loader = stringLoader();
-    if (!loader || !loader(id, text))
-        return FALSE;
+    if (!loader || !loader(id, text)) return FALSE;
     m_text = std::move(text);
     return TRUE;
 }

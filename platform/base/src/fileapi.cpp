@@ -44,7 +44,8 @@ HandleTable<FindListing>& findHandles() {
 
 FILETIME toFileTime(int64_t seconds, uint32_t nanoseconds) {
     constexpr int64_t kUnixEpochIn1601 = 11644473600LL;
-    const int64_t ticks = seconds < -kUnixEpochIn1601 ? 0 : (seconds + kUnixEpochIn1601) * 10000000LL + nanoseconds / 100;
+    const int64_t ticks =
+        seconds < -kUnixEpochIn1601 ? 0 : (seconds + kUnixEpochIn1601) * 10000000LL + nanoseconds / 100;
     return {static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32)};
 }
 
@@ -63,8 +64,7 @@ std::optional<FoundEntry> describe(int dirFd, const std::string& name, std::wstr
         entry.attributes = FILE_ATTRIBUTE_DIRECTORY;
     else
         entry.attributes = FILE_ATTRIBUTE_ARCHIVE;
-    if (!link && (st.stx_mode & 0222) == 0)
-        entry.attributes |= FILE_ATTRIBUTE_READONLY;
+    if (!link && (st.stx_mode & 0222) == 0) entry.attributes |= FILE_ATTRIBUTE_READONLY;
     if (!wideName.empty() && wideName[0] == L'.' && !isDotName(wideName))
         entry.attributes |= FILE_ATTRIBUTE_HIDDEN;
     const statx_timestamp& born = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_mtime;
@@ -112,8 +112,7 @@ bool fill(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
 
 bool fill(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
     const std::string name = px::toUtf8(entry.name);
-    if (name.size() >= MAX_PATH)
-        return false;
+    if (name.size() >= MAX_PATH) return false;
     fillCommon(entry, data);
     std::memcpy(data->cFileName, name.c_str(), name.size() + 1);
     return true;
@@ -122,8 +121,7 @@ bool fill(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
 template <typename Data>
 BOOL nextEntry(FindListing& listing, Data* data) {
     while (listing.next < listing.entries.size())
-        if (fill(listing.entries[listing.next++], data))
-            return TRUE;
+        if (fill(listing.entries[listing.next++], data)) return TRUE;
     SetLastError(ERROR_NO_MORE_FILES);
     return FALSE;
 }
@@ -141,8 +139,7 @@ HANDLE findFirst(std::wstring_view path, Data* data) {
         return INVALID_HANDLE_VALUE;
     }
     const std::string dir = px::nativePath(std::wstring_view(folder));
-    if (dir.empty())
-        return INVALID_HANDLE_VALUE;
+    if (dir.empty()) return INVALID_HANDLE_VALUE;
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -156,8 +153,7 @@ HANDLE findFirst(std::wstring_view path, Data* data) {
     const bool root = windowsDir && windowsDir->size() == 2;
     while (stream) {
         const dirent* item = ::readdir(stream);
-        if (!item)
-            break;
+        if (!item) break;
         const std::string name = item->d_name;
         std::wstring wide = px::fromUtf8(name);
         if (wide.size() >= MAX_PATH || !px::matchesPattern(pattern, wide) || (root && isDotName(wide)))
@@ -165,12 +161,12 @@ HANDLE findFirst(std::wstring_view path, Data* data) {
         if (auto entry = describe(dirFd, name, std::move(wide)))
             (isDotName(entry->name) ? dots : listing->entries).push_back(std::move(*entry));
     }
-    if (stream)
-        ::closedir(stream);
+    if (stream) ::closedir(stream);
     ::close(dirFd);
     std::sort(listing->entries.begin(), listing->entries.end(),
               [](const FoundEntry& a, const FoundEntry& b) { return px::lessNoCase(a.name, b.name); });
-    std::sort(dots.begin(), dots.end(), [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
+    std::sort(dots.begin(), dots.end(),
+              [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
     listing->entries.insert(listing->entries.begin(), dots.begin(), dots.end());
     if (!nextEntry(*listing, data)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -217,8 +213,7 @@ std::string unescapeMountPath(const std::string& text) {
 // The mount that holds `path`: the longest mount point that is a prefix of it.
 std::optional<MountInfo> mountOf(const std::string& path) {
     const auto table = px::readFile("/proc/self/mountinfo");
-    if (!table)
-        return std::nullopt;
+    if (!table) return std::nullopt;
     std::optional<MountInfo> best;
     size_t bestLength = 0;
     std::istringstream lines(*table);
@@ -229,11 +224,9 @@ std::optional<MountInfo> mountOf(const std::string& path) {
         fields >> id >> parent >> device >> root >> mountPoint;
         const std::string point = unescapeMountPath(mountPoint);
         const bool holds = path == point || point == "/" || path.rfind(point + "/", 0) == 0;
-        if (!holds || point.size() < bestLength)
-            continue;
+        if (!holds || point.size() < bestLength) continue;
         std::string field;
-        while (fields >> field && field != "-") {
-        }
+        while (fields >> field && field != "-") {}
         MountInfo info;
         fields >> info.type;
         std::sscanf(device.c_str(), "%u:%u", &info.major, &info.minor);
@@ -246,26 +239,21 @@ std::optional<MountInfo> mountOf(const std::string& path) {
 bool isRemovableBlockDevice(unsigned major, unsigned minor) {
     const std::string base = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
     for (const char* candidate : {"/removable", "/../removable"})
-        if (const auto flag = px::readFile(base + candidate))
-            return !flag->empty() && (*flag)[0] == '1';
+        if (const auto flag = px::readFile(base + candidate)) return !flag->empty() && (*flag)[0] == '1';
     return false;
 }
 
 UINT classifyDrive(const std::string& dir) {
     struct stat st {};
-    if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return DRIVE_NO_ROOT_DIR;
+    if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DRIVE_NO_ROOT_DIR;
     const std::optional<MountInfo> mount = mountOf(dir);
-    if (!mount)
-        return DRIVE_FIXED;
-    static const char* const kRemote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph", "glusterfs", "fuse.sshfs"};
+    if (!mount) return DRIVE_FIXED;
+    static const char* const kRemote[] = {"nfs", "nfs4", "cifs", "smb3",      "smbfs",
+                                          "9p",  "afs",  "ceph", "glusterfs", "fuse.sshfs"};
     for (const char* type : kRemote)
-        if (mount->type == type)
-            return DRIVE_REMOTE;
-    if (mount->type == "iso9660" || mount->type == "udf")
-        return DRIVE_CDROM;
-    if (mount->major != 0 && isRemovableBlockDevice(mount->major, mount->minor))
-        return DRIVE_REMOVABLE;
+        if (mount->type == type) return DRIVE_REMOTE;
+    if (mount->type == "iso9660" || mount->type == "udf") return DRIVE_CDROM;
+    if (mount->major != 0 && isRemovableBlockDevice(mount->major, mount->minor)) return DRIVE_REMOVABLE;
     return DRIVE_FIXED;
 }
 
@@ -274,8 +262,7 @@ DWORD presentDrives() {
     for (int i = 0; i < 26; ++i) {
         const std::string dir = px::volumeDirectory(static_cast<wchar_t>(L'A' + i));
         struct stat st {};
-        if (!dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            mask |= 1u << i;
+        if (!dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) mask |= 1u << i;
     }
     return mask;
 }
@@ -310,7 +297,8 @@ DWORD copyTruncated(const std::basic_string<Char>& text, Char* buffer, DWORD siz
 }
 
 bool isAbsoluteWindowsPath(std::wstring_view path) {
-    return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) || (!path.empty() && path[0] == L'/');
+    return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
+           (!path.empty() && path[0] == L'/');
 }
 
 }  // namespace
@@ -323,8 +311,12 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     return findFirst(std::wstring_view(wide(lpFileName)), lpFindFileData);
 }
 
-BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) { return findNext(hFindFile, lpFindFileData); }
-BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) { return findNext(hFindFile, lpFindFileData); }
+BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
+    return findNext(hFindFile, lpFindFileData);
+}
+BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
+    return findNext(hFindFile, lpFindFileData);
+}
 
 BOOL FindClose(HANDLE hFindFile) {
     if (!findHandles().remove(hFindFile)) {
@@ -336,8 +328,7 @@ BOOL FindClose(HANDLE hFindFile) {
 
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     const std::string path = px::nativePath(lpPathName);
-    if (path.empty())
-        return FALSE;
+    if (path.empty()) return FALSE;
     return ::mkdir(path.c_str(), 0777) == 0 ? TRUE : fail(errno, path);
 }
 
@@ -347,11 +338,9 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttribu
 
 BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
     const std::string path = px::nativePath(lpPathName);
-    if (path.empty())
-        return FALSE;
+    if (path.empty()) return FALSE;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return fail(errno, path);
+    if (::lstat(path.c_str(), &st) != 0) return fail(errno, path);
     if (S_ISLNK(st.st_mode)) {
         struct stat target {};
         if (::stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
@@ -369,11 +358,9 @@ BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
 
 BOOL DeleteFileW(LPCWSTR lpFileName) {
     const std::string path = px::nativePath(lpFileName);
-    if (path.empty())
-        return FALSE;
+    if (path.empty()) return FALSE;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return fail(errno, path);
+    if (::lstat(path.c_str(), &st) != 0) return fail(errno, path);
     if (S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -386,11 +373,10 @@ BOOL DeleteFileA(LPCSTR lpFileName) { return DeleteFileW(wide(lpFileName).c_str(
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
     const std::string from = px::nativePath(lpExistingFileName);
     const std::string to = px::nativePath(lpNewFileName);
-    if (from.empty() || to.empty())
-        return FALSE;
-    struct stat source {}, target {};
-    if (::stat(from.c_str(), &source) != 0)
-        return fail(errno, from);
+    if (from.empty() || to.empty()) return FALSE;
+    struct stat source {
+    }, target{};
+    if (::stat(from.c_str(), &source) != 0) return fail(errno, from);
     if (S_ISDIR(source.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -416,9 +402,9 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName) {
     const std::string path = px::nativePath(lpFileName);
-    if (path.empty())
-        return INVALID_FILE_ATTRIBUTES;
-    struct stat link {}, st {};
+    if (path.empty()) return INVALID_FILE_ATTRIBUTES;
+    struct stat link {
+    }, st{};
     if (::lstat(path.c_str(), &link) != 0) {
         SetLastError(px::win32Error(errno, path));
         return INVALID_FILE_ATTRIBUTES;
@@ -426,14 +412,12 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName) {
     DWORD attributes = 0;
     if (S_ISLNK(link.st_mode)) {
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-        if (::stat(path.c_str(), &st) != 0)
-            return attributes;  // a dangling link is still an entry
+        if (::stat(path.c_str(), &st) != 0) return attributes;  // a dangling link is still an entry
     } else {
         st = link;
     }
     attributes |= S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if ((st.st_mode & 0222) == 0)
-        attributes |= FILE_ATTRIBUTE_READONLY;
+    if ((st.st_mode & 0222) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash + 1 < path.size() && path[slash + 1] == '.')
         attributes |= FILE_ATTRIBUTE_HIDDEN;
@@ -456,10 +440,8 @@ DWORD GetLogicalDriveStringsW(DWORD nBufferLength, LPWSTR lpBuffer) {
     std::wstring list;
     const DWORD mask = presentDrives();
     for (int i = 0; i < 26; ++i)
-        if (mask & (1u << i))
-            list += std::wstring{static_cast<wchar_t>(L'A' + i), L':', L'\\', L'\0'};
-    if (!lpBuffer || nBufferLength < list.size() + 1)
-        return static_cast<DWORD>(list.size() + 1);
+        if (mask & (1u << i)) list += std::wstring{static_cast<wchar_t>(L'A' + i), L':', L'\\', L'\0'};
+    if (!lpBuffer || nBufferLength < list.size() + 1) return static_cast<DWORD>(list.size() + 1);
     std::copy(list.begin(), list.end(), lpBuffer);
     lpBuffer[list.size()] = 0;
     return static_cast<DWORD>(list.size());
@@ -481,8 +463,7 @@ UINT GetDriveTypeW(LPCWSTR lpRootPathName) {
 BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                          PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes) {
     const std::string path = px::nativePath(lpDirectoryName ? lpDirectoryName : L".");
-    if (path.empty())
-        return FALSE;
+    if (path.empty()) return FALSE;
     struct statvfs fs {};
     if (::statvfs(path.c_str(), &fs) != 0) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : px::win32Error(errno, path));
@@ -491,22 +472,18 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAva
     const uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
     if (lpFreeBytesAvailableToCaller)
         lpFreeBytesAvailableToCaller->QuadPart = static_cast<uint64_t>(fs.f_bavail) * unit;
-    if (lpTotalNumberOfBytes)
-        lpTotalNumberOfBytes->QuadPart = static_cast<uint64_t>(fs.f_blocks) * unit;
+    if (lpTotalNumberOfBytes) lpTotalNumberOfBytes->QuadPart = static_cast<uint64_t>(fs.f_blocks) * unit;
     if (lpTotalNumberOfFreeBytes)
         lpTotalNumberOfFreeBytes->QuadPart = static_cast<uint64_t>(fs.f_bfree) * unit;
     return TRUE;
 }
 
 int SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES*) {
-    if (!pszPath || !isAbsoluteWindowsPath(pszPath))
-        return ERROR_BAD_PATHNAME;
+    if (!pszPath || !isAbsoluteWindowsPath(pszPath)) return ERROR_BAD_PATHNAME;
     const std::string path = px::nativePath(pszPath);
-    if (path.empty())
-        return static_cast<int>(GetLastError());
+    if (path.empty()) return static_cast<int>(GetLastError());
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
     const int err = px::makeDirectories(path);
     return err == 0 ? ERROR_SUCCESS : static_cast<int>(px::win32Error(err, path));
 }

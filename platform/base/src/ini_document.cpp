@@ -11,10 +11,8 @@ constexpr size_t npos = std::wstring::npos;
 bool isBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
 
 std::wstring_view trim(std::wstring_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -23,7 +21,8 @@ std::wstring decodeUtf16le(std::string_view bytes) {
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const uint32_t unit = static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-            const uint32_t low = static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint8_t>(bytes[i + 3]) << 8);
+            const uint32_t low =
+                static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint8_t>(bytes[i + 3]) << 8);
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 out += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
@@ -38,8 +37,7 @@ std::wstring decodeUtf16le(std::string_view bytes) {
 std::wstring decode(std::string_view bytes) {
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE)
         return decodeUtf16le(bytes.substr(2));
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     return fromUtf8(bytes);
 }
 
@@ -70,11 +68,9 @@ IniDocument IniDocument::parse(std::string_view bytes) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(L'\n', start);
-        if (end == npos)
-            end = text.size();
+        if (end == npos) end = text.size();
         size_t stop = end;
-        if (stop > start && text[stop - 1] == L'\r')
-            --stop;
+        if (stop > start && text[stop - 1] == L'\r') --stop;
         doc.m_lines.push_back(makeLine(text.substr(start, stop - start)));
         start = end + 1;
     }
@@ -93,15 +89,13 @@ std::string IniDocument::serialize() const {
 size_t IniDocument::findSection(std::wstring_view section) const {
     section = trim(section);
     for (size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind == Kind::Section && equalNoCase(m_lines[i].name, section))
-            return i;
+        if (m_lines[i].kind == Kind::Section && equalNoCase(m_lines[i].name, section)) return i;
     return npos;
 }
 
 size_t IniDocument::sectionEnd(size_t sectionLine) const {
     size_t i = sectionLine + 1;
-    while (i < m_lines.size() && m_lines[i].kind != Kind::Section)
-        ++i;
+    while (i < m_lines.size() && m_lines[i].kind != Kind::Section) ++i;
     return i;
 }
 
@@ -109,18 +103,15 @@ size_t IniDocument::findKey(size_t sectionLine, std::wstring_view key) const {
     key = trim(key);
     const size_t end = sectionEnd(sectionLine);
     for (size_t i = sectionLine + 1; i < end; ++i)
-        if (m_lines[i].kind == Kind::Entry && equalNoCase(m_lines[i].name, key))
-            return i;
+        if (m_lines[i].kind == Kind::Entry && equalNoCase(m_lines[i].name, key)) return i;
     return npos;
 }
 
 std::optional<std::wstring> IniDocument::value(std::wstring_view section, std::wstring_view key) const {
     const size_t s = findSection(section);
-    if (s == npos)
-        return std::nullopt;
+    if (s == npos) return std::nullopt;
     const size_t k = findKey(s, key);
-    if (k == npos)
-        return std::nullopt;
+    if (k == npos) return std::nullopt;
     std::wstring_view v = trim(std::wstring_view(m_lines[k].text).substr(m_lines[k].valueStart));
     if (v.size() >= 2 && (v.front() == L'"' || v.front() == L'\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
@@ -130,12 +121,10 @@ std::optional<std::wstring> IniDocument::value(std::wstring_view section, std::w
 std::vector<std::wstring> IniDocument::keyNames(std::wstring_view section) const {
     std::vector<std::wstring> names;
     const size_t s = findSection(section);
-    if (s == npos)
-        return names;
+    if (s == npos) return names;
     const size_t end = sectionEnd(s);
     for (size_t i = s + 1; i < end; ++i)
-        if (m_lines[i].kind == Kind::Entry)
-            names.push_back(m_lines[i].name);
+        if (m_lines[i].kind == Kind::Entry) names.push_back(m_lines[i].name);
     return names;
 }
 
@@ -148,35 +137,32 @@ bool IniDocument::set(std::wstring_view section, std::wstring_view key, std::wst
     }
     if (const size_t k = findKey(s, key); k != npos) {
         Line& line = m_lines[k];
-        if (std::wstring_view(line.text).substr(line.valueStart) == value)
-            return false;
+        if (std::wstring_view(line.text).substr(line.valueStart) == value) return false;
         line = makeLine(line.text.substr(0, line.valueStart) + std::wstring(value));
         return true;
     }
     // After the section's last non-blank line, so that a blank line before the next section stays.
     size_t at = sectionEnd(s);
-    while (at > s + 1 && trim(m_lines[at - 1].text).empty())
-        --at;
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), makeLine(std::wstring(key) + L"=" + std::wstring(value)));
+    while (at > s + 1 && trim(m_lines[at - 1].text).empty()) --at;
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at),
+                   makeLine(std::wstring(key) + L"=" + std::wstring(value)));
     return true;
 }
 
 bool IniDocument::eraseKey(std::wstring_view section, std::wstring_view key) {
     const size_t s = findSection(section);
-    if (s == npos)
-        return false;
+    if (s == npos) return false;
     const size_t k = findKey(s, key);
-    if (k == npos)
-        return false;
+    if (k == npos) return false;
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(k));
     return true;
 }
 
 bool IniDocument::eraseSection(std::wstring_view section) {
     const size_t s = findSection(section);
-    if (s == npos)
-        return false;
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(s), m_lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd(s)));
+    if (s == npos) return false;
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(s),
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd(s)));
     return true;
 }
 
@@ -186,7 +172,8 @@ bool IniDocument::isWritableSection(std::wstring_view section) {
 
 bool IniDocument::isWritableKey(std::wstring_view key) {
     const std::wstring_view trimmed = trim(key);
-    return key.find_first_of(L"=\r\n") == npos && (trimmed.empty() || (trimmed.front() != L'[' && trimmed.front() != L';'));
+    return key.find_first_of(L"=\r\n") == npos &&
+           (trimmed.empty() || (trimmed.front() != L'[' && trimmed.front() != L';'));
 }
 
 bool IniDocument::isWritableValue(std::wstring_view value) { return value.find_first_of(L"\r\n") == npos; }

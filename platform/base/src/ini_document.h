@@ -1,7 +1,7 @@
 // One INI file in memory, as the private-profile calls see it: "[section]" lines, "key=value"
 // entries, everything else kept as it stands. Sections and keys compare without case; the first
-// of several equal sections or keys is the one that counts, and blanks around names do not count. Untouched lines are written back
-// unchanged, so comments and layout survive an edit.
+// of several equal sections or keys is the one that counts, and blanks around names do not count. Untouched
+// lines are written back unchanged, so comments and layout survive an edit.
 #pragma once
 
 #include <optional>
@@ -40,8 +40,8 @@ private:
     enum class Kind { Section, Entry, Other };
     struct Line {
         Kind kind = Kind::Other;
-        std::wstring text;  // the whole line, without its line end
-        std::wstring name;  // section name or key, trimmed
+        std::wstring text;      // the whole line, without its line end
+        std::wstring name;      // section name or key, trimmed
         size_t valueStart = 0;  // entries: where the value begins in text
     };
 

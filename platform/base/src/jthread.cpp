@@ -29,20 +29,16 @@ JThread::~JThread() {
             m_thread.join();
         }
     }
-    if (m_handle)
-        px::kernelObjects().remove(m_handle);
+    if (m_handle) px::kernelObjects().remove(m_handle);
 }
 
 int JThread::Start() {
-    if (m_running)
-        return ERR_JTHREAD_ALREADYRUNNING;
+    if (m_running) return ERR_JTHREAD_ALREADYRUNNING;
     {
         std::lock_guard lock(m_joinMutex);
-        if (m_thread.joinable())
-            m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
     }
-    if (m_handle)
-        px::kernelObjects().remove(m_handle);
+    if (m_handle) px::kernelObjects().remove(m_handle);
     m_exit = std::make_shared<ExitSignal>();
     m_handle = px::kernelObjects().add(m_exit);
     m_stopRequested = false;
@@ -83,13 +79,10 @@ void JThread::RequestStop() { m_stopRequested = true; }
 bool JThread::IsStopRequested() const { return m_stopRequested; }
 
 bool JThread::Wait(DWORD milliseconds) {
-    if (!m_exit)
-        return true;
-    if (px::waitForObjects({m_exit}, false, milliseconds, clock()) == WAIT_TIMEOUT)
-        return false;
+    if (!m_exit) return true;
+    if (px::waitForObjects({m_exit}, false, milliseconds, clock()) == WAIT_TIMEOUT) return false;
     std::lock_guard lock(m_joinMutex);
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
     return true;
 }
 

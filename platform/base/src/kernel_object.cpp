@@ -15,8 +15,7 @@ std::mutex& kernelLock() {
 }
 
 void Waitable::wakeWaiters() {
-    for (Waiter* waiter : m_waiters)
-        waiter->poke();
+    for (Waiter* waiter : m_waiters) waiter->poke();
 }
 
 // Enters the calling thread's waiter into the lists of the objects it waits on, for the
@@ -25,8 +24,7 @@ class WaitRegistration {
 public:
     WaitRegistration(const std::vector<std::shared_ptr<Waitable>>& objects, Waiter& waiter)
         : m_objects(objects), m_waiter(waiter) {
-        for (const auto& object : m_objects)
-            object->m_waiters.push_back(&m_waiter);
+        for (const auto& object : m_objects) object->m_waiters.push_back(&m_waiter);
     }
     ~WaitRegistration() {
         for (const auto& object : m_objects) {
@@ -51,8 +49,7 @@ DWORD waitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool
     for (;;) {
         if (waitAll) {
             if (std::all_of(objects.begin(), objects.end(), [](const auto& o) { return o->isSignalled(); })) {
-                for (const auto& object : objects)
-                    object->onWaitSatisfied();
+                for (const auto& object : objects) object->onWaitSatisfied();
                 return WAIT_OBJECT_0;
             }
         } else {
@@ -63,8 +60,7 @@ DWORD waitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool
                 }
             }
         }
-        if (clock.now() >= deadline)
-            return WAIT_TIMEOUT;
+        if (clock.now() >= deadline) return WAIT_TIMEOUT;
         lock.unlock();
         clock.wait(waiter, deadline);
         lock.lock();

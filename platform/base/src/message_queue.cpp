@@ -1,8 +1,8 @@
 #include "message_queue.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <map>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "cstring.h"
@@ -12,10 +12,8 @@ namespace px {
 namespace {
 
 bool matchesWindow(HWND hwnd, HWND filterWindow) {
-    if (filterWindow == 0)
-        return true;
-    if (filterWindow == static_cast<HWND>(-1))
-        return hwnd == 0;
+    if (filterWindow == 0) return true;
+    if (filterWindow == static_cast<HWND>(-1)) return hwnd == 0;
     return hwnd == filterWindow;
 }
 
@@ -36,8 +34,7 @@ struct QueueSlot {
     std::shared_ptr<MessageQueue> queue;
 
     ~QueueSlot() {
-        if (!queue)
-            return;
+        if (!queue) return;
         {
             std::lock_guard lock(g_queuesMutex);
             queues().erase(queue->threadId());
@@ -94,8 +91,7 @@ bool MessageQueue::post(const MSG& msg) {
 
 bool MessageQueue::send(const std::shared_ptr<SentCall>& call) {
     std::lock_guard lock(m_mutex);
-    if (!m_owner)
-        return false;
+    if (!m_owner) return false;
     m_sent.push_back(call);
     m_owner->poke();
     return true;
@@ -109,8 +105,7 @@ void MessageQueue::postQuit(int exitCode) {
 
 void MessageQueue::wake() {
     std::lock_guard lock(m_mutex);
-    if (m_owner)
-        m_owner->poke();
+    if (m_owner) m_owner->poke();
 }
 
 void MessageQueue::processSentCalls() {
@@ -118,13 +113,13 @@ void MessageQueue::processSentCalls() {
         std::shared_ptr<SentCall> call;
         {
             std::lock_guard lock(m_mutex);
-            if (m_sent.empty())
-                return;
+            if (m_sent.empty()) return;
             call = std::move(m_sent.front());
             m_sent.pop_front();
         }
         const auto window = windowFromHandle(call->msg.hwnd);
-        call->complete(window ? callWindow(*window, call->msg.message, call->msg.wParam, call->msg.lParam) : 0);
+        call->complete(window ? callWindow(*window, call->msg.message, call->msg.wParam, call->msg.lParam)
+                              : 0);
     }
 }
 
@@ -136,20 +131,17 @@ bool MessageQueue::retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT fi
         });
         if (found != m_posted.end()) {
             msg = *found;
-            if (remove)
-                m_posted.erase(found);
+            if (remove) m_posted.erase(found);
             return true;
         }
         if (m_quitPosted) {
             msg = makeMessage(0, WM_QUIT, static_cast<WPARAM>(m_quitCode), 0);
-            if (remove)
-                m_quitPosted = false;
+            if (remove) m_quitPosted = false;
             return true;
         }
     }
     const auto& synthesize = windowSystemHooks().synthesizeMessage;
-    if (synthesize && synthesize(msg, filterWindow, filterMin, filterMax, remove))
-        return true;
+    if (synthesize && synthesize(msg, filterWindow, filterMin, filterMax, remove)) return true;
 
     std::lock_guard lock(m_mutex);
     const uint64_t now = clock().now();
@@ -159,22 +151,18 @@ bool MessageQueue::retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT fi
             matchesMessage(WM_TIMER, filterMin, filterMax) && (!due || timer.due < due->due))
             due = &timer;
     }
-    if (!due)
-        return false;
+    if (!due) return false;
     msg = makeMessage(due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc));
-    if (remove)
-        due->due = now + due->period;
+    if (remove) due->due = now + due->period;
     return true;
 }
 
 uint64_t MessageQueue::nextTimerDue(HWND filterWindow, UINT filterMin, UINT filterMax) {
     std::lock_guard lock(m_mutex);
     uint64_t next = Clock::kNever;
-    if (!matchesMessage(WM_TIMER, filterMin, filterMax))
-        return next;
+    if (!matchesMessage(WM_TIMER, filterMin, filterMax)) return next;
     for (const auto& timer : m_timers) {
-        if (matchesWindow(timer.hwnd, filterWindow))
-            next = std::min(next, timer.due);
+        if (matchesWindow(timer.hwnd, filterWindow)) next = std::min(next, timer.due);
     }
     return next;
 }
@@ -227,8 +215,7 @@ void MessageQueue::close() {
         m_posted.clear();
         m_timers.clear();
     }
-    for (const auto& call : pending)
-        call->complete(0);
+    for (const auto& call : pending) call->complete(0);
 }
 
 MessageQueue& currentQueue() {
@@ -250,8 +237,7 @@ std::shared_ptr<MessageQueue> queueOfThread(DWORD threadId) {
 }
 
 void wakeMessageLoop(DWORD threadId) {
-    if (const auto queue = queueOfThread(threadId))
-        queue->wake();
+    if (const auto queue = queueOfThread(threadId)) queue->wake();
 }
 
 }  // namespace px
@@ -264,8 +250,7 @@ DWORD GetCurrentThreadId() {
 }
 
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    if (hWnd == 0)
-        return PostThreadMessage(GetCurrentThreadId(), Msg, wParam, lParam);
+    if (hWnd == 0) return PostThreadMessage(GetCurrentThreadId(), Msg, wParam, lParam);
     const auto window = px::windowFromHandle(hWnd);
     const auto queue = window ? px::queueOfThread(window->threadId()) : nullptr;
     if (!queue) {
@@ -273,14 +258,15 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     }
     if (!queue->post(px::makeMessage(hWnd, Msg, wParam, lParam))) {
-        if (GetLastError() == ERROR_INVALID_THREAD_ID)
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        if (GetLastError() == ERROR_INVALID_THREAD_ID) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return PostMessage(hWnd, Msg, wParam, lParam); }
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessage(hWnd, Msg, wParam, lParam);
+}
 
 BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
     const auto queue = px::queueOfThread(idThread);
@@ -297,21 +283,17 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (window->threadId() == GetCurrentThreadId())
-        return px::callWindow(*window, Msg, wParam, lParam);
+    if (window->threadId() == GetCurrentThreadId()) return px::callWindow(*window, Msg, wParam, lParam);
     const auto target = px::queueOfThread(window->threadId());
     px::Waiter& waiter = px::currentWaiter();
     auto call = std::make_shared<px::SentCall>();
     call->msg = px::makeMessage(hWnd, Msg, wParam, lParam);
     call->sender = &waiter;
-    if (!target || !target->send(call))
-        return 0;
+    if (!target || !target->send(call)) return 0;
     px::MessageQueue* own = px::currentQueueIfAny();
     for (;;) {
-        if (own)
-            own->processSentCalls();
-        if (call->isDone())
-            return call->result;
+        if (own) own->processSentCalls();
+        if (call->isDone()) return call->result;
         px::clock().wait(waiter, px::Clock::kNever);
     }
 }
@@ -334,11 +316,11 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) 
 }
 
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
-    if (!lpMsg)
-        return FALSE;
+    if (!lpMsg) return FALSE;
     px::MessageQueue& queue = currentQueue();
     queue.processSentCalls();
-    return queue.retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
+    return queue.retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE
+                                                                                                     : FALSE;
 }
 
 BOOL TranslateMessage(const MSG* lpMsg) {
@@ -347,13 +329,13 @@ BOOL TranslateMessage(const MSG* lpMsg) {
 }
 
 LRESULT DispatchMessage(const MSG* lpMsg) {
-    if (!lpMsg)
-        return 0;
+    if (!lpMsg) return 0;
     if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
         // Only a callback that a timer of this thread carries is called: a posted WM_TIMER
         // with a made-up lParam must not become a call to an arbitrary address.
         const auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
-        if (px::MessageQueue* queue = px::currentQueueIfAny(); queue && queue->hasTimerProc(lpMsg->hwnd, lpMsg->wParam, proc))
+        if (px::MessageQueue* queue = px::currentQueueIfAny();
+            queue && queue->hasTimerProc(lpMsg->hwnd, lpMsg->wParam, proc))
             proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
         return 0;
     }
@@ -395,8 +377,7 @@ UINT RegisterWindowMessage(LPCWSTR lpString) {
     std::wstring key = CString(lpString).MakeLower().str();
     std::lock_guard lock(mutex);
     const auto found = ids.find(key);
-    if (found != ids.end())
-        return found->second;
+    if (found != ids.end()) return found->second;
     const UINT id = 0xC000 + static_cast<UINT>(ids.size());
     if (id > 0xFFFF) {
         SetLastError(ERROR_NOT_ENOUGH_QUOTA);

@@ -22,11 +22,9 @@ const std::ctype<wchar_t>& caseTable() {
 wchar_t foldCase(wchar_t ch) { return caseTable().tolower(ch); }
 
 bool equalNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && foldCase(a[i]) != foldCase(b[i]))
-            return false;
+        if (a[i] != b[i] && foldCase(a[i]) != foldCase(b[i])) return false;
     return true;
 }
 
@@ -35,15 +33,13 @@ bool lessNoCase(std::wstring_view a, std::wstring_view b) {
     for (size_t i = 0; i < n; ++i) {
         const wchar_t x = foldCase(a[i]);
         const wchar_t y = foldCase(b[i]);
-        if (x != y)
-            return x < y;
+        if (x != y) return x < y;
     }
     return a.size() < b.size();
 }
 
 bool matchesPattern(std::wstring_view pattern, std::wstring_view name) {
-    if (pattern == L"*.*")
-        pattern = L"*";
+    if (pattern == L"*.*") pattern = L"*";
     // Iterative glob with one back-tracking point: the last '*' seen.
     size_t p = 0, n = 0, starP = std::wstring_view::npos, starN = 0;
     while (n < name.size()) {
@@ -60,8 +56,7 @@ bool matchesPattern(std::wstring_view pattern, std::wstring_view name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == L'*')
-        ++p;
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
     return p == pattern.size();
 }
 

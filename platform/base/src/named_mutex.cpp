@@ -22,8 +22,7 @@ class Mutex : public px::Waitable {
 public:
     explicit Mutex(int lockFd = -1) : m_lockFd(lockFd) {}
     ~Mutex() override {
-        if (m_lockFd >= 0)
-            ::close(m_lockFd);  // lets go of this process's hold on the name
+        if (m_lockFd >= 0) ::close(m_lockFd);  // lets go of this process's hold on the name
     }
 
     bool isSignalled() const override { return m_count == 0 || m_owner == std::this_thread::get_id(); }
@@ -35,8 +34,7 @@ public:
     // Both with the kernel lock held.
     void takeOwnership() { onWaitSatisfied(); }
     bool release() {
-        if (m_count == 0 || m_owner != std::this_thread::get_id())
-            return false;
+        if (m_count == 0 || m_owner != std::this_thread::get_id()) return false;
         if (--m_count == 0) {
             m_owner = {};
             wakeWaiters();
@@ -56,8 +54,7 @@ std::map<std::wstring, std::weak_ptr<Mutex>> g_names;
 
 std::string lockFileName(std::wstring_view name) {
     for (std::wstring_view prefix : {L"Global\\", L"Local\\"})
-        if (name.substr(0, prefix.size()) == prefix)
-            name.remove_prefix(prefix.size());
+        if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
     std::string file = "mutex-";
     for (const char ch : px::toUtf8(name)) {
         const auto byte = static_cast<unsigned char>(ch);
@@ -75,8 +72,7 @@ std::string lockFileName(std::wstring_view name) {
 
 int flockRetrying(int fd, int operation) {
     int result;
-    do
-        result = ::flock(fd, operation);
+    do result = ::flock(fd, operation);
     while (result != 0 && errno == EINTR);
     return result;
 }
@@ -86,13 +82,11 @@ int flockRetrying(int fd, int operation) {
 // processes starting together cannot both find the name free.
 int holdName(const std::wstring& name, bool& existed) {
     const std::string folder = px::runtimeFolder();
-    if (folder.empty())
-        return -1;
+    if (folder.empty()) return -1;
     const int guard = ::open((folder + "/mutex.guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (guard < 0 || flockRetrying(guard, LOCK_EX) != 0) {
         SetLastError(px::win32Error(errno));
-        if (guard >= 0)
-            ::close(guard);
+        if (guard >= 0) ::close(guard);
         return -1;
     }
     const int fd = ::open((folder + "/" + lockFileName(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -117,8 +111,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
         existed = mutex != nullptr;
         if (!mutex) {
             const int fd = holdName(lpName, existed);
-            if (fd < 0)
-                return 0;
+            if (fd < 0) return 0;
             mutex = std::make_shared<Mutex>(fd);
             g_names[lpName] = mutex;
         }

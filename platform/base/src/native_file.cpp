@@ -16,8 +16,7 @@ class Fd {
 public:
     explicit Fd(int fd = -1) : m_fd(fd) {}
     ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd >= 0) ::close(m_fd);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -32,8 +31,7 @@ int writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
         data += n;
@@ -46,8 +44,7 @@ int writeAll(int fd, const char* data, size_t size) {
 
 std::string parentFolder(const std::string& path) {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -57,50 +54,39 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 
 std::optional<std::string> readFile(const std::string& path, struct stat* info) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        return std::nullopt;
-    if (info && ::fstat(fd.get(), info) != 0)
-        return std::nullopt;
+    if (!fd.valid()) return std::nullopt;
+    if (info && ::fstat(fd.get(), info) != 0) return std::nullopt;
     std::string content;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return std::nullopt;
         }
-        if (n == 0)
-            return content;
+        if (n == 0) return content;
         content.append(buffer, static_cast<size_t>(n));
     }
 }
 
 int copyRegularFile(const std::string& from, const std::string& to, bool failIfExists) {
     Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.valid())
-        return errno;
+    if (!in.valid()) return errno;
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0)
-        return errno;
-    if (!S_ISREG(st.st_mode))
-        return EISDIR;
+    if (::fstat(in.get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EISDIR;
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
     Fd out(::open(to.c_str(), flags, st.st_mode & 07777));
-    if (!out.valid())
-        return errno;
+    if (!out.valid()) return errno;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
-        if (n == 0)
-            break;
-        if (const int err = writeAll(out.get(), buffer, static_cast<size_t>(n)))
-            return err;
+        if (n == 0) break;
+        if (const int err = writeAll(out.get(), buffer, static_cast<size_t>(n))) return err;
     }
     ::fchmod(out.get(), st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -110,14 +96,11 @@ int copyRegularFile(const std::string& from, const std::string& to, bool failIfE
 
 int makeDirectories(const std::string& path, mode_t mode) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     const std::string parent = parentFolder(path);
     if (parent != path)
-        if (const int err = makeDirectories(parent, mode))
-            return err;
-    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
-        return errno;
+        if (const int err = makeDirectories(parent, mode)) return err;
+    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) return errno;
     return 0;
 }
 
@@ -139,33 +122,25 @@ int updateFileAtomically(const std::string& path, const FileChange& change) {
     const std::string folder = parentFolder(path);
     const std::string hidden = joinPath(folder, "." + path.substr(path.rfind('/') + 1));
     Fd lock(::open((hidden + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (!lock.valid())
-        return errno;
+    if (!lock.valid()) return errno;
     while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            return errno;
+        if (errno != EINTR) return errno;
 
     // Re-read under the lock: another process may have written since the caller last looked.
     std::optional<std::string> current = readFile(path);
-    if (!current && errno != ENOENT)
-        return errno;
+    if (!current && errno != ENOENT) return errno;
     const std::optional<std::string> next = change(current);
-    if (!next)
-        return 0;
+    if (!next) return 0;
 
     std::string temp = hidden + ".XXXXXX";
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (!out.valid())
-        return errno;
+    if (!out.valid()) return errno;
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666 & ~currentUmask();
     int err = writeAll(out.get(), next->data(), next->size());
-    if (!err && ::fchmod(out.get(), mode) != 0)
-        err = errno;
-    if (!err && ::rename(temp.c_str(), path.c_str()) != 0)
-        err = errno;
-    if (err)
-        ::unlink(temp.c_str());
+    if (!err && ::fchmod(out.get(), mode) != 0) err = errno;
+    if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    if (err) ::unlink(temp.c_str());
     return err;
 }
 

@@ -26,8 +26,8 @@ int copyRegularFile(const std::string& from, const std::string& to, bool failIfE
 int makeDirectories(const std::string& path, mode_t mode = 0777);
 
 // Read-modify-write of a file that several processes share. Under an exclusive flock on the
-// hidden lock file ".<name>.lock" beside it, `change` turns the current content (nullopt: no file yet) into the new one
-// (nullopt: leave the file alone), which then replaces the file atomically: it is written to a
+// hidden lock file ".<name>.lock" beside it, `change` turns the current content (nullopt: no file yet) into
+// the new one (nullopt: leave the file alone), which then replaces the file atomically: it is written to a
 // temporary file in the same folder and renamed over the old one, so readers never see half a
 // file and need no lock. The folder is not created. 0 or an errno.
 using FileChange = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;

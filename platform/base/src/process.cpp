@@ -50,15 +50,13 @@ std::vector<std::wstring> splitArguments(std::wstring_view text) {
     for (size_t i = 0; i < text.size();) {
         const wchar_t ch = text[i];
         if (!quoted && isBlank(ch)) {
-            if (started)
-                args.push_back(std::move(current));
+            if (started) args.push_back(std::move(current));
             current.clear();
             started = false;
             ++i;
         } else if (ch == L'\\') {
             size_t count = 0;
-            while (i + count < text.size() && text[i + count] == L'\\')
-                ++count;
+            while (i + count < text.size() && text[i + count] == L'\\') ++count;
             i += count;
             if (i < text.size() && text[i] == L'"') {
                 current.append(count / 2, L'\\');
@@ -85,8 +83,7 @@ std::vector<std::wstring> splitArguments(std::wstring_view text) {
             ++i;
         }
     }
-    if (started)
-        args.push_back(std::move(current));
+    if (started) args.push_back(std::move(current));
     return args;
 }
 
@@ -102,10 +99,8 @@ std::vector<std::string> searchPath() {
     size_t start = 0;
     while (start <= all.size()) {
         size_t end = all.find(':', start);
-        if (end == std::string::npos)
-            end = all.size();
-        if (end > start)
-            dirs.push_back(all.substr(start, end - start));
+        if (end == std::string::npos) end = all.size();
+        if (end > start) dirs.push_back(all.substr(start, end - start));
         start = end + 1;
     }
     return dirs;
@@ -113,16 +108,14 @@ std::vector<std::string> searchPath() {
 
 std::optional<std::string> findInPath(const std::string& name) {
     for (const std::string& dir : searchPath())
-        if (isExecutableFile(dir + "/" + name))
-            return dir + "/" + name;
+        if (isExecutableFile(dir + "/" + name)) return dir + "/" + name;
     return std::nullopt;
 }
 
 // The native program a Windows program name stands for (see process.h for the search).
 std::optional<std::string> findProgram(const std::wstring& name) {
     std::vector<std::wstring> spellings{name};
-    if (endsWithExe(name))
-        spellings.push_back(name.substr(0, name.size() - 4));
+    if (endsWithExe(name)) spellings.push_back(name.substr(0, name.size() - 4));
     const bool bare = name.find_first_of(L"\\/:") == std::wstring::npos;
     const std::string program = px::programFolder();
     const std::string install = px::installFolder();
@@ -134,30 +127,24 @@ std::optional<std::string> findProgram(const std::wstring& name) {
             candidates.push_back(install + "/" + px::toUtf8(spelling));
         } else {
             const std::string native = px::nativePath(spelling);
-            if (native.empty())
-                continue;
+            if (native.empty()) continue;
             candidates.push_back(native);
             if (install != program && native.rfind(program + "/", 0) == 0)
                 candidates.push_back(install + native.substr(program.size()));
         }
         for (const std::string& candidate : candidates)
-            if (isExecutableFile(candidate))
-                return candidate;
+            if (isExecutableFile(candidate)) return candidate;
         if (bare)
-            if (auto found = findInPath(px::toUtf8(spelling)))
-                return found;
+            if (auto found = findInPath(px::toUtf8(spelling))) return found;
     }
     return std::nullopt;
 }
 
 DWORD spawnErrorOf(int err) {
     switch (err) {
-    case ENOEXEC:
-        return ERROR_BAD_FORMAT;
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    default:
-        return px::win32Error(err);
+        case ENOEXEC: return ERROR_BAD_FORMAT;
+        case ENOENT: return ERROR_FILE_NOT_FOUND;
+        default: return px::win32Error(err);
     }
 }
 
@@ -166,14 +153,12 @@ DWORD spawnErrorOf(int err) {
 DWORD spawn(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
             const std::shared_ptr<Process>& process, pid_t& pid) {
     std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!directory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -181,44 +166,40 @@ DWORD spawn(const std::string& program, const std::vector<std::string>& args, co
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (err)
-        return spawnErrorOf(err);
+    if (err) return spawnErrorOf(err);
     std::thread([pid, process] {
         int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (process)
-            process->end();
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        if (process) process->end();
     }).detach();
     return ERROR_SUCCESS;
 }
 
 // Splits a command line into its program and arguments and finds the program. An unquoted
 // program path with blanks is tried at each blank, shortest first, as Windows does.
-DWORD parseCommandLine(const std::wstring& commandLine, std::string& program, std::vector<std::wstring>& args) {
+DWORD parseCommandLine(const std::wstring& commandLine, std::string& program,
+                       std::vector<std::wstring>& args) {
     std::wstring_view text = commandLine;
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    if (text.empty())
-        return ERROR_FILE_NOT_FOUND;
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    if (text.empty()) return ERROR_FILE_NOT_FOUND;
     if (text.front() == L'"') {
         const size_t close = text.find(L'"', 1);
-        const std::wstring name(text.substr(1, close == std::wstring_view::npos ? std::wstring_view::npos : close - 1));
+        const std::wstring name(
+            text.substr(1, close == std::wstring_view::npos ? std::wstring_view::npos : close - 1));
         const auto found = findProgram(name);
-        if (!found)
-            return ERROR_FILE_NOT_FOUND;
+        if (!found) return ERROR_FILE_NOT_FOUND;
         program = *found;
         args = splitArguments(close == std::wstring_view::npos ? L"" : text.substr(close + 1));
         args.insert(args.begin(), name);
         return ERROR_SUCCESS;
     }
     for (size_t end = 0; end <= text.size(); ++end) {
-        if (end < text.size() && !isBlank(text[end]))
-            continue;
+        if (end < text.size() && !isBlank(text[end])) continue;
         const std::wstring name(text.substr(0, end));
         if (const auto found = findProgram(name)) {
             program = *found;
@@ -232,15 +213,13 @@ DWORD parseCommandLine(const std::wstring& commandLine, std::string& program, st
 
 std::vector<std::string> toUtf8(const std::vector<std::wstring>& args) {
     std::vector<std::string> out;
-    for (const std::wstring& arg : args)
-        out.push_back(px::toUtf8(arg));
+    for (const std::wstring& arg : args) out.push_back(px::toUtf8(arg));
     return out;
 }
 
 bool isUrl(std::wstring_view text) {
     const size_t colon = text.find(L':');
-    if (colon == std::wstring_view::npos || colon < 2)
-        return false;  // "C:\..." is a drive, not a scheme
+    if (colon == std::wstring_view::npos || colon < 2) return false;  // "C:\..." is a drive, not a scheme
     for (size_t i = 0; i < colon; ++i) {
         const wchar_t ch = text[i];
         const bool letter = (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z');
@@ -252,8 +231,7 @@ bool isUrl(std::wstring_view text) {
 
 HINSTANCE openOnDesktop(const std::string& target) {
     const auto opener = findInPath("xdg-open");
-    if (!opener)
-        return SE_ERR_NOASSOC;
+    if (!opener) return SE_ERR_NOASSOC;
     pid_t pid = 0;
     const DWORD err = spawn(*opener, {"xdg-open", target}, {}, nullptr, pid);
     return err == ERROR_SUCCESS ? 42 : err;
@@ -261,9 +239,9 @@ HINSTANCE openOnDesktop(const std::string& target) {
 
 }  // namespace
 
-BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                    DWORD, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW,
-                    LPPROCESS_INFORMATION lpProcessInformation) {
+BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
+                    LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                    LPSTARTUPINFOW, LPPROCESS_INFORMATION lpProcessInformation) {
     if (lpEnvironment) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
@@ -279,9 +257,9 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
         }
         program = *found;
         // The command line, when there is one, is the whole argument vector, its own first word included.
-        args = commandLine.empty() ? std::vector<std::wstring>{lpApplicationName} : splitArguments(commandLine);
-        if (args.empty())
-            args.push_back(lpApplicationName);
+        args =
+            commandLine.empty() ? std::vector<std::wstring>{lpApplicationName} : splitArguments(commandLine);
+        if (args.empty()) args.push_back(lpApplicationName);
     } else if (const DWORD err = parseCommandLine(commandLine, program, args)) {
         SetLastError(err);
         return FALSE;
@@ -313,27 +291,29 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
 UINT WinExec(LPCSTR lpCmdLine, UINT) {
     std::wstring commandLine = px::fromUtf8(lpCmdLine ? lpCmdLine : "");
     PROCESS_INFORMATION info;
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) {
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                        &info)) {
         const DWORD err = GetLastError();
-        return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_BAD_FORMAT ? err : 0;
+        return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_BAD_FORMAT ? err
+                                                                                                     : 0;
     }
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);
     return 33;
 }
 
-HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory, INT) {
+HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory,
+                        INT) {
     if (lpOperation && !px::equalNoCase(lpOperation, L"open") && !px::equalNoCase(lpOperation, L"explore"))
         return SE_ERR_NOASSOC;
-    if (!lpFile || !*lpFile)
-        return ERROR_FILE_NOT_FOUND;
+    if (!lpFile || !*lpFile) return ERROR_FILE_NOT_FOUND;
     const std::wstring file = lpFile;
-    if (isUrl(file))
-        return openOnDesktop(px::toUtf8(file));
+    if (isUrl(file)) return openOnDesktop(px::toUtf8(file));
     if (endsWithExe(file) && findProgram(file)) {
         std::wstring commandLine = L"\"" + file + L"\" " + (lpParameters ? lpParameters : L"");
         PROCESS_INFORMATION info;
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, lpDirectory, nullptr, &info))
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, lpDirectory,
+                            nullptr, &info))
             return GetLastError();
         CloseHandle(info.hProcess);
         CloseHandle(info.hThread);

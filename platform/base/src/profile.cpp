@@ -41,45 +41,38 @@ bool sameFile(const CachedFile& cached, const struct stat& st) {
 std::shared_ptr<const px::IniDocument> load(LPCWSTR fileName) {
     const std::string path = px::nativePath(fileName);
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return nullptr;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return nullptr;
     {
         std::lock_guard lock(g_cacheMutex);
         const auto found = g_cache.find(path);
-        if (found != g_cache.end() && sameFile(found->second, st))
-            return found->second.document;
+        if (found != g_cache.end() && sameFile(found->second, st)) return found->second.document;
     }
     const auto bytes = px::readFile(path, &st);
-    if (!bytes)
-        return nullptr;
+    if (!bytes) return nullptr;
     auto document = std::make_shared<const px::IniDocument>(px::IniDocument::parse(*bytes));
     std::lock_guard lock(g_cacheMutex);
-    if (g_cache.size() >= kCacheLimit)
-        g_cache.erase(g_cache.begin());
+    if (g_cache.size() >= kCacheLimit) g_cache.erase(g_cache.begin());
     g_cache[path] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, document};
     return document;
 }
 
 std::optional<std::wstring> lookUp(LPCWSTR section, LPCWSTR key, LPCWSTR fileName) {
-    if (!section || !key)
-        return std::nullopt;
+    if (!section || !key) return std::nullopt;
     const auto document = load(fileName);
     return document ? document->value(section, key) : std::nullopt;
 }
 
 }  // namespace
 
-DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault, LPWSTR lpReturnedString,
-                               DWORD nSize, LPCWSTR lpFileName) {
-    if (!lpReturnedString || nSize == 0)
-        return 0;
+DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                               LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
+    if (!lpReturnedString || nSize == 0) return 0;
     std::wstring text;
     if (const auto value = lookUp(lpAppName, lpKeyName, lpFileName)) {
         text = *value;
     } else {
         text = lpDefault ? lpDefault : L"";
-        while (!text.empty() && (text.back() == L' ' || text.back() == L'\t'))
-            text.pop_back();
+        while (!text.empty() && (text.back() == L' ' || text.back() == L'\t')) text.pop_back();
         SetLastError(ERROR_FILE_NOT_FOUND);
     }
     const size_t count = std::min<size_t>(text.size(), nSize - 1);
@@ -90,17 +83,14 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
 
 UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {
     const auto value = lookUp(lpAppName, lpKeyName, lpFileName);
-    if (!value || value->empty())
-        return static_cast<UINT>(nDefault);
+    if (!value || value->empty()) return static_cast<UINT>(nDefault);
     size_t i = 0;
     const bool negative = (*value)[0] == L'-';
-    if (negative || (*value)[0] == L'+')
-        ++i;
+    if (negative || (*value)[0] == L'+') ++i;
     long long number = 0;
     for (; i < value->size() && std::iswdigit((*value)[i]); ++i)
         number = std::min<long long>(number * 10 + ((*value)[i] - L'0'), static_cast<long long>(INT_MAX) + 1);
-    if (negative)
-        number = -number;
+    if (negative) number = -number;
     number = std::max<long long>(std::min<long long>(number, INT_MAX), INT_MIN);
     return static_cast<UINT>(static_cast<INT>(number));
 }
@@ -113,21 +103,20 @@ BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lp
         return FALSE;
     }
     const std::string path = px::nativePath(lpFileName);
-    if (path.empty())
-        return FALSE;
-    const int err = px::updateFileAtomically(path, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
-        px::IniDocument document = px::IniDocument::parse(current.value_or(std::string()));
-        bool changed;
-        if (!lpKeyName)
-            changed = document.eraseSection(lpAppName);
-        else if (!lpString)
-            changed = document.eraseKey(lpAppName, lpKeyName);
-        else
-            changed = document.set(lpAppName, lpKeyName, lpString);
-        if (!changed)
-            return std::nullopt;
-        return document.serialize();
-    });
+    if (path.empty()) return FALSE;
+    const int err = px::updateFileAtomically(
+        path, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+            px::IniDocument document = px::IniDocument::parse(current.value_or(std::string()));
+            bool changed;
+            if (!lpKeyName)
+                changed = document.eraseSection(lpAppName);
+            else if (!lpString)
+                changed = document.eraseKey(lpAppName, lpKeyName);
+            else
+                changed = document.set(lpAppName, lpKeyName, lpString);
+            if (!changed) return std::nullopt;
+            return document.serialize();
+        });
     if (err) {
         SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : px::win32Error(err, path));
         return FALSE;

@@ -40,8 +40,7 @@ struct Store {
 
     Key* find(std::wstring_view path) {
         for (Key& key : keys)
-            if (px::equalNoCase(key.path, path))
-                return &key;
+            if (px::equalNoCase(key.path, path)) return &key;
         return nullptr;
     }
 };
@@ -66,10 +65,8 @@ std::string quote(std::wstring_view text) {
 
 // Reads a quoted text at `at`, moving past it; nullopt when the line is malformed.
 std::optional<std::wstring> unquote(const std::string& line, size_t& at) {
-    while (at < line.size() && line[at] == ' ')
-        ++at;
-    if (at >= line.size() || line[at] != '"')
-        return std::nullopt;
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at >= line.size() || line[at] != '"') return std::nullopt;
     std::string text;
     for (++at; at < line.size(); ++at) {
         const char ch = line[at];
@@ -90,13 +87,11 @@ std::optional<std::wstring> unquote(const std::string& line, size_t& at) {
 }
 
 bool isPlainText(const Value& value) {
-    if (value.type != REG_SZ || value.data.size() % 4 != 0 || value.data.size() < 4)
-        return false;
+    if (value.type != REG_SZ || value.data.size() % 4 != 0 || value.data.size() < 4) return false;
     const size_t units = value.data.size() / 4;
     for (size_t i = 0; i < units; ++i) {
         uint32_t unit = 0;
-        for (int b = 3; b >= 0; --b)
-            unit = (unit << 8) | value.data[i * 4 + static_cast<size_t>(b)];
+        for (int b = 3; b >= 0; --b) unit = (unit << 8) | value.data[i * 4 + static_cast<size_t>(b)];
         if ((unit == 0) != (i + 1 == units) || unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF))
             return false;
     }
@@ -108,8 +103,7 @@ std::vector<BYTE> bytesOf(const std::wstring& text) {
     std::vector<BYTE> bytes;
     for (size_t i = 0; i <= text.size(); ++i) {
         const auto unit = static_cast<uint32_t>(i < text.size() ? text[i] : 0);
-        for (int b = 0; b < 4; ++b)
-            bytes.push_back(static_cast<BYTE>(unit >> (8 * b)));
+        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<BYTE>(unit >> (8 * b)));
     }
     return bytes;
 }
@@ -117,9 +111,9 @@ std::vector<BYTE> bytesOf(const std::wstring& text) {
 std::wstring textOf(const std::vector<BYTE>& bytes) {
     std::wstring text;
     for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        const auto unit = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) | (bytes[i + 3] << 24));
-        if (unit == 0)
-            break;
+        const auto unit = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) |
+                                               (bytes[i + 3] << 24));
+        if (unit == 0) break;
         text += unit;
     }
     return text;
@@ -130,32 +124,28 @@ Store parse(const std::string& content) {
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
+        if (end == std::string::npos) end = content.size();
         const std::string line = content.substr(start, end - start);
         start = end + 1;
         size_t at = line.find(' ');
-        if (at == std::string::npos)
-            continue;
+        if (at == std::string::npos) continue;
         const std::string word = line.substr(0, at);
         const auto name = unquote(line, at);
-        if (!name)
-            continue;
+        if (!name) continue;
         if (word == "key") {
             store.keys.push_back({*name, {}});
             continue;
         }
-        if (word != "value" || store.keys.empty())
-            continue;
+        if (word != "value" || store.keys.empty()) continue;
         Value value{*name, 0, {}};
         char* next = nullptr;
         value.type = static_cast<DWORD>(std::strtoul(line.c_str() + at, &next, 10));
         at = static_cast<size_t>(next - line.c_str());
-        while (at < line.size() && line[at] == ' ')
-            ++at;
+        while (at < line.size() && line[at] == ' ') ++at;
         if (at < line.size() && line[at] == '#') {
             for (++at; at + 1 < line.size(); at += 2)
-                value.data.push_back(static_cast<BYTE>(std::strtoul(line.substr(at, 2).c_str(), nullptr, 16)));
+                value.data.push_back(
+                    static_cast<BYTE>(std::strtoul(line.substr(at, 2).c_str(), nullptr, 16)));
         } else if (const auto text = unquote(line, at)) {
             value.data = bytesOf(*text);
         } else {
@@ -212,14 +202,14 @@ LONG updateStore(const std::function<LONG(Store&, bool& changed)>& change) {
     if (const int err = px::makeDirectories(path.substr(0, path.rfind('/'))))
         return static_cast<LONG>(px::win32Error(err));
     LONG result = ERROR_SUCCESS;
-    const int err = px::updateFileAtomically(path, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
-        Store store = current ? parse(*current) : Store{};
-        bool changed = false;
-        result = change(store, changed);
-        if (result != ERROR_SUCCESS || !changed)
-            return std::nullopt;
-        return serialize(store);
-    });
+    const int err = px::updateFileAtomically(
+        path, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+            Store store = current ? parse(*current) : Store{};
+            bool changed = false;
+            result = change(store, changed);
+            if (result != ERROR_SUCCESS || !changed) return std::nullopt;
+            return serialize(store);
+        });
     return err ? static_cast<LONG>(px::win32Error(err, path)) : result;
 }
 
@@ -242,20 +232,15 @@ void notify(const std::wstring& keyPath, const std::wstring& valueName) {
         std::lock_guard lock(g_observerMutex);
         observer = g_observer;
     }
-    if (observer)
-        observer(keyPath, valueName);
+    if (observer) observer(keyPath, valueName);
 }
 
 const wchar_t* rootName(HKEY key) {
     switch (key) {
-    case HKEY_CLASSES_ROOT:
-        return L"HKEY_CLASSES_ROOT";
-    case HKEY_CURRENT_USER:
-        return L"HKEY_CURRENT_USER";
-    case HKEY_LOCAL_MACHINE:
-        return L"HKEY_LOCAL_MACHINE";
-    default:
-        return nullptr;
+        case HKEY_CLASSES_ROOT: return L"HKEY_CLASSES_ROOT";
+        case HKEY_CURRENT_USER: return L"HKEY_CURRENT_USER";
+        case HKEY_LOCAL_MACHINE: return L"HKEY_LOCAL_MACHINE";
+        default: return nullptr;
     }
 }
 
@@ -263,10 +248,8 @@ bool isRoot(std::wstring_view path) { return path.find(L'\\') == std::wstring_vi
 
 // The open key behind a handle: a root (every right) or a key opened here.
 std::optional<OpenKey> resolve(HKEY key) {
-    if (const wchar_t* root = rootName(key))
-        return OpenKey{root, KEY_ALL_ACCESS};
-    if (const auto open = openKeys().get(key))
-        return *open;
+    if (const wchar_t* root = rootName(key)) return OpenKey{root, KEY_ALL_ACCESS};
+    if (const auto open = openKeys().get(key)) return *open;
     return std::nullopt;
 }
 
@@ -276,11 +259,9 @@ std::wstring childPath(const std::wstring& base, LPCWSTR subKey) {
     std::wstring part;
     for (const wchar_t* p = subKey ? subKey : L"";; ++p) {
         if (*p == L'\\' || *p == 0) {
-            if (!part.empty())
-                path += L"\\" + part;
+            if (!part.empty()) path += L"\\" + part;
             part.clear();
-            if (*p == 0)
-                break;
+            if (*p == 0) break;
         } else {
             part += *p;
         }
@@ -291,29 +272,25 @@ std::wstring childPath(const std::wstring& base, LPCWSTR subKey) {
 Value* findValue(Key& key, LPCWSTR name) {
     const std::wstring_view wanted = name ? name : L"";
     for (Value& value : key.values)
-        if (px::equalNoCase(value.name, wanted))
-            return &value;
+        if (px::equalNoCase(value.name, wanted)) return &value;
     return nullptr;
 }
 
 // The full path of a key to open below an open key; ERROR_SUCCESS or the error to report.
 LONG keyPathBelow(HKEY hKey, LPCWSTR subKey, PHKEY result, std::wstring& path) {
     const auto base = resolve(hKey);
-    if (!base)
-        return ERROR_INVALID_HANDLE;
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
+    if (!base) return ERROR_INVALID_HANDLE;
+    if (!result) return ERROR_INVALID_PARAMETER;
     path = childPath(base->path, subKey);
     return ERROR_SUCCESS;
 }
 
 }  // namespace
 
-LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired, const SECURITY_ATTRIBUTES*,
-                     PHKEY phkResult, LPDWORD lpdwDisposition) {
+LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired,
+                     const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
     std::wstring path;
-    if (const LONG err = keyPathBelow(hKey, lpSubKey, phkResult, path))
-        return err;
+    if (const LONG err = keyPathBelow(hKey, lpSubKey, phkResult, path)) return err;
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     const LONG result = updateStore([&](Store& store, bool& changed) -> LONG {
         // Every missing level is created, from the root down.
@@ -324,46 +301,37 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM s
                 changed = true;
                 disposition = REG_CREATED_NEW_KEY;
             }
-            if (at == std::wstring::npos)
-                break;
+            if (at == std::wstring::npos) break;
         }
         return ERROR_SUCCESS;
     });
-    if (result != ERROR_SUCCESS)
-        return result;
+    if (result != ERROR_SUCCESS) return result;
     *phkResult = openKeys().add(std::make_shared<OpenKey>(OpenKey{path, samDesired}));
-    if (lpdwDisposition)
-        *lpdwDisposition = disposition;
+    if (lpdwDisposition) *lpdwDisposition = disposition;
     return ERROR_SUCCESS;
 }
 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
     std::wstring path;
-    if (const LONG err = keyPathBelow(hKey, lpSubKey, phkResult, path))
-        return err;
+    if (const LONG err = keyPathBelow(hKey, lpSubKey, phkResult, path)) return err;
     Store store = readStore();
-    if (!isRoot(path) && !store.find(path))
-        return ERROR_FILE_NOT_FOUND;
+    if (!isRoot(path) && !store.find(path)) return ERROR_FILE_NOT_FOUND;
     *phkResult = openKeys().add(std::make_shared<OpenKey>(OpenKey{path, samDesired}));
     return ERROR_SUCCESS;
 }
 
 LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
     const auto key = resolve(hKey);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (!(key->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (!lpData && cbData != 0)
-        return ERROR_INVALID_PARAMETER;
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if (!lpData && cbData != 0) return ERROR_INVALID_PARAMETER;
     const LONG result = updateStore([&](Store& store, bool& changed) -> LONG {
         Key* target = store.find(key->path);
         if (!target && isRoot(key->path)) {
             store.keys.push_back({key->path, {}});
             target = &store.keys.back();
         }
-        if (!target)
-            return ERROR_KEY_DELETED;
+        if (!target) return ERROR_KEY_DELETED;
         Value* value = findValue(*target, lpValueName);
         if (!value) {
             target->values.push_back({lpValueName ? lpValueName : L"", 0, {}});
@@ -374,64 +342,51 @@ LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const B
         changed = true;
         return ERROR_SUCCESS;
     });
-    if (result == ERROR_SUCCESS)
-        notify(key->path, lpValueName ? lpValueName : L"");
+    if (result == ERROR_SUCCESS) notify(key->path, lpValueName ? lpValueName : L"");
     return result;
 }
 
-LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
+                      LPDWORD lpcbData) {
     const auto key = resolve(hKey);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (!(key->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (lpData && !lpcbData)
-        return ERROR_INVALID_PARAMETER;
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
     Store store = readStore();
     Key* found = store.find(key->path);
-    if (!found)
-        return isRoot(key->path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    if (!found) return isRoot(key->path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
     const Value* value = findValue(*found, lpValueName);
-    if (!value)
-        return ERROR_FILE_NOT_FOUND;
-    if (lpType)
-        *lpType = value->type;
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    if (lpType) *lpType = value->type;
     const auto size = static_cast<DWORD>(value->data.size());
-    if (!lpcbData)
-        return ERROR_SUCCESS;
+    if (!lpcbData) return ERROR_SUCCESS;
     if (lpData && *lpcbData < size) {
         *lpcbData = size;
         return ERROR_MORE_DATA;
     }
-    if (lpData)
-        std::copy(value->data.begin(), value->data.end(), lpData);
+    if (lpData) std::copy(value->data.begin(), value->data.end(), lpData);
     *lpcbData = size;
     return ERROR_SUCCESS;
 }
 
 LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     const auto key = resolve(hKey);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (!(key->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     const LONG result = updateStore([&](Store& store, bool& changed) -> LONG {
         Key* target = store.find(key->path);
         Value* value = target ? findValue(*target, lpValueName) : nullptr;
-        if (!value)
-            return ERROR_FILE_NOT_FOUND;
+        if (!value) return ERROR_FILE_NOT_FOUND;
         target->values.erase(target->values.begin() + (value - target->values.data()));
         changed = true;
         return ERROR_SUCCESS;
     });
-    if (result == ERROR_SUCCESS)
-        notify(key->path, lpValueName ? lpValueName : L"");
+    if (result == ERROR_SUCCESS) notify(key->path, lpValueName ? lpValueName : L"");
     return result;
 }
 
 LONG RegCloseKey(HKEY hKey) {
-    if (rootName(hKey))
-        return ERROR_SUCCESS;
+    if (rootName(hKey)) return ERROR_SUCCESS;
     return openKeys().remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 

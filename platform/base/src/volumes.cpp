@@ -33,8 +33,7 @@ std::mutex g_mutex;
 std::shared_ptr<const VolumeTable> g_table;
 
 std::string withoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
@@ -52,8 +51,7 @@ std::string executablePath() {
 }
 
 std::string userDataHome() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        return xdg;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* pw = ::getpwuid(::getuid());
@@ -66,20 +64,16 @@ std::string userDataHome() {
 
 void seedProgramFolder(const std::string& from, const std::string& to) {
     DIR* dir = ::opendir(from.c_str());
-    if (!dir)
-        return;
+    if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
+        if (name == "." || name == "..") continue;
         const std::string source = px::joinPath(from, name);
         const std::string target = px::joinPath(to, name);
         struct stat st {};
-        if (::lstat(source.c_str(), &st) != 0)
-            continue;
+        if (::lstat(source.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (makeDirectories(target) == 0)
-                seedProgramFolder(source, target);
+            if (makeDirectories(target) == 0) seedProgramFolder(source, target);
         } else if (S_ISREG(st.st_mode) && (st.st_mode & 0111) == 0) {
             copyRegularFile(source, target, true);
         }
@@ -91,8 +85,7 @@ namespace {
 
 std::string chooseProgramFolder() {
     const std::string install = px::parentFolder(executablePath());
-    if (::access(install.c_str(), W_OK) == 0)
-        return install;
+    if (::access(install.c_str(), W_OK) == 0) return install;
     const std::string folder = userDataHome() + "/" + kSuiteFolder + "/program";
     makeDirectories(folder);
     seedProgramFolder(install, folder);
@@ -100,10 +93,8 @@ std::string chooseProgramFolder() {
 }
 
 int letterIndex(wchar_t letter) {
-    if (letter >= L'a' && letter <= L'z')
-        return letter - L'a';
-    if (letter >= L'A' && letter <= L'Z')
-        return letter - L'A';
+    if (letter >= L'a' && letter <= L'z') return letter - L'a';
+    if (letter >= L'A' && letter <= L'Z') return letter - L'A';
     return -1;
 }
 
@@ -123,8 +114,7 @@ void appendComponent(std::string& base, std::wstring_view component, bool& missi
             while (const dirent* entry = ::readdir(dir)) {
                 const std::string name = entry->d_name;
                 // Of several spellings (possible on Linux) the smallest, so the choice is stable.
-                if (equalNoCase(fromUtf8(name), component) && (found.empty() || name < found))
-                    found = name;
+                if (equalNoCase(fromUtf8(name), component) && (found.empty() || name < found)) found = name;
             }
             ::closedir(dir);
         }
@@ -142,10 +132,8 @@ std::vector<std::wstring> splitComponents(std::wstring_view path) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(L'\\', start);
-        if (end == std::wstring_view::npos)
-            end = path.size();
-        if (end > start)
-            parts.emplace_back(path.substr(start, end - start));
+        if (end == std::wstring_view::npos) end = path.size();
+        if (end > start) parts.emplace_back(path.substr(start, end - start));
         start = end + 1;
     }
     return parts;
@@ -167,23 +155,23 @@ VolumeTable loadTable(const std::string& programFolder) {
         for (const std::wstring& key : ini.keyNames(L"Volumes")) {
             const bool letterKey = key.size() == 1 || (key.size() == 2 && key[1] == L':');
             const int index = letterIndex(key.empty() ? L'?' : key[0]);
-            if (!letterKey || index < 0)
-                continue;
+            if (!letterKey || index < 0) continue;
             const std::string value = toUtf8(*ini.value(L"Volumes", key));
             if (value.empty())
                 table.directories[index].clear();
             else
-                table.directories[index] = canonical(value[0] == '/' ? value : px::joinPath(table.programFolder, value));
+                table.directories[index] =
+                    canonical(value[0] == '/' ? value : px::joinPath(table.programFolder, value));
         }
     }
-    if (table.directories[letterIndex(L'D')] == recordings)
-        ::mkdir(recordings.c_str(), 0777);
+    if (table.directories[letterIndex(L'D')] == recordings) ::mkdir(recordings.c_str(), 0777);
 
     // The program must be reachable by a Windows path: when no volume holds its folder, it gets
     // the first free letter from C on.
     bool reachable = false;
     for (const std::string& dir : table.directories)
-        if (!dir.empty() && (table.programFolder == dir || table.programFolder.rfind(dir == "/" ? dir : dir + "/", 0) == 0))
+        if (!dir.empty() &&
+            (table.programFolder == dir || table.programFolder.rfind(dir == "/" ? dir : dir + "/", 0) == 0))
             reachable = true;
     for (int i = letterIndex(L'C'); !reachable && i < 26; ++i)
         if (table.directories[i].empty()) {
@@ -195,8 +183,7 @@ VolumeTable loadTable(const std::string& programFolder) {
 
 std::shared_ptr<const VolumeTable> currentTable() {
     std::lock_guard lock(g_mutex);
-    if (!g_table)
-        g_table = std::make_shared<const VolumeTable>(loadTable(chooseProgramFolder()));
+    if (!g_table) g_table = std::make_shared<const VolumeTable>(loadTable(chooseProgramFolder()));
     return g_table;
 }
 
@@ -232,22 +219,17 @@ std::optional<std::wstring> windowsPathOf(const std::string& native) {
     int best = -1;
     for (int i = 0; i < 26; ++i) {
         const std::string& dir = table->directories[i];
-        if (dir.empty())
-            continue;
+        if (dir.empty()) continue;
         const bool inside = native == dir || native.rfind(dir == "/" ? dir : dir + "/", 0) == 0;
-        if (inside && (best < 0 || dir.size() > table->directories[best].size()))
-            best = i;
+        if (inside && (best < 0 || dir.size() > table->directories[best].size())) best = i;
     }
-    if (best < 0)
-        return std::nullopt;
+    if (best < 0) return std::nullopt;
     std::wstring path{static_cast<wchar_t>(L'A' + best), L':'};
     const std::string& dir = table->directories[best];
     std::string rest = native.substr(dir.size());
     for (char& ch : rest)
-        if (ch == '/')
-            ch = '\\';
-    if (!rest.empty() && rest[0] != '\\')
-        rest.insert(rest.begin(), '\\');
+        if (ch == '/') ch = '\\';
+    if (!rest.empty() && rest[0] != '\\') rest.insert(rest.begin(), '\\');
     return path + fromUtf8(rest);
 }
 
@@ -256,12 +238,10 @@ std::string nativePath(std::wstring_view windowsPath) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return {};
     }
-    if (windowsPath[0] == L'/')
-        return toUtf8(windowsPath);
+    if (windowsPath[0] == L'/') return toUtf8(windowsPath);
     std::wstring path(windowsPath);
     for (wchar_t& ch : path)
-        if (ch == L'/')
-            ch = L'\\';
+        if (ch == L'/') ch = L'\\';
     if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') {
         SetLastError(ERROR_BAD_PATHNAME);
         return {};
@@ -301,49 +281,40 @@ std::string nativePath(std::wstring_view windowsPath) {
     std::vector<std::wstring> parts;
     for (std::wstring& part : splitComponents(rest)) {
         if (part == L"..") {
-            if (!parts.empty())
-                parts.pop_back();
+            if (!parts.empty()) parts.pop_back();
         } else if (part != L".") {
             parts.push_back(std::move(part));
         }
     }
     bool missing = false;
-    for (const std::wstring& part : parts)
-        appendComponent(base, part, missing);
+    for (const std::wstring& part : parts) appendComponent(base, part, missing);
     return base;
 }
 
-std::string nativePath(std::string_view windowsPath) { return nativePath(std::wstring_view(fromUtf8(windowsPath))); }
+std::string nativePath(std::string_view windowsPath) {
+    return nativePath(std::wstring_view(fromUtf8(windowsPath)));
+}
 
 DWORD win32Error(int err, const std::string& native) {
     switch (err) {
-    case 0:
-        return ERROR_SUCCESS;
-    case ENOENT: {
-        struct stat st {};
-        const bool folderThere = !native.empty() && ::stat(px::parentFolder(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        return folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    }
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-    case EEXIST:
-        return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY:
-        return ERROR_DIR_NOT_EMPTY;
-    case ENOSPC:
-    case EDQUOT:
-        return ERROR_DISK_FULL;
-    case ENAMETOOLONG:
-        return ERROR_FILENAME_EXCED_RANGE;
-    case EINVAL:
-        return ERROR_INVALID_PARAMETER;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    case EBUSY:
-    case ETXTBSY:
-        return ERROR_SHARING_VIOLATION;
-    default:
-        return ERROR_ACCESS_DENIED;
+        case 0: return ERROR_SUCCESS;
+        case ENOENT: {
+            struct stat st {};
+            const bool folderThere =
+                !native.empty() && ::stat(px::parentFolder(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            return folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+        }
+        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case EEXIST: return ERROR_ALREADY_EXISTS;
+        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+        case ENOSPC:
+        case EDQUOT: return ERROR_DISK_FULL;
+        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+        case EINVAL: return ERROR_INVALID_PARAMETER;
+        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+        case EBUSY:
+        case ETXTBSY: return ERROR_SHARING_VIOLATION;
+        default: return ERROR_ACCESS_DENIED;
     }
 }
 

@@ -73,20 +73,17 @@ void Sleep(DWORD dwMilliseconds) {
 }
 
 void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
-    if (lpSystemTime)
-        *lpSystemTime = systemTimeOf(px::clock().wallTime());
+    if (lpSystemTime) *lpSystemTime = systemTimeOf(px::clock().wallTime());
 }
 
 void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
-    if (!lpSystemTime)
-        return;
+    if (!lpSystemTime) return;
     const int64_t utcMs = px::clock().wallTime();
     *lpSystemTime = systemTimeOf(utcMs + localOffsetAt(floorDiv(utcMs, 1000)) * 1000);
 }
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime) {
-    if (!lpSystemTime || !lpFileTime)
-        return invalidParameter();
+    if (!lpSystemTime || !lpFileTime) return invalidParameter();
     const SYSTEMTIME& st = *lpSystemTime;
     const year_month_day date{year(st.wYear), month(st.wMonth), day(st.wDay)};
     if (st.wYear < 1601 || st.wYear > 30827 || !date.ok() || st.wHour > 23 || st.wMinute > 59 ||
@@ -99,15 +96,13 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime)
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime) {
-    if (!lpFileTime || !lpSystemTime || fileTimeValue(*lpFileTime) < 0)
-        return invalidParameter();
+    if (!lpFileTime || !lpSystemTime || fileTimeValue(*lpFileTime) < 0) return invalidParameter();
     *lpSystemTime = systemTimeOf(floorDiv(fileTimeValue(*lpFileTime) - kUnixEpochInFileTime, kFileTimePerMs));
     return TRUE;
 }
 
 BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime) {
-    if (!lpFileTime || !lpLocalFileTime)
-        return invalidParameter();
+    if (!lpFileTime || !lpLocalFileTime) return invalidParameter();
     const int64_t value = fileTimeValue(*lpFileTime);
     const int64_t offset = localOffsetAt(floorDiv(value - kUnixEpochInFileTime, 1000 * kFileTimePerMs));
     *lpLocalFileTime = makeFileTime(value + offset * 1000 * kFileTimePerMs);
@@ -115,8 +110,7 @@ BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileT
 }
 
 BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileTime) {
-    if (!lpLocalFileTime || !lpFileTime)
-        return invalidParameter();
+    if (!lpLocalFileTime || !lpFileTime) return invalidParameter();
     const int64_t value = fileTimeValue(*lpLocalFileTime);
     const int64_t localSeconds = floorDiv(value - kUnixEpochInFileTime, 1000 * kFileTimePerMs);
     // The offset at the local reading taken as UTC is right except within a few hours of a
@@ -153,8 +147,7 @@ uint64_t Clock::deadlineAfter(DWORD milliseconds) const {
 void Clock::sleep(DWORD milliseconds) {
     const uint64_t deadline = deadlineAfter(milliseconds);
     Waiter& waiter = currentWaiter();
-    while (now() < deadline)
-        wait(waiter, deadline);
+    while (now() < deadline) wait(waiter, deadline);
 }
 
 uint64_t SystemClock::now() const {
@@ -193,8 +186,7 @@ void VirtualClock::wait(Waiter& waiter, uint64_t deadline) {
     const bool timed = deadline != kNever;
     if (timed) {
         std::lock_guard lock(m_mutex);
-        if (m_now >= deadline)
-            return;
+        if (m_now >= deadline) return;
         entry = m_waiters.emplace(deadline, &waiter);
         m_waitersChanged.notify_all();
     }
@@ -213,8 +205,7 @@ void VirtualClock::wait(Waiter& waiter, uint64_t deadline) {
 void VirtualClock::advance(uint64_t milliseconds) {
     std::lock_guard lock(m_mutex);
     m_now += milliseconds;
-    for (auto it = m_waiters.begin(); it != m_waiters.end() && it->first <= m_now; ++it)
-        it->second->poke();
+    for (auto it = m_waiters.begin(); it != m_waiters.end() && it->first <= m_now; ++it) it->second->poke();
 }
 
 void VirtualClock::waitForTimedWaiters(size_t count) const {

@@ -1,6 +1,6 @@
+#include <unistd.h>
 #include <map>
 #include <mutex>
-#include <unistd.h>
 
 #include "cstring.h"
 #include "handle_table.h"
@@ -57,13 +57,15 @@ ATOM registerClass(const WNDCLASSEX& info) {
 }  // namespace
 
 Window::Window(HWND hwnd, std::shared_ptr<const WindowClass> windowClass, DWORD threadId)
-    : m_hwnd(hwnd), m_class(std::move(windowClass)), m_threadId(threadId), m_wndProc(m_class->info.lpfnWndProc) {}
+    : m_hwnd(hwnd),
+      m_class(std::move(windowClass)),
+      m_threadId(threadId),
+      m_wndProc(m_class->info.lpfnWndProc) {}
 
 std::shared_ptr<Window> windowFromHandle(HWND hwnd) { return windows().get(hwnd); }
 
 std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name) {
-    if (!name)
-        return nullptr;
+    if (!name) return nullptr;
     std::lock_guard lock(g_classesMutex);
     const auto found = classes().find(classKey(name));
     return found == classes().end() ? nullptr : found->second;
@@ -75,14 +77,12 @@ const WindowSystemHooks& windowSystemHooks() { return hooks(); }
 
 void releaseWindow(Window& window) {
     windows().remove(window.hwnd());
-    if (const auto queue = queueOfThread(window.threadId()))
-        queue->forgetWindow(window.hwnd());
+    if (const auto queue = queueOfThread(window.threadId())) queue->forgetWindow(window.hwnd());
 }
 
 void releaseWindowsOfThread(DWORD threadId) {
     for (const auto& [hwnd, window] : windows().snapshot()) {
-        if (window->threadId() == threadId)
-            releaseWindow(*window);
+        if (window->threadId() == threadId) releaseWindow(*window);
     }
 }
 
@@ -132,7 +132,8 @@ ATOM RegisterClassEx(const WNDCLASSEX* lpWndClass) {
 }
 
 HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+                    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                    LPVOID lpParam) {
     auto windowClass = px::findWindowClass(lpClassName);
     if (!windowClass) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -174,8 +175,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, 
         DestroyWindow(hwnd);
         return 0;
     }
-    if (hooks.windowCreated)
-        hooks.windowCreated(*window);
+    if (hooks.windowCreated) hooks.windowCreated(*window);
     return IsWindow(hwnd) ? hwnd : 0;
 }
 
@@ -189,8 +189,7 @@ BOOL DestroyWindow(HWND hWnd) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (!window->beginDestroy())
-        return TRUE;
+    if (!window->beginDestroy()) return TRUE;
     const auto& hooks = px::windowSystemHooks();
     if (hooks.destroyWindow)
         hooks.destroyWindow(*window);
@@ -207,8 +206,7 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (lpdwProcessId)
-        *lpdwProcessId = static_cast<DWORD>(getpid());
+    if (lpdwProcessId) *lpdwProcessId = static_cast<DWORD>(getpid());
     return window->threadId();
 }
 
@@ -224,24 +222,22 @@ bool windowLong(HWND hWnd, int nIndex, LONG_PTR& value, bool set) {
     }
     LONG_PTR previous;
     switch (nIndex) {
-    case GWLP_WNDPROC:
-        previous = reinterpret_cast<LONG_PTR>(window->wndProc());
-        if (set)
-            window->setWndProc(reinterpret_cast<WNDPROC>(value));
-        break;
-    case GWLP_USERDATA:
-        previous = window->userData();
-        if (set)
-            window->setUserData(value);
-        break;
-    default: {
-        const auto& hook = px::windowSystemHooks().windowLong;
-        if (!hook || !hook(*window, nIndex, value, set)) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return false;
+        case GWLP_WNDPROC:
+            previous = reinterpret_cast<LONG_PTR>(window->wndProc());
+            if (set) window->setWndProc(reinterpret_cast<WNDPROC>(value));
+            break;
+        case GWLP_USERDATA:
+            previous = window->userData();
+            if (set) window->setUserData(value);
+            break;
+        default: {
+            const auto& hook = px::windowSystemHooks().windowLong;
+            if (!hook || !hook(*window, nIndex, value, set)) {
+                SetLastError(ERROR_INVALID_INDEX);
+                return false;
+            }
+            return true;
         }
-        return true;
-    }
     }
     value = previous;
     return true;
@@ -265,15 +261,10 @@ LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam
 
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     const auto& hook = px::windowSystemHooks().defWindowProc;
-    if (hook)
-        return hook(hWnd, Msg, wParam, lParam);
+    if (hook) return hook(hWnd, Msg, wParam, lParam);
     switch (Msg) {
-    case WM_NCCREATE:
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(hWnd);
-        return 0;
-    default:
-        return 0;
+        case WM_NCCREATE: return TRUE;
+        case WM_CLOSE: DestroyWindow(hWnd); return 0;
+        default: return 0;
     }
 }

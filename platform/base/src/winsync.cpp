@@ -8,15 +8,13 @@ public:
 
     bool isSignalled() const override { return m_signalled; }
     void onWaitSatisfied() override {
-        if (!m_manualReset)
-            m_signalled = false;
+        if (!m_manualReset) m_signalled = false;
     }
 
     void set(bool signalled) {
         std::lock_guard lock(px::kernelLock());
         m_signalled = signalled;
-        if (signalled)
-            wakeWaiters();
+        if (signalled) wakeWaiters();
     }
 
 private:

@@ -47,9 +47,18 @@ TEST(VirtualClock, OneAdvanceWakesEveryDueSleeperButNotTheLaterOne) {
     px::VirtualClock clock(1000);
     px::ScopedClock installed(clock);
     std::atomic<int> woke{0};
-    std::thread a([&] { Sleep(10); ++woke; });
-    std::thread b([&] { Sleep(20); ++woke; });
-    std::thread c([&] { Sleep(500); ++woke; });
+    std::thread a([&] {
+        Sleep(10);
+        ++woke;
+    });
+    std::thread b([&] {
+        Sleep(20);
+        ++woke;
+    });
+    std::thread c([&] {
+        Sleep(500);
+        ++woke;
+    });
     clock.waitForTimedWaiters(3);
     clock.advance(20);
     a.join();
@@ -66,8 +75,7 @@ protected:
     void SetUp() override {
         const char* tz = std::getenv("TZ");
         m_hadTz = tz != nullptr;
-        if (tz)
-            m_savedTz = tz;
+        if (tz) m_savedTz = tz;
         setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
         tzset();
     }
@@ -114,10 +122,10 @@ TEST_F(LocalTimeZone, LocalFileTimeUsesTheRulesOfItsOwnDate) {
         WORD localHour;
     };
     const Case cases[] = {
-        {{2024, 1, 0, 15, 10, 0, 0, 0}, 11},   // winter: +1
-        {{2024, 7, 0, 15, 10, 0, 0, 0}, 12},   // summer: +2
-        {{2024, 3, 0, 31, 0, 59, 0, 0}, 1},    // just before the change at 01:00 UTC
-        {{2024, 3, 0, 31, 1, 0, 0, 0}, 3},     // just after it
+        {{2024, 1, 0, 15, 10, 0, 0, 0}, 11},  // winter: +1
+        {{2024, 7, 0, 15, 10, 0, 0, 0}, 12},  // summer: +2
+        {{2024, 3, 0, 31, 0, 59, 0, 0}, 1},   // just before the change at 01:00 UTC
+        {{2024, 3, 0, 31, 1, 0, 0, 0}, 3},    // just after it
     };
     for (const auto& c : cases) {
         FILETIME utcFile;
@@ -158,8 +166,8 @@ TEST(FileTime, ConvertsToAndFromSystemTime) {
 
 TEST(FileTime, RefusesFieldsOutOfRange) {
     const SYSTEMTIME bad[] = {
-        {2023, 2, 0, 29, 0, 0, 0, 0}, {2024, 13, 0, 1, 0, 0, 0, 0}, {2024, 1, 0, 0, 0, 0, 0, 0},
-        {2024, 1, 0, 1, 24, 0, 0, 0}, {2024, 1, 0, 1, 0, 60, 0, 0}, {2024, 1, 0, 1, 0, 0, 0, 1000},
+        {2023, 2, 0, 29, 0, 0, 0, 0},  {2024, 13, 0, 1, 0, 0, 0, 0}, {2024, 1, 0, 0, 0, 0, 0, 0},
+        {2024, 1, 0, 1, 24, 0, 0, 0},  {2024, 1, 0, 1, 0, 60, 0, 0}, {2024, 1, 0, 1, 0, 0, 0, 1000},
         {1600, 12, 0, 31, 0, 0, 0, 0},
     };
     for (const auto& st : bad) {

@@ -41,16 +41,14 @@ TEST(CodePage, TooSmallBufferFailsAndWritesNothing) {
     // Fits in characters (4 + terminator) but not in bytes: the case a fixed field must refuse.
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, kWide, -1, narrow, 10, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-    for (char c : narrow)
-        EXPECT_EQ(c, '#');
+    for (char c : narrow) EXPECT_EQ(c, '#');
 
     wchar_t wide[4];
     std::wmemset(wide, L'#', 4);
     SetLastError(0);
     EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, kUtf8, -1, wide, 4), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-    for (wchar_t c : wide)
-        EXPECT_EQ(c, L'#');
+    for (wchar_t c : wide) EXPECT_EQ(c, L'#');
 }
 
 TEST(CodePage, BadArgumentsFail) {
@@ -82,21 +80,22 @@ TEST(CodePage, MalformedUtf8BecomesReplacementCharacters) {
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {"a\x80z", L"a\uFFFDz"},                     // stray continuation byte
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},               // overlong form
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},     // encoded surrogate
+        {"a\x80z", L"a\uFFFDz"},                            // stray continuation byte
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // overlong form
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-        {"\xE4\xB8", L"\uFFFD"},                     // truncated: one replacement
-        {"\xE4\xB8z", L"\uFFFDz"},                   // truncated before ASCII
+        {"\xE4\xB8", L"\uFFFD"},                            // truncated: one replacement
+        {"\xE4\xB8z", L"\uFFFDz"},                          // truncated before ASCII
         {"\xFF", L"\uFFFD"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(px::fromUtf8(c.bytes), c.expected) << c.bytes;
+    for (const auto& c : cases) EXPECT_EQ(px::fromUtf8(c.bytes), c.expected) << c.bytes;
 }
 
 TEST(CodePage, UnencodableWideUnitsBecomeReplacementCharacters) {
     const wchar_t loneSurrogate[] = {L'a', static_cast<wchar_t>(0xD800), L'b', 0};
-    EXPECT_EQ(px::toUtf8(loneSurrogate), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(px::toUtf8(loneSurrogate),
+              "a\xEF\xBF\xBD"
+              "b");
     const wchar_t pair[] = {static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00), 0};
     EXPECT_EQ(px::toUtf8(pair), "\xF0\x9F\x98\x80");
     BOOL usedDefault = FALSE;

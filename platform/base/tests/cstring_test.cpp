@@ -43,8 +43,7 @@ TEST(CStringFormat, UnicodeBuildConventions) {
         {formatted(L"100%%"), L"100%"},
         {formatted(L"%hd|%hu", 70000, 70000), L"4464|4464"},
     };
-    for (const auto& c : cases)
-        EXPECT_STREQ(c.actual, c.expected);
+    for (const auto& c : cases) EXPECT_STREQ(c.actual, c.expected);
 }
 
 TEST(CStringFormat, AppendFormatKeepsTheText) {
@@ -72,14 +71,12 @@ TEST(CStringSlicing, ClampsPositionsAndCounts) {
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {s.Mid(2), L"cdef"},     {s.Mid(2, 2), L"cd"},  {s.Mid(-3, 2), L"ab"},
-        {s.Mid(4, 10), L"ef"},   {s.Mid(6), L""},       {s.Mid(99, 1), L""},
-        {s.Mid(1, -1), L""},     {s.Left(3), L"abc"},   {s.Left(99), L"abcdef"},
-        {s.Left(-1), L""},       {s.Right(2), L"ef"},   {s.Right(99), L"abcdef"},
+        {s.Mid(2), L"cdef"},     {s.Mid(2, 2), L"cd"}, {s.Mid(-3, 2), L"ab"}, {s.Mid(4, 10), L"ef"},
+        {s.Mid(6), L""},         {s.Mid(99, 1), L""},  {s.Mid(1, -1), L""},   {s.Left(3), L"abc"},
+        {s.Left(99), L"abcdef"}, {s.Left(-1), L""},    {s.Right(2), L"ef"},   {s.Right(99), L"abcdef"},
         {s.Right(0), L""},
     };
-    for (const auto& c : cases)
-        EXPECT_STREQ(c.actual, c.expected);
+    for (const auto& c : cases) EXPECT_STREQ(c.actual, c.expected);
 }
 
 TEST(CStringSearch, FindAndReverseFind) {
@@ -89,11 +86,11 @@ TEST(CStringSearch, FindAndReverseFind) {
         int expected;
     };
     const Case cases[] = {
-        {s.Find(L'.'), 1},          {s.Find(L'.', 2), 3},      {s.Find(L'.', 4), -1},
-        {s.Find(L'.', 5), -1},      {s.Find(L'.', -1), -1},    {s.Find(L"b.c"), 2},
-        {s.Find(L"b.c", 3), -1},    {s.Find(L""), 0},          {s.Find(L"", 5), 5},
-        {s.Find(L"", 6), -1},       {s.Find(L"zz"), -1},       {s.ReverseFind(L'.'), 3},
-        {s.ReverseFind(L'z'), -1},  {CString().Find(L'a'), -1},
+        {s.Find(L'.'), 1},         {s.Find(L'.', 2), 3},       {s.Find(L'.', 4), -1},
+        {s.Find(L'.', 5), -1},     {s.Find(L'.', -1), -1},     {s.Find(L"b.c"), 2},
+        {s.Find(L"b.c", 3), -1},   {s.Find(L""), 0},           {s.Find(L"", 5), 5},
+        {s.Find(L"", 6), -1},      {s.Find(L"zz"), -1},        {s.ReverseFind(L'.'), 3},
+        {s.ReverseFind(L'z'), -1}, {CString().Find(L'a'), -1},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].actual, cases[i].expected) << "case " << i;
@@ -192,8 +189,7 @@ TEST(CStringResource, LoadStringGoesThroughTheInstalledLoader) {
     CString text(L"kept");
     EXPECT_FALSE(text.LoadString(153));  // no loader yet
     px::setStringLoader([](UINT id, std::wstring& out) {
-        if (id != 153)
-            return false;
+        if (id != 153) return false;
         out = L"视频监控";
         return true;
     });

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "../src/volume_internal.h"
 #include "codepage.h"
 #include "fileapi.h"
 #include "temp_tree.h"
 #include "volumes.h"
-#include "../src/volume_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -41,8 +41,7 @@ std::vector<std::wstring> listNames(const std::wstring& pattern) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
+    if (find == INVALID_HANDLE_VALUE) return names;
     do {
         names.push_back(data.cFileName);
     } while (FindNextFileW(find, &data));
@@ -58,8 +57,7 @@ BOOL deleteTree(const std::wstring& folder) {
     if (find != INVALID_HANDLE_VALUE) {
         do {
             const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
+            if (name == L"." || name == L"..") continue;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 deleteTree(folder + L"\\" + name);
             else
@@ -92,8 +90,7 @@ TEST_F(Files, TranslatesWindowsPathsMatchingComponentsWithoutCase) {
         {L"d:\\Record", recordings + "/Record"},
         {L"/already/native/Path", "/already/native/Path"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(px::nativePath(c.windows), c.native) << px::toUtf8(c.windows);
+    for (const Case& c : cases) EXPECT_EQ(px::nativePath(c.windows), c.native) << px::toUtf8(c.windows);
     EXPECT_EQ(px::nativePath("C:\\DATA\\config.ini"), p + "/Data/Config.ini");  // 8-bit form
 
     for (const wchar_t* untranslatable : {L"Q:\\x", L"\\\\server\\share\\x", L""}) {
@@ -118,9 +115,9 @@ TEST_F(Files, RelativePathsStartAtTheCurrentDirectory) {
 TEST_F(Files, VolumeTableComesFromVolumesIni) {
     fs::create_directories(tree / "disk2");
     fs::create_directories(program / "local");
-    tree.write("program/Data/volumes.ini",
-               "[Volumes]\r\nE=" + (tree / "disk2").string() + "\r\nD=\r\nF:=local\r\nG=" + (tree / "unplugged").string() +
-                   "\r\nnot a letter=/x\r\n");
+    tree.write("program/Data/volumes.ini", "[Volumes]\r\nE=" + (tree / "disk2").string() +
+                                               "\r\nD=\r\nF:=local\r\nG=" + (tree / "unplugged").string() +
+                                               "\r\nnot a letter=/x\r\n");
     px::setProgramFolder(program.string());
 
     EXPECT_EQ(px::volumeDirectory(L'C'), program.string());
@@ -207,7 +204,8 @@ TEST_F(Files, FindFirstFileMatchesPatternsWithoutCase) {
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     // A drive's root lists no "." and "..".
     const auto rootNames = listNames(L"C:\\*.*");
-    EXPECT_EQ(std::set<std::wstring>(rootNames.begin(), rootNames.end()), (std::set<std::wstring>{L"Data", L"Record"}));
+    EXPECT_EQ(std::set<std::wstring>(rootNames.begin(), rootNames.end()),
+              (std::set<std::wstring>{L"Data", L"Record"}));
 }
 
 TEST_F(Files, FindDataCarriesAttributesSizesAndTimes) {
@@ -246,9 +244,11 @@ TEST_F(Files, FindDataCarriesAttributesSizesAndTimes) {
 
     EXPECT_EQ(find(L"C:\\Record\\Folder").dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(find(L"C:\\Record\\.hidden").dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_EQ(find(L"C:\\Record\\readonly.txt").dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(find(L"C:\\Record\\readonly.txt").dwFileAttributes,
+              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(find(L"C:\\Record\\link").dwFileAttributes, FILE_ATTRIBUTE_REPARSE_POINT);
-    EXPECT_EQ(GetFileAttributesW(L"C:\\record\\LINK"), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW(L"C:\\record\\LINK"),
+              FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesW(L"C:\\record\\folder"), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesW(L"C:\\record\\none"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -303,10 +303,12 @@ TEST_F(Files, FolderAndFileCallsReportWindowsErrors) {
     EXPECT_FALSE(DeleteFileW(L"C:\\Record\\Auto\\none.h265"));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
-    ::utimensat(AT_FDCWD, (program / "Record/Auto/a.h265").c_str(), (const timespec[]){{1000, 0}, {1704456000, 0}}, 0);
+    ::utimensat(AT_FDCWD, (program / "Record/Auto/a.h265").c_str(),
+                (const timespec[]){{1000, 0}, {1704456000, 0}}, 0);
     EXPECT_TRUE(CopyFileW(L"C:\\Record\\Auto\\A.h265", L"C:\\Record\\copy.h265", TRUE));
     EXPECT_EQ(tree.read("program/Record/copy.h265"), "data");
-    EXPECT_EQ(fs::last_write_time(program / "Record/copy.h265"), fs::last_write_time(program / "Record/Auto/a.h265"));
+    EXPECT_EQ(fs::last_write_time(program / "Record/copy.h265"),
+              fs::last_write_time(program / "Record/Auto/a.h265"));
     EXPECT_FALSE(CopyFileW(L"C:\\Record\\Auto\\a.h265", L"C:\\Record\\copy.h265", TRUE));
     EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
     EXPECT_FALSE(CopyFileW(L"C:\\Record\\Auto\\a.h265", L"C:\\record\\auto\\A.H265", FALSE));

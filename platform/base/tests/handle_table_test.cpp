@@ -54,16 +54,13 @@ TEST(HandleTable, ConcurrentAddsGiveUniqueIds) {
             for (int i = 0; i < kPerThread; ++i) {
                 const uint32_t id = table.add(std::make_shared<int>(i));
                 ids[t].push_back(id);
-                if (i % 2)
-                    table.remove(id);
+                if (i % 2) table.remove(id);
             }
         });
     }
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     std::set<uint32_t> all;
-    for (const auto& list : ids)
-        all.insert(list.begin(), list.end());
+    for (const auto& list : ids) all.insert(list.begin(), list.end());
     EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kPerThread));
     EXPECT_EQ(table.snapshot().size(), static_cast<size_t>(kThreads * kPerThread / 2));
 }

@@ -12,7 +12,8 @@ namespace {
 // stop flag, wait on its wake event between rounds.
 class Worker : public JThread {
 public:
-    explicit Worker(DWORD roundMs = 100) : m_roundMs(roundMs), m_wake(CreateEvent(nullptr, FALSE, FALSE, nullptr)) {}
+    explicit Worker(DWORD roundMs = 100)
+        : m_roundMs(roundMs), m_wake(CreateEvent(nullptr, FALSE, FALSE, nullptr)) {}
     ~Worker() override {
         Stop();
         CloseHandle(m_wake);
@@ -73,8 +74,7 @@ TEST_F(VirtualTime, StartRunsTheBodyAndStopJoinsIt) {
     for (int round = 1; round <= 3; ++round) {
         clock.waitForTimedWaiters(1);
         clock.advance(100);
-        while (worker.rounds < round)
-            std::this_thread::yield();
+        while (worker.rounds < round) std::this_thread::yield();
     }
     worker.Stop();
     EXPECT_FALSE(worker.IsRunning());

@@ -15,22 +15,19 @@
 
 int main(int argc, char** argv) {
     const char* out = std::getenv("PX_CHILD_OUT");
-    if (!out)
-        return 2;
+    if (!out) return 2;
     std::string report;
     if (argc == 3 && std::strcmp(argv[1], "--mutex") == 0) {
         const HANDLE mutex = CreateMutexW(nullptr, TRUE, px::fromUtf8(argv[2]).c_str());
         report = !mutex ? "failed\n" : GetLastError() == ERROR_ALREADY_EXISTS ? "exists\n" : "new\n";
     } else {
-        for (int i = 0; i < argc; ++i)
-            report += std::string(argv[i]) + "\n";
+        for (int i = 0; i < argc; ++i) report += std::string(argv[i]) + "\n";
         char cwd[PATH_MAX];
         report += std::string("cwd=") + (::getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n";
     }
     report += "END\n";
     const int fd = ::open(out, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0 || ::write(fd, report.data(), report.size()) != static_cast<ssize_t>(report.size()))
-        return 1;
+    if (fd < 0 || ::write(fd, report.data(), report.size()) != static_cast<ssize_t>(report.size())) return 1;
     ::close(fd);
     return 0;
 }

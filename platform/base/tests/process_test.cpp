@@ -35,8 +35,7 @@ Lines splitLines(const std::string& text) {
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
+        if (const char* old = std::getenv(name)) m_old = old;
         m_had = std::getenv(name) != nullptr;
         ::setenv(name, value.c_str(), 1);
     }
@@ -73,12 +72,10 @@ protected:
         std::string text;
         while (text.find("END\n") == std::string::npos) {
             pollfd p{fifo, POLLIN, 0};
-            if (::poll(&p, 1, 20000) <= 0)
-                return {"timed out"};
+            if (::poll(&p, 1, 20000) <= 0) return {"timed out"};
             char buffer[4096];
             const ssize_t n = ::read(fifo, buffer, sizeof buffer);
-            if (n > 0)
-                text.append(buffer, static_cast<size_t>(n));
+            if (n > 0) text.append(buffer, static_cast<size_t>(n));
         }
         Lines lines = splitLines(text.substr(0, text.find("END\n")));
         return lines;
@@ -87,7 +84,8 @@ protected:
     Lines run(const std::wstring& commandLine, LPCWSTR directory = nullptr) {
         std::wstring line = commandLine;
         PROCESS_INFORMATION info;
-        EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory, nullptr, &info))
+        EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory,
+                                   nullptr, &info))
             << px::toUtf8(commandLine) << " error " << GetLastError();
         Lines report = nextReport();
         EXPECT_EQ(WaitForSingleObject(info.hProcess, 20000), WAIT_OBJECT_0);
@@ -121,13 +119,15 @@ TEST_F(Processes, CommandLinesBecomeArgumentVectorsByWindowsRules) {
         c.args.push_back(cwd);
         EXPECT_EQ(run(c.commandLine), c.args) << px::toUtf8(c.commandLine);
     }
-    EXPECT_EQ(run(L"C:\\Helper.exe", L"C:\\data"), (Lines{"C:\\Helper.exe", "cwd=" + (program / "Data").string()}));
+    EXPECT_EQ(run(L"C:\\Helper.exe", L"C:\\data"),
+              (Lines{"C:\\Helper.exe", "cwd=" + (program / "Data").string()}));
 
     // The watchdog's way: the application path alone, no command line.
     PROCESS_INFORMATION info;
     STARTUPINFOW startup;
     startup.cb = sizeof startup;
-    ASSERT_TRUE(CreateProcessW(L"C:\\Helper.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    ASSERT_TRUE(CreateProcessW(L"C:\\Helper.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
     EXPECT_EQ(nextReport(), (Lines{"C:\\Helper.exe", cwd}));
     EXPECT_EQ(WaitForSingleObject(info.hThread, 20000), WAIT_OBJECT_0);
     CloseHandle(info.hProcess);
@@ -147,9 +147,11 @@ TEST_F(Processes, WinExecReportsWhatCannotStart) {
     std::wstring line = L"C:\\Helper.exe";
     PROCESS_INFORMATION info;
     int env = 0;
-    EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, &env, nullptr, nullptr, &info));
+    EXPECT_FALSE(
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, &env, nullptr, nullptr, &info));
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
-    EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, L"C:\\Missing", nullptr, &info));
+    EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, L"C:\\Missing",
+                                nullptr, &info));
     EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 }
 
@@ -193,15 +195,18 @@ TEST_F(Processes, NamedMutexMakesASingleInstanceAcrossProcesses) {
     EXPECT_EQ(run(child), Lines{"exists"});
     const HANDLE second = CreateMutexW(nullptr, TRUE, name.c_str());
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    EXPECT_EQ(run(L"\"" + px::fromUtf8(helper.string()) + L"\" --mutex \"Local\\" + name + L"\""), Lines{"exists"});
-    EXPECT_EQ(run(L"\"" + px::fromUtf8(helper.string()) + L"\" --mutex \"OSTREL single/instance\""), Lines{"new"});
+    EXPECT_EQ(run(L"\"" + px::fromUtf8(helper.string()) + L"\" --mutex \"Local\\" + name + L"\""),
+              Lines{"exists"});
+    EXPECT_EQ(run(L"\"" + px::fromUtf8(helper.string()) + L"\" --mutex \"OSTREL single/instance\""),
+              Lines{"new"});
     CloseHandle(second);
     EXPECT_EQ(run(child), Lines{"exists"});  // a handle is still open
     CloseHandle(first);
     EXPECT_EQ(run(child), Lines{"new"});
 
     // A runtime folder that others could reach is refused.
-    fs::permissions(tree / "run/surveillance-suite", fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
+    fs::permissions(tree / "run/surveillance-suite", fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::add);
     EXPECT_EQ(px::runtimeFolder(), "");
     EXPECT_EQ(CreateMutexW(nullptr, FALSE, L"other"), 0u);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);

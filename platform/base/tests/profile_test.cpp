@@ -71,7 +71,8 @@ TEST_F(Profile, ReadsValuesAsWindowsDoes) {
         INT fallback;
         UINT value;
     } ints[] = {
-        {L"a", 7, 12}, {L"b", 7, static_cast<UINT>(-5)}, {L"c", 7, 0}, {L"d", 7, 7}, {L"e", 7, 42}, {L"missing", -1, static_cast<UINT>(-1)},
+        {L"a", 7, 12}, {L"b", 7, static_cast<UINT>(-5)},        {L"c", 7, 0}, {L"d", 7, 7},
+        {L"e", 7, 42}, {L"missing", -1, static_cast<UINT>(-1)},
     };
     for (const IntCase& c : ints)
         EXPECT_EQ(GetPrivateProfileIntW(L"numbers", c.key, c.fallback, ini), c.value) << px::toUtf8(c.key);
@@ -79,7 +80,8 @@ TEST_F(Profile, ReadsValuesAsWindowsDoes) {
 
 TEST_F(Profile, MissingFileReadsAsEmpty) {
     wchar_t buffer[16];
-    EXPECT_EQ(GetPrivateProfileStringW(L"STRING", L"Client", L"ostrel", buffer, 16, L"C:\\Data\\none.ini"), 6u);
+    EXPECT_EQ(GetPrivateProfileStringW(L"STRING", L"Client", L"ostrel", buffer, 16, L"C:\\Data\\none.ini"),
+              6u);
     EXPECT_EQ(std::wstring(buffer), L"ostrel");
     EXPECT_EQ(GetPrivateProfileIntW(L"client", L"Resend", 1, L"Q:\\no\\volume.ini"), 1u);
 }
@@ -121,7 +123,10 @@ TEST_F(Profile, WritesKeepEverythingElseAsItStands) {
     }
     // Values that would break the file's lines are refused and change nothing.
     const std::string before = file();
-    for (auto [section, key, value] : {std::tuple{L"A", L"k", L"two\nlines"}, {L"A]", L"k", L"v"}, {L"A", L"k=j", L"v"}, {L"A", L"[k", L"v"}}) {
+    for (auto [section, key, value] : {std::tuple{L"A", L"k", L"two\nlines"},
+                                       {L"A]", L"k", L"v"},
+                                       {L"A", L"k=j", L"v"},
+                                       {L"A", L"[k", L"v"}}) {
         EXPECT_FALSE(WritePrivateProfileStringW(section, key, value, ini));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     }
@@ -147,8 +152,7 @@ TEST_F(Profile, ConcurrentWritersLoseNothingAndReadersSeeWholeFiles) {
     std::thread reader([&] {
         wchar_t buffer[16];
         while (!done) {
-            if (GetPrivateProfileStringW(L"Fixed", L"always", L"", buffer, 16, ini) != 4)
-                ++torn;
+            if (GetPrivateProfileStringW(L"Fixed", L"always", L"", buffer, 16, ini) != 4) ++torn;
         }
     });
     std::vector<std::thread> writers;
@@ -159,8 +163,7 @@ TEST_F(Profile, ConcurrentWritersLoseNothingAndReadersSeeWholeFiles) {
                 EXPECT_TRUE(WritePrivateProfileStringW(L"Device 1", key.c_str(), key.c_str(), ini));
             }
         });
-    for (auto& t : writers)
-        t.join();
+    for (auto& t : writers) t.join();
     done = true;
     reader.join();
     EXPECT_EQ(torn, 0);

@@ -41,8 +41,7 @@ TEST_F(VirtualTime, AutoEventSetWakesExactlyOneOfTwoWaiters) {
     EventHandle event(FALSE, FALSE);
     std::atomic<int> released{0};
     auto waitOnce = [&] {
-        if (WaitForSingleObject(event, 1000) == WAIT_OBJECT_0)
-            ++released;
+        if (WaitForSingleObject(event, 1000) == WAIT_OBJECT_0) ++released;
     };
     std::thread a(waitOnce);
     std::thread b(waitOnce);
@@ -155,8 +154,7 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
     std::atomic<int> otherGotIt{-1};
     std::thread other([&] {
         otherGotIt = TryEnterCriticalSection(&cs);
-        if (otherGotIt)
-            LeaveCriticalSection(&cs);
+        if (otherGotIt) LeaveCriticalSection(&cs);
     });
     other.join();
     EXPECT_EQ(otherGotIt, FALSE);
@@ -177,8 +175,7 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
             }
         });
     }
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     EXPECT_EQ(counter, 4000);
     DeleteCriticalSection(&cs);
 }

@@ -28,8 +28,7 @@ struct Received {
     }
     size_t count(UINT msg) const {
         size_t n = 0;
-        for (const auto& m : messages)
-            n += m.message == msg;
+        for (const auto& m : messages) n += m.message == msg;
         return n;
     }
 };
@@ -41,18 +40,16 @@ std::atomic<HWND> g_callBackTarget{0};
 LRESULT recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     t_received.add(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_ECHO:
-        return static_cast<LRESULT>(wParam * 2 + GetCurrentThreadId() % 2);
-    case WM_CALL_BACK:
-        // Sends back to a window of the thread that is waiting in SendMessage to us.
-        return SendMessage(g_callBackTarget, WM_ECHO, wParam, 0) + 1;
-    case WM_CREATE: {
-        const auto* create = reinterpret_cast<LPCREATESTRUCT>(lParam);
-        t_createdName = create->lpszName ? create->lpszName : L"";
-        return create->lpCreateParams ? -1 : 0;
-    }
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        case WM_ECHO: return static_cast<LRESULT>(wParam * 2 + GetCurrentThreadId() % 2);
+        case WM_CALL_BACK:
+            // Sends back to a window of the thread that is waiting in SendMessage to us.
+            return SendMessage(g_callBackTarget, WM_ECHO, wParam, 0) + 1;
+        case WM_CREATE: {
+            const auto* create = reinterpret_cast<LPCREATESTRUCT>(lParam);
+            t_createdName = create->lpszName ? create->lpszName : L"";
+            return create->lpCreateParams ? -1 : 0;
+        }
+        default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -73,8 +70,7 @@ HWND createTestWindow(LPVOID param = nullptr) {
 
 void drainQueue() {
     MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-        DispatchMessage(&msg);
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
 class MessageCore : public ::testing::Test {
@@ -203,8 +199,7 @@ TEST_F(MessageCore, PostsFromManyThreadsArriveInOrderAndDeadWindowsDropThem) {
     MSG msg;
     while (t_received.count(WM_TEST) < kThreads * kPerThread && GetMessage(&msg, 0, 0, 0) > 0)
         DispatchMessage(&msg);
-    for (auto& producer : producers)
-        producer.join();
+    for (auto& producer : producers) producer.join();
     EXPECT_EQ(refused, kThreads * kPerThread);
     std::map<WPARAM, LPARAM> next;
     for (const auto& m : t_received.messages) {
@@ -227,8 +222,7 @@ TEST_F(MessageCore, PostThreadMessageNeedsTheThreadsQueue) {
         MSG msg;
         PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);  // makes the queue
         SetEvent(ready);
-        if (GetMessage(&msg, 0, 0, 0) > 0)
-            got = msg.wParam;
+        if (GetMessage(&msg, 0, 0, 0) > 0) got = msg.wParam;
     });
     WaitForSingleObject(ready, INFINITE);
     EXPECT_FALSE(PostThreadMessage(threadId, WM_TEST, 1, 0));
@@ -247,8 +241,7 @@ TEST_F(MessageCore, PostThreadMessageNeedsTheThreadsQueue) {
 TEST_F(MessageCore, QueueRefusesPostsBeyondItsLimit) {
     const HWND hwnd = createTestWindow();
     size_t accepted = 0;
-    while (PostMessage(hwnd, WM_TEST, 0, 0))
-        ++accepted;
+    while (PostMessage(hwnd, WM_TEST, 0, 0)) ++accepted;
     EXPECT_EQ(accepted, 10000u);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
     DestroyWindow(hwnd);
@@ -266,8 +259,7 @@ public:
             m_threadId = GetCurrentThreadId();
             SetEvent(ready);
             MSG msg;
-            while (GetMessage(&msg, 0, 0, 0) > 0)
-                DispatchMessage(&msg);
+            while (GetMessage(&msg, 0, 0, 0) > 0) DispatchMessage(&msg);
             DestroyWindow(m_hwnd);
         });
         WaitForSingleObject(ready, INFINITE);
@@ -323,8 +315,7 @@ TEST_F(MessageCore, ManyThreadsSendToOneWindow) {
             }
         });
     }
-    for (auto& sender : senders)
-        sender.join();
+    for (auto& sender : senders) sender.join();
     EXPECT_EQ(right, 200);
 }
 
@@ -412,8 +403,7 @@ TEST_F(MessageCore, GetMessageSleepsUntilVirtualTimeReachesATimer) {
     std::thread loop([&] {
         SetTimer(0, 0, 250, nullptr);
         MSG msg;
-        if (GetMessage(&msg, 0, 0, 0) > 0 && msg.message == WM_TIMER)
-            firedAt = GetTickCount();
+        if (GetMessage(&msg, 0, 0, 0) > 0 && msg.message == WM_TIMER) firedAt = GetTickCount();
     });
     clock.waitForTimedWaiters(1);
     clock.advance(249);
@@ -434,8 +424,7 @@ TEST_F(MessageCore, RegisteredMessagesAreSharedByName) {
 
 LRESULT subclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    if (msg == WM_ECHO)
-        return CallWindowProc(previous, hwnd, msg, wParam + 1, lParam);
+    if (msg == WM_ECHO) return CallWindowProc(previous, hwnd, msg, wParam + 1, lParam);
     return CallWindowProc(previous, hwnd, msg, wParam, lParam);
 }
 
@@ -474,19 +463,15 @@ TEST_F(MessageCore, WindowSystemHooksTakeOverCreationAndDestruction) {
     };
     std::atomic<bool> paintDue{false};
     hooks.synthesizeMessage = [&](MSG& msg, HWND, UINT, UINT, bool remove) {
-        if (!paintDue)
-            return false;
+        if (!paintDue) return false;
         msg = MSG{};
         msg.message = WM_USER + 99;
-        if (remove)
-            paintDue = false;
+        if (remove) paintDue = false;
         return true;
     };
     hooks.windowLong = [](px::Window&, int index, LONG_PTR& value, bool set) {
-        if (index != -16)
-            return false;
-        if (!set)
-            value = 0x10000000;
+        if (index != -16) return false;
+        if (!set) value = 0x10000000;
         return true;
     };
     px::setWindowSystemHooks(hooks);
@@ -512,8 +497,7 @@ TEST_F(MessageCore, WindowSystemHooksTakeOverCreationAndDestruction) {
         PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE);
         loopThread = GetCurrentThreadId();
         SetEvent(ready);
-        if (GetMessage(&msg, 0, 0, 0) > 0)
-            got = msg.message;
+        if (GetMessage(&msg, 0, 0, 0) > 0) got = msg.message;
     });
     WaitForSingleObject(ready, INFINITE);
     paintDue = true;

@@ -22,8 +22,7 @@ std::string g_day;     // the date of the open file
 int g_fd = -1;
 
 void closeFile() {
-    if (g_fd >= 0)
-        ::close(g_fd);
+    if (g_fd >= 0) ::close(g_fd);
     g_fd = -1;
     g_day.clear();
 }
@@ -34,35 +33,32 @@ std::wstring asWideFormat(LPCSTR format) {
     std::wstring wide;
     for (size_t i = 0; i < narrow.size(); ++i) {
         wide += narrow[i];
-        if (narrow[i] != L'%')
-            continue;
+        if (narrow[i] != L'%') continue;
         if (i + 1 < narrow.size() && narrow[i + 1] == L'%') {
             wide += narrow[++i];
             continue;
         }
         size_t j = i + 1;
-        while (j < narrow.size() && std::wstring_view(L"-+ #0123456789.*").find(narrow[j]) != std::wstring_view::npos)
+        while (j < narrow.size() &&
+               std::wstring_view(L"-+ #0123456789.*").find(narrow[j]) != std::wstring_view::npos)
             ++j;
-        const bool sized = j < narrow.size() && std::wstring_view(L"hlwI").find(narrow[j]) != std::wstring_view::npos;
+        const bool sized =
+            j < narrow.size() && std::wstring_view(L"hlwI").find(narrow[j]) != std::wstring_view::npos;
         wide.append(narrow, i + 1, j - i - 1);
         i = j - 1;
-        if (sized || j >= narrow.size())
-            continue;
+        if (sized || j >= narrow.size()) continue;
         switch (narrow[j]) {
-        case L's':
-        case L'c':
-            wide += L'h';
-            break;
-        case L'S':
-            wide += L"ls";
-            ++i;
-            break;
-        case L'C':
-            wide += L"lc";
-            ++i;
-            break;
-        default:
-            break;
+            case L's':
+            case L'c': wide += L'h'; break;
+            case L'S':
+                wide += L"ls";
+                ++i;
+                break;
+            case L'C':
+                wide += L"lc";
+                ++i;
+                break;
+            default: break;
         }
     }
     return wide;
@@ -72,8 +68,7 @@ std::wstring asWideFormat(LPCSTR format) {
 
 BOOL StartUpLog(LPCSTR folder) {
     const std::string native = px::nativePath(folder);
-    if (native.empty())
-        return FALSE;
+    if (native.empty()) return FALSE;
     std::string path;
     for (size_t at = 0; at != std::string::npos;) {
         at = native.find('/', at + 1);
@@ -87,30 +82,28 @@ BOOL StartUpLog(LPCSTR folder) {
 }
 
 void Log(LPCSTR format, ...) {
-    if (!format)
-        return;
+    if (!format) return;
     va_list args;
     va_start(args, format);
     std::wstring text = px::formatWideV(asWideFormat(format).c_str(), args);
     va_end(args);
-    if (text.empty() || text.back() != L'\n')
-        text += L'\n';
+    if (text.empty() || text.back() != L'\n') text += L'\n';
 
     SYSTEMTIME now;
     GetLocalTime(&now);
     char day[32], time[32];
     std::snprintf(day, sizeof day, "%04d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d ", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d ", now.wHour, now.wMinute, now.wSecond,
+                  now.wMilliseconds);
     const std::string line = time + px::toUtf8(text);
 
     std::lock_guard lock(g_mutex);
-    if (g_folder.empty())
-        return;
+    if (g_folder.empty()) return;
     if (g_day != day) {
         closeFile();
-        g_fd = ::open((g_folder + "/" + day + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (g_fd < 0)
-            return;
+        g_fd =
+            ::open((g_folder + "/" + day + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (g_fd < 0) return;
         g_day = day;
     }
     (void)!::write(g_fd, line.data(), line.size());

@@ -72,13 +72,11 @@ TEST_F(LogFile, ThreadsNeverInterleaveWithinALine) {
             for (int i = 0; i < kLines; ++i)
                 Log("thread %d line %d %s", t, i, std::string(100, static_cast<char>('a' + t)).c_str());
         });
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     const auto all = lines(tree.read("program/Log/2024-01-05.log"));
     ASSERT_EQ(all.size(), static_cast<size_t>(kThreads * kLines));
     const std::regex shape(R"(23:59:59\.500 thread (\d) line \d+ (a{100}|b{100}|c{100}|d{100}))");
-    for (const std::string& line : all)
-        EXPECT_TRUE(std::regex_match(line, shape)) << line;
+    for (const std::string& line : all) EXPECT_TRUE(std::regex_match(line, shape)) << line;
 }
 
 TEST_F(LogFile, AFolderThatCannotBeMadeIsReported) {

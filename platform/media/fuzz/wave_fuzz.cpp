@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             wave->bytes % wave->format.frameBytes() != 0 || !wave->format.playable())
             std::abort();
         volatile uint8_t sum = 0;
-        for (size_t i = 0; i < wave->bytes; ++i)
-            sum = static_cast<uint8_t>(sum + wave->samples[i]);
+        for (size_t i = 0; i < wave->bytes; ++i) sum = static_cast<uint8_t>(sum + wave->samples[i]);
     }
     return 0;
 }

@@ -94,8 +94,8 @@ public:
     // Every output opened so far, oldest first.
     std::vector<std::shared_ptr<const Recording>> outputs() const;
     // Blocks until `count` outputs have been opened; the newest then, or null on time-out.
-    std::shared_ptr<const Recording> waitForOutput(size_t count,
-                                                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    std::shared_ptr<const Recording> waitForOutput(
+        size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Bytes that capture devices deliver next, in order; silence once they are used up.
     void feedCapture(const uint8_t* data, size_t bytes);
     // Blocks until the capture devices have delivered all but `left` of the fed bytes to

@@ -29,8 +29,7 @@ TEST_F(PacedDeviceTest, KeepsTheRateOfAnIdealDevice) {
         for (size_t second = 1; second <= 3; ++second) {
             // In one jump and in small steps alike, a second of time is a second of sound.
             if (second == 2) {
-                for (int step = 0; step < 100; ++step)
-                    advance(10);
+                for (int step = 0; step < 100; ++step) advance(10);
             } else {
                 advance(1000);
             }
@@ -43,7 +42,8 @@ TEST_F(PacedDeviceTest, KeepsTheRateOfAnIdealDevice) {
 }
 
 TEST(FileDeviceTest, WritesWhatItPlaysAsWaveFiles) {
-    const auto folder = std::filesystem::temp_directory_path() / ("px_media_file_sink_" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("px_media_file_sink_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     px::VirtualClock clock;
     FileAudioBackend files(folder / "out.wav", &clock);
@@ -88,7 +88,8 @@ TEST(AudioBackendChoice, NamesTheBackends) {
         const char* spec;
         UINT outputs;  // 99: no backend
     };
-    const Case cases[] = {{"null", 1}, {"none", 0}, {"file:/tmp/x.wav", 1}, {"file:", 99}, {"pulse", 99}, {"", 99}};
+    const Case cases[] = {{"null", 1},   {"none", 0},   {"file:/tmp/x.wav", 1},
+                          {"file:", 99}, {"pulse", 99}, {"", 99}};
     for (const Case& c : cases) {
         const auto backend = makeAudioBackend(c.spec);
         if (c.outputs == 99) {

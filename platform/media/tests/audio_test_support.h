@@ -29,14 +29,12 @@ inline WAVEFORMATEX talkFormat() { return pcmFormat(1, 8000, 16); }
 // Bytes that tell blocks apart: block b, byte i.
 inline std::vector<uint8_t> pattern(size_t block, size_t bytes) {
     std::vector<uint8_t> data(bytes);
-    for (size_t i = 0; i < bytes; ++i)
-        data[i] = static_cast<uint8_t>(block * 37 + i * 7 + 1);
+    for (size_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(block * 37 + i * 7 + 1);
     return data;
 }
 
 inline void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 // A RIFF WAVE image: "fmt " with the given fields, then "data" with the samples.

@@ -23,29 +23,28 @@ protected:
         primary->Release();
         DSBUFFERDESC desc;
         desc.dwSize = sizeof(desc);
-        desc.dwFlags = DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GLOBALFOCUS;
+        desc.dwFlags =
+            DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_GLOBALFOCUS;
         desc.dwBufferBytes = kRing;
         desc.lpwfxFormat = &format;
         ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
     }
 
     void TearDown() override {
-        if (buffer)
-            buffer->Release();
-        if (sound)
-            sound->Release();
+        if (buffer) buffer->Release();
+        if (sound) sound->Release();
     }
 
     // Writes a segment the way a streaming player does: lock, fill, unlock.
     void writeSegment(DWORD offset, const std::vector<uint8_t>& data) {
         LPVOID first = nullptr, second = nullptr;
         DWORD firstBytes = 0, secondBytes = 0;
-        ASSERT_EQ(buffer->Lock(offset, static_cast<DWORD>(data.size()), &first, &firstBytes, &second, &secondBytes, 0),
+        ASSERT_EQ(buffer->Lock(offset, static_cast<DWORD>(data.size()), &first, &firstBytes, &second,
+                               &secondBytes, 0),
                   DS_OK);
         ASSERT_EQ(firstBytes + secondBytes, data.size());
         std::memcpy(first, data.data(), firstBytes);
-        if (secondBytes)
-            std::memcpy(second, data.data() + firstBytes, secondBytes);
+        if (secondBytes) std::memcpy(second, data.data() + firstBytes, secondBytes);
         ASSERT_EQ(buffer->Unlock(first, firstBytes, second, secondBytes), DS_OK);
     }
 

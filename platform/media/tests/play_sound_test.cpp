@@ -15,7 +15,8 @@ class PlaySoundTest : public VirtualAudio {
 protected:
     ~PlaySoundTest() override { PlaySound(nullptr, 0, 0); }
 
-    static BOOL play(const std::vector<uint8_t>& image, DWORD flags = SND_MEMORY | SND_ASYNC | SND_NODEFAULT) {
+    static BOOL play(const std::vector<uint8_t>& image,
+                     DWORD flags = SND_MEMORY | SND_ASYNC | SND_NODEFAULT) {
         return PlaySound(reinterpret_cast<LPCWSTR>(image.data()), 0, flags);
     }
 };
@@ -93,8 +94,7 @@ TEST_F(PlaySoundTest, RefusesWhatItCannotPlay) {
         {"file name", waveImage(talkFormat(), samples), SND_ASYNC},
         {"looping", waveImage(talkFormat(), samples), SND_MEMORY | SND_ASYNC | 0x0008},
     };
-    for (const Case& c : cases)
-        EXPECT_FALSE(play(c.image, c.flags)) << c.name;
+    for (const Case& c : cases) EXPECT_FALSE(play(c.image, c.flags)) << c.name;
     EXPECT_TRUE(backend.outputs().empty());
 }
 
@@ -128,8 +128,7 @@ TEST_F(PlaySoundTest, BeepPlaysATone) {
     int16_t previous = 0;
     for (size_t i = 0; i < bytes.size(); i += 2) {
         const auto sample = static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8);
-        if ((previous < 0) != (sample < 0))
-            ++crossings;
+        if ((previous < 0) != (sample < 0)) ++crossings;
         previous = sample;
     }
     EXPECT_NEAR(crossings, 500, 2);  // 1000 Hz for 250 ms
@@ -141,7 +140,8 @@ TEST(PlaySoundAbsent, FailsWithoutAnOutputDevice) {
     AbsentAudioBackend absent;
     ScopedAudioBackend installed(absent);
     const auto image = waveImage(talkFormat(), pattern(1, 320));
-    EXPECT_FALSE(PlaySound(reinterpret_cast<LPCWSTR>(image.data()), 0, SND_MEMORY | SND_ASYNC | SND_NODEFAULT));
+    EXPECT_FALSE(
+        PlaySound(reinterpret_cast<LPCWSTR>(image.data()), 0, SND_MEMORY | SND_ASYNC | SND_NODEFAULT));
     EXPECT_FALSE(Beep(800, 250));
 }
 

@@ -19,8 +19,7 @@ protected:
 bool screenShows(const XScreen& screen, int x, int y, COLORREF colour) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!near(screen.colourAt(x, y), colour)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;

@@ -31,8 +31,7 @@ public:
     }
     // Blocks until the thread has made `rounds` rounds.
     void waitRounds(int rounds) {
-        for (int seen = m_rounds.load(); seen < rounds; seen = m_rounds.load())
-            m_rounds.wait(seen);
+        for (int seen = m_rounds.load(); seen < rounds; seen = m_rounds.load()) m_rounds.wait(seen);
     }
     // Returns once no picture is being drawn; none is drawn afterwards.
     void stopView() {
@@ -55,13 +54,12 @@ private:
         for (int round = 0;; ++round) {
             for (int allowed = m_allowed.load(); allowed <= round; allowed = m_allowed.load())
                 m_allowed.wait(allowed);
-            if (m_quit)
-                break;
+            if (m_quit) break;
             m_drawing = true;
             if (m_viewOn) {
-                if (!ready)
-                    ready = presenter.create(m_window, kPictureWidth, kPictureHeight, true);
-                const bool copied = ready && presenter.copyPicture((round % 2 ? black : grey).planes(), false);
+                if (!ready) ready = presenter.create(m_window, kPictureWidth, kPictureHeight, true);
+                const bool copied =
+                    ready && presenter.copyPicture((round % 2 ? black : grey).planes(), false);
                 const bool shown = copied && presenter.present() == PresentResult::kPresented;
                 if (shown) {
                     ++presented;
@@ -90,26 +88,20 @@ private:
 TEST_F(PresenterTest, SixteenThreadsDrawIntoTheirWindowsAroundAnOverlappingOne) {
     const HWND wall = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 400, 400);
     std::vector<HWND> tiles;
-    for (int i = 0; i < 16; ++i)
-        tiles.push_back(tile(wall, (i % 4) * 100, (i / 4) * 100, 100, 100));
+    for (int i = 0; i < 16; ++i) tiles.push_back(tile(wall, (i % 4) * 100, (i / 4) * 100, 100, 100));
     const HWND cover = make(L"PxCover", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 150, 150, 100, 100, wall);
     SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ShowWindow(wall, SW_SHOW);
     pump();
 
     std::vector<std::unique_ptr<DisplayThread>> threads;
-    for (int i = 0; i < 16; ++i)
-        threads.push_back(std::make_unique<DisplayThread>(tiles[i], i));
+    for (int i = 0; i < 16; ++i) threads.push_back(std::make_unique<DisplayThread>(tiles[i], i));
     // The views stop while the threads are still drawing (each is allowed 41 rounds and is
     // stopped after its 20th at the earliest).
-    for (auto& thread : threads)
-        thread->allow(41);
-    for (auto& thread : threads)
-        thread->waitRounds(20);
-    for (auto& thread : threads)
-        thread->stopView();
-    for (auto& thread : threads)
-        thread->waitRounds(41);
+    for (auto& thread : threads) thread->allow(41);
+    for (auto& thread : threads) thread->waitRounds(20);
+    for (auto& thread : threads) thread->stopView();
+    for (auto& thread : threads) thread->waitRounds(41);
 
     const auto shown = picture(wall);
     ASSERT_EQ(shown.width, 400);
@@ -118,7 +110,8 @@ TEST_F(PresenterTest, SixteenThreadsDrawIntoTheirWindowsAroundAnOverlappingOne) 
         EXPECT_EQ(threads[i]->failures, 0) << i;
         const Yuv grey = threads[i]->lastShownGrey ? greyOf(i) : Yuv{16, 128, 128};
         const int left = (i % 4) * 100, top = (i / 4) * 100;
-        for (const POINT p : {POINT{left + 2, top + 2}, POINT{left + 97, top + 97}, POINT{left + 50, top + 50}}) {
+        for (const POINT p :
+             {POINT{left + 2, top + 2}, POINT{left + 97, top + 97}, POINT{left + 50, top + 50}}) {
             const bool covered = p.x >= 150 && p.x < 250 && p.y >= 150 && p.y < 250;
             const COLORREF expected = covered ? kCover : rgbOf(grey.y, grey.u, grey.v);
             EXPECT_TRUE(near(at(shown, p.x, p.y), expected))
@@ -126,8 +119,7 @@ TEST_F(PresenterTest, SixteenThreadsDrawIntoTheirWindowsAroundAnOverlappingOne) 
         }
     }
     for (int y = 150; y < 250; y += 7)
-        for (int x = 150; x < 250; x += 7)
-            ASSERT_EQ(at(shown, x, y), kCover) << x << "," << y;
+        for (int x = 150; x < 250; x += 7) ASSERT_EQ(at(shown, x, y), kCover) << x << "," << y;
 
     // The threads go on without drawing: after the stops nothing changes.
     for (auto& thread : threads) {
@@ -297,8 +289,8 @@ TEST_F(PresenterTest, CopiesPaddedOddSizedPicturesAndFlipsThem) {
     shortChroma.chromaStride = 15;
     YuvPicture noPlane = topBlue.planes();
     noPlane.v = nullptr;
-    for (const Case& c : {Case{"size", wrongSize}, Case{"luma stride", shortLuma}, Case{"chroma stride", shortChroma},
-                          Case{"missing plane", noPlane}})
+    for (const Case& c : {Case{"size", wrongSize}, Case{"luma stride", shortLuma},
+                          Case{"chroma stride", shortChroma}, Case{"missing plane", noPlane}})
         EXPECT_FALSE(presenter.copyPicture(c.planes, false)) << c.name;
     ASSERT_EQ(presenter.present(), PresentResult::kPresented);
     EXPECT_TRUE(near(at(picture(parent), 63, 2), red));

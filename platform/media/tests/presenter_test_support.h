@@ -25,7 +25,8 @@ inline COLORREF rgbOf(int y, int u, int v) {
 }
 
 inline bool near(COLORREF a, COLORREF b, int tolerance = 4) {
-    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
@@ -46,8 +47,7 @@ public:
         m_y.resize(static_cast<size_t>(m_lumaStride) * height, 0xEE);
         m_u.resize(static_cast<size_t>(m_chromaStride) * chromaHeight, 0xEE);
         m_v.resize(m_u.size(), 0xEE);
-        if (split < 0)
-            split = width;
+        if (split < 0) split = width;
         for (int row = 0; row < height; ++row)
             for (int column = 0; column < width; ++column) {
                 const Yuv& c = row >= height / 2 ? bottom : column < split ? topLeft : topRight;
@@ -59,10 +59,12 @@ public:
                 }
             }
     }
-    explicit TestPicture(int width, int height, Yuv colour) : TestPicture(width, height, colour, colour, colour) {}
+    explicit TestPicture(int width, int height, Yuv colour)
+        : TestPicture(width, height, colour, colour, colour) {}
 
     YuvPicture planes() const {
-        return YuvPicture{m_y.data(), m_u.data(), m_v.data(), m_lumaStride, m_chromaStride, m_width, m_height};
+        return YuvPicture{m_y.data(),     m_u.data(), m_v.data(), m_lumaStride,
+                          m_chromaStride, m_width,    m_height};
     }
 
 private:
@@ -93,40 +95,40 @@ protected:
 
     void TearDown() override {
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
-            if (IsWindow(*it))
-                DestroyWindow(*it);
+            if (IsWindow(*it)) DestroyWindow(*it);
         pump();
     }
 
     virtual std::string backendName() const { return "headless"; }
 
     HWND make(LPCWSTR windowClass, DWORD style, int x, int y, int width, int height, HWND parent = 0) {
-        const HWND hwnd = CreateWindowEx(0, windowClass, L"", style, x, y, width, height, parent, 0, 0, nullptr);
+        const HWND hwnd =
+            CreateWindowEx(0, windowClass, L"", style, x, y, width, height, parent, 0, 0, nullptr);
         EXPECT_NE(hwnd, 0u);
         m_windows.push_back(hwnd);
         return hwnd;
     }
     HWND tile(HWND parent, int x, int y, int width, int height) {
-        return make(px::media::VideoWindowClass(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, parent);
+        return make(px::media::VideoWindowClass(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width,
+                    height, parent);
     }
 
     // Dispatches what is queued (paints included).
     static void pump() {
         MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     }
 
     // The window as drawn, from the PNG the window layer saves.
     static px::win::Image picture(HWND hwnd) {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("px_media_presenter_" + std::to_string(getpid()) + "_" + std::to_string(hwnd) + ".png");
+        const auto path =
+            std::filesystem::temp_directory_path() /
+            ("px_media_presenter_" + std::to_string(getpid()) + "_" + std::to_string(hwnd) + ".png");
         px::win::Image image;
         std::vector<uint8_t> bytes;
         if (px::win::SaveWindowPng(hwnd, path.string()) && px::win::ReadWholeFile(path.string(), bytes)) {
             auto decoded = px::win::DecodePng(bytes);
-            if (decoded.image)
-                image = std::move(*decoded.image);
+            if (decoded.image) image = std::move(*decoded.image);
         }
         std::filesystem::remove(path);
         return image;

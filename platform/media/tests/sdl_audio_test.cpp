@@ -19,8 +19,7 @@ constexpr DWORD kBlock = 320;
 struct Returned {
     static void callback(uint32_t, UINT message, DWORD_PTR instance, DWORD_PTR, DWORD_PTR) {
         auto* self = reinterpret_cast<Returned*>(instance);
-        if (message != WOM_DONE && message != WIM_DATA)
-            return;
+        if (message != WOM_DONE && message != WIM_DATA) return;
         std::lock_guard lock(self->mutex);
         ++self->count;
         self->changed.notify_all();

@@ -48,7 +48,8 @@ public:
     // Blocks until `count` headers have come back; false after 10 s of real time.
     bool waitForDeliveries(size_t count) {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_deliveries.size() >= count; });
+        return m_changed.wait_for(lock, std::chrono::seconds(10),
+                                  [&] { return m_deliveries.size() >= count; });
     }
 
     std::vector<Delivery> taken() {
@@ -69,16 +70,15 @@ protected:
         threadId = GetCurrentThreadId();
         ThreadStarted();
         while (GetMessage(&msg, 0, 0, 0) > 0 && msg.message != MM_WIM_CLOSE) {
-            if (msg.message == MM_WIM_OPEN)
-                ++opens;
-            if (msg.message != MM_WIM_DATA)
-                continue;
+            if (msg.message == MM_WIM_OPEN) ++opens;
+            if (msg.message != MM_WIM_DATA) continue;
             EXPECT_EQ(msg.wParam, device);
             auto* header = reinterpret_cast<WAVEHDR*>(msg.lParam);
             EXPECT_TRUE(header->dwFlags & WHDR_DONE);
             {
                 std::lock_guard lock(m_mutex);
-                m_deliveries.push_back({{header->lpData, header->lpData + header->dwBytesRecorded}, m_clock.now()});
+                m_deliveries.push_back(
+                    {{header->lpData, header->lpData + header->dwBytesRecorded}, m_clock.now()});
                 m_changed.notify_all();
             }
             if (!m_stopping) {

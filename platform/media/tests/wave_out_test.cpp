@@ -18,9 +18,10 @@ constexpr size_t kHeaders = 16;
 class PooledPlayer {
 public:
     explicit PooledPlayer(const WAVEFORMATEX& format = talkFormat()) {
-        EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&PooledPlayer::callback),
-                              reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION),
-                  MMSYSERR_NOERROR);
+        EXPECT_EQ(
+            waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&PooledPlayer::callback),
+                        reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
         for (size_t i = 0; i < kHeaders; ++i) {
             WAVEHDR& header = headers[i];
             header.lpData = reinterpret_cast<LPSTR>(buffers[i]);
@@ -41,8 +42,7 @@ public:
         WAVEHDR* header;
         {
             std::lock_guard lock(mutex);
-            if (free.empty())
-                return false;
+            if (free.empty()) return false;
             header = free.front();
             free.pop_front();
         }
@@ -67,12 +67,9 @@ public:
 private:
     static void callback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR) {
         auto* self = reinterpret_cast<PooledPlayer*>(instance);
-        if (message == WOM_OPEN)
-            ++self->opens;
-        if (message == WOM_CLOSE)
-            ++self->closes;
-        if (message != WOM_DONE)
-            return;
+        if (message == WOM_OPEN) ++self->opens;
+        if (message == WOM_CLOSE) ++self->closes;
+        if (message != WOM_DONE) return;
         auto* done = reinterpret_cast<WAVEHDR*>(header);
         EXPECT_TRUE(done->dwFlags & WHDR_DONE);
         EXPECT_FALSE(done->dwFlags & WHDR_INQUEUE);
@@ -119,8 +116,7 @@ TEST_F(WaveOutTest, PlaysBlocksInOrderAndDropsWhatFindsNoFreeHeader) {
 
 TEST_F(WaveOutTest, ResetReturnsQueuedHeadersAndCloseWaitsForIt) {
     auto player = std::make_unique<PooledPlayer>();
-    for (size_t block = 0; block < 3; ++block)
-        ASSERT_TRUE(player->write(pattern(block, kBlock)));
+    for (size_t block = 0; block < 3; ++block) ASSERT_TRUE(player->write(pattern(block, kBlock)));
     const HWAVEOUT device = player->device;
     EXPECT_EQ(waveOutClose(device), WAVERR_STILLPLAYING);
     EXPECT_EQ(waveOutUnprepareHeader(device, &player->headers[0], sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
@@ -129,8 +125,7 @@ TEST_F(WaveOutTest, ResetReturnsQueuedHeadersAndCloseWaitsForIt) {
     // Every done message has been delivered when reset returns.
     EXPECT_EQ(player->dones, 3);
     EXPECT_EQ(player->freeHeaders(), kHeaders);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(player->headers[i].dwFlags, WHDR_DONE | WHDR_PREPARED);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(player->headers[i].dwFlags, WHDR_DONE | WHDR_PREPARED);
 
     const auto recording = backend.waitForOutput(1);
     player.reset();

@@ -14,48 +14,50 @@ extern "C" {
 
 // Results. Calls return 0 (or a count or handle >= 0) on success and one of these on failure.
 #define PPCS_OK 0
-#define PPCS_ERR_NOT_INITIALIZED -1        // PPCS_Initialize has not succeeded yet
-#define PPCS_ERR_ALREADY_INITIALIZED -2    // PPCS_Initialize called twice; the first string stays
-#define PPCS_ERR_TIMEOUT -3                // PPCS_Read: the time-out ended before all bytes came
-#define PPCS_ERR_INVALID_DID -4            // empty, longer than PPCS_MAX_DID_LENGTH or not printable ASCII
-#define PPCS_ERR_INVALID_PARAMETER -5      // null pointer, negative size, channel above 7, ...
-#define PPCS_ERR_DEVICE_NOT_ONLINE -6      // p2pd knows no live registration of the DID
-#define PPCS_ERR_SERVICE_UNREACHABLE -7    // no p2pd of the init string answered
-#define PPCS_ERR_CONNECT_FAILED -8         // the device is registered, but neither the direct path
-                                           // nor the relay gave a session
-#define PPCS_ERR_INVALID_SESSION -9        // the handle is not (or no longer) an open session
-#define PPCS_ERR_TOO_MANY_SESSIONS -10     // PPCS_MAX_SESSIONS sessions are open in this process
-#define PPCS_ERR_CLOSED_BY_LOCAL -11       // PPCS_Close/PPCS_DeInitialize/device unregister on this
-                                           // side ended the session while the call waited
-#define PPCS_ERR_CLOSED_BY_REMOTE -12      // the peer closed the session
-#define PPCS_ERR_CONNECTION_LOST -13       // the connection failed or the peer broke the protocol
-#define PPCS_ERR_INVALID_INIT_STRING -14   // not a well-formed 142-letter service string
+#define PPCS_ERR_NOT_INITIALIZED -1      // PPCS_Initialize has not succeeded yet
+#define PPCS_ERR_ALREADY_INITIALIZED -2  // PPCS_Initialize called twice; the first string stays
+#define PPCS_ERR_TIMEOUT -3              // PPCS_Read: the time-out ended before all bytes came
+#define PPCS_ERR_INVALID_DID -4          // empty, longer than PPCS_MAX_DID_LENGTH or not printable ASCII
+#define PPCS_ERR_INVALID_PARAMETER -5    // null pointer, negative size, channel above 7, ...
+#define PPCS_ERR_DEVICE_NOT_ONLINE -6    // p2pd knows no live registration of the DID
+#define PPCS_ERR_SERVICE_UNREACHABLE -7  // no p2pd of the init string answered
+#define PPCS_ERR_CONNECT_FAILED \
+    -8                                  // the device is registered, but neither the direct path
+                                        // nor the relay gave a session
+#define PPCS_ERR_INVALID_SESSION -9     // the handle is not (or no longer) an open session
+#define PPCS_ERR_TOO_MANY_SESSIONS -10  // PPCS_MAX_SESSIONS sessions are open in this process
+#define PPCS_ERR_CLOSED_BY_LOCAL \
+    -11                                   // PPCS_Close/PPCS_DeInitialize/device unregister on this
+                                          // side ended the session while the call waited
+#define PPCS_ERR_CLOSED_BY_REMOTE -12     // the peer closed the session
+#define PPCS_ERR_CONNECTION_LOST -13      // the connection failed or the peer broke the protocol
+#define PPCS_ERR_INVALID_INIT_STRING -14  // not a well-formed 142-letter service string
 
-#define PPCS_MAX_DID_LENGTH 160            // bytes of a DID, without its terminating NUL
+#define PPCS_MAX_DID_LENGTH 160  // bytes of a DID, without its terminating NUL
 #define PPCS_CHANNEL_COUNT 8
-#define PPCS_MAX_SESSIONS 4096             // open sessions per process, both sides together
+#define PPCS_MAX_SESSIONS 4096  // open sessions per process, both sides together
 
 // Session mode in st_PPCS_Session.mode.
-#define PPCS_MODE_DIRECT 0                 // TCP connection straight to the device
-#define PPCS_MODE_RELAY 1                  // bytes pass through the p2pd relay
+#define PPCS_MODE_DIRECT 0  // TCP connection straight to the device
+#define PPCS_MODE_RELAY 1   // bytes pass through the p2pd relay
 
 // What PPCS_NetworkDetect found out about the service.
 typedef struct {
-    char serviceReachable;                 // 1 when a p2pd of the init string answered, else 0
-    char serviceAddress[16];               // dotted IPv4 of that p2pd, empty when none answered
+    char serviceReachable;    // 1 when a p2pd of the init string answered, else 0
+    char serviceAddress[16];  // dotted IPv4 of that p2pd, empty when none answered
     unsigned short servicePort;
-    char localAddress[16];                 // dotted IPv4 this host uses towards the service
+    char localAddress[16];  // dotted IPv4 this host uses towards the service
 } st_PPCS_NetInfo;
 
 // What PPCS_Check reports about a session.
 typedef struct {
-    char did[PPCS_MAX_DID_LENGTH + 1];     // the device's DID
-    char remoteAddress[16];                // dotted IPv4 of the peer: the device when direct,
-                                           // the relay's address when relayed
+    char did[PPCS_MAX_DID_LENGTH + 1];  // the device's DID
+    char remoteAddress[16];             // dotted IPv4 of the peer: the device when direct,
+                                        // the relay's address when relayed
     unsigned short remotePort;
-    char localAddress[16];                 // dotted IPv4 of this end of the connection
+    char localAddress[16];  // dotted IPv4 of this end of the connection
     unsigned short localPort;
-    char mode;                             // PPCS_MODE_DIRECT or PPCS_MODE_RELAY
+    char mode;  // PPCS_MODE_DIRECT or PPCS_MODE_RELAY
 } st_PPCS_Session;
 
 // Reads the service addresses from the init string (142 letters 'A'..'P', see P2P_MakeInitString

@@ -16,18 +16,20 @@ extern "C" {
 #endif
 
 // Results of the device calls, besides those of PPCS_API.h.
-#define P2P_ERR_DID_TAKEN -20              // the DID is registered live by another owner (another
-                                           // process, or another registration in this process)
-#define P2P_ERR_INVALID_DEVICE -21         // not (or no longer) a registered device handle
-#define P2P_ERR_LISTEN_FAILED -22          // the direct listen address could not be bound
-#define P2P_ERR_REGISTRATION_LOST -23      // the connection to p2pd ended; the device takes no more
-                                           // sessions until it is registered again
-#define P2P_ERR_UNREGISTERED -24           // P2P_DeviceUnregister ended a waiting accept
+#define P2P_ERR_DID_TAKEN \
+    -20                             // the DID is registered live by another owner (another
+                                    // process, or another registration in this process)
+#define P2P_ERR_INVALID_DEVICE -21  // not (or no longer) a registered device handle
+#define P2P_ERR_LISTEN_FAILED -22   // the direct listen address could not be bound
+#define P2P_ERR_REGISTRATION_LOST \
+    -23                           // the connection to p2pd ended; the device takes no more
+                                  // sessions until it is registered again
+#define P2P_ERR_UNREGISTERED -24  // P2P_DeviceUnregister ended a waiting accept
 
 typedef struct {
-    const char* listenAddress;             // dotted IPv4 for direct sessions; null: "127.0.0.1"
-    unsigned short listenPort;             // 0: any free port
-    char relayOnly;                        // 1: take no direct sessions, only relayed ones
+    const char* listenAddress;  // dotted IPv4 for direct sessions; null: "127.0.0.1"
+    unsigned short listenPort;  // 0: any free port
+    char relayOnly;             // 1: take no direct sessions, only relayed ones
 } st_P2P_DeviceOptions;
 
 // Registers did with the first p2pd of initString that answers (see p2p_service.h); options may be

@@ -81,7 +81,8 @@ int PPCS_DeInitialize(void) {
         if (!gServices) return PPCS_ERR_NOT_INITIALIZED;
         gServices.reset();
     }
-    auto clientSessions = SessionTable::instance().takeIf([](const Session& s) { return s.info().device < 0; });
+    auto clientSessions =
+        SessionTable::instance().takeIf([](const Session& s) { return s.info().device < 0; });
     for (auto& session : clientSessions) session->close();
     return PPCS_OK;
 }
@@ -116,8 +117,8 @@ int PPCS_Connect(const char* did, char /*enableLanSearch*/, unsigned short /*udp
     for (const Endpoint& service : *list) {
         Fd fd = connectTo(service, kConnectTimeout);
         if (!fd) continue;
-        auto reply = exchange(fd.get(), wire::encodeDidMessage(wire::Type::Lookup, did), wire::Type::LookupResult,
-                              kReplyTimeout);
+        auto reply = exchange(fd.get(), wire::encodeDidMessage(wire::Type::Lookup, did),
+                              wire::Type::LookupResult, kReplyTimeout);
         auto result = reply ? wire::decodeLookupResult(reply->payload) : std::nullopt;
         if (!result) continue;
         answered = true;
@@ -138,8 +139,8 @@ int PPCS_Connect(const char* did, char /*enableLanSearch*/, unsigned short /*udp
     for (const Endpoint& relay : found->relays) {
         Fd fd = connectTo(relay, kConnectTimeout);
         if (!fd) continue;
-        auto reply = exchange(fd.get(), wire::encodeDidMessage(wire::Type::RelayConnect, did), wire::Type::RelayResult,
-                              kRelayTimeout);
+        auto reply = exchange(fd.get(), wire::encodeDidMessage(wire::Type::RelayConnect, did),
+                              wire::Type::RelayResult, kRelayTimeout);
         auto status = reply ? wire::decodeStatus(reply->payload) : std::nullopt;
         if (status == wire::Status::NotOnline) failure = PPCS_ERR_DEVICE_NOT_ONLINE;
         if (status != wire::Status::Ok) continue;
@@ -173,7 +174,8 @@ int PPCS_Write(int session, unsigned char channel, const char* buf, int size) {
     return found ? found->write(channel, buf, size) : error;
 }
 
-int PPCS_Check_Buffer(int session, unsigned char channel, unsigned int* writeBuffered, unsigned int* readBuffered) {
+int PPCS_Check_Buffer(int session, unsigned char channel, unsigned int* writeBuffered,
+                      unsigned int* readBuffered) {
     int error;
     auto found = sessionFor(session, channel, error);
     return found ? found->checkBuffer(channel, writeBuffered, readBuffered) : error;

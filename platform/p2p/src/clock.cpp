@@ -8,7 +8,8 @@ namespace {
 class SteadyClock final : public Clock {
 public:
     TimePoint now() override { return std::chrono::steady_clock::now(); }
-    void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, TimePoint deadline) override {
+    void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                   TimePoint deadline) override {
         cv.wait_until(lock, deadline);
     }
     void wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) override { cv.wait(lock); }

@@ -50,7 +50,8 @@ public:
             int error = 0;
             socklen_t size = sizeof error;
             getsockopt(fd_.get(), SOL_SOCKET, SO_ERROR, &error, &size);
-            if (error != 0 || !sendSmall(wire::encodeToken(wire::Type::RelayAccept, token_))) return abandon();
+            if (error != 0 || !sendSmall(wire::encodeToken(wire::Type::RelayAccept, token_)))
+                return abandon();
             setNoDelay(fd_.get());
             state_ = State::AwaitRelayResult;
             loop_.modify(fd_.get(), EPOLLIN);
@@ -106,8 +107,8 @@ private:
         if (!remote || !local) return abandon();
         loop_.remove(fd_.get());
         auto session = std::make_shared<Session>(
-            loop_, std::move(fd_), SessionInfo{device->did, *remote, *local, mode_, device->handle}, hello.window,
-            wire::encode(wire::HelloResult{wire::Status::Ok, kChannelWindow}), in_.takeRest());
+            loop_, std::move(fd_), SessionInfo{device->did, *remote, *local, mode_, device->handle},
+            hello.window, wire::encode(wire::HelloResult{wire::Status::Ok, kChannelWindow}), in_.takeRest());
         int handle = SessionTable::instance().add(session);
         if (handle < 0) return;  // dropping the session closes the connection
         session->attach();
@@ -245,7 +246,10 @@ void DeviceRegistry::lost(const std::shared_ptr<Device>& device) {
 }
 
 DeviceLink::DeviceLink(IoLoop& loop, std::weak_ptr<Device> device, Fd control, Fd listener, Endpoint service)
-    : loop_(loop), device_(std::move(device)), control_(std::move(control)), listener_(std::move(listener)),
+    : loop_(loop),
+      device_(std::move(device)),
+      control_(std::move(control)),
+      listener_(std::move(listener)),
       service_(service) {}
 
 void DeviceLink::attach() {
@@ -287,7 +291,8 @@ void DeviceLink::readControl() {
             break;
         }
         if (Fd dial = startConnect(service_)) {
-            std::make_shared<Handshake>(loop_, device_, std::move(dial), PPCS_MODE_RELAY)->start(true, *token);
+            std::make_shared<Handshake>(loop_, device_, std::move(dial), PPCS_MODE_RELAY)
+                ->start(true, *token);
         }
     }
     if (got <= 0 || controlIn_.failed()) {
@@ -339,12 +344,12 @@ int P2P_DeviceRegister(const char* initString, const char* did, const st_P2P_Dev
         if (!sendAll(control.get(), wire::encode(request), deadline)) continue;
         auto reply = readFrame(control.get(), deadline);
         auto status = reply && reply->type == wire::Type::RegisterResult ? wire::decodeStatus(reply->payload)
-                                                                           : std::nullopt;
+                                                                         : std::nullopt;
         if (!status) continue;
         if (status == wire::Status::DidTaken) return fail(P2P_ERR_DID_TAKEN);
         if (status != wire::Status::Ok) return fail(PPCS_ERR_INVALID_DID);
-        auto link = std::make_shared<DeviceLink>(IoLoop::shared(), device, std::move(control), std::move(listener),
-                                                 service);
+        auto link = std::make_shared<DeviceLink>(IoLoop::shared(), device, std::move(control),
+                                                 std::move(listener), service);
         DeviceRegistry::instance().goLive(device, link);
         link->attach();
         return device->handle;

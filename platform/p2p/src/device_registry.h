@@ -20,11 +20,11 @@ struct Device {
     int handle = -1;
     std::string did;
     // Guarded by the registry's lock.
-    bool live = false;            // registered with p2pd and taking sessions
-    int error = 0;                // P2P_ERR_REGISTRATION_LOST / P2P_ERR_UNREGISTERED once it ended
-    bool errorReported = false;   // the end was handed to an accept of any device
-    std::deque<int> accepted;     // sessions not yet handed out by P2P_DeviceAccept
-    std::set<int> sessions;       // every open session of the device
+    bool live = false;           // registered with p2pd and taking sessions
+    int error = 0;               // P2P_ERR_REGISTRATION_LOST / P2P_ERR_UNREGISTERED once it ended
+    bool errorReported = false;  // the end was handed to an accept of any device
+    std::deque<int> accepted;    // sessions not yet handed out by P2P_DeviceAccept
+    std::set<int> sessions;      // every open session of the device
     std::shared_ptr<DeviceLink> link;
 };
 

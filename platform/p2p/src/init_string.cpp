@@ -1,7 +1,7 @@
 #include "init_string.h"
 
-#include "p2p_service.h"
 #include "PPCS_API.h"
+#include "p2p_service.h"
 
 #include <array>
 #include <charconv>
@@ -14,8 +14,8 @@ namespace {
 constexpr size_t kBytes = P2P_INIT_STRING_LENGTH / 2;
 constexpr uint8_t kMagic = 0x50;
 constexpr uint8_t kVersion = 1;
-constexpr size_t kHeader = 3;          // magic, version, service count
-constexpr size_t kEndpointBytes = 6;   // address a.b.c.d, port little-endian
+constexpr size_t kHeader = 3;         // magic, version, service count
+constexpr size_t kEndpointBytes = 6;  // address a.b.c.d, port little-endian
 constexpr size_t kChecksumAt = kBytes - 4;
 static_assert(kHeader + P2P_INIT_STRING_MAX_SERVICES * kEndpointBytes <= kChecksumAt);
 
@@ -97,8 +97,8 @@ std::optional<std::vector<Endpoint>> decodeInitString(std::string_view text) {
     uint32_t crc = 0;
     for (size_t i = 0; i < 4; ++i) crc |= uint32_t{bytes[kChecksumAt + i]} << (8 * i);
     size_t count = bytes[2];
-    if (bytes[0] != kMagic || bytes[1] != kVersion || count == 0 ||
-        count > P2P_INIT_STRING_MAX_SERVICES || crc != crc32(bytes.data(), kChecksumAt)) {
+    if (bytes[0] != kMagic || bytes[1] != kVersion || count == 0 || count > P2P_INIT_STRING_MAX_SERVICES ||
+        crc != crc32(bytes.data(), kChecksumAt)) {
         return std::nullopt;
     }
     std::vector<Endpoint> services;

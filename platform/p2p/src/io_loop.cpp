@@ -10,8 +10,7 @@
 
 namespace px::p2p {
 
-IoLoop::IoLoop()
-    : epoll_(epoll_create1(EPOLL_CLOEXEC)), wakeup_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+IoLoop::IoLoop() : epoll_(epoll_create1(EPOLL_CLOEXEC)), wakeup_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!epoll_ || !wakeup_) throw std::runtime_error("p2p: cannot create the event loop");
     epoll_event event{};
     event.events = EPOLLIN;
@@ -90,7 +89,8 @@ void IoLoop::clearDeadline(int fd) {
 
 int IoLoop::waitMs() const {
     if (deadlines_.empty()) return -1;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.begin()->first - std::chrono::steady_clock::now());
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.begin()->first -
+                                                             std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 60000));
 }
 

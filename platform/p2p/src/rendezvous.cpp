@@ -33,7 +33,8 @@ public:
 
     void start() {
         server_.loop_.add(fd_.get(), EPOLLIN, shared_from_this());
-        server_.loop_.setDeadline(fd_.get(), std::chrono::steady_clock::now() + server_.config_.firstMessageWait);
+        server_.loop_.setDeadline(fd_.get(),
+                                  std::chrono::steady_clock::now() + server_.config_.firstMessageWait);
     }
 
     void onEvents(int, uint32_t events) override {
@@ -107,22 +108,18 @@ private:
         }
         server_.loop_.clearDeadline(fd_.get());
         switch (frame.type) {
-        case wire::Type::Register:
-            return onRegister(frame);
-        case wire::Type::Lookup:
-            return onLookup(frame);
-        case wire::Type::RelayConnect:
-            return onRelayConnect(frame);
-        case wire::Type::RelayAccept:
-            return onRelayAccept(frame);
-        default:
-            return close();
+            case wire::Type::Register: return onRegister(frame);
+            case wire::Type::Lookup: return onLookup(frame);
+            case wire::Type::RelayConnect: return onRelayConnect(frame);
+            case wire::Type::RelayAccept: return onRelayAccept(frame);
+            default: return close();
         }
     }
 
     void onRegister(const wire::Frame& frame) {
         auto request = wire::decodeRegister(frame.payload);
-        if (!request) return sendAndClose(wire::encodeStatus(wire::Type::RegisterResult, wire::Status::BadRequest));
+        if (!request)
+            return sendAndClose(wire::encodeStatus(wire::Type::RegisterResult, wire::Status::BadRequest));
         auto existing = server_.registrations_.find(request->did);
         if (existing != server_.registrations_.end()) {
             auto holder = existing->second.control.lock();
@@ -139,9 +136,10 @@ private:
         role_ = Role::Control;
         did_ = request->did;
         server_.registrations_[did_] = Registration{weak_from_this(), request->owner, direct};
-        server_.log(1, "registered " + did_ + (direct.port ? " direct at " + formatAddress(direct.address) + ':' +
-                                                                 std::to_string(direct.port)
-                                                           : std::string(" relay only")));
+        server_.log(1, "registered " + did_ +
+                           (direct.port ? " direct at " + formatAddress(direct.address) + ':' +
+                                              std::to_string(direct.port)
+                                        : std::string(" relay only")));
         queue(wire::encodeStatus(wire::Type::RegisterResult, wire::Status::Ok));
     }
 
@@ -165,10 +163,12 @@ private:
         auto did = wire::decodeDidMessage(frame.payload);
         auto found = did ? server_.registrations_.find(*did) : server_.registrations_.end();
         auto control = found != server_.registrations_.end() ? found->second.control.lock() : nullptr;
-        if (!control) return sendAndClose(wire::encodeStatus(wire::Type::RelayResult, wire::Status::NotOnline));
+        if (!control)
+            return sendAndClose(wire::encodeStatus(wire::Type::RelayResult, wire::Status::NotOnline));
         role_ = Role::RelayWaiting;
         did_ = *did;
-        do token_ = server_.tokens_(); while (server_.waitingClients_.count(token_));
+        do token_ = server_.tokens_();
+        while (server_.waitingClients_.count(token_));
         server_.waitingClients_[token_] = weak_from_this();
         server_.loop_.setDeadline(fd_.get(), std::chrono::steady_clock::now() + server_.config_.relayWait);
         early_ = in_.takeRest();
@@ -239,7 +239,8 @@ private:
 
     void flush() {
         while (outSent_ < out_.size()) {
-            ssize_t sent = send(fd_.get(), out_.data() + outSent_, out_.size() - outSent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ssize_t sent =
+                send(fd_.get(), out_.data() + outSent_, out_.size() - outSent_, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent > 0) {
                 outSent_ += static_cast<size_t>(sent);
             } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -316,7 +317,8 @@ std::string Rendezvous::open() {
         Fd fd = listenOn(endpoint);
         auto local = fd ? localEndpoint(fd.get()) : std::nullopt;
         if (!local) {
-            return "cannot listen on " + formatAddress(endpoint.address) + ':' + std::to_string(endpoint.port);
+            return "cannot listen on " + formatAddress(endpoint.address) + ':' +
+                   std::to_string(endpoint.port);
         }
         bound = *local;
         auto listener = std::make_shared<Listener>(*this, std::move(fd));

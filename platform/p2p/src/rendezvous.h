@@ -17,7 +17,7 @@ struct ServiceConfig {
     Endpoint service{0x7F000001u, 47100};
     // Further listeners that look-ups name as the relay; empty: the service listener is the relay.
     std::vector<Endpoint> relays;
-    int verbosity = 1;  // 0 errors, 1 registrations and relays, 2 every connection
+    int verbosity = 1;                          // 0 errors, 1 registrations and relays, 2 every connection
     std::chrono::milliseconds relayWait{5000};  // for the device to come to the relay
     std::chrono::milliseconds firstMessageWait{10000};
 };

@@ -20,10 +20,14 @@ constexpr size_t kReceiveChunk = 256 * 1024;
 
 }  // namespace
 
-Session::Session(IoLoop& loop, Fd fd, SessionInfo info, uint32_t peerWindow,
-                 std::vector<uint8_t> pendingOut, std::vector<uint8_t> pendingIn)
-    : loop_(loop), info_(std::move(info)), peerWindow_(peerWindow), fd_(std::move(fd)),
-      out_(std::move(pendingOut)), pendingIn_(std::move(pendingIn)) {
+Session::Session(IoLoop& loop, Fd fd, SessionInfo info, uint32_t peerWindow, std::vector<uint8_t> pendingOut,
+                 std::vector<uint8_t> pendingIn)
+    : loop_(loop),
+      info_(std::move(info)),
+      peerWindow_(peerWindow),
+      fd_(std::move(fd)),
+      out_(std::move(pendingOut)),
+      pendingIn_(std::move(pendingIn)) {
     for (Channel& channel : channels_) channel.sendCredit = peerWindow;
 }
 
@@ -198,7 +202,8 @@ bool Session::fillOut() {
             Channel& ch = channels_[index];
             size_t count = std::min<size_t>({ch.toSend.size(), ch.sendCredit, wire::kMaxDataPayload});
             if (count == 0) continue;
-            wire::appendHeader(out_, wire::Type::Data, static_cast<uint8_t>(index), static_cast<uint32_t>(count));
+            wire::appendHeader(out_, wire::Type::Data, static_cast<uint8_t>(index),
+                               static_cast<uint32_t>(count));
             ch.toSend.takeInto(out_, count);
             ch.sendCredit -= static_cast<uint32_t>(count);
             if (ch.toSend.size() < PPCS_WRITE_BUFFER_LIMIT) ch.writable.notify_all();
@@ -217,7 +222,8 @@ bool Session::fillOut() {
 
 bool Session::flushOut() {
     while (outSent_ < out_.size()) {
-        ssize_t sent = send(fd_.get(), out_.data() + outSent_, out_.size() - outSent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t sent =
+            send(fd_.get(), out_.data() + outSent_, out_.size() - outSent_, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             outSent_ += static_cast<size_t>(sent);
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -272,7 +278,8 @@ void Session::receive() {
 
 bool Session::processInput(const uint8_t* data, size_t size) {
     bool creditCame = false;
-    bool intact = in_.parse(data, size, [&](const wire::FrameView& frame) { return handleFrame(frame, creditCame); });
+    bool intact =
+        in_.parse(data, size, [&](const wire::FrameView& frame) { return handleFrame(frame, creditCame); });
     if (!intact) {
         endTransport(PPCS_ERR_CONNECTION_LOST);
         return false;

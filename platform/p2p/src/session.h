@@ -32,8 +32,8 @@ class Session final : public IoHandler, public std::enable_shared_from_this<Sess
 public:
     // fd: connected, set up; peerWindow: the window the peer announced; pendingOut: bytes to send
     // first (the device's HelloResult); pendingIn: bytes already read past the set-up.
-    Session(IoLoop& loop, Fd fd, SessionInfo info, uint32_t peerWindow,
-            std::vector<uint8_t> pendingOut = {}, std::vector<uint8_t> pendingIn = {});
+    Session(IoLoop& loop, Fd fd, SessionInfo info, uint32_t peerWindow, std::vector<uint8_t> pendingOut = {},
+            std::vector<uint8_t> pendingIn = {});
     ~Session() override;
 
     // Hands the socket to the loop. Any thread, once.
@@ -56,8 +56,8 @@ private:
     struct Channel {
         ByteQueue received;
         ByteQueue toSend;
-        uint32_t sendCredit = 0;    // bytes the peer can still take
-        uint32_t unreported = 0;    // bytes read here and not yet handed back as credit
+        uint32_t sendCredit = 0;  // bytes the peer can still take
+        uint32_t unreported = 0;  // bytes read here and not yet handed back as credit
         std::condition_variable readable;
         std::condition_variable writable;
     };
@@ -80,7 +80,7 @@ private:
 
     std::mutex lock_;
     std::array<Channel, PPCS_CHANNEL_COUNT> channels_;
-    int ended_ = 0;             // PPCS_ERR_CLOSED_BY_REMOTE / _CONNECTION_LOST once the transport ended
+    int ended_ = 0;  // PPCS_ERR_CLOSED_BY_REMOTE / _CONNECTION_LOST once the transport ended
     bool closedLocally_ = false;
 
     // Loop thread only.
@@ -89,7 +89,7 @@ private:
     std::vector<uint8_t> out_;
     size_t outSent_ = 0;
     bool waitingWritable_ = false;
-    bool shutDown_ = false;     // our half closed after a local close
+    bool shutDown_ = false;  // our half closed after a local close
     size_t nextChannel_ = 0;
     std::vector<uint8_t> pendingIn_;
     std::atomic<bool> pumpQueued_{false};

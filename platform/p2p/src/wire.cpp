@@ -11,7 +11,10 @@ namespace {
 class Writer {
 public:
     explicit Writer(Type type) : type_(type) {}
-    Writer& u8(uint8_t value) { bytes_.push_back(value); return *this; }
+    Writer& u8(uint8_t value) {
+        bytes_.push_back(value);
+        return *this;
+    }
     Writer& u16(uint16_t value) { return u8(value & 0xFF).u8(value >> 8); }
     Writer& u32(uint32_t value) { return u16(value & 0xFFFF).u16(value >> 16); }
     Writer& u64(uint64_t value) { return u32(value & 0xFFFFFFFFu).u32(value >> 32); }
@@ -36,12 +39,24 @@ class Reader {
 public:
     explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     uint8_t u8() {
-        if (at_ >= bytes_.size()) { ok_ = false; return 0; }
+        if (at_ >= bytes_.size()) {
+            ok_ = false;
+            return 0;
+        }
         return bytes_[at_++];
     }
-    uint16_t u16() { uint16_t low = u8(); return static_cast<uint16_t>(low | u8() << 8); }
-    uint32_t u32() { uint32_t low = u16(); return low | uint32_t{u16()} << 16; }
-    uint64_t u64() { uint64_t low = u32(); return low | uint64_t{u32()} << 32; }
+    uint16_t u16() {
+        uint16_t low = u8();
+        return static_cast<uint16_t>(low | u8() << 8);
+    }
+    uint32_t u32() {
+        uint32_t low = u16();
+        return low | uint32_t{u16()} << 16;
+    }
+    uint64_t u64() {
+        uint64_t low = u32();
+        return low | uint64_t{u32()} << 32;
+    }
     Endpoint endpoint() {
         Endpoint endpoint;
         for (int i = 0; i < 4; ++i) endpoint.address = endpoint.address << 8 | u8();
@@ -50,7 +65,10 @@ public:
     }
     std::string did() {
         size_t size = u8();
-        if (bytes_.size() - at_ < size) { ok_ = false; return {}; }
+        if (bytes_.size() - at_ < size) {
+            ok_ = false;
+            return {};
+        }
         std::string did(reinterpret_cast<const char*>(bytes_.data() + at_), size);
         at_ += size;
         if (!isValidDid(did)) ok_ = false;
@@ -70,8 +88,7 @@ private:
 bool isChannelType(Type type) { return type == Type::Data || type == Type::Credit; }
 
 bool isKnownType(uint8_t type) {
-    return (type >= 0x01 && type <= 0x08) || type == 0x10 || type == 0x11 || type == 0x20 ||
-           type == 0x21;
+    return (type >= 0x01 && type <= 0x08) || type == 0x10 || type == 0x11 || type == 0x20 || type == 0x21;
 }
 
 std::optional<Status> knownStatus(uint8_t value) {
@@ -127,8 +144,8 @@ size_t FrameReader::frameSize(const uint8_t* header) {
 }
 
 FrameView FrameReader::view(const uint8_t* frame) const {
-    uint32_t length = uint32_t{frame[4]} | uint32_t{frame[5]} << 8 | uint32_t{frame[6]} << 16 |
-                      uint32_t{frame[7]} << 24;
+    uint32_t length =
+        uint32_t{frame[4]} | uint32_t{frame[5]} << 8 | uint32_t{frame[6]} << 16 | uint32_t{frame[7]} << 24;
     return FrameView{static_cast<Type>(frame[0]), frame[1], frame + kHeaderSize, length};
 }
 
@@ -145,7 +162,8 @@ bool FrameReader::next(Frame& frame) {
     return true;
 }
 
-bool FrameReader::parse(const uint8_t* data, size_t size, const std::function<bool(const FrameView&)>& onFrame) {
+bool FrameReader::parse(const uint8_t* data, size_t size,
+                        const std::function<bool(const FrameView&)>& onFrame) {
     if (failed_) return false;
     auto move = [&](size_t count) {
         count = std::min(count, size);
@@ -185,10 +203,14 @@ std::vector<uint8_t> FrameReader::takeRest() {
 }
 
 void appendHeader(std::vector<uint8_t>& out, Type type, uint8_t channel, uint32_t length) {
-    const uint8_t header[kHeaderSize] = {
-        static_cast<uint8_t>(type), channel, 0, 0,
-        static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-        static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+    const uint8_t header[kHeaderSize] = {static_cast<uint8_t>(type),
+                                         channel,
+                                         0,
+                                         0,
+                                         static_cast<uint8_t>(length),
+                                         static_cast<uint8_t>(length >> 8),
+                                         static_cast<uint8_t>(length >> 16),
+                                         static_cast<uint8_t>(length >> 24)};
     out.insert(out.end(), header, header + kHeaderSize);
 }
 
@@ -200,8 +222,12 @@ std::vector<uint8_t> encodeFrame(Type type, const std::vector<uint8_t>& payload)
 }
 
 std::vector<uint8_t> encode(const Register& message) {
-    return Writer(Type::Register).u8(kProtocolVersion).u64(message.owner)
-        .endpoint(message.direct).did(message.did).frame();
+    return Writer(Type::Register)
+        .u8(kProtocolVersion)
+        .u64(message.owner)
+        .endpoint(message.direct)
+        .did(message.did)
+        .frame();
 }
 
 std::vector<uint8_t> encodeStatus(Type type, Status status) {
@@ -214,7 +240,8 @@ std::vector<uint8_t> encodeDidMessage(Type type, std::string_view did) {
 
 std::vector<uint8_t> encode(const LookupResult& message) {
     Writer writer(Type::LookupResult);
-    writer.u8(static_cast<uint8_t>(message.status)).endpoint(message.direct)
+    writer.u8(static_cast<uint8_t>(message.status))
+        .endpoint(message.direct)
         .u8(static_cast<uint8_t>(message.relays.size()));
     for (const Endpoint& relay : message.relays) writer.endpoint(relay);
     return writer.frame();

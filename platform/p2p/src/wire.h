@@ -85,11 +85,11 @@ std::vector<uint8_t> encodeFrame(Type type, const std::vector<uint8_t>& payload)
 // Status codes carried by the result messages.
 enum class Status : uint8_t {
     Ok = 0,
-    NotOnline = 1,     // no live registration of the DID
-    DidTaken = 2,      // registered live by another owner
-    BadRequest = 3,    // malformed message, invalid DID, unsupported version
-    NoAnswer = 4,      // the device did not come to the relay in time
-    UnknownDid = 5,    // Hello for a DID the device does not hold
+    NotOnline = 1,   // no live registration of the DID
+    DidTaken = 2,    // registered live by another owner
+    BadRequest = 3,  // malformed message, invalid DID, unsupported version
+    NoAnswer = 4,    // the device did not come to the relay in time
+    UnknownDid = 5,  // Hello for a DID the device does not hold
 };
 
 struct Register {
@@ -115,7 +115,7 @@ struct HelloResult {
 bool isValidDid(std::string_view did);
 
 std::vector<uint8_t> encode(const Register& message);
-std::vector<uint8_t> encodeStatus(Type type, Status status);  // RegisterResult, RelayResult
+std::vector<uint8_t> encodeStatus(Type type, Status status);             // RegisterResult, RelayResult
 std::vector<uint8_t> encodeDidMessage(Type type, std::string_view did);  // Lookup, RelayConnect
 std::vector<uint8_t> encode(const LookupResult& message);
 std::vector<uint8_t> encodeToken(Type type, uint64_t token);  // Incoming, RelayAccept

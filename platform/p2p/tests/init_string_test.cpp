@@ -26,17 +26,25 @@ TEST(InitString, RoundTripsServiceLists) {
     EXPECT_EQ(std::string(made).find_first_not_of("ABCDEFGHIJKLMNOP"), std::string::npos);
     auto services = decodeInitString(made);
     ASSERT_TRUE(services);
-    EXPECT_EQ(*services, (std::vector<Endpoint>{
-                             {0x0A010203u, 1}, {0xFFFFFFFFu, 65535}, {0x7F4D0002u, 80}}));
+    EXPECT_EQ(*services, (std::vector<Endpoint>{{0x0A010203u, 1}, {0xFFFFFFFFu, 65535}, {0x7F4D0002u, 80}}));
 }
 
 TEST(InitString, MakeRefusesMalformedLists) {
-    const char* bad[] = {"", "127.0.0.1", "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.256:1",
-                         "127.0.0:1", "127.0.0.1.1:1", "a.b.c.d:1", "127.0.0.1:1,", " 127.0.0.1:1",
+    const char* bad[] = {"",
+                         "127.0.0.1",
+                         "127.0.0.1:0",
+                         "127.0.0.1:65536",
+                         "127.0.0.256:1",
+                         "127.0.0:1",
+                         "127.0.0.1.1:1",
+                         "a.b.c.d:1",
+                         "127.0.0.1:1,",
+                         " 127.0.0.1:1",
                          "1.1.1.1:1,1.1.1.1:1,1.1.1.1:1,1.1.1.1:1,1.1.1.1:1,1.1.1.1:1,"
                          "1.1.1.1:1,1.1.1.1:1,1.1.1.1:1,1.1.1.1:1,1.1.1.1:1"};
     char made[P2P_INIT_STRING_LENGTH + 1];
-    for (const char* list : bad) EXPECT_EQ(P2P_MakeInitString(list, made), PPCS_ERR_INVALID_PARAMETER) << list;
+    for (const char* list : bad)
+        EXPECT_EQ(P2P_MakeInitString(list, made), PPCS_ERR_INVALID_PARAMETER) << list;
 }
 
 TEST(InitString, InitializeAcceptsOnlyWellFormedStrings) {
@@ -47,7 +55,12 @@ TEST(InitString, InitializeAcceptsOnlyWellFormedStrings) {
     lowercase[0] = 'f';
     std::string outside = good;
     outside[0] = 'Q';
-    const std::string bad[] = {"", good.substr(1), good + "A", flipped, lowercase, outside,
+    const std::string bad[] = {"",
+                               good.substr(1),
+                               good + "A",
+                               flipped,
+                               lowercase,
+                               outside,
                                std::string(P2P_INIT_STRING_LENGTH, 'A')};
     for (const std::string& text : bad) {
         EXPECT_EQ(PPCS_Initialize(text.c_str()), PPCS_ERR_INVALID_INIT_STRING) << text;

@@ -42,7 +42,8 @@ std::string readAll(int session, int channel, size_t size, unsigned timeoutMs) {
 }
 
 void writeAll(int session, int channel, const std::string& bytes) {
-    ASSERT_EQ(PPCS_Write(session, static_cast<unsigned char>(channel), bytes.data(), static_cast<int>(bytes.size())),
+    ASSERT_EQ(PPCS_Write(session, static_cast<unsigned char>(channel), bytes.data(),
+                         static_cast<int>(bytes.size())),
               static_cast<int>(bytes.size()));
 }
 
@@ -70,7 +71,8 @@ unsigned writeBuffered(int session, int channel) {
 
 Clock::TimePoint VirtualClock::now() { return TimePoint{} + std::chrono::milliseconds(elapsedMs_.load()); }
 
-void VirtualClock::waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, TimePoint deadline) {
+void VirtualClock::waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                             TimePoint deadline) {
     if (now() >= deadline) return;
     ++waitCalls_;
     ++waiters_;

@@ -53,7 +53,8 @@ unsigned writeBuffered(int session, int channel);
 class VirtualClock final : public Clock {
 public:
     TimePoint now() override;
-    void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, TimePoint deadline) override;
+    void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                   TimePoint deadline) override;
     void wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) override;
     void advance(std::chrono::milliseconds by);
     int waiters() const { return waiters_; }

@@ -3,12 +3,12 @@
 
 #include "socket_util.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <future>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace px::p2p::test {
 namespace {
@@ -32,7 +32,8 @@ public:
         auto incoming = readFrame(control_.get(), kDeadline());
         if (!incoming || incoming->type != wire::Type::Incoming) return {};
         Fd pipe = connectTo(service_, std::chrono::seconds(3));
-        sendAll(pipe.get(), wire::encodeToken(wire::Type::RelayAccept, *wire::decodeToken(incoming->payload)), kDeadline());
+        sendAll(pipe.get(), wire::encodeToken(wire::Type::RelayAccept, *wire::decodeToken(incoming->payload)),
+                kDeadline());
         auto ready = readFrame(pipe.get(), kDeadline());
         EXPECT_TRUE(ready && wire::decodeStatus(ready->payload) == wire::Status::Ok);
         auto hello = readFrame(pipe.get(), kDeadline());
@@ -89,7 +90,8 @@ TEST_F(ServiceTest, RelayOnlyDeviceIsReachedThroughTheRelayAddress) {
     EXPECT_EQ(info.mode, PPCS_MODE_RELAY);
 
     // The pipe carries flow control like a direct connection: more than a window each way.
-    const std::string up = pattern(3 * PPCS_CHANNEL_WINDOW, 1), down = pattern(2 * PPCS_CHANNEL_WINDOW + 5, 2);
+    const std::string up = pattern(3 * PPCS_CHANNEL_WINDOW, 1),
+                      down = pattern(2 * PPCS_CHANNEL_WINDOW + 5, 2);
     auto writer = std::async(std::launch::async, [&] { writeAll(pair.client, 1, up); });
     writeAll(pair.device, 3, down);
     EXPECT_TRUE(readAll(pair.client, 3, down.size()) == down);
@@ -173,7 +175,8 @@ TEST_F(ServiceTest, ConnectReportsWhyItFailed) {
     EXPECT_EQ(P2P_DeviceRegister("BAD", "PXOTHER-1", nullptr), PPCS_ERR_INVALID_INIT_STRING);
 
     // The second service of the list answers.
-    std::string both = encodeInitString({*decodeInitString(nowhere)->begin(), service_.server().serviceEndpoint()}).value();
+    std::string both =
+        encodeInitString({*decodeInitString(nowhere)->begin(), service_.server().serviceEndpoint()}).value();
     ASSERT_EQ(PPCS_DeInitialize(), PPCS_OK);
     ASSERT_EQ(PPCS_Initialize(both.c_str()), PPCS_OK);
     ASSERT_EQ(PPCS_NetworkDetect(&net, 0), PPCS_OK);
@@ -199,7 +202,8 @@ TEST_F(ServiceTest, AcceptEndsWhenTheRegistrationEnds) {
     EXPECT_EQ(owner, second);
 
     // Unregistering wakes a waiting accept and closes the device's sessions.
-    auto waiting = std::async(std::launch::async, [second] { return P2P_DeviceAccept(second, 60000, nullptr); });
+    auto waiting =
+        std::async(std::launch::async, [second] { return P2P_DeviceAccept(second, 60000, nullptr); });
     ASSERT_EQ(P2P_DeviceUnregister(second), PPCS_OK);
     int result = waiting.get();
     EXPECT_TRUE(result == P2P_ERR_UNREGISTERED || result == P2P_ERR_INVALID_DEVICE) << result;
@@ -251,7 +255,8 @@ TEST(P2pdProgram, ServesOnTheAddressesOfItsCommandLine) {
         dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(out[1]);
-        execl(program.c_str(), "p2pd", "--port", "0", "--relay", P2P_RELAY_ADDRESS_2 ":0", "--quiet", nullptr);
+        execl(program.c_str(), "p2pd", "--port", "0", "--relay", P2P_RELAY_ADDRESS_2 ":0", "--quiet",
+              nullptr);
         _exit(127);
     }
     ::close(out[1]);

@@ -49,10 +49,13 @@ TEST_F(SessionTest, StalledChannelDoesNotHoldUpTheOthers) {
     const std::string bulk = pattern(3 * PPCS_WRITE_BUFFER_LIMIT, 1);
     auto writer = std::async(std::launch::async, [&] {
         return PPCS_Write(pair_.client, 1, bulk.data(), static_cast<int>(bulk.size() / 3)) +
-               PPCS_Write(pair_.client, 1, bulk.data() + bulk.size() / 3, static_cast<int>(2 * bulk.size() / 3));
+               PPCS_Write(pair_.client, 1, bulk.data() + bulk.size() / 3,
+                          static_cast<int>(2 * bulk.size() / 3));
     });
     ASSERT_TRUE(eventually([&] { return readBuffered(pair_.device, 1) == unsigned{PPCS_CHANNEL_WINDOW}; }));
-    ASSERT_TRUE(eventually([&] { return writeBuffered(pair_.client, 1) >= PPCS_WRITE_BUFFER_LIMIT - unsigned{PPCS_CHANNEL_WINDOW}; }));
+    ASSERT_TRUE(eventually([&] {
+        return writeBuffered(pair_.client, 1) >= PPCS_WRITE_BUFFER_LIMIT - unsigned{PPCS_CHANNEL_WINDOW};
+    }));
 
     // Commands and replies on channel 0 still go through, in both directions.
     for (int round = 0; round < 20; ++round) {
@@ -128,7 +131,8 @@ TEST_F(SessionTest, ReadBuffersGiveCreditBackSoTrafficNeverStops) {
         return true;
     });
     std::string received;
-    while (received.size() < data.size()) received += readAll(pair_.client, 7, std::min<size_t>(4099, data.size() - received.size()));
+    while (received.size() < data.size())
+        received += readAll(pair_.client, 7, std::min<size_t>(4099, data.size() - received.size()));
     EXPECT_TRUE(writer.get());
     EXPECT_TRUE(received == data);
 }
@@ -168,7 +172,8 @@ TEST_P(SessionCloseTest, CloseWakesEveryBlockedCallOnBothEnds) {
     ASSERT_EQ(PPCS_Close(closer), PPCS_OK);
     for (size_t i = 0; i < calls.size(); ++i) {
         bool onCloser = i < PPCS_CHANNEL_COUNT - 1 || i == calls.size() - 2;
-        EXPECT_EQ(calls[i].get(), onCloser ? PPCS_ERR_CLOSED_BY_LOCAL : PPCS_ERR_CLOSED_BY_REMOTE) << "call " << i;
+        EXPECT_EQ(calls[i].get(), onCloser ? PPCS_ERR_CLOSED_BY_LOCAL : PPCS_ERR_CLOSED_BY_REMOTE)
+            << "call " << i;
     }
     EXPECT_EQ(PPCS_Check(other, nullptr), PPCS_ERR_CLOSED_BY_REMOTE);
     EXPECT_EQ(PPCS_Write(other, 0, "x", 1), PPCS_ERR_CLOSED_BY_REMOTE);
@@ -249,7 +254,8 @@ TEST_F(SessionTest, SixtyFourSessionsCarryTrafficOnAllChannelsAtOnce) {
                 ok = ok && sessions.back() >= 0;
                 for (int channel = 0; channel < PPCS_CHANNEL_COUNT && ok; ++channel) {
                     std::string out = bytesOf(d, s, channel);
-                    ok = PPCS_Write(sessions.back(), static_cast<unsigned char>(channel), out.data(), kBytes) == kBytes;
+                    ok = PPCS_Write(sessions.back(), static_cast<unsigned char>(channel), out.data(),
+                                    kBytes) == kBytes;
                 }
             }
             for (int s = 0; s < kSessionsPerDevice && ok; ++s) {
@@ -269,7 +275,8 @@ TEST_F(SessionTest, SixtyFourSessionsCarryTrafficOnAllChannelsAtOnce) {
                 ok = sessions.back() >= 0;
                 for (int channel = 0; channel < PPCS_CHANNEL_COUNT && ok; ++channel) {
                     std::string bytes = readAll(sessions.back(), channel, kBytes);
-                    ok = PPCS_Write(sessions.back(), static_cast<unsigned char>(channel), bytes.data(), kBytes) == kBytes;
+                    ok = PPCS_Write(sessions.back(), static_cast<unsigned char>(channel), bytes.data(),
+                                    kBytes) == kBytes;
                 }
             }
             for (int session : sessions) {

@@ -21,11 +21,11 @@ Frame only(const std::vector<uint8_t>& bytes) {
 TEST(Wire, RegisterIsLaidOutFieldByField) {
     auto bytes = encode(Register{0x1122334455667788ull, {0x7F000001u, 0x1234}, "DID-1"});
     const std::vector<uint8_t> expected = {
-        0x01, 0x00, 0x00, 0x00, 21, 0, 0, 0,               // header: Register, length 21
-        0x01,                                              // version
-        0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,    // owner, little-endian
-        127, 0, 0, 1, 0x34, 0x12,                          // address in dotted order, port LE
-        5, 'D', 'I', 'D', '-', '1'};
+        0x01, 0x00, 0x00, 0x00, 21,   0,    0,    0,     // header: Register, length 21
+        0x01,                                            // version
+        0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,  // owner, little-endian
+        127,  0,    0,    1,    0x34, 0x12,              // address in dotted order, port LE
+        5,    'D',  'I',  'D',  '-',  '1'};
     EXPECT_EQ(bytes, expected);
     auto decoded = decodeRegister(only(bytes).payload);
     ASSERT_TRUE(decoded);
@@ -50,8 +50,10 @@ TEST(Wire, MessagesRoundTrip) {
     ASSERT_TRUE(helloResult);
     EXPECT_EQ(helloResult->window, 7u);
 
-    EXPECT_EQ(decodeToken(only(encodeToken(Type::Incoming, 0xFEDCBA9876543210ull)).payload), 0xFEDCBA9876543210ull);
-    EXPECT_EQ(decodeStatus(only(encodeStatus(Type::RelayResult, Status::NoAnswer)).payload), Status::NoAnswer);
+    EXPECT_EQ(decodeToken(only(encodeToken(Type::Incoming, 0xFEDCBA9876543210ull)).payload),
+              0xFEDCBA9876543210ull);
+    EXPECT_EQ(decodeStatus(only(encodeStatus(Type::RelayResult, Status::NoAnswer)).payload),
+              Status::NoAnswer);
     EXPECT_EQ(decodeDidMessage(only(encodeDidMessage(Type::Lookup, "ABC")).payload), "ABC");
     Frame credit = only(encodeCredit(7, 0x01020304));
     EXPECT_EQ(credit.type, Type::Credit);
@@ -82,7 +84,8 @@ TEST(Wire, FramesSplitAnywhereComeOutWhole) {
             FrameReader inPlace;
             std::vector<std::pair<Type, std::vector<uint8_t>>> seen;
             auto collect = [&](const FrameView& frame) {
-                seen.emplace_back(frame.type, std::vector<uint8_t>(frame.payload, frame.payload + frame.size));
+                seen.emplace_back(frame.type,
+                                  std::vector<uint8_t>(frame.payload, frame.payload + frame.size));
                 return true;
             };
             ASSERT_TRUE(inPlace.parse(stream.data(), first, collect));
@@ -142,12 +145,13 @@ TEST(Wire, MalformedPayloadsAreRefused) {
     EXPECT_FALSE(decodeRegister(trailing));
     EXPECT_FALSE(decodeDidMessage(spaceInDid));
     EXPECT_FALSE(decodeDidMessage(longDid));
-    EXPECT_FALSE(decodeDidMessage(std::vector<uint8_t>{1, 0}));  // empty DID
+    EXPECT_FALSE(decodeDidMessage(std::vector<uint8_t>{1, 0}));     // empty DID
     EXPECT_FALSE(decodeHello(payloadOf(encode(Hello{0, "DID"}))));  // no window
     EXPECT_FALSE(decodeHelloResult(payloadOf(encode(HelloResult{Status::Ok, 0}))));
     EXPECT_FALSE(decodeStatus(std::vector<uint8_t>{9}));
     EXPECT_FALSE(decodeCredit(std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_FALSE(decodeLookupResult(std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 2, 1, 2, 3, 4, 5, 6}));  // one relay short
+    EXPECT_FALSE(decodeLookupResult(
+        std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 2, 1, 2, 3, 4, 5, 6}));  // one relay short
 }
 
 }  // namespace

@@ -106,11 +106,14 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    auto text = [](const Endpoint& endpoint) { return formatAddress(endpoint.address) + ':' + std::to_string(endpoint.port); };
+    auto text = [](const Endpoint& endpoint) {
+        return formatAddress(endpoint.address) + ':' + std::to_string(endpoint.port);
+    };
     std::string relayList;
-    for (const Endpoint& relay : server.relayEndpoints()) relayList += (relayList.empty() ? "" : ",") + text(relay);
-    std::printf("ready service %s relays %s init %s\n", text(server.serviceEndpoint()).c_str(), relayList.c_str(),
-                server.initString().c_str());
+    for (const Endpoint& relay : server.relayEndpoints())
+        relayList += (relayList.empty() ? "" : ",") + text(relay);
+    std::printf("ready service %s relays %s init %s\n", text(server.serviceEndpoint()).c_str(),
+                relayList.c_str(), server.initString().c_str());
     std::fflush(stdout);
     server.run();
     gServer = nullptr;

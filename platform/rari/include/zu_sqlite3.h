@@ -24,8 +24,7 @@ public:
     int GetRecordCount() const { return static_cast<int>(m_rows.size()); }
     void MoveFirst() { m_current = 0; }
     void MoveNext() {
-        if (m_current < m_rows.size())
-            ++m_current;
+        if (m_current < m_rows.size()) ++m_current;
     }
     BOOL IsEnd() const { return m_current >= m_rows.size(); }
     // The current row's value of the column (name compared without case, as SQL does), as

@@ -17,10 +17,8 @@ std::string sqliteTool(const std::string& database, const std::string& query) {
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[256];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    if (pipe)
-        ::pclose(pipe);
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (pipe) ::pclose(pipe);
     return out;
 }
 
@@ -39,13 +37,16 @@ protected:
 };
 
 TEST_F(Store, WritesADatabaseThatTheSqliteToolReads) {
-    ASSERT_EQ(db.Exec("create table tbDevice( ID integer primary key autoincrement, fdName nvarchar(128) ,fdUID nvarchar(128),"
+    ASSERT_EQ(db.Exec("create table tbDevice( ID integer primary key autoincrement, fdName nvarchar(128) "
+                      ",fdUID nvarchar(128),"
                       "fdRtspPort integer)"),
               SQLITE_OK);
-    ASSERT_EQ(db.Exec("insert into tbDevice (ID,fdName,fdUID,fdRtspPort) values (10,'Door','ABCD-123456-XYZ',554);"
-                      "insert into tbDevice (ID,fdName,fdUID) values (20,'大门',NULL)"),
-              SQLITE_OK);
-    EXPECT_EQ(sqliteTool(file(), "select ID, fdName, fdUID from tbDevice order by ID"), "10|Door|ABCD-123456-XYZ\n20|大门|\n");
+    ASSERT_EQ(
+        db.Exec("insert into tbDevice (ID,fdName,fdUID,fdRtspPort) values (10,'Door','ABCD-123456-XYZ',554);"
+                "insert into tbDevice (ID,fdName,fdUID) values (20,'大门',NULL)"),
+        SQLITE_OK);
+    EXPECT_EQ(sqliteTool(file(), "select ID, fdName, fdUID from tbDevice order by ID"),
+              "10|Door|ABCD-123456-XYZ\n20|大门|\n");
 
     ZUSqlite3Record record;
     ASSERT_EQ(db.GetTable("select * from tbDevice order by ID", record), SQLITE_OK);
@@ -72,10 +73,13 @@ TEST_F(Store, WritesADatabaseThatTheSqliteToolReads) {
 }
 
 TEST_F(Store, BoundParametersKeepQuotesOutOfTheStatement) {
-    ASSERT_EQ(db.Exec("create table tbUser(fdUserName nvarchar(32) primary key,fdPin nvarchar(64),fdAuth integer)"), SQLITE_OK);
+    ASSERT_EQ(
+        db.Exec("create table tbUser(fdUserName nvarchar(32) primary key,fdPin nvarchar(64),fdAuth integer)"),
+        SQLITE_OK);
     const std::wstring name = L"O'Brien";
     const char* pin = "pa\"ss'); drop table tbUser; --";
-    ASSERT_EQ(db.Exec("insert into tbUser (fdUserName,fdPin,fdAuth) values (?,?,?)", {name, pin, -1}), SQLITE_OK);
+    ASSERT_EQ(db.Exec("insert into tbUser (fdUserName,fdPin,fdAuth) values (?,?,?)", {name, pin, -1}),
+              SQLITE_OK);
     ASSERT_EQ(db.Exec("insert into tbUser values (?,?,?)", {L"guest", nullptr, 0x7FFFFFFFFFLL}), SQLITE_OK);
 
     ZUSqlite3Record record;
@@ -83,7 +87,8 @@ TEST_F(Store, BoundParametersKeepQuotesOutOfTheStatement) {
     ASSERT_EQ(record.GetRecordCount(), 1);
     EXPECT_STREQ(record.GetField("fdPin"), pin);
     EXPECT_STREQ(record.GetField("fdAuth"), "-1");
-    EXPECT_EQ(sqliteTool(file(), "select fdUserName, fdAuth from tbUser order by fdUserName"), "O'Brien|-1\nguest|549755813887\n");
+    EXPECT_EQ(sqliteTool(file(), "select fdUserName, fdAuth from tbUser order by fdUserName"),
+              "O'Brien|-1\nguest|549755813887\n");
 
     // A parameter count that does not match the statement is refused, and nothing runs.
     EXPECT_EQ(db.Exec("delete from tbUser where fdUserName = ?", {}), SQLITE_RANGE);

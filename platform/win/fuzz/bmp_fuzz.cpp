@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
-    px::win::DecodeBmp(bytes); px::win::DecodeDib(bytes, true);
+    px::win::DecodeBmp(bytes);
+    px::win::DecodeDib(bytes, true);
     return 0;
 }

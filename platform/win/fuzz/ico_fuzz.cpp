@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
-    px::win::DecodeIconFile(bytes, 0, 0); px::win::DecodeIconFile(bytes, 48, 48);
+    px::win::DecodeIconFile(bytes, 0, 0);
+    px::win::DecodeIconFile(bytes, 48, 48);
     return 0;
 }

@@ -69,7 +69,8 @@ TEST(CrossProcess, FindPostCopyDataAndGone) {
     // A runtime folder of our own, shared with the peer through the environment.
     auto folder = std::filesystem::temp_directory_path() / ("px_win_xproc_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
 
@@ -123,7 +124,8 @@ int RequestFromChild(const std::string& socketPath, const std::string& request, 
         std::strcpy(addr.sun_path, socketPath.c_str());
         if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(2);
         // A refusing peer may close before the request is out: that is no answer, not a SIGPIPE.
-        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) _exit(1);
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            _exit(1);
         char reply[px::win::kReplySize];
         _exit(recv(fd, reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply) ? 0 : 1);
     }
@@ -159,7 +161,11 @@ TEST(CrossProcess, RequestsOfAnotherUserAreRefused) {
     post.message = WM_USER + 7;
     const std::string request = px::win::EncodeRequest(post);
     const uid_t nobody = 65534;
-    struct Case { uid_t uid; int status; int posted; };
+    struct Case {
+        uid_t uid;
+        int status;
+        int posted;
+    };
     for (Case c : {Case{nobody, 1, 0}, Case{0, 0, 1}}) {
         gPosted = 0;
         EXPECT_EQ(RequestFromChild(socket.string(), request, c.uid), c.status) << c.uid;

@@ -12,7 +12,8 @@
 TEST(FileMapping, NamedMappingSharedByNameAndGoneWithItsCreator) {
     auto folder = std::filesystem::temp_directory_path() / ("px_win_mapping_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 
     // The playback program's "PLAYER" block: 528 bytes, a UTF-16 path at byte 8.
@@ -24,7 +25,8 @@ TEST(FileMapping, NamedMappingSharedByNameAndGoneWithItsCreator) {
     const char16_t path[] = u"D:\\Record\\a.h265";
     std::memcpy(writer + 8, path, sizeof path);
 
-    HANDLE again = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 528, L"Global\\PLAYER");
+    HANDLE again =
+        CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 528, L"Global\\PLAYER");
     EXPECT_NE(again, 0u);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     CloseHandle(again);

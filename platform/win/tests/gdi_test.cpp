@@ -221,7 +221,7 @@ TEST(Brushes, HatchPatternAndSystemColourBrushes) {
     SetBkColor(c.dc(), kBlue);
     HGDIOBJ old = SelectObject(c.dc(), hatch);
     PatBlt(c.dc(), 0, 0, 16, 16, PATCOPY);
-    EXPECT_EQ(c.at(3, 7), kRed);   // every eighth row
+    EXPECT_EQ(c.at(3, 7), kRed);  // every eighth row
     EXPECT_EQ(c.at(3, 15), kRed);
     EXPECT_EQ(c.at(3, 3), kBlue);  // the rest in the background colour
     SelectObject(c.dc(), old);

@@ -22,20 +22,24 @@ void expectQuadrants(const Image& img, int w, int h, int tolerance = 0) {
     struct Probe {
         int x, y;
         uint32_t rgb;
-    } probes[] = {{w / 4, h / 4, 0xFF0000}, {3 * w / 4, h / 4, 0x00FF00}, {w / 4, 3 * h / 4, 0x0000FF},
+    } probes[] = {{w / 4, h / 4, 0xFF0000},
+                  {3 * w / 4, h / 4, 0x00FF00},
+                  {w / 4, 3 * h / 4, 0x0000FF},
                   {3 * w / 4, 3 * h / 4, 0xFFFFFF}};
     for (const Probe& p : probes) {
         uint32_t got = img.at(p.x, p.y);
         for (int shift = 0; shift <= 16; shift += 8)
-            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((p.rgb >> shift) & 0xFF), tolerance)
+            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((p.rgb >> shift) & 0xFF),
+                        tolerance)
                 << "at " << p.x << "," << p.y;
     }
 }
 
 std::filesystem::path tempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    auto path = std::filesystem::temp_directory_path() / ("px_win_image_test_" + std::to_string(getpid()) + "_" + name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    auto path = std::filesystem::temp_directory_path() /
+                ("px_win_image_test_" + std::to_string(getpid()) + "_" + name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

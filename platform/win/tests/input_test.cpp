@@ -180,16 +180,22 @@ TEST_F(WindowTest, ThreadHooksSeeAndDropInput) {
     static std::vector<std::string> calls;
     static HHOOK first, second;
     calls.clear();
-    first = SetWindowsHookEx(WH_MOUSE, [](int code, WPARAM w, LPARAM l) -> LRESULT {
-        calls.push_back("first");
-        return CallNextHookEx(first, code, w, l);
-    }, 0, GetCurrentThreadId());
-    second = SetWindowsHookEx(WH_MOUSE, [](int code, WPARAM w, LPARAM l) -> LRESULT {
-        auto* info = reinterpret_cast<MOUSEHOOKSTRUCT*>(l);
-        calls.push_back("second " + std::to_string(w) + " " + std::to_string(info->pt.x));
-        if (w == WM_RBUTTONDOWN) return 1;  // swallowed
-        return CallNextHookEx(second, code, w, l);
-    }, 0, 0);
+    first = SetWindowsHookEx(
+        WH_MOUSE,
+        [](int code, WPARAM w, LPARAM l) -> LRESULT {
+            calls.push_back("first");
+            return CallNextHookEx(first, code, w, l);
+        },
+        0, GetCurrentThreadId());
+    second = SetWindowsHookEx(
+        WH_MOUSE,
+        [](int code, WPARAM w, LPARAM l) -> LRESULT {
+            auto* info = reinterpret_cast<MOUSEHOOKSTRUCT*>(l);
+            calls.push_back("second " + std::to_string(w) + " " + std::to_string(info->pt.x));
+            if (w == WM_RBUTTONDOWN) return 1;  // swallowed
+            return CallNextHookEx(second, code, w, l);
+        },
+        0, 0);
     Log().clear();
     InjectMouse(top, 7, 8, WM_LBUTTONDOWN);
     InjectMouse(top, 7, 8, WM_RBUTTONDOWN);
@@ -203,10 +209,13 @@ TEST_F(WindowTest, ThreadHooksSeeAndDropInput) {
 
     static int keys;
     keys = 0;
-    HHOOK kb = SetWindowsHookEx(WH_KEYBOARD, [](int, WPARAM vk, LPARAM) -> LRESULT {
-        ++keys;
-        return vk == VK_ESCAPE;  // Escape never reaches the window
-    }, 0, 0);
+    HHOOK kb = SetWindowsHookEx(
+        WH_KEYBOARD,
+        [](int, WPARAM vk, LPARAM) -> LRESULT {
+            ++keys;
+            return vk == VK_ESCAPE;  // Escape never reaches the window
+        },
+        0, 0);
     Log().clear();
     InjectKey(VK_ESCAPE, true);
     InjectKey('B', true);
@@ -217,10 +226,13 @@ TEST_F(WindowTest, ThreadHooksSeeAndDropInput) {
 
     static int filtered;
     filtered = 0;
-    HHOOK filter = SetWindowsHookEx(WH_MSGFILTER, [](int code, WPARAM, LPARAM l) -> LRESULT {
-        filtered += code == MSGF_MENU && reinterpret_cast<MSG*>(l)->message == WM_KEYDOWN;
-        return 1;
-    }, 0, 0);
+    HHOOK filter = SetWindowsHookEx(
+        WH_MSGFILTER,
+        [](int code, WPARAM, LPARAM l) -> LRESULT {
+            filtered += code == MSGF_MENU && reinterpret_cast<MSG*>(l)->message == WM_KEYDOWN;
+            return 1;
+        },
+        0, 0);
     MSG msg{};
     msg.message = WM_KEYDOWN;
     EXPECT_TRUE(CallMsgFilter(&msg, MSGF_MENU));
@@ -281,8 +293,10 @@ TEST_F(WindowTest, NestedModalLoopAndTimersOnVirtualTime) {
             // Idle time passes only when the loop has nothing to do, so every tick is seen.
             MSG msg;
             while (!done) {
-                if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-                else clock.advance(50);
+                if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+                    DispatchMessage(&msg);
+                else
+                    clock.advance(50);
             }
             events.push_back("modal end");
             return true;

@@ -14,10 +14,13 @@ TEST(Monitors, TwoMonitorsSideBySide) {
 
     static std::vector<RECT> seen;
     seen.clear();
-    EnumDisplayMonitors(0, nullptr, [](HMONITOR, HDC, LPRECT r, LPARAM) -> BOOL {
-        seen.push_back(*r);
-        return TRUE;
-    }, 0);
+    EnumDisplayMonitors(
+        0, nullptr,
+        [](HMONITOR, HDC, LPRECT r, LPARAM) -> BOOL {
+            seen.push_back(*r);
+            return TRUE;
+        },
+        0);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].left, 1920);
     EXPECT_EQ(seen[1].bottom, 1024);
@@ -45,7 +48,8 @@ TEST(Monitors, TwoMonitorsSideBySide) {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = L"MonitorTest";
     RegisterClass(&wc);
-    HWND w = CreateWindowEx(0, L"MonitorTest", L"", WS_OVERLAPPEDWINDOW, 2000, 100, 300, 200, 0, 0, 0, nullptr);
+    HWND w =
+        CreateWindowEx(0, L"MonitorTest", L"", WS_OVERLAPPEDWINDOW, 2000, 100, 300, 200, 0, 0, 0, nullptr);
     EXPECT_EQ(MonitorFromWindow(w, MONITOR_DEFAULTTONULL), second);
     ShowWindow(w, SW_SHOWMAXIMIZED);
     RECT r;

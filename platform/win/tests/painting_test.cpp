@@ -78,9 +78,9 @@ TEST_F(WindowTest, ClipChildrenClipSiblingsAndWindowRegions) {
     SetWindowRgn(over, CreateEllipticRgn(0, 0, 60, 60), TRUE);
     Pump();
     img = Picture(top);
-    EXPECT_EQ(At(img, 70, 70), kBlue);     // centre
-    EXPECT_EQ(At(img, 98, 98), kGreen);    // outside the ellipse: the parent
-    EXPECT_EQ(At(img, 41, 41), kRed);      // outside the ellipse: the sibling below
+    EXPECT_EQ(At(img, 70, 70), kBlue);   // centre
+    EXPECT_EQ(At(img, 98, 98), kGreen);  // outside the ellipse: the parent
+    EXPECT_EQ(At(img, 41, 41), kRed);    // outside the ellipse: the sibling below
     HRGN shape = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(GetWindowRgn(over, shape), COMPLEXREGION);
     DeleteObject(shape);
@@ -148,7 +148,13 @@ TEST_F(WindowTest, NonClientFrameAndCaption) {
     EXPECT_EQ(At(img, 100, captionY), GetSysColor(COLOR_ACTIVECAPTION));
     EXPECT_EQ(At(img, origin.x - wr.left + 5, origin.y - wr.top + 5), GetSysColor(COLOR_BTNFACE));
     // Hit testing of the frame parts.
-    EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(wr.left + 60), static_cast<WORD>(wr.top + captionY))), HTCAPTION);
-    EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(wr.left + 1), static_cast<WORD>(wr.top + 60))), HTLEFT);
-    EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(origin.x + 5), static_cast<WORD>(origin.y + 5))), HTCLIENT);
+    EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0,
+                          MAKELPARAM(static_cast<WORD>(wr.left + 60), static_cast<WORD>(wr.top + captionY))),
+              HTCAPTION);
+    EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0,
+                          MAKELPARAM(static_cast<WORD>(wr.left + 1), static_cast<WORD>(wr.top + 60))),
+              HTLEFT);
+    EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0,
+                          MAKELPARAM(static_cast<WORD>(origin.x + 5), static_cast<WORD>(origin.y + 5))),
+              HTCLIENT);
 }

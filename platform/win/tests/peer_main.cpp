@@ -10,18 +10,18 @@ namespace {
 
 LRESULT peerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_USER + 5:
-        std::printf("post %ld %ld\n", static_cast<long>(wParam), static_cast<long>(lParam));
-        std::fflush(stdout);
-        return 0;
-    case WM_COPYDATA: {
-        auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        LRESULT sum = static_cast<LRESULT>(cds->dwData);
-        for (DWORD i = 0; i < cds->cbData; ++i) sum += static_cast<const unsigned char*>(cds->lpData)[i];
-        return sum;
-    }
-    case WM_DESTROY: PostQuitMessage(0); return 0;
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+        case WM_USER + 5:
+            std::printf("post %ld %ld\n", static_cast<long>(wParam), static_cast<long>(lParam));
+            std::fflush(stdout);
+            return 0;
+        case WM_COPYDATA: {
+            auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            LRESULT sum = static_cast<LRESULT>(cds->dwData);
+            for (DWORD i = 0; i < cds->cbData; ++i) sum += static_cast<const unsigned char*>(cds->lpData)[i];
+            return sum;
+        }
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -12,8 +12,7 @@ constexpr COLORREF kGrey = RGB(128, 128, 128);
 HBITMAP filledBitmap(int width, int height, uint32_t word) {
     HBITMAP bitmap = CreateBitmap(width, height, 1, 32, nullptr);
     EXPECT_TRUE(px::win::AccessBitmapPixels(bitmap, [&](uint32_t* pixels, int stride) {
-        for (int y = 0; y < height; ++y)
-            std::fill_n(pixels + static_cast<size_t>(y) * stride, width, word);
+        for (int y = 0; y < height; ++y) std::fill_n(pixels + static_cast<size_t>(y) * stride, width, word);
     }));
     return bitmap;
 }

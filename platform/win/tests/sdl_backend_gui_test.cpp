@@ -72,8 +72,10 @@ TEST_F(SdlBackendTest, MonitorIsTheXScreen) {
 }
 
 TEST_F(SdlBackendTest, EventsBecomeMessagesOfTheirWindow) {
-    HWND top = CreateWindowEx(0, L"Recorder", L"", WS_POPUP | WS_VISIBLE, 120, 140, 200, 100, 0, 0, 0, nullptr);
-    HWND child = CreateWindowEx(0, L"Recorder", L"", WS_CHILD | WS_VISIBLE, 100, 0, 100, 100, top, 0, 0, nullptr);
+    HWND top =
+        CreateWindowEx(0, L"Recorder", L"", WS_POPUP | WS_VISIBLE, 120, 140, 200, 100, 0, 0, 0, nullptr);
+    HWND child =
+        CreateWindowEx(0, L"Recorder", L"", WS_CHILD | WS_VISIBLE, 100, 0, 100, 100, top, 0, 0, nullptr);
     ASSERT_TRUE(top && child);
     SetFocus(top);
     px::win::FlushDisplay();

@@ -47,7 +47,10 @@ Image Quadrants(int w, int h, bool transparentCorner) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             bool right = x >= w / 2, bottom = y >= h / 2;
-            uint32_t c = !right && !bottom ? 0xFF0000 : right && !bottom ? 0x00FF00 : !right ? 0x0000FF : 0xFFFFFF;
+            uint32_t c = !right && !bottom  ? 0xFF0000
+                         : right && !bottom ? 0x00FF00
+                         : !right           ? 0x0000FF
+                                            : 0xFFFFFF;
             img.pixels[static_cast<size_t>(y) * w + x] = 0xFF000000u | c;
         }
     if (transparentCorner) img.pixels[0] = 0;
@@ -59,7 +62,8 @@ std::vector<uint8_t> MakeBmp(const Image& img, int bpp, bool topDown) {
     if (bpp == 1) palette = {0x000000, 0xFFFFFF};
     if (bpp == 8)
         for (uint32_t p : img.pixels)
-            if (std::find(palette.begin(), palette.end(), p & 0xFFFFFF) == palette.end()) palette.push_back(p & 0xFFFFFF);
+            if (std::find(palette.begin(), palette.end(), p & 0xFFFFFF) == palette.end())
+                palette.push_back(p & 0xFFFFFF);
     size_t stride = ((static_cast<size_t>(img.width) * bpp + 31) / 32) * 4;
     std::vector<uint8_t> v;
     v.push_back('B');
@@ -76,19 +80,20 @@ std::vector<uint8_t> MakeBmp(const Image& img, int bpp, bool topDown) {
         for (int x = 0; x < img.width; ++x) {
             uint32_t p = img.at(x, y);
             switch (bpp) {
-            case 1:
-                if ((p & 0xFFFFFF) == 0xFFFFFF) line[x / 8] |= 0x80 >> (x % 8);
-                break;
-            case 8:
-                line[x] = static_cast<uint8_t>(std::find(palette.begin(), palette.end(), p & 0xFFFFFF) - palette.begin());
-                break;
-            case 24:
-                line[3 * x] = p & 0xFF;
-                line[3 * x + 1] = (p >> 8) & 0xFF;
-                line[3 * x + 2] = (p >> 16) & 0xFF;
-                break;
-            default:
-                for (int i = 0; i < 4; ++i) line[4 * x + i] = (p >> (8 * i)) & 0xFF;
+                case 1:
+                    if ((p & 0xFFFFFF) == 0xFFFFFF) line[x / 8] |= 0x80 >> (x % 8);
+                    break;
+                case 8:
+                    line[x] = static_cast<uint8_t>(std::find(palette.begin(), palette.end(), p & 0xFFFFFF) -
+                                                   palette.begin());
+                    break;
+                case 24:
+                    line[3 * x] = p & 0xFF;
+                    line[3 * x + 1] = (p >> 8) & 0xFF;
+                    line[3 * x + 2] = (p >> 16) & 0xFF;
+                    break;
+                default:
+                    for (int i = 0; i < 4; ++i) line[4 * x + i] = (p >> (8 * i)) & 0xFF;
             }
         }
         v.insert(v.end(), line.begin(), line.end());
@@ -175,8 +180,9 @@ std::vector<uint8_t> MakeGif(const Image& img) {
             continue;
         }
         auto [it, added] = index.emplace(p & 0xFFFFFF, static_cast<int>(colours.size()));
-        if (added) colours.push_back(GifColorType{static_cast<GifByteType>(p >> 16), static_cast<GifByteType>(p >> 8),
-                                                  static_cast<GifByteType>(p)});
+        if (added)
+            colours.push_back(GifColorType{static_cast<GifByteType>(p >> 16),
+                                           static_cast<GifByteType>(p >> 8), static_cast<GifByteType>(p)});
         raster[i] = static_cast<GifPixelType>(it->second);
     }
     while (colours.size() < 4) colours.push_back(GifColorType{0, 0, 0});
@@ -197,7 +203,8 @@ std::vector<uint8_t> MakeGif(const Image& img) {
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext);
     }
     EGifPutImageDesc(gif, 0, 0, img.width, img.height, false, nullptr);
-    for (int y = 0; y < img.height; ++y) EGifPutLine(gif, raster.data() + static_cast<size_t>(y) * img.width, img.width);
+    for (int y = 0; y < img.height; ++y)
+        EGifPutLine(gif, raster.data() + static_cast<size_t>(y) * img.width, img.width);
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
     return out;

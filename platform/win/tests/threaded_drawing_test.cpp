@@ -37,6 +37,6 @@ TEST_F(WindowTest, AnotherThreadDrawsIntoAWindowWhileItsOwnThreadPaints) {
     stop = true;
     display.join();
     px::win::Image img = Picture(top);
-    EXPECT_EQ(At(img, 50, 50), RGB(255, 0, 0));  // the video window's area
-    EXPECT_EQ(At(img, 150, 150), RGB(0, 200, 0)); // the parent never painted over it
+    EXPECT_EQ(At(img, 50, 50), RGB(255, 0, 0));    // the video window's area
+    EXPECT_EQ(At(img, 150, 150), RGB(0, 200, 0));  // the parent never painted over it
 }

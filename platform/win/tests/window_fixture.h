@@ -90,7 +90,8 @@ protected:
 
     HWND Make(DWORD style, int x, int y, int w, int h, HWND parent = 0, int id = 0, LPCWSTR cls = L"Recorder",
               LPCWSTR title = L"") {
-        HWND hwnd = CreateWindowEx(0, cls, title, style, x, y, w, h, parent, static_cast<HMENU>(id), 0, nullptr);
+        HWND hwnd =
+            CreateWindowEx(0, cls, title, style, x, y, w, h, parent, static_cast<HMENU>(id), 0, nullptr);
         if (hwnd) created_.push_back(hwnd);
         return hwnd;
     }

@@ -43,11 +43,11 @@ TEST_F(WindowTest, CreationSendsMessagesInOrderAndDestroyOrdersChildren) {
     for (const Logged& l : Log())
         if (l.message == WM_DESTROY || l.message == WM_NCDESTROY) order.emplace_back(l.hwnd, l.message);
     EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{{top, WM_DESTROY},
-                                                          {child, WM_DESTROY},
-                                                          {grandchild, WM_DESTROY},
-                                                          {grandchild, WM_NCDESTROY},
-                                                          {child, WM_NCDESTROY},
-                                                          {top, WM_NCDESTROY}}));
+                                                         {child, WM_DESTROY},
+                                                         {grandchild, WM_DESTROY},
+                                                         {grandchild, WM_NCDESTROY},
+                                                         {child, WM_NCDESTROY},
+                                                         {top, WM_NCDESTROY}}));
     EXPECT_FALSE(IsWindow(top));
     EXPECT_FALSE(IsWindow(grandchild));
     EXPECT_EQ(GetActiveWindow(), 0u);
@@ -159,10 +159,22 @@ TEST_F(WindowTest, ZOrderParentsTextLongsPropsAndEnumeration) {
 
     static int seen;
     seen = 0;
-    EnumChildWindows(other, [](HWND, LPARAM) -> BOOL { ++seen; return TRUE; }, 0);
+    EnumChildWindows(
+        other,
+        [](HWND, LPARAM) -> BOOL {
+            ++seen;
+            return TRUE;
+        },
+        0);
     EXPECT_EQ(seen, 1);
     seen = 0;
-    EnumChildWindows(top, [](HWND, LPARAM) -> BOOL { ++seen; return FALSE; }, 0);
+    EnumChildWindows(
+        top,
+        [](HWND, LPARAM) -> BOOL {
+            ++seen;
+            return FALSE;
+        },
+        0);
     EXPECT_EQ(seen, 1);  // FALSE stops the enumeration
 
     EXPECT_EQ(FindWindow(L"RECORDER", L"连接中 Camera"), top);  // class without case, title exactly

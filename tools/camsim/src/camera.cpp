@@ -15,39 +15,39 @@ Camera::Camera(CameraConfig config, MediaLibrary& media, Clock& clock, const Fau
       clock_(clock),
       faults_(faults),
       state_(FactoryState(config_)) {
-  const int64_t now = utc_now_s.value_or(std::chrono::duration_cast<std::chrono::seconds>(
-                                              std::chrono::system_clock::now().time_since_epoch())
-                                              .count());
-  state_.utc_offset_s = now - clock_.NowMs() / 1000;
+    const int64_t now = utc_now_s.value_or(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    state_.utc_offset_s = now - clock_.NowMs() / 1000;
 }
 
 Camera::~Camera() { CloseSessions(); }
 
 void Camera::Serve(std::unique_ptr<DeviceLink> link) {
-  std::lock_guard lock(sessions_mutex_);
-  std::erase_if(sessions_, [](const auto& session) { return session->finished(); });
-  sessions_.push_back(std::make_unique<Session>(*this, std::move(link)));
+    std::lock_guard lock(sessions_mutex_);
+    std::erase_if(sessions_, [](const auto& session) { return session->finished(); });
+    sessions_.push_back(std::make_unique<Session>(*this, std::move(link)));
 }
 
 void Camera::CloseSessions() {
-  std::vector<std::unique_ptr<Session>> closing;
-  {
-    std::lock_guard lock(sessions_mutex_);
-    closing.swap(sessions_);
-  }
-  for (auto& session : closing) session->Close();
-  closing.clear();  // joins their workers
+    std::vector<std::unique_ptr<Session>> closing;
+    {
+        std::lock_guard lock(sessions_mutex_);
+        closing.swap(sessions_);
+    }
+    for (auto& session : closing) session->Close();
+    closing.clear();  // joins their workers
 }
 
 int Camera::OpenSessions() {
-  std::lock_guard lock(sessions_mutex_);
-  std::erase_if(sessions_, [](const auto& session) { return session->finished(); });
-  return static_cast<int>(sessions_.size());
+    std::lock_guard lock(sessions_mutex_);
+    std::erase_if(sessions_, [](const auto& session) { return session->finished(); });
+    return static_cast<int>(sessions_.size());
 }
 
 bool Camera::WaitFor(const std::function<bool(const CameraState&)>& ready, int timeout_ms) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return ready(state_); });
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return ready(state_); });
 }
 
 }  // namespace camsim

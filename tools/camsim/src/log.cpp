@@ -6,9 +6,9 @@
 namespace camsim {
 
 void Log(const std::string& line) {
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  std::fprintf(stderr, "camsim: %s\n", line.c_str());
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::fprintf(stderr, "camsim: %s\n", line.c_str());
 }
 
 }  // namespace camsim

@@ -58,185 +58,186 @@ faults
 )";
 
 [[noreturn]] void Usage(const std::string& problem) {
-  std::fprintf(stderr, "camsim: %s\n%s", problem.c_str(), kUsage);
-  std::exit(2);
+    std::fprintf(stderr, "camsim: %s\n%s", problem.c_str(), kUsage);
+    std::exit(2);
 }
 
 int ToInt(const std::string& option, const std::string& text, int min, int max) {
-  try {
-    size_t used = 0;
-    const int value = std::stoi(text, &used);
-    if (used == text.size() && value >= min && value <= max) return value;
-  } catch (const std::exception&) {
-  }
-  Usage(option + ": " + text + " is not a number from " + std::to_string(min) + " to " +
-        std::to_string(max));
+    try {
+        size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used == text.size() && value >= min && value <= max) return value;
+    } catch (const std::exception&) {}
+    Usage(option + ": " + text + " is not a number from " + std::to_string(min) + " to " +
+          std::to_string(max));
 }
 
 MessageFault ToFault(const std::string& option, const std::string& text) {
-  const std::map<std::string, MessageFault> kinds{{"garbage", MessageFault::kGarbage},
-                                                  {"oversize", MessageFault::kOversize},
-                                                  {"truncated", MessageFault::kTruncated}};
-  const auto found = kinds.find(text);
-  if (found == kinds.end()) Usage(option + ": garbage, oversize or truncated");
-  return found->second;
+    const std::map<std::string, MessageFault> kinds{{"garbage", MessageFault::kGarbage},
+                                                    {"oversize", MessageFault::kOversize},
+                                                    {"truncated", MessageFault::kTruncated}};
+    const auto found = kinds.find(text);
+    if (found == kinds.end()) Usage(option + ": garbage, oversize or truncated");
+    return found->second;
 }
 
 std::string InitString(const std::string& text) {
-  if (text.size() == P2P_INIT_STRING_LENGTH &&
-      text.find_first_not_of("ABCDEFGHIJKLMNOP") == std::string::npos) {
-    return text;
-  }
-  char made[P2P_INIT_STRING_LENGTH + 1];
-  if (P2P_MakeInitString(text.c_str(), made) != 0) Usage("--p2pd: " + text + " is neither HOST:PORT nor an init string");
-  return made;
+    if (text.size() == P2P_INIT_STRING_LENGTH &&
+        text.find_first_not_of("ABCDEFGHIJKLMNOP") == std::string::npos) {
+        return text;
+    }
+    char made[P2P_INIT_STRING_LENGTH + 1];
+    if (P2P_MakeInitString(text.c_str(), made) != 0)
+        Usage("--p2pd: " + text + " is neither HOST:PORT nor an init string");
+    return made;
 }
 
 struct Parsed {
-  SimulatorOptions options;
-  int sd_clips = 0;
-  int sd_clip_seconds = 60;
-  bool sub_size_given = false;
+    SimulatorOptions options;
+    int sd_clips = 0;
+    int sd_clip_seconds = 60;
+    bool sub_size_given = false;
 };
 
 Parsed Parse(int argc, char** argv) {
-  Parsed parsed;
-  SimulatorOptions& o = parsed.options;
-  CameraConfig& c = o.camera;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= argc) Usage(option + " needs a value");
-      return argv[++i];
-    };
-    const auto size = [&](int* width, int* height) {
-      const std::string text = value();
-      const auto parsed_size = ParseSize(text);
-      if (!parsed_size) Usage(option + ": " + text + " is not WxH (even, 16 to 4096)");
-      *width = parsed_size->first;
-      *height = parsed_size->second;
-    };
-    if (option == "--help" || option == "-h") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    } else if (option == "--did") {
-      c.did = value();
-    } else if (option == "--user") {
-      c.user = value();
-    } else if (option == "--password") {
-      c.password = value();
-    } else if (option == "--count") {
-      o.count = ToInt(option, value(), 1, 4096);
-    } else if (option == "--video") {
-      const auto codec = ParseVideoCodec(value());
-      if (!codec) Usage("--video: h264 or hevc");
-      c.codec = *codec;
-    } else if (option == "--size") {
-      size(&c.main_width, &c.main_height);
-    } else if (option == "--sub-size") {
-      size(&c.sub_width, &c.sub_height);
-      parsed.sub_size_given = true;
-    } else if (option == "--fps") {
-      c.fps = ToInt(option, value(), 1, 60);
-    } else if (option == "--audio") {
-      const auto codec = ParseAudioCodec(value());
-      if (!codec) Usage("--audio: alaw, ulaw, aac or none");
-      c.audio = *codec;
-    } else if (option == "--input") {
-      o.media.input_path = value();
-    } else if (option == "--loop-seconds") {
-      o.media.loop_seconds = ToInt(option, value(), 1, 60);
-    } else if (option == "--sd") {
-      c.sd_folder = value();
-    } else if (option == "--sd-clips") {
-      parsed.sd_clips = ToInt(option, value(), 0, 1000);
-    } else if (option == "--sd-clip-seconds") {
-      parsed.sd_clip_seconds = ToInt(option, value(), 1, 3600);
-    } else if (option == "--p2pd") {
-      o.init_string = InitString(value());
-    } else if (option == "--listen") {
-      o.listen_address = value();
-    } else if (option == "--discovery-port") {
-      o.discovery_port = ToInt(option, value(), 0, 65535);
-    } else if (option == "--discovery-address") {
-      o.discovery_address = value();
-    } else if (option == "--refuse-stream") {
-      o.faults.refuse_stream = true;
-    } else if (option == "--drop-after") {
-      o.faults.drop_after_ms = ToInt(option, value(), 1, 86400) * 1000;
-    } else if (option == "--stall-replies") {
-      o.faults.stall_ms = ToInt(option, value(), -1, 3600000);
-    } else if (option == "--reply-fault") {
-      o.faults.reply = ToFault(option, value());
-    } else if (option == "--media-fault") {
-      o.faults.media = ToFault(option, value());
-    } else if (option == "--alternate-codec") {
-      o.faults.alternate_codec = true;
-    } else if (option == "--alternate-size") {
-      o.faults.alternate_size = true;
-    } else {
-      Usage("unknown option " + option);
+    Parsed parsed;
+    SimulatorOptions& o = parsed.options;
+    CameraConfig& c = o.camera;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Usage(option + " needs a value");
+            return argv[++i];
+        };
+        const auto size = [&](int* width, int* height) {
+            const std::string text = value();
+            const auto parsed_size = ParseSize(text);
+            if (!parsed_size) Usage(option + ": " + text + " is not WxH (even, 16 to 4096)");
+            *width = parsed_size->first;
+            *height = parsed_size->second;
+        };
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (option == "--did") {
+            c.did = value();
+        } else if (option == "--user") {
+            c.user = value();
+        } else if (option == "--password") {
+            c.password = value();
+        } else if (option == "--count") {
+            o.count = ToInt(option, value(), 1, 4096);
+        } else if (option == "--video") {
+            const auto codec = ParseVideoCodec(value());
+            if (!codec) Usage("--video: h264 or hevc");
+            c.codec = *codec;
+        } else if (option == "--size") {
+            size(&c.main_width, &c.main_height);
+        } else if (option == "--sub-size") {
+            size(&c.sub_width, &c.sub_height);
+            parsed.sub_size_given = true;
+        } else if (option == "--fps") {
+            c.fps = ToInt(option, value(), 1, 60);
+        } else if (option == "--audio") {
+            const auto codec = ParseAudioCodec(value());
+            if (!codec) Usage("--audio: alaw, ulaw, aac or none");
+            c.audio = *codec;
+        } else if (option == "--input") {
+            o.media.input_path = value();
+        } else if (option == "--loop-seconds") {
+            o.media.loop_seconds = ToInt(option, value(), 1, 60);
+        } else if (option == "--sd") {
+            c.sd_folder = value();
+        } else if (option == "--sd-clips") {
+            parsed.sd_clips = ToInt(option, value(), 0, 1000);
+        } else if (option == "--sd-clip-seconds") {
+            parsed.sd_clip_seconds = ToInt(option, value(), 1, 3600);
+        } else if (option == "--p2pd") {
+            o.init_string = InitString(value());
+        } else if (option == "--listen") {
+            o.listen_address = value();
+        } else if (option == "--discovery-port") {
+            o.discovery_port = ToInt(option, value(), 0, 65535);
+        } else if (option == "--discovery-address") {
+            o.discovery_address = value();
+        } else if (option == "--refuse-stream") {
+            o.faults.refuse_stream = true;
+        } else if (option == "--drop-after") {
+            o.faults.drop_after_ms = ToInt(option, value(), 1, 86400) * 1000;
+        } else if (option == "--stall-replies") {
+            o.faults.stall_ms = ToInt(option, value(), -1, 3600000);
+        } else if (option == "--reply-fault") {
+            o.faults.reply = ToFault(option, value());
+        } else if (option == "--media-fault") {
+            o.faults.media = ToFault(option, value());
+        } else if (option == "--alternate-codec") {
+            o.faults.alternate_codec = true;
+        } else if (option == "--alternate-size") {
+            o.faults.alternate_size = true;
+        } else {
+            Usage("unknown option " + option);
+        }
     }
-  }
-  if (!parsed.sub_size_given) {
-    // Half the main size, kept even.
-    c.sub_width = std::max(16, c.main_width / 4 * 2);
-    c.sub_height = std::max(16, c.main_height / 4 * 2);
-  }
-  if (parsed.sd_clips > 0 && c.sd_folder.empty()) Usage("--sd-clips needs --sd");
-  return parsed;
+    if (!parsed.sub_size_given) {
+        // Half the main size, kept even.
+        c.sub_width = std::max(16, c.main_width / 4 * 2);
+        c.sub_height = std::max(16, c.main_height / 4 * 2);
+    }
+    if (parsed.sd_clips > 0 && c.sd_folder.empty()) Usage("--sd-clips needs --sd");
+    return parsed;
 }
 
 // Recordings one after the other, the last ending at the camera's present (UTC).
 void FillMemoryCard(Simulator& simulator, const Parsed& parsed) {
-  const CameraConfig& c = parsed.options.camera;
-  std::filesystem::create_directories(c.sd_folder);
-  const auto video = simulator.media().Video({c.codec, c.main_width, c.main_height, c.fps});
-  const auto audio = simulator.media().Audio(c.audio);
-  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
-  for (int i = parsed.sd_clips; i > 0; --i) {
-    const int64_t start = now - int64_t{i} * parsed.sd_clip_seconds;
-    WriteSdClip(c.sd_folder, FromSeconds(start), parsed.sd_clip_seconds, 0, *video, *audio);
-  }
+    const CameraConfig& c = parsed.options.camera;
+    std::filesystem::create_directories(c.sd_folder);
+    const auto video = simulator.media().Video({c.codec, c.main_width, c.main_height, c.fps});
+    const auto audio = simulator.media().Audio(c.audio);
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    for (int i = parsed.sd_clips; i > 0; --i) {
+        const int64_t start = now - int64_t{i} * parsed.sd_clip_seconds;
+        WriteSdClip(c.sd_folder, FromSeconds(start), parsed.sd_clip_seconds, 0, *video, *audio);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Parsed parsed = Parse(argc, argv);
-  av_log_set_level(AV_LOG_ERROR);  // no encoder statistics on exit
-  // The workers inherit the blocked signals; the main thread takes them with sigwait.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const Parsed parsed = Parse(argc, argv);
+    av_log_set_level(AV_LOG_ERROR);  // no encoder statistics on exit
+    // The workers inherit the blocked signals; the main thread takes them with sigwait.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  SteadyClock clock;
-  Simulator simulator(parsed.options, clock);
-  try {
-    if (parsed.sd_clips > 0) FillMemoryCard(simulator, parsed);
-    simulator.Start();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "camsim: %s\n", error.what());
-    return 1;
-  }
-  const CameraConfig& c = parsed.options.camera;
-  std::printf("camsim: ready: %d camera%s %s..%s, main %dx%d sub %dx%d %s %d fps, audio %s",
-              simulator.size(), simulator.size() == 1 ? "" : "s", simulator.camera(0).config().did.c_str(),
-              simulator.camera(simulator.size() - 1).config().did.c_str(), c.main_width,
-              c.main_height, c.sub_width, c.sub_height, std::string(CommandLineName(c.codec)).c_str(),
-              c.fps, std::string(CommandLineName(c.audio)).c_str());
-  if (simulator.discovery_port() >= 0) {
-    std::printf(", discovery %s:%d", parsed.options.discovery_address.c_str(), simulator.discovery_port());
-  }
-  std::printf("\n");
-  std::fflush(stdout);
+    SteadyClock clock;
+    Simulator simulator(parsed.options, clock);
+    try {
+        if (parsed.sd_clips > 0) FillMemoryCard(simulator, parsed);
+        simulator.Start();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "camsim: %s\n", error.what());
+        return 1;
+    }
+    const CameraConfig& c = parsed.options.camera;
+    std::printf("camsim: ready: %d camera%s %s..%s, main %dx%d sub %dx%d %s %d fps, audio %s",
+                simulator.size(), simulator.size() == 1 ? "" : "s", simulator.camera(0).config().did.c_str(),
+                simulator.camera(simulator.size() - 1).config().did.c_str(), c.main_width, c.main_height,
+                c.sub_width, c.sub_height, std::string(CommandLineName(c.codec)).c_str(), c.fps,
+                std::string(CommandLineName(c.audio)).c_str());
+    if (simulator.discovery_port() >= 0) {
+        std::printf(", discovery %s:%d", parsed.options.discovery_address.c_str(),
+                    simulator.discovery_port());
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 
-  int received = 0;
-  sigwait(&signals, &received);
-  simulator.Stop();
-  return 0;
+    int received = 0;
+    sigwait(&signals, &received);
+    simulator.Stop();
+    return 0;
 }

@@ -14,37 +14,36 @@ namespace camsim {
 namespace {
 
 class P2pLink final : public DeviceLink {
- public:
-  explicit P2pLink(int session) : session_(session) {}
-  ~P2pLink() override { Close(); }
+public:
+    explicit P2pLink(int session) : session_(session) {}
+    ~P2pLink() override { Close(); }
 
-  int Read(int channel, uint8_t* data, int* size, int timeout_ms) override {
-    const int result = PPCS_Read(session_, static_cast<unsigned char>(channel),
-                                 reinterpret_cast<char*>(data), size,
-                                 static_cast<unsigned>(timeout_ms));
-    return result == PPCS_ERR_TIMEOUT ? kLinkTimeout : result;
-  }
-
-  int Write(int channel, const uint8_t* data, int size) override {
-    return PPCS_Write(session_, static_cast<unsigned char>(channel),
-                      reinterpret_cast<const char*>(data), size);
-  }
-
-  int64_t Queued(int channel) override {
-    unsigned int queued = 0;
-    if (PPCS_Check_Buffer(session_, static_cast<unsigned char>(channel), &queued, nullptr) < 0) {
-      return 0;
+    int Read(int channel, uint8_t* data, int* size, int timeout_ms) override {
+        const int result = PPCS_Read(session_, static_cast<unsigned char>(channel),
+                                     reinterpret_cast<char*>(data), size, static_cast<unsigned>(timeout_ms));
+        return result == PPCS_ERR_TIMEOUT ? kLinkTimeout : result;
     }
-    return queued;
-  }
 
-  void Close() override {
-    if (!closed_.exchange(true)) PPCS_Close(session_);
-  }
+    int Write(int channel, const uint8_t* data, int size) override {
+        return PPCS_Write(session_, static_cast<unsigned char>(channel), reinterpret_cast<const char*>(data),
+                          size);
+    }
 
- private:
-  const int session_;
-  std::atomic<bool> closed_{false};
+    int64_t Queued(int channel) override {
+        unsigned int queued = 0;
+        if (PPCS_Check_Buffer(session_, static_cast<unsigned char>(channel), &queued, nullptr) < 0) {
+            return 0;
+        }
+        return queued;
+    }
+
+    void Close() override {
+        if (!closed_.exchange(true)) PPCS_Close(session_);
+    }
+
+private:
+    const int session_;
+    std::atomic<bool> closed_{false};
 };
 
 }  // namespace
@@ -55,29 +54,29 @@ P2pTransport::P2pTransport(std::string init_string, std::string listen_address)
     : init_string_(std::move(init_string)), listen_address_(std::move(listen_address)) {}
 
 int P2pTransport::Register(const std::string& did) {
-  st_P2P_DeviceOptions options{};
-  options.listenAddress = listen_address_.c_str();
-  const int device = P2P_DeviceRegister(init_string_.c_str(), did.c_str(), &options);
-  if (device < 0) {
-    throw std::runtime_error("cannot register " + did + " with p2pd (error " +
-                             std::to_string(device) + ")");
-  }
-  return device;
+    st_P2P_DeviceOptions options{};
+    options.listenAddress = listen_address_.c_str();
+    const int device = P2P_DeviceRegister(init_string_.c_str(), did.c_str(), &options);
+    if (device < 0) {
+        throw std::runtime_error("cannot register " + did + " with p2pd (error " + std::to_string(device) +
+                                 ")");
+    }
+    return device;
 }
 
 std::unique_ptr<DeviceLink> P2pTransport::Accept(int timeout_ms, int* registration) {
-  const int session = P2P_DeviceAccept(-1, static_cast<unsigned>(timeout_ms), registration);
-  if (session == PPCS_ERR_TIMEOUT) return nullptr;
-  if (session >= 0) last_error_ = 0;
-  if (session < 0) {
-    // No registration takes sessions (for example p2pd went away): say so once, do not spin.
-    if (session != last_error_.exchange(session)) {
-      Log("accepting sessions failed (error " + std::to_string(session) + ")");
+    const int session = P2P_DeviceAccept(-1, static_cast<unsigned>(timeout_ms), registration);
+    if (session == PPCS_ERR_TIMEOUT) return nullptr;
+    if (session >= 0) last_error_ = 0;
+    if (session < 0) {
+        // No registration takes sessions (for example p2pd went away): say so once, do not spin.
+        if (session != last_error_.exchange(session)) {
+            Log("accepting sessions failed (error " + std::to_string(session) + ")");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout_ms, 200)));
+        return nullptr;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout_ms, 200)));
-    return nullptr;
-  }
-  return MakeP2pLink(session);
+    return MakeP2pLink(session);
 }
 
 void P2pTransport::Unregister(int registration) { P2P_DeviceUnregister(registration); }

@@ -25,319 +25,316 @@ constexpr uint32_t kOversizeFrame = 0x100000 + 1;
 constexpr uint32_t kOversizeReply = 8192;
 
 std::vector<uint8_t> Garbage(size_t size) {
-  std::minstd_rand random(static_cast<unsigned>(size));
-  std::vector<uint8_t> bytes(size);
-  for (auto& byte : bytes) byte = static_cast<uint8_t>(random() % 0x7F + 0x80);  // never JSON
-  return bytes;
+    std::minstd_rand random(static_cast<unsigned>(size));
+    std::vector<uint8_t> bytes(size);
+    for (auto& byte : bytes) byte = static_cast<uint8_t>(random() % 0x7F + 0x80);  // never JSON
+    return bytes;
 }
 
 bool WriteAll(DeviceLink& link, int channel, const std::vector<uint8_t>& bytes) {
-  return link.Write(channel, bytes.data(), static_cast<int>(bytes.size())) >= 0;
+    return link.Write(channel, bytes.data(), static_cast<int>(bytes.size())) >= 0;
 }
 
 }  // namespace
 
-Session::Session(Camera& camera, std::unique_ptr<DeviceLink> link)
-    : camera_(camera), link_(std::move(link)) {
-  const int drop_after = camera_.faults_.drop_after_ms;
-  if (drop_after > 0) {
-    const int64_t at = camera_.clock_.NowMs() + drop_after;
-    dropper_ = std::jthread([this, at](std::stop_token stop) {
-      if (camera_.clock_.WaitUntil(at, stop)) link_->Close();
-    });
-  }
-  commands_ = std::jthread([this](std::stop_token stop) { RunCommands(stop); });
+Session::Session(Camera& camera, std::unique_ptr<DeviceLink> link) : camera_(camera), link_(std::move(link)) {
+    const int drop_after = camera_.faults_.drop_after_ms;
+    if (drop_after > 0) {
+        const int64_t at = camera_.clock_.NowMs() + drop_after;
+        dropper_ = std::jthread([this, at](std::stop_token stop) {
+            if (camera_.clock_.WaitUntil(at, stop)) link_->Close();
+        });
+    }
+    commands_ = std::jthread([this](std::stop_token stop) { RunCommands(stop); });
 }
 
 Session::~Session() {
-  link_->Close();
-  // Each jthread member asks its worker to stop and joins it on destruction.
+    link_->Close();
+    // Each jthread member asks its worker to stop and joins it on destruction.
 }
 
 void Session::RunCommands(std::stop_token stop) {
-  std::vector<uint8_t> request;
-  for (;;) {
-    uint8_t header_bytes[kMessageHeaderSize];
-    if (!ReadExact(*link_, kChannelCommand, header_bytes, kMessageHeaderSize, stop)) break;
-    const MessageHeader header = DecodeHeader(std::span<const uint8_t, kMessageHeaderSize>(header_bytes));
-    if (header.length > kMaxRequestBytes) {
-      Log(camera_.config_.did + ": request of " + std::to_string(header.length) +
-          " bytes, closing the session");
-      break;
+    std::vector<uint8_t> request;
+    for (;;) {
+        uint8_t header_bytes[kMessageHeaderSize];
+        if (!ReadExact(*link_, kChannelCommand, header_bytes, kMessageHeaderSize, stop)) break;
+        const MessageHeader header = DecodeHeader(std::span<const uint8_t, kMessageHeaderSize>(header_bytes));
+        if (header.length > kMaxRequestBytes) {
+            Log(camera_.config_.did + ": request of " + std::to_string(header.length) +
+                " bytes, closing the session");
+            break;
+        }
+        request.resize(header.length);
+        if (!ReadExact(*link_, kChannelCommand, request.data(), static_cast<int>(header.length), stop)) {
+            break;
+        }
+        // The faults in effect when the command came.
+        const int stall = camera_.faults_.stall_ms;
+        const MessageFault reply_fault = camera_.faults_.reply;
+        Outcome outcome = camera_.Update([&](CameraState& state) {
+            CommandContext context{camera_.config_, camera_.table_, state,
+                                   state_,          camera_.sd_,    camera_.clock_.NowMs()};
+            context.refuse_stream = camera_.faults_.refuse_stream;
+            context.alternate_codec = camera_.faults_.alternate_codec;
+            context.alternate_size = camera_.faults_.alternate_size;
+            return HandleCommand(context, {reinterpret_cast<const char*>(request.data()), request.size()});
+        });
+        // What a command stops has stopped when its reply arrives; what it starts, starts after.
+        const bool stops = std::holds_alternative<effect::StopLive>(outcome.effect) ||
+                           std::holds_alternative<effect::StopPlayback>(outcome.effect) ||
+                           std::holds_alternative<effect::TogglePlayback>(outcome.effect) ||
+                           std::holds_alternative<effect::StopTalk>(outcome.effect);
+        if (stops) Apply(std::move(outcome.effect));
+        if (!SendReply(header.code, outcome.reply, stall, reply_fault, stop)) break;
+        if (!stops) Apply(std::move(outcome.effect));
     }
-    request.resize(header.length);
-    if (!ReadExact(*link_, kChannelCommand, request.data(), static_cast<int>(header.length), stop)) {
-      break;
-    }
-    // The faults in effect when the command came.
-    const int stall = camera_.faults_.stall_ms;
-    const MessageFault reply_fault = camera_.faults_.reply;
-    Outcome outcome = camera_.Update([&](CameraState& state) {
-      CommandContext context{camera_.config_, camera_.table_, state, state_, camera_.sd_,
-                             camera_.clock_.NowMs()};
-      context.refuse_stream = camera_.faults_.refuse_stream;
-      context.alternate_codec = camera_.faults_.alternate_codec;
-      context.alternate_size = camera_.faults_.alternate_size;
-      return HandleCommand(context, {reinterpret_cast<const char*>(request.data()), request.size()});
-    });
-    // What a command stops has stopped when its reply arrives; what it starts, starts after.
-    const bool stops = std::holds_alternative<effect::StopLive>(outcome.effect) ||
-                       std::holds_alternative<effect::StopPlayback>(outcome.effect) ||
-                       std::holds_alternative<effect::TogglePlayback>(outcome.effect) ||
-                       std::holds_alternative<effect::StopTalk>(outcome.effect);
-    if (stops) Apply(std::move(outcome.effect));
-    if (!SendReply(header.code, outcome.reply, stall, reply_fault, stop)) break;
-    if (!stops) Apply(std::move(outcome.effect));
-  }
-  link_->Close();
-  finished_ = true;
+    link_->Close();
+    finished_ = true;
 }
 
 bool Session::SendReply(uint32_t code, const std::string& reply, int stall, MessageFault fault,
                         std::stop_token stop) {
-  if (stall < 0) return true;  // the reply never comes; the session goes on
-  if (stall > 0 && !camera_.clock_.WaitUntil(camera_.clock_.NowMs() + stall, stop)) return false;
+    if (stall < 0) return true;  // the reply never comes; the session goes on
+    if (stall > 0 && !camera_.clock_.WaitUntil(camera_.clock_.NowMs() + stall, stop)) return false;
 
-  std::vector<uint8_t> payload(reply.begin(), reply.end());
-  if (fault == MessageFault::kGarbage) payload = Garbage(256);
-  if (fault == MessageFault::kOversize) {
-    // Still one JSON object, padded beyond the receivers' 4096-byte buffers.
-    payload.pop_back();
-    const std::string padding = ",\"padding\":\"" + std::string(kOversizeReply, 'x') + "\"}";
-    payload.insert(payload.end(), padding.begin(), padding.end());
-  }
-  const auto header = EncodeHeader({static_cast<uint32_t>(payload.size()), code, 0});
-  std::vector<uint8_t> message(header.begin(), header.end());
-  if (fault == MessageFault::kTruncated) {
-    // The header promises the whole reply; half of it comes, then the session ends.
-    message.insert(message.end(), payload.begin(), payload.begin() + payload.size() / 2);
-    WriteAll(*link_, kChannelCommand, message);
-    return false;
-  }
-  message.insert(message.end(), payload.begin(), payload.end());
-  return WriteAll(*link_, kChannelCommand, message);
+    std::vector<uint8_t> payload(reply.begin(), reply.end());
+    if (fault == MessageFault::kGarbage) payload = Garbage(256);
+    if (fault == MessageFault::kOversize) {
+        // Still one JSON object, padded beyond the receivers' 4096-byte buffers.
+        payload.pop_back();
+        const std::string padding = ",\"padding\":\"" + std::string(kOversizeReply, 'x') + "\"}";
+        payload.insert(payload.end(), padding.begin(), padding.end());
+    }
+    const auto header = EncodeHeader({static_cast<uint32_t>(payload.size()), code, 0});
+    std::vector<uint8_t> message(header.begin(), header.end());
+    if (fault == MessageFault::kTruncated) {
+        // The header promises the whole reply; half of it comes, then the session ends.
+        message.insert(message.end(), payload.begin(), payload.begin() + payload.size() / 2);
+        WriteAll(*link_, kChannelCommand, message);
+        return false;
+    }
+    message.insert(message.end(), payload.begin(), payload.end());
+    return WriteAll(*link_, kChannelCommand, message);
 }
 
 void Session::Apply(Effect effect) {
-  std::visit(
-      [this](auto&& action) {
-        using Action = std::decay_t<decltype(action)>;
-        if constexpr (std::is_same_v<Action, effect::StartLive>) {
-          live_ = {};  // the previous stream ends before the new one starts
-          live_ = std::jthread([this, live = action](std::stop_token stop) { StreamLive(stop, live); });
-        } else if constexpr (std::is_same_v<Action, effect::StopLive>) {
-          live_ = {};
-        } else if constexpr (std::is_same_v<Action, effect::StartPlayback>) {
-          playback_ = {};
-          {
-            std::lock_guard lock(pause_mutex_);
-            paused_ = false;
-          }
-          playback_ = std::jthread(
-              [this, playback = action](std::stop_token stop) { PlayRecordings(stop, playback); });
-        } else if constexpr (std::is_same_v<Action, effect::TogglePlayback>) {
-          std::lock_guard lock(pause_mutex_);
-          paused_ = !paused_;
-          pause_changed_.notify_all();
-        } else if constexpr (std::is_same_v<Action, effect::StopPlayback>) {
-          playback_ = {};
-        } else if constexpr (std::is_same_v<Action, effect::StartTalk>) {
-          if (!talk_.joinable()) {
-            talk_ = std::jthread([this](std::stop_token stop) { ReceiveTalk(stop); });
-          }
-        } else if constexpr (std::is_same_v<Action, effect::StopTalk>) {
-          talk_ = {};
-        } else if constexpr (std::is_same_v<Action, effect::ReceiveUpload>) {
-          upload_ = {};
-          upload_ = std::jthread(
-              [this, upload = action](std::stop_token stop) { ReceiveUpload(stop, upload); });
-        } else if constexpr (std::is_same_v<Action, effect::SendDownload>) {
-          download_ = {};
-          download_ = std::jthread(
-              [this, download = action](std::stop_token stop) { SendDownload(stop, download); });
-        }
-      },
-      std::move(effect));
+    std::visit(
+        [this](auto&& action) {
+            using Action = std::decay_t<decltype(action)>;
+            if constexpr (std::is_same_v<Action, effect::StartLive>) {
+                live_ = {};  // the previous stream ends before the new one starts
+                live_ = std::jthread([this, live = action](std::stop_token stop) { StreamLive(stop, live); });
+            } else if constexpr (std::is_same_v<Action, effect::StopLive>) {
+                live_ = {};
+            } else if constexpr (std::is_same_v<Action, effect::StartPlayback>) {
+                playback_ = {};
+                {
+                    std::lock_guard lock(pause_mutex_);
+                    paused_ = false;
+                }
+                playback_ = std::jthread(
+                    [this, playback = action](std::stop_token stop) { PlayRecordings(stop, playback); });
+            } else if constexpr (std::is_same_v<Action, effect::TogglePlayback>) {
+                std::lock_guard lock(pause_mutex_);
+                paused_ = !paused_;
+                pause_changed_.notify_all();
+            } else if constexpr (std::is_same_v<Action, effect::StopPlayback>) {
+                playback_ = {};
+            } else if constexpr (std::is_same_v<Action, effect::StartTalk>) {
+                if (!talk_.joinable()) {
+                    talk_ = std::jthread([this](std::stop_token stop) { ReceiveTalk(stop); });
+                }
+            } else if constexpr (std::is_same_v<Action, effect::StopTalk>) {
+                talk_ = {};
+            } else if constexpr (std::is_same_v<Action, effect::ReceiveUpload>) {
+                upload_ = {};
+                upload_ = std::jthread(
+                    [this, upload = action](std::stop_token stop) { ReceiveUpload(stop, upload); });
+            } else if constexpr (std::is_same_v<Action, effect::SendDownload>) {
+                download_ = {};
+                download_ = std::jthread(
+                    [this, download = action](std::stop_token stop) { SendDownload(stop, download); });
+            }
+        },
+        std::move(effect));
 }
 
-bool Session::SendVideo(const std::vector<uint8_t>& data, bool key, uint16_t codec,
-                        uint32_t timestamp, int channel, bool& skipping) {
-  switch (camera_.faults_.media.exchange(MessageFault::kNone)) {
-    case MessageFault::kGarbage:
-      return WriteAll(*link_, channel, Garbage(64));
-    case MessageFault::kOversize: {
-      const std::vector<uint8_t> big(kOversizeFrame, 0);
-      return WriteAll(*link_, channel, BuildMediaMessage(kCodeVideoFrame, {codec, 0, timestamp}, big));
+bool Session::SendVideo(const std::vector<uint8_t>& data, bool key, uint16_t codec, uint32_t timestamp,
+                        int channel, bool& skipping) {
+    switch (camera_.faults_.media.exchange(MessageFault::kNone)) {
+        case MessageFault::kGarbage: return WriteAll(*link_, channel, Garbage(64));
+        case MessageFault::kOversize: {
+            const std::vector<uint8_t> big(kOversizeFrame, 0);
+            return WriteAll(*link_, channel, BuildMediaMessage(kCodeVideoFrame, {codec, 0, timestamp}, big));
+        }
+        case MessageFault::kTruncated: {
+            // A payload length below the 16 bytes of frame information.
+            std::vector<uint8_t> message(kMessageHeaderSize + 8, 0);
+            const auto header = EncodeHeader({8, kCodeVideoFrame, 0});
+            std::copy(header.begin(), header.end(), message.begin());
+            return WriteAll(*link_, channel, message);
+        }
+        case MessageFault::kNone: break;
     }
-    case MessageFault::kTruncated: {
-      // A payload length below the 16 bytes of frame information.
-      std::vector<uint8_t> message(kMessageHeaderSize + 8, 0);
-      const auto header = EncodeHeader({8, kCodeVideoFrame, 0});
-      std::copy(header.begin(), header.end(), message.begin());
-      return WriteAll(*link_, channel, message);
+    if (link_->Queued(channel) > kMaxQueuedVideo) skipping = true;
+    if (skipping) {
+        if (!key || link_->Queued(channel) > kMaxQueuedVideo) return true;
+        skipping = false;
     }
-    case MessageFault::kNone:
-      break;
-  }
-  if (link_->Queued(channel) > kMaxQueuedVideo) skipping = true;
-  if (skipping) {
-    if (!key || link_->Queued(channel) > kMaxQueuedVideo) return true;
-    skipping = false;
-  }
-  const FrameInfo info{codec, static_cast<uint8_t>(key ? kFrameFlagKey : 0), timestamp};
-  return WriteAll(*link_, channel, BuildMediaMessage(kCodeVideoFrame, info, data));
+    const FrameInfo info{codec, static_cast<uint8_t>(key ? kFrameFlagKey : 0), timestamp};
+    return WriteAll(*link_, channel, BuildMediaMessage(kCodeVideoFrame, info, data));
 }
 
 void Session::StreamLive(std::stop_token stop, effect::StartLive live) {
-  std::shared_ptr<const VideoLoop> video;
-  std::shared_ptr<const AudioLoop> audio;
-  try {
-    video = camera_.media_.Video(live.video);
-    if (live.audio != AudioCodec::kNone) audio = camera_.media_.Audio(live.audio);
-  } catch (const std::exception& error) {
-    Log(camera_.config_.did + ": no stream: " + error.what());
-    link_->Close();
-    return;
-  }
-  if (audio && audio->frames.empty()) audio.reset();
-  bool skipping = false;
-  Clock& clock = camera_.clock_;
-  const int64_t start = clock.NowMs();
-  const uint16_t video_codec = FrameCodecOf(live.video.codec);
-  const uint16_t audio_codec = FrameCodecOf(live.audio);
-  int64_t pictures = 0;
-  int64_t sounds = 0;
-  for (;;) {
-    // Both run on one timeline, so their timestamps agree.
-    const int64_t picture_due = start + pictures * 1000 / live.video.fps;
-    const int64_t sound_due =
-        audio ? start + sounds * audio->samples_per_frame * 1000 / audio->sample_rate : INT64_MAX;
-    const bool picture = picture_due <= sound_due;
-    if (!clock.WaitUntil(picture ? picture_due : sound_due, stop)) return;
-    bool sent = true;
-    if (picture) {
-      const auto& unit = video->units[pictures % video->units.size()];
-      sent = SendVideo(unit.data, unit.key, video_codec, static_cast<uint32_t>(picture_due),
-                       kChannelVideo, skipping);
-      ++pictures;
-    } else {
-      const auto& frame = audio->frames[sounds % audio->frames.size()];
-      if (link_->Queued(kChannelAudio) <= kMaxQueuedAudio) {
-        sent = WriteAll(*link_, kChannelAudio,
-                        BuildMediaMessage(kCodeAudioFrame,
-                                          {audio_codec, 0, static_cast<uint32_t>(sound_due)}, frame));
-      }
-      ++sounds;
+    std::shared_ptr<const VideoLoop> video;
+    std::shared_ptr<const AudioLoop> audio;
+    try {
+        video = camera_.media_.Video(live.video);
+        if (live.audio != AudioCodec::kNone) audio = camera_.media_.Audio(live.audio);
+    } catch (const std::exception& error) {
+        Log(camera_.config_.did + ": no stream: " + error.what());
+        link_->Close();
+        return;
     }
-    if (!sent) return;
-  }
+    if (audio && audio->frames.empty()) audio.reset();
+    bool skipping = false;
+    Clock& clock = camera_.clock_;
+    const int64_t start = clock.NowMs();
+    const uint16_t video_codec = FrameCodecOf(live.video.codec);
+    const uint16_t audio_codec = FrameCodecOf(live.audio);
+    int64_t pictures = 0;
+    int64_t sounds = 0;
+    for (;;) {
+        // Both run on one timeline, so their timestamps agree.
+        const int64_t picture_due = start + pictures * 1000 / live.video.fps;
+        const int64_t sound_due =
+            audio ? start + sounds * audio->samples_per_frame * 1000 / audio->sample_rate : INT64_MAX;
+        const bool picture = picture_due <= sound_due;
+        if (!clock.WaitUntil(picture ? picture_due : sound_due, stop)) return;
+        bool sent = true;
+        if (picture) {
+            const auto& unit = video->units[pictures % video->units.size()];
+            sent = SendVideo(unit.data, unit.key, video_codec, static_cast<uint32_t>(picture_due),
+                             kChannelVideo, skipping);
+            ++pictures;
+        } else {
+            const auto& frame = audio->frames[sounds % audio->frames.size()];
+            if (link_->Queued(kChannelAudio) <= kMaxQueuedAudio) {
+                sent = WriteAll(*link_, kChannelAudio,
+                                BuildMediaMessage(kCodeAudioFrame,
+                                                  {audio_codec, 0, static_cast<uint32_t>(sound_due)}, frame));
+            }
+            ++sounds;
+        }
+        if (!sent) return;
+    }
 }
 
 bool Session::WaitWhilePaused(std::stop_token stop) {
-  std::unique_lock lock(pause_mutex_);
-  return pause_changed_.wait(lock, stop, [this] { return !paused_; });
+    std::unique_lock lock(pause_mutex_);
+    return pause_changed_.wait(lock, stop, [this] { return !paused_; });
 }
 
 void Session::PlayRecordings(std::stop_token stop, effect::StartPlayback playback) {
-  Clock& clock = camera_.clock_;
-  bool skipping = false;
-  for (size_t index = 0; index < playback.recordings.size(); ++index) {
-    const SdRecording& recording = playback.recordings[index];
-    std::optional<ClipReader> reader;
-    try {
-      reader.emplace(camera_.sd_.PathOf(recording.name));
-    } catch (const std::exception& error) {
-      Log(camera_.config_.did + ": skipping " + recording.name + ": " + error.what());
-      continue;
+    Clock& clock = camera_.clock_;
+    bool skipping = false;
+    for (size_t index = 0; index < playback.recordings.size(); ++index) {
+        const SdRecording& recording = playback.recordings[index];
+        std::optional<ClipReader> reader;
+        try {
+            reader.emplace(camera_.sd_.PathOf(recording.name));
+        } catch (const std::exception& error) {
+            Log(camera_.config_.did + ": skipping " + recording.name + ": " + error.what());
+            continue;
+        }
+        if (index == 0 && playback.offset_ms > 0) reader->Seek(playback.offset_ms);
+        // Timestamps count from the requested day's midnight; each file starts at once after the
+        // previous one, gaps between recordings are not waited for.
+        const int64_t file_base = (recording.start - playback.day_start) * 1000;
+        const uint16_t video_codec = FrameCodecOf(reader->video_codec());
+        const uint16_t audio_codec = FrameCodecOf(reader->audio_codec());
+        bool started = false;
+        int64_t anchor_clock = 0, anchor_ms = 0;
+        while (auto packet = reader->Next()) {
+            if (!started) {
+                if (!packet->video || !packet->key) continue;  // start on a key frame
+                started = true;
+                anchor_clock = clock.NowMs();
+                anchor_ms = packet->ms;
+            }
+            if (!clock.WaitUntil(anchor_clock + (packet->ms - anchor_ms), stop)) return;
+            // A pause holds the packet that is due; the time paused shifts the rest.
+            const int64_t paused_at = clock.NowMs();
+            if (!WaitWhilePaused(stop)) return;
+            anchor_clock += clock.NowMs() - paused_at;
+            const auto timestamp = static_cast<uint32_t>(file_base + packet->ms);
+            const bool sent =
+                packet->video
+                    ? SendVideo(packet->data, packet->key, video_codec, timestamp, kChannelPlayback, skipping)
+                    : WriteAll(*link_, kChannelPlayback,
+                               BuildMediaMessage(kCodeAudioFrame, {audio_codec, 0, timestamp}, packet->data));
+            if (!sent) return;
+        }
     }
-    if (index == 0 && playback.offset_ms > 0) reader->Seek(playback.offset_ms);
-    // Timestamps count from the requested day's midnight; each file starts at once after the
-    // previous one, gaps between recordings are not waited for.
-    const int64_t file_base = (recording.start - playback.day_start) * 1000;
-    const uint16_t video_codec = FrameCodecOf(reader->video_codec());
-    const uint16_t audio_codec = FrameCodecOf(reader->audio_codec());
-    bool started = false;
-    int64_t anchor_clock = 0, anchor_ms = 0;
-    while (auto packet = reader->Next()) {
-      if (!started) {
-        if (!packet->video || !packet->key) continue;  // start on a key frame
-        started = true;
-        anchor_clock = clock.NowMs();
-        anchor_ms = packet->ms;
-      }
-      if (!clock.WaitUntil(anchor_clock + (packet->ms - anchor_ms), stop)) return;
-      // A pause holds the packet that is due; the time paused shifts the rest.
-      const int64_t paused_at = clock.NowMs();
-      if (!WaitWhilePaused(stop)) return;
-      anchor_clock += clock.NowMs() - paused_at;
-      const auto timestamp = static_cast<uint32_t>(file_base + packet->ms);
-      const bool sent =
-          packet->video
-              ? SendVideo(packet->data, packet->key, video_codec, timestamp, kChannelPlayback, skipping)
-              : WriteAll(*link_, kChannelPlayback,
-                         BuildMediaMessage(kCodeAudioFrame, {audio_codec, 0, timestamp}, packet->data));
-      if (!sent) return;
-    }
-  }
 }
 
 void Session::ReceiveTalk(std::stop_token stop) {
-  std::vector<uint8_t> payload;
-  for (;;) {
-    uint8_t header_bytes[kMessageHeaderSize];
-    if (!ReadExact(*link_, kChannelTalk, header_bytes, kMessageHeaderSize, stop)) return;
-    const MessageHeader header = DecodeHeader(std::span<const uint8_t, kMessageHeaderSize>(header_bytes));
-    if (header.length < kFrameInfoSize || header.length > kMaxRequestBytes) {
-      Log(camera_.config_.did + ": bad talk frame, closing the session");
-      link_->Close();
-      return;
+    std::vector<uint8_t> payload;
+    for (;;) {
+        uint8_t header_bytes[kMessageHeaderSize];
+        if (!ReadExact(*link_, kChannelTalk, header_bytes, kMessageHeaderSize, stop)) return;
+        const MessageHeader header = DecodeHeader(std::span<const uint8_t, kMessageHeaderSize>(header_bytes));
+        if (header.length < kFrameInfoSize || header.length > kMaxRequestBytes) {
+            Log(camera_.config_.did + ": bad talk frame, closing the session");
+            link_->Close();
+            return;
+        }
+        payload.resize(header.length);
+        if (!ReadExact(*link_, kChannelTalk, payload.data(), static_cast<int>(header.length), stop)) return;
+        camera_.Update([&](CameraState& state) {
+            auto& kept = state.talk_payloads;
+            if (kept.size() == kMaxTalkFramesKept) kept.erase(kept.begin());
+            kept.emplace_back(payload.begin() + kFrameInfoSize, payload.end());
+        });
     }
-    payload.resize(header.length);
-    if (!ReadExact(*link_, kChannelTalk, payload.data(), static_cast<int>(header.length), stop)) return;
-    camera_.Update([&](CameraState& state) {
-      auto& kept = state.talk_payloads;
-      if (kept.size() == kMaxTalkFramesKept) kept.erase(kept.begin());
-      kept.emplace_back(payload.begin() + kFrameInfoSize, payload.end());
-    });
-  }
 }
 
 void Session::ReceiveUpload(std::stop_token stop, effect::ReceiveUpload upload) {
-  camera_.Update([&](CameraState& state) {
-    Upload& held = state.uploads[upload.name];
-    held.declared_size = upload.size;
-    held.bytes.resize(upload.offset);
-  });
-  uint64_t have = upload.offset;
-  uint8_t chunk[kTransferChunk];
-  while (have < upload.size && !stop.stop_requested()) {
-    int size = static_cast<int>(std::min<uint64_t>(kTransferChunk, upload.size - have));
-    const int result = link_->Read(kChannelUpload, chunk, &size, 200);
-    if (size > 0) {
-      camera_.Update([&](CameraState& state) {
-        auto& bytes = state.uploads[upload.name].bytes;
-        bytes.insert(bytes.end(), chunk, chunk + size);
-      });
-      have += static_cast<uint64_t>(size);
+    camera_.Update([&](CameraState& state) {
+        Upload& held = state.uploads[upload.name];
+        held.declared_size = upload.size;
+        held.bytes.resize(upload.offset);
+    });
+    uint64_t have = upload.offset;
+    uint8_t chunk[kTransferChunk];
+    while (have < upload.size && !stop.stop_requested()) {
+        int size = static_cast<int>(std::min<uint64_t>(kTransferChunk, upload.size - have));
+        const int result = link_->Read(kChannelUpload, chunk, &size, 200);
+        if (size > 0) {
+            camera_.Update([&](CameraState& state) {
+                auto& bytes = state.uploads[upload.name].bytes;
+                bytes.insert(bytes.end(), chunk, chunk + size);
+            });
+            have += static_cast<uint64_t>(size);
+        }
+        if (result != 0 && result != kLinkTimeout) return;  // the part received stays for a resume
     }
-    if (result != 0 && result != kLinkTimeout) return;  // the part received stays for a resume
-  }
 }
 
 void Session::SendDownload(std::stop_token stop, effect::SendDownload download) {
-  std::ifstream file(download.path, std::ios::binary);
-  file.seekg(static_cast<std::streamoff>(download.offset));
-  uint64_t left = download.size;
-  std::vector<uint8_t> chunk(kTransferChunk);
-  while (left > 0 && !stop.stop_requested() && file) {
-    file.read(reinterpret_cast<char*>(chunk.data()),
-              static_cast<std::streamsize>(std::min<uint64_t>(kTransferChunk, left)));
-    const auto got = static_cast<int>(file.gcount());
-    if (got <= 0) break;
-    if (link_->Write(kChannelDownload, chunk.data(), got) < 0) return;
-    left -= static_cast<uint64_t>(got);
-  }
-  if (left > 0) Log(camera_.config_.did + ": " + download.path + " ended early");
+    std::ifstream file(download.path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(download.offset));
+    uint64_t left = download.size;
+    std::vector<uint8_t> chunk(kTransferChunk);
+    while (left > 0 && !stop.stop_requested() && file) {
+        file.read(reinterpret_cast<char*>(chunk.data()),
+                  static_cast<std::streamsize>(std::min<uint64_t>(kTransferChunk, left)));
+        const auto got = static_cast<int>(file.gcount());
+        if (got <= 0) break;
+        if (link_->Write(kChannelDownload, chunk.data(), got) < 0) return;
+        left -= static_cast<uint64_t>(got);
+    }
+    if (left > 0) Log(camera_.config_.did + ": " + download.path + " ended early");
 }
 
 }  // namespace camsim

@@ -20,131 +20,135 @@ using testing::ProtocolClient;
 std::string g_init_string;  // of the p2pd this test process runs
 
 class P2pService : public ::testing::Environment {
- public:
-  void SetUp() override {
-    p2pd_ = std::make_unique<testing::ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
-    ASSERT_TRUE(p2pd_->started());
-    const auto ready = p2pd_->ReadLine(10000);
-    ASSERT_TRUE(ready);
-    const size_t init = ready->find(" init ");
-    ASSERT_NE(init, std::string::npos) << *ready;
-    g_init_string = ready->substr(init + 6);
-    ASSERT_EQ(PPCS_Initialize(g_init_string.c_str()), PPCS_OK);
-  }
-  void TearDown() override {
-    PPCS_DeInitialize();
-    p2pd_.reset();
-  }
+public:
+    void SetUp() override {
+        p2pd_ =
+            std::make_unique<testing::ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
+        ASSERT_TRUE(p2pd_->started());
+        const auto ready = p2pd_->ReadLine(10000);
+        ASSERT_TRUE(ready);
+        const size_t init = ready->find(" init ");
+        ASSERT_NE(init, std::string::npos) << *ready;
+        g_init_string = ready->substr(init + 6);
+        ASSERT_EQ(PPCS_Initialize(g_init_string.c_str()), PPCS_OK);
+    }
+    void TearDown() override {
+        PPCS_DeInitialize();
+        p2pd_.reset();
+    }
 
- private:
-  std::unique_ptr<testing::ChildProcess> p2pd_;
+private:
+    std::unique_ptr<testing::ChildProcess> p2pd_;
 };
 
 const auto* const kService = ::testing::AddGlobalTestEnvironment(new P2pService);
 
 std::unique_ptr<DeviceLink> Connect(const std::string& did) {
-  const int session = PPCS_Connect(did.c_str(), 1, 0);
-  EXPECT_GE(session, 0) << did;
-  return session >= 0 ? MakeP2pLink(session) : nullptr;
+    const int session = PPCS_Connect(did.c_str(), 1, 0);
+    EXPECT_GE(session, 0) << did;
+    return session >= 0 ? MakeP2pLink(session) : nullptr;
 }
 
 class CamsimP2p : public ::testing::Test {
- protected:
-  CamsimP2p() {
-    SimulatorOptions options;
-    options.camera.did = "CAMP-000100-TEST";
-    options.camera.main_width = 160;
-    options.camera.main_height = 96;
-    options.camera.sub_width = 128;
-    options.camera.sub_height = 72;
-    options.camera.fps = 10;
-    options.count = 2;
-    options.media.loop_seconds = 1;
-    options.init_string = g_init_string;
-    options.utc_now_s = 1704067200;
-    simulator_ = std::make_unique<Simulator>(options, clock_);
-    simulator_->Start();
-  }
+protected:
+    CamsimP2p() {
+        SimulatorOptions options;
+        options.camera.did = "CAMP-000100-TEST";
+        options.camera.main_width = 160;
+        options.camera.main_height = 96;
+        options.camera.sub_width = 128;
+        options.camera.sub_height = 72;
+        options.camera.fps = 10;
+        options.count = 2;
+        options.media.loop_seconds = 1;
+        options.init_string = g_init_string;
+        options.utc_now_s = 1704067200;
+        simulator_ = std::make_unique<Simulator>(options, clock_);
+        simulator_->Start();
+    }
 
-  VirtualClock clock_{1000};
-  std::unique_ptr<Simulator> simulator_;
+    VirtualClock clock_{1000};
+    std::unique_ptr<Simulator> simulator_;
 };
 
 TEST_F(CamsimP2p, LiveStreamDecodesAtTheConfiguredSizeAndRate) {
-  const auto link = Connect("CAMP-000101-TEST");  // the second camera
-  ASSERT_TRUE(link);
-  ProtocolClient client(*link);
-  const auto reply = client.Command(ProtocolClient::Request("stream", 111, R"("video":0,"audio":1)"));
-  ASSERT_EQ(IntOf(reply.get(), "result"), 0);
-  ASSERT_TRUE(clock_.AwaitWaiters(1, 10000));
-  clock_.Advance(1500);
+    const auto link = Connect("CAMP-000101-TEST");  // the second camera
+    ASSERT_TRUE(link);
+    ProtocolClient client(*link);
+    const auto reply = client.Command(ProtocolClient::Request("stream", 111, R"("video":0,"audio":1)"));
+    ASSERT_EQ(IntOf(reply.get(), "result"), 0);
+    ASSERT_TRUE(clock_.AwaitWaiters(1, 10000));
+    clock_.Advance(1500);
 
-  testing::VideoDecoder decoder(VideoCodec::kH264);
-  for (int n = 0; n < 16; ++n) {
-    const auto frame = client.ReadMedia(1);
-    ASSERT_TRUE(frame) << n;
-    EXPECT_EQ(frame->info.timestamp_ms, 1000u + 100u * n);  // 10 frames a second
-    EXPECT_EQ(frame->info.flags == kFrameFlagKey, n % 10 == 0);
-    const auto picture = decoder.Decode(frame->data);
-    ASSERT_TRUE(picture) << n;
-    EXPECT_EQ(picture->width, 160);
-    EXPECT_EQ(picture->height, 96);
-    // The one-second loop repeats: frame 10 shows the loop's first picture again.
-    std::string expected = "00000" + std::to_string(n % 10);
-    EXPECT_EQ(picture->frame_number, expected);
-  }
-  for (int n = 0; n < 76; ++n) {
-    const auto sound = client.ReadMedia(2);
-    ASSERT_TRUE(sound) << n;
-    EXPECT_EQ(sound->info.timestamp_ms, 1000u + 20u * n);
-    EXPECT_EQ(testing::DecodeAudioSamples(AudioCodec::kAlaw, {sound->data.begin() + 4, sound->data.end()}), 160);
-  }
+    testing::VideoDecoder decoder(VideoCodec::kH264);
+    for (int n = 0; n < 16; ++n) {
+        const auto frame = client.ReadMedia(1);
+        ASSERT_TRUE(frame) << n;
+        EXPECT_EQ(frame->info.timestamp_ms, 1000u + 100u * n);  // 10 frames a second
+        EXPECT_EQ(frame->info.flags == kFrameFlagKey, n % 10 == 0);
+        const auto picture = decoder.Decode(frame->data);
+        ASSERT_TRUE(picture) << n;
+        EXPECT_EQ(picture->width, 160);
+        EXPECT_EQ(picture->height, 96);
+        // The one-second loop repeats: frame 10 shows the loop's first picture again.
+        std::string expected = "00000" + std::to_string(n % 10);
+        EXPECT_EQ(picture->frame_number, expected);
+    }
+    for (int n = 0; n < 76; ++n) {
+        const auto sound = client.ReadMedia(2);
+        ASSERT_TRUE(sound) << n;
+        EXPECT_EQ(sound->info.timestamp_ms, 1000u + 20u * n);
+        EXPECT_EQ(
+            testing::DecodeAudioSamples(AudioCodec::kAlaw, {sound->data.begin() + 4, sound->data.end()}),
+            160);
+    }
 }
 
 TEST_F(CamsimP2p, KeepAliveLoginAnswersOnItsCode) {
-  const auto link = Connect("CAMP-000100-TEST");
-  ASSERT_TRUE(link);
-  ProtocolClient client(*link);
-  for (const auto& [password, result] : {std::pair{"admin", 0}, std::pair{"wrong", 1}}) {
-    const auto reply = client.Exchange(ProtocolClient::Request("check_user", 100, "", "admin", password),
-                                       kCodeCheckUser);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->header.code, kCodeCheckUser);
-    const auto json = testing::ParseJson(std::string(reply->payload.begin(), reply->payload.end()));
-    EXPECT_EQ(IntOf(json.get(), "result"), result) << password;
-  }
-  EXPECT_LT(PPCS_Connect("CAMP-000102-TEST", 1, 0), 0);  // only two cameras
+    const auto link = Connect("CAMP-000100-TEST");
+    ASSERT_TRUE(link);
+    ProtocolClient client(*link);
+    for (const auto& [password, result] : {std::pair{"admin", 0}, std::pair{"wrong", 1}}) {
+        const auto reply = client.Exchange(ProtocolClient::Request("check_user", 100, "", "admin", password),
+                                           kCodeCheckUser);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->header.code, kCodeCheckUser);
+        const auto json = testing::ParseJson(std::string(reply->payload.begin(), reply->payload.end()));
+        EXPECT_EQ(IntOf(json.get(), "result"), result) << password;
+    }
+    EXPECT_LT(PPCS_Connect("CAMP-000102-TEST", 1, 0), 0);  // only two cameras
 }
 
 TEST(CamsimProgramP2p, ServesUntilTerminated) {
-  testing::ChildProcess camsim(
-      "camsim", {"--p2pd", g_init_string, "--did", "CAMQ-000010-TEST", "--count", "2", "--size",
-                 "160x96", "--fps", "10", "--loop-seconds", "1", "--audio", "aac",
-                 "--discovery-port", "0"});
-  ASSERT_TRUE(camsim.started());
-  const auto ready = camsim.ReadLine(60000);
-  ASSERT_TRUE(ready);
-  EXPECT_NE(ready->find("ready: 2 cameras CAMQ-000010-TEST..CAMQ-000011-TEST"), std::string::npos) << *ready;
+    testing::ChildProcess camsim(
+        "camsim", {"--p2pd", g_init_string, "--did", "CAMQ-000010-TEST", "--count", "2", "--size", "160x96",
+                   "--fps", "10", "--loop-seconds", "1", "--audio", "aac", "--discovery-port", "0"});
+    ASSERT_TRUE(camsim.started());
+    const auto ready = camsim.ReadLine(60000);
+    ASSERT_TRUE(ready);
+    EXPECT_NE(ready->find("ready: 2 cameras CAMQ-000010-TEST..CAMQ-000011-TEST"), std::string::npos)
+        << *ready;
 
-  const auto link = Connect("CAMQ-000011-TEST");
-  ASSERT_TRUE(link);
-  ProtocolClient client(*link);
-  const auto reply = client.Command(ProtocolClient::Request("stream", 111, R"("video":1,"audio":1)"));
-  ASSERT_EQ(IntOf(reply.get(), "result"), 0);
-  testing::VideoDecoder decoder(VideoCodec::kH264);
-  for (int n = 0; n < 3; ++n) {
-    const auto frame = client.ReadMedia(1);
-    ASSERT_TRUE(frame);
-    const auto picture = decoder.Decode(frame->data);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width, 80);  // the sub stream: half the main size
-    EXPECT_EQ(picture->height, 48);
-  }
-  const auto sound = client.ReadMedia(2);
-  ASSERT_TRUE(sound);
-  EXPECT_EQ(sound->info.codec, kFrameCodecAac);
-  EXPECT_EQ(testing::DecodeAudioSamples(AudioCodec::kAac, {sound->data.begin() + 4, sound->data.end()}), 1024);
-  EXPECT_EQ(camsim.Terminate(), 0);
+    const auto link = Connect("CAMQ-000011-TEST");
+    ASSERT_TRUE(link);
+    ProtocolClient client(*link);
+    const auto reply = client.Command(ProtocolClient::Request("stream", 111, R"("video":1,"audio":1)"));
+    ASSERT_EQ(IntOf(reply.get(), "result"), 0);
+    testing::VideoDecoder decoder(VideoCodec::kH264);
+    for (int n = 0; n < 3; ++n) {
+        const auto frame = client.ReadMedia(1);
+        ASSERT_TRUE(frame);
+        const auto picture = decoder.Decode(frame->data);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, 80);  // the sub stream: half the main size
+        EXPECT_EQ(picture->height, 48);
+    }
+    const auto sound = client.ReadMedia(2);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->info.codec, kFrameCodecAac);
+    EXPECT_EQ(testing::DecodeAudioSamples(AudioCodec::kAac, {sound->data.begin() + 4, sound->data.end()}),
+              1024);
+    EXPECT_EQ(camsim.Terminate(), 0);
 }
 
 }  // namespace

@@ -20,10 +20,13 @@ struct Pixel {
 
 Pixel at(const px::win::Image& img, int x, int y) {
     uint32_t p = img.at(x, y);
-    return Pixel{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+    return Pixel{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                 static_cast<int>(p & 0xFF)};
 }
 
-bool near(Pixel p, int r, int g, int b) { return std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8; }
+bool near(Pixel p, int r, int g, int b) {
+    return std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8;
+}
 
 }  // namespace
 
@@ -51,8 +54,9 @@ TEST(DesktopDemo, ScreenShowsTilesCaptionsAndShapedWindow) {
 
     // The screen as X shows it, through FFmpeg's X11 grabber.
     std::string shot = (std::filesystem::current_path() / "desktop-demo-screenshot.png").string();
-    std::string grab = "ffmpeg -loglevel error -y -f x11grab -video_size " + std::to_string(w) + "x" + std::to_string(h) +
-                       " -i " + display + "+" + std::to_string(x) + "," + std::to_string(y) + " -frames:v 1 " + shot;
+    std::string grab = "ffmpeg -loglevel error -y -f x11grab -video_size " + std::to_string(w) + "x" +
+                       std::to_string(h) + " -i " + display + "+" + std::to_string(x) + "," +
+                       std::to_string(y) + " -frames:v 1 " + shot;
     ASSERT_EQ(std::system(grab.c_str()), 0);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(px::win::ReadWholeFile(shot, bytes));
@@ -65,14 +69,15 @@ TEST(DesktopDemo, ScreenShowsTilesCaptionsAndShapedWindow) {
     int clientW = w - 2 * (cx - x), clientH = h - (cy - y) - (cx - x);
     auto tileLeft = [&](int col) { return (cx - x) + clientW * col / 6; };
     auto tileTop = [&](int row) { return (cy - y) + clientH * row / 6; };
-    EXPECT_TRUE(near(at(img, tileLeft(0), tileTop(0)), 64, 64, 96));       // a tile frame
-    EXPECT_TRUE(near(at(img, tileLeft(1) + 5, tileTop(1)), 255, 0, 0));    // the selected tile
-    Pixel caption = at(img, (cx - x) + 5, (cy - y) / 2);                   // the caption bar, active or not
+    EXPECT_TRUE(near(at(img, tileLeft(0), tileTop(0)), 64, 64, 96));     // a tile frame
+    EXPECT_TRUE(near(at(img, tileLeft(1) + 5, tileTop(1)), 255, 0, 0));  // the selected tile
+    Pixel caption = at(img, (cx - x) + 5, (cy - y) / 2);                 // the caption bar, active or not
     EXPECT_TRUE(near(caption, 10, 36, 106) || near(caption, 128, 128, 128));
     // The strip caption of tile 0 puts white text right of its buttons.
     int white = 0;
     for (int yy = tileTop(1) - 20; yy < tileTop(1) - 2; ++yy)
-        for (int xx = tileLeft(0) + 100; xx < tileLeft(1) - 2; ++xx) white += near(at(img, xx, yy), 255, 255, 255);
+        for (int xx = tileLeft(0) + 100; xx < tileLeft(1) - 2; ++xx)
+            white += near(at(img, xx, yy), 255, 255, 255);
     EXPECT_GT(white, 20);
     // The round pop-up: orange in its middle, the wall at its bounding box's corner.
     int bx = w - 150, by = 40;

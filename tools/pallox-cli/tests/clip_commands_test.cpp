@@ -20,8 +20,10 @@ CliRun Cli(const std::string& arguments) { return RunCli("", arguments); }
 
 // "codec width height frames" of the first video stream.
 std::string ProbeVideo(const fs::path& file) {
-    CliRun run = RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                            "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" + file.string() + "'");
+    CliRun run = RunCommand(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" +
+        file.string() + "'");
     std::string text = run.output;
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
@@ -64,7 +66,8 @@ TEST_F(PalloxCliClip, ExportsARecordFileToAviAndRawH264) {
     EXPECT_NE(avi.output.find("%\n"), std::string::npos) << "progress on stderr: " << avi.output;
     EXPECT_EQ(ProbeVideo(folder_ / "out" / "a.avi"), "h264,160,96,30");
 
-    CliRun raw = Cli("export " + source.string() + " " + (folder_ / "a.h264").string() + " --mode h264 --start 1");
+    CliRun raw =
+        Cli("export " + source.string() + " " + (folder_ / "a.h264").string() + " --mode h264 --start 1");
     EXPECT_EQ(raw.status, 0) << raw.output;
     EXPECT_EQ(ProbeVideo(folder_ / "a.h264"), "h264,160,96,10");
 

@@ -79,7 +79,8 @@ void WriteWave(const std::string& path, uint32_t rate, uint32_t samples) {
     tag("data");
     put(2 * samples, 4);
     for (uint32_t i = 0; i < samples; ++i) put(uint16_t(int16_t((i * 997) % 16000 - 8000)), 2);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 TEST(PalloxCliDevice, WatchPrintsThePoolsMessagesUntilInterrupted) {
@@ -98,8 +99,7 @@ TEST(PalloxCliDevice, WatchPrintsThePoolsMessagesUntilInterrupted) {
         ASSERT_TRUE(ReadUntil(watch, "connecting", seen)) << seen;
         ASSERT_TRUE(ReadUntil(watch, c.line, seen)) << seen;
         ASSERT_EQ(kill(watch.pid(), SIGINT), 0);
-        while (watch.ReadLine(60000)) {
-        }
+        while (watch.ReadLine(60000)) {}
         EXPECT_EQ(watch.Terminate(), 0);
     }
 
@@ -111,21 +111,19 @@ TEST(PalloxCliDevice, WatchPrintsThePoolsMessagesUntilInterrupted) {
         ChildProcess talk("pallox-cli", {"talk", kDid, "admin", "admin", folder + "/talk.wav"});
         std::string seen;
         EXPECT_TRUE(ReadUntil(talk, "talk ended after 8000 bytes", seen)) << seen;
-        while (talk.ReadLine(60000)) {
-        }
+        while (talk.ReadLine(60000)) {}
         EXPECT_EQ(talk.Terminate(), 0);
         ChildProcess wrong("pallox-cli", {"talk", kDid, "admin", "admin", folder + "/talk16k.wav"});
-        while (wrong.ReadLine(60000)) {
-        }
+        while (wrong.ReadLine(60000)) {}
         EXPECT_EQ(wrong.Terminate(), 1);
     }
 
     // command waits for the device to come online, then asks.
-    ChildProcess command("pallox-cli", {"command", kDid, "admin", "admin", R"({"pro":"get_time_parms","cmd":125})"});
+    ChildProcess command("pallox-cli",
+                         {"command", kDid, "admin", "admin", R"({"pro":"get_time_parms","cmd":125})"});
     std::string seen;
     EXPECT_TRUE(ReadUntil(command, "\"result\"", seen)) << seen;
-    while (command.ReadLine(60000)) {
-    }
+    while (command.ReadLine(60000)) {}
     EXPECT_EQ(command.Terminate(), 0);
 }
 
@@ -162,7 +160,8 @@ TEST(PalloxCliDevice, UploadAndDownloadRunToAHundredPercent) {
     EXPECT_NE(download.output.find("download 100%"), std::string::npos) << download.output;
     EXPECT_TRUE(ReadFile(folder + "/copy.avi") == content);
 
-    CliRun refused = RunCli("", "download " + std::string(kDid) + " admin wrong " + recording + " " + folder + "/x.avi");
+    CliRun refused =
+        RunCli("", "download " + std::string(kDid) + " admin wrong " + recording + " " + folder + "/x.avi");
     EXPECT_EQ(refused.status, 1) << refused.output;
     EXPECT_NE(refused.output.find("did not accept the download"), std::string::npos) << refused.output;
 }

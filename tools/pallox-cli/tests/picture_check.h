@@ -13,8 +13,9 @@
 // through `filter` when one is given; nothing unless it has exactly width x height pixels.
 inline std::optional<std::vector<uint8_t>> LumaOf(const std::string& input, int width, int height,
                                                   const std::string& filter = "") {
-    const CliRun run = RunCommand("ffmpeg -nostdin -v error " + input + " -frames:v 1 " +
-                                  (filter.empty() ? "" : "-vf " + filter + " ") + "-f rawvideo -pix_fmt gray -");
+    const CliRun run =
+        RunCommand("ffmpeg -nostdin -v error " + input + " -frames:v 1 " +
+                   (filter.empty() ? "" : "-vf " + filter + " ") + "-f rawvideo -pix_fmt gray -");
     if (run.status != 0 || run.output.size() != size_t(width) * height) return std::nullopt;
     return std::vector<uint8_t>(run.output.begin(), run.output.end());
 }

@@ -64,7 +64,8 @@ protected:
     // minute (status 124) should it hang.
     CliRun Cli(const std::string& arguments, const std::filesystem::path& wave = {}) {
         const std::string audio = wave.empty() ? "null" : "file:" + wave.string();
-        return RunCli(cameras_->environment() + " PX_DISPLAY=headless PX_AUDIO=" + audio + " timeout 60", arguments);
+        return RunCli(cameras_->environment() + " PX_DISPLAY=headless PX_AUDIO=" + audio + " timeout 60",
+                      arguments);
     }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 

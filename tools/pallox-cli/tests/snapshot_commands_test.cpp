@@ -24,7 +24,8 @@ TEST_F(PalloxCliSnapshot, WritesTheFirstPictureAsJpeg) {
     const std::string jpeg = Path("shots/first.jpg");
     const CliRun snapshot = Cli("snapshot CLIS-000001-CAM admin admin " + jpeg);
     EXPECT_EQ(snapshot.status, 0) << snapshot.output;
-    const CliRun probe = RunCommand("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " + jpeg);
+    const CliRun probe =
+        RunCommand("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " + jpeg);
     EXPECT_EQ(probe.output, "mjpeg,320,180\n");
     auto luma = LumaOf("-i " + jpeg, 320, 180);
     ASSERT_TRUE(luma);
@@ -44,7 +45,8 @@ TEST_F(PalloxCliSnapshot, WritesTheFirstPictureAsJpeg) {
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.message);
-        const CliRun failed = Cli(std::string("snapshot ") + f.camera + " admin " + f.password + " " + f.target);
+        const CliRun failed =
+            Cli(std::string("snapshot ") + f.camera + " admin " + f.password + " " + f.target);
         EXPECT_EQ(failed.status, 1) << failed.output;
         EXPECT_NE(failed.output.find(f.message), std::string::npos) << failed.output;
         EXPECT_FALSE(fs::is_regular_file(f.target));

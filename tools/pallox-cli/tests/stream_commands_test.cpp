@@ -25,22 +25,25 @@ TEST(PalloxCliStreams, RecordsALiveStreamAndReadsTheFileBack) {
     const auto service = p2pd.ReadLine(10000);
     ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
     const std::string init = service->substr(service->find(" init ") + 6);
-    ChildProcess camsim("camsim", {"--p2pd", init, "--did", "CLIT-000001-CAM", "--size", "320x180", "--fps", "10",
-                                   "--audio", "alaw"});
+    ChildProcess camsim("camsim", {"--p2pd", init, "--did", "CLIT-000001-CAM", "--size", "320x180", "--fps",
+                                   "10", "--audio", "alaw"});
     const auto ready = camsim.ReadLine(120000);
     ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
     const std::string environment = "PX_P2P_INIT_STRING=" + init;
     const std::string path = (folder / "live.h265").string();
 
-    CliRun record = RunCli(environment, "record CLIT-000001-CAM admin admin 2 " + path + " --stream sub --alarm 1");
+    CliRun record =
+        RunCli(environment, "record CLIT-000001-CAM admin admin 2 " + path + " --stream sub --alarm 1");
     EXPECT_EQ(record.status, 0) << record.output;
-    for (const char* line : {"state 0 streaming", "record 0 recording started", "record 2 alarm recording started",
-                             "record 5 alarm recording ended", "record 4 recording ended at its length"})
+    for (const char* line :
+         {"state 0 streaming", "record 0 recording started", "record 2 alarm recording started",
+          "record 5 alarm recording ended", "record 4 recording ended at its length"})
         EXPECT_NE(record.output.find(line), std::string::npos) << line << "\n" << record.output;
 
     CliRun info = RunCli("", "info " + path);
     EXPECT_EQ(info.status, 0) << info.output;
-    for (const char* line : {"video codec 96", "audio codec 1", "size 160x90", "frame rate 10", "index from the file"})
+    for (const char* line :
+         {"video codec 96", "audio codec 1", "size 160x90", "frame rate 10", "index from the file"})
         EXPECT_NE(info.output.find(line), std::string::npos) << line << "\n" << info.output;
 
     // The recording exports to an AVI that FFmpeg reads and decodes to its end without an error.
@@ -48,15 +51,17 @@ TEST(PalloxCliStreams, RecordsALiveStreamAndReadsTheFileBack) {
     CliRun exported = RunCli("", "export " + path + " " + avi);
     EXPECT_EQ(exported.status, 0) << exported.output;
     for (auto [stream, expected] : {std::pair{"v:0", "h264,160,90"}, {"a:0", "pcm_s16le,8000"}}) {
-        CliRun probe = RunCommand(std::string("ffprobe -v error -select_streams ") + stream +
-                                  " -show_entries stream=codec_name,width,height,sample_rate -of csv=p=0 '" + avi + "'");
+        CliRun probe =
+            RunCommand(std::string("ffprobe -v error -select_streams ") + stream +
+                       " -show_entries stream=codec_name,width,height,sample_rate -of csv=p=0 '" + avi + "'");
         EXPECT_EQ(probe.output.substr(0, probe.output.find('\n')), expected) << stream;
     }
     CliRun decoded = RunCommand("ffmpeg -nostdin -v error -xerror -i '" + avi + "' -f null -");
     EXPECT_EQ(decoded.status, 0) << decoded.output;
     EXPECT_EQ(decoded.output, "");
 
-    CliRun refused = RunCli(environment, "record CLIT-000001-CAM admin wrong 1 " + (folder / "no.h265").string());
+    CliRun refused =
+        RunCli(environment, "record CLIT-000001-CAM admin wrong 1 " + (folder / "no.h265").string());
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("state 6 refused"), std::string::npos) << refused.output;
 

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 class PalloxCliView : public CameraTest {
 protected:
     static void SetUpTestSuite() {
-        StartCameras({"--did", "CLIV-000001-CAM", "--count", "2", "--size", "320x180", "--fps", "10", "--audio", "alaw"});
+        StartCameras({"--did", "CLIV-000001-CAM", "--count", "2", "--size", "320x180", "--fps", "10",
+                      "--audio", "alaw"});
     }
 };
 
@@ -62,8 +63,9 @@ TEST_F(PalloxCliView, ViewFitsItsWindowToThePictureAndShowsIt) {
         SCOPED_TRACE(c.options);
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         const fs::path wave = folder_ / "sound.wav", png = folder_ / "view.png";
-        const CliRun view =
-            Cli("view CLIV-000001-CAM admin admin " + std::string(c.options) + " --frames 15 --save " + png.string(), wave);
+        const CliRun view = Cli("view CLIV-000001-CAM admin admin " + std::string(c.options) +
+                                    " --frames 15 --save " + png.string(),
+                                wave);
         EXPECT_EQ(view.status, 0) << view.output;
         EXPECT_NE(view.output.find("state 0 streaming"), std::string::npos) << view.output;
         EXPECT_EQ(WindowSize(view.output), size) << view.output;
@@ -75,8 +77,10 @@ TEST_F(PalloxCliView, ViewFitsItsWindowToThePictureAndShowsIt) {
         EXPECT_EQ(OverlayLine(*luma, c.width, c.height, camsim::kOverlayLineFrame, 6).size(), 6u);
 
         // The camera's tone on the speakers only when asked for.
-        if (c.sound) EXPECT_GT(Peak(wave), 1000);
-        else EXPECT_EQ(Peak(wave), 0);
+        if (c.sound)
+            EXPECT_GT(Peak(wave), 1000);
+        else
+            EXPECT_EQ(Peak(wave), 0);
         fs::remove(wave);
         fs::remove(png);
     }

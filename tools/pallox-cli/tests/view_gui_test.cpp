@@ -21,7 +21,8 @@ TEST(PalloxCliViewGui, ScreenShowsTheCamerasMovingPictureAtItsSize) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
-    SimulatedCameras cameras({"--did", "CLIG-000001-CAM", "--size", "320x180", "--fps", "10", "--audio", "none"});
+    SimulatedCameras cameras(
+        {"--did", "CLIG-000001-CAM", "--size", "320x180", "--fps", "10", "--audio", "none"});
     ASSERT_TRUE(cameras.ready());
     setenv("PX_P2P_INIT_STRING", cameras.init().c_str(), 1);
     setenv("PX_AUDIO", "null", 1);
@@ -40,11 +41,12 @@ TEST(PalloxCliViewGui, ScreenShowsTheCamerasMovingPictureAtItsSize) {
     ASSERT_EQ(height, 180) << seen;
 
     // The screen at the window's pictures, until one shows a frame number and then another one.
-    const std::string grab = "-f x11grab -video_size 320x180 -i " + std::string(display) + "+" + std::to_string(x) +
-                             "," + std::to_string(y);
+    const std::string grab = "-f x11grab -video_size 320x180 -i " + std::string(display) + "+" +
+                             std::to_string(x) + "," + std::to_string(y);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string first, second, size;
-    while ((first.empty() || second.empty() || second == first) && std::chrono::steady_clock::now() < deadline) {
+    while ((first.empty() || second.empty() || second == first) &&
+           std::chrono::steady_clock::now() < deadline) {
         auto luma = LumaOf(grab, 320, 180);
         ASSERT_TRUE(luma) << "no capture of the screen";
         const std::string frame = OverlayLine(*luma, 320, 180, camsim::kOverlayLineFrame, 6);
@@ -57,8 +59,7 @@ TEST(PalloxCliViewGui, ScreenShowsTheCamerasMovingPictureAtItsSize) {
     EXPECT_FALSE(second.empty() || second == first) << "the picture on the screen does not move: " << first;
 
     ASSERT_EQ(kill(view.pid(), SIGINT), 0);
-    while (view.ReadLine(60000)) {
-    }
+    while (view.ReadLine(60000)) {}
     EXPECT_EQ(view.Terminate(), 0);
 }
 

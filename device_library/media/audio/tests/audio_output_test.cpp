@@ -59,7 +59,8 @@ TEST(AudioDecoder, G722OutputIsTwoBytesPerDecodedSample) {
     frame->format = AV_SAMPLE_FMT_S16;
     av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
     ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
-    for (int i = 0; i < 320; ++i) reinterpret_cast<int16_t*>(frame->data[0])[i] = int16_t((i % 40) * 500 - 10000);
+    for (int i = 0; i < 320; ++i)
+        reinterpret_cast<int16_t*>(frame->data[0])[i] = int16_t((i % 40) * 500 - 10000);
     AVPacket* packet = av_packet_alloc();
     ASSERT_EQ(avcodec_send_frame(encoder, frame), 0);
     ASSERT_EQ(avcodec_receive_packet(encoder, packet), 0);
@@ -69,8 +70,8 @@ TEST(AudioDecoder, G722OutputIsTwoBytesPerDecodedSample) {
     ASSERT_TRUE(decoder.Init(pallox::kAudioG722));
     Bytes out(CAudioDec::kMaxFrameBytes);
     uint32_t length = 0;
-    ASSERT_EQ(decoder.Decode(pallox::kAudioG722, packet->data, uint32_t(packet->size), out.data(), uint32_t(out.size()),
-                             &length),
+    ASSERT_EQ(decoder.Decode(pallox::kAudioG722, packet->data, uint32_t(packet->size), out.data(),
+                             uint32_t(out.size()), &length),
               0);
     EXPECT_EQ(length, 640u);
     av_packet_free(&packet);
@@ -84,9 +85,12 @@ TEST(AudioDecoder, BadAacFramesGiveNoSound) {
     Bytes out(CAudioDec::kMaxFrameBytes);
     uint32_t length = 7;
     const Bytes tooShort(4, 0), garbage(300, 0xA5);
-    EXPECT_EQ(decoder.Decode(pallox::kAudioAac, tooShort.data(), 4, out.data(), uint32_t(out.size()), &length), -1);
+    EXPECT_EQ(
+        decoder.Decode(pallox::kAudioAac, tooShort.data(), 4, out.data(), uint32_t(out.size()), &length), -1);
     EXPECT_EQ(length, 0u);
-    EXPECT_EQ(decoder.Decode(pallox::kAudioAac, garbage.data(), 300, out.data(), uint32_t(out.size()), &length), -1);
+    EXPECT_EQ(
+        decoder.Decode(pallox::kAudioAac, garbage.data(), 300, out.data(), uint32_t(out.size()), &length),
+        -1);
     EXPECT_EQ(length, 0u);
 }
 

@@ -43,8 +43,9 @@ Samples transientSignal(int channels, int rate, double seconds) {
         const double t = static_cast<double>(i) / rate;
         for (int ch = 0; ch < channels; ++ch) {
             const double phase = std::fmod(t + 0.1 * ch, 0.3);
-            const double v = phase < 0.02 ? 0.8 * std::sin(2 * M_PI * (3000 - 1000 * ch) * t) * (1 - phase / 0.02)
-                                          : 0.02 * std::sin(2 * M_PI * (200 + 100 * ch) * t);
+            const double v = phase < 0.02
+                                 ? 0.8 * std::sin(2 * M_PI * (3000 - 1000 * ch) * t) * (1 - phase / 0.02)
+                                 : 0.02 * std::sin(2 * M_PI * (200 + 100 * ch) * t);
             pcm.push_back(static_cast<int16_t>(std::lrint(v * 32767)));
         }
     }
@@ -98,7 +99,8 @@ double snrDb(const Samples& reference, const Samples& decoded, int channels) {
     double signal = 0, error = 0;
     for (size_t i = skip; i < n; ++i) {
         signal += static_cast<double>(reference[i]) * reference[i];
-        error += (static_cast<double>(reference[i]) - decoded[i]) * (static_cast<double>(reference[i]) - decoded[i]);
+        error += (static_cast<double>(reference[i]) - decoded[i]) *
+                 (static_cast<double>(reference[i]) - decoded[i]);
     }
     return error == 0 ? 200 : 10 * std::log10(signal / error);
 }
@@ -180,19 +182,65 @@ TEST_P(AacAgainstFfmpeg, MatchesFfmpegDecoderWithin60Db) {
     }
 }
 
-const std::map<std::string, std::string> kPlain = {{"aac_pns", "0"}, {"aac_ms", "0"}, {"aac_is", "0"}, {"aac_tns", "0"}};
+const std::map<std::string, std::string> kPlain = {
+    {"aac_pns", "0"}, {"aac_ms", "0"}, {"aac_is", "0"}, {"aac_tns", "0"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, AacAgainstFfmpeg,
-    testing::Values(
-        OracleCase{"mono16k", 1, 16000, 32000, kPlain, false, 0, false, false, false},
-        OracleCase{"stereo44k", 2, 44100, 128000, kPlain, false, 0, false, false, false},
-        OracleCase{"stereo48k", 2, 48000, 128000, {{"aac_pns", "0"}}, false, 0, false, false, false},
-        OracleCase{"midSide", 2, 44100, 96000, {{"aac_pns", "0"}, {"aac_ms", "1"}, {"aac_is", "0"}}, false, 0.95, false, true, false},
-        OracleCase{"intensity", 2, 44100, 48000, {{"aac_pns", "0"}, {"aac_is", "1"}}, false, 0.8, false, false, false},
-        OracleCase{"shortWindowsTns", 2, 44100, 128000, {{"aac_pns", "0"}, {"aac_tns", "1"}}, true, 0, true, false, true},
-        OracleCase{"shortWindowsMono", 1, 16000, 48000, {{"aac_pns", "0"}, {"aac_tns", "0"}}, true, 0, true, false, false},
-        OracleCase{"fastCoder", 2, 48000, 96000, {{"aac_pns", "0"}, {"aac_coder", "fast"}}, false, 0.5, false, false, false}),
+    testing::Values(OracleCase{"mono16k", 1, 16000, 32000, kPlain, false, 0, false, false, false},
+                    OracleCase{"stereo44k", 2, 44100, 128000, kPlain, false, 0, false, false, false},
+                    OracleCase{
+                        "stereo48k", 2, 48000, 128000, {{"aac_pns", "0"}}, false, 0, false, false, false},
+                    OracleCase{"midSide",
+                               2,
+                               44100,
+                               96000,
+                               {{"aac_pns", "0"}, {"aac_ms", "1"}, {"aac_is", "0"}},
+                               false,
+                               0.95,
+                               false,
+                               true,
+                               false},
+                    OracleCase{"intensity",
+                               2,
+                               44100,
+                               48000,
+                               {{"aac_pns", "0"}, {"aac_is", "1"}},
+                               false,
+                               0.8,
+                               false,
+                               false,
+                               false},
+                    OracleCase{"shortWindowsTns",
+                               2,
+                               44100,
+                               128000,
+                               {{"aac_pns", "0"}, {"aac_tns", "1"}},
+                               true,
+                               0,
+                               true,
+                               false,
+                               true},
+                    OracleCase{"shortWindowsMono",
+                               1,
+                               16000,
+                               48000,
+                               {{"aac_pns", "0"}, {"aac_tns", "0"}},
+                               true,
+                               0,
+                               true,
+                               false,
+                               false},
+                    OracleCase{"fastCoder",
+                               2,
+                               48000,
+                               96000,
+                               {{"aac_pns", "0"}, {"aac_coder", "fast"}},
+                               false,
+                               0.5,
+                               false,
+                               false,
+                               false}),
     [](const testing::TestParamInfo<OracleCase>& info) { return std::string(info.param.name); });
 
 // Noise bands carry only an energy, so two decoders agree on band energies, not samples:
@@ -220,7 +268,8 @@ TEST(AacNoiseSubstitution, NoiseBandsHaveFfmpegsEnergy) {
 Bytes firstFrames(const Bytes& stream, size_t count) {
     const auto frames = splitAdts(stream);
     Bytes out;
-    for (size_t i = 0; i < count && i < frames.size(); ++i) out.insert(out.end(), frames[i].begin(), frames[i].end());
+    for (size_t i = 0; i < count && i < frames.size(); ++i)
+        out.insert(out.end(), frames[i].begin(), frames[i].end());
     return out;
 }
 
@@ -347,15 +396,20 @@ TEST_F(AacStream, CorruptedFramesFailAndLaterFramesDecode) {
         const Decoded out = decodeAll(stream);
         ASSERT_GE(out.results.size(), 4u);
         // The clean tail decodes again.
-        for (size_t i = out.results.size() - 3; i < out.results.size(); ++i) EXPECT_EQ(out.results[i], AAC_OK) << round;
+        for (size_t i = out.results.size() - 3; i < out.results.size(); ++i)
+            EXPECT_EQ(out.results[i], AAC_OK) << round;
     }
 }
 
 Bytes adtsFrame(int profile, int rateIndex, int channelConfig, const Bytes& payload) {
     const int length = static_cast<int>(payload.size()) + 7;
-    Bytes f = {0xFF, 0xF1, static_cast<uint8_t>(profile << 6 | rateIndex << 2 | channelConfig >> 2),
-               static_cast<uint8_t>((channelConfig & 3) << 6 | length >> 11), static_cast<uint8_t>(length >> 3),
-               static_cast<uint8_t>((length & 7) << 5 | 0x1F), 0xFC};
+    Bytes f = {0xFF,
+               0xF1,
+               static_cast<uint8_t>(profile << 6 | rateIndex << 2 | channelConfig >> 2),
+               static_cast<uint8_t>((channelConfig & 3) << 6 | length >> 11),
+               static_cast<uint8_t>(length >> 3),
+               static_cast<uint8_t>((length & 7) << 5 | 0x1F),
+               0xFC};
     f.insert(f.end(), payload.begin(), payload.end());
     return f;
 }
@@ -370,9 +424,11 @@ TEST_F(AacStream, UnsupportedFramesAreRefusedAndSkipped) {
         {"main profile", adtsFrame(0, 8, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
         {"SSR profile", adtsFrame(2, 8, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
         {"rate index 13", adtsFrame(1, 13, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
-        {"three channels", adtsFrame(1, 8, 3, Bytes(good.begin() + 7, good.end())), AAC_ERR_TOO_MANY_CHANNELS},
+        {"three channels", adtsFrame(1, 8, 3, Bytes(good.begin() + 7, good.end())),
+         AAC_ERR_TOO_MANY_CHANNELS},
         {"coupling channel", adtsFrame(1, 8, 1, {0x40, 0x12, 0x34, 0x56, 0x78, 0x9A}), AAC_ERR_COUPLING},
-        {"three single channels", adtsFrame(1, 8, 0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}), AAC_ERR_TOO_MANY_CHANNELS},
+        {"three single channels", adtsFrame(1, 8, 0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}),
+         AAC_ERR_TOO_MANY_CHANNELS},
         {"no channel at all", adtsFrame(1, 8, 0, {0xE0}), AAC_ERR_NO_CHANNELS},
     };
     for (const Case& c : cases) {
@@ -428,22 +484,22 @@ Bytes adifStream(const Bytes& adts, int rateIndex, int channels) {
         for (int i = count - 1; i >= 0; --i) bits.push_back(static_cast<int>(v >> i & 1));
     };
     for (char c : std::string("ADIF")) put(static_cast<uint8_t>(c), 8);
-    put(0, 1);       // no copyright identification
-    put(0, 2);       // original/copy, home
-    put(0, 1);       // constant rate
-    put(128000, 23); // bit rate
-    put(0, 4);       // one program configuration
-    put(0, 20);      // buffer fullness
-    put(0, 4);       // PCE instance tag
-    put(1, 2);       // LC
+    put(0, 1);        // no copyright identification
+    put(0, 2);        // original/copy, home
+    put(0, 1);        // constant rate
+    put(128000, 23);  // bit rate
+    put(0, 4);        // one program configuration
+    put(0, 20);       // buffer fullness
+    put(0, 4);        // PCE instance tag
+    put(1, 2);        // LC
     put(static_cast<uint32_t>(rateIndex), 4);
-    put(1, 4);       // one front element
+    put(1, 4);  // one front element
     put(0, 4 + 4 + 2 + 3 + 4);
-    put(0, 3);       // no mixdowns
+    put(0, 3);  // no mixdowns
     put(channels == 2 ? 1 : 0, 1);
     put(0, 4);
     while (bits.size() % 8) bits.push_back(0);
-    put(0, 8);       // no comment
+    put(0, 8);  // no comment
     Bytes out;
     for (size_t i = 0; i < bits.size(); i += 8) {
         uint8_t b = 0;

@@ -15,7 +15,8 @@ namespace {
 constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
 
 void check(int result, const char* what) {
-    if (result < 0) throw std::runtime_error(std::string("FFmpeg: ") + what + " failed: " + std::to_string(result));
+    if (result < 0)
+        throw std::runtime_error(std::string("FFmpeg: ") + what + " failed: " + std::to_string(result));
 }
 
 struct Codec {
@@ -31,9 +32,13 @@ struct Codec {
 
 void appendAdtsFrame(Bytes& out, const uint8_t* payload, int size, int rateIndex, int channels) {
     const int length = size + 7;
-    const uint8_t header[7] = {0xFF, 0xF1, static_cast<uint8_t>(0x40 | rateIndex << 2 | channels >> 2),
-                               static_cast<uint8_t>((channels & 3) << 6 | length >> 11), static_cast<uint8_t>(length >> 3),
-                               static_cast<uint8_t>((length & 7) << 5 | 0x1F), 0xFC};
+    const uint8_t header[7] = {0xFF,
+                               0xF1,
+                               static_cast<uint8_t>(0x40 | rateIndex << 2 | channels >> 2),
+                               static_cast<uint8_t>((channels & 3) << 6 | length >> 11),
+                               static_cast<uint8_t>(length >> 3),
+                               static_cast<uint8_t>((length & 7) << 5 | 0x1F),
+                               0xFC};
     out.insert(out.end(), header, header + 7);
     out.insert(out.end(), payload, payload + size);
 }

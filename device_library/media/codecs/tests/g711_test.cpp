@@ -63,7 +63,8 @@ TEST_P(G711, EverySampleEncodesAsFfmpegOrByTheDecisionValues) {
         if (ours[i] != reference[i]) {
             ++differing;
             const int theirs = decoder.expand[reference[i]];
-            ASSERT_EQ(std::distance(levels.find(std::min(mine, theirs)), levels.find(std::max(mine, theirs))), 1)
+            ASSERT_EQ(std::distance(levels.find(std::min(mine, theirs)), levels.find(std::max(mine, theirs))),
+                      1)
                 << "sample " << x;
         }
         // The sample lies in the quantisation interval of its level: within half the step of

@@ -130,8 +130,7 @@ TEST(ConduitThreads, ConsumerSeesEveryFrameWholeAndInOrder) {
     for (int i = 0; i < kFrames; ++i) {
         FrameDescriptor d;
         uint32_t n;
-        while ((n = conduit.GetFrame(buffer.data(), 2000, nullptr, &d, 100)) == 0) {
-        }
+        while ((n = conduit.GetFrame(buffer.data(), 2000, nullptr, &d, 100)) == 0) {}
         ASSERT_EQ(d.flag, uint32_t(i));
         ASSERT_EQ(n, uint32_t(100 + i % 900));
         buffer.resize(n);

@@ -42,7 +42,8 @@ TEST(KeyUnit, FoundAmongTheUnitsNalUnits) {
 }
 
 TEST(KeyUnit, EncodersKeyUnitsWithAccessUnitDelimiters) {
-    const auto units = test::Encode("libx264", "yuv420p", 64, 48, std::vector<test::Colour>(6, {90, 60, 200}), 3);
+    const auto units =
+        test::Encode("libx264", "yuv420p", 64, 48, std::vector<test::Colour>(6, {90, 60, 200}), 3);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
     ASSERT_EQ(units.size(), 6u);
     for (size_t i = 0; i < units.size(); ++i)
@@ -51,8 +52,8 @@ TEST(KeyUnit, EncodersKeyUnitsWithAccessUnitDelimiters) {
 
 TEST(JitterGate, HoldsAfterRunningDryUntilTheLevelIsQueued) {
     JitterGate gate;
-    EXPECT_TRUE(gate.Admit(40, 500));   // above the low mark of 2
-    EXPECT_FALSE(gate.Admit(1, 500));   // ran dry: wait for 500 ms
+    EXPECT_TRUE(gate.Admit(40, 500));  // above the low mark of 2
+    EXPECT_FALSE(gate.Admit(1, 500));  // ran dry: wait for 500 ms
     EXPECT_TRUE(gate.catchUp);
     EXPECT_FALSE(gate.Admit(300, 500));
     EXPECT_FALSE(gate.Admit(499, 500));
@@ -111,8 +112,8 @@ TEST(FastPlayFilter, ShowsTheKeyFrameAndTwiceTheGopOverTheFactor) {
     struct Case {
         int gop, speed, shown;  // shown frames of each GOP, the key frame included
     };
-    for (const Case c : {Case{30, 2, 15}, Case{30, 3, 7}, Case{30, 4, 3}, Case{12, 2, 7}, Case{8, 4, 1},
-                         Case{4, 2, 3}}) {
+    for (const Case c :
+         {Case{30, 2, 15}, Case{30, 3, 7}, Case{30, 4, 3}, Case{12, 2, 7}, Case{8, 4, 1}, Case{4, 2, 3}}) {
         const std::vector<bool> shown = ShownOfTheSecondGop(c.gop, c.speed);
         std::vector<bool> expected(c.gop, false);
         std::fill(expected.begin(), expected.begin() + c.shown, true);
@@ -123,7 +124,8 @@ TEST(FastPlayFilter, ShowsTheKeyFrameAndTwiceTheGopOverTheFactor) {
 void ExpectPlanesNear(const Picture& picture, test::Colour colour, int tolerance) {
     ASSERT_TRUE(picture.y && picture.u && picture.v);
     const int cx = picture.width / 4, cy = picture.height / 4;
-    EXPECT_NEAR(picture.y[size_t(picture.height / 2) * picture.lumaStride + picture.width / 2], colour.y, tolerance);
+    EXPECT_NEAR(picture.y[size_t(picture.height / 2) * picture.lumaStride + picture.width / 2], colour.y,
+                tolerance);
     EXPECT_NEAR(picture.u[size_t(cy) * picture.chromaStride + cx], colour.u, tolerance);
     EXPECT_NEAR(picture.v[size_t(cy) * picture.chromaStride + cx], colour.v, tolerance);
 }
@@ -148,7 +150,8 @@ TEST(VideoDecoder, DecodesEachCodecTo420) {
                                            {"libx264", "yuv444p", kCodecH264, false}};
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(std::string(c.encoder) + " " + c.pixelFormat);
-        const auto units = test::Encode(c.encoder, c.pixelFormat, 96, 64, std::vector<test::Colour>(3, colour), 30);
+        const auto units =
+            test::Encode(c.encoder, c.pixelFormat, 96, 64, std::vector<test::Colour>(3, colour), 30);
         if (units.empty()) continue;  // encoder not built in
         VideoDecoder decoder;
         ASSERT_TRUE(decoder.Open(c.codec));

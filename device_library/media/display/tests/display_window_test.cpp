@@ -7,6 +7,7 @@
 // camera's live stream reaches a client's window.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -20,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,11 +30,11 @@ extern "C" {
 #include "api/client_session.h"
 #include "camsim/camera.h"
 #include "camsim/overlay.h"
-#include "tests/camsim_transport.h"
 #include "media/display/av_display.h"
 #include "media/display/display_overlay.h"
 #include "media/display/key_frame.h"
 #include "test_stream.h"
+#include "tests/camsim_transport.h"
 #include "win_display.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -228,11 +228,12 @@ protected:
         client_ = std::make_unique<ClientSession>(params, SessionClock());
         ASSERT_TRUE(client_->videoConduit.Open(0x400000));
         // The display's own presenter and overlay, watched.
-        client_->display = std::make_unique<CAVDisplay>(*client_, [this](std::unique_ptr<DisplayPresenter> inner) {
-            auto watcher = std::make_unique<WatchingPresenter>(*client_, std::move(inner));
-            watcher_ = watcher.get();
-            return watcher;
-        });
+        client_->display =
+            std::make_unique<CAVDisplay>(*client_, [this](std::unique_ptr<DisplayPresenter> inner) {
+                auto watcher = std::make_unique<WatchingPresenter>(*client_, std::move(inner));
+                watcher_ = watcher.get();
+                return watcher;
+            });
         folder_ = std::filesystem::temp_directory_path() / ("display_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
     }
@@ -244,7 +245,8 @@ protected:
     }
 
     std::vector<std::vector<uint8_t>> Units(test::Colour colour, int count, int gop = 300) {
-        return test::Encode("libx264", "yuv420p", kWidth, kHeight, std::vector<test::Colour>(count, colour), gop);
+        return test::Encode("libx264", "yuv420p", kWidth, kHeight, std::vector<test::Colour>(count, colour),
+                            gop);
     }
     // Frames `intervalMs` apart, as the receiver queues them (flag 1: a new rate estimate).
     void Put(const std::vector<std::vector<uint8_t>>& units, uint32_t intervalMs = 40, uint32_t flag = 0) {
@@ -323,7 +325,8 @@ TEST_F(DisplayWindow, LivePicturesFillTheClientArea) {
 // MJPEG (record files of version 4) is decoded and shown like H.264; its 4:2:2 pictures are
 // converted, not shown as garbage.
 TEST_F(DisplayWindow, MjpegPicturesAreShown) {
-    const auto units = test::Encode("mjpeg", "yuvj422p", kWidth, kHeight, std::vector<test::Colour>(3, kBlue), 1);
+    const auto units =
+        test::Encode("mjpeg", "yuvj422p", kWidth, kHeight, std::vector<test::Colour>(3, kBlue), 1);
     if (units.empty()) GTEST_SKIP() << "no MJPEG encoder";
     client_->display->SetLatency(0);
     ASSERT_TRUE(client_->display->OpenDecoder(kCodecMjpeg));
@@ -733,14 +736,12 @@ TEST_F(DisplayPacing, DeviceReplayPositionIsThatOfThePictureOnShow) {
     };
     const Frame frames[] = {
         {kBase - 40, 0},  // before the base: 0, not a wrapped-around difference
-        {kBase + 999, 0},
-        {kBase + 1000, 1},
-        {kBase + 2500, 2},
-        {kBase + 7300, 7},  // after a gap in the recording
+        {kBase + 999, 0},  {kBase + 1000, 1},
+        {kBase + 2500, 2}, {kBase + 7300, 7},  // after a gap in the recording
     };
     for (size_t i = 0; i < units.size(); ++i)
-        ASSERT_TRUE(client_->videoConduit.PutFrame(units[i].data(), uint32_t(units[i].size()), frames[i].timestamp,
-                                                   i == 0 ? 1 : 0));
+        ASSERT_TRUE(client_->videoConduit.PutFrame(units[i].data(), uint32_t(units[i].size()),
+                                                   frames[i].timestamp, i == 0 ? 1 : 0));
     StartDeviceReplay();
     for (int i = 0; i < int(units.size()); ++i) {
         if (i > 0) clock_.advance(250);
@@ -758,7 +759,8 @@ TEST_F(DisplayPacing, SteppedDeviceReplayShowsOneFrameOfTheSpoolPerStep) {
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
     Put({units[0]}, 0, 1);
     for (size_t i = 1; i < units.size(); ++i)
-        ASSERT_TRUE(client_->videoConduit.WriteSpool(units[i].data(), uint32_t(units[i].size()), uint32_t(i) * 1000));
+        ASSERT_TRUE(
+            client_->videoConduit.WriteSpool(units[i].data(), uint32_t(units[i].size()), uint32_t(i) * 1000));
     client_->playState.store(kStepping);
     StartDeviceReplay();
     ASSERT_TRUE(watcher_->WaitForDraws(1));

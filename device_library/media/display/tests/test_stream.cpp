@@ -10,8 +10,8 @@ extern "C" {
 
 namespace pallox::test {
 
-std::vector<std::vector<uint8_t>> Encode(const std::string& encoder, const std::string& pixelFormat, int width,
-                                         int height, const std::vector<Colour>& colours, int gop) {
+std::vector<std::vector<uint8_t>> Encode(const std::string& encoder, const std::string& pixelFormat,
+                                         int width, int height, const std::vector<Colour>& colours, int gop) {
     std::vector<std::vector<uint8_t>> units;
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
     if (!codec) return units;
@@ -53,7 +53,8 @@ std::vector<std::vector<uint8_t>> Encode(const std::string& encoder, const std::
     int64_t pts = 0;
     for (const Colour& colour : colours) {
         av_frame_make_writable(frame);
-        for (int row = 0; row < height; ++row) std::memset(frame->data[0] + row * frame->linesize[0], colour.y, width);
+        for (int row = 0; row < height; ++row)
+            std::memset(frame->data[0] + row * frame->linesize[0], colour.y, width);
         for (int row = 0; row < chromaHeight; ++row) {
             std::memset(frame->data[1] + row * frame->linesize[1], colour.u, frame->linesize[1]);
             std::memset(frame->data[2] + row * frame->linesize[2], colour.v, frame->linesize[2]);

@@ -14,7 +14,7 @@ struct Colour {
 
 // One access unit per colour; every `gop`-th starts a key unit. Empty when the encoder is missing.
 // pixelFormat: an FFmpeg name ("yuv420p", "yuvj422p").
-std::vector<std::vector<uint8_t>> Encode(const std::string& encoder, const std::string& pixelFormat, int width,
-                                         int height, const std::vector<Colour>& colours, int gop);
+std::vector<std::vector<uint8_t>> Encode(const std::string& encoder, const std::string& pixelFormat,
+                                         int width, int height, const std::vector<Colour>& colours, int gop);
 
 }  // namespace pallox::test

@@ -7,18 +7,18 @@
 #include <vector>
 
 struct I420Picture {
-  int width = 0;
-  int height = 0;
-  int lumaStride = 0;
-  int chromaStride = 0;
-  std::vector<uint8_t> y, u, v;
+    int width = 0;
+    int height = 0;
+    int lumaStride = 0;
+    int chromaStride = 0;
+    std::vector<uint8_t> y, u, v;
 
-  int ChromaWidth() const { return (width + 1) / 2; }
-  int ChromaHeight() const { return (height + 1) / 2; }
-  // Samples at full resolution; chroma enlarged by nearest neighbour.
-  uint8_t Y(int x, int y) const { return this->y[y * lumaStride + x]; }
-  uint8_t U(int x, int y) const { return u[(y / 2) * chromaStride + x / 2]; }
-  uint8_t V(int x, int y) const { return v[(y / 2) * chromaStride + x / 2]; }
+    int ChromaWidth() const { return (width + 1) / 2; }
+    int ChromaHeight() const { return (height + 1) / 2; }
+    // Samples at full resolution; chroma enlarged by nearest neighbour.
+    uint8_t Y(int x, int y) const { return this->y[y * lumaStride + x]; }
+    uint8_t U(int x, int y) const { return u[(y / 2) * chromaStride + x / 2]; }
+    uint8_t V(int x, int y) const { return v[(y / 2) * chromaStride + x / 2]; }
 };
 
 // Padding bytes beyond each row hold garbage, so that a reader that strays into them shows.

@@ -99,7 +99,7 @@ std::vector<int> FinalStatuses(const std::vector<Status>& all) {
 
 struct Content {
     int width = 176, height = 144, fps = 10;
-    int frames = 40;                  // key frame every fps frames
+    int frames = 40;  // key frame every fps frames
     camsim::AudioCodec audio = camsim::AudioCodec::kAlaw;
     uint8_t audioCodecByte = kAudioAlaw;  // what the header and frame headers say
     size_t longAudioEvery = 0;            // every n-th video frame is followed by 3000 sound bytes
@@ -190,8 +190,10 @@ std::map<std::string, std::string> Probe(const fs::path& file, const char* strea
         std::string text(line);
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
         size_t eq = text.find('=');
-        if (eq != std::string::npos) fields[text.substr(0, eq)] = text.substr(eq + 1);
-        else fields["error"] += text;
+        if (eq != std::string::npos)
+            fields[text.substr(0, eq)] = text.substr(eq + 1);
+        else
+            fields["error"] += text;
     }
     if (pipe) pclose(pipe);
     return fields;
@@ -211,9 +213,8 @@ constexpr size_t kAviVideoFrames = 48, kAviStreams = 56, kAviSoundLength = 272, 
 class ClipExport : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("clip_export_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("clip_export_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         Statuses::Instance().Reset();
@@ -223,7 +224,8 @@ protected:
         NET_SetClipCallback(nullptr);
         fs::remove_all(dir_);
     }
-    NET_CLIP Start(const fs::path& source, const fs::path& target, int start = 0, int end = -1, int mode = 1) {
+    NET_CLIP Start(const fs::path& source, const fs::path& target, int start = 0, int end = -1,
+                   int mode = 1) {
         NET_CLIP clip = NET_ClientReplayStartClip(source.c_str(), target.c_str(), start, end, 77, mode);
         EXPECT_NE(clip, nullptr);
         return clip;
@@ -339,8 +341,10 @@ TEST_F(ClipExport, PausedJobStopsAtOnceAndResumesOnContinue) {
         NET_ClientReplayStopClip(clip);
         Statuses::Instance().OnStatus(nullptr);
         uint32_t frames = AviField(target, kAviVideoFrames);
-        if (resume) EXPECT_EQ(frames, 40u);
-        else EXPECT_LT(frames, 40u);
+        if (resume)
+            EXPECT_EQ(frames, 40u);
+        else
+            EXPECT_LT(frames, 40u);
         EXPECT_EQ(Probe(target, "v")["nb_read_frames"], std::to_string(frames));
     }
 }

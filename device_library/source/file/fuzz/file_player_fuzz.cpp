@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static px::VirtualClock deviceClock;
     static px::media::NullAudioBackend devices(&deviceClock);
     static px::media::ScopedAudioBackend installed(devices);
-    const int format = size >= 12 && std::memcmp(data + 8, "WAVE", 4) == 0 ? CAVSource_File::kFormatSoundTest : 0;
+    const int format =
+        size >= 12 && std::memcmp(data + 8, "WAVE", 4) == 0 ? CAVSource_File::kFormatSoundTest : 0;
     px::VirtualClock clock;
     ClientSession session(ClientStartParams{}, clock);
     session.filePlayback = true;

@@ -56,9 +56,9 @@ public:
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] {
             const uint64_t now = clock_.now();
-            return waits_ > after && size_t(std::count_if(blocked_.begin(), blocked_.end(), [&](const auto& b) {
-                                         return b.second > now;
-                                     })) >= threads;
+            return waits_ > after &&
+                   size_t(std::count_if(blocked_.begin(), blocked_.end(),
+                                        [&](const auto& b) { return b.second > now; })) >= threads;
         });
     }
     uint64_t waits() {
@@ -126,9 +126,8 @@ Bytes DecodedSound(uint8_t codec, const std::vector<Bytes>& frames) {
 class FilePlayerTest : public ::testing::Test {
 protected:
     FilePlayerTest() {
-        dir_ = fs::temp_directory_path() /
-               ("file_player_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("file_player_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         Globals().clientCallback.store(RecordEvent);
         std::lock_guard lock(g_eventsMutex);
@@ -145,13 +144,15 @@ protected:
         frameOf_.clear();
         for (size_t k = 0; k < pictures_.size(); ++k)
             frameOf_[std::string(pictures_[k].begin(), pictures_[k].end())] = int(k);
-        std::string path = (dir_ / (sample.container == samples::Container::kAvi ? "sample.avi" : "sample.h265")).string();
+        std::string path =
+            (dir_ / (sample.container == samples::Container::kAvi ? "sample.avi" : "sample.h265")).string();
         samples::WriteSampleRecord(path, sample, pictures_);
         return path;
     }
 
     // Opens the file on a session of the virtual clock; the test is the display.
-    bool Open(const std::string& path, uint32_t conduitSize = 0x400000, uint32_t startSeconds = 0, int format = 0) {
+    bool Open(const std::string& path, uint32_t conduitSize = 0x400000, uint32_t startSeconds = 0,
+              int format = 0) {
         session_ = std::make_unique<ClientSession>(ClientStartParams{}, clock_);
         session_->filePlayback = true;
         if (startSeconds) {
@@ -193,8 +194,8 @@ protected:
 
     // Takes every queued picture, as a display that keeps up.
     void Drain() {
-        while (uint32_t length = session_->videoConduit.GetFrame(buffer_.data(), uint32_t(buffer_.size()), nullptr,
-                                                                  nullptr, 0)) {
+        while (uint32_t length = session_->videoConduit.GetFrame(buffer_.data(), uint32_t(buffer_.size()),
+                                                                 nullptr, nullptr, 0)) {
             auto it = frameOf_.find(std::string(buffer_.begin(), buffer_.begin() + length));
             shown_.push_back(it == frameOf_.end() ? -1 : it->second);
         }
@@ -273,8 +274,8 @@ TEST_F(FilePlayerTest, OpensEveryContainerWithItsKeyFrames) {
         {Container::kAvi, record::kVideoMjpeg, false, CAVSource_File::kVersionAvi, 6, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "container " << int(c.container) << " codec " << int(c.codec)
-                                          << " tail " << c.tail);
+        SCOPED_TRACE(::testing::Message()
+                     << "container " << int(c.container) << " codec " << int(c.codec) << " tail " << c.tail);
         samples::SampleRecord sample;
         sample.container = c.container;
         sample.videoCodec = c.codec;
@@ -302,10 +303,13 @@ TEST_F(FilePlayerTest, RefusesWhatItCannotPlay) {
     const std::string legacy = read(Write(sample));
     sample.container = Container::kAvi;
     const std::string avi = read(Write(sample));
-    auto patched = [](std::string bytes, size_t at, const std::string& with) { return bytes.replace(at, with.size(), with); };
+    auto patched = [](std::string bytes, size_t at, const std::string& with) {
+        return bytes.replace(at, with.size(), with);
+    };
     const size_t aviIndexAt = avi.rfind("idx1");
     std::string aviWithoutKeyFrames = avi;
-    for (size_t entry = aviIndexAt + 8; entry + 16 <= avi.size(); entry += 16) aviWithoutKeyFrames[entry + 4] = 0;
+    for (size_t entry = aviIndexAt + 8; entry + 16 <= avi.size(); entry += 16)
+        aviWithoutKeyFrames[entry + 4] = 0;
     auto wave = [](const px::media::PcmFormat& format, size_t bytes) {
         const auto header = px::media::waveHeader(format, uint32_t(bytes));
         return std::string(header.begin(), header.end()) + std::string(bytes, '\x55');
@@ -416,11 +420,10 @@ TEST_F(FilePlayerTest, SeekLandsOnTheLastKeyFrameAtOrBeforeTheTarget) {
         int seconds;
         int firstFrame;
     } cases[] = {
-        {3500, 0, 0},   // back to the start
-        {500, 3, 25},   // between key frames: the one before
-        {0, 5, 50},     // the key frame at the target
-        {2500, 2, 0},
-        {0, 99, 50},    // beyond the end: at the total
+        {3500, 0, 0},               // back to the start
+        {500, 3, 25},               // between key frames: the one before
+        {0, 5, 50},                 // the key frame at the target
+        {2500, 2, 0}, {0, 99, 50},  // beyond the end: at the total
     };
     for (Container container : {Container::kRecord, Container::kAvi, Container::kLegacy}) {
         samples::SampleRecord sample;
@@ -490,8 +493,8 @@ TEST_F(FilePlayerTest, FileSoundIsTheDecodedSoundOfTheFramesPlayed) {
     } cases[] = {
         {"G.711", Container::kRecord, record::kVideoH264, record::kAudioAlaw, true, 8000},
         {"AAC", Container::kRecord, record::kVideoH264, record::kAudioAac, true, 16000},
-        {"HEVC, codec from the first sound frame", Container::kRecord, record::kVideoHevc, record::kAudioMulaw,
-         false, 8000},
+        {"HEVC, codec from the first sound frame", Container::kRecord, record::kVideoHevc,
+         record::kAudioMulaw, false, 8000},
         {"legacy", Container::kLegacy, record::kVideoH264, record::kAudioAlaw, true, 8000},
     };
     for (const Case& c : cases) {
@@ -604,10 +607,11 @@ TEST(FilePlayExports, SpeedLimitsAndNullHandles) {
     EXPECT_EQ(NET_ReplayCurTime(h), 5);
     EXPECT_EQ(session.seekTarget.load(), 5u);
     EXPECT_TRUE(session.seekPending.load());
-    for (auto call : {+[] { return NET_ReplayIsEnd(nullptr); }, +[] { return NET_ReplaySeek(nullptr, 1); },
-                      +[] { return NET_ReplayCurTime(nullptr); }, +[] { return NET_ReplayTotalTime(nullptr); },
-                      +[] { return NET_ReplayPause(nullptr); }, +[] { return NET_ReplayContinue(nullptr); },
-                      +[] { return NET_SetSpeed(nullptr, 0); }, +[] { return NET_CloseFile(nullptr); }})
+    for (auto call :
+         {+[] { return NET_ReplayIsEnd(nullptr); }, +[] { return NET_ReplaySeek(nullptr, 1); },
+          +[] { return NET_ReplayCurTime(nullptr); }, +[] { return NET_ReplayTotalTime(nullptr); },
+          +[] { return NET_ReplayPause(nullptr); }, +[] { return NET_ReplayContinue(nullptr); },
+          +[] { return NET_SetSpeed(nullptr, 0); }, +[] { return NET_CloseFile(nullptr); }})
         EXPECT_EQ(call(), 0);
     EXPECT_EQ(NET_OpenFile(nullptr, 0, 0, 0), nullptr);
 }
@@ -626,7 +630,8 @@ TEST(FilePlayExports, PositionIsCappedByTheLengthOfAFileOnly) {
         session.remotePlayback = c.remotePlayback;
         session.totalSeconds = c.totalSeconds;
         session.currentSecond = 9;
-        EXPECT_EQ(NET_ReplayCurTime(session.handle()), c.position) << c.remotePlayback << " " << c.totalSeconds;
+        EXPECT_EQ(NET_ReplayCurTime(session.handle()), c.position)
+            << c.remotePlayback << " " << c.totalSeconds;
     }
 }
 

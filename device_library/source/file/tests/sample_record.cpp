@@ -91,7 +91,8 @@ void WriteLegacy(const std::string& path, const SampleRecord& sample, const std:
         bytes.insert(bytes.end(), frame.data->begin(), frame.data->end());
     }
     record::PutU32(&bytes[4], uint32_t(bytes.size() - 8));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void WriteAvi(const std::string& path, const SampleRecord& sample, const std::vector<Frame>& frames) {
@@ -102,9 +103,9 @@ void WriteAvi(const std::string& path, const SampleRecord& sample, const std::ve
     video.width = kWidth;
     video.height = kHeight;
     video.frameRate = sample.fps;
-    video.code = sample.videoCodec == record::kVideoMjpeg ? FourCc("MJPG")
+    video.code = sample.videoCodec == record::kVideoMjpeg  ? FourCc("MJPG")
                  : sample.videoCodec == record::kVideoHevc ? FourCc("HEVC")
-                                                            : FourCc("H264");
+                                                           : FourCc("H264");
     writer.SetVideo(video);
     writer.Begin(file);
     for (const Frame& frame : frames) {
@@ -127,7 +128,8 @@ std::vector<std::vector<uint8_t>> SamplePictures(const SampleRecord& sample) {
         return pictures;
     }
     camsim::VideoFormat format;
-    format.codec = sample.videoCodec == record::kVideoHevc ? camsim::VideoCodec::kHevc : camsim::VideoCodec::kH264;
+    format.codec =
+        sample.videoCodec == record::kVideoHevc ? camsim::VideoCodec::kHevc : camsim::VideoCodec::kH264;
     format.width = kWidth;
     format.height = kHeight;
     format.fps = sample.keyInterval;
@@ -146,7 +148,8 @@ std::vector<std::vector<uint8_t>> SampleSounds(const SampleRecord& sample) {
     std::vector<std::vector<uint8_t>> sounds;
     if (sample.soundCodec == record::kAudioAac) {
         const camsim::AudioLoop loop = camsim::EncodeAudioLoop(camsim::AudioCodec::kAac, 1);
-        for (int k = 0; k < sample.frames; ++k) sounds.push_back(loop.frames.at(size_t(k) % loop.frames.size()));
+        for (int k = 0; k < sample.frames; ++k)
+            sounds.push_back(loop.frames.at(size_t(k) % loop.frames.size()));
         return sounds;
     }
     for (int k = 0; k < sample.frames; ++k) {
@@ -160,15 +163,13 @@ std::vector<std::vector<uint8_t>> SampleSounds(const SampleRecord& sample) {
 
 void WriteSampleRecord(const std::string& path, const SampleRecord& sample,
                        const std::vector<std::vector<uint8_t>>& pictures) {
-    const std::vector<std::vector<uint8_t>> sounds = sample.sound ? SampleSounds(sample) : std::vector<std::vector<uint8_t>>{};
+    const std::vector<std::vector<uint8_t>> sounds =
+        sample.sound ? SampleSounds(sample) : std::vector<std::vector<uint8_t>>{};
     const std::vector<Frame> frames = FramesOf(sample, pictures, sounds);
     switch (sample.container) {
-    case Container::kRecord:
-        return WriteRecord(path, sample, frames);
-    case Container::kAvi:
-        return WriteAvi(path, sample, frames);
-    case Container::kLegacy:
-        return WriteLegacy(path, sample, frames);
+        case Container::kRecord: return WriteRecord(path, sample, frames);
+        case Container::kAvi: return WriteAvi(path, sample, frames);
+        case Container::kLegacy: return WriteLegacy(path, sample, frames);
     }
 }
 

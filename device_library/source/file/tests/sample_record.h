@@ -20,7 +20,7 @@ struct SampleRecord {
     uint8_t videoCodec = record::kVideoH264;
     int frames = 60;
     int fps = 10;
-    int keyInterval = 10;          // the encoder's: one key frame per second
+    int keyInterval = 10;  // the encoder's: one key frame per second
     uint32_t firstTimestamp = 5000;
     // A sound frame after each picture: the device's 4-byte prefix and the payload of
     // SampleSound (G.711) or of camsim's sound loop (AAC). AVIs get the payloads as PCM chunks.
@@ -28,7 +28,7 @@ struct SampleRecord {
     uint8_t soundCodec = record::kAudioAlaw;
     bool soundInHeader = true;     // false: the header says no sound, as some HEVC recordings do
     bool shortSoundFrame = false;  // one 2-byte sound frame, shorter than the prefix, after frame 0
-    bool indexTail = true;         // record files; false: the file ends after the last frame, as after a crash
+    bool indexTail = true;  // record files; false: the file ends after the last frame, as after a crash
 };
 
 // The pictures of a sample, one per frame, each different from every other.

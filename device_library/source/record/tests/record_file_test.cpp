@@ -28,7 +28,9 @@ uint32_t LE32(const std::string& b, size_t at) {
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 uint16_t LE16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
-int64_t LE64(const std::string& b, size_t at) { return int64_t(uint64_t(LE32(b, at)) | uint64_t(LE32(b, at + 4)) << 32); }
+int64_t LE64(const std::string& b, size_t at) {
+    return int64_t(uint64_t(LE32(b, at)) | uint64_t(LE32(b, at + 4)) << 32);
+}
 
 struct ParsedFrame {
     size_t offset;
@@ -75,7 +77,12 @@ ParsedFile Parse(const std::string& b) {
     }
     for (size_t at = 35; at + 12 <= end;) {
         uint32_t word = LE32(b, at);
-        ParsedFrame fr{at, word >> 12, (word & 1) != 0, int(word >> 2 & 15), LE16(b, at + 4), LE16(b, at + 6),
+        ParsedFrame fr{at,
+                       word >> 12,
+                       (word & 1) != 0,
+                       int(word >> 2 & 15),
+                       LE16(b, at + 4),
+                       LE16(b, at + 6),
                        LE32(b, at + 8)};
         if (at + 12 + fr.length > end) break;
         f.frames.push_back(fr);
@@ -89,9 +96,8 @@ ParsedFile Parse(const std::string& b) {
 class RecordFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("record_test_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("record_test_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -138,9 +144,14 @@ TEST_F(RecordFileTest, WriterLayoutMatchesTheFormat) {
     RecordWriter w(clock_, 100);
     ASSERT_TRUE(w.Open(Path("a.h265")));
     w.WriteHeader(Info());
-    struct Step { bool audio; bool key; uint32_t ts; size_t size; };
-    const Step steps[] = {{false, true, 1000, 60}, {true, false, 1010, 164}, {false, false, 1040, 33},
-                          {false, true, 1080, 250}, {false, false, 1120, 5}, {false, true, 1160, 12}};
+    struct Step {
+        bool audio;
+        bool key;
+        uint32_t ts;
+        size_t size;
+    };
+    const Step steps[] = {{false, true, 1000, 60},  {true, false, 1010, 164}, {false, false, 1040, 33},
+                          {false, true, 1080, 250}, {false, false, 1120, 5},  {false, true, 1160, 12}};
     for (const Step& s : steps) {
         auto data = Data(s.size, uint8_t(s.ts));
         ASSERT_TRUE(s.audio ? Audio(w, s.ts, data) : Video(w, s.key, s.ts, data));
@@ -309,7 +320,8 @@ TEST_F(RecordFileTest, WriterKilledMidRecordingLeavesAReadableFile) {
     EXPECT_EQ(r.index()[1].timestamp, 400u);
     size_t frames = 0;
     RecordReader::Frame frame;
-    for (int64_t at = kFileHeaderSize; r.ReadFrame(at, &frame, nullptr); at = RecordReader::NextOffset(frame)) ++frames;
+    for (int64_t at = kFileHeaderSize; r.ReadFrame(at, &frame, nullptr); at = RecordReader::NextOffset(frame))
+        ++frames;
     // Each video frame flushed what came before it: the last audio frame died in the buffer.
     EXPECT_EQ(frames, 59u);
     EXPECT_EQ(r.framesEnd(), r.fileSize());
@@ -325,11 +337,16 @@ TEST_F(RecordFileTest, DamagedOrCutFilesAreScanned) {
     const size_t tail = 10 + 16 * 4 + 4 + 8;
     const size_t framesEnd = whole.size() - tail;
 
-    struct Case { const char* name; std::string bytes; size_t keyFrames; size_t end; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t keyFrames;
+        size_t end;
+    };
     std::string badCount = whole;
     badCount[whole.size() - 12] = char(200);  // entry count beyond the file
     std::string badOffset = whole;
-    badOffset[framesEnd + 10] = 1;  // first entry points into the header
+    badOffset[framesEnd + 10] = 1;                           // first entry points into the header
     std::string cutFrame = whole.substr(0, framesEnd - 50);  // last frame cut in half
     std::string cutTail = whole.substr(0, whole.size() - 3);
     const Case cases[] = {

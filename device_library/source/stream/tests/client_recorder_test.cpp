@@ -30,10 +30,11 @@ uint16_t LE16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) 
 
 class ClientRecorderTest : public ::testing::Test {
 protected:
-    ClientRecorderTest() : recorder_(stream_, clock_, [this](int v) {
-        std::lock_guard lock(mutex_);
-        events_.push_back(v);
-    }) {
+    ClientRecorderTest()
+        : recorder_(stream_, clock_, [this](int v) {
+              std::lock_guard lock(mutex_);
+              events_.push_back(v);
+          }) {
         stream_.videoCodec = 96;
         stream_.audioCodec = 1;
         dir_ = fs::temp_directory_path() / ("recorder_test_" + std::to_string(getpid()) + "_" +

@@ -12,7 +12,10 @@ namespace {
 using namespace pallox;
 
 TEST(MediaFrame, CodecBytesOfWireCodecs) {
-    struct Case { uint16_t wire; uint8_t video, audio; };
+    struct Case {
+        uint16_t wire;
+        uint8_t video, audio;
+    };
     const Case cases[] = {{78, 96, 2}, {80, 128, 2}, {0, 96, 2}, {136, 96, 8}, {138, 96, 1}, {137, 96, 2}};
     for (const Case& c : cases) {
         EXPECT_EQ(VideoCodecByte(c.wire), c.video) << c.wire;
@@ -33,22 +36,24 @@ TEST(MediaFrame, InfoFieldsAtTheirOffsets) {
 }
 
 TEST(MediaFrame, IntervalsIgnoreClocksThatGoBackOrJump) {
-    struct Case { uint32_t previous, current, interval; };
+    struct Case {
+        uint32_t previous, current, interval;
+    };
     const Case cases[] = {
         {1000, 1040, 40},
-        {1040, 1000, 0},              // backwards
+        {1040, 1000, 0},  // backwards
         {1000, 1000, 0},
-        {0xFFFFFFF0u, 0x18, 40},      // across the 32-bit wrap
+        {0xFFFFFFF0u, 0x18, 40},  // across the 32-bit wrap
         {1000, 1000 + 60000, 60000},
-        {1000, 1000 + 60001, 0},      // a jump of more than a minute
+        {1000, 1000 + 60001, 0},  // a jump of more than a minute
     };
     for (const Case& c : cases) EXPECT_EQ(TimestampInterval(c.previous, c.current), c.interval) << c.previous;
 }
 
 // Feeds frames `step` ms apart from `start`; returns the estimates in order with the frame
 // count at which each came.
-std::vector<std::pair<int, unsigned>> Estimates(FrameRateEstimate& timing, int frames, uint32_t start, uint32_t step,
-                                                int* counted) {
+std::vector<std::pair<int, unsigned>> Estimates(FrameRateEstimate& timing, int frames, uint32_t start,
+                                                uint32_t step, int* counted) {
     std::vector<std::pair<int, unsigned>> out;
     for (int i = 0; i < frames; ++i) {
         ++*counted;
@@ -69,9 +74,13 @@ TEST(FrameRateEstimate, FirstFrameStartsTheWindowAndEachHalfSecondRenewsTheRate)
     // 40 ms apart: 500 ms are reached with the 14th frame, 13 frames counted: 1000 / 40 + 1. The
     // frame that closes a window is not counted in the next, so later windows count 12 frames
     // over 520 ms: 24.
-    EXPECT_EQ(Estimates(timing, 26, 5040, 40, &counted), (std::vector<std::pair<int, unsigned>>{{14, 26}, {27, 24}}));
+    EXPECT_EQ(Estimates(timing, 26, 5040, 40, &counted),
+              (std::vector<std::pair<int, unsigned>>{{14, 26}, {27, 24}}));
 
-    struct Case { uint32_t step; unsigned rate; };
+    struct Case {
+        uint32_t step;
+        unsigned rate;
+    };
     for (Case c : {Case{100, 11}, Case{20, 30}, Case{250, 5}}) {
         FrameRateEstimate fresh;
         int n = 0;

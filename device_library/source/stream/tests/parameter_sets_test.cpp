@@ -28,7 +28,8 @@ TEST(ParameterSets, SizeFromTheSequenceParameterSet) {
         ASSERT_TRUE(loop.units.at(0).key);
         const bool hevc = c.codec == camsim::VideoCodec::kHevc;
         pallox::PictureFormat picture;
-        ASSERT_TRUE(pallox::ReadPictureFormat(loop.units[0].data.data(), loop.units[0].data.size(), hevc, &picture))
+        ASSERT_TRUE(
+            pallox::ReadPictureFormat(loop.units[0].data.data(), loop.units[0].data.size(), hevc, &picture))
             << c.width << "x" << c.height << (hevc ? " hevc" : " h264");
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
@@ -36,7 +37,8 @@ TEST(ParameterSets, SizeFromTheSequenceParameterSet) {
         EXPECT_EQ(picture.frameRate, hevc ? 0 : c.fps);
         // A frame without parameter sets tells nothing.
         pallox::PictureFormat untouched{1, 2, 3};
-        EXPECT_FALSE(pallox::ReadPictureFormat(loop.units[1].data.data(), loop.units[1].data.size(), hevc, &untouched));
+        EXPECT_FALSE(pallox::ReadPictureFormat(loop.units[1].data.data(), loop.units[1].data.size(), hevc,
+                                               &untouched));
         EXPECT_EQ(untouched.width, 1);
     }
 }

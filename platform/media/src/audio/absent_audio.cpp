@@ -3,11 +3,13 @@
 
 namespace px::media {
 
-MMRESULT AbsentAudioBackend::openOutput(UINT, const PcmFormat&, AudioOutputSource&, std::unique_ptr<AudioDevice>&) {
+MMRESULT AbsentAudioBackend::openOutput(UINT, const PcmFormat&, AudioOutputSource&,
+                                        std::unique_ptr<AudioDevice>&) {
     return MMSYSERR_BADDEVICEID;
 }
 
-MMRESULT AbsentAudioBackend::openCapture(UINT, const PcmFormat&, AudioCaptureSink&, std::unique_ptr<AudioDevice>&) {
+MMRESULT AbsentAudioBackend::openCapture(UINT, const PcmFormat&, AudioCaptureSink&,
+                                         std::unique_ptr<AudioDevice>&) {
     return MMSYSERR_BADDEVICEID;
 }
 

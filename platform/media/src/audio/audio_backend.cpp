@@ -16,14 +16,13 @@ std::atomic<AudioBackend*> g_installed{nullptr};
 std::unique_ptr<AudioBackend> chooseProcessBackend() {
     const char* spec = std::getenv("PX_AUDIO");
     if (spec && *spec) {
-        if (auto backend = makeAudioBackend(spec))
-            return backend;
-        std::fprintf(stderr, "PX_AUDIO=%s: no such audio backend, or it cannot start; sound goes to the null device\n",
-                     spec);
+        if (auto backend = makeAudioBackend(spec)) return backend;
+        std::fprintf(
+            stderr, "PX_AUDIO=%s: no such audio backend, or it cannot start; sound goes to the null device\n",
+            spec);
         return std::make_unique<NullAudioBackend>();
     }
-    if (auto sdl = makeAudioBackend("sdl"); sdl && sdl->outputDevices() > 0)
-        return sdl;
+    if (auto sdl = makeAudioBackend("sdl"); sdl && sdl->outputDevices() > 0) return sdl;
     return std::make_unique<NullAudioBackend>();
 }
 
@@ -42,12 +41,9 @@ bool PcmFormat::playable() const {
 
 std::unique_ptr<AudioBackend> makeAudioBackend(std::string_view spec) {
     constexpr std::string_view kFilePrefix = "file:";
-    if (spec == "sdl")
-        return SdlAudioBackend::start();
-    if (spec == "null")
-        return std::make_unique<NullAudioBackend>();
-    if (spec == "none")
-        return std::make_unique<AbsentAudioBackend>();
+    if (spec == "sdl") return SdlAudioBackend::start();
+    if (spec == "null") return std::make_unique<NullAudioBackend>();
+    if (spec == "none") return std::make_unique<AbsentAudioBackend>();
     if (spec.starts_with(kFilePrefix) && spec.size() > kFilePrefix.size())
         return std::make_unique<FileAudioBackend>(std::filesystem::path(spec.substr(kFilePrefix.size())));
     return nullptr;

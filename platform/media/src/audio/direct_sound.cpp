@@ -17,8 +17,7 @@ class RefCounted : public Interface {
 public:
     ULONG Release() override {
         const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
+        if (left == 0) delete this;
         return left;
     }
 
@@ -35,12 +34,13 @@ public:
     }
     HRESULT GetCurrentPosition(LPDWORD, LPDWORD) override { return DSERR_INVALIDCALL; }
     HRESULT GetStatus(LPDWORD pdwStatus) override {
-        if (!pdwStatus)
-            return DSERR_INVALIDPARAM;
+        if (!pdwStatus) return DSERR_INVALIDPARAM;
         *pdwStatus = 0;
         return DS_OK;
     }
-    HRESULT Lock(DWORD, DWORD, LPVOID*, LPDWORD, LPVOID*, LPDWORD, DWORD) override { return DSERR_INVALIDCALL; }
+    HRESULT Lock(DWORD, DWORD, LPVOID*, LPDWORD, LPVOID*, LPDWORD, DWORD) override {
+        return DSERR_INVALIDCALL;
+    }
     HRESULT Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DSERR_INVALIDCALL; }
     HRESULT Play(DWORD, DWORD, DWORD) override { return DSERR_INVALIDCALL; }
     HRESULT Stop() override { return DSERR_INVALIDCALL; }
@@ -63,39 +63,35 @@ public:
 
     HRESULT GetCurrentPosition(LPDWORD pdwCurrentPlayCursor, LPDWORD pdwCurrentWriteCursor) override {
         std::lock_guard lock(m_mutex);
-        if (pdwCurrentPlayCursor)
-            *pdwCurrentPlayCursor = m_cursor;
-        if (pdwCurrentWriteCursor)
-            *pdwCurrentWriteCursor = m_cursor;
+        if (pdwCurrentPlayCursor) *pdwCurrentPlayCursor = m_cursor;
+        if (pdwCurrentWriteCursor) *pdwCurrentWriteCursor = m_cursor;
         return DS_OK;
     }
 
     HRESULT GetStatus(LPDWORD pdwStatus) override {
-        if (!pdwStatus)
-            return DSERR_INVALIDPARAM;
+        if (!pdwStatus) return DSERR_INVALIDPARAM;
         std::lock_guard lock(m_mutex);
         *pdwStatus = (m_playing ? DSBSTATUS_PLAYING : 0) | (m_playing && m_looping ? DSBSTATUS_LOOPING : 0);
         return DS_OK;
     }
 
-    HRESULT Lock(DWORD dwOffset, DWORD dwBytes, LPVOID* ppvAudioPtr1, LPDWORD pdwAudioBytes1, LPVOID* ppvAudioPtr2,
-                 LPDWORD pdwAudioBytes2, DWORD dwFlags) override {
+    HRESULT Lock(DWORD dwOffset, DWORD dwBytes, LPVOID* ppvAudioPtr1, LPDWORD pdwAudioBytes1,
+                 LPVOID* ppvAudioPtr2, LPDWORD pdwAudioBytes2, DWORD dwFlags) override {
         const DWORD size = static_cast<DWORD>(m_ring.size());
-        if (dwFlags != 0 || dwOffset >= size || dwBytes == 0 || dwBytes > size || !ppvAudioPtr1 || !pdwAudioBytes1)
+        if (dwFlags != 0 || dwOffset >= size || dwBytes == 0 || dwBytes > size || !ppvAudioPtr1 ||
+            !pdwAudioBytes1)
             return DSERR_INVALIDPARAM;
         const DWORD first = std::min(dwBytes, size - dwOffset);
-        if (first < dwBytes && (!ppvAudioPtr2 || !pdwAudioBytes2))
-            return DSERR_INVALIDPARAM;
+        if (first < dwBytes && (!ppvAudioPtr2 || !pdwAudioBytes2)) return DSERR_INVALIDPARAM;
         *ppvAudioPtr1 = m_staging.data() + dwOffset;
         *pdwAudioBytes1 = first;
-        if (ppvAudioPtr2)
-            *ppvAudioPtr2 = first < dwBytes ? m_staging.data() : nullptr;
-        if (pdwAudioBytes2)
-            *pdwAudioBytes2 = dwBytes - first;
+        if (ppvAudioPtr2) *ppvAudioPtr2 = first < dwBytes ? m_staging.data() : nullptr;
+        if (pdwAudioBytes2) *pdwAudioBytes2 = dwBytes - first;
         return DS_OK;
     }
 
-    HRESULT Unlock(LPVOID pvAudioPtr1, DWORD dwAudioBytes1, LPVOID pvAudioPtr2, DWORD dwAudioBytes2) override {
+    HRESULT Unlock(LPVOID pvAudioPtr1, DWORD dwAudioBytes1, LPVOID pvAudioPtr2,
+                   DWORD dwAudioBytes2) override {
         std::lock_guard lock(m_mutex);
         if (!commit(pvAudioPtr1, dwAudioBytes1) || !commit(pvAudioPtr2, dwAudioBytes2))
             return DSERR_INVALIDPARAM;
@@ -120,14 +116,11 @@ public:
 private:
     // Copies a range of the staging buffer into the ring; false when it is not one.
     bool commit(LPVOID pointer, DWORD bytes) {
-        if (!pointer)
-            return bytes == 0;
+        if (!pointer) return bytes == 0;
         const auto* at = static_cast<const uint8_t*>(pointer);
-        if (at < m_staging.data() || at > m_staging.data() + m_staging.size())
-            return false;
+        if (at < m_staging.data() || at > m_staging.data() + m_staging.size()) return false;
         const auto offset = static_cast<size_t>(at - m_staging.data());
-        if (bytes > m_staging.size() - offset)
-            return false;
+        if (bytes > m_staging.size() - offset) return false;
         std::memcpy(m_ring.data() + offset, at, bytes);
         return true;
     }
@@ -163,20 +156,20 @@ public:
         return dwLevel == DSSCL_NORMAL || dwLevel == DSSCL_PRIORITY ? DS_OK : DSERR_INVALIDPARAM;
     }
 
-    HRESULT CreateSoundBuffer(LPCDSBUFFERDESC pcDSBufferDesc, LPDIRECTSOUNDBUFFER* ppDSBuffer, void* pUnkOuter) override {
+    HRESULT CreateSoundBuffer(LPCDSBUFFERDESC pcDSBufferDesc, LPDIRECTSOUNDBUFFER* ppDSBuffer,
+                              void* pUnkOuter) override {
         if (!pcDSBufferDesc || !ppDSBuffer || pUnkOuter || pcDSBufferDesc->dwSize < sizeof(DSBUFFERDESC))
             return DSERR_INVALIDPARAM;
         const DSBUFFERDESC& desc = *pcDSBufferDesc;
         if (desc.dwFlags & DSBCAPS_PRIMARYBUFFER) {
-            if (desc.dwBufferBytes != 0 || desc.lpwfxFormat)
-                return DSERR_INVALIDPARAM;
+            if (desc.dwBufferBytes != 0 || desc.lpwfxFormat) return DSERR_INVALIDPARAM;
             *ppDSBuffer = new PrimaryBuffer();
             return DS_OK;
         }
-        if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX)
-            return DSERR_INVALIDPARAM;
+        if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
         PcmFormat format;
-        if (checkFormat(desc.lpwfxFormat, format) != MMSYSERR_NOERROR || desc.dwBufferBytes % format.frameBytes() != 0)
+        if (checkFormat(desc.lpwfxFormat, format) != MMSYSERR_NOERROR ||
+            desc.dwBufferBytes % format.frameBytes() != 0)
             return DSERR_BADFORMAT;
         auto* buffer = new StreamingBuffer(format, desc.dwBufferBytes);
         if (buffer->open(format) != MMSYSERR_NOERROR) {
@@ -192,10 +185,8 @@ public:
 }  // namespace px::media
 
 HRESULT DirectSoundCreate8(const void* pcGuidDevice, LPDIRECTSOUND8* ppDS8, void* pUnkOuter) {
-    if (!ppDS8 || pcGuidDevice || pUnkOuter)
-        return DSERR_INVALIDPARAM;
-    if (px::media::audioBackend().outputDevices() == 0)
-        return DSERR_NODRIVER;
+    if (!ppDS8 || pcGuidDevice || pUnkOuter) return DSERR_INVALIDPARAM;
+    if (px::media::audioBackend().outputDevices() == 0) return DSERR_NODRIVER;
     *ppDS8 = new px::media::DirectSound();
     return DS_OK;
 }

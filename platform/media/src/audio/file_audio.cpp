@@ -19,27 +19,24 @@ public:
         : m_format(format), m_file(file), m_path(std::move(path)) {
         write(waveHeader(format, 0).data(), kWaveHeaderBytes);
         m_device = openPacedOutput(clock, format, source, [this](const uint8_t* data, size_t, size_t bytes) {
-            if (write(data, bytes))
-                m_dataBytes += bytes;
+            if (write(data, bytes)) m_dataBytes += bytes;
         });
     }
 
     ~FileOutput() override {
         m_device.reset();
         if (std::fseek(m_file, 0, SEEK_SET) == 0) {
-            const auto header = waveHeader(m_format, static_cast<uint32_t>(std::min<uint64_t>(m_dataBytes, UINT32_MAX)));
+            const auto header =
+                waveHeader(m_format, static_cast<uint32_t>(std::min<uint64_t>(m_dataBytes, UINT32_MAX)));
             write(header.data(), header.size());
         }
-        if (std::fclose(m_file) != 0 && !m_failed)
-            report();
+        if (std::fclose(m_file) != 0 && !m_failed) report();
     }
 
 private:
     bool write(const uint8_t* data, size_t bytes) {
-        if (m_failed)
-            return false;
-        if (std::fwrite(data, 1, bytes, m_file) == bytes)
-            return true;
+        if (m_failed) return false;
+        if (std::fwrite(data, 1, bytes, m_file) == bytes) return true;
         m_failed = true;
         report();
         return false;
@@ -63,10 +60,10 @@ FileAudioBackend::FileAudioBackend(std::filesystem::path path, Clock* clock)
     : NullAudioBackend(clock), m_path(std::move(path)) {}
 
 std::filesystem::path FileAudioBackend::pathOfOutput(unsigned number) const {
-    if (number == 1)
-        return m_path;
+    if (number == 1) return m_path;
     std::filesystem::path path = m_path;
-    path.replace_filename(m_path.stem().string() + "-" + std::to_string(number) + m_path.extension().string());
+    path.replace_filename(m_path.stem().string() + "-" + std::to_string(number) +
+                          m_path.extension().string());
     return path;
 }
 

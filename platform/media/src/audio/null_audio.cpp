@@ -15,7 +15,8 @@ MMRESULT NullAudioBackend::openOutput(UINT, const PcmFormat& format, AudioOutput
 MMRESULT NullAudioBackend::openCapture(UINT, const PcmFormat& format, AudioCaptureSink& sink,
                                        std::unique_ptr<AudioDevice>& opened) {
     opened = std::make_unique<PacedDevice>(
-        clock(), format, [&sink, value = format.silence(), silence = std::vector<uint8_t>()](size_t bytes) mutable {
+        clock(), format,
+        [&sink, value = format.silence(), silence = std::vector<uint8_t>()](size_t bytes) mutable {
             silence.resize(bytes, value);
             sink.push(silence.data(), bytes);
         });

@@ -41,7 +41,8 @@ void* PacedDevice::Thread() {
 std::unique_ptr<AudioDevice> openPacedOutput(Clock& clock, const PcmFormat& format, AudioOutputSource& source,
                                              PlayedPeriod played) {
     return std::make_unique<PacedDevice>(
-        clock, format, [&source, format, played = std::move(played), buffer = std::vector<uint8_t>()](size_t bytes) mutable {
+        clock, format,
+        [&source, format, played = std::move(played), buffer = std::vector<uint8_t>()](size_t bytes) mutable {
             buffer.resize(bytes);
             const size_t supplied = std::min(source.pull(buffer.data(), bytes), bytes);
             std::memset(buffer.data() + supplied, format.silence(), bytes - supplied);

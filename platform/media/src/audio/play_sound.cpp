@@ -41,8 +41,7 @@ public:
 
     MMRESULT start(const PcmFormat& format) {
         AudioBackend& backend = audioBackend();
-        if (backend.outputDevices() == 0)
-            return MMSYSERR_BADDEVICEID;
+        if (backend.outputDevices() == 0) return MMSYSERR_BADDEVICEID;
         if (const MMRESULT status = backend.openOutput(AudioBackend::kDefaultDevice, format, *this, m_device);
             status != MMSYSERR_NOERROR)
             return status;
@@ -72,8 +71,7 @@ private:
 
     size_t pull(uint8_t* data, size_t bytes) override {
         std::lock_guard lock(m_mutex);
-        if (m_stopped)
-            return 0;
+        if (m_stopped) return 0;
         if (m_ended) {
             m_silenceAfterEnd += bytes;
             m_changed.notify_all();
@@ -101,8 +99,7 @@ public:
         std::unique_lock lock(m_mutex);
         stopLocked();
         const auto wave = parseWave(image, bytes);
-        if (!wave)
-            return FALSE;
+        if (!wave) return FALSE;
         auto samples = std::make_shared<std::vector<uint8_t>>(wave->samples, wave->samples + wave->bytes);
         auto playback = std::make_shared<Playback>(
             wave->format, [samples, at = size_t{0}](uint8_t* data, size_t wanted) mutable {
@@ -111,8 +108,7 @@ public:
                 at += taken;
                 return taken;
             });
-        if (playback->start(wave->format) != MMSYSERR_NOERROR)
-            return FALSE;
+        if (playback->start(wave->format) != MMSYSERR_NOERROR) return FALSE;
         m_current = playback;
         if (!(flags & SND_ASYNC)) {
             lock.unlock();  // another thread's PlaySound may still stop it
@@ -128,8 +124,7 @@ public:
 
 private:
     void stopLocked() {
-        if (m_current)
-            m_current->stop();
+        if (m_current) m_current->stop();
         m_current.reset();
     }
 
@@ -165,7 +160,9 @@ BOOL PlaySoundW(LPCWSTR pszSound, HMODULE, DWORD fdwSound) {
     return px::media::PlaySoundImage(image, declared, fdwSound);
 }
 
-BOOL PlaySound(LPCWSTR pszSound, HMODULE hmod, DWORD fdwSound) { return PlaySoundW(pszSound, hmod, fdwSound); }
+BOOL PlaySound(LPCWSTR pszSound, HMODULE hmod, DWORD fdwSound) {
+    return PlaySoundW(pszSound, hmod, fdwSound);
+}
 
 BOOL Beep(DWORD dwFreq, DWORD dwDuration) {
     if (dwFreq < px::media::kBeepMinFrequency || dwFreq > px::media::kBeepMaxFrequency) {
@@ -175,15 +172,17 @@ BOOL Beep(DWORD dwFreq, DWORD dwDuration) {
     const px::media::PcmFormat format{1, px::media::kBeepRate, 16};
     const uint64_t frames = uint64_t{dwDuration} * px::media::kBeepRate / 1000;
     const double step = 2.0 * std::numbers::pi * dwFreq / px::media::kBeepRate;
-    px::media::Playback tone(format, [frames, step, frame = uint64_t{0}](uint8_t* data, size_t bytes) mutable {
-        size_t written = 0;
-        for (; written + 2 <= bytes && frame < frames; written += 2, ++frame) {
-            const auto sample = static_cast<int16_t>(std::lround(px::media::kBeepAmplitude * std::sin(step * frame)));
-            data[written] = static_cast<uint8_t>(sample);
-            data[written + 1] = static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8);
-        }
-        return written;
-    });
+    px::media::Playback tone(
+        format, [frames, step, frame = uint64_t{0}](uint8_t* data, size_t bytes) mutable {
+            size_t written = 0;
+            for (; written + 2 <= bytes && frame < frames; written += 2, ++frame) {
+                const auto sample =
+                    static_cast<int16_t>(std::lround(px::media::kBeepAmplitude * std::sin(step * frame)));
+                data[written] = static_cast<uint8_t>(sample);
+                data[written + 1] = static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8);
+            }
+            return written;
+        });
     if (tone.start(format) != MMSYSERR_NOERROR) {
         SetLastError(ERROR_NOT_READY);
         return FALSE;

@@ -52,10 +52,11 @@ public:
     RecordingOutput(Clock& clock, const PcmFormat& format, AudioOutputSource& source,
                     std::shared_ptr<Recording> recording)
         : m_recording(std::move(recording)),
-          m_device(openPacedOutput(clock, format, source,
-                                   [recording = m_recording.get()](const uint8_t* data, size_t supplied, size_t bytes) {
-                                       recording->append(data, supplied, bytes);
-                                   })) {}
+          m_device(openPacedOutput(
+              clock, format, source,
+              [recording = m_recording.get()](const uint8_t* data, size_t supplied, size_t bytes) {
+                  recording->append(data, supplied, bytes);
+              })) {}
     ~RecordingOutput() override {
         m_device.reset();
         m_recording->close();
@@ -81,7 +82,8 @@ MMRESULT RecordingAudioBackend::openOutput(UINT, const PcmFormat& format, AudioO
 MMRESULT RecordingAudioBackend::openCapture(UINT, const PcmFormat& format, AudioCaptureSink& sink,
                                             std::unique_ptr<AudioDevice>& opened) {
     opened = std::make_unique<PacedDevice>(
-        clock(), format, [this, &sink, silence = format.silence(), buffer = std::vector<uint8_t>()](size_t bytes) mutable {
+        clock(), format,
+        [this, &sink, silence = format.silence(), buffer = std::vector<uint8_t>()](size_t bytes) mutable {
             buffer.resize(bytes);
             const size_t fed = takeCapture(buffer.data(), bytes, silence);
             sink.push(buffer.data(), bytes);
@@ -95,11 +97,10 @@ std::vector<std::shared_ptr<const Recording>> RecordingAudioBackend::outputs() c
     return {m_outputs.begin(), m_outputs.end()};
 }
 
-std::shared_ptr<const Recording> RecordingAudioBackend::waitForOutput(size_t count,
-                                                                      std::chrono::milliseconds timeout) const {
+std::shared_ptr<const Recording> RecordingAudioBackend::waitForOutput(
+    size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_mutex);
-    if (!m_outputOpened.wait_for(lock, timeout, [&] { return m_outputs.size() >= count; }))
-        return nullptr;
+    if (!m_outputOpened.wait_for(lock, timeout, [&] { return m_outputs.size() >= count; })) return nullptr;
     return m_outputs.back();
 }
 

@@ -14,8 +14,7 @@ namespace {
 // About 20 ms per device period, a power of two as SDL prefers.
 Uint16 periodFrames(DWORD sampleRate) {
     Uint16 frames = 64;
-    while (frames < 4096 && frames < sampleRate / 50)
-        frames = static_cast<Uint16>(frames * 2);
+    while (frames < 4096 && frames < sampleRate / 50) frames = static_cast<Uint16>(frames * 2);
     return frames;
 }
 
@@ -26,8 +25,7 @@ public:
         : m_source(source), m_sink(sink), m_silence(silence) {}
     // Returns after SDL's last callback on the device.
     ~SdlDevice() override {
-        if (m_id)
-            SDL_CloseAudioDevice(m_id);
+        if (m_id) SDL_CloseAudioDevice(m_id);
     }
 
     MMRESULT open(UINT device, const PcmFormat& format) {
@@ -39,11 +37,11 @@ public:
         wanted.samples = periodFrames(format.sampleRate);
         wanted.callback = capture ? &SdlDevice::pushCapture : &SdlDevice::pullOutput;
         wanted.userdata = this;
-        const char* name =
-            device == AudioBackend::kDefaultDevice ? nullptr : SDL_GetAudioDeviceName(static_cast<int>(device), capture);
+        const char* name = device == AudioBackend::kDefaultDevice
+                               ? nullptr
+                               : SDL_GetAudioDeviceName(static_cast<int>(device), capture);
         m_id = SDL_OpenAudioDevice(name, capture ? 1 : 0, &wanted, nullptr, 0);
-        if (m_id == 0)
-            return MMSYSERR_NODRIVER;
+        if (m_id == 0) return MMSYSERR_NODRIVER;
         SDL_PauseAudioDevice(m_id, 0);
         return MMSYSERR_NOERROR;
     }
@@ -69,8 +67,7 @@ private:
 MMRESULT openDevice(std::unique_ptr<SdlDevice> device, UINT number, const PcmFormat& format,
                     std::unique_ptr<AudioDevice>& opened) {
     const MMRESULT status = device->open(number, format);
-    if (status == MMSYSERR_NOERROR)
-        opened = std::move(device);
+    if (status == MMSYSERR_NOERROR) opened = std::move(device);
     return status;
 }
 
@@ -83,8 +80,7 @@ UINT deviceCount(bool capture) {
 }  // namespace
 
 std::unique_ptr<AudioBackend> SdlAudioBackend::start() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     return std::unique_ptr<AudioBackend>(new SdlAudioBackend());
 }
 
@@ -95,7 +91,8 @@ UINT SdlAudioBackend::captureDevices() const { return deviceCount(true); }
 
 MMRESULT SdlAudioBackend::openOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
                                      std::unique_ptr<AudioDevice>& opened) {
-    return openDevice(std::make_unique<SdlDevice>(&source, nullptr, format.silence()), device, format, opened);
+    return openDevice(std::make_unique<SdlDevice>(&source, nullptr, format.silence()), device, format,
+                      opened);
 }
 
 MMRESULT SdlAudioBackend::openCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,

@@ -21,8 +21,7 @@ public:
     void push(const uint8_t* data, size_t bytes) override {
         Lock lock(m_mutex);
         m_deviceThread = std::this_thread::get_id();
-        if (!m_started)
-            return;
+        if (!m_started) return;
         while (!m_queue.empty() && (bytes > 0 || full(*m_queue.front()))) {
             WAVEHDR& header = *m_queue.front();
             const size_t taken = std::min<size_t>(header.dwBufferLength - header.dwBytesRecorded, bytes);
@@ -30,16 +29,14 @@ public:
             header.dwBytesRecorded += static_cast<DWORD>(taken);
             data += taken;
             bytes -= taken;
-            if (full(header))
-                finishFront(m_finished);
+            if (full(header)) finishFront(m_finished);
         }
         deliver(lock, m_finished);
     }
 
     MMRESULT start() {
         std::lock_guard lock(m_mutex);
-        if (m_closed)
-            return MMSYSERR_INVALHANDLE;
+        if (m_closed) return MMSYSERR_INVALHANDLE;
         m_started = true;
         return MMSYSERR_NOERROR;
     }
@@ -48,11 +45,9 @@ public:
     MMRESULT stop() {
         std::vector<WAVEHDR*> finished;
         Lock lock(m_mutex);
-        if (m_closed)
-            return MMSYSERR_INVALHANDLE;
+        if (m_closed) return MMSYSERR_INVALHANDLE;
         m_started = false;
-        if (!m_queue.empty() && m_queue.front()->dwBytesRecorded > 0)
-            finishFront(finished);
+        if (!m_queue.empty() && m_queue.front()->dwBytesRecorded > 0) finishFront(finished);
         deliver(lock, finished);
         return MMSYSERR_NOERROR;
     }
@@ -73,19 +68,23 @@ WaveStreams<WaveIn>& waveIns() {
 }  // namespace
 }  // namespace px::media
 
-using px::media::waveIns;
 using px::media::WaveIn;
+using px::media::waveIns;
 
 UINT waveInGetNumDevs() { return px::media::audioBackend().captureDevices(); }
 
-MMRESULT waveInOpen(LPHWAVEIN phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback, DWORD_PTR dwInstance,
-                    DWORD fdwOpen) {
+MMRESULT waveInOpen(LPHWAVEIN phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
+                    DWORD_PTR dwInstance, DWORD fdwOpen) {
     return waveIns().open(phwi, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
 }
 
-MMRESULT waveInPrepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) { return waveIns().prepare(hwi, pwh, cbwh); }
+MMRESULT waveInPrepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) {
+    return waveIns().prepare(hwi, pwh, cbwh);
+}
 
-MMRESULT waveInUnprepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) { return waveIns().unprepare(hwi, pwh, cbwh); }
+MMRESULT waveInUnprepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) {
+    return waveIns().unprepare(hwi, pwh, cbwh);
+}
 
 MMRESULT waveInAddBuffer(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) {
     return waveIns().with(hwi, [&](WaveIn& stream) { return stream.enqueue(pwh, cbwh); });

@@ -40,8 +40,8 @@ public:
 private:
     void onReset() override { m_played = 0; }
 
-    size_t m_played = 0;                // bytes of the front header already played
-    std::vector<WAVEHDR*> m_finished;   // the device thread's, kept to spare allocations
+    size_t m_played = 0;               // bytes of the front header already played
+    std::vector<WAVEHDR*> m_finished;  // the device thread's, kept to spare allocations
 };
 
 WaveStreams<WaveOut>& waveOuts() {
@@ -52,8 +52,8 @@ WaveStreams<WaveOut>& waveOuts() {
 }  // namespace
 }  // namespace px::media
 
-using px::media::waveOuts;
 using px::media::WaveOut;
+using px::media::waveOuts;
 
 UINT waveOutGetNumDevs() { return px::media::audioBackend().outputDevices(); }
 
@@ -62,7 +62,9 @@ MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWOR
     return waveOuts().open(phwo, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
 }
 
-MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) { return waveOuts().prepare(hwo, pwh, cbwh); }
+MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) {
+    return waveOuts().prepare(hwo, pwh, cbwh);
+}
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) {
     return waveOuts().unprepare(hwo, pwh, cbwh);

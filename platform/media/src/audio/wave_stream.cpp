@@ -14,10 +14,10 @@ std::atomic_ref<DWORD> flagsOf(WAVEHDR& header) { return std::atomic_ref<DWORD>(
 
 MMRESULT WaveNotifier::make(DWORD fdwOpen, DWORD_PTR callback, DWORD_PTR instance, WaveNotifier& notifier) {
     const DWORD kind = fdwOpen & CALLBACK_TYPEMASK;
-    if (kind != CALLBACK_NULL && kind != CALLBACK_FUNCTION && kind != CALLBACK_THREAD && kind != CALLBACK_EVENT)
+    if (kind != CALLBACK_NULL && kind != CALLBACK_FUNCTION && kind != CALLBACK_THREAD &&
+        kind != CALLBACK_EVENT)
         return MMSYSERR_INVALFLAG;
-    if ((fdwOpen & ~CALLBACK_TYPEMASK) != 0)
-        return MMSYSERR_INVALFLAG;
+    if ((fdwOpen & ~CALLBACK_TYPEMASK) != 0) return MMSYSERR_INVALFLAG;
     notifier.m_kind = kind;
     notifier.m_target = callback;
     notifier.m_instance = instance;
@@ -26,40 +26,34 @@ MMRESULT WaveNotifier::make(DWORD fdwOpen, DWORD_PTR callback, DWORD_PTR instanc
 
 void WaveNotifier::send(uint32_t handle, UINT message, DWORD_PTR header) const {
     switch (m_kind) {
-    case CALLBACK_FUNCTION:
-        if (m_target)
-            reinterpret_cast<WAVECALLBACK>(m_target)(handle, message, m_instance, header, 0);
-        break;
-    case CALLBACK_THREAD:
-        PostThreadMessage(static_cast<DWORD>(m_target), message, handle, static_cast<LPARAM>(header));
-        break;
-    case CALLBACK_EVENT:
-        SetEvent(static_cast<HANDLE>(m_target));
-        break;
-    default:
-        break;
+        case CALLBACK_FUNCTION:
+            if (m_target) reinterpret_cast<WAVECALLBACK>(m_target)(handle, message, m_instance, header, 0);
+            break;
+        case CALLBACK_THREAD:
+            PostThreadMessage(static_cast<DWORD>(m_target), message, handle, static_cast<LPARAM>(header));
+            break;
+        case CALLBACK_EVENT: SetEvent(static_cast<HANDLE>(m_target)); break;
+        default: break;
     }
 }
 
 MMRESULT checkOpen(const void* handle, UINT device, UINT deviceCount, LPCWAVEFORMATEX pwfx, DWORD fdwOpen,
                    DWORD_PTR callback, DWORD_PTR instance, PcmFormat& format, WaveNotifier& notifier) {
-    if (!handle)
-        return MMSYSERR_INVALPARAM;
-    if (const MMRESULT status = WaveNotifier::make(fdwOpen, callback, instance, notifier); status != MMSYSERR_NOERROR)
+    if (!handle) return MMSYSERR_INVALPARAM;
+    if (const MMRESULT status = WaveNotifier::make(fdwOpen, callback, instance, notifier);
+        status != MMSYSERR_NOERROR)
         return status;
-    if (device == WAVE_MAPPER ? deviceCount == 0 : device >= deviceCount)
-        return MMSYSERR_BADDEVICEID;
+    if (device == WAVE_MAPPER ? deviceCount == 0 : device >= deviceCount) return MMSYSERR_BADDEVICEID;
     return checkFormat(pwfx, format);
 }
 
 MMRESULT checkFormat(LPCWAVEFORMATEX pwfx, PcmFormat& format) {
-    if (!pwfx)
-        return MMSYSERR_INVALPARAM;
+    if (!pwfx) return MMSYSERR_INVALPARAM;
     format.channels = pwfx->nChannels;
     format.sampleRate = pwfx->nSamplesPerSec;
     format.bitsPerSample = pwfx->wBitsPerSample;
-    if (pwfx->wFormatTag != WAVE_FORMAT_PCM || !format.playable() || pwfx->nBlockAlign != format.frameBytes() ||
-        pwfx->nAvgBytesPerSec != format.bytesPerSecond())
+    if (pwfx->wFormatTag != WAVE_FORMAT_PCM || !format.playable() ||
+        pwfx->nBlockAlign != format.frameBytes() || pwfx->nAvgBytesPerSec != format.bytesPerSecond())
         return WAVERR_BADFORMAT;
     return MMSYSERR_NOERROR;
 }
@@ -73,8 +67,7 @@ MMRESULT checkHeader(LPWAVEHDR pwh, UINT cbwh) {
 void prepareHeader(LPWAVEHDR pwh) { flagsOf(*pwh).fetch_or(WHDR_PREPARED); }
 
 MMRESULT unprepareHeader(LPWAVEHDR pwh) {
-    if (flagsOf(*pwh).load() & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
+    if (flagsOf(*pwh).load() & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
     flagsOf(*pwh).fetch_and(~WHDR_PREPARED);
     return MMSYSERR_NOERROR;
 }
@@ -89,16 +82,12 @@ void WaveStream::opened(uint32_t handle, std::unique_ptr<AudioDevice> device) {
 }
 
 MMRESULT WaveStream::enqueue(LPWAVEHDR pwh, UINT cbwh) {
-    if (const MMRESULT status = checkHeader(pwh, cbwh); status != MMSYSERR_NOERROR)
-        return status;
+    if (const MMRESULT status = checkHeader(pwh, cbwh); status != MMSYSERR_NOERROR) return status;
     std::lock_guard lock(m_mutex);
-    if (m_closed)
-        return MMSYSERR_INVALHANDLE;
+    if (m_closed) return MMSYSERR_INVALHANDLE;
     const DWORD flags = flagsOf(*pwh).load();
-    if (!(flags & WHDR_PREPARED))
-        return WAVERR_UNPREPARED;
-    if (flags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
+    if (!(flags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
+    if (flags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
     pwh->dwBytesRecorded = 0;
     flagsOf(*pwh).store((flags & ~WHDR_DONE) | WHDR_INQUEUE);
     m_queue.push_back(pwh);
@@ -113,8 +102,7 @@ void WaveStream::finishFront(std::vector<WAVEHDR*>& finished) {
 }
 
 void WaveStream::deliver(Lock& lock, std::vector<WAVEHDR*>& finished) {
-    if (finished.empty())
-        return;
+    if (finished.empty()) return;
     ++m_delivering;
     const uint32_t handle = m_handle;
     lock.unlock();
@@ -122,18 +110,15 @@ void WaveStream::deliver(Lock& lock, std::vector<WAVEHDR*>& finished) {
         m_notifier.send(handle, m_messages.done, reinterpret_cast<DWORD_PTR>(header));
     finished.clear();
     lock.lock();
-    if (--m_delivering == 0)
-        m_delivered.notify_all();
+    if (--m_delivering == 0) m_delivered.notify_all();
 }
 
 MMRESULT WaveStream::reset() {
     std::vector<WAVEHDR*> finished;
     Lock lock(m_mutex);
-    if (m_closed)
-        return MMSYSERR_INVALHANDLE;
+    if (m_closed) return MMSYSERR_INVALHANDLE;
     onReset();
-    while (!m_queue.empty())
-        finishFront(finished);
+    while (!m_queue.empty()) finishFront(finished);
     deliver(lock, finished);
     if (std::this_thread::get_id() != m_deviceThread)
         m_delivered.wait(lock, [&] { return m_delivering == 0; });
@@ -145,10 +130,8 @@ MMRESULT WaveStream::close() {
     uint32_t handle;
     {
         std::lock_guard lock(m_mutex);
-        if (m_closed)
-            return MMSYSERR_INVALHANDLE;
-        if (!m_queue.empty())
-            return WAVERR_STILLPLAYING;
+        if (m_closed) return MMSYSERR_INVALHANDLE;
+        if (!m_queue.empty()) return WAVERR_STILLPLAYING;
         m_closed = true;
         device = std::move(m_device);
         handle = m_handle;

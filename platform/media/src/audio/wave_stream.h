@@ -45,7 +45,8 @@ public:
         UINT open, close, done;
     };
 
-    WaveStream(const WaveNotifier& notifier, Messages messages) : m_notifier(notifier), m_messages(messages) {}
+    WaveStream(const WaveNotifier& notifier, Messages messages)
+        : m_notifier(notifier), m_messages(messages) {}
     virtual ~WaveStream() = default;
 
     // Called once the stream has its handle and its device.
@@ -104,8 +105,8 @@ public:
         AudioBackend& backend = audioBackend();
         PcmFormat format;
         WaveNotifier notifier;
-        if (const MMRESULT status = checkOpen(handle, device, Stream::devices(backend), pwfx, fdwOpen, callback,
-                                              instance, format, notifier);
+        if (const MMRESULT status = checkOpen(handle, device, Stream::devices(backend), pwfx, fdwOpen,
+                                              callback, instance, format, notifier);
             status != MMSYSERR_NOERROR)
             return status;
         auto stream = std::make_shared<Stream>(notifier);
@@ -120,19 +121,15 @@ public:
     }
 
     MMRESULT prepare(uint32_t handle, LPWAVEHDR pwh, UINT cbwh) const {
-        if (!get(handle))
-            return MMSYSERR_INVALHANDLE;
-        if (const MMRESULT status = checkHeader(pwh, cbwh); status != MMSYSERR_NOERROR)
-            return status;
+        if (!get(handle)) return MMSYSERR_INVALHANDLE;
+        if (const MMRESULT status = checkHeader(pwh, cbwh); status != MMSYSERR_NOERROR) return status;
         prepareHeader(pwh);
         return MMSYSERR_NOERROR;
     }
 
     MMRESULT unprepare(uint32_t handle, LPWAVEHDR pwh, UINT cbwh) const {
-        if (!get(handle))
-            return MMSYSERR_INVALHANDLE;
-        if (const MMRESULT status = checkHeader(pwh, cbwh); status != MMSYSERR_NOERROR)
-            return status;
+        if (!get(handle)) return MMSYSERR_INVALHANDLE;
+        if (const MMRESULT status = checkHeader(pwh, cbwh); status != MMSYSERR_NOERROR) return status;
         return unprepareHeader(pwh);
     }
 
@@ -145,8 +142,7 @@ public:
 
     MMRESULT close(uint32_t handle) {
         const MMRESULT status = with(handle, [](Stream& stream) { return stream.close(); });
-        if (status == MMSYSERR_NOERROR)
-            m_table.remove(handle);
+        if (status == MMSYSERR_NOERROR) m_table.remove(handle);
         return status;
     }
 

@@ -9,8 +9,8 @@ constexpr uint8_t kBlackLuma = 16;
 constexpr uint8_t kNeutralChroma = 128;
 
 // Copies `rows` rows of `bytes` each, the source taken from its last row upwards when flipped.
-void copyPlane(uint8_t* target, int targetStride, const uint8_t* source, int sourceStride, int bytes, int rows,
-               bool flip) {
+void copyPlane(uint8_t* target, int targetStride, const uint8_t* source, int sourceStride, int bytes,
+               int rows, bool flip) {
     for (int row = 0; row < rows; ++row) {
         const int from = flip ? rows - 1 - row : row;
         std::memcpy(target + static_cast<size_t>(row) * targetStride,

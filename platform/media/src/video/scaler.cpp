@@ -20,19 +20,17 @@ Scaler::Context::~Context() { sws_freeContext(m_context); }
 
 SwsContext* Scaler::Context::get(int sourceWidth, int sourceHeight, int sourceFormat, int width, int height) {
     const int sizes[4] = {sourceWidth, sourceHeight, width, height};
-    if (m_context && std::equal(sizes, sizes + 4, m_sizes))
-        return m_context;
+    if (m_context && std::equal(sizes, sizes + 4, m_sizes)) return m_context;
     sws_freeContext(m_context);
-    m_context = sws_getContext(sourceWidth, sourceHeight, static_cast<AVPixelFormat>(sourceFormat), width, height,
-                               kPixelFormat, kScaleFlags, nullptr, nullptr, nullptr);
+    m_context = sws_getContext(sourceWidth, sourceHeight, static_cast<AVPixelFormat>(sourceFormat), width,
+                               height, kPixelFormat, kScaleFlags, nullptr, nullptr, nullptr);
     std::copy(sizes, sizes + 4, m_sizes);
     return m_context;
 }
 
 bool Scaler::convert(const YuvPicture& picture, uint32_t* pixels, int stride, int width, int height) {
     SwsContext* context = m_convert.get(picture.width, picture.height, AV_PIX_FMT_YUV420P, width, height);
-    if (!context)
-        return false;
+    if (!context) return false;
     const uint8_t* const planes[] = {picture.y, picture.u, picture.v};
     const int strides[] = {picture.lumaStride, picture.chromaStride, picture.chromaStride};
     uint8_t* const target[] = {reinterpret_cast<uint8_t*>(pixels)};
@@ -45,10 +43,9 @@ bool Scaler::stretch(const uint32_t* source, int sourceStride, const RECT& part,
     const int partWidth = part.right - part.left;
     const int partHeight = part.bottom - part.top;
     SwsContext* context = m_stretch.get(partWidth, partHeight, kPixelFormat, width, height);
-    if (!context)
-        return false;
-    const uint8_t* const planes[] = {
-        reinterpret_cast<const uint8_t*>(source + static_cast<ptrdiff_t>(part.top) * sourceStride + part.left)};
+    if (!context) return false;
+    const uint8_t* const planes[] = {reinterpret_cast<const uint8_t*>(
+        source + static_cast<ptrdiff_t>(part.top) * sourceStride + part.left)};
     const int strides[] = {sourceStride * 4};
     uint8_t* const target[] = {reinterpret_cast<uint8_t*>(pixels)};
     const int targetStride[] = {stride * 4};

@@ -19,8 +19,8 @@ public:
     // A YUV 4:2:0 picture onto width x height pixels. False when libswscale refuses the sizes.
     bool convert(const YuvPicture& picture, uint32_t* pixels, int stride, int width, int height);
     // The `part` of 32-bit pixels onto width x height pixels.
-    bool stretch(const uint32_t* source, int sourceStride, const RECT& part, uint32_t* pixels, int stride, int width,
-                 int height);
+    bool stretch(const uint32_t* source, int sourceStride, const RECT& part, uint32_t* pixels, int stride,
+                 int width, int height);
 
 private:
     // One conversion and the sizes it was made for. libswscale's own cache compares settings

@@ -39,7 +39,8 @@ const wchar_t* VideoWindowClass() {
 }
 
 void SetPresentObserver(PresentObserver observer) {
-    g_presentObserver.store(observer ? std::make_shared<const PresentObserver>(std::move(observer)) : nullptr);
+    g_presentObserver.store(observer ? std::make_shared<const PresentObserver>(std::move(observer))
+                                     : nullptr);
 }
 
 class VideoPresenter::Surfaces {
@@ -48,40 +49,35 @@ public:
 
     bool create(HWND window, int pictureWidth, int pictureHeight, bool full) {
         releaseBack();
-        if (full)
-            m_picture.reset();
+        if (full) m_picture.reset();
         if (!window || pictureWidth <= 0 || pictureHeight <= 0 || pictureWidth > PictureSurface::kMaxSide ||
             pictureHeight > PictureSurface::kMaxSide)
             return false;
         RECT client;
-        if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
-            return false;
+        if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return false;
         m_window = window;
         m_back = CreateBitmap(client.right, client.bottom, 1, 32, nullptr);
-        if (!m_back)
-            return false;
+        if (!m_back) return false;
         m_backWidth = client.right;
         m_backHeight = client.bottom;
         m_backDc = CreateCompatibleDC(0);
         SelectObject(m_backDc, m_back);
-        if (full)
-            m_picture = std::make_unique<PictureSurface>(pictureWidth, pictureHeight);
+        if (full) m_picture = std::make_unique<PictureSurface>(pictureWidth, pictureHeight);
         return true;
     }
 
     void release(bool full) {
         releaseBack();
-        if (full)
-            m_picture.reset();
+        if (full) m_picture.reset();
     }
 
-    bool copyPicture(const YuvPicture& picture, bool flip) { return m_picture && m_picture->copy(picture, flip); }
+    bool copyPicture(const YuvPicture& picture, bool flip) {
+        return m_picture && m_picture->copy(picture, flip);
+    }
 
     PresentResult present(const RECT* source) {
-        if (!m_back || !m_picture)
-            return PresentResult::kNoSurfaces;
-        if (!IsWindow(m_window))
-            return PresentResult::kLost;
+        if (!m_back || !m_picture) return PresentResult::kNoSurfaces;
+        if (!IsWindow(m_window)) return PresentResult::kLost;
         if (!IsWindowVisible(m_window) || IsIconic(GetAncestor(m_window, GA_ROOT)))
             return PresentResult::kHidden;
         RECT client;
@@ -91,21 +87,16 @@ public:
         win::AccessBitmapPixels(m_back, [&](uint32_t* pixels, int stride) {
             converted = m_scaler.convert(m_picture->picture(), pixels, stride, m_backWidth, m_backHeight);
         });
-        if (!converted)
-            return PresentResult::kNoSurfaces;
-        if (m_overlay)
-            m_overlay(m_backDc);
+        if (!converted) return PresentResult::kNoSurfaces;
+        if (m_overlay) m_overlay(m_backDc);
         HBITMAP shown = m_back;
         if (const auto part = zoomPart(source)) {
-            if (!m_zoom)
-                m_zoom = CreateBitmap(m_backWidth, m_backHeight, 1, 32, nullptr);
-            if (m_zoom && stretchInto(m_zoom, *part))
-                shown = m_zoom;
+            if (!m_zoom) m_zoom = CreateBitmap(m_backWidth, m_backHeight, 1, 32, nullptr);
+            if (m_zoom && stretchInto(m_zoom, *part)) shown = m_zoom;
         }
         if (!win::CopyBitmapToClient(m_window, shown))
             return IsWindow(m_window) ? PresentResult::kHidden : PresentResult::kLost;
-        if (const auto observer = g_presentObserver.load())
-            (*observer)(m_window, m_picture->picture());
+        if (const auto observer = g_presentObserver.load()) (*observer)(m_window, m_picture->picture());
         return PresentResult::kPresented;
     }
 
@@ -123,12 +114,10 @@ private:
     // The part of the back surface to stretch over the window: the source cut to the back
     // surface, none when that leaves nothing or the whole.
     std::optional<RECT> zoomPart(const RECT* source) const {
-        if (!source)
-            return std::nullopt;
+        if (!source) return std::nullopt;
         RECT part{std::max<LONG>(source->left, 0), std::max<LONG>(source->top, 0),
                   std::min<LONG>(source->right, m_backWidth), std::min<LONG>(source->bottom, m_backHeight)};
-        if (part.left >= part.right || part.top >= part.bottom)
-            return std::nullopt;
+        if (part.left >= part.right || part.top >= part.bottom) return std::nullopt;
         if (part.left == 0 && part.top == 0 && part.right == m_backWidth && part.bottom == m_backHeight)
             return std::nullopt;
         return part;
@@ -138,19 +127,17 @@ private:
         bool stretched = false;
         win::AccessBitmapPixels(m_back, [&](uint32_t* source, int sourceStride) {
             win::AccessBitmapPixels(target, [&](uint32_t* pixels, int stride) {
-                stretched = m_scaler.stretch(source, sourceStride, part, pixels, stride, m_backWidth, m_backHeight);
+                stretched =
+                    m_scaler.stretch(source, sourceStride, part, pixels, stride, m_backWidth, m_backHeight);
             });
         });
         return stretched;
     }
 
     void releaseBack() {
-        if (m_backDc)
-            DeleteDC(m_backDc);
-        if (m_back)
-            DeleteObject(m_back);
-        if (m_zoom)
-            DeleteObject(m_zoom);
+        if (m_backDc) DeleteDC(m_backDc);
+        if (m_back) DeleteObject(m_back);
+        if (m_zoom) DeleteObject(m_zoom);
         m_backDc = 0;
         m_back = 0;
         m_zoom = 0;

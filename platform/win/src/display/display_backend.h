@@ -22,7 +22,18 @@ struct MonitorDesc {
 // Raw input as a backend sees it, in screen coordinates; the window system turns it into
 // window messages on the thread of the window it is for.
 struct RawInput {
-    enum class Kind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char, Close, Activate, Deactivate };
+    enum class Kind {
+        MouseMove,
+        ButtonDown,
+        ButtonUp,
+        Wheel,
+        KeyDown,
+        KeyUp,
+        Char,
+        Close,
+        Activate,
+        Deactivate
+    };
     Kind kind = Kind::MouseMove;
     HWND topLevel = 0;  // the top-level window the backend saw it on (0: none)
     POINT screen;

@@ -26,7 +26,8 @@ public:
             monitors_.push_back(m);
             x += w;
         }
-        if (monitors_.empty()) monitors_.push_back(MonitorDesc{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1080}, true});
+        if (monitors_.empty())
+            monitors_.push_back(MonitorDesc{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1080}, true});
     }
 
     std::string name() const override { return "headless"; }

@@ -30,44 +30,44 @@ UINT virtualKey(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + static_cast<UINT>(k - SDLK_0);
     if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + static_cast<UINT>(k - SDLK_F1);
     switch (k) {
-    case SDLK_RETURN: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_END: return VK_END;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-    default: return 0;
+        case SDLK_RETURN: return VK_RETURN;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_INSERT: return VK_INSERT;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_END: return VK_END;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT: return VK_MENU;
+        default: return 0;
     }
 }
 
 SDL_SystemCursor systemCursorOf(int idc) {
     switch (idc) {
-    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
-    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
-    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
-    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case 32648: return SDL_SYSTEM_CURSOR_NO;
-    case 32649: return SDL_SYSTEM_CURSOR_HAND;
-    default: return SDL_SYSTEM_CURSOR_ARROW;
+        case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+        case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+        case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+        case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+        case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+        case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+        case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+        case 32648: return SDL_SYSTEM_CURSOR_NO;
+        case 32649: return SDL_SYSTEM_CURSOR_HAND;
+        default: return SDL_SYSTEM_CURSOR_ARROW;
     }
 }
 
@@ -124,9 +124,12 @@ public:
             if (it == w.end()) return;
             it->second.rect = r;
             SDL_SetWindowPosition(it->second.window, r.left, r.top);
-            SDL_SetWindowSize(it->second.window, std::max<int>(1, r.right - r.left), std::max<int>(1, r.bottom - r.top));
-            if (visible) SDL_ShowWindow(it->second.window);
-            else SDL_HideWindow(it->second.window);
+            SDL_SetWindowSize(it->second.window, std::max<int>(1, r.right - r.left),
+                              std::max<int>(1, r.bottom - r.top));
+            if (visible)
+                SDL_ShowWindow(it->second.window);
+            else
+                SDL_HideWindow(it->second.window);
             applyShape(it->second);  // the server may drop a shape set before the window was shown
         });
     }
@@ -202,11 +205,13 @@ public:
             if (systemCursor) {
                 next = SDL_CreateSystemCursor(systemCursorOf(systemCursor));
             } else if (image) {
-                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image->width(), image->height(), 32, SDL_PIXELFORMAT_ARGB8888);
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image->width(), image->height(), 32,
+                                                                SDL_PIXELFORMAT_ARGB8888);
                 if (s) {
                     image->beginRaw();
                     for (int y = 0; y < image->height(); ++y)
-                        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, image->row(y), 4 * image->width());
+                        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, image->row(y),
+                                    4 * image->width());
                     next = SDL_CreateColorCursor(s, hotspot.x, hotspot.y);
                     SDL_FreeSurface(s);
                 }
@@ -282,7 +287,8 @@ private:
             SDL_Rect b, u;
             if (SDL_GetDisplayBounds(i, &b) != 0) continue;
             if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
-            list.push_back(MonitorDesc{RECT{b.x, b.y, b.x + b.w, b.y + b.h}, RECT{u.x, u.y, u.x + u.w, u.y + u.h}, i == 0});
+            list.push_back(MonitorDesc{RECT{b.x, b.y, b.x + b.w, b.y + b.h},
+                                       RECT{u.x, u.y, u.x + u.w, u.y + u.h}, i == 0});
         }
         std::lock_guard lock(mutex_);
         monitors_ = std::move(list);
@@ -355,7 +361,8 @@ private:
         bool sameLayout = target->format->BytesPerPixel == 4 && target->format->Rmask == 0xFF0000 &&
                           target->format->Gmask == 0xFF00 && target->format->Bmask == 0xFF;
         for (int y = dirty.top; y < dirty.bottom; ++y) {
-            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch);
+            auto* dst =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch);
             const uint32_t* src = surface.row(y);
             for (int x = dirty.left; x < dirty.right; ++x) {
                 uint32_t p = src[x];
@@ -385,65 +392,72 @@ private:
     void translate(const SDL_Event& e) {
         RawInput in;
         switch (e.type) {
-        case SDL_MOUSEMOTION:
-            in.kind = RawInput::Kind::MouseMove;
-            in.topLevel = hwndOf(e.motion.windowID);
-            in.screen = screenPoint(e.motion.windowID, e.motion.x, e.motion.y);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            in.kind = e.type == SDL_MOUSEBUTTONDOWN ? RawInput::Kind::ButtonDown : RawInput::Kind::ButtonUp;
-            in.topLevel = hwndOf(e.button.windowID);
-            in.screen = screenPoint(e.button.windowID, e.button.x, e.button.y);
-            in.button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 3;
-            break;
-        case SDL_MOUSEWHEEL: {
-            in.kind = RawInput::Kind::Wheel;
-            in.topLevel = hwndOf(e.wheel.windowID);
-            int x, y;
-            SDL_GetGlobalMouseState(&x, &y);
-            in.screen = POINT{x, y};
-            in.wheelDelta = e.wheel.y * 120;
-            break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            in.kind = e.type == SDL_KEYDOWN ? RawInput::Kind::KeyDown : RawInput::Kind::KeyUp;
-            in.topLevel = hwndOf(e.key.windowID);
-            in.vk = virtualKey(e.key.keysym.sym);
-            if (!in.vk) return;
-            break;
-        case SDL_TEXTINPUT: {
-            in.kind = RawInput::Kind::Char;
-            in.topLevel = hwndOf(e.text.windowID);
-            // One character event per code point.
-            const auto* s = reinterpret_cast<const unsigned char*>(e.text.text);
-            while (*s) {
-                uint32_t cp = *s++;
-                int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-                cp &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
-                for (; more > 0 && (*s & 0xC0) == 0x80; --more) cp = (cp << 6) | (*s++ & 0x3F);
-                in.ch = static_cast<wchar_t>(cp);
-                deliver(in);
+            case SDL_MOUSEMOTION:
+                in.kind = RawInput::Kind::MouseMove;
+                in.topLevel = hwndOf(e.motion.windowID);
+                in.screen = screenPoint(e.motion.windowID, e.motion.x, e.motion.y);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                in.kind =
+                    e.type == SDL_MOUSEBUTTONDOWN ? RawInput::Kind::ButtonDown : RawInput::Kind::ButtonUp;
+                in.topLevel = hwndOf(e.button.windowID);
+                in.screen = screenPoint(e.button.windowID, e.button.x, e.button.y);
+                in.button = e.button.button == SDL_BUTTON_LEFT    ? 1
+                            : e.button.button == SDL_BUTTON_RIGHT ? 2
+                                                                  : 3;
+                break;
+            case SDL_MOUSEWHEEL: {
+                in.kind = RawInput::Kind::Wheel;
+                in.topLevel = hwndOf(e.wheel.windowID);
+                int x, y;
+                SDL_GetGlobalMouseState(&x, &y);
+                in.screen = POINT{x, y};
+                in.wheelDelta = e.wheel.y * 120;
+                break;
             }
-            return;
-        }
-        case SDL_WINDOWEVENT:
-            in.topLevel = hwndOf(e.window.windowID);
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) in.kind = RawInput::Kind::Close;
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.kind = RawInput::Kind::Activate;
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.kind = RawInput::Kind::Deactivate;
-            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                auto it = windows_.find(in.topLevel);
-                if (it != windows_.end() && it->second.backbuffer) {
-                    it->second.pendingFull = true;
-                    blit(in.topLevel, it->second.backbuffer);
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                in.kind = e.type == SDL_KEYDOWN ? RawInput::Kind::KeyDown : RawInput::Kind::KeyUp;
+                in.topLevel = hwndOf(e.key.windowID);
+                in.vk = virtualKey(e.key.keysym.sym);
+                if (!in.vk) return;
+                break;
+            case SDL_TEXTINPUT: {
+                in.kind = RawInput::Kind::Char;
+                in.topLevel = hwndOf(e.text.windowID);
+                // One character event per code point.
+                const auto* s = reinterpret_cast<const unsigned char*>(e.text.text);
+                while (*s) {
+                    uint32_t cp = *s++;
+                    int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+                    cp &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
+                    for (; more > 0 && (*s & 0xC0) == 0x80; --more) cp = (cp << 6) | (*s++ & 0x3F);
+                    in.ch = static_cast<wchar_t>(cp);
+                    deliver(in);
                 }
                 return;
-            } else return;
-            break;
-        case SDL_DISPLAYEVENT: readMonitors(); return;
-        default: return;
+            }
+            case SDL_WINDOWEVENT:
+                in.topLevel = hwndOf(e.window.windowID);
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                    in.kind = RawInput::Kind::Close;
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    in.kind = RawInput::Kind::Activate;
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    in.kind = RawInput::Kind::Deactivate;
+                else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    auto it = windows_.find(in.topLevel);
+                    if (it != windows_.end() && it->second.backbuffer) {
+                        it->second.pendingFull = true;
+                        blit(in.topLevel, it->second.backbuffer);
+                    }
+                    return;
+                } else
+                    return;
+                break;
+            case SDL_DISPLAYEVENT: readMonitors(); return;
+            default: return;
         }
         if (!in.topLevel && in.kind != RawInput::Kind::MouseMove) return;
         deliver(in);

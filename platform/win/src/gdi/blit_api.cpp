@@ -15,7 +15,8 @@ RECT destArea(const DeviceContext& dc, int x, int y, int w, int h) {
 }
 
 // Reads the source block with the source surface locked (it may be another thread's window).
-SourcePixels readLocked(DeviceContext& src, int xSrc, int ySrc, int wSrc, int hSrc, DeviceContext& dst, int w, int h) {
+SourcePixels readLocked(DeviceContext& src, int xSrc, int ySrc, int wSrc, int hSrc, DeviceContext& dst, int w,
+                        int h) {
     std::lock_guard lock(src.surface()->mutex());
     src.surface()->beginRaw();
     return ReadSource(src, xSrc + src.offsetX(), ySrc + src.offsetY(), wSrc, hSrc, dst, w, h);
@@ -45,15 +46,15 @@ void copyBlock(DeviceContext& dst, const RECT& area, const SourcePixels& src) {
     s.beginRaw();
     ForEachClipped(dst, area, [&](const RECT& r) {
         for (int y = r.top; y < r.bottom; ++y)
-            std::copy_n(&src.pixels[static_cast<size_t>(y - area.top) * src.width + (r.left - area.left)], r.right - r.left,
-                        s.row(y) + r.left);
+            std::copy_n(&src.pixels[static_cast<size_t>(y - area.top) * src.width + (r.left - area.left)],
+                        r.right - r.left, s.row(y) + r.left);
         s.addDirty(r);
     });
     s.endRaw();
 }
 
-BOOL stretchWithRop(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
-                    int hSrc, DWORD rop) {
+BOOL stretchWithRop(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                    int wSrc, int hSrc, DWORD rop) {
     auto dst = GetDC_(hdcDest);
     if (!dst) return FALSE;
     uint8_t code = RopCode(rop);
@@ -80,8 +81,8 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     return stretchWithRop(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
 }
 
-BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
-                int hSrc, DWORD rop) {
+BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                int wSrc, int hSrc, DWORD rop) {
     return stretchWithRop(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
 }
 
@@ -118,11 +119,12 @@ BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC
     return TRUE;
 }
 
-BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
-                int hSrc, BLENDFUNCTION ftn) {
+BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                int wSrc, int hSrc, BLENDFUNCTION ftn) {
     auto dst = GetDC_(hdcDest);
     auto src = GetDC_(hdcSrc);
-    if (!dst || !src || ftn.BlendOp != AC_SRC_OVER || wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0) return FALSE;
+    if (!dst || !src || ftn.BlendOp != AC_SRC_OVER || wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0)
+        return FALSE;
     if (!ImageSizeAllowed(wDest, hDest)) return FALSE;
     SourcePixels pixels = readLocked(*src, xSrc, ySrc, wSrc, hSrc, *dst, wDest, hDest);
     RECT area = destArea(*dst, xDest, yDest, wDest, hDest);

@@ -33,7 +33,8 @@ HDC CreateCompatibleDC(HDC hdc) {
     // Any DC (or none) makes a memory DC holding the 1 x 1 monochrome bitmap.
     (void)hdc;
     auto bmp = GetBitmap(DefaultBitmap());
-    auto dc = std::make_shared<DeviceContext>(DeviceContext::Kind::Memory, bmp->surface, POINT{}, std::nullopt);
+    auto dc =
+        std::make_shared<DeviceContext>(DeviceContext::Kind::Memory, bmp->surface, POINT{}, std::nullopt);
     SelectDefaultObjects(*dc);
     return AddDeviceContext(std::move(dc));
 }
@@ -45,7 +46,9 @@ BOOL DeleteDC(HDC hdc) {
     return TRUE;
 }
 
-int SaveDC(HDC hdc) { return withDc(hdc, 0, [](DeviceContext& dc) { return dc.save(); }); }
+int SaveDC(HDC hdc) {
+    return withDc(hdc, 0, [](DeviceContext& dc) { return dc.save(); });
+}
 
 BOOL RestoreDC(HDC hdc, int nSavedDC) {
     return withDc(hdc, FALSE, [&](DeviceContext& dc) { return dc.restore(nSavedDC) ? TRUE : FALSE; });
@@ -54,26 +57,28 @@ BOOL RestoreDC(HDC hdc, int nSavedDC) {
 int GetDeviceCaps(HDC hdc, int index) {
     return withDc(hdc, 0, [&](DeviceContext& dc) {
         switch (index) {
-        case HORZRES: return dc.surface()->width();
-        case VERTRES: return dc.surface()->height();
-        case BITSPIXEL: return dc.surface()->monochrome() ? 1 : 32;
-        case PLANES: return 1;
-        case NUMCOLORS: return -1;
-        case LOGPIXELSX:
-        case LOGPIXELSY: return 96;
-        default: return 0;
+            case HORZRES: return dc.surface()->width();
+            case VERTRES: return dc.surface()->height();
+            case BITSPIXEL: return dc.surface()->monochrome() ? 1 : 32;
+            case PLANES: return 1;
+            case NUMCOLORS: return -1;
+            case LOGPIXELSX:
+            case LOGPIXELSY: return 96;
+            default: return 0;
         }
     });
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
-    return withDc(hdc, CLR_INVALID, [&](DeviceContext& dc) { return std::exchange(dc.state().textColor, color & 0xFFFFFF); });
+    return withDc(hdc, CLR_INVALID,
+                  [&](DeviceContext& dc) { return std::exchange(dc.state().textColor, color & 0xFFFFFF); });
 }
 COLORREF GetTextColor(HDC hdc) {
     return withDc(hdc, CLR_INVALID, [](DeviceContext& dc) { return dc.state().textColor; });
 }
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
-    return withDc(hdc, CLR_INVALID, [&](DeviceContext& dc) { return std::exchange(dc.state().bkColor, color & 0xFFFFFF); });
+    return withDc(hdc, CLR_INVALID,
+                  [&](DeviceContext& dc) { return std::exchange(dc.state().bkColor, color & 0xFFFFFF); });
 }
 COLORREF GetBkColor(HDC hdc) {
     return withDc(hdc, CLR_INVALID, [](DeviceContext& dc) { return dc.state().bkColor; });
@@ -86,8 +91,9 @@ int GetBkMode(HDC hdc) {
     return withDc(hdc, 0, [](DeviceContext& dc) { return dc.state().bkMode; });
 }
 COLORREF SetDCBrushColor(HDC hdc, COLORREF color) {
-    return withDc(hdc, CLR_INVALID,
-                  [&](DeviceContext& dc) { return std::exchange(dc.state().dcBrushColor, color & 0xFFFFFF); });
+    return withDc(hdc, CLR_INVALID, [&](DeviceContext& dc) {
+        return std::exchange(dc.state().dcBrushColor, color & 0xFFFFFF);
+    });
 }
 COLORREF SetDCPenColor(HDC hdc, COLORREF color) {
     return withDc(hdc, CLR_INVALID,
@@ -100,7 +106,8 @@ COLORREF GetNearestColor(HDC hdc, COLORREF color) {
     });
 }
 UINT SetTextAlign(HDC hdc, UINT align) {
-    return withDc(hdc, 0xFFFFFFFFu, [&](DeviceContext& dc) { return std::exchange(dc.state().textAlign, align); });
+    return withDc(hdc, 0xFFFFFFFFu,
+                  [&](DeviceContext& dc) { return std::exchange(dc.state().textAlign, align); });
 }
 UINT GetTextAlign(HDC hdc) {
     return withDc(hdc, 0xFFFFFFFFu, [](DeviceContext& dc) { return dc.state().textAlign; });
@@ -117,14 +124,18 @@ int GetStretchBltMode(HDC hdc) {
     return withDc(hdc, 0, [](DeviceContext& dc) { return dc.state().stretchMode; });
 }
 
-BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DcState::brushOrg, x, y, old, false); }
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    return setOrigin(hdc, &DcState::brushOrg, x, y, old, false);
+}
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
     return setOrigin(hdc, &DcState::viewportOrg, x, y, old, false);
 }
 BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
     return setOrigin(hdc, &DcState::viewportOrg, x, y, old, true);
 }
-BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DcState::windowOrg, x, y, old, false); }
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+    return setOrigin(hdc, &DcState::windowOrg, x, y, old, false);
+}
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT p) {
     return withDc(hdc, FALSE, [&](DeviceContext& dc) {
         if (p) *p = dc.state().viewportOrg;
@@ -167,16 +178,18 @@ BOOL LPtoDP(HDC hdc, LPPOINT pts, int c) { return mapPoints(hdc, pts, c, 1); }
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
     return withDc(hdc, HGDIOBJ{0}, [&](DeviceContext& dc) -> HGDIOBJ {
         switch (type) {
-        case OBJ_PEN: return dc.state().hpen;
-        case OBJ_BRUSH: return dc.state().hbrush;
-        case OBJ_FONT: return dc.state().hfont;
-        case OBJ_BITMAP: return dc.state().hbitmap;
-        default: return 0;
+            case OBJ_PEN: return dc.state().hpen;
+            case OBJ_BRUSH: return dc.state().hbrush;
+            case OBJ_FONT: return dc.state().hfont;
+            case OBJ_BITMAP: return dc.state().hbitmap;
+            default: return 0;
         }
     });
 }
 
-BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DcState::curPos, x, y, old, false); }
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
+    return setOrigin(hdc, &DcState::curPos, x, y, old, false);
+}
 
 BOOL GetCurrentPositionEx(HDC hdc, LPPOINT p) {
     return withDc(hdc, FALSE, [&](DeviceContext& dc) {
@@ -209,10 +222,10 @@ int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
                 s.clip = Region::combine(all, given, mode == RGN_XOR ? RegionOp::Xor : RegionOp::Diff);
             }
         } else {
-            RegionOp op = mode == RGN_AND ? RegionOp::And
-                        : mode == RGN_OR  ? RegionOp::Or
-                        : mode == RGN_XOR ? RegionOp::Xor
-                                          : RegionOp::Diff;
+            RegionOp op = mode == RGN_AND   ? RegionOp::And
+                          : mode == RGN_OR  ? RegionOp::Or
+                          : mode == RGN_XOR ? RegionOp::Xor
+                                            : RegionOp::Diff;
             if (mode < RGN_AND || mode > RGN_DIFF) return ERROR;
             s.clip = Region::combine(*s.clip, given, op);
         }
@@ -240,8 +253,12 @@ int clipWithRect(HDC hdc, int l, int t, int r, int b, RegionOp op) {
 
 }  // namespace
 
-int IntersectClipRect(HDC hdc, int l, int t, int r, int b) { return clipWithRect(hdc, l, t, r, b, RegionOp::And); }
-int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) { return clipWithRect(hdc, l, t, r, b, RegionOp::Diff); }
+int IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
+    return clipWithRect(hdc, l, t, r, b, RegionOp::And);
+}
+int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
+    return clipWithRect(hdc, l, t, r, b, RegionOp::Diff);
+}
 
 int GetClipBox(HDC hdc, LPRECT lprect) {
     auto dc = GetDC_(hdc);

@@ -45,7 +45,8 @@ const Region& DeviceContext::surfaceClip() {
     if (!surfaceClip_) {
         Region r = deviceClip();
         r.offset(origin_.x, origin_.y);
-        surfaceClip_ = Region::combine(r, Region(RECT{0, 0, surface_->width(), surface_->height()}), RegionOp::And);
+        surfaceClip_ =
+            Region::combine(r, Region(RECT{0, 0, surface_->width(), surface_->height()}), RegionOp::And);
     }
     return *surfaceClip_;
 }
@@ -81,7 +82,8 @@ CairoDraw::CairoDraw(DeviceContext& dc) : dc_(dc), lock_(dc.surface()->mutex()) 
     }
     clipBox_ = clip.bounds();
     cr_ = cairo_create(dc.surface()->cairo());
-    for (const RECT& r : clip.rects()) cairo_rectangle(cr_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    for (const RECT& r : clip.rects())
+        cairo_rectangle(cr_, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_clip(cr_);
     cairo_translate(cr_, dc.offsetX(), dc.offsetY());
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
@@ -148,16 +150,17 @@ bool SetBrushSource(cairo_t* cr, const DeviceContext& dc, const BrushObject& bru
     const DcState& s = dc.state();
     cairo_surface_t* tile = nullptr;
     switch (brush.style) {
-    case BS_SOLID: setColor(cr, brush.dcBrush ? s.dcBrushColor : brush.color); return true;
-    case BS_HATCHED:
-        tile = hatchTile(brush.hatch, brush.color, s.bkMode == OPAQUE ? std::optional<COLORREF>(s.bkColor) : std::nullopt);
-        break;
-    case BS_PATTERN:
-        if (!brush.pattern) return false;
-        tile = brush.pattern->monochrome() ? colouredPattern(*brush.pattern, s.textColor, s.bkColor)
-                                           : cairo_surface_reference(brush.pattern->cairo());
-        break;
-    default: return false;
+        case BS_SOLID: setColor(cr, brush.dcBrush ? s.dcBrushColor : brush.color); return true;
+        case BS_HATCHED:
+            tile = hatchTile(brush.hatch, brush.color,
+                             s.bkMode == OPAQUE ? std::optional<COLORREF>(s.bkColor) : std::nullopt);
+            break;
+        case BS_PATTERN:
+            if (!brush.pattern) return false;
+            tile = brush.pattern->monochrome() ? colouredPattern(*brush.pattern, s.textColor, s.bkColor)
+                                               : cairo_surface_reference(brush.pattern->cairo());
+            break;
+        default: return false;
     }
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
     cairo_surface_destroy(tile);
@@ -185,11 +188,11 @@ bool SetPenSource(cairo_t* cr, const DeviceContext& dc, const PenObject& pen) {
     static const double kDashDot[] = {6, 2, 1, 2};
     static const double kDashDotDot[] = {6, 2, 1, 2, 1, 2};
     switch (pen.style) {
-    case PS_DASH: cairo_set_dash(cr, kDash, 2, 0); break;
-    case PS_DOT: cairo_set_dash(cr, kDot, 2, 0); break;
-    case PS_DASHDOT: cairo_set_dash(cr, kDashDot, 4, 0); break;
-    case PS_DASHDOTDOT: cairo_set_dash(cr, kDashDotDot, 6, 0); break;
-    default: cairo_set_dash(cr, nullptr, 0, 0); break;
+        case PS_DASH: cairo_set_dash(cr, kDash, 2, 0); break;
+        case PS_DOT: cairo_set_dash(cr, kDot, 2, 0); break;
+        case PS_DASHDOT: cairo_set_dash(cr, kDashDot, 4, 0); break;
+        case PS_DASHDOTDOT: cairo_set_dash(cr, kDashDotDot, 6, 0); break;
+        default: cairo_set_dash(cr, nullptr, 0, 0); break;
     }
     return true;
 }

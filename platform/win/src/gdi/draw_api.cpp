@@ -21,11 +21,11 @@ COLORREF penColor(const DeviceContext& dc, const PenObject& pen) {
 // Dash patterns of one-pixel pens, in pixels on / off.
 bool dashOn(int style, int step) {
     switch (style) {
-    case PS_DASH: return step % 8 < 6;
-    case PS_DOT: return step % 2 == 0;
-    case PS_DASHDOT: return step % 12 < 6 || step % 12 == 8;
-    case PS_DASHDOTDOT: return step % 16 < 6 || step % 16 == 8 || step % 16 == 12;
-    default: return true;
+        case PS_DASH: return step % 8 < 6;
+        case PS_DOT: return step % 2 == 0;
+        case PS_DASHDOT: return step % 12 < 6 || step % 12 == 8;
+        case PS_DASHDOTDOT: return step % 16 < 6 || step % 16 == 8 || step % 16 == 12;
+        default: return true;
     }
 }
 
@@ -48,13 +48,19 @@ void pixelLine(DeviceContext& dc, const PenObject& pen, int x0, int y0, int x1, 
         if (dashOn(pen.style, step) && clip.contains(sx, sy)) {
             s.row(sy)[sx] = v;
             if (!any) box = RECT{sx, sy, sx + 1, sy + 1};
-            box = RECT{std::min<LONG>(box.left, sx), std::min<LONG>(box.top, sy), std::max<LONG>(box.right, sx + 1),
-                       std::max<LONG>(box.bottom, sy + 1)};
+            box = RECT{std::min<LONG>(box.left, sx), std::min<LONG>(box.top, sy),
+                       std::max<LONG>(box.right, sx + 1), std::max<LONG>(box.bottom, sy + 1)};
             any = true;
         }
         int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x0 += stepX; }
-        if (e2 <= dx) { err += dx; y0 += stepY; }
+        if (e2 >= dy) {
+            err += dy;
+            x0 += stepX;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += stepY;
+        }
     }
     s.endRaw();
     if (any) s.addDirty(box);
@@ -84,7 +90,8 @@ void fillAndStroke(DeviceContext& dc, const RECT& extent, P path) {
     CairoDraw draw(dc);
     if (draw.empty()) return;
     cairo_t* cr = draw.cr();
-    cairo_set_fill_rule(cr, dc.state().polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(
+        cr, dc.state().polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     path(cr);
     if (!isNullBrush(brush) && SetBrushSource(cr, dc, *brush)) cairo_fill_preserve(cr);
     if (pen && SetPenSource(cr, dc, *pen)) cairo_stroke(cr);
@@ -107,7 +114,9 @@ void fillWithBrush(DeviceContext& dc, const RECT& r, const BrushObject& brush) {
     draw.touched(r);
 }
 
-RECT normalized(int l, int t, int r, int b) { return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}; }
+RECT normalized(int l, int t, int r, int b) {
+    return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
 
 }  // namespace
 
@@ -159,7 +168,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         // Inside-frame pens keep the outline within the rectangle.
         double inset = pen->style == PS_INSIDEFRAME ? pen->width / 2.0 : 0.5;
         cairoStroke(*dc, r, [&](cairo_t* cr) {
-            cairo_rectangle(cr, r.left + inset, r.top + inset, r.right - r.left - 2 * inset, r.bottom - r.top - 2 * inset);
+            cairo_rectangle(cr, r.left + inset, r.top + inset, r.right - r.left - 2 * inset,
+                            r.bottom - r.top - 2 * inset);
         });
     }
     return TRUE;
@@ -293,7 +303,8 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT flags) {
         if (flags & BF_BOTTOM) line(RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
         if (flags & BF_RIGHT) line(RECT{r.right - 1, r.top, r.right, r.bottom}, br);
         if (flags & BF_TOP) line(RECT{r.left, r.top, r.right - ((flags & BF_RIGHT) ? 1 : 0), r.top + 1}, tl);
-        if (flags & BF_LEFT) line(RECT{r.left, r.top, r.left + 1, r.bottom - ((flags & BF_BOTTOM) ? 1 : 0)}, tl);
+        if (flags & BF_LEFT)
+            line(RECT{r.left, r.top, r.left + 1, r.bottom - ((flags & BF_BOTTOM) ? 1 : 0)}, tl);
         if (flags & BF_LEFT) ++r.left;
         if (flags & BF_TOP) ++r.top;
         if (flags & BF_RIGHT) --r.right;
@@ -307,10 +318,14 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT flags) {
         if (outer || inner) ring(COLOR_BTNSHADOW, COLOR_BTNSHADOW);
         if (outer && inner) ring(COLOR_BTNFACE, COLOR_BTNFACE);
     } else {
-        if (outer == BDR_RAISEDOUTER) ring(COLOR_3DLIGHT, COLOR_3DDKSHADOW);
-        else if (outer == BDR_SUNKENOUTER) ring(COLOR_3DSHADOW, COLOR_3DHIGHLIGHT);
-        if (inner == BDR_RAISEDINNER) ring(COLOR_3DHIGHLIGHT, COLOR_3DSHADOW);
-        else if (inner == BDR_SUNKENINNER) ring(COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+        if (outer == BDR_RAISEDOUTER)
+            ring(COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+        else if (outer == BDR_SUNKENOUTER)
+            ring(COLOR_3DSHADOW, COLOR_3DHIGHLIGHT);
+        if (inner == BDR_RAISEDINNER)
+            ring(COLOR_3DHIGHLIGHT, COLOR_3DSHADOW);
+        else if (inner == BDR_SUNKENINNER)
+            ring(COLOR_3DDKSHADOW, COLOR_3DLIGHT);
     }
     if ((flags & BF_MIDDLE) && r.left < r.right && r.top < r.bottom)
         FillSolid(*dc, r, GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE));

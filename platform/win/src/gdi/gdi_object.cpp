@@ -175,7 +175,8 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
     auto b = std::make_shared<BrushObject>();
     b->style = BS_PATTERN;
     // The brush keeps its own copy: the caller may delete or draw into the bitmap afterwards.
-    auto copy = std::make_shared<Surface>(bmp->surface->width(), bmp->surface->height(), bmp->surface->format());
+    auto copy =
+        std::make_shared<Surface>(bmp->surface->width(), bmp->surface->height(), bmp->surface->format());
     {
         std::lock_guard lock(bmp->surface->mutex());
         bmp->surface->beginRaw();
@@ -191,11 +192,11 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
     if (!lb) return 0;
     switch (lb->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-    case BS_NULL: return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
-    case BS_PATTERN: return CreatePatternBrush(static_cast<HBITMAP>(lb->lbHatch));
-    default: return 0;
+        case BS_SOLID: return CreateSolidBrush(lb->lbColor);
+        case BS_NULL: return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+        case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
+        case BS_PATTERN: return CreatePatternBrush(static_cast<HBITMAP>(lb->lbHatch));
+        default: return 0;
     }
 }
 
@@ -205,8 +206,8 @@ HFONT CreateFontIndirect(const LOGFONTW* lplf) {
 }
 
 HFONT CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
-                 DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
-                 DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName) {
+                 DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
+                 DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName) {
     LOGFONTW lf;
     lf.lfHeight = cHeight;
     lf.lfWidth = cWidth;
@@ -244,8 +245,8 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitCount, const void* bits)
                 if (mono) {
                     dst[x] = ((row[x / 8] >> (7 - x % 8)) & 1) ? 0xFFFFFF : 0;
                 } else {
-                    uint32_t p = static_cast<uint32_t>(row[4 * x]) | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16) |
-                                 (static_cast<uint32_t>(row[4 * x + 3]) << 24);
+                    uint32_t p = static_cast<uint32_t>(row[4 * x]) | (row[4 * x + 1] << 8) |
+                                 (row[4 * x + 2] << 16) | (static_cast<uint32_t>(row[4 * x + 3]) << 24);
                     alpha = alpha || (p >> 24) != 0;
                     dst[x] = p;
                 }
@@ -276,33 +277,33 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     DcState& s = dc->state();
     HGDIOBJ old = 0;
     switch (obj->kind) {
-    case GdiKind::Pen:
-        old = s.hpen;
-        s.hpen = h;
-        s.pen = std::static_pointer_cast<PenObject>(obj);
-        break;
-    case GdiKind::Brush:
-        old = s.hbrush;
-        s.hbrush = h;
-        s.brush = std::static_pointer_cast<BrushObject>(obj);
-        break;
-    case GdiKind::Font:
-        old = s.hfont;
-        s.hfont = h;
-        s.font = std::static_pointer_cast<FontObject>(obj);
-        break;
-    case GdiKind::Bitmap:
-        if (dc->kind() != DeviceContext::Kind::Memory) return 0;
-        old = s.hbitmap;
-        s.hbitmap = h;
-        s.bitmap = std::static_pointer_cast<BitmapObject>(obj);
-        dc->setSurface(s.bitmap->surface);
-        break;
-    case GdiKind::Region: {
-        // Selecting a region sets the clip region; the result is the region's complexity.
-        int r = SelectClipRgn(hdc, h);
-        return static_cast<HGDIOBJ>(r);
-    }
+        case GdiKind::Pen:
+            old = s.hpen;
+            s.hpen = h;
+            s.pen = std::static_pointer_cast<PenObject>(obj);
+            break;
+        case GdiKind::Brush:
+            old = s.hbrush;
+            s.hbrush = h;
+            s.brush = std::static_pointer_cast<BrushObject>(obj);
+            break;
+        case GdiKind::Font:
+            old = s.hfont;
+            s.hfont = h;
+            s.font = std::static_pointer_cast<FontObject>(obj);
+            break;
+        case GdiKind::Bitmap:
+            if (dc->kind() != DeviceContext::Kind::Memory) return 0;
+            old = s.hbitmap;
+            s.hbitmap = h;
+            s.bitmap = std::static_pointer_cast<BitmapObject>(obj);
+            dc->setSurface(s.bitmap->surface);
+            break;
+        case GdiKind::Region: {
+            // Selecting a region sets the clip region; the result is the region's complexity.
+            int r = SelectClipRgn(hdc, h);
+            return static_cast<HGDIOBJ>(r);
+        }
     }
     return old;
 }
@@ -320,11 +321,11 @@ DWORD GetObjectType(HGDIOBJ h) {
     auto obj = GdiObjects().get(h);
     if (!obj) return 0;
     switch (obj->kind) {
-    case GdiKind::Pen: return OBJ_PEN;
-    case GdiKind::Brush: return OBJ_BRUSH;
-    case GdiKind::Font: return OBJ_FONT;
-    case GdiKind::Bitmap: return OBJ_BITMAP;
-    case GdiKind::Region: return OBJ_REGION;
+        case GdiKind::Pen: return OBJ_PEN;
+        case GdiKind::Brush: return OBJ_BRUSH;
+        case GdiKind::Font: return OBJ_FONT;
+        case GdiKind::Bitmap: return OBJ_BITMAP;
+        case GdiKind::Region: return OBJ_REGION;
     }
     return 0;
 }
@@ -341,33 +342,33 @@ int GetObject(HGDIOBJ h, int c, LPVOID pv) {
         return size;
     };
     switch (obj->kind) {
-    case GdiKind::Pen: {
-        auto& p = static_cast<PenObject&>(*obj);
-        LOGPEN lp;
-        lp.lopnStyle = static_cast<UINT>(p.style);
-        lp.lopnWidth.x = p.width;
-        lp.lopnColor = p.color;
-        return give(lp);
-    }
-    case GdiKind::Brush: {
-        auto& b = static_cast<BrushObject&>(*obj);
-        LOGBRUSH lb;
-        lb.lbStyle = b.style;
-        lb.lbColor = b.color;
-        lb.lbHatch = static_cast<ULONG_PTR>(b.hatch);
-        return give(lb);
-    }
-    case GdiKind::Font: return give(static_cast<FontObject&>(*obj).logfont);
-    case GdiKind::Bitmap: {
-        auto& b = static_cast<BitmapObject&>(*obj);
-        BITMAP bm;
-        bm.bmWidth = b.surface->width();
-        bm.bmHeight = b.surface->height();
-        bm.bmBitsPixel = b.surface->monochrome() ? 1 : 32;
-        bm.bmWidthBytes = b.surface->monochrome() ? ((bm.bmWidth + 15) / 16) * 2 : bm.bmWidth * 4;
-        return give(bm);
-    }
-    case GdiKind::Region: return 0;
+        case GdiKind::Pen: {
+            auto& p = static_cast<PenObject&>(*obj);
+            LOGPEN lp;
+            lp.lopnStyle = static_cast<UINT>(p.style);
+            lp.lopnWidth.x = p.width;
+            lp.lopnColor = p.color;
+            return give(lp);
+        }
+        case GdiKind::Brush: {
+            auto& b = static_cast<BrushObject&>(*obj);
+            LOGBRUSH lb;
+            lb.lbStyle = b.style;
+            lb.lbColor = b.color;
+            lb.lbHatch = static_cast<ULONG_PTR>(b.hatch);
+            return give(lb);
+        }
+        case GdiKind::Font: return give(static_cast<FontObject&>(*obj).logfont);
+        case GdiKind::Bitmap: {
+            auto& b = static_cast<BitmapObject&>(*obj);
+            BITMAP bm;
+            bm.bmWidth = b.surface->width();
+            bm.bmHeight = b.surface->height();
+            bm.bmBitsPixel = b.surface->monochrome() ? 1 : 32;
+            bm.bmWidthBytes = b.surface->monochrome() ? ((bm.bmWidth + 15) / 16) * 2 : bm.bmWidth * 4;
+            return give(bm);
+        }
+        case GdiKind::Region: return 0;
     }
     return 0;
 }

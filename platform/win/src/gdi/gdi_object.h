@@ -38,19 +38,19 @@ struct BrushObject : GdiObject {
     UINT style = BS_SOLID;
     COLORREF color = 0;
     int hatch = 0;
-    SurfacePtr pattern;  // BS_PATTERN
+    SurfacePtr pattern;    // BS_PATTERN
     bool dcBrush = false;  // DC_BRUSH: the colour is the DC's brush colour
 };
 
 // Whether pixel (x, y) of the 8 x 8 tile of a hatch style is a line pixel.
 constexpr bool HatchPixelSet(int hatch, int x, int y) {
     switch (hatch) {
-    case HS_HORIZONTAL: return y == 7;
-    case HS_VERTICAL: return x == 7;
-    case HS_FDIAGONAL: return x == y;
-    case HS_BDIAGONAL: return x == 7 - y;
-    case HS_CROSS: return x == 7 || y == 7;
-    default: return x == y || x == 7 - y;
+        case HS_HORIZONTAL: return y == 7;
+        case HS_VERTICAL: return x == 7;
+        case HS_FDIAGONAL: return x == y;
+        case HS_BDIAGONAL: return x == 7 - y;
+        case HS_CROSS: return x == 7 || y == 7;
+        default: return x == y || x == 7 - y;
     }
 }
 
@@ -97,8 +97,12 @@ std::shared_ptr<T> GetGdiObject(uint32_t h, GdiKind kind) {
 inline std::shared_ptr<PenObject> GetPen(HPEN h) { return GetGdiObject<PenObject>(h, GdiKind::Pen); }
 std::shared_ptr<BrushObject> GetBrush(HBRUSH h);  // also the system-colour brushes 1..31
 inline std::shared_ptr<FontObject> GetFont(HFONT h) { return GetGdiObject<FontObject>(h, GdiKind::Font); }
-inline std::shared_ptr<BitmapObject> GetBitmap(HBITMAP h) { return GetGdiObject<BitmapObject>(h, GdiKind::Bitmap); }
-inline std::shared_ptr<RegionObject> GetRegion(HRGN h) { return GetGdiObject<RegionObject>(h, GdiKind::Region); }
+inline std::shared_ptr<BitmapObject> GetBitmap(HBITMAP h) {
+    return GetGdiObject<BitmapObject>(h, GdiKind::Bitmap);
+}
+inline std::shared_ptr<RegionObject> GetRegion(HRGN h) {
+    return GetGdiObject<RegionObject>(h, GdiKind::Region);
+}
 
 HBITMAP AddBitmap(SurfacePtr surface, bool alpha = false);
 HRGN AddRegion(Region region);

@@ -52,7 +52,8 @@ HICON CreateIconIndirect(PICONINFO info) {
             // Transparent where the AND mask is set.
             for (int y = 0; y < image.height && y < maskImage.height; ++y)
                 for (int x = 0; x < image.width && x < maskImage.width; ++x)
-                    if (maskImage.at(x, y) & 0xFFFFFF) image.pixels[static_cast<size_t>(y) * image.width + x] = 0;
+                    if (maskImage.at(x, y) & 0xFFFFFF)
+                        image.pixels[static_cast<size_t>(y) * image.width + x] = 0;
         }
     } else {
         // Monochrome: the mask bitmap holds the AND half on top of the XOR half.
@@ -106,7 +107,8 @@ HICON CreateIconFromResourceEx(const BYTE* bits, DWORD size, BOOL fIcon, DWORD, 
         hotY = data[2] | (data[3] << 8);
         data = data.subspan(4);
     }
-    DecodeResult r = data.size() >= 8 && data[0] == 0x89 && data[1] == 'P' ? DecodePng(data) : DecodeDib(data, true);
+    DecodeResult r =
+        data.size() >= 8 && data[0] == 0x89 && data[1] == 'P' ? DecodePng(data) : DecodeDib(data, true);
     if (!r.image) return 0;
     return AddIcon(*r.image, fIcon, hotX, hotY);
 }
@@ -115,7 +117,8 @@ HICON CreateIconFromResource(const BYTE* bits, DWORD size, BOOL fIcon, DWORD ver
     return CreateIconFromResourceEx(bits, size, fIcon, ver, 0, 0, 0);
 }
 
-HCURSOR CreateCursor(HINSTANCE, int xHot, int yHot, int w, int h, const void* andPlane, const void* xorPlane) {
+HCURSOR CreateCursor(HINSTANCE, int xHot, int yHot, int w, int h, const void* andPlane,
+                     const void* xorPlane) {
     if (w <= 0 || h <= 0 || !andPlane || !xorPlane || !ImageSizeAllowed(w, h)) return 0;
     const auto* a = static_cast<const uint8_t*>(andPlane);
     const auto* x = static_cast<const uint8_t*>(xorPlane);
@@ -169,7 +172,8 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH
     cairo_translate(cr, x, y);
     cairo_scale(cr, static_cast<double>(cx) / w, static_cast<double>(cy) / h);
     cairo_set_source_surface(cr, icon->image->cairo(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), cx == w && cy == h ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             cx == w && cy == h ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     if ((flags & DI_NORMAL) == DI_MASK) {
         // The mask alone: black where the icon is opaque.
         cairo_set_source_rgb(cr, 0, 0, 0);
@@ -181,4 +185,6 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH
     return TRUE;
 }
 
-BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) { return DrawIconEx(hDC, x, y, hIcon, 0, 0, 0, 0, DI_NORMAL | DI_DEFAULTSIZE); }
+BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
+    return DrawIconEx(hDC, x, y, hIcon, 0, 0, 0, 0, DI_NORMAL | DI_DEFAULTSIZE);
+}

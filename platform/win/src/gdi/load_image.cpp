@@ -25,12 +25,14 @@ HANDLE LoadImage(HINSTANCE, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad
             return 0;
         }
         Image& img = *r.image;
-        auto surface = Surface::fromImage(img, (fuLoad & LR_MONOCHROME) ? Surface::Format::Mono : Surface::Format::Rgb);
+        auto surface =
+            Surface::fromImage(img, (fuLoad & LR_MONOCHROME) ? Surface::Format::Mono : Surface::Format::Rgb);
         // Keep the alpha bytes of pictures with transparency for AlphaBlend and icons.
         if (img.hasAlpha && !(fuLoad & LR_MONOCHROME)) {
             surface->beginRaw();
             for (int y = 0; y < img.height; ++y)
-                std::copy_n(img.pixels.data() + static_cast<size_t>(y) * img.width, img.width, surface->row(y));
+                std::copy_n(img.pixels.data() + static_cast<size_t>(y) * img.width, img.width,
+                            surface->row(y));
             surface->endRaw();
         }
         return AddBitmap(std::move(surface), img.hasAlpha);

@@ -38,13 +38,15 @@ PatternPixels::PatternPixels(const DeviceContext& dc, const BrushObject* brush) 
     }
 }
 
-SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, DeviceContext& dst, int dw, int dh) {
+SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, DeviceContext& dst, int dw,
+                        int dh) {
     SourcePixels out;
     out.width = std::abs(dw);
     out.height = std::abs(dh);
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
     Surface& s = *src.surface();
-    const bool smooth = dst.state().stretchMode == HALFTONE && (std::abs(sw) != out.width || std::abs(sh) != out.height);
+    const bool smooth =
+        dst.state().stretchMode == HALFTONE && (std::abs(sw) != out.width || std::abs(sh) != out.height);
     const bool monoToColour = s.monochrome() && !dst.surface()->monochrome();
     const bool colourToMono = !s.monochrome() && dst.surface()->monochrome();
     const uint32_t srcBk = ColorToPixel(src.state().bkColor);
@@ -92,10 +94,14 @@ SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, Devi
             int ox = mirrorX ? out.width - 1 - x : x;
             int oy = mirrorY ? out.height - 1 - y : y;
             // Area average over the source pixels that map onto this one.
-            double fx0 = sx + static_cast<double>(ox) * aw / out.width, fx1 = sx + static_cast<double>(ox + 1) * aw / out.width;
-            double fy0 = sy + static_cast<double>(oy) * ah / out.height, fy1 = sy + static_cast<double>(oy + 1) * ah / out.height;
-            int x0 = static_cast<int>(std::floor(fx0)), x1 = std::max(x0 + 1, static_cast<int>(std::ceil(fx1)));
-            int y0 = static_cast<int>(std::floor(fy0)), y1 = std::max(y0 + 1, static_cast<int>(std::ceil(fy1)));
+            double fx0 = sx + static_cast<double>(ox) * aw / out.width,
+                   fx1 = sx + static_cast<double>(ox + 1) * aw / out.width;
+            double fy0 = sy + static_cast<double>(oy) * ah / out.height,
+                   fy1 = sy + static_cast<double>(oy + 1) * ah / out.height;
+            int x0 = static_cast<int>(std::floor(fx0)),
+                x1 = std::max(x0 + 1, static_cast<int>(std::ceil(fx1)));
+            int y0 = static_cast<int>(std::floor(fy0)),
+                y1 = std::max(y0 + 1, static_cast<int>(std::ceil(fy1)));
             uint32_t r = 0, g = 0, b = 0, n = 0;
             for (int yy = y0; yy < y1; ++yy)
                 for (int xx = x0; xx < x1; ++xx) {
@@ -105,7 +111,8 @@ SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, Devi
                     b += p & 0xFF;
                     ++n;
                 }
-            out.pixels[static_cast<size_t>(y) * out.width + x] = convert(((r / n) << 16) | ((g / n) << 8) | (b / n));
+            out.pixels[static_cast<size_t>(y) * out.width + x] =
+                convert(((r / n) << 16) | ((g / n) << 8) | (b / n));
         }
     }
     return out;
@@ -133,7 +140,8 @@ void RasterPattern(DeviceContext& dc, const RECT& logical, uint8_t code, const B
     ForEachClipped(dc, area, [&](const RECT& r) {
         for (int y = r.top; y < r.bottom; ++y) {
             uint32_t* row = s.row(y);
-            for (int x = r.left; x < r.right; ++x) row[x] = Rop3(code, pattern.at(x, y), 0, row[x]) & 0xFFFFFF;
+            for (int x = r.left; x < r.right; ++x)
+                row[x] = Rop3(code, pattern.at(x, y), 0, row[x]) & 0xFFFFFF;
         }
         s.addDirty(r);
     });

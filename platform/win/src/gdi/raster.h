@@ -13,22 +13,22 @@ namespace px::win {
 // combination of input bits.
 inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
     switch (code) {
-    case 0x00: return 0;
-    case 0xFF: return 0xFFFFFFFFu;
-    case 0xCC: return s;
-    case 0xF0: return p;
-    case 0x66: return s ^ d;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x5A: return p ^ d;
-    case 0x55: return ~d;
-    case 0x33: return ~s;
-    case 0x44: return s & ~d;
-    case 0x11: return ~(s | d);
-    case 0xC0: return p & s;
-    case 0xBB: return ~s | d;
-    case 0xFB: return p | ~s | d;
-    default: break;
+        case 0x00: return 0;
+        case 0xFF: return 0xFFFFFFFFu;
+        case 0xCC: return s;
+        case 0xF0: return p;
+        case 0x66: return s ^ d;
+        case 0x88: return s & d;
+        case 0xEE: return s | d;
+        case 0x5A: return p ^ d;
+        case 0x55: return ~d;
+        case 0x33: return ~s;
+        case 0x44: return s & ~d;
+        case 0x11: return ~(s | d);
+        case 0xC0: return p & s;
+        case 0xBB: return ~s | d;
+        case 0xFB: return p | ~s | d;
+        default: break;
     }
     uint32_t r = 0;
     for (int i = 0; i < 8; ++i) {
@@ -71,7 +71,8 @@ struct SourcePixels {
 // DC's surface, converting monochrome and colour the way BitBlt does between the two DCs.
 // `stretchTo` scales it (nearest pixel, or smoothing in HALFTONE mode); negative source sizes
 // mirror.
-SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, DeviceContext& dst, int dw, int dh);
+SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, DeviceContext& dst, int dw,
+                        int dh);
 
 // Calls f(rect) for the parts of `area` (surface coordinates) inside the DC's clip.
 template <typename F>

@@ -84,11 +84,15 @@ BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {
     RECT i;
     if (IntersectRect(&i, a, b)) {
         if (i.top == r.top && i.bottom == r.bottom) {
-            if (i.left == r.left) r.left = i.right;
-            else if (i.right == r.right) r.right = i.left;
+            if (i.left == r.left)
+                r.left = i.right;
+            else if (i.right == r.right)
+                r.right = i.left;
         } else if (i.left == r.left && i.right == r.right) {
-            if (i.top == r.top) r.top = i.bottom;
-            else if (i.bottom == r.bottom) r.bottom = i.top;
+            if (i.top == r.top)
+                r.top = i.bottom;
+            else if (i.bottom == r.bottom)
+                r.bottom = i.top;
         }
     }
     if (IsRectEmpty(&r)) {
@@ -104,8 +108,9 @@ int MulDiv(int number, int numerator, int denominator) {
     int64_t product = static_cast<int64_t>(number) * numerator;
     // Rounds half away from zero, as the Windows call does.
     int64_t half = std::llabs(static_cast<long long>(denominator)) / 2;
-    int64_t q = (product >= 0) == (denominator > 0) ? (std::llabs(product) + half) / std::llabs(static_cast<long long>(denominator))
-                                                    : -((std::llabs(product) + half) / std::llabs(static_cast<long long>(denominator)));
+    int64_t q = (product >= 0) == (denominator > 0)
+                    ? (std::llabs(product) + half) / std::llabs(static_cast<long long>(denominator))
+                    : -((std::llabs(product) + half) / std::llabs(static_cast<long long>(denominator)));
     if (q > INT32_MAX || q < INT32_MIN) return -1;
     return static_cast<int>(q);
 }

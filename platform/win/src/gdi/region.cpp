@@ -27,8 +27,14 @@ Spans spansAt(const std::vector<RECT>& rects, LONG y) {
 
 Spans combineSpans(const Spans& a, const Spans& b, RegionOp op) {
     std::vector<LONG> xs;
-    for (const Span& s : a) { xs.push_back(s.left); xs.push_back(s.right); }
-    for (const Span& s : b) { xs.push_back(s.left); xs.push_back(s.right); }
+    for (const Span& s : a) {
+        xs.push_back(s.left);
+        xs.push_back(s.right);
+    }
+    for (const Span& s : b) {
+        xs.push_back(s.left);
+        xs.push_back(s.right);
+    }
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     auto inside = [](const Spans& spans, LONG x) {
@@ -42,10 +48,10 @@ Spans combineSpans(const Spans& a, const Spans& b, RegionOp op) {
         bool inb = inside(b, xs[i]);
         bool in = false;
         switch (op) {
-        case RegionOp::And: in = ina && inb; break;
-        case RegionOp::Or: in = ina || inb; break;
-        case RegionOp::Xor: in = ina != inb; break;
-        case RegionOp::Diff: in = ina && !inb; break;
+            case RegionOp::And: in = ina && inb; break;
+            case RegionOp::Or: in = ina || inb; break;
+            case RegionOp::Xor: in = ina != inb; break;
+            case RegionOp::Diff: in = ina && !inb; break;
         }
         if (!in) continue;
         if (!out.empty() && out.back().right == xs[i])
@@ -65,7 +71,10 @@ void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG 
         bool same = true;
         for (size_t i = 0; i < spans.size(); ++i) {
             const RECT& p = rects[lastBandStart + i];
-            if (p.left != spans[i].left || p.right != spans[i].right) { same = false; break; }
+            if (p.left != spans[i].left || p.right != spans[i].right) {
+                same = false;
+                break;
+            }
         }
         if (same) {
             for (size_t i = lastBandStart; i < rects.size(); ++i) rects[i].bottom = bottom;
@@ -119,8 +128,10 @@ Region Region::roundRect(int left, int top, int right, int bottom, int ew, int e
     for (int y = top; y < bottom; ++y) {
         double yc = y + 0.5;
         double dy = 0;
-        if (yc < top + ry) dy = top + ry - yc;
-        else if (yc > bottom - ry) dy = yc - (bottom - ry);
+        if (yc < top + ry)
+            dy = top + ry - yc;
+        else if (yc > bottom - ry)
+            dy = yc - (bottom - ry);
         double inset = 0;
         if (dy > 0) {
             double t = dy / ry;
@@ -177,8 +188,14 @@ Region Region::polygon(const POINT* pts, int count, int fillMode) {
 
 Region Region::combine(const Region& a, const Region& b, RegionOp op) {
     std::vector<LONG> ys;
-    for (const RECT& r : a.rects_) { ys.push_back(r.top); ys.push_back(r.bottom); }
-    for (const RECT& r : b.rects_) { ys.push_back(r.top); ys.push_back(r.bottom); }
+    for (const RECT& r : a.rects_) {
+        ys.push_back(r.top);
+        ys.push_back(r.bottom);
+    }
+    for (const RECT& r : b.rects_) {
+        ys.push_back(r.top);
+        ys.push_back(r.bottom);
+    }
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     Region out;

@@ -18,7 +18,9 @@ HRGN CreateRectRgn(int x1, int y1, int x2, int y2) {
     return AddRegion(Region(RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}));
 }
 
-HRGN CreateRectRgnIndirect(const RECT* r) { return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : 0; }
+HRGN CreateRectRgnIndirect(const RECT* r) {
+    return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : 0;
+}
 
 HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2) { return AddRegion(Region::ellipse(x1, y1, x2, y2)); }
 

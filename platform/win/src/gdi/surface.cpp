@@ -10,8 +10,8 @@ namespace px::win {
 
 Surface::Surface(int width, int height, Format format)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
-    surface_ = cairo_image_surface_create(format == Format::Argb ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_,
-                                          height_);
+    surface_ = cairo_image_surface_create(format == Format::Argb ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                          width_, height_);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface_);
         throw std::bad_alloc();
@@ -72,8 +72,11 @@ Image Surface::toImage() const {
             uint32_t p = src[x];
             if (format_ == Format::Argb) {
                 uint32_t a = p >> 24;
-                auto unmul = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
-                p = (a << 24) | (unmul((p >> 16) & 0xFF) << 16) | (unmul((p >> 8) & 0xFF) << 8) | unmul(p & 0xFF);
+                auto unmul = [a](uint32_t c) {
+                    return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0;
+                };
+                p = (a << 24) | (unmul((p >> 16) & 0xFF) << 16) | (unmul((p >> 8) & 0xFF) << 8) |
+                    unmul(p & 0xFF);
             } else {
                 p |= 0xFF000000u;
             }

@@ -23,26 +23,28 @@ void setColour(cairo_t* cr, COLORREF c) {
 
 // Draws one layout with its reference point at logical (x, y), honouring the DC's text
 // alignment, background mode and the font's escapement. Returns the text's advance.
-int drawLayout(DeviceContext& dc, FontObject& font, const TextLayout& layout, int x, int y, const RECT* clipTo) {
+int drawLayout(DeviceContext& dc, FontObject& font, const TextLayout& layout, int x, int y,
+               const RECT* clipTo) {
     const DcState& s = dc.state();
     const FontMetrics& m = GetFontMetrics(font);
     int w = layout.width(), h = layout.height();
     double ox = 0, oy = 0;
     switch (s.textAlign & TA_CENTER) {
-    case TA_CENTER: ox = -w / 2; break;
-    case TA_RIGHT: ox = -w; break;
-    default: break;
+        case TA_CENTER: ox = -w / 2; break;
+        case TA_RIGHT: ox = -w; break;
+        default: break;
     }
     switch (s.textAlign & TA_BASELINE) {
-    case TA_BOTTOM: oy = -h; break;
-    case TA_BASELINE: oy = -m.ascent; break;
-    default: break;
+        case TA_BOTTOM: oy = -h; break;
+        case TA_BASELINE: oy = -m.ascent; break;
+        default: break;
     }
     CairoDraw draw(dc);
     if (draw.empty()) return w;
     cairo_t* cr = draw.cr();
     if (clipTo) {
-        cairo_rectangle(cr, clipTo->left, clipTo->top, clipTo->right - clipTo->left, clipTo->bottom - clipTo->top);
+        cairo_rectangle(cr, clipTo->left, clipTo->top, clipTo->right - clipTo->left,
+                        clipTo->bottom - clipTo->top);
         cairo_clip(cr);
     }
     cairo_translate(cr, x, y);
@@ -59,7 +61,8 @@ int drawLayout(DeviceContext& dc, FontObject& font, const TextLayout& layout, in
     if (escapement % 3600 != 0)
         draw.touched(RECT{x - reach, y - reach, x + reach, y + reach});
     else
-        draw.touched(RECT{x + static_cast<int>(ox) - 2, y + static_cast<int>(oy), x + static_cast<int>(ox) + w + 2, y + static_cast<int>(oy) + h});
+        draw.touched(RECT{x + static_cast<int>(ox) - 2, y + static_cast<int>(oy),
+                          x + static_cast<int>(ox) + w + 2, y + static_cast<int>(oy) + h});
     return w;
 }
 
@@ -159,11 +162,14 @@ int DrawText(HDC hdc, LPCWSTR text, int cchText, LPRECT lprc, UINT format) {
     const RECT r = *lprc;
     const int boxWidth = r.right - r.left;
     const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-    if (wrap) layout.setWrapWidth(boxWidth);
-    else if (format & DT_END_ELLIPSIS) layout.setEllipsizeWidth(boxWidth);
-    if (wrap) layout.setAlignment((format & DT_CENTER) ? PANGO_ALIGN_CENTER
-                                  : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
-                                                        : PANGO_ALIGN_LEFT);
+    if (wrap)
+        layout.setWrapWidth(boxWidth);
+    else if (format & DT_END_ELLIPSIS)
+        layout.setEllipsizeWidth(boxWidth);
+    if (wrap)
+        layout.setAlignment((format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                            : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                                  : PANGO_ALIGN_LEFT);
     const int w = layout.width(), h = layout.height();
 
     if (format & DT_CALCRECT) {
@@ -174,12 +180,16 @@ int DrawText(HDC hdc, LPCWSTR text, int cchText, LPRECT lprc, UINT format) {
 
     int x = r.left, y = r.top;
     if (!wrap) {
-        if (format & DT_CENTER) x = r.left + (boxWidth - w) / 2;
-        else if (format & DT_RIGHT) x = r.right - w;
+        if (format & DT_CENTER)
+            x = r.left + (boxWidth - w) / 2;
+        else if (format & DT_RIGHT)
+            x = r.right - w;
     }
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = r.top + (r.bottom - r.top - h) / 2;
-        else if (format & DT_BOTTOM) y = r.bottom - h;
+        if (format & DT_VCENTER)
+            y = r.top + (r.bottom - r.top - h) / 2;
+        else if (format & DT_BOTTOM)
+            y = r.bottom - h;
     }
     UINT savedAlign = std::exchange(dc->state().textAlign, TA_LEFT | TA_TOP);
     drawLayout(*dc, *font, layout, x, y, (format & DT_NOCLIP) ? nullptr : &r);

@@ -57,24 +57,32 @@ void metricsOf(const PangoFontDescription* desc, int& ascent, int& descent, int&
 
 std::string FontFamiliesFor(const std::wstring& face, BYTE pitchAndFamily) {
     std::wstring f = lower(face);
-    static const wchar_t* const kChineseFaces[] = {L"宋体", L"新宋体", L"黑体", L"微软雅黑", L"楷体", L"仿宋",
-                                                  L"simsun", L"nsimsun", L"simhei", L"microsoft yahei",
-                                                  L"kaiti", L"fangsong"};
-    static const wchar_t* const kSerifFaces[] = {L"times new roman", L"times", L"georgia", L"garamond",
-                                                L"book antiqua", L"palatino linotype"};
-    static const wchar_t* const kMonoFaces[] = {L"courier new", L"courier", L"consolas", L"lucida console",
-                                               L"fixedsys", L"terminal"};
+    static const wchar_t* const kChineseFaces[] = {
+        L"宋体",   L"新宋体",  L"黑体",   L"微软雅黑",        L"楷体",  L"仿宋",
+        L"simsun", L"nsimsun", L"simhei", L"microsoft yahei", L"kaiti", L"fangsong"};
+    static const wchar_t* const kSerifFaces[] = {L"times new roman", L"times",        L"georgia",
+                                                 L"garamond",        L"book antiqua", L"palatino linotype"};
+    static const wchar_t* const kMonoFaces[] = {L"courier new",    L"courier",  L"consolas",
+                                                L"lucida console", L"fixedsys", L"terminal"};
     for (const wchar_t* c : kChineseFaces)
         if (f == c) return std::string(kChinese) + "," + kSans;
     const char* latin = kSans;
     bool known = false;
     for (const wchar_t* c : kSerifFaces)
-        if (f == c) { latin = kSerif; known = true; }
+        if (f == c) {
+            latin = kSerif;
+            known = true;
+        }
     for (const wchar_t* c : kMonoFaces)
-        if (f == c) { latin = kMono; known = true; }
+        if (f == c) {
+            latin = kMono;
+            known = true;
+        }
     if (!known && f.empty()) {
-        if ((pitchAndFamily & 0xF0) == FF_ROMAN) latin = kSerif;
-        else if ((pitchAndFamily & 0x0F) == FIXED_PITCH || (pitchAndFamily & 0xF0) == FF_MODERN) latin = kMono;
+        if ((pitchAndFamily & 0xF0) == FF_ROMAN)
+            latin = kSerif;
+        else if ((pitchAndFamily & 0x0F) == FIXED_PITCH || (pitchAndFamily & 0xF0) == FF_MODERN)
+            latin = kMono;
     }
     return std::string(latin) + "," + kChinese;
 }
@@ -94,7 +102,8 @@ PangoFontDescription* CreateFontDescription(const LOGFONTW& lf) {
         pango_font_description_set_absolute_size(d, lf.lfHeight * PANGO_SCALE);
         int ascent, descent, ave, max;
         metricsOf(d, ascent, descent, ave, max);
-        em = ascent + descent > 0 ? lf.lfHeight * static_cast<double>(lf.lfHeight) / (ascent + descent) : lf.lfHeight;
+        em = ascent + descent > 0 ? lf.lfHeight * static_cast<double>(lf.lfHeight) / (ascent + descent)
+                                  : lf.lfHeight;
     }
     pango_font_description_set_absolute_size(d, std::max(1.0, em) * PANGO_SCALE);
     return d;
@@ -122,12 +131,15 @@ TextLayout::TextLayout(FontObject& font, std::wstring_view text, int underlineAt
     std::string utf8 = px::toUtf8(text);
     pango_layout_set_text(layout_, utf8.data(), static_cast<int>(utf8.size()));
     PangoAttrList* attrs = pango_attr_list_new();
-    if (font.logfont.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.logfont.lfUnderline)
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.logfont.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     if (underlineAt >= 0 && static_cast<size_t>(underlineAt) < text.size()) {
         PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-        a->start_index = static_cast<guint>(px::toUtf8(text.substr(0, static_cast<size_t>(underlineAt))).size());
-        a->end_index = static_cast<guint>(px::toUtf8(text.substr(0, static_cast<size_t>(underlineAt) + 1)).size());
+        a->start_index =
+            static_cast<guint>(px::toUtf8(text.substr(0, static_cast<size_t>(underlineAt))).size());
+        a->end_index =
+            static_cast<guint>(px::toUtf8(text.substr(0, static_cast<size_t>(underlineAt) + 1)).size());
         pango_attr_list_insert(attrs, a);
     }
     pango_layout_set_attributes(layout_, attrs);

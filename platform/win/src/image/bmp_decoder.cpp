@@ -79,7 +79,8 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
         height /= 2;
     }
     if (!ImageSizeAllowed(width, height)) return fail("DIB size out of range");
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return fail("unsupported bit count");
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return fail("unsupported bit count");
     if (compression != kBiRgb && compression != kBiBitfields && compression != kBiAlphaBitfields)
         return fail("unsupported DIB compression");
 
@@ -98,9 +99,13 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
         }
         if (hdrSize >= 56) masks[3] = rd32(d, 52);
     } else if (bpp == 16) {
-        masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
     } else if (bpp == 32) {
-        masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF;
+        masks[0] = 0xFF0000;
+        masks[1] = 0xFF00;
+        masks[2] = 0xFF;
         masks[3] = hdrSize >= 56 ? rd32(d, 52) : 0;
     }
 
@@ -138,19 +143,22 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
         for (int64_t x = 0; x < width; ++x) {
             uint32_t px;
             switch (bpp) {
-            case 1: px = palette[(src[x / 8] >> (7 - x % 8)) & 1]; break;
-            case 4: px = palette[(src[x / 2] >> (x % 2 ? 0 : 4)) & 0xF]; break;
-            case 8: px = palette[src[x]]; break;
-            case 24: px = 0xFF000000u | (src[3 * x + 2] << 16) | (src[3 * x + 1] << 8) | src[3 * x]; break;
-            default: {
-                uint32_t v = bpp == 16 ? static_cast<uint32_t>(src[2 * x] | (src[2 * x + 1] << 8))
-                                       : static_cast<uint32_t>(src[4 * x] | (src[4 * x + 1] << 8) |
-                                                               (src[4 * x + 2] << 16) |
-                                                               (static_cast<uint32_t>(src[4 * x + 3]) << 24));
-                uint32_t a = masks[3] ? ca.get(v) : 0xFF;
-                if (masks[3] && a) anyAlpha = true;
-                px = (a << 24) | (cr.get(v) << 16) | (cg.get(v) << 8) | cb.get(v);
-            }
+                case 1: px = palette[(src[x / 8] >> (7 - x % 8)) & 1]; break;
+                case 4: px = palette[(src[x / 2] >> (x % 2 ? 0 : 4)) & 0xF]; break;
+                case 8: px = palette[src[x]]; break;
+                case 24:
+                    px = 0xFF000000u | (src[3 * x + 2] << 16) | (src[3 * x + 1] << 8) | src[3 * x];
+                    break;
+                default: {
+                    uint32_t v = bpp == 16
+                                     ? static_cast<uint32_t>(src[2 * x] | (src[2 * x + 1] << 8))
+                                     : static_cast<uint32_t>(src[4 * x] | (src[4 * x + 1] << 8) |
+                                                             (src[4 * x + 2] << 16) |
+                                                             (static_cast<uint32_t>(src[4 * x + 3]) << 24));
+                    uint32_t a = masks[3] ? ca.get(v) : 0xFF;
+                    if (masks[3] && a) anyAlpha = true;
+                    px = (a << 24) | (cr.get(v) << 16) | (cg.get(v) << 8) | cb.get(v);
+                }
             }
             dst[x] = px;
         }

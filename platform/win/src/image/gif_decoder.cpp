@@ -74,7 +74,8 @@ DecodeResult DecodeGif(std::span<const uint8_t> data) {
         static const int kStep[4] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
             for (int y = kStart[pass]; y < desc.Height; y += kStep[pass])
-                if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * desc.Width, desc.Width) != GIF_OK)
+                if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * desc.Width, desc.Width) !=
+                    GIF_OK)
                     return fail("truncated frame");
     } else {
         for (int y = 0; y < desc.Height; ++y)
@@ -95,10 +96,12 @@ DecodeResult DecodeGif(std::span<const uint8_t> data) {
             int index = raster[static_cast<size_t>(y) * desc.Width + x];
             if (index == transparent || index >= map->ColorCount) continue;
             const GifColorType& c = map->Colors[index];
-            img.pixels[static_cast<size_t>(sy) * img.width + sx] = 0xFF000000u | (c.Red << 16) | (c.Green << 8) | c.Blue;
+            img.pixels[static_cast<size_t>(sy) * img.width + sx] =
+                0xFF000000u | (c.Red << 16) | (c.Green << 8) | c.Blue;
         }
     }
-    img.hasAlpha = std::any_of(img.pixels.begin(), img.pixels.end(), [](uint32_t p) { return (p >> 24) != 0xFF; });
+    img.hasAlpha =
+        std::any_of(img.pixels.begin(), img.pixels.end(), [](uint32_t p) { return (p >> 24) != 0xFF; });
     return DecodeResult{std::move(img), {}};
 }
 

@@ -67,8 +67,9 @@ IconDecodeResult DecodeIconFile(std::span<const uint8_t> d, int wantW, int wantH
     }
     auto bytes = d.subspan(best->offset, best->size);
     static const uint8_t kPngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    DecodeResult r = bytes.size() >= 8 && std::equal(kPngSig, kPngSig + 8, bytes.begin()) ? DecodePng(bytes)
-                                                                                          : DecodeDib(bytes, true);
+    DecodeResult r = bytes.size() >= 8 && std::equal(kPngSig, kPngSig + 8, bytes.begin())
+                         ? DecodePng(bytes)
+                         : DecodeDib(bytes, true);
     if (!r.image) {
         out.error = r.error;
         return out;

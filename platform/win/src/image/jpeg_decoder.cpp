@@ -63,7 +63,8 @@ bool decode(std::span<const uint8_t> data, Image& out, ErrorManager& err, std::v
     out.height = static_cast<int>(cinfo.output_height);
     pixels.resize(static_cast<size_t>(out.width) * out.height);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() + static_cast<size_t>(cinfo.output_scanline) * out.width);
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() +
+                                                  static_cast<size_t>(cinfo.output_scanline) * out.width);
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -74,11 +75,13 @@ bool decode(std::span<const uint8_t> data, Image& out, ErrorManager& err, std::v
 }  // namespace
 
 DecodeResult DecodeJpeg(std::span<const uint8_t> data) {
-    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return DecodeResult{std::nullopt, "not a JPEG file"};
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return DecodeResult{std::nullopt, "not a JPEG file"};
     ErrorManager err{};
     Image img;
     std::vector<uint32_t> pixels;
-    if (!decode(data, img, err, pixels)) return DecodeResult{std::nullopt, std::string("JPEG: ") + err.message};
+    if (!decode(data, img, err, pixels))
+        return DecodeResult{std::nullopt, std::string("JPEG: ") + err.message};
     img.pixels = std::move(pixels);
     for (uint32_t& p : img.pixels) p |= 0xFF000000u;
     return DecodeResult{std::move(img), {}};

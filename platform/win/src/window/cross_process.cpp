@@ -43,7 +43,6 @@
 namespace px::win {
 namespace {
 
-
 std::string windowsFolder() {
     std::string rt = px::runtimeFolder();
     if (rt.empty()) return {};
@@ -52,7 +51,9 @@ std::string windowsFolder() {
     return dir;
 }
 
-std::string socketPath(const std::string& dir, pid_t pid) { return dir + "/" + std::to_string(pid) + ".sock"; }
+std::string socketPath(const std::string& dir, pid_t pid) {
+    return dir + "/" + std::to_string(pid) + ".sock";
+}
 
 // Titles and class names may hold any character; tabs, newlines and '%' are escaped.
 std::string escape(const std::wstring& text) {
@@ -125,7 +126,8 @@ void serve(int fd) {
     uint8_t head[kRequestHeaderSize];
     if (!readAll(fd, head, sizeof head)) return;
     std::optional<WindowRequest> request = DecodeRequestHeader(head);
-    if (!request || (!request->data.empty() && !readAll(fd, request->data.data(), request->data.size()))) return;
+    if (!request || (!request->data.empty() && !readAll(fd, request->data.data(), request->data.size())))
+        return;
     int64_t result = 0;
     bool delivered = false;
     if (isLocalTopLevel(request->hwnd)) {
@@ -212,8 +214,8 @@ struct Remote {
 };
 
 // Sends one request; false when the other process or window is gone.
-bool request(const Remote& to, uint32_t kind, UINT message, WPARAM wParam, LPARAM lParam, const COPYDATASTRUCT* cds,
-             LRESULT& result) {
+bool request(const Remote& to, uint32_t kind, UINT message, WPARAM wParam, LPARAM lParam,
+             const COPYDATASTRUCT* cds, LRESULT& result) {
     std::string dir = windowsFolder();
     if (dir.empty()) return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -271,7 +273,8 @@ public:
             auto it = proxies_.find(r);
             if (it != proxies_.end() && IsWindow(it->second)) return it->second;
         }
-        return static_cast<HWND>(SendMessage(control_, kMakeProxy, static_cast<WPARAM>(r.pid), static_cast<LPARAM>(r.hwnd)));
+        return static_cast<HWND>(
+            SendMessage(control_, kMakeProxy, static_cast<WPARAM>(r.pid), static_cast<LPARAM>(r.hwnd)));
     }
 
 private:
@@ -289,7 +292,8 @@ private:
             wc.lpfnWndProc = controlProc;
             wc.lpszClassName = L"PxRemoteWindowControl";
             RegisterClass(&wc);
-            control_ = CreateWindowEx(0, L"PxRemoteWindowControl", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
+            control_ =
+                CreateWindowEx(0, L"PxRemoteWindowControl", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
             threadId_ = GetCurrentThreadId();
             {
                 std::lock_guard lock(m);
@@ -307,7 +311,8 @@ private:
     static LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg != kMakeProxy) return DefWindowProc(hwnd, msg, wParam, lParam);
         Remote r{static_cast<pid_t>(wParam), static_cast<HWND>(lParam)};
-        HWND proxy = CreateWindowEx(0, L"PxRemoteWindowProxy", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
+        HWND proxy =
+            CreateWindowEx(0, L"PxRemoteWindowProxy", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
         Messenger& self = instance();
         std::lock_guard lock(self.mutex_);
         self.proxies_[r] = proxy;
@@ -325,7 +330,8 @@ private:
         if (!to) return 0;
         LRESULT result = 0;
         bool delivered = msg == WM_COPYDATA
-                             ? request(*to, kRequestCopyData, msg, wParam, 0, reinterpret_cast<const COPYDATASTRUCT*>(lParam), result)
+                             ? request(*to, kRequestCopyData, msg, wParam, 0,
+                                       reinterpret_cast<const COPYDATASTRUCT*>(lParam), result)
                              : request(*to, kRequestPost, msg, wParam, lParam, nullptr, result);
         if (!delivered) DestroyWindow(hwnd);  // the other window is gone
         return result;
@@ -398,7 +404,9 @@ HWND FindRemoteWindow(LPCWSTR className, LPCWSTR title) {
             std::string id, cls, text;
             if (!std::getline(fields, id, '\t') || !std::getline(fields, cls, '\t')) continue;
             std::getline(fields, text);
-            if (className && !IS_INTRESOURCE(className) && CString(unescape(cls)).CompareNoCase(className) != 0) continue;
+            if (className && !IS_INTRESOURCE(className) &&
+                CString(unescape(cls)).CompareNoCase(className) != 0)
+                continue;
             if (title && unescape(text) != title) continue;
             HWND hwnd = static_cast<HWND>(std::strtoul(id.c_str(), nullptr, 10));
             return Messenger::instance().proxyFor(Remote{pid, hwnd});

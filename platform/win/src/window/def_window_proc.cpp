@@ -47,7 +47,8 @@ void paintFrame(HWND hwnd) {
     RECT insets = NonClientInsets(copy.style, copy.exStyle);
     if (insets.left == 0 && insets.top == 0 && insets.right == 0 && insets.bottom == 0) return;
     HDC dc = GetWindowDC(hwnd);
-    ExcludeClipRect(dc, copy.clientRect.left, copy.clientRect.top, copy.clientRect.right, copy.clientRect.bottom);
+    ExcludeClipRect(dc, copy.clientRect.left, copy.clientRect.top, copy.clientRect.right,
+                    copy.clientRect.bottom);
     RECT r{0, 0, copy.width(), copy.height()};
     int f = frameWidth(copy.style);
     if (f == 1) {
@@ -72,7 +73,8 @@ void paintFrame(HWND hwnd) {
         RECT text = cap;
         text.left += 4;
         text.right -= cap.bottom - cap.top;
-        DrawText(dc, copy.text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        DrawText(dc, copy.text.c_str(), -1, &text,
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         if (copy.style & WS_SYSMENU) {
             RECT box = closeBoxRect(copy);
             FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
@@ -86,10 +88,12 @@ void paintFrame(HWND hwnd) {
         r.top = cap.bottom + 1;
     }
     if (copy.exStyle & WS_EX_CLIENTEDGE) {
-        RECT edge{copy.clientRect.left - 2, copy.clientRect.top - 2, copy.clientRect.right + 2, copy.clientRect.bottom + 2};
+        RECT edge{copy.clientRect.left - 2, copy.clientRect.top - 2, copy.clientRect.right + 2,
+                  copy.clientRect.bottom + 2};
         DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
     } else if (copy.exStyle & WS_EX_STATICEDGE) {
-        RECT edge{copy.clientRect.left - 1, copy.clientRect.top - 1, copy.clientRect.right + 1, copy.clientRect.bottom + 1};
+        RECT edge{copy.clientRect.left - 1, copy.clientRect.top - 1, copy.clientRect.right + 1,
+                  copy.clientRect.bottom + 1};
         DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
     }
     ReleaseDC(hwnd, dc);
@@ -127,15 +131,15 @@ LRESULT hitTest(HWND hwnd, POINT screen) {
 
 HCURSOR cursorForHit(LRESULT hit) {
     switch (hit) {
-    case HTLEFT:
-    case HTRIGHT: return LoadCursor(0, IDC_SIZEWE);
-    case HTTOP:
-    case HTBOTTOM: return LoadCursor(0, IDC_SIZENS);
-    case HTTOPLEFT:
-    case HTBOTTOMRIGHT: return LoadCursor(0, IDC_SIZENWSE);
-    case HTTOPRIGHT:
-    case HTBOTTOMLEFT: return LoadCursor(0, IDC_SIZENESW);
-    default: return LoadCursor(0, IDC_ARROW);
+        case HTLEFT:
+        case HTRIGHT: return LoadCursor(0, IDC_SIZEWE);
+        case HTTOP:
+        case HTBOTTOM: return LoadCursor(0, IDC_SIZENS);
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT: return LoadCursor(0, IDC_SIZENWSE);
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT: return LoadCursor(0, IDC_SIZENESW);
+        default: return LoadCursor(0, IDC_ARROW);
     }
 }
 
@@ -168,12 +172,17 @@ void trackMoveSize(HWND hwnd, LRESULT hit, POINT start) {
             if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) r.bottom += dy;
             int w = std::clamp<int>(r.right - r.left, limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x);
             int h = std::clamp<int>(r.bottom - r.top, limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y);
-            if (r.left != original.left) r.left = r.right - w;
-            else r.right = r.left + w;
-            if (r.top != original.top) r.top = r.bottom - h;
-            else r.bottom = r.top + h;
+            if (r.left != original.left)
+                r.left = r.right - w;
+            else
+                r.right = r.left + w;
+            if (r.top != original.top)
+                r.top = r.bottom - h;
+            else
+                r.bottom = r.top + h;
         }
-        SetWindowPos(hwnd, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (GetCapture() == hwnd) ReleaseCapture();
 }
@@ -196,182 +205,184 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
 
 LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-        RECT rect;
-        {
+        case WM_NCCREATE: {
+            auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+            RECT rect;
+            {
+                Lock lock(TreeMutex());
+                WindowState* s = State(hwnd);
+                if (!s) return FALSE;
+                if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->text = cs->lpszName;
+                rect = s->rect;
+            }
+            RECT client = rect;
+            SendMessage(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
+            Lock lock(TreeMutex());
+            if (WindowState* s = State(hwnd)) {
+                OffsetRect(&client, -rect.left, -rect.top);
+                client.right = std::max(client.left, client.right);
+                client.bottom = std::max(client.top, client.bottom);
+                s->clientRect = client;
+            }
+            return TRUE;
+        }
+        case WM_NCCALCSIZE: {
+            auto* r = reinterpret_cast<RECT*>(lParam);  // also rgrc[0] of NCCALCSIZE_PARAMS
             Lock lock(TreeMutex());
             WindowState* s = State(hwnd);
-            if (!s) return FALSE;
-            if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->text = cs->lpszName;
-            rect = s->rect;
+            if (!s || !r) return 0;
+            RECT in = NonClientInsets(s->style, s->exStyle);
+            r->left += in.left;
+            r->top += in.top;
+            r->right = std::max(r->left, r->right - in.right);
+            r->bottom = std::max(r->top, r->bottom - in.bottom);
+            return 0;
         }
-        RECT client = rect;
-        SendMessage(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
-        Lock lock(TreeMutex());
-        if (WindowState* s = State(hwnd)) {
-            OffsetRect(&client, -rect.left, -rect.top);
-            client.right = std::max(client.left, client.right);
-            client.bottom = std::max(client.top, client.bottom);
-            s->clientRect = client;
+        case WM_NCHITTEST: return hitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        case WM_NCPAINT: paintFrame(hwnd); return 0;
+        case WM_NCACTIVATE: RedrawWindow(hwnd, nullptr, 0, RDW_FRAME); return TRUE;
+        case WM_ERASEBKGND: {
+            HBRUSH brush;
+            {
+                Lock lock(TreeMutex());
+                WindowState* s = State(hwnd);
+                brush = s ? s->background : 0;
+            }
+            if (!brush) return 0;
+            RECT r;
+            GetClientRect(hwnd, &r);
+            FillRect(static_cast<HDC>(wParam), &r, brush);
+            return 1;
         }
-        return TRUE;
-    }
-    case WM_NCCALCSIZE: {
-        auto* r = reinterpret_cast<RECT*>(lParam);  // also rgrc[0] of NCCALCSIZE_PARAMS
-        Lock lock(TreeMutex());
-        WindowState* s = State(hwnd);
-        if (!s || !r) return 0;
-        RECT in = NonClientInsets(s->style, s->exStyle);
-        r->left += in.left;
-        r->top += in.top;
-        r->right = std::max(r->left, r->right - in.right);
-        r->bottom = std::max(r->top, r->bottom - in.bottom);
-        return 0;
-    }
-    case WM_NCHITTEST: return hitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_NCPAINT: paintFrame(hwnd); return 0;
-    case WM_NCACTIVATE:
-        RedrawWindow(hwnd, nullptr, 0, RDW_FRAME);
-        return TRUE;
-    case WM_ERASEBKGND: {
-        HBRUSH brush;
-        {
-            Lock lock(TreeMutex());
-            WindowState* s = State(hwnd);
-            brush = s ? s->background : 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            return 0;
         }
-        if (!brush) return 0;
-        RECT r;
-        GetClientRect(hwnd, &r);
-        FillRect(static_cast<HDC>(wParam), &r, brush);
-        return 1;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_SETTEXT: {
-        bool topLevel;
-        std::wstring text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
-        {
-            Lock lock(TreeMutex());
-            WindowState* s = State(hwnd);
-            if (!s) return FALSE;
-            s->text = text;
-            topLevel = !s->isChild();
-            if (hasCaption(s->style)) s->ncPaintNeeded = true;
+        case WM_SETTEXT: {
+            bool topLevel;
+            std::wstring text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
+            {
+                Lock lock(TreeMutex());
+                WindowState* s = State(hwnd);
+                if (!s) return FALSE;
+                s->text = text;
+                topLevel = !s->isChild();
+                if (hasCaption(s->style)) s->ncPaintNeeded = true;
+            }
+            if (topLevel) {
+                Backend().windowTitle(hwnd, text);
+                PublishTopLevelWindows();
+            }
+            return TRUE;
         }
-        if (topLevel) {
-            Backend().windowTitle(hwnd, text);
-            PublishTopLevelWindows();
-        }
-        return TRUE;
-    }
-    case WM_GETTEXT: {
-        auto* out = reinterpret_cast<LPWSTR>(lParam);
-        if (!out || wParam == 0) return 0;
-        Lock lock(TreeMutex());
-        WindowState* s = State(hwnd);
-        if (!s) return 0;
-        size_t n = std::min(s->text.size(), static_cast<size_t>(wParam) - 1);
-        std::wmemcpy(out, s->text.data(), n);
-        out[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH: {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hwnd);
-        return s ? static_cast<LRESULT>(s->text.size()) : 0;
-    }
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-        default: break;
-        }
-        return 0;
-    case WM_NCLBUTTONDOWN: {
-        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        bool topLevel = GetAncestor(hwnd, GA_PARENT) == 0;
-        if (wParam == HTCLOSE) {
-            PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-        } else if (topLevel && !IsZoomed(hwnd) &&
-                   (wParam == HTCAPTION || (wParam >= static_cast<WPARAM>(HTLEFT) && wParam <= static_cast<WPARAM>(HTBOTTOMRIGHT)))) {
-            trackMoveSize(hwnd, static_cast<LRESULT>(wParam), at);
-        }
-        return 0;
-    }
-    case WM_WINDOWPOSCHANGED: {
-        auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
-        if (!wp) return 0;
-        RECT rect, client;
-        bool maximized;
-        {
+        case WM_GETTEXT: {
+            auto* out = reinterpret_cast<LPWSTR>(lParam);
+            if (!out || wParam == 0) return 0;
             Lock lock(TreeMutex());
             WindowState* s = State(hwnd);
             if (!s) return 0;
-            rect = s->rect;
-            client = s->clientRect;
-            maximized = (s->style & WS_MAXIMIZE) != 0;
+            size_t n = std::min(s->text.size(), static_cast<size_t>(wParam) - 1);
+            std::wmemcpy(out, s->text.data(), n);
+            out[n] = 0;
+            return static_cast<LRESULT>(n);
         }
-        if (!(wp->flags & SWP_NOMOVE))
-            SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(rect.left + client.left), static_cast<WORD>(rect.top + client.top)));
-        if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED))
-            SendMessage(hwnd, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                        MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
-        return 0;
-    }
-    case WM_SETREDRAW: {
-        Lock lock(TreeMutex());
-        if (WindowState* s = State(hwnd)) s->redrawEnabled = wParam != 0;
-        return 0;
-    }
-    case WM_SETCURSOR: {
-        HWND parent = 0;
-        HCURSOR classCursor = 0;
-        {
+        case WM_GETTEXTLENGTH: {
             Lock lock(TreeMutex());
             WindowState* s = State(hwnd);
-            if (!s) return FALSE;
-            if (s->isChild()) parent = s->parent;
-            classCursor = s->classCursor;
+            return s ? static_cast<LRESULT>(s->text.size()) : 0;
         }
-        if (parent && SendMessage(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-        LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lParam)));
-        if (hit == HTCLIENT) {
-            if (classCursor) SetCursor(classCursor);
-            return classCursor ? TRUE : FALSE;
+        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
+                case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+                case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
+                case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+                default: break;
+            }
+            return 0;
+        case WM_NCLBUTTONDOWN: {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            bool topLevel = GetAncestor(hwnd, GA_PARENT) == 0;
+            if (wParam == HTCLOSE) {
+                PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+            } else if (topLevel && !IsZoomed(hwnd) &&
+                       (wParam == HTCAPTION || (wParam >= static_cast<WPARAM>(HTLEFT) &&
+                                                wParam <= static_cast<WPARAM>(HTBOTTOMRIGHT)))) {
+                trackMoveSize(hwnd, static_cast<LRESULT>(wParam), at);
+            }
+            return 0;
         }
-        SetCursor(cursorForHit(hit));
-        return TRUE;
-    }
-    case WM_MOUSEACTIVATE: {
-        HWND parent = GetAncestor(hwnd, GA_PARENT);
-        if (parent) {
-            LRESULT r = SendMessage(parent, WM_MOUSEACTIVATE, wParam, lParam);
-            if (r) return r;
+        case WM_WINDOWPOSCHANGED: {
+            auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+            if (!wp) return 0;
+            RECT rect, client;
+            bool maximized;
+            {
+                Lock lock(TreeMutex());
+                WindowState* s = State(hwnd);
+                if (!s) return 0;
+                rect = s->rect;
+                client = s->clientRect;
+                maximized = (s->style & WS_MAXIMIZE) != 0;
+            }
+            if (!(wp->flags & SWP_NOMOVE))
+                SendMessage(hwnd, WM_MOVE, 0,
+                            MAKELPARAM(static_cast<WORD>(rect.left + client.left),
+                                       static_cast<WORD>(rect.top + client.top)));
+            if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED))
+                SendMessage(hwnd, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                            MAKELPARAM(static_cast<WORD>(client.right - client.left),
+                                       static_cast<WORD>(client.bottom - client.top)));
+            return 0;
         }
-        return MA_ACTIVATE;
-    }
-    case WM_MOUSEWHEEL: {
-        HWND parent = GetAncestor(hwnd, GA_PARENT);
-        return parent ? SendMessage(parent, msg, wParam, lParam) : 0;
-    }
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
-        return 0;
-    case WM_CANCELMODE:
-        if (GetCapture() == hwnd) ReleaseCapture();
-        return 0;
-    case WM_GETMINMAXINFO:
-    case WM_SHOWWINDOW:
-    default: return 0;
+        case WM_SETREDRAW: {
+            Lock lock(TreeMutex());
+            if (WindowState* s = State(hwnd)) s->redrawEnabled = wParam != 0;
+            return 0;
+        }
+        case WM_SETCURSOR: {
+            HWND parent = 0;
+            HCURSOR classCursor = 0;
+            {
+                Lock lock(TreeMutex());
+                WindowState* s = State(hwnd);
+                if (!s) return FALSE;
+                if (s->isChild()) parent = s->parent;
+                classCursor = s->classCursor;
+            }
+            if (parent && SendMessage(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+            LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lParam)));
+            if (hit == HTCLIENT) {
+                if (classCursor) SetCursor(classCursor);
+                return classCursor ? TRUE : FALSE;
+            }
+            SetCursor(cursorForHit(hit));
+            return TRUE;
+        }
+        case WM_MOUSEACTIVATE: {
+            HWND parent = GetAncestor(hwnd, GA_PARENT);
+            if (parent) {
+                LRESULT r = SendMessage(parent, WM_MOUSEACTIVATE, wParam, lParam);
+                if (r) return r;
+            }
+            return MA_ACTIVATE;
+        }
+        case WM_MOUSEWHEEL: {
+            HWND parent = GetAncestor(hwnd, GA_PARENT);
+            return parent ? SendMessage(parent, msg, wParam, lParam) : 0;
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
+            return 0;
+        case WM_CANCELMODE:
+            if (GetCapture() == hwnd) ReleaseCapture();
+            return 0;
+        case WM_GETMINMAXINFO:
+        case WM_SHOWWINDOW:
+        default: return 0;
     }
 }
 

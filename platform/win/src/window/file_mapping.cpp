@@ -55,7 +55,8 @@ HANDLE add(int fd, uint64_t size, bool writable, std::string ownedPath) {
 HANDLE CreateFileMapping(HANDLE hFile, LPVOID, DWORD protect, DWORD sizeHigh, DWORD sizeLow, LPCWSTR name) {
     uint64_t size = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
     bool writable = protect == PAGE_READWRITE;
-    if (hFile != INVALID_HANDLE_VALUE || size == 0 || (protect != PAGE_READWRITE && protect != PAGE_READONLY)) {
+    if (hFile != INVALID_HANDLE_VALUE || size == 0 ||
+        (protect != PAGE_READWRITE && protect != PAGE_READONLY)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -120,7 +121,8 @@ LPVOID MapViewOfFile(HANDLE h, DWORD access, DWORD offsetHigh, DWORD offsetLow, 
     uint64_t offset = (static_cast<uint64_t>(offsetHigh) << 32) | offsetLow;
     bool write = (access & FILE_MAP_WRITE) != 0;
     long page = ::sysconf(_SC_PAGESIZE);
-    if (offset % static_cast<uint64_t>(page) != 0 || offset >= mapping->size || (write && !mapping->writable)) {
+    if (offset % static_cast<uint64_t>(page) != 0 || offset >= mapping->size ||
+        (write && !mapping->writable)) {
         SetLastError(write && !mapping->writable ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "gdi/icon.h"
-#include "winclock.h"
 #include "win_display.h"
+#include "winclock.h"
 #include "window_system.h"
 
 namespace px::win {
@@ -90,8 +90,8 @@ void queueTo(DWORD thread, const RawInput& raw) {
         Lock lock(input().mutex);
         auto& q = threadInput(thread).queue;
         // Moves in a row collapse to the latest position.
-        if (raw.kind == RawInput::Kind::MouseMove && !q.empty() && q.back().raw.kind == RawInput::Kind::MouseMove &&
-            !q.back().converted)
+        if (raw.kind == RawInput::Kind::MouseMove && !q.empty() &&
+            q.back().raw.kind == RawInput::Kind::MouseMove && !q.back().converted)
             q.back().raw = raw;
         else
             q.push_back(QueuedInput{raw, std::nullopt});
@@ -100,8 +100,8 @@ void queueTo(DWORD thread, const RawInput& raw) {
 }
 
 bool isMouse(RawInput::Kind k) {
-    return k == RawInput::Kind::MouseMove || k == RawInput::Kind::ButtonDown || k == RawInput::Kind::ButtonUp ||
-           k == RawInput::Kind::Wheel;
+    return k == RawInput::Kind::MouseMove || k == RawInput::Kind::ButtonDown ||
+           k == RawInput::Kind::ButtonUp || k == RawInput::Kind::Wheel;
 }
 
 LPARAM pointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
@@ -152,7 +152,8 @@ void onHoverTimer(HWND, UINT, UINT_PTR, DWORD) {
         if (!(t.tracking.flags & TME_HOVER)) return cancelHover(t);
         POINT now = input().cursor;
         int slack = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
-        if (std::abs(now.x - t.tracking.hoverStart.x) > slack || std::abs(now.y - t.tracking.hoverStart.y) > slack) {
+        if (std::abs(now.x - t.tracking.hoverStart.x) > slack ||
+            std::abs(now.y - t.tracking.hoverStart.y) > slack) {
             armHover(t, now);
             return;
         }
@@ -188,13 +189,15 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
     UINT message = 0;
     int b = raw.button;
     switch (raw.kind) {
-    case RawInput::Kind::MouseMove: message = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE; break;
-    case RawInput::Kind::ButtonDown:
-        message = b == 1 ? WM_LBUTTONDOWN : b == 2 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-        break;
-    case RawInput::Kind::ButtonUp: message = b == 1 ? WM_LBUTTONUP : b == 2 ? WM_RBUTTONUP : WM_MBUTTONUP; break;
-    case RawInput::Kind::Wheel: message = WM_MOUSEWHEEL; break;
-    default: return false;
+        case RawInput::Kind::MouseMove: message = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE; break;
+        case RawInput::Kind::ButtonDown:
+            message = b == 1 ? WM_LBUTTONDOWN : b == 2 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+            break;
+        case RawInput::Kind::ButtonUp:
+            message = b == 1 ? WM_LBUTTONUP : b == 2 ? WM_RBUTTONUP : WM_MBUTTONUP;
+            break;
+        case RawInput::Kind::Wheel: message = WM_MOUSEWHEEL; break;
+        default: return false;
     }
     bool captured;
     {
@@ -202,13 +205,15 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
         captured = input().capture != 0;
     }
     if (!captured && raw.kind != RawInput::Kind::Wheel) {
-        if (!SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message))))
+        if (!SendMessage(target, WM_SETCURSOR, target,
+                         MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message))))
             SetCursor(LoadCursor(0, IDC_ARROW));
     }
     if (raw.kind == RawInput::Kind::ButtonDown) {
         HWND root = RootOf(target);
         if (root && GetActiveWindow() != root) {
-            LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, root, MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
+            LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, root,
+                                    MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
             if (r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT) SetActiveWindow(root);
             if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return false;
         }
@@ -219,8 +224,9 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
         DWORD now = GetTickCount();
         bool dblClass = (GetClassLongPtr(target, GCL_STYLE) & CS_DBLCLKS) != 0;
         int slackX = GetSystemMetrics(SM_CXDOUBLECLK) / 2, slackY = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        if (dblClass && last.hwnd == target && last.message == message && now - last.time <= GetDoubleClickTime() &&
-            std::abs(raw.screen.x - last.screen.x) <= slackX && std::abs(raw.screen.y - last.screen.y) <= slackY) {
+        if (dblClass && last.hwnd == target && last.message == message &&
+            now - last.time <= GetDoubleClickTime() && std::abs(raw.screen.x - last.screen.x) <= slackX &&
+            std::abs(raw.screen.y - last.screen.y) <= slackY) {
             message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
             last = ClickMemory{};
         } else {
@@ -289,21 +295,21 @@ bool convertKey(const RawInput& raw, MSG& msg) {
     msg.pt = input().cursor;
     bool sys = altDown && !ctrlDown;
     switch (raw.kind) {
-    case RawInput::Kind::KeyDown:
-        msg.message = sys || raw.vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
-        msg.wParam = raw.vk;
-        msg.lParam = 1 | (wasDown ? (1 << 30) : 0) | (sys ? (1 << 29) : 0);
-        break;
-    case RawInput::Kind::KeyUp:
-        msg.message = sys || raw.vk == VK_F10 ? WM_SYSKEYUP : WM_KEYUP;
-        msg.wParam = raw.vk;
-        msg.lParam = static_cast<LPARAM>(1 | (1u << 30) | (1u << 31) | (sys ? (1u << 29) : 0));
-        break;
-    default:
-        msg.message = sys ? WM_SYSCHAR : WM_CHAR;
-        msg.wParam = static_cast<WPARAM>(raw.ch);
-        msg.lParam = 1;
-        break;
+        case RawInput::Kind::KeyDown:
+            msg.message = sys || raw.vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
+            msg.wParam = raw.vk;
+            msg.lParam = 1 | (wasDown ? (1 << 30) : 0) | (sys ? (1 << 29) : 0);
+            break;
+        case RawInput::Kind::KeyUp:
+            msg.message = sys || raw.vk == VK_F10 ? WM_SYSKEYUP : WM_KEYUP;
+            msg.wParam = raw.vk;
+            msg.lParam = static_cast<LPARAM>(1 | (1u << 30) | (1u << 31) | (sys ? (1u << 29) : 0));
+            break;
+        default:
+            msg.message = sys ? WM_SYSCHAR : WM_CHAR;
+            msg.wParam = static_cast<WPARAM>(raw.ch);
+            msg.lParam = 1;
+            break;
     }
     return true;
 }
@@ -318,7 +324,9 @@ bool matches(const MSG& m, HWND filter, UINT min, UINT max) {
 void consumed(const RawInput& raw) {
     Lock lock(input().mutex);
     ThreadInput& t = threadInput(GetCurrentThreadId());
-    UINT vk = raw.kind == RawInput::Kind::ButtonDown || raw.kind == RawInput::Kind::ButtonUp ? buttonVk(raw.button) : raw.vk;
+    UINT vk = raw.kind == RawInput::Kind::ButtonDown || raw.kind == RawInput::Kind::ButtonUp
+                  ? buttonVk(raw.button)
+                  : raw.vk;
     if (raw.kind == RawInput::Kind::ButtonDown || raw.kind == RawInput::Kind::KeyDown) {
         if (!(t.keys[vk] & 0x80)) t.keys[vk] ^= 0x01;
         t.keys[vk] |= 0x80;
@@ -329,8 +337,10 @@ void consumed(const RawInput& raw) {
 
 void setCurrentCursor(HCURSOR h) {
     auto icon = GetIcon(h);
-    if (icon) Backend().setCursor(icon->systemCursor, icon->image, POINT{icon->hotspotX, icon->hotspotY});
-    else Backend().setCursor(32512, nullptr, POINT{});
+    if (icon)
+        Backend().setCursor(icon->systemCursor, icon->image, POINT{icon->hotspotX, icon->hotspotY});
+    else
+        Backend().setCursor(32512, nullptr, POINT{});
 }
 
 }  // namespace
@@ -341,19 +351,19 @@ void DeliverRawInput(const RawInput& raw) {
         Lock lock(input().mutex);
         InputState& s = input();
         switch (raw.kind) {
-        case RawInput::Kind::MouseMove:
-        case RawInput::Kind::Wheel: s.cursor = raw.screen; break;
-        case RawInput::Kind::ButtonDown:
-            s.cursor = raw.screen;
-            s.asyncKeys[buttonVk(raw.button)] |= 0x80;
-            break;
-        case RawInput::Kind::ButtonUp:
-            s.cursor = raw.screen;
-            s.asyncKeys[buttonVk(raw.button)] &= ~0x80;
-            break;
-        case RawInput::Kind::KeyDown: s.asyncKeys[raw.vk & 0xFF] |= 0x80; break;
-        case RawInput::Kind::KeyUp: s.asyncKeys[raw.vk & 0xFF] &= ~0x80; break;
-        default: break;
+            case RawInput::Kind::MouseMove:
+            case RawInput::Kind::Wheel: s.cursor = raw.screen; break;
+            case RawInput::Kind::ButtonDown:
+                s.cursor = raw.screen;
+                s.asyncKeys[buttonVk(raw.button)] |= 0x80;
+                break;
+            case RawInput::Kind::ButtonUp:
+                s.cursor = raw.screen;
+                s.asyncKeys[buttonVk(raw.button)] &= ~0x80;
+                break;
+            case RawInput::Kind::KeyDown: s.asyncKeys[raw.vk & 0xFF] |= 0x80; break;
+            case RawInput::Kind::KeyUp: s.asyncKeys[raw.vk & 0xFF] &= ~0x80; break;
+            default: break;
         }
     }
     if (isMouse(raw.kind)) {
@@ -396,14 +406,14 @@ bool SynthesizeInput(MSG& msg, HWND filter, UINT min, UINT max, bool remove) {
             MSG made;
             bool ok = false;
             switch (item.raw.kind) {
-            case RawInput::Kind::Activate: SetActiveWindow(item.raw.topLevel); break;
-            case RawInput::Kind::Deactivate:
-                if (GetActiveWindow() == item.raw.topLevel) SetActiveWindow(0);
-                break;
-            case RawInput::Kind::KeyDown:
-            case RawInput::Kind::KeyUp:
-            case RawInput::Kind::Char: ok = convertKey(item.raw, made); break;
-            default: ok = convertMouse(item.raw, made); break;
+                case RawInput::Kind::Activate: SetActiveWindow(item.raw.topLevel); break;
+                case RawInput::Kind::Deactivate:
+                    if (GetActiveWindow() == item.raw.topLevel) SetActiveWindow(0);
+                    break;
+                case RawInput::Kind::KeyDown:
+                case RawInput::Kind::KeyUp:
+                case RawInput::Kind::Char: ok = convertKey(item.raw, made); break;
+                default: ok = convertMouse(item.raw, made); break;
             }
             if (ok) {
                 // Thread hooks see the message first and may drop it.
@@ -415,9 +425,11 @@ bool SynthesizeInput(MSG& msg, HWND filter, UINT min, UINT max, bool remove) {
                     info.wHitTestCode = made.message >= WM_NCMOUSEMOVE && made.message <= WM_NCMBUTTONDBLCLK
                                             ? static_cast<UINT>(made.wParam)
                                             : static_cast<UINT>(HTCLIENT);
-                    dropped = RunHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, made.message, reinterpret_cast<LPARAM>(&info));
+                    dropped = RunHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, made.message,
+                                       reinterpret_cast<LPARAM>(&info));
                 } else if (made.message != WM_CHAR && made.message != WM_SYSCHAR) {
-                    dropped = RunHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, made.wParam, made.lParam);
+                    dropped =
+                        RunHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, made.wParam, made.lParam);
                 }
                 ok = dropped == 0;
             }
@@ -442,7 +454,8 @@ bool SynthesizeInput(MSG& msg, HWND filter, UINT min, UINT max, bool remove) {
         }
         return true;
     }
-    if (filter == static_cast<HWND>(-1) || !((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max))) return false;
+    if (filter == static_cast<HWND>(-1) || !((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max)))
+        return false;
     HWND paint = NextWindowToPaint(self, filter);
     if (!paint) return false;
     msg = MSG{};
@@ -458,11 +471,11 @@ BOOL TranslateKey(const MSG& msg) {
     // that keys make are added here.
     wchar_t ch = 0;
     switch (msg.wParam) {
-    case VK_RETURN: ch = L'\r'; break;
-    case VK_ESCAPE: ch = 0x1B; break;
-    case VK_BACK: ch = 0x08; break;
-    case VK_TAB: ch = L'\t'; break;
-    default: return FALSE;
+        case VK_RETURN: ch = L'\r'; break;
+        case VK_ESCAPE: ch = 0x1B; break;
+        case VK_BACK: ch = 0x08; break;
+        case VK_TAB: ch = L'\t'; break;
+        default: return FALSE;
     }
     PostMessage(msg.hwnd, msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, ch, msg.lParam);
     return TRUE;
@@ -670,8 +683,10 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
     }
     if (tme->dwFlags & TME_LEAVE) {
         // A window the mouse is already outside of hears about it at once.
-        if (!inside) PostMessage(tme->hwndTrack, WM_MOUSELEAVE, 0, 0);
-        else t.tracking.flags |= TME_LEAVE;
+        if (!inside)
+            PostMessage(tme->hwndTrack, WM_MOUSELEAVE, 0, 0);
+        else
+            t.tracking.flags |= TME_LEAVE;
     }
     if (tme->dwFlags & TME_HOVER) {
         t.tracking.flags |= TME_HOVER;
@@ -690,15 +705,36 @@ void InjectMouse(HWND hwnd, int x, int y, UINT message, int wheelDelta) {
     raw.topLevel = RootOf(hwnd);
     raw.screen = p;
     switch (message) {
-    case WM_MOUSEMOVE: raw.kind = RawInput::Kind::MouseMove; break;
-    case WM_LBUTTONDOWN: raw.kind = RawInput::Kind::ButtonDown; raw.button = 1; break;
-    case WM_LBUTTONUP: raw.kind = RawInput::Kind::ButtonUp; raw.button = 1; break;
-    case WM_RBUTTONDOWN: raw.kind = RawInput::Kind::ButtonDown; raw.button = 2; break;
-    case WM_RBUTTONUP: raw.kind = RawInput::Kind::ButtonUp; raw.button = 2; break;
-    case WM_MBUTTONDOWN: raw.kind = RawInput::Kind::ButtonDown; raw.button = 3; break;
-    case WM_MBUTTONUP: raw.kind = RawInput::Kind::ButtonUp; raw.button = 3; break;
-    case WM_MOUSEWHEEL: raw.kind = RawInput::Kind::Wheel; raw.wheelDelta = wheelDelta; break;
-    default: return;
+        case WM_MOUSEMOVE: raw.kind = RawInput::Kind::MouseMove; break;
+        case WM_LBUTTONDOWN:
+            raw.kind = RawInput::Kind::ButtonDown;
+            raw.button = 1;
+            break;
+        case WM_LBUTTONUP:
+            raw.kind = RawInput::Kind::ButtonUp;
+            raw.button = 1;
+            break;
+        case WM_RBUTTONDOWN:
+            raw.kind = RawInput::Kind::ButtonDown;
+            raw.button = 2;
+            break;
+        case WM_RBUTTONUP:
+            raw.kind = RawInput::Kind::ButtonUp;
+            raw.button = 2;
+            break;
+        case WM_MBUTTONDOWN:
+            raw.kind = RawInput::Kind::ButtonDown;
+            raw.button = 3;
+            break;
+        case WM_MBUTTONUP:
+            raw.kind = RawInput::Kind::ButtonUp;
+            raw.button = 3;
+            break;
+        case WM_MOUSEWHEEL:
+            raw.kind = RawInput::Kind::Wheel;
+            raw.wheelDelta = wheelDelta;
+            break;
+        default: return;
     }
     DeliverRawInput(raw);
 }

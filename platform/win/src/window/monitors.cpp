@@ -94,7 +94,9 @@ BOOL GetMonitorInfo(HMONITOR h, LPMONITORINFO mi) {
     return TRUE;
 }
 
-HMONITOR MonitorFromPoint(POINT pt, DWORD flags) { return fromRect(RECT{pt.x, pt.y, pt.x + 1, pt.y + 1}, flags); }
+HMONITOR MonitorFromPoint(POINT pt, DWORD flags) {
+    return fromRect(RECT{pt.x, pt.y, pt.x + 1, pt.y + 1}, flags);
+}
 HMONITOR MonitorFromRect(LPCRECT r, DWORD flags) { return r ? fromRect(*r, flags) : 0; }
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
     RECT r;
@@ -104,64 +106,64 @@ HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
 
 int GetSystemMetrics(int index) {
     switch (index) {
-    case SM_CXSCREEN: return primaryBounds(false).right - primaryBounds(false).left;
-    case SM_CYSCREEN: return primaryBounds(false).bottom - primaryBounds(false).top;
-    case SM_CXFULLSCREEN: return primaryBounds(true).right - primaryBounds(true).left;
-    case SM_CYFULLSCREEN: return primaryBounds(true).bottom - primaryBounds(true).top - 19;
-    case SM_XVIRTUALSCREEN: return virtualScreen().left;
-    case SM_YVIRTUALSCREEN: return virtualScreen().top;
-    case SM_CXVIRTUALSCREEN: return virtualScreen().right - virtualScreen().left;
-    case SM_CYVIRTUALSCREEN: return virtualScreen().bottom - virtualScreen().top;
-    case SM_CMONITORS: return static_cast<int>(monitors().size());
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-    case SM_CXHTHUMB: return 16;
-    case SM_CYCAPTION: return 19;
-    case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
-    case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
-    case SM_CXICON:
-    case SM_CYICON:
-    case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 19;
-    case SM_CXSIZE:
-    case SM_CYSIZE: return 18;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
-    case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
-    case SM_CXMENUCHECK:
-    case SM_CYMENUCHECK: return 13;
-    default: return 0;
+        case SM_CXSCREEN: return primaryBounds(false).right - primaryBounds(false).left;
+        case SM_CYSCREEN: return primaryBounds(false).bottom - primaryBounds(false).top;
+        case SM_CXFULLSCREEN: return primaryBounds(true).right - primaryBounds(true).left;
+        case SM_CYFULLSCREEN: return primaryBounds(true).bottom - primaryBounds(true).top - 19;
+        case SM_XVIRTUALSCREEN: return virtualScreen().left;
+        case SM_YVIRTUALSCREEN: return virtualScreen().top;
+        case SM_CXVIRTUALSCREEN: return virtualScreen().right - virtualScreen().left;
+        case SM_CYVIRTUALSCREEN: return virtualScreen().bottom - virtualScreen().top;
+        case SM_CMONITORS: return static_cast<int>(monitors().size());
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL:
+        case SM_CXHTHUMB: return 16;
+        case SM_CYCAPTION: return 19;
+        case SM_CXBORDER:
+        case SM_CYBORDER: return 1;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME: return 3;
+        case SM_CXFRAME:
+        case SM_CYFRAME: return 4;
+        case SM_CXEDGE:
+        case SM_CYEDGE: return 2;
+        case SM_CXICON:
+        case SM_CYICON:
+        case SM_CXCURSOR:
+        case SM_CYCURSOR: return 32;
+        case SM_CXSMICON:
+        case SM_CYSMICON: return 16;
+        case SM_CYMENU: return 19;
+        case SM_CXSIZE:
+        case SM_CYSIZE: return 18;
+        case SM_CXMIN: return 112;
+        case SM_CYMIN: return 27;
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK:
+        case SM_CXDRAG:
+        case SM_CYDRAG: return 4;
+        case SM_CXMENUCHECK:
+        case SM_CYMENUCHECK: return 13;
+        default: return 0;
     }
 }
 
 BOOL SystemParametersInfo(UINT action, UINT, PVOID param, UINT) {
     if (!param) return FALSE;
     switch (action) {
-    case SPI_GETWORKAREA: *static_cast<RECT*>(param) = primaryBounds(true); return TRUE;
-    case SPI_GETDRAGFULLWINDOWS: *static_cast<BOOL*>(param) = FALSE; return TRUE;
-    case SPI_GETNONCLIENTMETRICS: {
-        auto* m = static_cast<NONCLIENTMETRICS*>(param);
-        if (m->cbSize != sizeof(NONCLIENTMETRICS)) return FALSE;
-        *m = NONCLIENTMETRICS{};
-        guiFont(m->lfCaptionFont, true);
-        guiFont(m->lfSmCaptionFont, true);
-        guiFont(m->lfMenuFont);
-        guiFont(m->lfStatusFont);
-        guiFont(m->lfMessageFont);
-        return TRUE;
-    }
-    default: return FALSE;
+        case SPI_GETWORKAREA: *static_cast<RECT*>(param) = primaryBounds(true); return TRUE;
+        case SPI_GETDRAGFULLWINDOWS: *static_cast<BOOL*>(param) = FALSE; return TRUE;
+        case SPI_GETNONCLIENTMETRICS: {
+            auto* m = static_cast<NONCLIENTMETRICS*>(param);
+            if (m->cbSize != sizeof(NONCLIENTMETRICS)) return FALSE;
+            *m = NONCLIENTMETRICS{};
+            guiFont(m->lfCaptionFont, true);
+            guiFont(m->lfSmCaptionFont, true);
+            guiFont(m->lfMenuFont);
+            guiFont(m->lfStatusFont);
+            guiFont(m->lfMessageFont);
+            return TRUE;
+        }
+        default: return FALSE;
     }
 }

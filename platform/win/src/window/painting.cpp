@@ -67,7 +67,8 @@ Region VisibleRegion(HWND hwnd, bool client, bool clipChildren) {
             for (HWND sib : p->children) {
                 if (sib == h) break;  // siblings before it in the list are above it
                 WindowState* ss = State(sib);
-                if (ss && (ss->style & WS_VISIBLE)) r = Region::combine(r, coverage(sib, *ss), RegionOp::Diff);
+                if (ss && (ss->style & WS_VISIBLE))
+                    r = Region::combine(r, coverage(sib, *ss), RegionOp::Diff);
             }
         }
         h = w->parent;
@@ -79,7 +80,8 @@ Region VisibleRegion(HWND hwnd, bool client, bool clipChildren) {
         }
     WindowState* root = State(RootOf(hwnd));
     if (root && root->backbuffer)
-        r = Region::combine(r, Region(RECT{0, 0, root->backbuffer->width(), root->backbuffer->height()}), RegionOp::And);
+        r = Region::combine(r, Region(RECT{0, 0, root->backbuffer->width(), root->backbuffer->height()}),
+                            RegionOp::And);
     return r;
 }
 
@@ -118,7 +120,8 @@ void InvalidateClient(HWND hwnd, const Region* clientArea, bool erase, bool chil
         WindowState* s = State(hwnd);
         if (!s) return;
         RECT bounds{0, 0, s->clientRect.right - s->clientRect.left, s->clientRect.bottom - s->clientRect.top};
-        Region area = clientArea ? Region::combine(*clientArea, Region(bounds), RegionOp::And) : Region(bounds);
+        Region area =
+            clientArea ? Region::combine(*clientArea, Region(bounds), RegionOp::And) : Region(bounds);
         if (area.empty()) return;
         s->update = Region::combine(s->update, area, RegionOp::Or);
         s->eraseNeeded = s->eraseNeeded || erase;
@@ -156,7 +159,8 @@ HWND NextWindowToPaint(DWORD threadId, HWND filter) {
             HWND h = stack.back();
             stack.pop_back();
             if (HasPendingPaint(h)) return h;
-            if (WindowState* w = State(h)) stack.insert(stack.end(), w->children.rbegin(), w->children.rend());
+            if (WindowState* w = State(h))
+                stack.insert(stack.end(), w->children.rbegin(), w->children.rend());
         }
     }
     return 0;
@@ -191,7 +195,8 @@ HDC makeWindowDC(HWND hwnd, bool client, bool clipChildren, const Region* extraD
     Region visible = VisibleRegion(hwnd, client, clipChildren);
     visible.offset(-o.x, -o.y);
     if (extraDevice) visible = Region::combine(visible, *extraDevice, RegionOp::And);
-    auto dc = std::make_shared<DeviceContext>(DeviceContext::Kind::Window, root->backbuffer, o, std::move(visible));
+    auto dc =
+        std::make_shared<DeviceContext>(DeviceContext::Kind::Window, root->backbuffer, o, std::move(visible));
     dc->hwnd = hwnd;
     SelectDefaultObjects(*dc);
     return AddDeviceContext(std::move(dc));
@@ -230,7 +235,8 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 HDC GetDC(HWND hWnd) {
     if (!hWnd) {
-        auto dc = std::make_shared<DeviceContext>(DeviceContext::Kind::Screen, screenSurface(), POINT{}, std::nullopt);
+        auto dc = std::make_shared<DeviceContext>(DeviceContext::Kind::Screen, screenSurface(), POINT{},
+                                                  std::nullopt);
         SelectDefaultObjects(*dc);
         return AddDeviceContext(std::move(dc));
     }
@@ -273,7 +279,8 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
             }
         }
         r.offset(-o.x, -o.y);
-        if (flags & DCX_EXCLUDERGN) r = Region::combine(Region(RECT{-32768, -32768, 32767, 32767}), r, RegionOp::Diff);
+        if (flags & DCX_EXCLUDERGN)
+            r = Region::combine(Region(RECT{-32768, -32768, 32767, 32767}), r, RegionOp::Diff);
         extra = std::move(r);
     }
     return makeWindowDC(hWnd, !window, clip, extra ? &*extra : nullptr);
@@ -335,7 +342,8 @@ BOOL InvalidateRect(HWND hWnd, const RECT* r, BOOL bErase) {
             Lock lock(TreeMutex());
             tops = TopLevelWindows();
         }
-        for (HWND h : tops) RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        for (HWND h : tops)
+            RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         return TRUE;
     }
     bool children;
@@ -374,8 +382,10 @@ BOOL validate(HWND hWnd, const Region* area) {
     Lock lock(TreeMutex());
     WindowState* s = State(hWnd);
     if (!s) return FALSE;
-    if (area) s->update = Region::combine(s->update, *area, RegionOp::Diff);
-    else s->update = Region();
+    if (area)
+        s->update = Region::combine(s->update, *area, RegionOp::Diff);
+    else
+        s->update = Region();
     if (s->update.empty()) s->eraseNeeded = false;
     return TRUE;
 }
@@ -439,9 +449,12 @@ BOOL RedrawWindow(HWND hWnd, const RECT* rect, HRGN rgn, UINT flags) {
     }
     bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !clipChildren);
     std::optional<Region> area;
-    if (rgn) area = CopyRegion(rgn);
-    else if (rect) area = Region(*rect);
-    if (flags & RDW_INVALIDATE) InvalidateClient(hWnd, area ? &*area : nullptr, (flags & RDW_ERASE) != 0, children);
+    if (rgn)
+        area = CopyRegion(rgn);
+    else if (rect)
+        area = Region(*rect);
+    if (flags & RDW_INVALIDATE)
+        InvalidateClient(hWnd, area ? &*area : nullptr, (flags & RDW_ERASE) != 0, children);
     if (flags & RDW_VALIDATE) {
         validate(hWnd, area ? &*area : nullptr);
         if (flags & RDW_NOERASE) {

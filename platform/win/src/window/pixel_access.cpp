@@ -47,8 +47,8 @@ bool CopyBitmapToClient(HWND hwnd, HBITMAP bitmap) {
         o.x += s->clientRect.left;
         o.y += s->clientRect.top;
         const Region block(RECT{o.x, o.y, o.x + source.width(), o.y + source.height()});
-        const Region visible = Region::combine(
-            VisibleRegion(hwnd, true, (s->style & WS_CLIPCHILDREN) != 0), block, RegionOp::And);
+        const Region visible = Region::combine(VisibleRegion(hwnd, true, (s->style & WS_CLIPCHILDREN) != 0),
+                                               block, RegionOp::And);
         Surface& target = *r->backbuffer;
         std::scoped_lock pixels(target.mutex(), source.mutex());
         target.beginRaw();

@@ -27,9 +27,9 @@ public:
     HBRUSH background = 0;
     HCURSOR classCursor = 0;
     HINSTANCE instance = 0;
-    LONG_PTR id = 0;  // control id of a child (the hMenu argument)
-    HWND parent = 0;  // children only
-    HWND owner = 0;   // top-level windows only
+    LONG_PTR id = 0;             // control id of a child (the hMenu argument)
+    HWND parent = 0;             // children only
+    HWND owner = 0;              // top-level windows only
     std::vector<HWND> children;  // z-order, topmost first
 
     RECT rect{};        // window rectangle: parent client coordinates (children), screen (top-level)

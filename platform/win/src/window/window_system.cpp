@@ -38,8 +38,10 @@ DisplayBackend& Backend() {
     if (!g_backend) {
         const char* wanted = std::getenv("PX_DISPLAY");
         std::unique_ptr<DisplayBackend> backend;
-        if (wanted && *wanted) backend = makeBackend(wanted);
-        else if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) backend = makeBackend("sdl");
+        if (wanted && *wanted)
+            backend = makeBackend(wanted);
+        else if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+            backend = makeBackend("sdl");
         if (!backend) backend = CreateHeadlessBackend();
         install(std::move(backend));
     }

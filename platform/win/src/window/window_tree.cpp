@@ -40,8 +40,10 @@ void insertTopLevel(HWND hwnd, bool front) {
         WindowState* o = State(h);
         return !o || !(o->exStyle & WS_EX_TOPMOST);
     });
-    if (topmost) list.insert(front ? list.begin() : firstNormal, hwnd);
-    else list.insert(front ? firstNormal : list.end(), hwnd);
+    if (topmost)
+        list.insert(front ? list.begin() : firstNormal, hwnd);
+    else
+        list.insert(front ? firstNormal : list.end(), hwnd);
 }
 
 // Default placement of CW_USEDEFAULT windows: cascaded inside the primary work area.
@@ -126,9 +128,9 @@ bool CreateWindowState(px::Window& window, CREATESTRUCT& cs) {
     } else {
         s.owner = RootOf(cs.hwndParent);
         if (!(s.style & WS_POPUP)) s.style |= WS_CAPTION | WS_CLIPSIBLINGS;  // overlapped windows
-        s.rect = (cs.x == CW_USEDEFAULT || cs.cx == CW_USEDEFAULT) ? defaultRect(cs.x, cs.y, cs.cx, cs.cy)
-                                                                     : RECT{cs.x, cs.y, cs.x + std::max(cs.cx, 0),
-                                                                            cs.y + std::max(cs.cy, 0)};
+        s.rect = (cs.x == CW_USEDEFAULT || cs.cx == CW_USEDEFAULT)
+                     ? defaultRect(cs.x, cs.y, cs.cx, cs.cy)
+                     : RECT{cs.x, cs.y, cs.x + std::max(cs.cx, 0), cs.y + std::max(cs.cy, 0)};
         s.backbuffer = std::make_shared<Surface>(std::max(1, s.width()), std::max(1, s.height()));
     }
     // Until WM_NCCALCSIZE is answered, the default frame.
@@ -168,10 +170,12 @@ void FinishCreation(px::Window& window) {
         child = s->isChild();
         if (s->messageOnly) return;
     }
-    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right - client.left),
-                                                          static_cast<WORD>(client.bottom - client.top)));
-    SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(rect.left + client.left),
-                                             static_cast<WORD>(rect.top + client.top)));
+    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(static_cast<WORD>(client.right - client.left),
+                           static_cast<WORD>(client.bottom - client.top)));
+    SendMessage(
+        hwnd, WM_MOVE, 0,
+        MAKELPARAM(static_cast<WORD>(rect.left + client.left), static_cast<WORD>(rect.top + client.top)));
     if (visible) {
         {
             Lock lock(TreeMutex());
@@ -246,32 +250,32 @@ bool WindowLong(px::Window& window, int index, LONG_PTR& value, bool set) {
     if (!s) return false;
     LONG_PTR previous;
     switch (index) {
-    case GWL_STYLE:
-        previous = static_cast<LONG_PTR>(s->style);
-        if (set) s->style = static_cast<DWORD>(value);
-        break;
-    case GWL_EXSTYLE:
-        previous = static_cast<LONG_PTR>(s->exStyle);
-        if (set) s->exStyle = static_cast<DWORD>(value);
-        break;
-    case GWLP_ID:
-        previous = s->id;
-        if (set) s->id = value;
-        break;
-    case GWLP_HWNDPARENT:
-        previous = s->isChild() ? s->parent : s->owner;
-        if (set && !s->isChild()) s->owner = static_cast<HWND>(value);
-        break;
-    case GWLP_HINSTANCE:
-        previous = s->instance;
-        if (set) s->instance = static_cast<HINSTANCE>(value);
-        break;
-    default: {
-        auto& bytes = extraBytes()[hwnd];
-        if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > bytes.size()) return false;
-        std::memcpy(&previous, bytes.data() + index, sizeof previous);
-        if (set) std::memcpy(bytes.data() + index, &value, sizeof value);
-    }
+        case GWL_STYLE:
+            previous = static_cast<LONG_PTR>(s->style);
+            if (set) s->style = static_cast<DWORD>(value);
+            break;
+        case GWL_EXSTYLE:
+            previous = static_cast<LONG_PTR>(s->exStyle);
+            if (set) s->exStyle = static_cast<DWORD>(value);
+            break;
+        case GWLP_ID:
+            previous = s->id;
+            if (set) s->id = value;
+            break;
+        case GWLP_HWNDPARENT:
+            previous = s->isChild() ? s->parent : s->owner;
+            if (set && !s->isChild()) s->owner = static_cast<HWND>(value);
+            break;
+        case GWLP_HINSTANCE:
+            previous = s->instance;
+            if (set) s->instance = static_cast<HINSTANCE>(value);
+            break;
+        default: {
+            auto& bytes = extraBytes()[hwnd];
+            if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > bytes.size()) return false;
+            std::memcpy(&previous, bytes.data() + index, sizeof previous);
+            if (set) std::memcpy(bytes.data() + index, &value, sizeof value);
+        }
     }
     value = previous;
     return true;
@@ -316,7 +320,8 @@ BOOL SetWindowPos(HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flag
         root = RootOf(hWnd);
     }
     Region before = Coverage(hWnd);
-    if (!(flags & SWP_NOSENDCHANGING)) SendMessage(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    if (!(flags & SWP_NOSENDCHANGING))
+        SendMessage(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
     RECT newRect{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
     bool moved = newRect.left != oldRect.left || newRect.top != oldRect.top;
     bool sized = (newRect.right - newRect.left) != (oldRect.right - oldRect.left) ||
@@ -337,11 +342,14 @@ BOOL SetWindowPos(HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flag
             list.erase(std::remove(list.begin(), list.end(), hWnd), list.end());
             HWND a = wp.hwndInsertAfter;
             auto pos = std::find(list.begin(), list.end(), a);
-            if (a == HWND_BOTTOM) list.push_back(hWnd);
+            if (a == HWND_BOTTOM)
+                list.push_back(hWnd);
             else if (a != HWND_TOP && a != HWND_TOPMOST && a != HWND_NOTOPMOST && pos != list.end())
                 list.insert(pos + 1, hWnd);
-            else if (topLevel) insertTopLevel(hWnd, true);
-            else list.insert(list.begin(), hWnd);
+            else if (topLevel)
+                insertTopLevel(hWnd, true);
+            else
+                list.insert(list.begin(), hWnd);
         }
         if (wp.flags & SWP_SHOWWINDOW) s->style |= WS_VISIBLE;
         if (wp.flags & SWP_HIDEWINDOW) s->style &= ~WS_VISIBLE;
@@ -374,7 +382,8 @@ BOOL SetWindowPos(HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flag
 }
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
-    return SetWindowPos(hWnd, 0, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(hWnd, 0, X, Y, nWidth, nHeight,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL BringWindowToTop(HWND hWnd) { return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
@@ -390,62 +399,65 @@ BOOL ShowWindow(HWND hWnd, int cmd) {
     }
     UINT noActivate = SWP_NOACTIVATE | SWP_NOZORDER;
     switch (cmd) {
-    case SW_HIDE:
-        if (!wasVisible) return FALSE;
-        SendMessage(hWnd, WM_SHOWWINDOW, FALSE, 0);
-        SetWindowPos(hWnd, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | noActivate);
-        if (topLevel && GetActiveWindow() == hWnd) SetActiveWindow(0);
-        return TRUE;
-    case SW_MINIMIZE:
-    case SW_SHOWMINIMIZED:
-    case SW_SHOWMINNOACTIVE: {
-        {
-            Lock lock(TreeMutex());
-            if (WindowState* s = State(hWnd)) s->style = (s->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
-        }
-        if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
-        SetWindowPos(hWnd, 0, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | noActivate | SWP_FRAMECHANGED);
-        SendMessage(hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
-        return wasVisible ? TRUE : FALSE;
-    }
-    case SW_SHOWMAXIMIZED: {
-        RECT work{};
-        MONITORINFO mi;
-        if (GetMonitorInfo(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &mi)) work = mi.rcWork;
-        {
-            Lock lock(TreeMutex());
-            if (WindowState* s = State(hWnd)) s->style = (s->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-        }
-        if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
-        if (topLevel)
-            SetWindowPos(hWnd, HWND_TOP, work.left, work.top, work.right - work.left, work.bottom - work.top,
-                         SWP_SHOWWINDOW | SWP_FRAMECHANGED);
-        else
-            SetWindowPos(hWnd, 0, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | noActivate);
-        if (topLevel) SetActiveWindow(hWnd);
-        RECT c;
-        GetClientRect(hWnd, &c);
-        SendMessage(hWnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
-        return wasVisible ? TRUE : FALSE;
-    }
-    default: {
-        bool restore = false;
-        {
-            Lock lock(TreeMutex());
-            if (WindowState* s = State(hWnd)) {
-                restore = (s->style & (WS_MINIMIZE | WS_MAXIMIZE)) && (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL);
-                if (restore) s->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+        case SW_HIDE:
+            if (!wasVisible) return FALSE;
+            SendMessage(hWnd, WM_SHOWWINDOW, FALSE, 0);
+            SetWindowPos(hWnd, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | noActivate);
+            if (topLevel && GetActiveWindow() == hWnd) SetActiveWindow(0);
+            return TRUE;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+        case SW_SHOWMINNOACTIVE: {
+            {
+                Lock lock(TreeMutex());
+                if (WindowState* s = State(hWnd)) s->style = (s->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
             }
+            if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
+            SetWindowPos(hWnd, 0, 0, 0, 0, 0,
+                         SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | noActivate | SWP_FRAMECHANGED);
+            SendMessage(hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
+            return wasVisible ? TRUE : FALSE;
         }
-        if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
-        bool activate = topLevel && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE;
-        if (!wasVisible || restore)
-            SetWindowPos(hWnd, activate ? HWND_TOP : 0, 0, 0, 0, 0,
-                         SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | (activate ? 0 : noActivate) |
-                             (restore ? SWP_FRAMECHANGED : 0));
-        if (activate) SetActiveWindow(hWnd);
-        return wasVisible ? TRUE : FALSE;
-    }
+        case SW_SHOWMAXIMIZED: {
+            RECT work{};
+            MONITORINFO mi;
+            if (GetMonitorInfo(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &mi)) work = mi.rcWork;
+            {
+                Lock lock(TreeMutex());
+                if (WindowState* s = State(hWnd)) s->style = (s->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+            }
+            if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
+            if (topLevel)
+                SetWindowPos(hWnd, HWND_TOP, work.left, work.top, work.right - work.left,
+                             work.bottom - work.top, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+            else
+                SetWindowPos(hWnd, 0, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | noActivate);
+            if (topLevel) SetActiveWindow(hWnd);
+            RECT c;
+            GetClientRect(hWnd, &c);
+            SendMessage(hWnd, WM_SIZE, SIZE_MAXIMIZED,
+                        MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
+            return wasVisible ? TRUE : FALSE;
+        }
+        default: {
+            bool restore = false;
+            {
+                Lock lock(TreeMutex());
+                if (WindowState* s = State(hWnd)) {
+                    restore = (s->style & (WS_MINIMIZE | WS_MAXIMIZE)) &&
+                              (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL);
+                    if (restore) s->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+                }
+            }
+            if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
+            bool activate = topLevel && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE;
+            if (!wasVisible || restore)
+                SetWindowPos(hWnd, activate ? HWND_TOP : 0, 0, 0, 0, 0,
+                             SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | (activate ? 0 : noActivate) |
+                                 (restore ? SWP_FRAMECHANGED : 0));
+            if (activate) SetActiveWindow(hWnd);
+            return wasVisible ? TRUE : FALSE;
+        }
     }
 }
 
@@ -580,17 +592,17 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
     WindowState* s = State(hwnd);
     if (!s) return 0;
     switch (flags) {
-    case GA_PARENT: return s->isChild() ? s->parent : 0;
-    case GA_ROOT: return RootOf(hwnd);
-    case GA_ROOTOWNER: {
-        HWND h = RootOf(hwnd);
-        while (WindowState* r = State(h)) {
-            if (!r->owner) break;
-            h = r->owner;
+        case GA_PARENT: return s->isChild() ? s->parent : 0;
+        case GA_ROOT: return RootOf(hwnd);
+        case GA_ROOTOWNER: {
+            HWND h = RootOf(hwnd);
+            while (WindowState* r = State(h)) {
+                if (!r->owner) break;
+                h = r->owner;
+            }
+            return h;
         }
-        return h;
-    }
-    default: return 0;
+        default: return 0;
     }
 }
 
@@ -648,11 +660,11 @@ HWND GetWindow(HWND hWnd, UINT cmd) {
     const auto& list = s->isChild() ? State(s->parent)->children : TopLevelWindows();
     auto it = std::find(list.begin(), list.end(), hWnd);
     switch (cmd) {
-    case GW_HWNDFIRST: return list.empty() ? 0 : list.front();
-    case GW_HWNDLAST: return list.empty() ? 0 : list.back();
-    case GW_HWNDNEXT: return (it == list.end() || it + 1 == list.end()) ? 0 : *(it + 1);
-    case GW_HWNDPREV: return (it == list.end() || it == list.begin()) ? 0 : *(it - 1);
-    default: return 0;
+        case GW_HWNDFIRST: return list.empty() ? 0 : list.front();
+        case GW_HWNDLAST: return list.empty() ? 0 : list.back();
+        case GW_HWNDNEXT: return (it == list.end() || it + 1 == list.end()) ? 0 : *(it + 1);
+        case GW_HWNDPREV: return (it == list.end() || it == list.begin()) ? 0 : *(it - 1);
+        default: return 0;
     }
 }
 
@@ -693,8 +705,10 @@ BOOL EnableWindow(HWND hWnd, BOOL enable) {
         WindowState* s = State(hWnd);
         if (!s) return FALSE;
         wasDisabled = (s->style & WS_DISABLED) != 0;
-        if (enable) s->style &= ~WS_DISABLED;
-        else s->style |= WS_DISABLED;
+        if (enable)
+            s->style &= ~WS_DISABLED;
+        else
+            s->style |= WS_DISABLED;
     }
     if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
     if (!enable && (GetFocus() == hWnd || IsChild(hWnd, GetFocus()))) SetFocus(0);
@@ -782,17 +796,19 @@ HWND WindowFromPoint(POINT p) {
 // ---- longs, class, text, properties ---------------------------------------------------------
 
 LONG GetWindowLong(HWND hWnd, int nIndex) { return static_cast<LONG>(GetWindowLongPtr(hWnd, nIndex)); }
-LONG SetWindowLong(HWND hWnd, int nIndex, LONG v) { return static_cast<LONG>(SetWindowLongPtr(hWnd, nIndex, v)); }
+LONG SetWindowLong(HWND hWnd, int nIndex, LONG v) {
+    return static_cast<LONG>(SetWindowLongPtr(hWnd, nIndex, v));
+}
 
 ULONG_PTR GetClassLongPtr(HWND hWnd, int nIndex) {
     auto window = px::windowFromHandle(hWnd);
     if (!window) return 0;
     const WNDCLASSEX& info = window->windowClass().info;
     switch (nIndex) {
-    case GCLP_HCURSOR: return info.hCursor;
-    case GCLP_HBRBACKGROUND: return info.hbrBackground;
-    case GCL_STYLE: return info.style;
-    default: return 0;
+        case GCLP_HCURSOR: return info.hCursor;
+        case GCLP_HBRBACKGROUND: return info.hbrBackground;
+        case GCL_STYLE: return info.style;
+        default: return 0;
     }
 }
 
@@ -809,14 +825,16 @@ int GetClassName(HWND hWnd, LPWSTR out, int max) {
 int GetWindowText(HWND hWnd, LPWSTR lpString, int nMaxCount) {
     if (!lpString || nMaxCount <= 0) return 0;
     lpString[0] = 0;
-    return static_cast<int>(SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
+    return static_cast<int>(
+        SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
 }
 
 int GetWindowTextLength(HWND hWnd) { return static_cast<int>(SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0)); }
 
 BOOL SetWindowText(HWND hWnd, LPCWSTR lpString) {
     if (!IsWindow(hWnd)) return FALSE;
-    return SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : L"")) ? TRUE : FALSE;
+    return SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : L"")) ? TRUE
+                                                                                                 : FALSE;
 }
 
 namespace {
@@ -883,7 +901,8 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
     std::vector<HWND> list;
     {
         Lock lock(TreeMutex());
-        if (parent) collectDescendants(parent, list);
+        if (parent)
+            collectDescendants(parent, list);
         else
             for (HWND top : TopLevelWindows()) {
                 list.push_back(top);
@@ -921,7 +940,8 @@ HWND FindWindow(LPCWSTR className, LPCWSTR title) {
     for (HWND h : list) {
         auto window = px::windowFromHandle(h);
         if (!window) continue;
-        if (className && !IS_INTRESOURCE(className) && CString(window->windowClass().name).CompareNoCase(className) != 0)
+        if (className && !IS_INTRESOURCE(className) &&
+            CString(window->windowClass().name).CompareNoCase(className) != 0)
             continue;
         if (title) {
             Lock lock(TreeMutex());

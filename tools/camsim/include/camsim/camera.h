@@ -24,58 +24,58 @@ namespace camsim {
 class Session;
 
 class Camera {
- public:
-  // utc_now_s: the camera's clock at construction (seconds since 1970, UTC); default: now.
-  Camera(CameraConfig config, MediaLibrary& media, Clock& clock, const FaultSettings& faults = {},
-         std::optional<int64_t> utc_now_s = std::nullopt);
-  ~Camera();
-  Camera(const Camera&) = delete;
-  Camera& operator=(const Camera&) = delete;
+public:
+    // utc_now_s: the camera's clock at construction (seconds since 1970, UTC); default: now.
+    Camera(CameraConfig config, MediaLibrary& media, Clock& clock, const FaultSettings& faults = {},
+           std::optional<int64_t> utc_now_s = std::nullopt);
+    ~Camera();
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
 
-  const CameraConfig& config() const { return config_; }
-  Faults& faults() { return faults_; }
+    const CameraConfig& config() const { return config_; }
+    Faults& faults() { return faults_; }
 
-  // Takes over a client session and serves it on threads of its own until it ends.
-  void Serve(std::unique_ptr<DeviceLink> link);
-  void CloseSessions();
-  int OpenSessions();
+    // Takes over a client session and serves it on threads of its own until it ends.
+    void Serve(std::unique_ptr<DeviceLink> link);
+    void CloseSessions();
+    int OpenSessions();
 
-  // Runs `read` on the state under the camera's lock.
-  template <typename Read>
-  auto Inspect(Read&& read) const {
-    std::lock_guard lock(mutex_);
-    return read(state_);
-  }
-  // Waits (bounded by timeout_ms of real time) until `ready` holds for the state; the state
-  // is checked on every change. True when it held.
-  bool WaitFor(const std::function<bool(const CameraState&)>& ready, int timeout_ms) const;
+    // Runs `read` on the state under the camera's lock.
+    template <typename Read>
+    auto Inspect(Read&& read) const {
+        std::lock_guard lock(mutex_);
+        return read(state_);
+    }
+    // Waits (bounded by timeout_ms of real time) until `ready` holds for the state; the state
+    // is checked on every change. True when it held.
+    bool WaitFor(const std::function<bool(const CameraState&)>& ready, int timeout_ms) const;
 
- private:
-  friend class Session;
-  // Changes the state under the lock and wakes WaitFor.
-  template <typename Change>
-  auto Update(Change&& change) {
-    std::lock_guard lock(mutex_);
-    struct Notify {
-      std::condition_variable& changed;
-      ~Notify() { changed.notify_all(); }
-    } notify{changed_};
-    return change(state_);
-  }
+private:
+    friend class Session;
+    // Changes the state under the lock and wakes WaitFor.
+    template <typename Change>
+    auto Update(Change&& change) {
+        std::lock_guard lock(mutex_);
+        struct Notify {
+            std::condition_variable& changed;
+            ~Notify() { changed.notify_all(); }
+        } notify{changed_};
+        return change(state_);
+    }
 
-  const CameraConfig config_;
-  const std::vector<SettingsGroup> table_;
-  const SdCard sd_;
-  MediaLibrary& media_;
-  Clock& clock_;
-  Faults faults_;
+    const CameraConfig config_;
+    const std::vector<SettingsGroup> table_;
+    const SdCard sd_;
+    MediaLibrary& media_;
+    Clock& clock_;
+    Faults faults_;
 
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  CameraState state_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    CameraState state_;
 
-  std::mutex sessions_mutex_;
-  std::vector<std::unique_ptr<Session>> sessions_;
+    std::mutex sessions_mutex_;
+    std::vector<std::unique_ptr<Session>> sessions_;
 };
 
 }  // namespace camsim

@@ -14,46 +14,46 @@
 namespace camsim {
 
 struct CameraConfig {
-  std::string did = "CAMS-000001-SIMUL";
-  std::string user = "admin";
-  std::string password = "admin";
-  VideoCodec codec = VideoCodec::kH264;  // of both streams until configured otherwise
-  int main_width = 1280, main_height = 720;
-  int sub_width = 640, sub_height = 360;
-  int fps = 25;
-  AudioCodec audio = AudioCodec::kAlaw;
-  std::string sd_folder;  // empty: no memory card
-  int sd_capacity_mb = 30436;
+    std::string did = "CAMS-000001-SIMUL";
+    std::string user = "admin";
+    std::string password = "admin";
+    VideoCodec codec = VideoCodec::kH264;  // of both streams until configured otherwise
+    int main_width = 1280, main_height = 720;
+    int sub_width = 640, sub_height = 360;
+    int fps = 25;
+    AudioCodec audio = AudioCodec::kAlaw;
+    std::string sd_folder;  // empty: no memory card
+    int sd_capacity_mb = 30436;
 };
 
 struct Account {
-  std::string user;
-  std::string password;
+    std::string user;
+    std::string password;
 };
 
 using SettingValue = std::variant<int, std::string>;
 
 struct PtzEvent {
-  int command = 0;
-  int speed = -1;   // -1: not sent
-  int preset = -1;  // -1: not sent
+    int command = 0;
+    int speed = -1;   // -1: not sent
+    int preset = -1;  // -1: not sent
 };
 
 struct Upload {
-  uint64_t declared_size = 0;
-  std::vector<uint8_t> bytes;  // received so far
+    uint64_t declared_size = 0;
+    std::vector<uint8_t> bytes;  // received so far
 };
 
 struct CameraState {
-  std::vector<Account> accounts;                  // the first one is the super user
-  std::map<std::string, SettingValue> settings;   // "group.key", see settings.h
-  bool sd_formatted = false;                      // hides the card's recordings
-  int64_t utc_offset_s = 0;                       // camera UTC = clock seconds + offset
-  std::set<int> ptz_presets;
-  std::vector<PtzEvent> ptz_log;
-  std::map<std::string, Upload> uploads;          // by file name
-  std::vector<std::vector<uint8_t>> talk_payloads;  // data of each talk frame received
-  int stream_starts = 0;
+    std::vector<Account> accounts;                 // the first one is the super user
+    std::map<std::string, SettingValue> settings;  // "group.key", see settings.h
+    bool sd_formatted = false;                     // hides the card's recordings
+    int64_t utc_offset_s = 0;                      // camera UTC = clock seconds + offset
+    std::set<int> ptz_presets;
+    std::vector<PtzEvent> ptz_log;
+    std::map<std::string, Upload> uploads;            // by file name
+    std::vector<std::vector<uint8_t>> talk_payloads;  // data of each talk frame received
+    int stream_starts = 0;
 };
 
 // State of a camera as it leaves the factory (or a reset): the configured account and the

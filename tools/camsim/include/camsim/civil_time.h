@@ -10,7 +10,7 @@
 namespace camsim {
 
 struct CivilTime {
-  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
 int64_t ToSeconds(const CivilTime& time);

@@ -29,63 +29,62 @@ inline constexpr int kMaxRecordFiles = 2000;
 
 // What one client session has negotiated so far.
 struct SessionState {
-  struct PendingUpload {
-    std::string name;
-    uint64_t size = 0;
-    uint64_t offset = 0;
-  };
-  std::optional<PendingUpload> upload;
+    struct PendingUpload {
+        std::string name;
+        uint64_t size = 0;
+        uint64_t offset = 0;
+    };
+    std::optional<PendingUpload> upload;
 };
 
 namespace effect {
 struct StartLive {
-  int stream_index = 0;
-  VideoFormat video;
-  AudioCodec audio = AudioCodec::kNone;  // none: no sound
+    int stream_index = 0;
+    VideoFormat video;
+    AudioCodec audio = AudioCodec::kNone;  // none: no sound
 };
 struct StopLive {};
 struct StartPlayback {
-  std::vector<SdRecording> recordings;  // played one after the other
-  int64_t offset_ms = 0;                // into the first one
-  int64_t day_start = 0;                // civil seconds of the requested day's midnight
+    std::vector<SdRecording> recordings;  // played one after the other
+    int64_t offset_ms = 0;                // into the first one
+    int64_t day_start = 0;                // civil seconds of the requested day's midnight
 };
 struct TogglePlayback {};
 struct StopPlayback {};
 struct StartTalk {};
 struct StopTalk {};
 struct ReceiveUpload {
-  std::string name;
-  uint64_t size = 0;
-  uint64_t offset = 0;
+    std::string name;
+    uint64_t size = 0;
+    uint64_t offset = 0;
 };
 struct SendDownload {
-  std::string path;
-  uint64_t offset = 0;
-  uint64_t size = 0;  // bytes to send
+    std::string path;
+    uint64_t offset = 0;
+    uint64_t size = 0;  // bytes to send
 };
 }  // namespace effect
 
-using Effect = std::variant<std::monostate, effect::StartLive, effect::StopLive,
-                            effect::StartPlayback, effect::TogglePlayback, effect::StopPlayback,
-                            effect::StartTalk, effect::StopTalk, effect::ReceiveUpload,
-                            effect::SendDownload>;
+using Effect = std::variant<std::monostate, effect::StartLive, effect::StopLive, effect::StartPlayback,
+                            effect::TogglePlayback, effect::StopPlayback, effect::StartTalk, effect::StopTalk,
+                            effect::ReceiveUpload, effect::SendDownload>;
 
 struct CommandContext {
-  const CameraConfig& config;
-  const std::vector<SettingsGroup>& table;
-  CameraState& state;
-  SessionState& session;
-  const SdCard& sd;
-  int64_t clock_ms = 0;
-  // Faults in effect (faults.h).
-  bool refuse_stream = false;
-  bool alternate_codec = false;  // every second stream start uses the other codec
-  bool alternate_size = false;   // every second stream start uses the other stream's size
+    const CameraConfig& config;
+    const std::vector<SettingsGroup>& table;
+    CameraState& state;
+    SessionState& session;
+    const SdCard& sd;
+    int64_t clock_ms = 0;
+    // Faults in effect (faults.h).
+    bool refuse_stream = false;
+    bool alternate_codec = false;  // every second stream start uses the other codec
+    bool alternate_size = false;   // every second stream start uses the other stream's size
 };
 
 struct Outcome {
-  std::string reply;  // JSON text
-  Effect effect;
+    std::string reply;  // JSON text
+    Effect effect;
 };
 
 Outcome HandleCommand(CommandContext& context, std::string_view request);

@@ -20,26 +20,26 @@ bool IsSearchProbe(std::string_view datagram);
 std::string DiscoveryReply(const CameraConfig& camera, const std::string& address);
 
 class DiscoveryResponder {
- public:
-  // Binds address:port (port 0: any free port) and, unless address is 0.0.0.0, takes the
-  // broadcast probes to that port too. Throws std::runtime_error when it cannot.
-  DiscoveryResponder(const std::string& address, int port, std::vector<CameraConfig> cameras);
-  ~DiscoveryResponder();
-  DiscoveryResponder(const DiscoveryResponder&) = delete;
-  DiscoveryResponder& operator=(const DiscoveryResponder&) = delete;
+public:
+    // Binds address:port (port 0: any free port) and, unless address is 0.0.0.0, takes the
+    // broadcast probes to that port too. Throws std::runtime_error when it cannot.
+    DiscoveryResponder(const std::string& address, int port, std::vector<CameraConfig> cameras);
+    ~DiscoveryResponder();
+    DiscoveryResponder(const DiscoveryResponder&) = delete;
+    DiscoveryResponder& operator=(const DiscoveryResponder&) = delete;
 
-  int port() const { return port_; }
+    int port() const { return port_; }
 
- private:
-  void Run(std::stop_token stop);
-  void Answer(const sockaddr_in& peer);
+private:
+    void Run(std::stop_token stop);
+    void Answer(const sockaddr_in& peer);
 
-  int socket_ = -1;
-  int broadcast_socket_ = -1;  // probes to 255.255.255.255 when socket_ is bound to one address
-  int port_ = 0;
-  std::string address_;
-  std::vector<CameraConfig> cameras_;
-  std::jthread thread_;
+    int socket_ = -1;
+    int broadcast_socket_ = -1;  // probes to 255.255.255.255 when socket_ is bound to one address
+    int port_ = 0;
+    std::string address_;
+    std::vector<CameraConfig> cameras_;
+    std::jthread thread_;
 };
 
 }  // namespace camsim

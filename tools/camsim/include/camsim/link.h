@@ -11,18 +11,18 @@
 namespace camsim {
 
 class DeviceLink {
- public:
-  virtual ~DeviceLink() = default;
-  // Reads exactly *size bytes, waiting up to timeout_ms; *size is set to the bytes read.
-  // 0 when all came, kLinkTimeout when the time ran out first, another negative value when
-  // the session is over.
-  virtual int Read(int channel, uint8_t* data, int* size, int timeout_ms) = 0;
-  // Queues the bytes; size, or a negative value when the session is over.
-  virtual int Write(int channel, const uint8_t* data, int size) = 0;
-  // Bytes written to the channel and not yet taken by the peer.
-  virtual int64_t Queued(int channel) = 0;
-  // Ends the session; blocked calls return at once.
-  virtual void Close() = 0;
+public:
+    virtual ~DeviceLink() = default;
+    // Reads exactly *size bytes, waiting up to timeout_ms; *size is set to the bytes read.
+    // 0 when all came, kLinkTimeout when the time ran out first, another negative value when
+    // the session is over.
+    virtual int Read(int channel, uint8_t* data, int* size, int timeout_ms) = 0;
+    // Queues the bytes; size, or a negative value when the session is over.
+    virtual int Write(int channel, const uint8_t* data, int size) = 0;
+    // Bytes written to the channel and not yet taken by the peer.
+    virtual int64_t Queued(int channel) = 0;
+    // Ends the session; blocked calls return at once.
+    virtual void Close() = 0;
 };
 
 inline constexpr int kLinkTimeout = -3;
@@ -33,14 +33,14 @@ bool ReadExact(DeviceLink& link, int channel, uint8_t* data, int size, std::stop
 
 // Registers cameras and hands over the sessions clients open to them.
 class DeviceTransport {
- public:
-  virtual ~DeviceTransport() = default;
-  // A handle for the DID's registration; throws std::runtime_error when it is refused.
-  virtual int Register(const std::string& did) = 0;
-  // The next session to any registered DID, with the registration it belongs to; null when
-  // nothing came within timeout_ms.
-  virtual std::unique_ptr<DeviceLink> Accept(int timeout_ms, int* registration) = 0;
-  virtual void Unregister(int registration) = 0;
+public:
+    virtual ~DeviceTransport() = default;
+    // A handle for the DID's registration; throws std::runtime_error when it is refused.
+    virtual int Register(const std::string& did) = 0;
+    // The next session to any registered DID, with the registration it belongs to; null when
+    // nothing came within timeout_ms.
+    virtual std::unique_ptr<DeviceLink> Accept(int timeout_ms, int* registration) = 0;
+    virtual void Unregister(int registration) = 0;
 };
 
 }  // namespace camsim

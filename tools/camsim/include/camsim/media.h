@@ -17,22 +17,22 @@
 namespace camsim {
 
 struct AccessUnit {
-  std::vector<uint8_t> data;  // normal form of annexb.h
-  bool key = false;
+    std::vector<uint8_t> data;  // normal form of annexb.h
+    bool key = false;
 };
 
 // GOP-aligned: the loop starts with a key frame and every fps-th frame is one.
 struct VideoLoop {
-  VideoFormat format;
-  std::vector<AccessUnit> units;
+    VideoFormat format;
+    std::vector<AccessUnit> units;
 };
 
 // Frames of encoded sound, each behind the device's 4-byte audio prefix.
 struct AudioLoop {
-  AudioCodec codec = AudioCodec::kNone;
-  int sample_rate = 0;
-  int samples_per_frame = 0;
-  std::vector<std::vector<uint8_t>> frames;
+    AudioCodec codec = AudioCodec::kNone;
+    int sample_rate = 0;
+    int samples_per_frame = 0;
+    std::vector<std::vector<uint8_t>> frames;
 };
 
 inline constexpr int kAudioPrefixSize = 4;
@@ -40,31 +40,30 @@ inline constexpr int kAudioPrefixSize = 4;
 uint8_t AudioPrefixByte(AudioCodec codec);
 
 struct MediaOptions {
-  int loop_seconds = 2;
-  std::string input_path;  // a video file to take the pictures from; empty: test pattern
+    int loop_seconds = 2;
+    std::string input_path;  // a video file to take the pictures from; empty: test pattern
 };
 
 class MediaLibrary {
- public:
-  explicit MediaLibrary(MediaOptions options) : options_(std::move(options)) {}
+public:
+    explicit MediaLibrary(MediaOptions options) : options_(std::move(options)) {}
 
-  // Encodes on first use; concurrent callers for one format wait for the same encode.
-  // Throws std::runtime_error when the encoder or the input file fails.
-  std::shared_ptr<const VideoLoop> Video(const VideoFormat& format);
-  std::shared_ptr<const AudioLoop> Audio(AudioCodec codec);
+    // Encodes on first use; concurrent callers for one format wait for the same encode.
+    // Throws std::runtime_error when the encoder or the input file fails.
+    std::shared_ptr<const VideoLoop> Video(const VideoFormat& format);
+    std::shared_ptr<const AudioLoop> Audio(AudioCodec codec);
 
-  const MediaOptions& options() const { return options_; }
+    const MediaOptions& options() const { return options_; }
 
- private:
-  const MediaOptions options_;
-  std::mutex mutex_;
-  std::map<VideoFormat, std::shared_future<std::shared_ptr<const VideoLoop>>> video_;
-  std::map<AudioCodec, std::shared_future<std::shared_ptr<const AudioLoop>>> audio_;
+private:
+    const MediaOptions options_;
+    std::mutex mutex_;
+    std::map<VideoFormat, std::shared_future<std::shared_ptr<const VideoLoop>>> video_;
+    std::map<AudioCodec, std::shared_future<std::shared_ptr<const AudioLoop>>> audio_;
 };
 
 // The encoders behind MediaLibrary, usable on their own (SD clips, tests).
-VideoLoop EncodeVideoLoop(const VideoFormat& format, int frame_count,
-                          const std::string& input_path);
+VideoLoop EncodeVideoLoop(const VideoFormat& format, int frame_count, const std::string& input_path);
 AudioLoop EncodeAudioLoop(AudioCodec codec, int seconds);
 
 }  // namespace camsim

@@ -13,11 +13,11 @@ enum class VideoCodec { kH264, kHevc };
 enum class AudioCodec { kNone, kAlaw, kUlaw, kAac };
 
 struct VideoFormat {
-  VideoCodec codec = VideoCodec::kH264;
-  int width = 640;
-  int height = 360;
-  int fps = 25;
-  auto operator<=>(const VideoFormat&) const = default;
+    VideoCodec codec = VideoCodec::kH264;
+    int width = 640;
+    int height = 360;
+    int fps = 25;
+    auto operator<=>(const VideoFormat&) const = default;
 };
 
 uint16_t FrameCodecOf(VideoCodec codec);

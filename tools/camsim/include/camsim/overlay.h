@@ -11,10 +11,10 @@
 namespace camsim {
 
 struct LumaPlane {
-  uint8_t* data;
-  int stride;
-  int width;
-  int height;
+    uint8_t* data;
+    int stride;
+    int width;
+    int height;
 };
 
 // Lines of the overlay, from the top: frame number in the loop ("000042"), position in the

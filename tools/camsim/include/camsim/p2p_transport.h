@@ -14,18 +14,18 @@ namespace camsim {
 std::unique_ptr<DeviceLink> MakeP2pLink(int session);
 
 class P2pTransport final : public DeviceTransport {
- public:
-  // init_string: the 142-letter service string; listen_address: where direct sessions arrive.
-  P2pTransport(std::string init_string, std::string listen_address);
+public:
+    // init_string: the 142-letter service string; listen_address: where direct sessions arrive.
+    P2pTransport(std::string init_string, std::string listen_address);
 
-  int Register(const std::string& did) override;
-  std::unique_ptr<DeviceLink> Accept(int timeout_ms, int* registration) override;
-  void Unregister(int registration) override;
+    int Register(const std::string& did) override;
+    std::unique_ptr<DeviceLink> Accept(int timeout_ms, int* registration) override;
+    void Unregister(int registration) override;
 
- private:
-  std::string init_string_;
-  std::string listen_address_;
-  std::atomic<int> last_error_{0};
+private:
+    std::string init_string_;
+    std::string listen_address_;
+    std::atomic<int> last_error_{0};
 };
 
 }  // namespace camsim

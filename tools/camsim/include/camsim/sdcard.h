@@ -14,30 +14,30 @@
 namespace camsim {
 
 struct SdRecording {
-  std::string name;
-  int64_t start = 0;  // civil seconds
-  int length_s = 0;
-  int kind = 0;  // 0 continuous, 1 alarm
-  uint64_t bytes = 0;
-  int64_t end() const { return start + length_s; }
+    std::string name;
+    int64_t start = 0;  // civil seconds
+    int length_s = 0;
+    int kind = 0;  // 0 continuous, 1 alarm
+    uint64_t bytes = 0;
+    int64_t end() const { return start + length_s; }
 };
 
 std::optional<SdRecording> ParseRecordingName(std::string_view name);
 std::string RecordingName(const CivilTime& start, int length_s, int kind);
 
 class SdCard {
- public:
-  explicit SdCard(std::string folder) : folder_(std::move(folder)) {}
+public:
+    explicit SdCard(std::string folder) : folder_(std::move(folder)) {}
 
-  bool present() const { return !folder_.empty(); }
-  const std::string& folder() const { return folder_; }
-  // Recordings sorted by start time; empty without a card or when the folder is unreadable.
-  std::vector<SdRecording> List() const;
-  // The file of a recording name, or "" for anything that is not one.
-  std::string PathOf(std::string_view name) const;
+    bool present() const { return !folder_.empty(); }
+    const std::string& folder() const { return folder_; }
+    // Recordings sorted by start time; empty without a card or when the folder is unreadable.
+    std::vector<SdRecording> List() const;
+    // The file of a recording name, or "" for anything that is not one.
+    std::string PathOf(std::string_view name) const;
 
- private:
-  std::string folder_;
+private:
+    std::string folder_;
 };
 
 }  // namespace camsim

@@ -20,31 +20,31 @@ std::string WriteSdClip(const std::string& folder, const CivilTime& start, int s
                         const VideoLoop& video, const AudioLoop& audio);
 
 class ClipReader {
- public:
-  struct Packet {
-    bool video = false;
-    bool key = false;
-    int64_t ms = 0;  // from the start of the file
-    std::vector<uint8_t> data;  // video: normal Annex-B form; audio: with the wire prefix
-  };
+public:
+    struct Packet {
+        bool video = false;
+        bool key = false;
+        int64_t ms = 0;             // from the start of the file
+        std::vector<uint8_t> data;  // video: normal Annex-B form; audio: with the wire prefix
+    };
 
-  // Throws std::runtime_error when the file cannot be opened or has no H.264/HEVC video.
-  explicit ClipReader(const std::string& path);
-  ~ClipReader();
+    // Throws std::runtime_error when the file cannot be opened or has no H.264/HEVC video.
+    explicit ClipReader(const std::string& path);
+    ~ClipReader();
 
-  VideoCodec video_codec() const { return video_codec_; }
-  AudioCodec audio_codec() const { return audio_codec_; }
+    VideoCodec video_codec() const { return video_codec_; }
+    AudioCodec audio_codec() const { return audio_codec_; }
 
-  // Positions at the key frame at or before `ms`.
-  void Seek(int64_t ms);
-  // The next packet in file order; nullopt at the end or on a read error.
-  std::optional<Packet> Next();
+    // Positions at the key frame at or before `ms`.
+    void Seek(int64_t ms);
+    // The next packet in file order; nullopt at the end or on a read error.
+    std::optional<Packet> Next();
 
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-  VideoCodec video_codec_ = VideoCodec::kH264;
-  AudioCodec audio_codec_ = AudioCodec::kNone;
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    VideoCodec video_codec_ = VideoCodec::kH264;
+    AudioCodec audio_codec_ = AudioCodec::kNone;
 };
 
 }  // namespace camsim

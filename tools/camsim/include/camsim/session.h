@@ -18,49 +18,49 @@ namespace camsim {
 class Camera;
 
 class Session {
- public:
-  Session(Camera& camera, std::unique_ptr<DeviceLink> link);
-  // Closes the link and waits for every worker.
-  ~Session();
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+public:
+    Session(Camera& camera, std::unique_ptr<DeviceLink> link);
+    // Closes the link and waits for every worker.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
-  bool finished() const { return finished_; }
-  void Close() { link_->Close(); }
+    bool finished() const { return finished_; }
+    void Close() { link_->Close(); }
 
- private:
-  void RunCommands(std::stop_token stop);
-  bool SendReply(uint32_t code, const std::string& reply, int stall, MessageFault fault,
-                 std::stop_token stop);
-  void Apply(Effect effect);
+private:
+    void RunCommands(std::stop_token stop);
+    bool SendReply(uint32_t code, const std::string& reply, int stall, MessageFault fault,
+                   std::stop_token stop);
+    void Apply(Effect effect);
 
-  void StreamLive(std::stop_token stop, effect::StartLive live);
-  // `skipping`: the worker drops pictures until the next key frame (a slow viewer).
-  bool SendVideo(const std::vector<uint8_t>& data, bool key, uint16_t codec, uint32_t timestamp,
-                 int channel, bool& skipping);
-  void PlayRecordings(std::stop_token stop, effect::StartPlayback playback);
-  bool WaitWhilePaused(std::stop_token stop);
-  void ReceiveTalk(std::stop_token stop);
-  void ReceiveUpload(std::stop_token stop, effect::ReceiveUpload upload);
-  void SendDownload(std::stop_token stop, effect::SendDownload download);
+    void StreamLive(std::stop_token stop, effect::StartLive live);
+    // `skipping`: the worker drops pictures until the next key frame (a slow viewer).
+    bool SendVideo(const std::vector<uint8_t>& data, bool key, uint16_t codec, uint32_t timestamp,
+                   int channel, bool& skipping);
+    void PlayRecordings(std::stop_token stop, effect::StartPlayback playback);
+    bool WaitWhilePaused(std::stop_token stop);
+    void ReceiveTalk(std::stop_token stop);
+    void ReceiveUpload(std::stop_token stop, effect::ReceiveUpload upload);
+    void SendDownload(std::stop_token stop, effect::SendDownload download);
 
-  Camera& camera_;
-  const std::unique_ptr<DeviceLink> link_;
-  SessionState state_;
-  std::atomic<bool> finished_{false};
+    Camera& camera_;
+    const std::unique_ptr<DeviceLink> link_;
+    SessionState state_;
+    std::atomic<bool> finished_{false};
 
-  std::mutex pause_mutex_;
-  std::condition_variable_any pause_changed_;
-  bool paused_ = false;
+    std::mutex pause_mutex_;
+    std::condition_variable_any pause_changed_;
+    bool paused_ = false;
 
-  // Workers; declared last so that they end before the members they use.
-  std::jthread live_;
-  std::jthread playback_;
-  std::jthread talk_;
-  std::jthread upload_;
-  std::jthread download_;
-  std::jthread dropper_;
-  std::jthread commands_;
+    // Workers; declared last so that they end before the members they use.
+    std::jthread live_;
+    std::jthread playback_;
+    std::jthread talk_;
+    std::jthread upload_;
+    std::jthread download_;
+    std::jthread dropper_;
+    std::jthread commands_;
 };
 
 }  // namespace camsim

@@ -12,23 +12,23 @@
 namespace camsim {
 
 struct SettingField {
-  std::string_view id;        // key in the get reply; "" for write-only fields
-  std::string_view set_key;   // key in the set request; "" for read-only fields
-  SettingValue initial;       // int or text
-  int min = 0, max = 0;       // accepted numbers
-  std::vector<std::string> choices;  // accepted texts; empty: any text up to max_length bytes
-  int max_length = 127;
-  std::string_view list_key;  // the choices are reported as "<list_key>_sum", "<list_key>[i]"
-  bool hidden = false;        // stored, never reported (passwords)
+    std::string_view id;               // key in the get reply; "" for write-only fields
+    std::string_view set_key;          // key in the set request; "" for read-only fields
+    SettingValue initial;              // int or text
+    int min = 0, max = 0;              // accepted numbers
+    std::vector<std::string> choices;  // accepted texts; empty: any text up to max_length bytes
+    int max_length = 127;
+    std::string_view list_key;  // the choices are reported as "<list_key>_sum", "<list_key>[i]"
+    bool hidden = false;        // stored, never reported (passwords)
 };
 
 struct SettingsGroup {
-  std::string_view name;
-  int get_cmd = 0;
-  std::string_view get_pro;
-  int set_cmd = 0;  // 0: read-only group
-  std::string_view set_pro;
-  std::vector<SettingField> fields;
+    std::string_view name;
+    int get_cmd = 0;
+    std::string_view get_pro;
+    int set_cmd = 0;  // 0: read-only group
+    std::string_view set_pro;
+    std::vector<SettingField> fields;
 };
 
 // The table of a camera: defaults and choices follow its configuration.
@@ -40,9 +40,9 @@ std::string TextSetting(const CameraState& state, std::string_view group, std::s
 
 // Wi-Fi networks the camera "sees".
 struct VisibleNetwork {
-  std::string_view ssid;
-  int encryption;
-  int signal;
+    std::string_view ssid;
+    int encryption;
+    int signal;
 };
 inline constexpr VisibleNetwork kVisibleNetworks[] = {
     {"camsim-lab", 10, 82}, {"camsim-office", 9, 64}, {"camsim-guest", 1, 40}};

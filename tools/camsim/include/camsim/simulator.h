@@ -19,47 +19,47 @@
 namespace camsim {
 
 struct SimulatorOptions {
-  CameraConfig camera;  // the first camera; the others differ by their DIDs only
-  int count = 1;
-  MediaOptions media;
-  FaultSettings faults;
-  std::string init_string;                   // p2pd to register with; empty: the default one
-  std::string listen_address = "127.0.0.1";  // where direct sessions arrive
-  int discovery_port = -1;                   // -1: no discovery; 0: any free port
-  std::string discovery_address = "127.0.0.1";
-  std::optional<int64_t> utc_now_s;          // the cameras' clock; default: now
+    CameraConfig camera;  // the first camera; the others differ by their DIDs only
+    int count = 1;
+    MediaOptions media;
+    FaultSettings faults;
+    std::string init_string;                   // p2pd to register with; empty: the default one
+    std::string listen_address = "127.0.0.1";  // where direct sessions arrive
+    int discovery_port = -1;                   // -1: no discovery; 0: any free port
+    std::string discovery_address = "127.0.0.1";
+    std::optional<int64_t> utc_now_s;  // the cameras' clock; default: now
 };
 
 class Simulator {
- public:
-  // transport: null uses the P2P layer with the options' init string and listen address.
-  Simulator(SimulatorOptions options, Clock& clock, std::unique_ptr<DeviceTransport> transport = nullptr);
-  ~Simulator();
-  Simulator(const Simulator&) = delete;
-  Simulator& operator=(const Simulator&) = delete;
+public:
+    // transport: null uses the P2P layer with the options' init string and listen address.
+    Simulator(SimulatorOptions options, Clock& clock, std::unique_ptr<DeviceTransport> transport = nullptr);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
 
-  // Encodes the cameras' media, registers every DID and starts serving. Throws
-  // std::runtime_error when a format cannot be encoded, a DID is refused or discovery
-  // cannot bind.
-  void Start();
-  void Stop();
+    // Encodes the cameras' media, registers every DID and starts serving. Throws
+    // std::runtime_error when a format cannot be encoded, a DID is refused or discovery
+    // cannot bind.
+    void Start();
+    void Stop();
 
-  int size() const { return static_cast<int>(cameras_.size()); }
-  Camera& camera(int index) { return *cameras_.at(static_cast<size_t>(index)); }
-  MediaLibrary& media() { return media_; }
-  int discovery_port() const { return discovery_ ? discovery_->port() : -1; }
+    int size() const { return static_cast<int>(cameras_.size()); }
+    Camera& camera(int index) { return *cameras_.at(static_cast<size_t>(index)); }
+    MediaLibrary& media() { return media_; }
+    int discovery_port() const { return discovery_ ? discovery_->port() : -1; }
 
- private:
-  void AcceptSessions(std::stop_token stop);
+private:
+    void AcceptSessions(std::stop_token stop);
 
-  SimulatorOptions options_;
-  Clock& clock_;
-  std::unique_ptr<DeviceTransport> transport_;
-  MediaLibrary media_;
-  std::vector<std::unique_ptr<Camera>> cameras_;
-  std::vector<std::pair<int, Camera*>> registrations_;
-  std::unique_ptr<DiscoveryResponder> discovery_;
-  std::jthread acceptor_;
+    SimulatorOptions options_;
+    Clock& clock_;
+    std::unique_ptr<DeviceTransport> transport_;
+    MediaLibrary media_;
+    std::vector<std::unique_ptr<Camera>> cameras_;
+    std::vector<std::pair<int, Camera*>> registrations_;
+    std::unique_ptr<DiscoveryResponder> discovery_;
+    std::jthread acceptor_;
 };
 
 }  // namespace camsim

@@ -40,15 +40,15 @@ inline constexpr uint16_t kFrameCodecTalkAlaw = 0x8D;
 inline constexpr uint8_t kFrameFlagKey = 1;
 
 struct MessageHeader {
-  uint32_t length = 0;  // bytes after the header
-  uint32_t code = 0;
-  uint32_t reserved = 0;
+    uint32_t length = 0;  // bytes after the header
+    uint32_t code = 0;
+    uint32_t reserved = 0;
 };
 
 struct FrameInfo {
-  uint16_t codec = 0;
-  uint8_t flags = 0;
-  uint32_t timestamp_ms = 0;
+    uint16_t codec = 0;
+    uint8_t flags = 0;
+    uint32_t timestamp_ms = 0;
 };
 
 void PutU16(uint8_t* out, uint16_t value);
@@ -63,7 +63,7 @@ std::array<uint8_t, kFrameInfoSize> EncodeFrameInfo(const FrameInfo& info);
 FrameInfo DecodeFrameInfo(std::span<const uint8_t, kFrameInfoSize> bytes);
 
 // A whole media message: header {16 + data size, code, reserved}, frame information, data.
-std::vector<uint8_t> BuildMediaMessage(uint32_t code, const FrameInfo& info,
-                                       std::span<const uint8_t> data, uint32_t reserved = 0);
+std::vector<uint8_t> BuildMediaMessage(uint32_t code, const FrameInfo& info, std::span<const uint8_t> data,
+                                       uint32_t reserved = 0);
 
 }  // namespace camsim

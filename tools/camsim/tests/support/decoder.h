@@ -12,21 +12,21 @@
 namespace camsim::testing {
 
 struct DecodedPicture {
-  int width = 0;
-  int height = 0;
-  std::optional<std::string> frame_number;  // the overlay's first line, read back
+    int width = 0;
+    int height = 0;
+    std::optional<std::string> frame_number;  // the overlay's first line, read back
 };
 
 class VideoDecoder {
- public:
-  explicit VideoDecoder(VideoCodec codec);
-  ~VideoDecoder();
-  // Decodes one access unit; nullopt when it gives no picture.
-  std::optional<DecodedPicture> Decode(const std::vector<uint8_t>& access_unit);
+public:
+    explicit VideoDecoder(VideoCodec codec);
+    ~VideoDecoder();
+    // Decodes one access unit; nullopt when it gives no picture.
+    std::optional<DecodedPicture> Decode(const std::vector<uint8_t>& access_unit);
 
- private:
-  struct State;
-  std::unique_ptr<State> state_;
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Decodes one audio frame (without the wire prefix); the number of samples, -1 on error.

@@ -10,11 +10,11 @@ struct AacDecoder;
 // Results of AacDecode.
 enum AacResult : int {
     AAC_OK = 0,
-    AAC_ERR_NEED_DATA = -1,          // not enough input, no sync word, or a frame cut short
+    AAC_ERR_NEED_DATA = -1,  // not enough input, no sync word, or a frame cut short
     AAC_ERR_NULL_DECODER = -2,
     AAC_ERR_ADTS_HEADER = -3,
     AAC_ERR_ADIF_HEADER = -4,
-    AAC_ERR_NO_CHANNELS = -7,        // an ADTS stream without channel configuration has no channel
+    AAC_ERR_NO_CHANNELS = -7,  // an ADTS stream without channel configuration has no channel
     AAC_ERR_NO_WORKING_STATE = -8,
     AAC_ERR_DEQUANTISE = -9,
     AAC_ERR_STEREO = -10,
@@ -23,14 +23,14 @@ enum AacResult : int {
     AAC_ERR_TNS = -13,
     AAC_ERR_IMDCT = -14,
     AAC_ERR_TOO_MANY_CHANNELS = -15,
-    AAC_ERR_SYNTAX = -16,            // a syntax element holds a value the profile does not allow
-    AAC_ERR_COUPLING = -17,          // coupling channel elements are not decoded
-    AAC_ERR_OUTPUT_SPACE = -18,      // the output buffer cannot hold the frame
+    AAC_ERR_SYNTAX = -16,        // a syntax element holds a value the profile does not allow
+    AAC_ERR_COUPLING = -17,      // coupling channel elements are not decoded
+    AAC_ERR_OUTPUT_SPACE = -18,  // the output buffer cannot hold the frame
 };
 
 // Filled by AacGetFrameInfo; nine 32-bit fields in this order.
 struct AacFrameInfo {
-    int32_t bitRate;           // always 0
+    int32_t bitRate;  // always 0
     int32_t channels;
     int32_t coreSampleRate;
     int32_t outputSampleRate;  // equal to the core rate
@@ -57,7 +57,8 @@ int AacFindSyncWord(const uint8_t* data, int length);
 // samples are written to output, which holds outputCapacity samples. On AAC_ERR_NEED_DATA and
 // AAC_ERR_OUTPUT_SPACE nothing is consumed, so the call can be repeated with more input or more
 // room; after any other error the damaged ADTS frame is skipped.
-int AacDecode(AacDecoder* decoder, const uint8_t** input, int* bytesLeft, int16_t* output, int outputCapacity);
+int AacDecode(AacDecoder* decoder, const uint8_t** input, int* bytesLeft, int16_t* output,
+              int outputCapacity);
 
 // The stream's format and the last frame's flags; zeros for a nullptr decoder.
 void AacGetFrameInfo(const AacDecoder* decoder, AacFrameInfo* info);

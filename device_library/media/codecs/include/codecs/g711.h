@@ -4,8 +4,8 @@
 #include <cstdint>
 
 struct G711State {
-    char law = 'a';                  // 'a' A-law, 'u' mu-law; set before initialising
-    const int16_t* expand = nullptr; // decoding table of the law, set by the initialisation
+    char law = 'a';                   // 'a' A-law, 'u' mu-law; set before initialising
+    const int16_t* expand = nullptr;  // decoding table of the law, set by the initialisation
     bool alaw = false;
 };
 
