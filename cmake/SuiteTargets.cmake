@@ -3,6 +3,15 @@
 # px_add_test(NAME SOURCES ... [LIBS ...] [LABELS unit|integration|gui|threads ...])
 #   A GoogleTest executable; each test case becomes a CTest test carrying the labels.
 #   Test binaries live in <build>/tests so that the program folder stays as shipped.
+# Tests keep the per-user files (runtime folder with window registry and locks, registry store)
+# inside the build tree, so test runs of several checkouts never meet, nor the user's own programs.
+set(PX_TEST_USER_FOLDER ${CMAKE_BINARY_DIR}/test-user)
+file(MAKE_DIRECTORY ${PX_TEST_USER_FOLDER}/config ${PX_TEST_USER_FOLDER}/data)
+file(MAKE_DIRECTORY ${PX_TEST_USER_FOLDER}/runtime)
+file(CHMOD ${PX_TEST_USER_FOLDER}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(PX_TEST_USER_ENVIRONMENT
+  "XDG_RUNTIME_DIR=${PX_TEST_USER_FOLDER}/runtime;XDG_CONFIG_HOME=${PX_TEST_USER_FOLDER}/config;XDG_DATA_HOME=${PX_TEST_USER_FOLDER}/data")
+
 function(px_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -26,7 +35,7 @@ function(px_add_test name)
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
     "    LABELS \"${ARG_LABELS}\"\n"
-    "    ENVIRONMENT \"PX_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin;PX_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n"
+    "    ENVIRONMENT \"PX_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin;PX_SOURCE_DIR=${CMAKE_SOURCE_DIR};${PX_TEST_USER_ENVIRONMENT}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
