@@ -148,6 +148,11 @@ HCURSOR cursorForHit(LRESULT hit) {
     }
 }
 
+bool hasCloseBox(HWND hwnd) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+    return hasCaption(style) && (style & WS_SYSMENU);
+}
+
 // A press on a scroll bar runs its tracking loop; false for other hit codes.
 bool trackScrollHit(HWND hwnd, WPARAM hit, LPARAM screen) {
     if (hit != static_cast<WPARAM>(HTVSCROLL) && hit != static_cast<WPARAM>(HTHSCROLL)) return false;
@@ -277,11 +282,12 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NCLBUTTONDOWN: {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            bool topLevel = GetAncestor(hwnd, GA_PARENT) == 0;
+            // Codes of the window's own (a toolkit's caption buttons, pins, tab rows) do nothing
+            // here; the close code closes only a window that has a close box.
             if (trackScrollHit(hwnd, wParam, lParam)) return 0;
             if (wParam == HTCLOSE) {
-                PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-            } else if (topLevel && !IsZoomed(hwnd) && IsMoveSizeHit(static_cast<LRESULT>(wParam))) {
+                if (hasCloseBox(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+            } else if (!IsZoomed(hwnd) && IsMoveSizeHit(static_cast<LRESULT>(wParam))) {
                 TrackMoveSize(hwnd, static_cast<LRESULT>(wParam), at);
             }
             return 0;
