@@ -375,16 +375,36 @@ TEST_F(StreamClientTest, FormatChangeOnReconnectionEndsBothRecordings) {
     EXPECT_TRUE(ParseRecordFile(Path("a.h265")).indexMatches);
 }
 
-TEST_F(StreamClientTest, OversizeVideoFrameIsSkippedWithoutLosingTheStream) {
-    camsim::FaultSettings faults;
-    faults.media = camsim::MessageFault::kOversize;
-    AddCamera(faults);
-    NET_CLIENT client = Start(1);
-    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
-    ASSERT_EQ(NET_ClientStartRecord(client, Path("o.h265").c_str(), 1), 1);
-    ASSERT_TRUE(WaitFor(client, {{6, 0}, {6, 1}, {6, 4}}));
-    EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 0}));
-    EXPECT_TRUE(ParseRecordFile(Path("o.h265")).indexMatches);
+// The first video message of the stream is bad. A frame too long for the receiver, or too short
+// for its frame information, is passed over and the stream stays; bytes that are no message at
+// all (a length of gigabytes) leave the channel out of step: the stream is lost and comes back.
+TEST_F(StreamClientTest, BadVideoMessagesCostAFrameOrAReconnection) {
+    struct Case {
+        camsim::MessageFault fault;
+        const char* did;
+        std::vector<std::pair<int, int>> states;
+    } cases[] = {
+        {camsim::MessageFault::kOversize, "BADV-000001-MSG", {{1, 1}, {1, 0}}},
+        {camsim::MessageFault::kTruncated, "BADV-000002-MSG", {{1, 1}, {1, 0}}},
+        {camsim::MessageFault::kGarbage, "BADV-000003-MSG", {{1, 1}, {1, 0}, {1, 3}, {1, 1}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.did);
+        config_.did = c.did;
+        camsim::FaultSettings faults;
+        faults.media = c.fault;
+        AddCamera(faults);
+        NET_CLIENT client = Start(1);
+        ASSERT_TRUE(WaitFor(client, c.states));
+        const std::string path = Path(std::string(c.did) + ".h265");
+        ASSERT_EQ(NET_ClientStartRecord(client, path.c_str(), 1), 1);
+        ASSERT_TRUE(WaitFor(client, {{6, 0}, {6, 1}, {6, 4}}));
+        std::vector<std::pair<int, int>> seen;
+        for (int state : Values(client, 1)) seen.push_back({1, state});
+        EXPECT_EQ(seen, c.states);
+        EXPECT_TRUE(ParseRecordFile(path).indexMatches);
+        Stop(client);
+    }
 }
 
 TEST_F(StreamClientTest, StopWhileTheDeviceNeverAnswersReturnsPromptly) {

@@ -93,7 +93,7 @@ void* VideoReceiver::Thread() {
         uint32_t code = 0;
         int length = ReadMediaFrame(context_.stream.handle(), channel, &code, data, kMaxFrame, infoBytes);
         if (length == kErrFrameTooLarge) continue;  // dropped whole: the channel is still in step
-        if (length < 0) {
+        if (length < 0) {                           // a lost session, or a channel out of step: reconnect
             SetEvent(context_.lostEvent);
             break;
         }
@@ -169,6 +169,10 @@ void* AudioReceiver::Thread() {
         int length = ReadMediaFrame(context_.stream.handle(), kChannelAudio, &code,
                                     reinterpret_cast<char*>(buffer.data()), kBufferSize, infoBytes);
         if (length == kErrFrameTooLarge) continue;  // drained
+        if (length == kErrLostSync) {               // no later read finds a message boundary again
+            SetEvent(context_.lostEvent);
+            break;
+        }
         if (length < 0) {
             Sleep(100);
             continue;
