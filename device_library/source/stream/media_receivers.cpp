@@ -114,8 +114,15 @@ void* VideoReceiver::Thread() {
         }
         if (info.IsKeyFrame()) {
             PictureFormat picture{stream.width.load(), stream.height.load(), 0};
-            if (ReadPictureFormat(buffer.data(), size, stream.videoCodec.load() == record::kVideoHevc,
-                                  &picture)) {
+            const bool parsed = ReadPictureFormat(buffer.data(), size,
+                                                  stream.videoCodec.load() == record::kVideoHevc, &picture);
+            // A file of the previous format ends before the stream description takes this one.
+            if (firstKeyFrame) {
+                firstKeyFrame = false;
+                if (context_.format.VideoDiffers(stream.videoCodec.load(), picture.width, picture.height))
+                    client.recorder.CutForFormatChange();
+            }
+            if (parsed) {
                 bool changed = picture.width != stream.width.load() || picture.height != stream.height.load();
                 stream.width.store(picture.width);
                 stream.height.store(picture.height);
@@ -124,12 +131,6 @@ void* VideoReceiver::Thread() {
                     changed |= stream.frameRate.exchange(picture.frameRate) != picture.frameRate;
                 }
                 if (changed) client.recorder.StreamInfoChanged();
-            }
-            if (firstKeyFrame) {
-                firstKeyFrame = false;
-                if (context_.format.VideoDiffers(stream.videoCodec.load(), stream.width.load(),
-                                                 stream.height.load()))
-                    client.recorder.CutForFormatChange();
             }
         }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "run_command.h"
+#include "simulated_cameras.h"
 #include "support/child_process.h"
 
 namespace {
@@ -60,13 +61,44 @@ TEST(PalloxCliStreams, RecordsALiveStreamAndReadsTheFileBack) {
     EXPECT_EQ(decoded.status, 0) << decoded.output;
     EXPECT_EQ(decoded.output, "");
 
+    // A refused stream: said so, and no recording is reported as stopped that never began.
     CliRun refused =
         RunCli(environment, "record CLIT-000001-CAM admin wrong 1 " + (folder / "no.h265").string());
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("state 6 refused"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("the camera refused the stream"), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find("recording stopped"), std::string::npos) << refused.output;
 
     CliRun notRecord = RunCli("", "info " + std::string(std::getenv("PX_PROGRAM_DIR")) + "/pallox-cli");
     EXPECT_EQ(notRecord.status, 1);
+    fs::remove_all(folder);
+}
+
+// The camera's second stream is HEVC: the recording is cut at the reconnection. record says so
+// and fails instead of taking the cut for the end of the file's length, and the file holds the
+// first stream under a header that describes it.
+TEST(PalloxCliStreams, RecordTellsAFormatCutFromItsLength) {
+    ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+    const fs::path folder = fs::path(::testing::TempDir()) / "pallox_cli_format_cut";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    SimulatedCameras cameras({"--did", "CLIF-000001-CAM", "--size", "320x180", "--fps", "10",
+                              "--alternate-codec", "--drop-after", "2"});
+    ASSERT_TRUE(cameras.ready());
+    const std::string path = (folder / "cut.h265").string();
+
+    CliRun record = RunCli(cameras.environment(), "record CLIF-000001-CAM admin admin 12 " + path);
+    EXPECT_EQ(record.status, 1) << record.output;
+    EXPECT_NE(record.output.find("record 4 recording cut: the stream's format changed"), std::string::npos)
+        << record.output;
+    EXPECT_NE(record.output.find(" s of 12: " + path + " holds the recording up to then"), std::string::npos)
+        << record.output;
+    EXPECT_EQ(record.output.find("ended at its length"), std::string::npos) << record.output;
+
+    CliRun info = RunCli("", "info " + path);
+    EXPECT_EQ(info.status, 0) << info.output;
+    for (const char* line : {"video codec 96", "size 320x180", "index from the file"})
+        EXPECT_NE(info.output.find(line), std::string::npos) << line << "\n" << info.output;
     fs::remove_all(folder);
 }
 

@@ -191,6 +191,58 @@ TEST_F(ClientRecorderTest, StreamValuesLearntLaterReachTheFile) {
     EXPECT_EQ(LE16(b, 35 + 6), 360);
 }
 
+// After a reconnection the receivers clear the codecs and learn the new stream's values before
+// its format is checked; a running file's header must keep describing the frames it holds.
+TEST_F(ClientRecorderTest, StreamChangesReachOnlyAFileOfTheSameStream) {
+    struct Header {
+        int video, audio, width, height, fps;
+        bool operator==(const Header&) const = default;
+    };
+    const Header recorded{96, 1, 720, 576, 25};
+    struct Case {
+        const char* name;
+        void (*change)(StreamDescription&);
+        Header expected;
+    } cases[] = {
+        {"frame rate learnt", [](StreamDescription& s) { s.frameRate = 12; }, {96, 1, 720, 576, 12}},
+        {"codecs cleared at a reconnection",
+         [](StreamDescription& s) {
+             s.videoCodec = 0;
+             s.audioCodec = 0;
+         },
+         recorded},
+        {"another video codec", [](StreamDescription& s) { s.videoCodec = 128; }, recorded},
+        {"another picture size", [](StreamDescription& s) { s.width = 640; }, recorded},
+        {"another sound codec", [](StreamDescription& s) { s.audioCodec = 8; }, recorded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stream_.videoCodec = 96;
+        stream_.audioCodec = 1;
+        stream_.width = 720;
+        stream_.height = 576;
+        stream_.frameRate = 25;
+        const std::string path = Path(c.name);
+        ASSERT_EQ(recorder_.StartNormal(path.c_str(), 0), 1);
+        Frames(30);
+        c.change(stream_);
+        recorder_.StreamInfoChanged();
+        recorder_.StopNormal();
+        const std::string b = ReadAll(path);
+        ASSERT_GT(b.size(), 35u);
+        EXPECT_EQ((Header{uint8_t(b[7]), uint8_t(b[8]), LE16(b, 9), LE16(b, 11), uint8_t(b[34])}),
+                  c.expected);
+    }
+    // A sound codec that the header did not know yet is one learnt.
+    stream_.audioCodec = 0;
+    ASSERT_EQ(recorder_.StartNormal(Path("late sound").c_str(), 0), 1);
+    Frames(30);
+    stream_.audioCodec = 2;
+    recorder_.StreamInfoChanged();
+    recorder_.StopNormal();
+    EXPECT_EQ(uint8_t(ReadAll(Path("late sound"))[8]), 2);
+}
+
 TEST_F(ClientRecorderTest, FrameTooLongForTheLengthFieldIsLeftOut) {
     ASSERT_EQ(recorder_.StartNormal(Path("n.h265").c_str(), 0), 1);
     Frames(24);
