@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "source/stream/client_recorder.h"
+#include "tests/full_disk.h"
 
 namespace {
 
@@ -260,6 +261,42 @@ TEST_F(ClientRecorderTest, WriteFailureIsReportedInsteadOfAStop) {
     Frames(100, 25, 20000);
     EXPECT_FALSE(recorder_.IsRecordingNormal());
     EXPECT_EQ(Events(), (std::vector<int>{kRecordNormalStarted, kRecordNormalWriteFailed}));
+}
+
+// The disk fills while the first buffer goes out: a file that got a whole key frame stays as
+// footage (readable by scanning); one that got less is removed instead of left empty or broken.
+TEST_F(ClientRecorderTest, FullDiskKeepsAFileOnlyWhenItHoldsAWholeKeyFrame) {
+    constexpr uint32_t kFrame = 20000;
+    constexpr int64_t kFirstKeyFrameEnd = 35 + 12 + kFrame;
+    struct Case {
+        const char* name;
+        int64_t room;
+        bool kept;
+    } cases[] = {
+        {"nothing written", 0, false},
+        {"the header only", 35, false},
+        {"the key frame cut short", kFirstKeyFrameEnd - 1, false},
+        {"the key frame whole", kFirstKeyFrameEnd, true},
+        {"a few frames", 100000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        ASSERT_EQ(recorder_.StartNormal(path.c_str(), 0), 1);
+        {
+            pallox::testing::FullDiskAt full(static_cast<rlim_t>(c.room));
+            Frames(100, 25, kFrame);  // the 512 KB buffer goes out within these
+        }
+        EXPECT_FALSE(recorder_.IsRecordingNormal());
+        EXPECT_EQ(Events(), (std::vector<int>{kRecordNormalStarted, kRecordNormalWriteFailed}));
+        EXPECT_EQ(fs::exists(path), c.kept);
+        if (c.kept) {
+            const std::string b = ReadAll(path);
+            EXPECT_EQ(int64_t(b.size()), c.room);
+            EXPECT_EQ(b.substr(0, 7), "pvxnrkd");
+            EXPECT_EQ(LE32(b, 35) >> 12, kFrame);
+        }
+    }
 }
 
 }  // namespace
