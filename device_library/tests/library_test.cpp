@@ -146,7 +146,7 @@ TEST_F(FolderTest, EnsureFolderOfPathCreatesTheMissingFolders) {
     EXPECT_NE(EnsureFolderOfPath("D:\\Record\\x\\y\\f.h265"), 0);
     EXPECT_TRUE(std::filesystem::is_directory(root / "d" / "Record" / "x" / "y"));
     EXPECT_NE(EnsureFolderOfPath("D:\\record\\X\\y\\g.h265"), 0);  // found without case
-    EXPECT_EQ(EnsureFolderOfPath("f.h265"), 0);
+    EXPECT_NE(EnsureFolderOfPath("f.h265"), 0);                    // held by the current folder
     EXPECT_EQ(EnsureFolderOfPath(nullptr), 0);
     std::ofstream(root / "d" / "Record" / "plain") << "a file, not a folder";
     EXPECT_EQ(EnsureFolderOfPath("D:\\Record\\plain\\f.h265"), 0);

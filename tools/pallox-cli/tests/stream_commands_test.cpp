@@ -69,6 +69,14 @@ TEST(PalloxCliStreams, RecordsALiveStreamAndReadsTheFileBack) {
     EXPECT_NE(refused.output.find("the camera refused the stream"), std::string::npos) << refused.output;
     EXPECT_EQ(refused.output.find("recording stopped"), std::string::npos) << refused.output;
 
+    // A bare file name is a file in the current folder.
+    CliRun bare =
+        RunCommand("cd '" + folder.string() + "' && " + environment + " " + std::getenv("PX_PROGRAM_DIR") +
+                   "/pallox-cli record CLIT-000001-CAM admin admin 1 "
+                   "bare.h265 2>&1");
+    EXPECT_EQ(bare.status, 0) << bare.output;
+    EXPECT_TRUE(fs::exists(folder / "bare.h265"));
+
     CliRun notRecord = RunCli("", "info " + std::string(std::getenv("PX_PROGRAM_DIR")) + "/pallox-cli");
     EXPECT_EQ(notRecord.status, 1);
     fs::remove_all(folder);

@@ -130,6 +130,15 @@ TEST_F(ClientRecorderTest, StartArguments) {
     recorder_.StopNormal();
     EXPECT_TRUE(fs::exists(Path("first.h265")));
     EXPECT_FALSE(fs::exists(Path("second.h265")));
+
+    // A bare file name goes to the current folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    EXPECT_EQ(recorder_.StartNormal("bare.h265", 0), 1);
+    fs::current_path(before);
+    Frames(30);
+    recorder_.StopNormal();
+    EXPECT_TRUE(fs::exists(dir_ / "bare.h265"));
 }
 
 TEST_F(ClientRecorderTest, LengthLimitsEndRecordingsWithTheirEvents) {
