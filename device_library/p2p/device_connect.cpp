@@ -86,7 +86,7 @@ CTUTKDeviceConnect::KeepAlive CTUTKDeviceConnect::CheckLogin() {
     CJsonPacket answer;
     if (!answer.Parse(reply)) {
         // A device that answers with something else than JSON is out of step: start over.
-        LogLine("Error before: [%s]\n", answer.ErrorAt());
+        LogLine("Error before: [%s]\n", LogSafeText(answer.ErrorAt()).c_str());
         std::lock_guard lock(commandLock_);
         CloseSessionLocked();
         return KeepAlive::kSessionLost;

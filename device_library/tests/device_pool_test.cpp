@@ -6,10 +6,14 @@
 #include "fake_transport.h"
 #include "recorded_messages.h"
 
+#include "volumes.h"
 #include "winclock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 using namespace pallox;
@@ -98,6 +102,23 @@ TEST_F(DevicePoolTest, BrokenKeepAliveReconnects) {
         EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING));
         EXPECT_TRUE(NET_TUTKRemoveDeviceConnect(kDevice));
     }
+}
+
+// What the device sent goes to the diagnostic log as one line of bounded length.
+TEST_F(DevicePoolTest, ReplyThatIsNotJsonIsLoggedAsOneShortLine) {
+    const std::string log = px::nativePath("c:\\lw_log.txt");
+    const auto before = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
+    net.Feed(kSession, 0, Frame(0, "<html>\n<body>\r\n" + std::string(1000, 'x')));
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    Messages(1);
+    clock.waitForTimedWaiters(1);  // the session is closed: the line is written
+    std::ifstream in(log, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(before));
+    const std::string added{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
+    EXPECT_LT(added.size(), 200u) << added;
+    EXPECT_NE(added.find("Error before: [<html>\\n<body>\\r\\nxxx"), std::string::npos) << added;
+    EXPECT_NE(added.find("(1015 bytes)]"), std::string::npos) << added;
 }
 
 TEST_F(DevicePoolTest, DuplicateAndUnknownIdsAreRefused) {

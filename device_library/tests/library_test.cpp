@@ -168,6 +168,18 @@ TEST_F(FolderTest, DiagnosticLogLandsOnDriveC) {
     EXPECT_TRUE(std::regex_match(log, expected)) << log;
 }
 
+TEST(LogSafeText, EscapesWhatIsNotPrintableAndCutsLongText) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"{\"result\":0}", "{\"result\":0}"},
+        {"a\nb\r\tc\\", "a\\nb\\r\\x09c\\\\"},
+        {std::string("\0\x7F\xFF", 3), "\\x00\\x7F\\xFF"},
+        {std::string(65, 'y'), std::string(64, 'y') + "... (65 bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LogSafeText(c.in), c.out) << c.in;
+}
+
 TEST(Base64Private, UsesTheLibraryAlphabetAndPadding) {
     struct Case {
         std::string in, out;
