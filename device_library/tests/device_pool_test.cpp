@@ -26,7 +26,7 @@ constexpr uint32_t kWindow = 77;
 constexpr int kDevice = 5;
 constexpr int kSession = 1;  // the fake hands out session 1
 
-PostedMessage Link(uint32_t event) { return {kWindow, kBase + kDevice, event, 0}; }
+PostedMessage Link(uint32_t event, intptr_t reason = 0) { return {kWindow, kBase + kDevice, event, reason}; }
 
 class DevicePoolTest : public ::testing::Test {
 protected:
@@ -81,25 +81,37 @@ TEST_F(DevicePoolTest, UnreachableDeviceIsRetriedEveryInterval) {
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     EXPECT_EQ(Messages(1), std::vector{Link(NET_DEVICE_CONNECTING)});
     NextInterval();
-    EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING));
+    EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING, NET_LINK_UNREACHABLE));
     clock.waitForTimedWaiters(1);  // the attempt is over once the device waits again
     EXPECT_EQ(net.Connects().size(), 2u);
 }
 
-// A reply that is not JSON, and a device that never answers, both close the session and
-// reconnect after the interval instead of leaving the thread stuck or gone.
-TEST_F(DevicePoolTest, BrokenKeepAliveReconnects) {
-    for (bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "silent device" : "reply is not JSON");
+// Keep-alive answers that cannot be used close the session and reconnect after the interval
+// instead of leaving the thread stuck or gone; the next attempt tells the host why.
+TEST_F(DevicePoolTest, BrokenKeepAliveReconnectsAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string reply;  // empty: no answer
+        intptr_t reason;
+    } cases[] = {
+        {"no answer", "", NET_LINK_NO_ANSWER},
+        {"not JSON", Frame(0, "<html>"), NET_LINK_NOT_JSON},
+        {"too long", Frame(0, "{\"result\":0,\"x\":\"" + std::string(1100, 'x') + "\"}"),
+         NET_LINK_ANSWER_TOO_LONG},
+        {"cut short", Frame(0, "{\"result\":0}").substr(0, 16), NET_LINK_BROKEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeTransport scripted;
         RecordedMessages::Get().Clear();
-        if (!silent) scripted.Feed(kSession, 0, Frame(0, "<html>"));
+        if (!c.reply.empty()) scripted.Feed(kSession, 0, c.reply);
+        if (c.reason == NET_LINK_BROKEN) scripted.FeedResult(kSession, 0, -12);
         ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
         EXPECT_EQ(Messages(1), std::vector{Link(NET_DEVICE_CONNECTING)});
         clock.waitForTimedWaiters(1);
         EXPECT_EQ(scripted.Closed(), std::vector{kSession});
         clock.advance(CTUTKDeviceConnect::kCheckIntervalMs);
-        EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING));
+        EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING, c.reason));
         EXPECT_TRUE(NET_TUTKRemoveDeviceConnect(kDevice));
     }
 }
