@@ -10,6 +10,7 @@
 #include "run_command.h"
 #include "simulated_cameras.h"
 #include "support/child_process.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(PalloxCliStreams, RecordsALiveStreamAndReadsTheFileBack) {
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
-    const fs::path folder = fs::path(::testing::TempDir()) / "pallox_cli_streams";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = camsim::testing::FreshTestFolder("pallox_cli_streams");
 
     ChildProcess p2pd("p2pd", {"--port", "0", "-q"});
     const auto service = p2pd.ReadLine(10000);
@@ -87,9 +86,7 @@ TEST(PalloxCliStreams, RecordsALiveStreamAndReadsTheFileBack) {
 // first stream under a header that describes it.
 TEST(PalloxCliStreams, RecordTellsAFormatCutFromItsLength) {
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
-    const fs::path folder = fs::path(::testing::TempDir()) / "pallox_cli_format_cut";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = camsim::testing::FreshTestFolder("pallox_cli_format_cut");
     SimulatedCameras cameras({"--did", "CLIF-000001-CAM", "--size", "320x180", "--fps", "10",
                               "--alternate-codec", "--drop-after", "2"});
     ASSERT_TRUE(cameras.ready());
