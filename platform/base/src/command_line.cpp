@@ -11,13 +11,13 @@
 
 namespace {
 
-bool isBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
+bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
 
-bool needsQuotes(std::wstring_view argument) {
+bool NeedsQuotes(std::wstring_view argument) {
     return argument.empty() || argument.find_first_of(L" \t\n\v\"") != std::wstring_view::npos;
 }
 
-std::wstring moduleFileName() {
+std::wstring ModuleFileName() {
     std::wstring path(MAX_PATH, L'\0');
     while (true) {
         const DWORD length = GetModuleFileNameW(0, path.data(), static_cast<DWORD>(path.size()));
@@ -29,10 +29,10 @@ std::wstring moduleFileName() {
     }
 }
 
-std::wstring buildCommandLine() {
+std::wstring BuildCommandLine() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::wstring line = L"\"" + moduleFileName() + L"\"";
+    std::wstring line = L"\"" + ModuleFileName() + L"\"";
     // Words end with a NUL each; the first is the program, which the module path replaces.
     size_t start = raw.find('\0');
     while (start != std::string::npos && start + 1 < raw.size()) {
@@ -54,7 +54,7 @@ std::vector<std::wstring> SplitArguments(std::wstring_view text) {
     bool quoted = false, started = false;
     for (size_t i = 0; i < text.size();) {
         const wchar_t ch = text[i];
-        if (!quoted && isBlank(ch)) {
+        if (!quoted && IsBlank(ch)) {
             if (started) args.push_back(std::move(current));
             current.clear();
             started = false;
@@ -93,7 +93,7 @@ std::vector<std::wstring> SplitArguments(std::wstring_view text) {
 }
 
 ProgramWord SplitProgramWord(std::wstring_view commandLine) {
-    while (!commandLine.empty() && isBlank(commandLine.front())) commandLine.remove_prefix(1);
+    while (!commandLine.empty() && IsBlank(commandLine.front())) commandLine.remove_prefix(1);
     ProgramWord word;
     if (!commandLine.empty() && commandLine.front() == L'"') {
         const size_t close = commandLine.find(L'"', 1);
@@ -102,7 +102,7 @@ ProgramWord SplitProgramWord(std::wstring_view commandLine) {
         word.rest = close == std::wstring_view::npos ? std::wstring_view() : commandLine.substr(close + 1);
     } else {
         size_t end = 0;
-        while (end < commandLine.size() && !isBlank(commandLine[end])) ++end;
+        while (end < commandLine.size() && !IsBlank(commandLine[end])) ++end;
         word.name = commandLine.substr(0, end);
         word.rest = commandLine.substr(end);
     }
@@ -117,7 +117,7 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
 }
 
 std::wstring QuoteArgument(std::wstring_view argument) {
-    if (!needsQuotes(argument)) return std::wstring(argument);
+    if (!NeedsQuotes(argument)) return std::wstring(argument);
     std::wstring quoted = L"\"";
     for (size_t i = 0; i <= argument.size();) {
         size_t backslashes = 0;
@@ -145,7 +145,7 @@ std::wstring QuoteArgument(std::wstring_view argument) {
 LPWSTR GetCommandLineW() {
     static std::once_flag once;
     static std::wstring* line;
-    std::call_once(once, [] { line = new std::wstring(buildCommandLine()); });
+    std::call_once(once, [] { line = new std::wstring(BuildCommandLine()); });
     return line->data();
 }
 
@@ -156,7 +156,7 @@ LPWSTR* CommandLineToArgvW(LPCWSTR lpCmdLine, int* pNumArgs) {
     }
     const std::vector<std::wstring> words = lpCmdLine && *lpCmdLine
                                                 ? px::SplitCommandLine(lpCmdLine)
-                                                : std::vector<std::wstring>{moduleFileName()};
+                                                : std::vector<std::wstring>{ModuleFileName()};
     // One block: the pointer vector (NULL-terminated), then the words it points to.
     size_t bytes = (words.size() + 1) * sizeof(LPWSTR);
     for (const std::wstring& word : words) bytes += (word.size() + 1) * sizeof(wchar_t);

@@ -34,10 +34,10 @@ std::array<struct sigaction, kSignals.size()> g_previous{};
 // Fixed-size text built without the C library's formatting, which is not async-signal-safe.
 class LineBuffer {
 public:
-    void text(const char* s) {
-        while (*s && m_length < sizeof m_data) m_data[m_length++] = *s++;
+    void Text(const char* s) {
+        while (*s && length_ < sizeof data_) data_[length_++] = *s++;
     }
-    void digits(unsigned long value, int width) {
+    void Digits(unsigned long value, int width) {
         char reversed[24];
         int count = 0;
         do {
@@ -45,22 +45,22 @@ public:
             value /= 10;
         } while (value && count < 24);
         while (count < width && count < 24) reversed[count++] = '0';
-        while (count && m_length < sizeof m_data) m_data[m_length++] = reversed[--count];
+        while (count && length_ < sizeof data_) data_[length_++] = reversed[--count];
     }
-    void hex(uintptr_t value) {
-        text("0x");
+    void Hex(uintptr_t value) {
+        Text("0x");
         for (int shift = static_cast<int>(sizeof value * 8) - 4; shift >= 0; shift -= 4)
-            if (m_length < sizeof m_data) m_data[m_length++] = "0123456789abcdef"[(value >> shift) & 0xF];
+            if (length_ < sizeof data_) data_[length_++] = "0123456789abcdef"[(value >> shift) & 0xF];
     }
-    const char* data() const { return m_data; }
-    size_t length() const { return m_length; }
+    const char* Data() const { return data_; }
+    size_t Length() const { return length_; }
 
 private:
-    char m_data[160];
-    size_t m_length = 0;
+    char data_[160];
+    size_t length_ = 0;
 };
 
-void onCrash(int number, siginfo_t* info, void*) {
+void OnCrash(int number, siginfo_t* info, void*) {
     const int savedErrno = errno;
     const CrashSignal* crash = &kSignals[0];
     for (const CrashSignal& candidate : kSignals)
@@ -70,25 +70,25 @@ void onCrash(int number, siginfo_t* info, void*) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const long secondsOfDay = ((now.tv_sec + g_localOffset.load()) % 86400 + 86400) % 86400;
-    line.digits(static_cast<unsigned long>(secondsOfDay / 3600), 2);
-    line.text(":");
-    line.digits(static_cast<unsigned long>(secondsOfDay / 60 % 60), 2);
-    line.text(":");
-    line.digits(static_cast<unsigned long>(secondsOfDay % 60), 2);
-    line.text(".");
-    line.digits(static_cast<unsigned long>(now.tv_nsec / 1000000), 3);
-    line.text(" Crash: signal ");
-    line.digits(static_cast<unsigned long>(number), 1);
-    line.text(" (");
-    line.text(crash->name);
-    line.text(")");
+    line.Digits(static_cast<unsigned long>(secondsOfDay / 3600), 2);
+    line.Text(":");
+    line.Digits(static_cast<unsigned long>(secondsOfDay / 60 % 60), 2);
+    line.Text(":");
+    line.Digits(static_cast<unsigned long>(secondsOfDay % 60), 2);
+    line.Text(".");
+    line.Digits(static_cast<unsigned long>(now.tv_nsec / 1000000), 3);
+    line.Text(" Crash: signal ");
+    line.Digits(static_cast<unsigned long>(number), 1);
+    line.Text(" (");
+    line.Text(crash->name);
+    line.Text(")");
     if (crash->hasAddress && info) {
-        line.text(" at ");
-        line.hex(reinterpret_cast<uintptr_t>(info->si_addr));
+        line.Text(" at ");
+        line.Hex(reinterpret_cast<uintptr_t>(info->si_addr));
     }
-    line.text("\n");
+    line.Text("\n");
     const int fd = g_logFd.load();
-    (void)!::write(fd >= 0 ? fd : STDERR_FILENO, line.data(), line.length());
+    (void)!::write(fd >= 0 ? fd : STDERR_FILENO, line.Data(), line.Length());
 
     // The default action, once this handler returns: the signal is blocked while it runs, so
     // the raised one waits; a fault that returns re-executes and faults again.
@@ -102,7 +102,7 @@ void onCrash(int number, siginfo_t* info, void*) {
 
 // A stack for the handler, so that a stack overflow of the installing thread (the UI thread)
 // is reported too. Kept when the thread already has one.
-void ensureAlternateStack() {
+void EnsureAlternateStack() {
     stack_t current{};
     if (::sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
     static char memory[64 * 1024];
@@ -119,9 +119,9 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(
     std::lock_guard lock(g_installMutex);
     const LPTOP_LEVEL_EXCEPTION_FILTER previous = g_filter;
     if (lpTopLevelExceptionFilter && !previous) {
-        ensureAlternateStack();
+        EnsureAlternateStack();
         struct sigaction action {};
-        action.sa_sigaction = onCrash;
+        action.sa_sigaction = OnCrash;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i].number, &action, &g_previous[i]);

@@ -21,13 +21,13 @@ struct GlobalBlock {
 };
 
 // Clear of the ids of the other handle kinds, so a handle of the wrong kind finds nothing.
-HandleTable<GlobalBlock>& blocks() {
+HandleTable<GlobalBlock>& Blocks() {
     static HandleTable<GlobalBlock> table(0x40000000u);
     return table;
 }
 
-std::shared_ptr<GlobalBlock> find(HGLOBAL hMem) {
-    auto block = blocks().get(hMem);
+std::shared_ptr<GlobalBlock> FindBlock(HGLOBAL hMem) {
+    auto block = Blocks().get(hMem);
     if (!block) SetLastError(ERROR_INVALID_HANDLE);
     return block;
 }
@@ -46,18 +46,18 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    return blocks().add(std::make_shared<GlobalBlock>(memory, dwBytes, (uFlags & GMEM_MOVEABLE) != 0));
+    return Blocks().add(std::make_shared<GlobalBlock>(memory, dwBytes, (uFlags & GMEM_MOVEABLE) != 0));
 }
 
 LPVOID GlobalLock(HGLOBAL hMem) {
-    const auto block = find(hMem);
+    const auto block = FindBlock(hMem);
     if (!block) return nullptr;
     if (block->moveable) ++block->locks;
     return block->memory;
 }
 
 BOOL GlobalUnlock(HGLOBAL hMem) {
-    const auto block = find(hMem);
+    const auto block = FindBlock(hMem);
     if (!block) return FALSE;
     int locks = block->locks.load();
     do {
@@ -71,7 +71,7 @@ BOOL GlobalUnlock(HGLOBAL hMem) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL hMem) {
-    if (!blocks().remove(hMem)) {
+    if (!Blocks().remove(hMem)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return hMem;
     }
@@ -79,7 +79,7 @@ HGLOBAL GlobalFree(HGLOBAL hMem) {
 }
 
 SIZE_T GlobalSize(HGLOBAL hMem) {
-    const auto block = find(hMem);
+    const auto block = FindBlock(hMem);
     return block ? block->size : 0;
 }
 

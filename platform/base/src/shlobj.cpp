@@ -11,14 +11,14 @@
 
 namespace {
 
-bool isFolder(const std::string& path) {
+bool IsFolder(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // "$HOME/Documents" and "${HOME}/Documents" become the home's folder; only absolute results
 // count.
-std::string expandHome(std::string value) {
+std::string ExpandHome(std::string value) {
     for (const char* variable : {"${HOME}", "$HOME"}) {
         const std::string name = variable;
         if (value.rfind(name, 0) == 0) {
@@ -30,7 +30,7 @@ std::string expandHome(std::string value) {
 }
 
 // The value of XDG_DOCUMENTS_DIR in user-dirs.dirs: lines of the form NAME="value".
-std::string documentsFromUserDirs() {
+std::string DocumentsFromUserDirs() {
     const auto text = px::readFile(px::UserConfigHome() + "/user-dirs.dirs");
     if (!text) return {};
     const std::string key = "XDG_DOCUMENTS_DIR=";
@@ -46,25 +46,25 @@ std::string documentsFromUserDirs() {
         while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
-        return expandHome(value);
+        return ExpandHome(value);
     }
     return {};
 }
 
 // The documents folder as configured, native; empty when nothing names one.
-std::string configuredDocumentsFolder() {
-    if (const char* value = std::getenv("XDG_DOCUMENTS_DIR"); value && *value) return expandHome(value);
-    return documentsFromUserDirs();
+std::string ConfiguredDocumentsFolder() {
+    if (const char* value = std::getenv("XDG_DOCUMENTS_DIR"); value && *value) return ExpandHome(value);
+    return DocumentsFromUserDirs();
 }
 
 }  // namespace
 
 HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {
     if (!pszPath || (csidl & ~CSIDL_FLAG_CREATE) != CSIDL_PERSONAL) return E_INVALIDARG;
-    const std::string documents = configuredDocumentsFolder();
-    if (!documents.empty() && !isFolder(documents) && (csidl & CSIDL_FLAG_CREATE))
+    const std::string documents = ConfiguredDocumentsFolder();
+    if (!documents.empty() && !IsFolder(documents) && (csidl & CSIDL_FLAG_CREATE))
         px::makeDirectories(documents);
-    std::wstring path = isFolder(documents) ? px::windowsPath(documents) : std::wstring();
+    std::wstring path = IsFolder(documents) ? px::windowsPath(documents) : std::wstring();
     if (path.empty()) path = px::windowsPath(px::UserHome());
     if (path.empty() || path.size() >= MAX_PATH) return E_FAIL;
     std::copy(path.begin(), path.end(), pszPath);

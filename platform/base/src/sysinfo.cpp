@@ -14,25 +14,25 @@ namespace {
 
 constexpr uint64_t kFileTimeUnitsPerSecond = 10000000;
 
-bool isSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; }
+bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; }
 
 // The unsigned decimal numbers of a line, in order; stops at the first word that is not one.
-std::vector<uint64_t> numbersOf(std::string_view line) {
+std::vector<uint64_t> NumbersOf(std::string_view line) {
     std::vector<uint64_t> numbers;
     size_t i = 0;
     while (true) {
-        while (i < line.size() && isSpace(line[i])) ++i;
+        while (i < line.size() && IsSpace(line[i])) ++i;
         if (i == line.size()) break;
         uint64_t value = 0;
         const auto [end, error] = std::from_chars(line.data() + i, line.data() + line.size(), value);
-        if (error != std::errc() || (end != line.data() + line.size() && !isSpace(*end))) break;
+        if (error != std::errc() || (end != line.data() + line.size() && !IsSpace(*end))) break;
         numbers.push_back(value);
         i = static_cast<size_t>(end - line.data());
     }
     return numbers;
 }
 
-std::vector<std::string_view> linesOf(std::string_view text) {
+std::vector<std::string_view> LinesOf(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -44,23 +44,23 @@ std::vector<std::string_view> linesOf(std::string_view text) {
 }
 
 // A whole positive number in a /sys attribute; nullopt for anything else ("-1", an error).
-std::optional<uint64_t> readPositive(const std::string& path) {
+std::optional<uint64_t> ReadPositive(const std::string& path) {
     const auto text = px::readFile(path);
     if (!text) return std::nullopt;
-    const std::vector<uint64_t> numbers = numbersOf(std::string_view(*text).substr(0, text->find('\n')));
+    const std::vector<uint64_t> numbers = NumbersOf(std::string_view(*text).substr(0, text->find('\n')));
     if (numbers.size() != 1 || numbers[0] == 0) return std::nullopt;
     return numbers[0];
 }
 
 // A name that stays one component below /sys/class/net.
-bool isPlainName(std::string_view name) {
+bool IsPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
 }
 
-DWORD low32(uint64_t value) { return static_cast<DWORD>(value & 0xFFFFFFFFu); }
+DWORD Low32(uint64_t value) { return static_cast<DWORD>(value & 0xFFFFFFFFu); }
 
-FILETIME fileTimeOf(uint64_t value) { return FILETIME{low32(value), static_cast<DWORD>(value >> 32)}; }
+FILETIME FileTimeOf(uint64_t value) { return FILETIME{Low32(value), static_cast<DWORD>(value >> 32)}; }
 
 }  // namespace
 
@@ -69,11 +69,11 @@ namespace px {
 std::optional<SystemTimes> ParseProcStat(std::string_view text, long ticksPerSecond) {
     if (ticksPerSecond <= 0 || static_cast<uint64_t>(ticksPerSecond) > kFileTimeUnitsPerSecond)
         return std::nullopt;
-    for (std::string_view line : linesOf(text)) {
-        if (line.size() < 4 || line.substr(0, 3) != "cpu" || !isSpace(line[3])) continue;
+    for (std::string_view line : LinesOf(text)) {
+        if (line.size() < 4 || line.substr(0, 3) != "cpu" || !IsSpace(line[3])) continue;
         // user nice system idle iowait irq softirq steal guest guest_nice; kernels before 2.6
         // give the first four only.
-        std::vector<uint64_t> ticks = numbersOf(line.substr(3));
+        std::vector<uint64_t> ticks = NumbersOf(line.substr(3));
         if (ticks.size() < 4) return std::nullopt;
         ticks.resize(std::max<size_t>(ticks.size(), 7), 0);
         const auto units = [&](uint64_t count) {
@@ -92,7 +92,7 @@ std::optional<SystemTimes> ParseProcStat(std::string_view text, long ticksPerSec
 }
 
 std::optional<std::vector<NetDevCounters>> ParseNetDev(std::string_view text) {
-    const std::vector<std::string_view> lines = linesOf(text);
+    const std::vector<std::string_view> lines = LinesOf(text);
     if (lines.size() < 2 || lines[0].find('|') == std::string_view::npos ||
         lines[1].find('|') == std::string_view::npos)
         return std::nullopt;
@@ -102,8 +102,8 @@ std::optional<std::vector<NetDevCounters>> ParseNetDev(std::string_view text) {
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         std::string_view name = line.substr(0, colon);
-        while (!name.empty() && isSpace(name.front())) name.remove_prefix(1);
-        const std::vector<uint64_t> fields = numbersOf(line.substr(colon + 1));
+        while (!name.empty() && IsSpace(name.front())) name.remove_prefix(1);
+        const std::vector<uint64_t> fields = NumbersOf(line.substr(colon + 1));
         if (name.empty() || fields.size() < 12) continue;
         NetDevCounters device;
         device.name = std::string(name);
@@ -133,26 +133,26 @@ std::optional<std::vector<MIB_IFROW>> ReadInterfaceRows(const std::string& root)
     if (!devices) return std::nullopt;
     std::vector<MIB_IFROW> rows;
     for (const NetDevCounters& device : *devices) {
-        if (!isPlainName(device.name)) continue;
+        if (!IsPlainName(device.name)) continue;
         const std::string folder = root + "/sys/class/net/" + device.name;
         // Older kernels report an unknown speed as (unsigned) -1.
-        const auto megabits = readPositive(folder + "/speed");
+        const auto megabits = ReadPositive(folder + "/speed");
         if (!megabits || *megabits >= 0xFFFFFFFFu) continue;
         MIB_IFROW row;
         const std::wstring wide = fromUtf8(device.name);
         std::copy_n(wide.begin(), std::min<size_t>(wide.size(), MAX_INTERFACE_NAME_LEN - 1), row.wszName);
         row.dwDescrLen = static_cast<DWORD>(std::min<size_t>(device.name.size(), MAXLEN_IFDESCR - 1));
         std::memcpy(row.bDescr, device.name.data(), row.dwDescrLen);
-        row.dwIndex = static_cast<DWORD>(readPositive(folder + "/ifindex").value_or(0));
-        row.dwSpeed = *megabits > 0xFFFFFFFFu / 1000000 ? 0xFFFFFFFFu : low32(*megabits * 1000000);
-        row.dwInOctets = low32(device.inOctets);
-        row.dwInUcastPkts = low32(device.inPackets);
-        row.dwInErrors = low32(device.inErrors);
-        row.dwInDiscards = low32(device.inDrops);
-        row.dwOutOctets = low32(device.outOctets);
-        row.dwOutUcastPkts = low32(device.outPackets);
-        row.dwOutErrors = low32(device.outErrors);
-        row.dwOutDiscards = low32(device.outDrops);
+        row.dwIndex = static_cast<DWORD>(ReadPositive(folder + "/ifindex").value_or(0));
+        row.dwSpeed = *megabits > 0xFFFFFFFFu / 1000000 ? 0xFFFFFFFFu : Low32(*megabits * 1000000);
+        row.dwInOctets = Low32(device.inOctets);
+        row.dwInUcastPkts = Low32(device.inPackets);
+        row.dwInErrors = Low32(device.inErrors);
+        row.dwInDiscards = Low32(device.inDrops);
+        row.dwOutOctets = Low32(device.outOctets);
+        row.dwOutUcastPkts = Low32(device.outPackets);
+        row.dwOutErrors = Low32(device.outErrors);
+        row.dwOutDiscards = Low32(device.outDrops);
         rows.push_back(row);
     }
     return rows;
@@ -166,9 +166,9 @@ BOOL GetSystemTimes(LPFILETIME lpIdleTime, LPFILETIME lpKernelTime, LPFILETIME l
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
-    if (lpIdleTime) *lpIdleTime = fileTimeOf(times->idle);
-    if (lpKernelTime) *lpKernelTime = fileTimeOf(times->kernel);
-    if (lpUserTime) *lpUserTime = fileTimeOf(times->user);
+    if (lpIdleTime) *lpIdleTime = FileTimeOf(times->idle);
+    if (lpKernelTime) *lpKernelTime = FileTimeOf(times->kernel);
+    if (lpUserTime) *lpUserTime = FileTimeOf(times->user);
     return TRUE;
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr WORD kHighestVersion = MAKEWORD(2, 2);
 constexpr size_t kMaxNameLength = 255;
 
-std::vector<DWORD> systemResolver(const std::string& name) {
+std::vector<DWORD> SystemResolver(const std::string& name) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -34,24 +34,24 @@ std::vector<DWORD> systemResolver(const std::string& name) {
 // One running lookup; signalled when its worker has the answer.
 class Lookup final : public px::Waitable {
 public:
-    bool isSignalled() const override { return m_done; }
+    bool isSignalled() const override { return done_; }
 
-    void finish(std::vector<DWORD> addresses) {
+    void Finish(std::vector<DWORD> addresses) {
         std::lock_guard lock(px::kernelLock());
-        m_addresses = std::move(addresses);
-        m_done = true;
+        addresses_ = std::move(addresses);
+        done_ = true;
         wakeWaiters();
     }
     // Read once the lookup is signalled.
-    std::optional<DWORD> firstAddress() const {
+    std::optional<DWORD> FirstAddress() const {
         std::lock_guard lock(px::kernelLock());
-        if (m_addresses.empty()) return std::nullopt;
-        return m_addresses.front();
+        if (addresses_.empty()) return std::nullopt;
+        return addresses_.front();
     }
 
 private:
-    bool m_done = false;
-    std::vector<DWORD> m_addresses;
+    bool done_ = false;
+    std::vector<DWORD> addresses_;
 };
 
 // Never destroyed: workers whose lookups outlived their callers may still finish while the
@@ -62,30 +62,30 @@ struct Lookups {
     px::HostResolver resolver;
 };
 
-Lookups& lookups() {
+Lookups& LookupState() {
     static Lookups* state = new Lookups;
     return *state;
 }
 
 // The running lookup of the name, started when there is none; null when too many are pending.
-std::shared_ptr<Lookup> lookupOf(const std::string& name) {
-    Lookups& state = lookups();
+std::shared_ptr<Lookup> LookupOf(const std::string& name) {
+    Lookups& state = LookupState();
     std::lock_guard lock(state.mutex);
     if (const auto found = state.pending.find(name); found != state.pending.end()) return found->second;
     if (state.pending.size() >= px::kMaxPendingLookups) return nullptr;
     auto lookup = std::make_shared<Lookup>();
     state.pending.emplace(name, lookup);
-    px::HostResolver resolver = state.resolver ? state.resolver : systemResolver;
+    px::HostResolver resolver = state.resolver ? state.resolver : SystemResolver;
     std::thread([name, lookup, resolver = std::move(resolver)] {
         std::vector<DWORD> addresses = resolver(name);
         {
-            Lookups& state = lookups();
+            Lookups& state = LookupState();
             std::lock_guard lock(state.mutex);
             if (const auto found = state.pending.find(name);
                 found != state.pending.end() && found->second == lookup)
                 state.pending.erase(found);
         }
-        lookup->finish(std::move(addresses));
+        lookup->Finish(std::move(addresses));
     }).detach();
     return lookup;
 }
@@ -116,20 +116,20 @@ std::optional<DWORD> ResolveHost(const char* name, DWORD timeoutMs) {
     if (length == 0 || length > kMaxNameLength) return std::nullopt;
     in_addr numeric{};
     if (::inet_pton(AF_INET, name, &numeric) == 1) return ntohl(numeric.s_addr);
-    const std::shared_ptr<Lookup> lookup = lookupOf(name);
+    const std::shared_ptr<Lookup> lookup = LookupOf(name);
     if (!lookup) return std::nullopt;
     if (waitForObjects({lookup}, false, timeoutMs, clock()) != WAIT_OBJECT_0) return std::nullopt;
-    return lookup->firstAddress();
+    return lookup->FirstAddress();
 }
 
 void SetHostResolver(HostResolver resolver) {
-    Lookups& state = lookups();
+    Lookups& state = LookupState();
     std::lock_guard lock(state.mutex);
     state.resolver = std::move(resolver);
 }
 
 size_t PendingHostLookups() {
-    Lookups& state = lookups();
+    Lookups& state = LookupState();
     std::lock_guard lock(state.mutex);
     return state.pending.size();
 }

@@ -14,12 +14,12 @@ namespace {
 
 using Words = std::vector<std::wstring>;
 
-Words argvOf(const wchar_t* commandLine) {
+Words ArgvOf(const wchar_t* commandLine) {
     int count = -1;
     LPWSTR* argv = CommandLineToArgvW(commandLine, &count);
     EXPECT_NE(argv, nullptr);
     if (!argv) return {};
-    const Words words(argv, argv + count);
+    Words words(argv, argv + count);
     EXPECT_EQ(argv[count], nullptr);
     EXPECT_EQ(LocalFree(argv), nullptr);
     return words;
@@ -32,7 +32,7 @@ struct SplitCase {
 
 class Splitting : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(Splitting, FollowsTheCRuntimeRules) { EXPECT_EQ(argvOf(GetParam().commandLine), GetParam().words); }
+TEST_P(Splitting, FollowsTheCRuntimeRules) { EXPECT_EQ(ArgvOf(GetParam().commandLine), GetParam().words); }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, Splitting,
@@ -67,7 +67,7 @@ TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
         for (const std::wstring& arg : args) line += L" " + px::QuoteArgument(arg);
         Words expected{L"C:\\Brindle.exe"};
         expected.insert(expected.end(), args.begin(), args.end());
-        EXPECT_EQ(argvOf(line.c_str()), expected) << px::toUtf8(line);
+        EXPECT_EQ(ArgvOf(line.c_str()), expected) << px::toUtf8(line);
     }
     // Only what needs quotes is quoted: a plain argument reads as written.
     EXPECT_EQ(px::QuoteArgument(L"C:\\a\\b.h265"), L"C:\\a\\b.h265");
@@ -86,14 +86,14 @@ TEST(CommandLine, TheProcessCommandLineQuotesTheProgramAndKeepsTheArguments) {
 
     const std::wstring line = GetCommandLineW();
     EXPECT_EQ(line.rfind(L"\"" + std::wstring(module) + L"\"", 0), 0u) << px::toUtf8(line);
-    EXPECT_EQ(argvOf(line.c_str()), expected);
+    EXPECT_EQ(ArgvOf(line.c_str()), expected);
     EXPECT_EQ(GetCommandLineW(), GetCommandLineW());  // one text for the process
 }
 
 TEST(CommandLine, EmptyTextGivesTheProgramAndMissingCountFails) {
     wchar_t module[MAX_PATH];
     GetModuleFileNameW(0, module, MAX_PATH);
-    EXPECT_EQ(argvOf(L""), Words{module});
+    EXPECT_EQ(ArgvOf(L""), Words{module});
     EXPECT_EQ(CommandLineToArgvW(L"a b", nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }

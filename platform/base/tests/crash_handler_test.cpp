@@ -14,7 +14,7 @@
 
 namespace {
 
-LONG endSilently(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+LONG EndSilently(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
 
 struct Crash {
     int signal;
@@ -24,7 +24,7 @@ struct Crash {
 
 // Runs `crash` in a child whose crash line goes into a pipe; the line and how the child ended.
 template <typename Body>
-Crash runChild(Body crash) {
+Crash RunChild(Body crash) {
     int pipeFds[2];
     EXPECT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();
@@ -57,8 +57,8 @@ TEST(CrashHandler, WritesOneLineThenEndsByTheSignal) {
         {SIGABRT, R"(Crash: signal 6 \(SIGABRT\))"},
     };
     for (const auto& c : cases) {
-        const Crash crash = runChild([&](int fd) {
-            SetUnhandledExceptionFilter(endSilently);
+        const Crash crash = RunChild([&](int fd) {
+            SetUnhandledExceptionFilter(EndSilently);
             px::SetCrashLogFile(fd);
             ::raise(c.signal);
         });
@@ -72,8 +72,8 @@ TEST(CrashHandler, WritesOneLineThenEndsByTheSignal) {
 TEST(CrashHandler, AFaultNamesItsAddress) {
     void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(page, MAP_FAILED);
-    const Crash crash = runChild([&](int fd) {
-        SetUnhandledExceptionFilter(endSilently);
+    const Crash crash = RunChild([&](int fd) {
+        SetUnhandledExceptionFilter(EndSilently);
         px::SetCrashLogFile(fd);
         (void)*static_cast<volatile char*>(page);
     });
@@ -86,7 +86,7 @@ TEST(CrashHandler, AFaultNamesItsAddress) {
 
 TEST(CrashHandler, RemovingTheFilterRestoresTheHandlersBefore) {
     static int reportFd = -1;
-    const Crash crash = runChild([](int fd) {
+    const Crash crash = RunChild([](int fd) {
         reportFd = fd;
         struct sigaction own {};
         own.sa_handler = [](int) {
@@ -94,7 +94,7 @@ TEST(CrashHandler, RemovingTheFilterRestoresTheHandlersBefore) {
             ::_exit(42);
         };
         ::sigaction(SIGSEGV, &own, nullptr);
-        SetUnhandledExceptionFilter(endSilently);
+        SetUnhandledExceptionFilter(EndSilently);
         SetUnhandledExceptionFilter(nullptr);
         px::SetCrashLogFile(fd);
         ::raise(SIGSEGV);
@@ -103,8 +103,8 @@ TEST(CrashHandler, RemovingTheFilterRestoresTheHandlersBefore) {
     EXPECT_TRUE(WIFEXITED(crash.status) && WEXITSTATUS(crash.status) == 42);
 
     // Each call hands back the filter it replaces.
-    EXPECT_EQ(SetUnhandledExceptionFilter(endSilently), nullptr);
-    EXPECT_EQ(SetUnhandledExceptionFilter(nullptr), endSilently);
+    EXPECT_EQ(SetUnhandledExceptionFilter(EndSilently), nullptr);
+    EXPECT_EQ(SetUnhandledExceptionFilter(nullptr), EndSilently);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ protected:
         program = tree.useAsProgramFolder();
     }
 
-    std::wstring documents(int csidl = CSIDL_PERSONAL) {
+    std::wstring Documents(int csidl = CSIDL_PERSONAL) {
         wchar_t path[MAX_PATH] = L"untouched";
         const HRESULT result = SHGetFolderPathW(0, csidl, 0, SHGFP_TYPE_CURRENT, path);
         return result == S_OK ? std::wstring(path) : L"error " + std::to_wstring(result);
@@ -83,30 +83,30 @@ TEST_F(ShellPaths, WindowsPathResolvesWhatExistsAndRefusesTheRest) {
 
 TEST_F(ShellPaths, DocumentsFolderLiesOnTheHomeDrive) {
     // Nothing names a documents folder: the home itself.
-    EXPECT_EQ(documents(), L"H:\\");
+    EXPECT_EQ(Documents(), L"H:\\");
 
     // The desktop's user-dirs.dirs, "$HOME" expanded; a folder that is missing does not count
     // unless the caller asks for it to be made.
     tree.write("config/user-dirs.dirs",
                "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
-    EXPECT_EQ(documents(), L"H:\\");
-    EXPECT_EQ(documents(CSIDL_PERSONAL | CSIDL_FLAG_CREATE), L"H:\\Dokumente");
+    EXPECT_EQ(Documents(), L"H:\\");
+    EXPECT_EQ(Documents(CSIDL_PERSONAL | CSIDL_FLAG_CREATE), L"H:\\Dokumente");
     EXPECT_TRUE(fs::is_directory(tree / "home/Dokumente"));
-    EXPECT_EQ(documents(), L"H:\\Dokumente");
+    EXPECT_EQ(Documents(), L"H:\\Dokumente");
 
     {
         // The environment wins over the file.
         fs::create_directories(tree / "home/Papers");
         px::test::ScopedEnv documentsDir("XDG_DOCUMENTS_DIR", (tree / "home/Papers").string());
-        EXPECT_EQ(documents(), L"H:\\Papers");
+        EXPECT_EQ(Documents(), L"H:\\Papers");
     }
-    EXPECT_EQ(documents(0x0010 /* CSIDL_DESKTOPDIRECTORY */), L"error " + std::to_wstring(E_INVALIDARG));
+    EXPECT_EQ(Documents(0x0010 /* CSIDL_DESKTOPDIRECTORY */), L"error " + std::to_wstring(E_INVALIDARG));
 
     // Without a home drive nothing can be named.
     tree.write("program/Data/volumes.ini", "[Volumes]\nH=\n");
     px::setProgramFolder(program.string());
-    EXPECT_EQ(documents(), L"error " + std::to_wstring(E_FAIL));
+    EXPECT_EQ(Documents(), L"error " + std::to_wstring(E_FAIL));
 }
 
 }  // namespace

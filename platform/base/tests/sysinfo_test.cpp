@@ -18,11 +18,11 @@ constexpr const char* kNetDevHeader =
 class SampleSystem : public ::testing::Test {
 protected:
     // An interface of /sys/class/net: a speed file unless `speed` is null, and its index.
-    void addInterface(const std::string& name, const char* speed, int index) {
+    void AddInterface(const std::string& name, const char* speed, int index) {
         if (speed) tree.write("sys/class/net/" + name + "/speed", std::string(speed) + "\n");
         tree.write("sys/class/net/" + name + "/ifindex", std::to_string(index) + "\n");
     }
-    std::string root() const { return tree.root().string(); }
+    std::string Root() const { return tree.root().string(); }
 
     px::test::TempTree tree;
 };
@@ -36,14 +36,14 @@ TEST_F(SampleSystem, SystemTimesCountIdleInsideKernelTime) {
     EXPECT_EQ(times->idle, (400u + 5) * 100000);
     EXPECT_EQ(times->kernel, (30u + 6 + 7 + 400 + 5) * 100000);
     EXPECT_EQ(times->user, (100u + 20) * 100000);
-    EXPECT_TRUE(px::ReadSystemTimes(root()));
+    EXPECT_TRUE(px::ReadSystemTimes(Root()));
 
     // Kernels before 2.6 give four numbers; a missing or garbled cpu line is no answer.
     EXPECT_EQ(px::ParseProcStat("cpu 1 2 3 4\n", 100)->kernel, (3u + 4) * 100000);
     EXPECT_FALSE(px::ParseProcStat("cpu0 1 2 3 4\n", 100));
     EXPECT_FALSE(px::ParseProcStat("cpu 1 2 x 4\n", 100));
     EXPECT_FALSE(px::ParseProcStat("cpu 1 2 3 4\n", 0));
-    EXPECT_FALSE(px::ReadSystemTimes(root() + "/missing"));
+    EXPECT_FALSE(px::ReadSystemTimes(Root() + "/missing"));
 }
 
 TEST_F(SampleSystem, InterfacesWithoutASpeedAreLeftOutAndCountersWrapAt32Bits) {
@@ -58,14 +58,14 @@ TEST_F(SampleSystem, InterfacesWithoutASpeedAreLeftOutAndCountersWrapAt32Bits) {
                    "  fast: 1 1 0 0 0 0 0 0 1 1 0 0 0 0 0 0\n"
                    "garbage line without a colon\n"
                    "  short: 1 2 3\n");
-    addInterface("lo", nullptr, 1);  // the kernel refuses to read its speed
-    addInterface("eth0", "1000", 4);
-    addInterface("ifb0", "-1", 2);
-    addInterface("wlan0", "54", 3);
-    addInterface("veth", "4294967295", 5);  // older kernels' "unknown"
-    addInterface("fast", "100000", 6);      // 100 Gbit/s does not fit 32 bits
+    AddInterface("lo", nullptr, 1);  // the kernel refuses to read its speed
+    AddInterface("eth0", "1000", 4);
+    AddInterface("ifb0", "-1", 2);
+    AddInterface("wlan0", "54", 3);
+    AddInterface("veth", "4294967295", 5);  // older kernels' "unknown"
+    AddInterface("fast", "100000", 6);      // 100 Gbit/s does not fit 32 bits
 
-    const auto rows = px::ReadInterfaceRows(root());
+    const auto rows = px::ReadInterfaceRows(Root());
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 3u);
     const MIB_IFROW& eth0 = (*rows)[0];
@@ -89,7 +89,7 @@ TEST_F(SampleSystem, InterfacesWithoutASpeedAreLeftOutAndCountersWrapAt32Bits) {
     EXPECT_EQ((*rows)[2].dwSpeed, 0xFFFFFFFFu);
 
     EXPECT_FALSE(px::ParseNetDev("eth0: 1 2 3\n"));  // not the file it should be
-    EXPECT_FALSE(px::ReadInterfaceRows(root() + "/missing"));
+    EXPECT_FALSE(px::ReadInterfaceRows(Root() + "/missing"));
 }
 
 TEST(LiveSystem, TablesAskForTheirSizeFirst) {

@@ -17,39 +17,39 @@ namespace {
 // A resolver that answers only when the test lets it.
 class HeldResolver {
 public:
-    std::vector<DWORD> resolve(const std::string& name) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_released; });
+    std::vector<DWORD> Resolve(const std::string& name) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return released_; });
         return name == "camera.example" ? std::vector<DWORD>{0xC0A80102, 0x0A000001} : std::vector<DWORD>{};
     }
-    void release() {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_released = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
 };
 
 class Resolution : public ::testing::Test {
 protected:
     void SetUp() override {
         px::SetHostResolver(
-            [resolver = resolver](const std::string& name) { return resolver->resolve(name); });
+            [resolver = resolver](const std::string& name) { return resolver->Resolve(name); });
     }
     // Every lookup of the test ends before the next test.
     void TearDown() override {
-        resolver->release();
+        resolver->Release();
         for (const std::string& name : names) px::ResolveHost(name.c_str(), INFINITE);
         EXPECT_EQ(px::PendingHostLookups(), 0u);
         px::SetHostResolver({});
     }
 
     // ResolveHost on another thread, waited for once it has reached its deadline.
-    std::optional<DWORD> resolveAndTimeOut(const char* name) {
+    std::optional<DWORD> ResolveAndTimeOut(const char* name) {
         std::optional<DWORD> result = 0;
         std::thread caller([&] { result = px::ResolveHost(name, 3000); });
         clock.waitForTimedWaiters(1);
@@ -67,14 +67,14 @@ protected:
 };
 
 TEST_F(Resolution, ANameServerThatNeverAnswersCostsTheDeadlineOnly) {
-    EXPECT_EQ(resolveAndTimeOut("camera.example"), std::nullopt);
+    EXPECT_EQ(ResolveAndTimeOut("camera.example"), std::nullopt);
     // The lookup still runs; asking again joins it instead of starting another.
     EXPECT_EQ(px::PendingHostLookups(), 1u);
-    EXPECT_EQ(resolveAndTimeOut("camera.example"), std::nullopt);
+    EXPECT_EQ(ResolveAndTimeOut("camera.example"), std::nullopt);
     EXPECT_EQ(px::PendingHostLookups(), 1u);
 
     // Once the answer comes, the first address is given, first number in the top byte.
-    resolver->release();
+    resolver->Release();
     EXPECT_EQ(px::ResolveHost("camera.example", INFINITE), 0xC0A80102u);
     EXPECT_EQ(px::ResolveHost("unknown.example", INFINITE), std::nullopt);
 }

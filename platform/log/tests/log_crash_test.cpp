@@ -15,7 +15,7 @@
 
 namespace {
 
-LONG endSilently(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+LONG EndSilently(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
 
 TEST(LogCrash, TheCrashLineFollowsTheLoggedLines) {
     px::test::TempTree tree;
@@ -24,7 +24,7 @@ TEST(LogCrash, TheCrashLineFollowsTheLoggedLines) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::prctl(PR_SET_DUMPABLE, 0);
-        SetUnhandledExceptionFilter(endSilently);
+        SetUnhandledExceptionFilter(EndSilently);
         StartUpLog("C:\\Log");
         Log("System Login");
         ::raise(SIGSEGV);

@@ -34,9 +34,9 @@ class CArray : public CObject {
 public:
     CArray() = default;
 
-    INT_PTR GetSize() const { return static_cast<INT_PTR>(m_items.size()); }
+    INT_PTR GetSize() const { return static_cast<INT_PTR>(items_.size()); }
     INT_PTR GetCount() const { return GetSize(); }
-    BOOL IsEmpty() const { return m_items.empty(); }
+    BOOL IsEmpty() const { return items_.empty(); }
     INT_PTR GetUpperBound() const { return GetSize() - 1; }
 
     // Grows with value-initialised elements or cuts; nGrowBy is a memory hint the standard
@@ -44,40 +44,40 @@ public:
     void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1) {
         (void)nGrowBy;
         if (nNewSize < 0) px::ThrowCollectionMisuse("CArray::SetSize: negative size");
-        m_items.resize(static_cast<size_t>(nNewSize));
+        items_.resize(static_cast<size_t>(nNewSize));
     }
-    void FreeExtra() { m_items.shrink_to_fit(); }
-    void RemoveAll() { m_items.clear(); }
+    void FreeExtra() { items_.shrink_to_fit(); }
+    void RemoveAll() { items_.clear(); }
 
-    const TYPE& GetAt(INT_PTR nIndex) const { return m_items[checked(nIndex)]; }
-    TYPE& GetAt(INT_PTR nIndex) { return m_items[checked(nIndex)]; }
-    void SetAt(INT_PTR nIndex, ARG_TYPE newElement) { m_items[checked(nIndex)] = newElement; }
+    const TYPE& GetAt(INT_PTR nIndex) const { return items_[Checked(nIndex)]; }
+    TYPE& GetAt(INT_PTR nIndex) { return items_[Checked(nIndex)]; }
+    void SetAt(INT_PTR nIndex, ARG_TYPE newElement) { items_[Checked(nIndex)] = newElement; }
     const TYPE& ElementAt(INT_PTR nIndex) const { return GetAt(nIndex); }
     TYPE& ElementAt(INT_PTR nIndex) { return GetAt(nIndex); }
     const TYPE& operator[](INT_PTR nIndex) const { return GetAt(nIndex); }
     TYPE& operator[](INT_PTR nIndex) { return GetAt(nIndex); }
-    const TYPE* GetData() const { return m_items.empty() ? nullptr : m_items.data(); }
-    TYPE* GetData() { return m_items.empty() ? nullptr : m_items.data(); }
+    const TYPE* GetData() const { return items_.empty() ? nullptr : items_.data(); }
+    TYPE* GetData() { return items_.empty() ? nullptr : items_.data(); }
 
     void SetAtGrow(INT_PTR nIndex, ARG_TYPE newElement) {
         if (nIndex < 0) px::ThrowCollectionMisuse("CArray::SetAtGrow: negative index");
         TYPE value(newElement);  // may be an element of this array, which growing moves
-        if (nIndex >= GetSize()) m_items.resize(static_cast<size_t>(nIndex) + 1);
-        m_items[static_cast<size_t>(nIndex)] = std::move(value);
+        if (nIndex >= GetSize()) items_.resize(static_cast<size_t>(nIndex) + 1);
+        items_[static_cast<size_t>(nIndex)] = std::move(value);
     }
     // The new element's index.
     INT_PTR Add(ARG_TYPE newElement) {
-        m_items.push_back(newElement);
+        items_.push_back(newElement);
         return GetUpperBound();
     }
     // The index of the first appended element.
     INT_PTR Append(const CArray& src) {
         const INT_PTR first = GetSize();
-        m_items.insert(m_items.end(), src.m_items.begin(), src.m_items.end());
+        items_.insert(items_.end(), src.items_.begin(), src.items_.end());
         return first;
     }
     void Copy(const CArray& src) {
-        if (&src != this) m_items = src.m_items;
+        if (&src != this) items_ = src.items_;
     }
 
     // nCount copies of newElement at nIndex; beyond the end, the gap is filled with
@@ -85,28 +85,28 @@ public:
     void InsertAt(INT_PTR nIndex, ARG_TYPE newElement, INT_PTR nCount = 1) {
         if (nIndex < 0 || nCount < 0) px::ThrowCollectionMisuse("CArray::InsertAt: negative index or count");
         TYPE value(newElement);
-        if (nIndex > GetSize()) m_items.resize(static_cast<size_t>(nIndex));
-        m_items.insert(m_items.begin() + nIndex, static_cast<size_t>(nCount), value);
+        if (nIndex > GetSize()) items_.resize(static_cast<size_t>(nIndex));
+        items_.insert(items_.begin() + nIndex, static_cast<size_t>(nCount), value);
     }
     void InsertAt(INT_PTR nStartIndex, CArray* pNewArray) {
         if (nStartIndex < 0 || !pNewArray) px::ThrowCollectionMisuse("CArray::InsertAt: bad index or array");
-        const std::vector<TYPE> items = pNewArray->m_items;  // may be this array
-        if (nStartIndex > GetSize()) m_items.resize(static_cast<size_t>(nStartIndex));
-        m_items.insert(m_items.begin() + nStartIndex, items.begin(), items.end());
+        const std::vector<TYPE> items = pNewArray->items_;  // may be this array
+        if (nStartIndex > GetSize()) items_.resize(static_cast<size_t>(nStartIndex));
+        items_.insert(items_.begin() + nStartIndex, items.begin(), items.end());
     }
     void RemoveAt(INT_PTR nIndex, INT_PTR nCount = 1) {
         if (nIndex < 0 || nCount < 0 || nIndex + nCount > GetSize())
             px::ThrowCollectionMisuse("CArray::RemoveAt: range outside the array");
-        m_items.erase(m_items.begin() + nIndex, m_items.begin() + nIndex + nCount);
+        items_.erase(items_.begin() + nIndex, items_.begin() + nIndex + nCount);
     }
 
 private:
-    size_t checked(INT_PTR nIndex) const {
+    size_t Checked(INT_PTR nIndex) const {
         if (nIndex < 0 || nIndex >= GetSize()) px::ThrowCollectionMisuse("CArray: index outside the array");
         return static_cast<size_t>(nIndex);
     }
 
-    std::vector<TYPE> m_items;
+    std::vector<TYPE> items_;
 };
 
 class CPtrArray : public CArray<void*, void*> {
@@ -126,9 +126,9 @@ public:
     explicit CPtrList(INT_PTR nBlockSize = 10);
     ~CPtrList() override;
 
-    INT_PTR GetCount() const { return m_count; }
-    INT_PTR GetSize() const { return m_count; }
-    BOOL IsEmpty() const { return m_count == 0; }
+    INT_PTR GetCount() const { return count_; }
+    INT_PTR GetSize() const { return count_; }
+    BOOL IsEmpty() const { return count_ == 0; }
 
     void*& GetHead();
     const void* GetHead() const;
@@ -167,12 +167,12 @@ public:
 
 private:
     struct Node;
-    static Node* nodeOf(POSITION position);
-    Node* link(Node* before, Node* after, void* data);
+    static Node* NodeOf(POSITION position);
+    Node* Link(Node* before, Node* after, void* data);
 
-    Node* m_head = nullptr;
-    Node* m_tail = nullptr;
-    INT_PTR m_count = 0;
+    Node* head_ = nullptr;
+    Node* tail_ = nullptr;
+    INT_PTR count_ = 0;
 };
 
 namespace px {
@@ -184,48 +184,48 @@ class PointerMap : public CObject {
 public:
     explicit PointerMap(INT_PTR nBlockSize = 10) { (void)nBlockSize; }
 
-    INT_PTR GetCount() const { return static_cast<INT_PTR>(m_map.size()); }
+    INT_PTR GetCount() const { return static_cast<INT_PTR>(map_.size()); }
     INT_PTR GetSize() const { return GetCount(); }
-    BOOL IsEmpty() const { return m_map.empty(); }
+    BOOL IsEmpty() const { return map_.empty(); }
 
     BOOL Lookup(KEY key, void*& rValue) const {
-        const auto found = m_map.find(key);
-        if (found == m_map.end()) return FALSE;
+        const auto found = map_.find(key);
+        if (found == map_.end()) return FALSE;
         rValue = found->second;
         return TRUE;
     }
     // The value of the key, added as NULL when missing.
-    void*& operator[](KEY key) { return m_map[key]; }
-    void SetAt(KEY key, void* newValue) { m_map[key] = newValue; }
-    BOOL RemoveKey(KEY key) { return m_map.erase(key) ? TRUE : FALSE; }
-    void RemoveAll() { m_map.clear(); }
+    void*& operator[](KEY key) { return map_[key]; }
+    void SetAt(KEY key, void* newValue) { map_[key] = newValue; }
+    BOOL RemoveKey(KEY key) { return map_.erase(key) ? TRUE : FALSE; }
+    void RemoveAll() { map_.clear(); }
 
     // NULL when the map is empty.
-    POSITION GetStartPosition() const { return positionOf(m_map.begin()); }
+    POSITION GetStartPosition() const { return PositionOf(map_.begin()); }
     // The element at rNextPosition; rNextPosition moves on (NULL after the last).
     void GetNextAssoc(POSITION& rNextPosition, KEY& rKey, void*& rValue) const {
         if (!rNextPosition) px::ThrowCollectionMisuse("GetNextAssoc: NULL position");
         const auto* element = reinterpret_cast<const Element*>(rNextPosition);
         rKey = element->first;
         rValue = element->second;
-        rNextPosition = positionOf(std::next(m_map.find(element->first)));
+        rNextPosition = PositionOf(std::next(map_.find(element->first)));
     }
 
-    UINT GetHashTableSize() const { return static_cast<UINT>(m_map.bucket_count()); }
+    UINT GetHashTableSize() const { return static_cast<UINT>(map_.bucket_count()); }
     void InitHashTable(UINT hashSize, BOOL bAllocNow = TRUE) {
         (void)bAllocNow;
-        m_map.rehash(hashSize);
+        map_.rehash(hashSize);
     }
 
 private:
     using Map = std::unordered_map<KEY, void*>;
     using Element = typename Map::value_type;
 
-    POSITION positionOf(typename Map::const_iterator at) const {
-        return at == m_map.end() ? nullptr : reinterpret_cast<POSITION>(const_cast<Element*>(&*at));
+    POSITION PositionOf(typename Map::const_iterator at) const {
+        return at == map_.end() ? nullptr : reinterpret_cast<POSITION>(const_cast<Element*>(&*at));
     }
 
-    Map m_map;
+    Map map_;
 };
 
 }  // namespace px

@@ -41,9 +41,9 @@ public:
     BOOL Lock(DWORD dwTimeOut = INFINITE);
     // FALSE when this lock does not hold the object.
     BOOL Unlock();
-    BOOL IsLocked() const { return m_bAcquired; }
+    BOOL IsLocked() const { return acquired_; }
 
 private:
-    CSyncObject* const m_pObject;
-    BOOL m_bAcquired = FALSE;
+    CSyncObject* const object_;
+    BOOL acquired_ = FALSE;
 };

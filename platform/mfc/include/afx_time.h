@@ -38,40 +38,40 @@ using DATE = double;
 class CTimeSpan {
 public:
     CTimeSpan() = default;
-    CTimeSpan(time_t seconds) : m_span(seconds) {}
+    CTimeSpan(time_t seconds) : span_(seconds) {}
     CTimeSpan(LONG lDays, int nHours, int nMins, int nSecs)
-        : m_span(((static_cast<time_t>(lDays) * 24 + nHours) * 60 + nMins) * 60 + nSecs) {}
+        : span_(((static_cast<time_t>(lDays) * 24 + nHours) * 60 + nMins) * 60 + nSecs) {}
 
-    LONGLONG GetDays() const { return m_span / 86400; }
-    LONGLONG GetTotalHours() const { return m_span / 3600; }
+    LONGLONG GetDays() const { return span_ / 86400; }
+    LONGLONG GetTotalHours() const { return span_ / 3600; }
     LONG GetHours() const { return static_cast<LONG>(GetTotalHours() - GetDays() * 24); }
-    LONGLONG GetTotalMinutes() const { return m_span / 60; }
+    LONGLONG GetTotalMinutes() const { return span_ / 60; }
     LONG GetMinutes() const { return static_cast<LONG>(GetTotalMinutes() - GetTotalHours() * 60); }
-    LONGLONG GetTotalSeconds() const { return m_span; }
+    LONGLONG GetTotalSeconds() const { return span_; }
     LONG GetSeconds() const { return static_cast<LONG>(GetTotalSeconds() - GetTotalMinutes() * 60); }
-    time_t GetTimeSpan() const { return m_span; }
+    time_t GetTimeSpan() const { return span_; }
 
-    CTimeSpan operator+(CTimeSpan other) const { return m_span + other.m_span; }
-    CTimeSpan operator-(CTimeSpan other) const { return m_span - other.m_span; }
+    CTimeSpan operator+(CTimeSpan other) const { return span_ + other.span_; }
+    CTimeSpan operator-(CTimeSpan other) const { return span_ - other.span_; }
     CTimeSpan& operator+=(CTimeSpan other) {
-        m_span += other.m_span;
+        span_ += other.span_;
         return *this;
     }
     CTimeSpan& operator-=(CTimeSpan other) {
-        m_span -= other.m_span;
+        span_ -= other.span_;
         return *this;
     }
     friend bool operator==(CTimeSpan, CTimeSpan) = default;
     friend auto operator<=>(CTimeSpan, CTimeSpan) = default;
 
 private:
-    time_t m_span = 0;
+    time_t span_ = 0;
 };
 
 class CTime {
 public:
     CTime() = default;
-    CTime(time_t time) : m_time(time) {}
+    CTime(time_t time) : time_(time) {}
     // Local fields; see above for the fields that name no time.
     CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec);
     // Local fields; milliseconds and the day of the week are ignored.
@@ -82,7 +82,7 @@ public:
     // Now, from px::clock() (virtual time in tests).
     static CTime GetCurrentTime();
 
-    time_t GetTime() const { return m_time; }
+    time_t GetTime() const { return time_; }
     // Into *ptm; NULL when the time is invalid.
     struct tm* GetLocalTm(struct tm* ptm) const;
     struct tm* GetGmtTm(struct tm* ptm) const;
@@ -101,22 +101,22 @@ public:
     CString Format(LPCTSTR pszFormat) const;
     CString FormatGmt(LPCTSTR pszFormat) const;
 
-    CTime operator+(CTimeSpan span) const { return m_time + span.GetTimeSpan(); }
-    CTime operator-(CTimeSpan span) const { return m_time - span.GetTimeSpan(); }
-    CTimeSpan operator-(CTime other) const { return m_time - other.m_time; }
+    CTime operator+(CTimeSpan span) const { return time_ + span.GetTimeSpan(); }
+    CTime operator-(CTimeSpan span) const { return time_ - span.GetTimeSpan(); }
+    CTimeSpan operator-(CTime other) const { return time_ - other.time_; }
     CTime& operator+=(CTimeSpan span) {
-        m_time += span.GetTimeSpan();
+        time_ += span.GetTimeSpan();
         return *this;
     }
     CTime& operator-=(CTimeSpan span) {
-        m_time -= span.GetTimeSpan();
+        time_ -= span.GetTimeSpan();
         return *this;
     }
     friend bool operator==(CTime, CTime) = default;
     friend auto operator<=>(CTime, CTime) = default;
 
 private:
-    time_t m_time = 0;
+    time_t time_ = 0;
 };
 
 constexpr int AFX_OLE_DATETIME_ERROR = -1;
@@ -165,7 +165,7 @@ public:
     DateTimeSpanStatus m_status = valid;
 
 private:
-    long long totalSeconds() const;
+    long long TotalSeconds() const;
 };
 
 class COleDateTime {
@@ -174,7 +174,7 @@ public:
 
     // The zero date, 1899-12-30 00:00:00.
     COleDateTime() = default;
-    COleDateTime(DATE dtSrc) : m_dt(dtSrc) { checkRange(); }
+    COleDateTime(DATE dtSrc) : m_dt(dtSrc) { CheckRange(); }
     COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) {
         SetDateTime(nYear, nMonth, nDay, nHour, nMin, nSec);
     }
@@ -230,5 +230,5 @@ public:
     DateTimeStatus m_status = valid;
 
 private:
-    void checkRange();
+    void CheckRange();
 };

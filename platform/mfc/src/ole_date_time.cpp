@@ -16,25 +16,25 @@ constexpr double kEndLinear = 2958466;    // 10000-01-01 00:00:00, just past the
 
 // The stored double as days on one straight line: before the zero date the fraction counts
 // forward from the day's midnight, so -1.25 (1899-12-29 06:00) lies at -0.75.
-double linearOf(double date) {
+double LinearOf(double date) {
     if (date >= 0) return date;
     const double day = std::trunc(date);
     return day - (date - day);
 }
 
-double dateOfLinear(double linear) {
+double DateOfLinear(double linear) {
     if (linear >= 0) return linear;
     const double day = std::floor(linear);
     const double time = linear - day;
     return time == 0 ? day : day - time;
 }
 
-bool linearInRange(double linear) { return linear >= kFirstLinear && linear < kEndLinear; }
+bool LinearInRange(double linear) { return linear >= kFirstLinear && linear < kEndLinear; }
 
 // The calendar fields of a stored double, rounded to the nearest second; false out of range.
-bool fieldsOf(double date, px::TimeFields& f) {
-    const double linear = linearOf(date);
-    if (!linearInRange(linear)) return false;
+bool FieldsOf(double date, px::TimeFields& f) {
+    const double linear = LinearOf(date);
+    if (!LinearInRange(linear)) return false;
     const auto seconds = static_cast<long long>(std::floor(linear * kSecondsPerDay + 0.5));
     long long dayNumber = seconds / kSecondsPerDay;
     long long secondOfDay = seconds % kSecondsPerDay;
@@ -58,7 +58,7 @@ bool fieldsOf(double date, px::TimeFields& f) {
 
 // Status of a result from two operands: invalid wins over null, null over valid.
 template <typename A, typename B>
-int combinedStatus(const A& a, const B& b) {
+int CombinedStatus(const A& a, const B& b) {
     if (a.m_status == A::invalid || b.m_status == B::invalid) return A::invalid;
     if (a.m_status == A::null || b.m_status == B::null) return A::null;
     return A::valid;
@@ -71,16 +71,16 @@ void COleDateTimeSpan::SetDateTimeSpan(LONG lDays, int nHours, int nMins, int nS
     m_status = valid;
 }
 
-long long COleDateTimeSpan::totalSeconds() const { return std::llround(m_span * kSecondsPerDay); }
+long long COleDateTimeSpan::TotalSeconds() const { return std::llround(m_span * kSecondsPerDay); }
 
-LONG COleDateTimeSpan::GetDays() const { return static_cast<LONG>(totalSeconds() / kSecondsPerDay); }
-LONG COleDateTimeSpan::GetHours() const { return static_cast<LONG>(totalSeconds() / 3600 % 24); }
-LONG COleDateTimeSpan::GetMinutes() const { return static_cast<LONG>(totalSeconds() / 60 % 60); }
-LONG COleDateTimeSpan::GetSeconds() const { return static_cast<LONG>(totalSeconds() % 60); }
+LONG COleDateTimeSpan::GetDays() const { return static_cast<LONG>(TotalSeconds() / kSecondsPerDay); }
+LONG COleDateTimeSpan::GetHours() const { return static_cast<LONG>(TotalSeconds() / 3600 % 24); }
+LONG COleDateTimeSpan::GetMinutes() const { return static_cast<LONG>(TotalSeconds() / 60 % 60); }
+LONG COleDateTimeSpan::GetSeconds() const { return static_cast<LONG>(TotalSeconds() % 60); }
 
 COleDateTimeSpan COleDateTimeSpan::operator+(const COleDateTimeSpan& other) const {
     COleDateTimeSpan result(m_span + other.m_span);
-    result.m_status = static_cast<DateTimeSpanStatus>(combinedStatus(*this, other));
+    result.m_status = static_cast<DateTimeSpanStatus>(CombinedStatus(*this, other));
     if (result.m_status != valid) result.m_span = 0;
     return result;
 }
@@ -126,38 +126,38 @@ int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nM
     }
     const double dayNumber = (sys_days(date).time_since_epoch().count() - kZeroDay);
     const double time = (nHour * 3600.0 + nMin * 60.0 + nSec) / kSecondsPerDay;
-    m_dt = dateOfLinear(dayNumber + time);
+    m_dt = DateOfLinear(dayNumber + time);
     m_status = valid;
     return 0;
 }
 
-void COleDateTime::checkRange() {
-    if (!std::isfinite(m_dt) || !linearInRange(linearOf(m_dt))) m_status = invalid;
+void COleDateTime::CheckRange() {
+    if (!std::isfinite(m_dt) || !LinearInRange(LinearOf(m_dt))) m_status = invalid;
 }
 
 namespace {
 
 // A field of a valid date, else AFX_OLE_DATETIME_ERROR.
-int dateField(const COleDateTime& date, int px::TimeFields::*field, int offset) {
+int DateField(const COleDateTime& date, int px::TimeFields::*field, int offset) {
     px::TimeFields f;
-    if (date.GetStatus() != COleDateTime::valid || !fieldsOf(date.m_dt, f)) return AFX_OLE_DATETIME_ERROR;
+    if (date.GetStatus() != COleDateTime::valid || !FieldsOf(date.m_dt, f)) return AFX_OLE_DATETIME_ERROR;
     return f.*field + offset;
 }
 
 }  // namespace
 
-int COleDateTime::GetYear() const { return dateField(*this, &px::TimeFields::year, 0); }
-int COleDateTime::GetMonth() const { return dateField(*this, &px::TimeFields::month, 0); }
-int COleDateTime::GetDay() const { return dateField(*this, &px::TimeFields::day, 0); }
-int COleDateTime::GetHour() const { return dateField(*this, &px::TimeFields::hour, 0); }
-int COleDateTime::GetMinute() const { return dateField(*this, &px::TimeFields::minute, 0); }
-int COleDateTime::GetSecond() const { return dateField(*this, &px::TimeFields::second, 0); }
-int COleDateTime::GetDayOfWeek() const { return dateField(*this, &px::TimeFields::dayOfWeek, 1); }
-int COleDateTime::GetDayOfYear() const { return dateField(*this, &px::TimeFields::dayOfYear, 1); }
+int COleDateTime::GetYear() const { return DateField(*this, &px::TimeFields::year, 0); }
+int COleDateTime::GetMonth() const { return DateField(*this, &px::TimeFields::month, 0); }
+int COleDateTime::GetDay() const { return DateField(*this, &px::TimeFields::day, 0); }
+int COleDateTime::GetHour() const { return DateField(*this, &px::TimeFields::hour, 0); }
+int COleDateTime::GetMinute() const { return DateField(*this, &px::TimeFields::minute, 0); }
+int COleDateTime::GetSecond() const { return DateField(*this, &px::TimeFields::second, 0); }
+int COleDateTime::GetDayOfWeek() const { return DateField(*this, &px::TimeFields::dayOfWeek, 1); }
+int COleDateTime::GetDayOfYear() const { return DateField(*this, &px::TimeFields::dayOfYear, 1); }
 
 BOOL COleDateTime::GetAsSystemTime(SYSTEMTIME& sysTime) const {
     px::TimeFields f;
-    if (m_status != valid || !fieldsOf(m_dt, f)) return FALSE;
+    if (m_status != valid || !FieldsOf(m_dt, f)) return FALSE;
     sysTime.wYear = static_cast<WORD>(f.year);
     sysTime.wMonth = static_cast<WORD>(f.month);
     sysTime.wDayOfWeek = static_cast<WORD>(f.dayOfWeek);
@@ -172,17 +172,17 @@ BOOL COleDateTime::GetAsSystemTime(SYSTEMTIME& sysTime) const {
 CString COleDateTime::Format(LPCTSTR lpszFormat) const {
     if (m_status == null) return CString();
     px::TimeFields f;
-    if (m_status != valid || !fieldsOf(m_dt, f)) return CString(L"Invalid DateTime");
+    if (m_status != valid || !FieldsOf(m_dt, f)) return CString(L"Invalid DateTime");
     const auto text = px::FormatTime(lpszFormat ? lpszFormat : L"", f);
     return text ? CString(*text) : CString();
 }
 
 COleDateTime COleDateTime::operator+(const COleDateTimeSpan& span) const {
     COleDateTime result;
-    result.m_status = static_cast<DateTimeStatus>(combinedStatus(*this, span));
+    result.m_status = static_cast<DateTimeStatus>(CombinedStatus(*this, span));
     if (result.m_status == valid) {
-        result.m_dt = dateOfLinear(linearOf(m_dt) + span.m_span);
-        result.checkRange();
+        result.m_dt = DateOfLinear(LinearOf(m_dt) + span.m_span);
+        result.CheckRange();
     }
     return result;
 }
@@ -191,15 +191,15 @@ COleDateTime COleDateTime::operator-(const COleDateTimeSpan& span) const { retur
 
 COleDateTimeSpan COleDateTime::operator-(const COleDateTime& other) const {
     COleDateTimeSpan result;
-    result.m_status = static_cast<COleDateTimeSpan::DateTimeSpanStatus>(combinedStatus(*this, other));
-    if (result.m_status == COleDateTimeSpan::valid) result.m_span = linearOf(m_dt) - linearOf(other.m_dt);
+    result.m_status = static_cast<COleDateTimeSpan::DateTimeSpanStatus>(CombinedStatus(*this, other));
+    if (result.m_status == COleDateTimeSpan::valid) result.m_span = LinearOf(m_dt) - LinearOf(other.m_dt);
     return result;
 }
 
 bool COleDateTime::operator==(const COleDateTime& other) const {
-    return m_status == other.m_status && (m_status != valid || linearOf(m_dt) == linearOf(other.m_dt));
+    return m_status == other.m_status && (m_status != valid || LinearOf(m_dt) == LinearOf(other.m_dt));
 }
 
 bool COleDateTime::operator<(const COleDateTime& other) const {
-    return linearOf(m_dt) < linearOf(other.m_dt);
+    return LinearOf(m_dt) < LinearOf(other.m_dt);
 }

@@ -13,20 +13,20 @@ BOOL CCriticalSection::Unlock() {
     return TRUE;
 }
 
-CSingleLock::CSingleLock(CSyncObject* pObject, BOOL bInitialLock) : m_pObject(pObject) {
+CSingleLock::CSingleLock(CSyncObject* pObject, BOOL bInitialLock) : object_(pObject) {
     if (bInitialLock) Lock();
 }
 
 CSingleLock::~CSingleLock() { Unlock(); }
 
 BOOL CSingleLock::Lock(DWORD dwTimeOut) {
-    if (!m_pObject) return FALSE;
-    if (!m_bAcquired) m_bAcquired = m_pObject->Lock(dwTimeOut);
-    return m_bAcquired;
+    if (!object_) return FALSE;
+    if (!acquired_) acquired_ = object_->Lock(dwTimeOut);
+    return acquired_;
 }
 
 BOOL CSingleLock::Unlock() {
-    if (!m_pObject || !m_bAcquired) return FALSE;
-    m_bAcquired = !m_pObject->Unlock();
-    return !m_bAcquired;
+    if (!object_ || !acquired_) return FALSE;
+    acquired_ = !object_->Unlock();
+    return !acquired_;
 }

@@ -9,24 +9,24 @@ constexpr time_t kLastTime = 32535215999;  // 3000-12-31 23:59:59 UTC
 // 100-ns units between 1601-01-01 and 1970-01-01.
 constexpr int64_t kUnixEpochInFileTime = 116444736000000000LL;
 
-bool inRange(time_t time) { return time >= 0 && time <= kLastTime; }
+bool InRange(time_t time) { return time >= 0 && time <= kLastTime; }
 
-int64_t fileTimeValue(const FILETIME& ft) {
+int64_t FileTimeValue(const FILETIME& ft) {
     return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 
 // The instant of local fields, through the base layer's local-time rules; -1 when the fields
 // name no time of the valid range.
-time_t instantOfLocal(const SYSTEMTIME& local) {
+time_t InstantOfLocal(const SYSTEMTIME& local) {
     FILETIME localFileTime, utcFileTime;
     if (!SystemTimeToFileTime(&local, &localFileTime) ||
         !LocalFileTimeToFileTime(&localFileTime, &utcFileTime))
         return kInvalidTime;
-    const time_t time = static_cast<time_t>((fileTimeValue(utcFileTime) - kUnixEpochInFileTime) / 10000000);
-    return inRange(time) ? time : kInvalidTime;
+    const time_t time = static_cast<time_t>((FileTimeValue(utcFileTime) - kUnixEpochInFileTime) / 10000000);
+    return InRange(time) ? time : kInvalidTime;
 }
 
-SYSTEMTIME systemTimeOf(int year, int month, int day, int hour, int minute, int second) {
+SYSTEMTIME SystemTimeOf(int year, int month, int day, int hour, int minute, int second) {
     // Out-of-range ints must not wrap into valid WORDs.
     const auto field = [](int value) {
         return static_cast<WORD>(value < 0 || value > 0xFFFF ? 0xFFFF : value);
@@ -41,7 +41,7 @@ SYSTEMTIME systemTimeOf(int year, int month, int day, int hour, int minute, int 
     return st;
 }
 
-px::TimeFields fieldsOf(const tm& t, bool withZone) {
+px::TimeFields FieldsOf(const tm& t, bool withZone) {
     px::TimeFields f;
     f.year = t.tm_year + 1900;
     f.month = t.tm_mon + 1;
@@ -57,14 +57,14 @@ px::TimeFields fieldsOf(const tm& t, bool withZone) {
     return f;
 }
 
-CString formatted(LPCTSTR format, const tm* t, bool withZone) {
+CString Formatted(LPCTSTR format, const tm* t, bool withZone) {
     if (!t || !format) return CString();
-    const auto text = px::FormatTime(format, fieldsOf(*t, withZone));
+    const auto text = px::FormatTime(format, FieldsOf(*t, withZone));
     return text ? CString(*text) : CString();
 }
 
 // A field of the local time plus `offset`; 0 when the time is invalid.
-int localField(const CTime& time, int tm::*field, int offset) {
+int LocalField(const CTime& time, int tm::*field, int offset) {
     tm local{};
     return time.GetLocalTm(&local) ? local.*field + offset : 0;
 }
@@ -72,15 +72,15 @@ int localField(const CTime& time, int tm::*field, int offset) {
 }  // namespace
 
 CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec)
-    : m_time(instantOfLocal(systemTimeOf(nYear, nMonth, nDay, nHour, nMin, nSec))) {}
+    : time_(InstantOfLocal(SystemTimeOf(nYear, nMonth, nDay, nHour, nMin, nSec))) {}
 
 CTime::CTime(const SYSTEMTIME& st) : CTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond) {}
 
 CTime::CTime(const FILETIME& ft) {
-    const int64_t value = fileTimeValue(ft);
+    const int64_t value = FileTimeValue(ft);
     const time_t time =
         value < kUnixEpochInFileTime ? kInvalidTime : (value - kUnixEpochInFileTime) / 10000000;
-    m_time = inRange(time) ? time : kInvalidTime;
+    time_ = InRange(time) ? time : kInvalidTime;
 }
 
 CTime CTime::GetCurrentTime() {
@@ -89,39 +89,39 @@ CTime CTime::GetCurrentTime() {
 }
 
 struct tm* CTime::GetLocalTm(struct tm* ptm) const {
-    if (!ptm || !inRange(m_time)) return nullptr;
-    return ::localtime_r(&m_time, ptm);
+    if (!ptm || !InRange(time_)) return nullptr;
+    return ::localtime_r(&time_, ptm);
 }
 
 struct tm* CTime::GetGmtTm(struct tm* ptm) const {
-    if (!ptm || !inRange(m_time)) return nullptr;
-    return ::gmtime_r(&m_time, ptm);
+    if (!ptm || !InRange(time_)) return nullptr;
+    return ::gmtime_r(&time_, ptm);
 }
 
 BOOL CTime::GetAsSystemTime(SYSTEMTIME& timeDest) const {
     tm local{};
     if (!GetLocalTm(&local)) return FALSE;
-    timeDest = systemTimeOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+    timeDest = SystemTimeOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                             local.tm_min, local.tm_sec);
     timeDest.wDayOfWeek = static_cast<WORD>(local.tm_wday);
     timeDest.wMilliseconds = 0;
     return TRUE;
 }
 
-int CTime::GetYear() const { return localField(*this, &tm::tm_year, 1900); }
-int CTime::GetMonth() const { return localField(*this, &tm::tm_mon, 1); }
-int CTime::GetDay() const { return localField(*this, &tm::tm_mday, 0); }
-int CTime::GetHour() const { return localField(*this, &tm::tm_hour, 0); }
-int CTime::GetMinute() const { return localField(*this, &tm::tm_min, 0); }
-int CTime::GetSecond() const { return localField(*this, &tm::tm_sec, 0); }
-int CTime::GetDayOfWeek() const { return localField(*this, &tm::tm_wday, 1); }
+int CTime::GetYear() const { return LocalField(*this, &tm::tm_year, 1900); }
+int CTime::GetMonth() const { return LocalField(*this, &tm::tm_mon, 1); }
+int CTime::GetDay() const { return LocalField(*this, &tm::tm_mday, 0); }
+int CTime::GetHour() const { return LocalField(*this, &tm::tm_hour, 0); }
+int CTime::GetMinute() const { return LocalField(*this, &tm::tm_min, 0); }
+int CTime::GetSecond() const { return LocalField(*this, &tm::tm_sec, 0); }
+int CTime::GetDayOfWeek() const { return LocalField(*this, &tm::tm_wday, 1); }
 
 CString CTime::Format(LPCTSTR pszFormat) const {
     tm local{};
-    return formatted(pszFormat, GetLocalTm(&local), true);
+    return Formatted(pszFormat, GetLocalTm(&local), true);
 }
 
 CString CTime::FormatGmt(LPCTSTR pszFormat) const {
     tm utc{};
-    return formatted(pszFormat, GetGmtTm(&utc), true);
+    return Formatted(pszFormat, GetGmtTm(&utc), true);
 }

@@ -11,7 +11,7 @@ constexpr const wchar_t* kMonths[] = {L"January",   L"February", L"March",    L"
 
 // A number with at least `width` digits (zeros in front), or without padding for the '#' flag;
 // `pad` replaces the zeros (%e pads with a blank).
-void appendNumber(std::wstring& out, long value, int width, bool noPadding, wchar_t pad = L'0') {
+void AppendNumber(std::wstring& out, long value, int width, bool noPadding, wchar_t pad = L'0') {
     const bool negative = value < 0;
     std::wstring digits = std::to_wstring(negative ? -value : value);
     if (!noPadding && static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), pad);
@@ -21,12 +21,12 @@ void appendNumber(std::wstring& out, long value, int width, bool noPadding, wcha
 
 // Week of the year with weeks starting on `firstDay` (0 Sunday, 1 Monday); days before the
 // first such day are in week 0.
-int weekOfYear(const TimeFields& f, int firstDay) {
+int WeekOfYear(const TimeFields& f, int firstDay) {
     const int weekday = (f.dayOfWeek - firstDay + 7) % 7;
     return (f.dayOfYear + 7 - weekday) / 7;
 }
 
-int twelveHour(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
+int TwelveHour(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
 
 }  // namespace
 
@@ -51,36 +51,36 @@ std::optional<std::wstring> FormatTime(std::wstring_view format, const TimeField
             case L'c':
                 out += *FormatTime(alternate ? L"%A, %B %#d, %Y %H:%M:%S" : L"%m/%d/%y %H:%M:%S", f);
                 break;
-            case L'C': appendNumber(out, f.year / 100, 2, alternate); break;
-            case L'd': appendNumber(out, f.day, 2, alternate); break;
+            case L'C': AppendNumber(out, f.year / 100, 2, alternate); break;
+            case L'd': AppendNumber(out, f.day, 2, alternate); break;
             case L'D': out += *FormatTime(L"%m/%d/%y", f); break;
-            case L'e': appendNumber(out, f.day, 2, alternate, L' '); break;
+            case L'e': AppendNumber(out, f.day, 2, alternate, L' '); break;
             case L'F': out += *FormatTime(L"%Y-%m-%d", f); break;
-            case L'H': appendNumber(out, f.hour, 2, alternate); break;
-            case L'I': appendNumber(out, twelveHour(f.hour), 2, alternate); break;
-            case L'j': appendNumber(out, f.dayOfYear + 1, 3, alternate); break;
-            case L'm': appendNumber(out, f.month, 2, alternate); break;
-            case L'M': appendNumber(out, f.minute, 2, alternate); break;
+            case L'H': AppendNumber(out, f.hour, 2, alternate); break;
+            case L'I': AppendNumber(out, TwelveHour(f.hour), 2, alternate); break;
+            case L'j': AppendNumber(out, f.dayOfYear + 1, 3, alternate); break;
+            case L'm': AppendNumber(out, f.month, 2, alternate); break;
+            case L'M': AppendNumber(out, f.minute, 2, alternate); break;
             case L'n': out += L'\n'; break;
             case L'p': out += f.hour < 12 ? L"AM" : L"PM"; break;
             case L'r': out += *FormatTime(L"%I:%M:%S %p", f); break;
             case L'R': out += *FormatTime(L"%H:%M", f); break;
-            case L'S': appendNumber(out, f.second, 2, alternate); break;
+            case L'S': AppendNumber(out, f.second, 2, alternate); break;
             case L't': out += L'\t'; break;
             case L'T': out += *FormatTime(L"%H:%M:%S", f); break;
-            case L'u': appendNumber(out, f.dayOfWeek == 0 ? 7 : f.dayOfWeek, 1, alternate); break;
-            case L'U': appendNumber(out, weekOfYear(f, 0), 2, alternate); break;
-            case L'w': appendNumber(out, f.dayOfWeek, 1, alternate); break;
-            case L'W': appendNumber(out, weekOfYear(f, 1), 2, alternate); break;
+            case L'u': AppendNumber(out, f.dayOfWeek == 0 ? 7 : f.dayOfWeek, 1, alternate); break;
+            case L'U': AppendNumber(out, WeekOfYear(f, 0), 2, alternate); break;
+            case L'w': AppendNumber(out, f.dayOfWeek, 1, alternate); break;
+            case L'W': AppendNumber(out, WeekOfYear(f, 1), 2, alternate); break;
             case L'x': out += *FormatTime(alternate ? L"%A, %B %#d, %Y" : L"%m/%d/%y", f); break;
             case L'X': out += *FormatTime(L"%H:%M:%S", f); break;
-            case L'y': appendNumber(out, ((f.year % 100) + 100) % 100, 2, alternate); break;
-            case L'Y': appendNumber(out, f.year, 1, alternate); break;
+            case L'y': AppendNumber(out, ((f.year % 100) + 100) % 100, 2, alternate); break;
+            case L'Y': AppendNumber(out, f.year, 1, alternate); break;
             case L'z':
                 if (f.hasZone) {
                     const long minutes = (f.utcOffset < 0 ? -f.utcOffset : f.utcOffset) / 60;
                     out += f.utcOffset < 0 ? L'-' : L'+';
-                    appendNumber(out, minutes / 60 * 100 + minutes % 60, 4, false);
+                    AppendNumber(out, minutes / 60 * 100 + minutes % 60, 4, false);
                 }
                 break;
             case L'Z':

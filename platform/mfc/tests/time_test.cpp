@@ -18,7 +18,7 @@ namespace {
 // last Sunday of October, 03:00 -> 02:00.
 class LocalTime : public ::testing::Test {
 private:
-    px::test::ScopedTimeZone m_zone{"CET-1CEST,M3.5.0,M10.5.0/3"};
+    px::test::ScopedTimeZone zone_{"CET-1CEST,M3.5.0,M10.5.0/3"};
 };
 
 struct Fields {
@@ -33,7 +33,7 @@ std::ostream& operator<<(std::ostream& out, const Fields& f) {
 
 // What the getters of a CTime or COleDateTime give.
 template <typename Time>
-Fields fieldsOf(const Time& time) {
+Fields FieldsOf(const Time& time) {
     return {time.GetYear(), time.GetMonth(),  time.GetDay(),
             time.GetHour(), time.GetMinute(), time.GetSecond()};
 }
@@ -59,7 +59,7 @@ TEST_F(LocalTime, CTimeReadsLocalFieldsAsInstants) {
         const CTime time(c.local.year, c.local.month, c.local.day, c.local.hour, c.local.minute,
                          c.local.second);
         EXPECT_EQ(time.GetTime(), c.expected) << c.local;
-        EXPECT_EQ(fieldsOf(time), c.readBack);
+        EXPECT_EQ(FieldsOf(time), c.readBack);
         SYSTEMTIME st;
         ASSERT_TRUE(time.GetAsSystemTime(st));
         EXPECT_EQ(CTime(st), time);
@@ -201,7 +201,7 @@ TEST(COleDateTime, FieldsAndDaysConvertBothWays) {
         EXPECT_DOUBLE_EQ(set.m_dt, c.date) << f;
         const COleDateTime read(c.date);
         ASSERT_EQ(read.GetStatus(), COleDateTime::valid);
-        EXPECT_EQ(fieldsOf(read), f) << c.date;
+        EXPECT_EQ(FieldsOf(read), f) << c.date;
         EXPECT_EQ(read.GetDayOfWeek(), c.dayOfWeek) << c.date;
         SYSTEMTIME st;
         ASSERT_TRUE(read.GetAsSystemTime(st));

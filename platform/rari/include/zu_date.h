@@ -3,21 +3,23 @@
 // day of the Gregorian calendar from the rest, which the calendar refuses.
 #pragma once
 
+#include <compare>
+
 #include "wintypes.h"
 
 class ZUDate {
 public:
     ZUDate() = default;
-    ZUDate(int year, int month, int day) : m_year(year), m_month(month), m_day(day) {}
+    ZUDate(int year, int month, int day) : year_(year), month_(month), day_(day) {}
 
     void SetDate(int year, int month, int day) {
-        m_year = year;
-        m_month = month;
-        m_day = day;
+        year_ = year;
+        month_ = month;
+        day_ = day;
     }
-    int GetYear() const { return m_year; }
-    int GetMonth() const { return m_month; }
-    int GetDay() const { return m_day; }
+    int GetYear() const { return year_; }
+    int GetMonth() const { return month_; }
+    int GetDay() const { return day_; }
     // Years 1 to 9999, months 1 to 12, days within their month (29 February in leap years).
     BOOL IsValid() const;
 
@@ -25,7 +27,7 @@ public:
     friend auto operator<=>(const ZUDate&, const ZUDate&) = default;
 
 private:
-    int m_year = 0;
-    int m_month = 0;
-    int m_day = 0;
+    int year_ = 0;
+    int month_ = 0;
+    int day_ = 0;
 };

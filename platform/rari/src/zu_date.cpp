@@ -4,9 +4,8 @@
 
 BOOL ZUDate::IsValid() const {
     using namespace std::chrono;
-    if (m_year < 1 || m_year > 9999 || m_month < 1 || m_month > 12 || m_day < 1 || m_day > 31) return FALSE;
-    return year_month_day(year(m_year), month(static_cast<unsigned>(m_month)),
-                          day(static_cast<unsigned>(m_day)))
+    if (year_ < 1 || year_ > 9999 || month_ < 1 || month_ > 12 || day_ < 1 || day_ > 31) return FALSE;
+    return year_month_day(year(year_), month(static_cast<unsigned>(month_)), day(static_cast<unsigned>(day_)))
                    .ok()
                ? TRUE
                : FALSE;
