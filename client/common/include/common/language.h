@@ -36,8 +36,8 @@ constexpr int kLangTextSize = 1024;
 // Ostrel), "Data\\Brindle.ini" or "Data\\Quillet.ini". Call before InitLanguage.
 void UseProgramLanguageIni(LPCWSTR relativePath);
 
-// Start-up: sets the public-strings file and selects the chosen language when its file is
-// listed and valid. Returns the language now in force, 0 for the built-in texts.
+// Start-up: selects the chosen language when its file is listed and valid. Returns the
+// language now in force, 0 for the built-in texts.
 LANGID InitLanguage();
 // Switches to a language. FALSE, and nothing changes (language, file, stored choice), when the
 // language has no file in the table, its path would exceed 259 characters, or the file's own
