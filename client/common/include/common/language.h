@@ -43,6 +43,9 @@ LANGID InitLanguage();
 // language has no file in the table, its path would exceed 259 characters, or the file's own
 // "Language ID" is 0 or missing. On success the choice is written to the program's INI file.
 BOOL SetLanguage(LANGID language);
+// The form Brindle's frame calls with its menu; the frame marks the chosen language's menu item
+// itself, so the menu is not touched here.
+inline BOOL SetLanguage(HMENU /*menu*/, LANGID language) { return SetLanguage(language); }
 
 // The language in force, 0 when the built-in texts are used.
 LANGID GetLanguageId();
