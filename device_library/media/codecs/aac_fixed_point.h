@@ -35,11 +35,16 @@ inline int32_t mulQ31(int32_t a, int32_t b) {
     return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 31);
 }
 
-// v * 2^shift for either sign of shift, rounded when it divides, saturated to 32 bits.
+// v * 2^shift for either sign of shift, rounded when it divides, saturated to 32 bits. A value
+// that a left shift would carry past 32 bits saturates before it is shifted: the product could
+// overflow 64 bits (noise and intensity bands reach 2^63 with hostile scalefactors).
 inline int32_t shiftRounded(int64_t v, int shift) {
     if (shift >= 0) {
-        if (shift > 32) shift = 32;
-        return saturate32(v * (int64_t{1} << shift));
+        if (shift > 31) shift = 31;
+        const int64_t limit = int64_t{1} << (31 - shift);  // |v| below it fits after the shift
+        if (v >= limit) return INT32_MAX;
+        if (v < -limit) return INT32_MIN;
+        return static_cast<int32_t>(v * (int64_t{1} << shift));
     }
     if (shift < -62) shift = -62;
     return saturate32((v + (int64_t{1} << (-shift - 1))) >> -shift);
