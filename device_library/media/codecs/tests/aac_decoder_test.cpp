@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -569,6 +570,7 @@ constexpr int kRateIndex16k = 8;
 constexpr int kBands16k = 43;  // long-window scalefactor bands at 16 kHz
 constexpr int kNoiseBook = 13;
 constexpr int kIntensityBook = 15;
+constexpr int kEscapeBook = 11;
 
 void putScalefactorDelta(BitWriter& w, int delta) {
     w.put(aac_standard::kScalefactorCodes[delta + 60], aac_standard::kScalefactorLengths[delta + 60]);
@@ -675,6 +677,73 @@ TEST(AacExtremeScalefactors, LoudestBandsClipAndQuietestAreSilent) {
             }
         }
     }
+}
+
+// ---- Pulses ----------------------------------------------------------------------------------
+
+// A mono 16 kHz frame with two bands (16 values) of the escape book at scalefactor 160 and the
+// given pulses (position, amplitude), written with the standard's codebooks.
+Bytes escapeBookFrame(const std::vector<int>& values, const std::vector<std::pair<int, int>>& pulses) {
+    BitWriter w;
+    w.put(0, 3 + 4);  // SCE, tag 0
+    w.put(160, 8);    // global gain: the values times 2^15
+    w.put(0, 1);      // reserved
+    w.put(0, 2 + 1);  // only long, sine window
+    w.put(2, 6);      // max_sfb
+    w.put(0, 1);      // no prediction
+    w.put(kEscapeBook, 4);
+    w.put(2, 5);  // one section over both bands
+    putScalefactorDelta(w, 0);
+    putScalefactorDelta(w, 0);
+    w.put(!pulses.empty(), 1);
+    if (!pulses.empty()) {
+        w.put(static_cast<uint32_t>(pulses.size() - 1), 2);
+        w.put(0, 6);  // from band 0
+        int position = 0;
+        for (const auto& [at, amplitude] : pulses) {
+            w.put(static_cast<uint32_t>(at - position), 5);
+            w.put(static_cast<uint32_t>(amplitude), 4);
+            position = at;
+        }
+    }
+    w.put(0, 2);  // no TNS, no gain control
+    const aac_standard::Codebook& book = aac_standard::kCodebooks[kEscapeBook];
+    for (size_t k = 0; k < values.size(); k += 2) {
+        const int pair[2] = {std::abs(values[k]), std::abs(values[k + 1])};
+        const int index = std::min(pair[0], 16) * 17 + std::min(pair[1], 16);
+        w.put(book.codes[index], book.lengths[index]);
+        for (int i = 0; i < 2; ++i) {
+            if (pair[i] != 0) w.put(values[k + i] < 0, 1);
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (pair[i] < 16) continue;
+            const int extra = std::bit_width(static_cast<unsigned>(pair[i])) - 5;  // 2^(extra + 4) <= value
+            w.put((1u << extra) - 1, extra);
+            w.put(0, 1);
+            w.put(static_cast<uint32_t>(pair[i] - (1 << (extra + 4))), extra + 4);
+        }
+    }
+    w.put(7, 3);  // END
+    return adtsFrame(1, kRateIndex16k, 1, w.bytes());
+}
+
+// Pulses add their amplitude to the magnitude of the quantised value (a zero becomes negative):
+// a frame with pulses decodes exactly like one that carries the sums.
+TEST(AacPulses, AddToTheQuantisedMagnitudes) {
+    std::vector<int> values(16, 0);
+    values[0] = 3, values[1] = -2, values[3] = 7, values[4] = 20, values[5] = -1;
+    std::vector<int> summed = values;
+    summed[1] = -7, summed[2] = -4, summed[3] = 22;
+    auto decodeTwice = [](const Bytes& frame) {
+        Bytes stream = frame;
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        const Decoded out = decodeAll(stream);
+        EXPECT_EQ(out.results, (std::vector<int>{AAC_OK, AAC_OK}));
+        return out.pcm;
+    };
+    const Samples withPulses = decodeTwice(escapeBookFrame(values, {{1, 5}, {2, 4}, {3, 15}}));
+    EXPECT_EQ(withPulses, decodeTwice(escapeBookFrame(summed, {})));
+    EXPECT_NE(withPulses, decodeTwice(escapeBookFrame(values, {})));
 }
 
 // The fuzzer's input: an ADIF stream whose noise band overflowed before it was saturated.
