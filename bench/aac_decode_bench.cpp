@@ -42,7 +42,7 @@ Samples music(int channels, int rate, double seconds) {
 
 constexpr int kRuns = 9;
 
-double milliseconds(const std::function<void()>& work) {
+double Milliseconds(const std::function<void()>& work) {
     const auto start = Clock::now();
     work();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
         const std::vector<Bytes> frames = splitAdts(stream);
         double ours = 1e30, theirs = 1e30;
         for (int run = 0; run < kRuns; ++run) {
-            ours = std::min(ours, milliseconds([&] { decodeOurs(stream); }));
-            theirs = std::min(theirs, milliseconds([&] { decodeFfmpeg(frames); }));
+            ours = std::min(ours, Milliseconds([&] { decodeOurs(stream); }));
+            theirs = std::min(theirs, Milliseconds([&] { decodeFfmpeg(frames); }));
         }
         std::printf("%-28s %12.1f %12.1f %8.2f %14.0f\n", c.name, ours, theirs, ours / theirs,
                     seconds * 1000 / ours);

@@ -31,13 +31,13 @@ public:
     }
     bool readBit() { return read(1) != 0; }
 
-    // The hot loops take several fields per check: fill() makes at least 32 bits available to
-    // the unchecked peekFilled(1..32) and skipFilled(0..32) that follow, in total.
-    void fill() {
+    // The hot loops take several fields per check: Fill() makes at least 32 bits available to
+    // the unchecked PeekFilled(1..32) and SkipFilled(0..32) that follow, in total.
+    void Fill() {
         if (cachedBits_ < 32) refill();
     }
-    uint32_t peekFilled(int count) const { return static_cast<uint32_t>(cache_ >> (64 - count)); }
-    void skipFilled(int count) {
+    uint32_t PeekFilled(int count) const { return static_cast<uint32_t>(cache_ >> (64 - count)); }
+    void SkipFilled(int count) {
         cache_ <<= count;
         cachedBits_ -= count;
         consumedBits_ += static_cast<size_t>(count);

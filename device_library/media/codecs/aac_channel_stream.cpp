@@ -19,7 +19,7 @@ constexpr int kMaxQuantised = 8191;
 constexpr int kScalefactorOffset = 100;
 
 // A codeword longer than the lookup table's bits, by the canonical code's limits.
-int decodeLongSymbol(BitReader& reader, const HuffmanBook& book) {
+int DecodeLongSymbol(BitReader& reader, const HuffmanBook& book) {
     const uint32_t bits = reader.peek(book.maxLength);
     for (int len = kHuffmanLutBits + 1; len <= book.maxLength; ++len) {
         if (bits < book.limit[len]) {
@@ -32,7 +32,7 @@ int decodeLongSymbol(BitReader& reader, const HuffmanBook& book) {
 
 int decodeSymbol(BitReader& reader, const HuffmanBook& book) {
     const uint16_t entry = book.lut[reader.peek(kHuffmanLutBits)];
-    if (entry == 0) return decodeLongSymbol(reader, book);
+    if (entry == 0) return DecodeLongSymbol(reader, book);
     reader.skip(entry & 31);
     return entry >> 5;
 }
@@ -194,13 +194,13 @@ template <int Dimension, bool Signed, bool Escape, typename Output>
 int ReadBand(BitReader& reader, const HuffmanBook& book, const Codeword* codewords, Output* out, int count,
              float gain) {
     for (int k = 0; k < count; k += Dimension) {
-        reader.fill();
-        const uint16_t entry = book.lut[reader.peekFilled(kHuffmanLutBits)];
+        reader.Fill();
+        const uint16_t entry = book.lut[reader.PeekFilled(kHuffmanLutBits)];
         int symbol = entry >> 5;
         if (entry != 0) {
-            reader.skipFilled(entry & 31);
+            reader.SkipFilled(entry & 31);
         } else {
-            symbol = decodeLongSymbol(reader, book);
+            symbol = DecodeLongSymbol(reader, book);
             if (symbol < 0) return AAC_ERR_SYNTAX;
         }
         const Codeword& c = codewords[symbol];
@@ -208,12 +208,12 @@ int ReadBand(BitReader& reader, const HuffmanBook& book, const Codeword* codewor
         int bit = 0;
         if constexpr (!Signed) {
             // The sign bits of the non-zero values, first value first, taken in one go.
-            signs = reader.peekFilled(4) >> (4 - c.nonZero);
-            reader.skipFilled(c.nonZero);
+            signs = reader.PeekFilled(4) >> (4 - c.nonZero);
+            reader.SkipFilled(c.nonZero);
             bit = c.nonZero;
         }
         for (int i = 0; i < Dimension; ++i) {
-            int value = c.values[i];
+            int value = c.values[i];  // NOLINT(bugprone-signed-char-misuse): a small signed number
             if constexpr (!Signed) {
                 const int nonZero = value != 0;
                 bit -= nonZero;
@@ -296,7 +296,7 @@ int readPulses(BitReader& reader, ChannelState& ch, int (&positions)[4], int (&a
 }
 
 // The quantised values of the spectral bands to the spectrum, as readSpectralData stores them.
-void dequantise(ChannelState& ch) {
+void Dequantise(ChannelState& ch) {
     const IcsInfo& ics = ch.ics;
     std::memset(ch.spectrum, 0, sizeof ch.spectrum);
     int window = 0;
@@ -376,7 +376,7 @@ int readChannelStream(BitReader& reader, ChannelState& ch, bool commonWindow, bo
         const int magnitude = std::min(std::abs(q) + pulseAmplitudes[i], kMaxQuantised);
         q = static_cast<int16_t>(q > 0 ? magnitude : -magnitude);
     }
-    dequantise(ch);
+    Dequantise(ch);
     return reader.overran() ? AAC_ERR_NEED_DATA : AAC_OK;
 }
 

@@ -42,7 +42,8 @@ constexpr int kQuantScale = 30;
 // ---- Vectors ----------------------------------------------------------------------------
 //
 // Blocks are eight rows of eight 16-bit lanes in the compiler's portable vector types: each
-// operation below is one SIMD instruction on any target with 128-bit vectors.
+// operation below is one SIMD instruction on any target with 128-bit vectors. The short loops
+// over rows are unrolled (#pragma GCC unroll), which keeps the rows in registers.
 
 using I16x8 = int16_t __attribute__((vector_size(16)));
 using I32x4 = int32_t __attribute__((vector_size(16)));
@@ -110,7 +111,9 @@ constexpr int kSecondPassFractionBits = 1;
 
 // Factors in Q16 for MulHigh, which takes factors below 1/2; larger ones are applied as
 // x - x * (1 - f) or x + x * (f - 1).
-constexpr int16_t Q16(double f) { return static_cast<int16_t>(f * 65536 + 0.5); }
+constexpr int16_t Q16(double f) {                  // f is positive: adding 1/2 and truncating rounds
+    return static_cast<int16_t>(f * 65536 + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+}
 constexpr int16_t kOneMinusC4 = Q16(1 - 0.707106781);         // cos(4 pi / 16)
 constexpr int16_t kC6 = Q16(0.382683433);                     // cos(6 pi / 16)
 constexpr int16_t kOneMinusC2MinusC6 = Q16(1 - 0.541196100);  // cos(2 pi / 16) - cos(6 pi / 16)

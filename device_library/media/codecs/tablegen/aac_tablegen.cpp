@@ -39,7 +39,7 @@ void emitArray(const char* type, const std::string& name, const std::vector<T>& 
 }
 
 // Rows of floats, printed so that they read back to the same float.
-void emitFloats(const std::string& name, const std::vector<std::vector<double>>& rows) {
+void EmitFloats(const std::string& name, const std::vector<std::vector<double>>& rows) {
     std::fprintf(out, "const float %s", name.c_str());
     if (rows.size() > 1) std::fprintf(out, "[%zu]", rows.size());
     std::fprintf(out, "[%zu] = {", rows[0].size());
@@ -148,7 +148,7 @@ std::vector<double> sineWindow(int n) {
     return w;
 }
 
-std::vector<double> reversed(std::vector<double> v) {
+std::vector<double> Reversed(std::vector<double> v) {
     std::reverse(v.begin(), v.end());
     return v;
 }
@@ -157,13 +157,13 @@ std::vector<double> reversed(std::vector<double> v) {
 // block, falling (in time order) for the second. The stop sequence rises as a short window
 // between 448 and 576, the start sequence falls as one between 1472 and 1600 (448 to 576 of its
 // second half).
-void emitWindows() {
+void EmitWindows() {
     const std::vector<double> longRising[2] = {sineWindow(2048), kbdWindow(2048, 4.0)};
     const std::vector<double> shortRising[2] = {sineWindow(256), kbdWindow(256, 6.0)};
     std::vector<std::vector<double>> rising, falling, stopRising, startFalling, shortUp, shortDown;
     for (int shape = 0; shape < 2; ++shape) {
         rising.push_back(longRising[shape]);
-        falling.push_back(reversed(longRising[shape]));
+        falling.push_back(Reversed(longRising[shape]));
         std::vector<double> stop(1024, 0.0), start(1024, 0.0);
         for (int n = 0; n < 1024; ++n) {
             stop[n] = n < 448 ? 0.0 : n < 576 ? shortRising[shape][n - 448] : 1.0;
@@ -172,19 +172,19 @@ void emitWindows() {
         stopRising.push_back(stop);
         startFalling.push_back(start);
         shortUp.push_back(shortRising[shape]);
-        shortDown.push_back(reversed(shortRising[shape]));
+        shortDown.push_back(Reversed(shortRising[shape]));
     }
-    emitFloats("kLongRising", rising);
-    emitFloats("kLongFalling", falling);
-    emitFloats("kStopRising", stopRising);
-    emitFloats("kStartFalling", startFalling);
-    emitFloats("kShortRising", shortUp);
-    emitFloats("kShortFalling", shortDown);
+    EmitFloats("kLongRising", rising);
+    EmitFloats("kLongFalling", falling);
+    EmitFloats("kStopRising", stopRising);
+    EmitFloats("kStartFalling", startFalling);
+    EmitFloats("kShortRising", shortUp);
+    EmitFloats("kShortFalling", shortDown);
 }
 
 // Pre- and post-rotation of the DCT-IV of length m: exp(-i pi (k + 1/8) / m), k < m / 2, as
 // cosine and sine rows. The pre-rotation also carries the 1/m of the inverse transform.
-void emitDctRotations(const std::string& name, int m) {
+void EmitDctRotations(const std::string& name, int m) {
     std::vector<std::vector<double>> pre(2, std::vector<double>(m / 2)), post = pre;
     for (int k = 0; k < m / 2; ++k) {
         const double angle = -kPi / m * (k + 0.125);
@@ -193,13 +193,13 @@ void emitDctRotations(const std::string& name, int m) {
         pre[0][k] = post[0][k] / m;
         pre[1][k] = post[1][k] / m;
     }
-    emitFloats("k" + name + "Pre", pre);
-    emitFloats("k" + name + "Post", post);
+    EmitFloats("k" + name + "Pre", pre);
+    EmitFloats("k" + name + "Post", post);
 }
 
 // Twiddles of a radix-4 stage of length n: w^(k p) for k = 1, 2, 3 and p < n / 4, with
 // w = exp(-2 pi i / n), as rows cos k=1, sin k=1, cos k=2, ...
-void emitFftStage(int n) {
+void EmitFftStage(int n) {
     std::vector<std::vector<double>> rows(6, std::vector<double>(n / 4));
     for (int k = 1; k <= 3; ++k) {
         for (int p = 0; p < n / 4; ++p) {
@@ -207,7 +207,7 @@ void emitFftStage(int n) {
             rows[2 * (k - 1) + 1][p] = std::sin(-2 * kPi * k * p / n);
         }
     }
-    emitFloats("kFftStage" + std::to_string(n), rows);
+    EmitFloats("kFftStage" + std::to_string(n), rows);
 }
 
 double tnsCoefficient(int resolutionBits, int value) {
@@ -287,21 +287,21 @@ int main(int argc, char** argv) {
 
     std::vector<double> pow43(8192);
     for (int q = 0; q < 8192; ++q) pow43[q] = std::pow(static_cast<double>(q), 4.0 / 3.0);
-    emitFloats("kPow43", {pow43});
+    EmitFloats("kPow43", {pow43});
     std::vector<double> quarters(511);
     for (int k = -255; k <= 255; ++k) quarters[k + 255] = std::pow(2.0, k / 4.0);
-    emitFloats("kPow2Quarters", {quarters});
+    EmitFloats("kPow2Quarters", {quarters});
 
-    emitWindows();
-    emitDctRotations("DctLong", 1024);
-    emitDctRotations("DctShort", 128);
-    for (int n : {512, 128, 32, 8, 64, 16, 4}) emitFftStage(n);
+    EmitWindows();
+    EmitDctRotations("DctLong", 1024);
+    EmitDctRotations("DctShort", 128);
+    for (int n : {512, 128, 32, 8, 64, 16, 4}) EmitFftStage(n);
 
     std::vector<std::vector<double>> tns(2, std::vector<double>(16));
     for (int res = 3; res <= 4; ++res) {
         for (int v = -8; v < 8; ++v) tns[res - 3][v + 8] = tnsCoefficient(res, v);
     }
-    emitFloats("kTnsCoefficients", tns);
+    EmitFloats("kTnsCoefficients", tns);
     std::fprintf(out, "\n}  // namespace aac\n");
     if (std::fclose(out) != 0) fail("write failed");
     return 0;

@@ -484,14 +484,14 @@ TEST(AacDecoderApi, FindSyncWord) {
 // Bits most significant first, for streams the tests build by hand.
 class BitWriter {
 public:
-    void put(uint32_t value, int count) {
+    void Put(uint32_t value, int count) {
         for (int i = count - 1; i >= 0; --i) bits_.push_back(static_cast<uint8_t>(value >> i & 1));
     }
-    void align() {
+    void Align() {
         while (bits_.size() % 8) bits_.push_back(0);
     }
-    Bytes bytes() {
-        align();
+    Bytes ToBytes() {
+        Align();
         Bytes out;
         for (size_t i = 0; i < bits_.size(); i += 8) {
             uint8_t b = 0;
@@ -509,24 +509,24 @@ private:
 // they do inside their ADTS frames.
 Bytes adifStream(const Bytes& adts, int rateIndex, int channels) {
     BitWriter w;
-    for (char c : std::string("ADIF")) w.put(static_cast<uint8_t>(c), 8);
-    w.put(0, 1);        // no copyright identification
-    w.put(0, 2);        // original/copy, home
-    w.put(0, 1);        // constant rate
-    w.put(128000, 23);  // bit rate
-    w.put(0, 4);        // one program configuration
-    w.put(0, 20);       // buffer fullness
-    w.put(0, 4);        // PCE instance tag
-    w.put(1, 2);        // LC
-    w.put(static_cast<uint32_t>(rateIndex), 4);
-    w.put(1, 4);  // one front element
-    w.put(0, 4 + 4 + 2 + 3 + 4);
-    w.put(0, 3);  // no mixdowns
-    w.put(channels == 2 ? 1 : 0, 1);
-    w.put(0, 4);
-    w.align();
-    w.put(0, 8);  // no comment
-    Bytes out = w.bytes();
+    for (char c : std::string("ADIF")) w.Put(static_cast<uint8_t>(c), 8);
+    w.Put(0, 1);        // no copyright identification
+    w.Put(0, 2);        // original/copy, home
+    w.Put(0, 1);        // constant rate
+    w.Put(128000, 23);  // bit rate
+    w.Put(0, 4);        // one program configuration
+    w.Put(0, 20);       // buffer fullness
+    w.Put(0, 4);        // PCE instance tag
+    w.Put(1, 2);        // LC
+    w.Put(static_cast<uint32_t>(rateIndex), 4);
+    w.Put(1, 4);  // one front element
+    w.Put(0, 4 + 4 + 2 + 3 + 4);
+    w.Put(0, 3);  // no mixdowns
+    w.Put(channels == 2 ? 1 : 0, 1);
+    w.Put(0, 4);
+    w.Align();
+    w.Put(0, 8);  // no comment
+    Bytes out = w.ToBytes();
     for (const Bytes& frame : splitAdts(adts)) out.insert(out.end(), frame.begin() + 7, frame.end());
     return out;
 }
@@ -572,62 +572,62 @@ constexpr int kNoiseBook = 13;
 constexpr int kIntensityBook = 15;
 constexpr int kEscapeBook = 11;
 
-void putScalefactorDelta(BitWriter& w, int delta) {
-    w.put(aac_standard::kScalefactorCodes[delta + 60], aac_standard::kScalefactorLengths[delta + 60]);
+void PutScalefactorDelta(BitWriter& w, int delta) {
+    w.Put(aac_standard::kScalefactorCodes[delta + 60], aac_standard::kScalefactorLengths[delta + 60]);
 }
 
-void putLongIcsInfo(BitWriter& w) {
-    w.put(0, 1);  // reserved
-    w.put(0, 2);  // only long
-    w.put(0, 1);  // sine window
-    w.put(kBands16k, 6);
-    w.put(0, 1);  // no prediction
+void PutLongIcsInfo(BitWriter& w) {
+    w.Put(0, 1);  // reserved
+    w.Put(0, 2);  // only long
+    w.Put(0, 1);  // sine window
+    w.Put(kBands16k, 6);
+    w.Put(0, 1);  // no prediction
 }
 
 // A channel stream whose bands are all of one type, with the same noise energy or intensity
 // position in every band. No spectral data follows: neither type has any.
-void putUniformChannel(BitWriter& w, int book, int value, bool commonWindow) {
+void PutUniformChannel(BitWriter& w, int book, int value, bool commonWindow) {
     const int globalGain = book == kNoiseBook ? std::clamp(value, 0, 255) : 100;
-    w.put(static_cast<uint32_t>(globalGain), 8);
-    if (!commonWindow) putLongIcsInfo(w);
-    w.put(static_cast<uint32_t>(book), 4);  // one section over every band
+    w.Put(static_cast<uint32_t>(globalGain), 8);
+    if (!commonWindow) PutLongIcsInfo(w);
+    w.Put(static_cast<uint32_t>(book), 4);  // one section over every band
     int length = kBands16k;
-    for (; length >= 31; length -= 31) w.put(31, 5);
-    w.put(static_cast<uint32_t>(length), 5);
+    for (; length >= 31; length -= 31) w.Put(31, 5);
+    w.Put(static_cast<uint32_t>(length), 5);
     if (book == kNoiseBook) {
-        w.put(static_cast<uint32_t>(value - (globalGain - 90) + 256), 9);  // first energy, 9 bits
-        for (int band = 1; band < kBands16k; ++band) putScalefactorDelta(w, 0);
+        w.Put(static_cast<uint32_t>(value - (globalGain - 90) + 256), 9);  // first energy, 9 bits
+        for (int band = 1; band < kBands16k; ++band) PutScalefactorDelta(w, 0);
     } else {
         int position = 0;  // reached in steps of at most 60
         for (int band = 0; band < kBands16k; ++band) {
             const int step = std::clamp(value - position, -60, 60);
-            putScalefactorDelta(w, step);
+            PutScalefactorDelta(w, step);
             position += step;
         }
     }
-    w.put(0, 3);  // no pulses, no TNS, no gain control
+    w.Put(0, 3);  // no pulses, no TNS, no gain control
 }
 
-Bytes monoNoiseFrame(int energy) {
+Bytes MonoNoiseFrame(int energy) {
     BitWriter w;
-    w.put(0, 3 + 4);  // SCE, tag 0
-    putUniformChannel(w, kNoiseBook, energy, false);
-    w.put(7, 3);  // END
-    return adtsFrame(1, kRateIndex16k, 1, w.bytes());
+    w.Put(0, 3 + 4);  // SCE, tag 0
+    PutUniformChannel(w, kNoiseBook, energy, false);
+    w.Put(7, 3);  // END
+    return adtsFrame(1, kRateIndex16k, 1, w.ToBytes());
 }
 
 // Left: noise bands; right: intensity bands that take the left noise at the given position.
-Bytes intensityOverNoiseFrame(int energy, int position) {
+Bytes IntensityOverNoiseFrame(int energy, int position) {
     BitWriter w;
-    w.put(1, 3);  // CPE
-    w.put(0, 4);
-    w.put(1, 1);  // common window
-    putLongIcsInfo(w);
-    w.put(0, 2);  // no M/S
-    putUniformChannel(w, kNoiseBook, energy, true);
-    putUniformChannel(w, kIntensityBook, position, true);
-    w.put(7, 3);
-    return adtsFrame(1, kRateIndex16k, 2, w.bytes());
+    w.Put(1, 3);  // CPE
+    w.Put(0, 4);
+    w.Put(1, 1);  // common window
+    PutLongIcsInfo(w);
+    w.Put(0, 2);  // no M/S
+    PutUniformChannel(w, kNoiseBook, energy, true);
+    PutUniformChannel(w, kIntensityBook, position, true);
+    w.Put(7, 3);
+    return adtsFrame(1, kRateIndex16k, 2, w.ToBytes());
 }
 
 // Share of one channel's samples at full scale, and whether all are 0, in the second frame
@@ -636,7 +636,7 @@ struct Loudness {
     double clipped = 0;
     bool silent = true;
 };
-std::vector<Loudness> secondFrameLoudness(const Bytes& frame, int channels) {
+std::vector<Loudness> SecondFrameLoudness(const Bytes& frame, int channels) {
     Bytes stream = frame;
     stream.insert(stream.end(), frame.begin(), frame.end());
     const Decoded out = decodeAll(stream);
@@ -660,15 +660,15 @@ TEST(AacExtremeScalefactors, LoudestBandsClipAndQuietestAreSilent) {
         int channels;
         bool loud[2];  // else silent
     } cases[] = {
-        {"noise at +255", monoNoiseFrame(255), 1, {true}},
-        {"noise at -255", monoNoiseFrame(-255), 1, {false}},
-        {"intensity -255 over loud noise", intensityOverNoiseFrame(255, -255), 2, {true, true}},
-        {"intensity -255 over quiet noise", intensityOverNoiseFrame(-255, -255), 2, {false, false}},
-        {"intensity +255 over quiet noise", intensityOverNoiseFrame(-255, 255), 2, {false, false}},
+        {"noise at +255", MonoNoiseFrame(255), 1, {true}},
+        {"noise at -255", MonoNoiseFrame(-255), 1, {false}},
+        {"intensity -255 over loud noise", IntensityOverNoiseFrame(255, -255), 2, {true, true}},
+        {"intensity -255 over quiet noise", IntensityOverNoiseFrame(-255, -255), 2, {false, false}},
+        {"intensity +255 over quiet noise", IntensityOverNoiseFrame(-255, 255), 2, {false, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<Loudness> loudness = secondFrameLoudness(c.frame, c.channels);
+        const std::vector<Loudness> loudness = SecondFrameLoudness(c.frame, c.channels);
         for (int ch = 0; ch < c.channels; ++ch) {
             if (c.loud[ch]) {
                 EXPECT_GT(loudness[ch].clipped, 0.9) << "channel " << ch;
@@ -683,48 +683,48 @@ TEST(AacExtremeScalefactors, LoudestBandsClipAndQuietestAreSilent) {
 
 // A mono 16 kHz frame with two bands (16 values) of the escape book at scalefactor 160 and the
 // given pulses (position, amplitude), written with the standard's codebooks.
-Bytes escapeBookFrame(const std::vector<int>& values, const std::vector<std::pair<int, int>>& pulses) {
+Bytes EscapeBookFrame(const std::vector<int>& values, const std::vector<std::pair<int, int>>& pulses) {
     BitWriter w;
-    w.put(0, 3 + 4);  // SCE, tag 0
-    w.put(160, 8);    // global gain: the values times 2^15
-    w.put(0, 1);      // reserved
-    w.put(0, 2 + 1);  // only long, sine window
-    w.put(2, 6);      // max_sfb
-    w.put(0, 1);      // no prediction
-    w.put(kEscapeBook, 4);
-    w.put(2, 5);  // one section over both bands
-    putScalefactorDelta(w, 0);
-    putScalefactorDelta(w, 0);
-    w.put(!pulses.empty(), 1);
+    w.Put(0, 3 + 4);  // SCE, tag 0
+    w.Put(160, 8);    // global gain: the values times 2^15
+    w.Put(0, 1);      // reserved
+    w.Put(0, 2 + 1);  // only long, sine window
+    w.Put(2, 6);      // max_sfb
+    w.Put(0, 1);      // no prediction
+    w.Put(kEscapeBook, 4);
+    w.Put(2, 5);  // one section over both bands
+    PutScalefactorDelta(w, 0);
+    PutScalefactorDelta(w, 0);
+    w.Put(!pulses.empty(), 1);
     if (!pulses.empty()) {
-        w.put(static_cast<uint32_t>(pulses.size() - 1), 2);
-        w.put(0, 6);  // from band 0
+        w.Put(static_cast<uint32_t>(pulses.size() - 1), 2);
+        w.Put(0, 6);  // from band 0
         int position = 0;
         for (const auto& [at, amplitude] : pulses) {
-            w.put(static_cast<uint32_t>(at - position), 5);
-            w.put(static_cast<uint32_t>(amplitude), 4);
+            w.Put(static_cast<uint32_t>(at - position), 5);
+            w.Put(static_cast<uint32_t>(amplitude), 4);
             position = at;
         }
     }
-    w.put(0, 2);  // no TNS, no gain control
+    w.Put(0, 2);  // no TNS, no gain control
     const aac_standard::Codebook& book = aac_standard::kCodebooks[kEscapeBook];
     for (size_t k = 0; k < values.size(); k += 2) {
         const int pair[2] = {std::abs(values[k]), std::abs(values[k + 1])};
         const int index = std::min(pair[0], 16) * 17 + std::min(pair[1], 16);
-        w.put(book.codes[index], book.lengths[index]);
+        w.Put(book.codes[index], book.lengths[index]);
         for (int i = 0; i < 2; ++i) {
-            if (pair[i] != 0) w.put(values[k + i] < 0, 1);
+            if (pair[i] != 0) w.Put(values[k + i] < 0, 1);
         }
         for (int i = 0; i < 2; ++i) {
             if (pair[i] < 16) continue;
             const int extra = std::bit_width(static_cast<unsigned>(pair[i])) - 5;  // 2^(extra + 4) <= value
-            w.put((1u << extra) - 1, extra);
-            w.put(0, 1);
-            w.put(static_cast<uint32_t>(pair[i] - (1 << (extra + 4))), extra + 4);
+            w.Put((1u << extra) - 1, extra);
+            w.Put(0, 1);
+            w.Put(static_cast<uint32_t>(pair[i] - (1 << (extra + 4))), extra + 4);
         }
     }
-    w.put(7, 3);  // END
-    return adtsFrame(1, kRateIndex16k, 1, w.bytes());
+    w.Put(7, 3);  // END
+    return adtsFrame(1, kRateIndex16k, 1, w.ToBytes());
 }
 
 // Pulses add their amplitude to the magnitude of the quantised value (a zero becomes negative):
@@ -741,9 +741,9 @@ TEST(AacPulses, AddToTheQuantisedMagnitudes) {
         EXPECT_EQ(out.results, (std::vector<int>{AAC_OK, AAC_OK}));
         return out.pcm;
     };
-    const Samples withPulses = decodeTwice(escapeBookFrame(values, {{1, 5}, {2, 4}, {3, 15}}));
-    EXPECT_EQ(withPulses, decodeTwice(escapeBookFrame(summed, {})));
-    EXPECT_NE(withPulses, decodeTwice(escapeBookFrame(values, {})));
+    const Samples withPulses = decodeTwice(EscapeBookFrame(values, {{1, 5}, {2, 4}, {3, 15}}));
+    EXPECT_EQ(withPulses, decodeTwice(EscapeBookFrame(summed, {})));
+    EXPECT_NE(withPulses, decodeTwice(EscapeBookFrame(values, {})));
 }
 
 // The fuzzer's input: an ADIF stream whose noise band overflowed before it was saturated.
