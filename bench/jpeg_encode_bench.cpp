@@ -3,9 +3,10 @@
 // picture and PSNR of each, and the time ratio. Build with the release preset.
 //
 // libjpeg-turbo takes the I420 planes as raw data (its fastest input path: no colour conversion,
-// no resampling). Both encode a full-range picture; one more row shows Pallox stretching a
-// video-range picture, the snapshot's usual source. PSNR is over all samples of the three planes
-// at their own resolution, decoded by libjpeg-turbo to raw planes.
+// no resampling). First both encode a full-range picture; then a video-range one, the snapshot's
+// usual source, which Pallox stretches as it encodes and libjpeg-turbo is given stretched. PSNR
+// is over all samples of the three planes at their own resolution, decoded by libjpeg-turbo to
+// raw planes, against the picture in full range.
 
 #include <algorithm>
 #include <chrono>
@@ -155,30 +156,61 @@ double PsnrOf(const Bytes& jpeg, const ReferencePlanes& reference, int width, in
 struct Row {
     std::string name;
     std::function<Bytes()> encode;
-    ReferencePlanes reference;
+    const ReferencePlanes* reference;
+    const Row* pallox;  // the row this one is compared with, or none
     std::vector<double> milliseconds;
 };
+
+// The video-range picture stretched to full range, rounded: what libjpeg-turbo must be given to
+// write the same file content.
+I420Picture Stretched(const I420Picture& video) {
+    I420Picture p = video;
+    const ReferencePlanes full = Reference(video, JpegEncoder::Range::kLimited);
+    auto sample = [](double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+    for (int j = 0; j < p.height; ++j) {
+        for (int i = 0; i < p.width; ++i)
+            p.y[static_cast<size_t>(j) * p.lumaStride + i] =
+                sample(full.plane[0][static_cast<size_t>(j) * p.width + i]);
+    }
+    for (int j = 0; j < p.ChromaHeight(); ++j) {
+        for (int i = 0; i < p.ChromaWidth(); ++i) {
+            const size_t at = static_cast<size_t>(j) * p.ChromaWidth() + i;
+            p.u[static_cast<size_t>(j) * p.chromaStride + i] = sample(full.plane[1][at]);
+            p.v[static_cast<size_t>(j) * p.chromaStride + i] = sample(full.plane[2][at]);
+        }
+    }
+    return p;
+}
 
 }  // namespace
 
 int main() {
-    const I420Picture full = MakeNaturalPicture(1920, 1080);
-    const I420Picture limited = ToVideoRange(full);
-    std::vector<Row> rows;
     using Range = JpegEncoder::Range;
-    rows.push_back(
-        {"pallox", [&] { return EncodePallox(full, Range::kFull); }, Reference(full, Range::kFull), {}});
+    const I420Picture full = MakeNaturalPicture(1920, 1080);
+    const I420Picture video = ToVideoRange(full);
+    const I420Picture stretched = Stretched(video);
+    const ReferencePlanes fullReference = Reference(full, Range::kFull);
+    const ReferencePlanes videoReference = Reference(video, Range::kLimited);
+
+    std::vector<Row> rows;
+    rows.reserve(5);
+    rows.push_back({"pallox", [&] { return EncodePallox(full, Range::kFull); }, &fullReference, nullptr, {}});
     rows.push_back({"libjpeg-turbo islow",
                     [&] { return EncodeLibjpeg(full, JDCT_ISLOW); },
-                    Reference(full, Range::kFull),
+                    &fullReference,
+                    &rows[0],
                     {}});
     rows.push_back({"libjpeg-turbo ifast",
                     [&] { return EncodeLibjpeg(full, JDCT_IFAST); },
-                    Reference(full, Range::kFull),
+                    &fullReference,
+                    &rows[0],
                     {}});
-    rows.push_back({"pallox, video range",
-                    [&] { return EncodePallox(limited, Range::kLimited); },
-                    Reference(limited, Range::kLimited),
+    rows.push_back(
+        {"pallox", [&] { return EncodePallox(video, Range::kLimited); }, &videoReference, nullptr, {}});
+    rows.push_back({"libjpeg-turbo islow",
+                    [&] { return EncodeLibjpeg(stretched, JDCT_ISLOW); },
+                    &videoReference,
+                    &rows[3],
                     {}});
 
     // The encoders take turns, so that a change of machine load falls on all of them.
@@ -199,12 +231,19 @@ int main() {
                 kRuns);
     std::printf("%-22s %10s %10s %10s %18s\n", "encoder", "ms/picture", "bytes", "PSNR dB",
                 "pallox time ratio");
-    const double ours = median(rows[0].milliseconds);
-    for (const Row& r : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        if (i == 0) std::printf("full-range picture:\n");
+        if (i == 3)
+            std::printf("video-range picture (libjpeg-turbo given it stretched to full range, untimed):\n");
         const Bytes file = r.encode();
-        std::printf("%-22s %10.2f %10zu %10.2f %18.2f\n", r.name.c_str(), median(r.milliseconds), file.size(),
-                    PsnrOf(file, r.reference, full.width, full.height), ours / median(r.milliseconds));
+        std::printf("%-22s %10.2f %10zu %10.2f", r.name.c_str(), median(r.milliseconds), file.size(),
+                    PsnrOf(file, *r.reference, full.width, full.height));
+        if (r.pallox) std::printf(" %18.2f", median(r.pallox->milliseconds) / median(r.milliseconds));
+        std::printf("\n");
     }
-    std::printf("pallox time ratio = pallox time / this encoder's time (above 1: pallox is slower)\n");
+    std::printf(
+        "pallox time ratio = pallox's time / this encoder's time on the same picture (above 1: pallox is "
+        "slower)\n");
     return 0;
 }

@@ -73,7 +73,7 @@ inline V High(V a, V b) {
 }
 
 // Rows become columns: three rounds of interleaving 16-, 32- and 64-bit elements.
-void Transpose(Rows& x) {
+[[gnu::always_inline]] inline void Transpose(Rows& x) {
     I16x8 a[8];
 #pragma GCC unroll 8
     for (int i = 0; i < 4; ++i) {
@@ -120,7 +120,7 @@ constexpr int16_t kOneMinusC2MinusC6 = Q16(1 - 0.541196100);  // cos(2 pi / 16) 
 constexpr int16_t kC2PlusC6MinusOne = Q16(1.306562965 - 1);   // cos(2 pi / 16) + cos(6 pi / 16)
 
 // One pass over the eight vectors: lane by lane, x[0..7] become the coefficients 0..7.
-void DctPass(Rows& x) {
+[[gnu::always_inline]] inline void DctPass(Rows& x) {
     const I16x8 t0 = x[0] + x[7], t7 = x[0] - x[7];
     const I16x8 t1 = x[1] + x[6], t6 = x[1] - x[6];
     const I16x8 t2 = x[2] + x[5], t5 = x[2] - x[5];
@@ -149,7 +149,7 @@ void DctPass(Rows& x) {
 
 // Rows of samples (level-shifted, first-pass fraction bits) to coefficients, transposed:
 // x[v][u] = F(u, v) * 16 * s(u) * s(v), F the coefficient of T.81 A.3.3 (u vertical).
-void ForwardDct(Rows& x) {
+[[gnu::always_inline]] inline void ForwardDct(Rows& x) {
     constexpr int kDescale = kFirstPassFractionBits - kSecondPassFractionBits;
     DctPass(x);  // down the columns
 #pragma GCC unroll 8
