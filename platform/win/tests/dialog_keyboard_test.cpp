@@ -9,8 +9,6 @@ using namespace px::win::test;
 
 namespace {
 
-constexpr UINT kWmNextDlgCtl = 0x0028;
-
 struct Key {
     UINT vk = 0;     // a key pressed and released
     wchar_t ch = 0;  // or a character typed
@@ -39,7 +37,7 @@ protected:
         HWND control = GetDlgItem(dialog, id);
         if (!control && page_) control = GetDlgItem(page_, id);
         ASSERT_NE(control, 0u) << id;
-        SendMessage(dialog, kWmNextDlgCtl, static_cast<WPARAM>(control), TRUE);
+        SendMessage(dialog, WM_NEXTDLGCTL, static_cast<WPARAM>(control), TRUE);
         Pump(dialog);
     }
 
@@ -217,7 +215,7 @@ TEST_F(DialogKeyboardTest, AChildDialogInAFrameLeavesEnterAndEscapeToTheFrame) {
     HWND pane = Open(IDD_PAGE, frame);
     ASSERT_NE(pane, 0u);
     SetActiveWindow(frame);
-    SendMessage(pane, kWmNextDlgCtl, static_cast<WPARAM>(GetDlgItem(pane, IDC_PAGE_EDIT)), TRUE);
+    SendMessage(pane, WM_NEXTDLGCTL, static_cast<WPARAM>(GetDlgItem(pane, IDC_PAGE_EDIT)), TRUE);
     Pump();
     DialogLog().clear();
     for (UINT vk : {VK_ESCAPE, VK_RETURN}) {

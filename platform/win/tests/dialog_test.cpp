@@ -20,9 +20,6 @@ using px::ui_testing::MessageBoxScript;
 
 namespace {
 
-constexpr UINT kWmKickIdle = 0x036A;
-constexpr UINT kWmCtlColorDlg = 0x0136;
-
 std::vector<UINT> MessagesTo(HWND hwnd, std::initializer_list<UINT> only) {
     std::vector<UINT> out;
     for (const DialogMessage& m : DialogLog())
@@ -262,7 +259,7 @@ TEST_F(DialogManagerTest, NestedModalDialogsUnderAMessageBoxEndInOrder) {
 TEST_F(DialogManagerTest, IdleLoopSendsKickIdleUntilTheDialogIsDone) {
     std::vector<LPARAM> counts;
     DialogHandlers().push_back([&](HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
-        if (msg != kWmKickIdle) return false;
+        if (msg != WM_KICKIDLE) return false;
         EXPECT_EQ(wParam, static_cast<WPARAM>(MSGF_DIALOGBOX));
         counts.push_back(lParam);
         if (counts.size() == 3) EndDialog(hDlg, 7);
@@ -291,7 +288,7 @@ TEST_F(DialogManagerTest, UnknownMessagesReachTheDialogProcedureWithResultsInMsg
             result = TRUE;
             return true;
         }
-        if (msg == kWmCtlColorDlg) {  // answered by the return value itself
+        if (msg == WM_CTLCOLORDLG) {  // answered by the return value itself
             result = static_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
             return true;
         }
@@ -300,7 +297,7 @@ TEST_F(DialogManagerTest, UnknownMessagesReachTheDialogProcedureWithResultsInMsg
     HWND dialog = Open(IDD_INNER);
     EXPECT_EQ(SendMessage(dialog, 400, 1, 2), 77);
     EXPECT_EQ(SendMessage(dialog, 401, 1, 2), 0);
-    EXPECT_EQ(SendMessage(dialog, kWmCtlColorDlg, 0, 0),
+    EXPECT_EQ(SendMessage(dialog, WM_CTLCOLORDLG, 0, 0),
               static_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW)));
     bool heard401 = false;
     for (const DialogMessage& m : DialogLog()) heard401 |= m.message == 401;

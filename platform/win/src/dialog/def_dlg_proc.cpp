@@ -65,7 +65,7 @@ LRESULT defaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND: {
             auto dc = static_cast<HDC>(wParam);
             auto brush =
-                static_cast<HBRUSH>(SendMessage(hDlg, kWmCtlColorDlg, wParam, static_cast<LPARAM>(hDlg)));
+                static_cast<HBRUSH>(SendMessage(hDlg, WM_CTLCOLORDLG, wParam, static_cast<LPARAM>(hDlg)));
             if (!brush) brush = GetSysColorBrush(COLOR_BTNFACE);
             RECT r;
             GetClientRect(hDlg, &r);
@@ -88,7 +88,7 @@ LRESULT defaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!wParam) saveFocus(hDlg);
             return DefWindowProc(hDlg, msg, wParam, lParam);
         case WM_SETFOCUS: restoreFocus(hDlg); return 0;
-        case kWmNextDlgCtl: {
+        case WM_NEXTDLGCTL: {
             HWND target = LOWORD(lParam) ? static_cast<HWND>(wParam)
                                          : GetNextDlgTabItem(NavigationRoot(hDlg), GetFocus(), wParam != 0);
             if (target) SetDialogFocus(hDlg, target);

@@ -25,9 +25,6 @@ constexpr DWORD kBsDefPushButton = 0x01;
 constexpr DWORD kBsAutoRadioButton = 0x09;
 constexpr DWORD kSsTypeMask = 0x1F;
 constexpr DWORD kSsNoPrefix = 0x80;
-constexpr UINT kWmNextDlgCtl = 0x0028;
-constexpr UINT kWmCtlColorDlg = 0x0136;
-constexpr UINT kWmKickIdle = 0x036A;
 
 struct Control {
     std::wstring className;
@@ -77,7 +74,6 @@ struct DialogData {
     bool ended = false;   // EndDialog was called
     INT_PTR result = 0;
     bool modal = false;
-    HWND disabledOwner = 0;  // the owner a modal loop disabled, until it is enabled again
 };
 
 // The data of a dialog, or null for other windows. Only the dialog's own thread uses it.

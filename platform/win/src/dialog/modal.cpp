@@ -1,66 +1,9 @@
-// Modal dialogs: the owner disabled while the dialog's own message loop runs, EndDialog, and
-// the idle messages of that loop.
-#include <utility>
-
+// Modal dialogs: the dialog's own nested loop with its owner disabled, and EndDialog.
 #include "dialog_internal.h"
+#include "px_modal_loop.h"
 #include "seams/ui_seams.h"
 
 namespace px::win::dialog {
-namespace {
-
-// The owner is enabled again (and activated) before the dialog hides, so activation returns to
-// it rather than to some other window.
-void releaseOwner(HWND hDlg, DialogData& data) {
-    HWND owner = std::exchange(data.disabledOwner, 0);
-    if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
-    const bool wasActive = GetActiveWindow() == hDlg;
-    ShowWindow(hDlg, SW_HIDE);
-    HWND next = GetWindow(hDlg, GW_OWNER);
-    if (wasActive && next && IsWindow(next)) SetActiveWindow(next);
-}
-
-// Runs the dialog's loop until EndDialog; messages go through the message filter hook
-// (MSGF_DIALOGBOX) and IsDialogMessage. When the queue is empty the dialog hears WM_KICKIDLE
-// until it answers 0, again after each message that is not a paint or a timer. WM_QUIT ends
-// the loop (answer IDCANCEL) and is posted again for the loop below.
-INT_PTR runLoop(HWND hDlg, UINT templateId) {
-    bool idle = true;
-    bool announced = false;
-    LPARAM idleCount = 0;
-    MSG msg;
-    for (;;) {
-        DialogData* data = Data(hDlg);
-        if (!data || data->ended) break;
-        if (!PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
-            if (!announced) {
-                announced = true;
-                seams::ModalDialogShown(hDlg, templateId);
-                continue;
-            }
-            if (idle && !(GetWindowLong(hDlg, GWL_STYLE) & DS_NOIDLEMSG)) {
-                if (!SendMessage(hDlg, kWmKickIdle, MSGF_DIALOGBOX, idleCount++)) idle = false;
-                continue;
-            }
-        }
-        if (GetMessage(&msg, 0, 0, 0) <= 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            if (DialogData* d = Data(hDlg); d && !d->ended) EndDialog(hDlg, IDCANCEL);
-            break;
-        }
-        if (!CallMsgFilter(&msg, MSGF_DIALOGBOX) && !IsDialogMessage(hDlg, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        if (msg.message != WM_PAINT && msg.message != WM_TIMER) {
-            idle = true;
-            idleCount = 0;
-        }
-    }
-    DialogData* data = Data(hDlg);
-    return data ? data->result : IDCANCEL;
-}
-
-}  // namespace
 
 INT_PTR RunModal(HINSTANCE instance, const Template& tpl, HWND parent, DLGPROC proc, LPARAM param,
                  UINT templateId) {
@@ -73,17 +16,37 @@ INT_PTR RunModal(HINSTANCE instance, const Template& tpl, HWND parent, DLGPROC p
     popup.style &= ~WS_CHILD;
     HWND hDlg = Create(instance, popup, parent, proc, param, true, templateId);
     if (!hDlg) return -1;
-    DialogData* data = Data(hDlg);
-    if (!data->ended) {
-        HWND owner = GetWindow(hDlg, GW_OWNER);
-        if (owner && IsWindowEnabled(owner)) {
-            data->disabledOwner = owner;
-            EnableWindow(owner, FALSE);
-        }
+    if (!Data(hDlg)->ended) {
         ShowWindow(hDlg, SW_SHOWNORMAL);
+        // The loop disables the owner while it runs and enables it again when EndDialog ends
+        // it, before the dialog hides here. A test's dialog driver gets the dialog once its
+        // queue has first run empty.
+        bool announced = false;
+        NestedLoop loop;
+        loop.filterCode = MSGF_DIALOGBOX;
+        loop.idleWindow = (GetWindowLong(hDlg, GWL_STYLE) & DS_NOIDLEMSG) ? 0 : hDlg;
+        loop.owner = GetWindow(hDlg, GW_OWNER);
+        loop.preTranslate = [hDlg](MSG& msg) { return IsDialogMessage(hDlg, &msg) != FALSE; };
+        loop.done = [&] {
+            DialogData* data = Data(hDlg);
+            if (!data || data->ended) return true;
+            MSG next;
+            if (!announced && !PeekMessage(&next, 0, 0, 0, PM_NOREMOVE)) {
+                announced = true;
+                seams::ModalDialogShown(hDlg, templateId);
+                data = Data(hDlg);
+            }
+            return !data || data->ended;
+        };
+        if (RunNestedLoop(loop) == LoopEnd::kQuit)
+            if (DialogData* data = Data(hDlg); data && !data->ended) EndDialog(hDlg, IDCANCEL);
     }
-    INT_PTR result = runLoop(hDlg, templateId);
-    if (IsWindow(hDlg)) DestroyWindow(hDlg);
+    DialogData* data = Data(hDlg);
+    const INT_PTR result = data ? data->result : IDCANCEL;
+    if (IsWindow(hDlg)) {
+        ShowWindow(hDlg, SW_HIDE);
+        DestroyWindow(hDlg);
+    }
     return result;
 }
 
@@ -115,9 +78,6 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
     }
     data->ended = true;
     data->result = nResult;
-    if (data->modal)
-        releaseOwner(hDlg, *data);
-    else
-        ShowWindow(hDlg, SW_HIDE);
+    if (!data->modal) ShowWindow(hDlg, SW_HIDE);  // a modal dialog hides once its loop has ended
     return TRUE;
 }

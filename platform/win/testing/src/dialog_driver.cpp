@@ -13,7 +13,6 @@ constexpr UINT kBmClick = 0x00F5;
 constexpr UINT kCbSetCurSel = 0x014E;
 constexpr UINT kCbFindStringExact = 0x0158;
 constexpr WORD kCbnSelChange = 1;
-constexpr UINT kWmNextDlgCtl = 0x0028;
 
 std::wstring captionOf(HWND hwnd) {
     wchar_t text[256] = {};
@@ -54,7 +53,7 @@ bool DialogActions::IsVisible(int id) const {
 
 void DialogActions::SetText(int id, const std::wstring& text) {
     if (HWND item = Item(id)) {
-        SendMessage(dialog_, kWmNextDlgCtl, static_cast<WPARAM>(item), TRUE);
+        SendMessage(dialog_, WM_NEXTDLGCTL, static_cast<WPARAM>(item), TRUE);
         SetWindowText(item, text.c_str());
     }
 }
