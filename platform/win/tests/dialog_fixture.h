@@ -61,6 +61,33 @@ inline std::map<HWND, std::vector<std::wstring>>& ComboStrings() {
     return strings;
 }
 
+// A plain look, so that pictures of dialogs show where the controls are.
+inline void PaintStandIn(HWND hwnd, UINT edge, UINT format, bool box = false) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(dc, &r, GetSysColorBrush(edge == EDGE_SUNKEN ? COLOR_WINDOW : COLOR_BTNFACE));
+    if (edge) DrawEdge(dc, &r, edge, BF_RECT | BF_ADJUST);
+    if (box) {
+        RECT mark{r.left, r.top + (r.bottom - r.top - 13) / 2, r.left + 13,
+                  r.top + (r.bottom - r.top + 13) / 2};
+        DrawEdge(dc, &mark, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+        FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOW));
+        InflateRect(&mark, -2, -2);
+        if (GetProp(hwnd, L"check")) FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
+        r.left += 17;
+    }
+    if (HICON icon = static_cast<HICON>(GetProp(hwnd, L"icon"))) DrawIcon(dc, 0, 0, icon);
+    wchar_t text[128] = {};
+    GetWindowText(hwnd, text, 128);
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(GetParent(hwnd), WM_GETFONT, 0, 0)));
+    SetBkMode(dc, TRANSPARENT);
+    DrawText(dc, text, -1, &r, format);
+    SelectObject(dc, old);
+    EndPaint(hwnd, &ps);
+}
+
 inline LRESULT StandInButton(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const DWORD type = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & 0xF;
     auto check = [&] { return static_cast<LRESULT>(GetProp(hwnd, L"check")); };
@@ -84,6 +111,14 @@ inline LRESULT StandInButton(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
                 static_cast<LONG>((static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & 0xFFFF0000u) |
                                   (wParam & 0xFFFF)));
             return 0;
+        case WM_PAINT:
+            if (type == 0x7)
+                PaintStandIn(hwnd, EDGE_ETCHED, DT_SINGLELINE | DT_TOP);
+            else if (type <= 0x1)
+                PaintStandIn(hwnd, EDGE_RAISED, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+            else
+                PaintStandIn(hwnd, 0, DT_SINGLELINE | DT_VCENTER, true);
+            return 0;
         case 0x00F5: {  // BM_CLICK
             if (type == 0x3) SendMessage(hwnd, 0x00F1, check() ? 0 : 1, 0);
             if (type == 0x9) {
@@ -102,12 +137,24 @@ inline LRESULT StandInButton(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 inline LRESULT StandInStatic(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_GETDLGCODE) return DLGC_STATIC;
+    if (msg == WM_CREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        if ((cs->style & 0x1F) == 0x3 /* SS_ICON */ && IS_INTRESOURCE(cs->lpszName)) {
+            SetProp(hwnd, L"icon", LoadIcon(cs->hInstance, cs->lpszName));
+            SetWindowPos(hwnd, 0, 0, 0, 32, 32, SWP_NOMOVE | SWP_NOZORDER);  // as big as its icon
+        }
+    }
+    if (msg == WM_PAINT) {
+        PaintStandIn(hwnd, 0, DT_WORDBREAK);
+        return 0;
+    }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 inline LRESULT StandInEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        case WM_PAINT: PaintStandIn(hwnd, EDGE_SUNKEN, DT_SINGLELINE | DT_VCENTER); return 0;
         case 0x00B1:  // EM_SETSEL
             SetProp(hwnd, L"selected", lParam == -1 ? 1 : 0);
             return 0;
@@ -119,6 +166,18 @@ inline LRESULT StandInCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& strings = ComboStrings()[hwnd];
     switch (msg) {
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_CREATE: {  // a closed drop-down list is one line high
+            RECT r;
+            GetClientRect(hwnd, &r);
+            SetWindowPos(hwnd, 0, 0, 0, r.right, std::min<LONG>(r.bottom, 21), SWP_NOMOVE | SWP_NOZORDER);
+            return 0;
+        }
+        case WM_PAINT: {
+            LRESULT selected = static_cast<LRESULT>(GetProp(hwnd, L"selection")) - 1;
+            SetWindowText(hwnd, selected >= 0 ? strings[static_cast<size_t>(selected)].c_str() : L"");
+            PaintStandIn(hwnd, EDGE_SUNKEN, DT_SINGLELINE | DT_VCENTER);
+            return 0;
+        }
         case 0x0143:  // CB_ADDSTRING
             strings.push_back(reinterpret_cast<LPCWSTR>(lParam));
             return static_cast<LRESULT>(strings.size() - 1);

@@ -101,6 +101,11 @@ LRESULT defaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                        : 0;
         }
         case DM_SETDEFID: setDefaultId(hDlg, static_cast<int>(wParam)); return TRUE;
+        case WM_SETFONT: EnsureData(hDlg).fontInUse = static_cast<HFONT>(wParam); return 0;
+        case WM_GETFONT: {
+            DialogData* data = Data(hDlg);
+            return data ? static_cast<LRESULT>(data->fontInUse) : 0;
+        }
         case WM_NCDESTROY: {
             LRESULT r = DefWindowProc(hDlg, msg, wParam, lParam);
             forget(hDlg);

@@ -65,7 +65,8 @@ SIZE BaseUnitsFor(const std::wstring& face, WORD pointSize);
 // What the manager keeps per dialog.
 struct DialogData {
     SIZE baseUnits{8, 16};
-    HFONT font = 0;  // the template font, owned by the dialog
+    HFONT font = 0;       // the template font, owned by the dialog
+    HFONT fontInUse = 0;  // WM_SETFONT / WM_GETFONT
     bool fromTemplate = false;
     UINT templateId = 0;  // the resource id of its template, when it has one
     int defaultId = 0;    // DM_GETDEFID

@@ -81,7 +81,7 @@ void drawIcon(HDC dc, UINT icon, int x, int y) {
 void layOut(HWND hDlg, Box& box) {
     DialogData* data = Data(hDlg);
     HDC dc = GetDC(hDlg);
-    HGDIOBJ old = SelectObject(dc, data->font);
+    HGDIOBJ old = SelectObject(dc, data->fontInUse);
     RECT text{0, 0, kMaxTextWidth, 0};
     DrawText(dc, box.text.c_str(), -1, &text, kTextFormat | DT_CALCRECT);
     SelectObject(dc, old);
@@ -139,7 +139,7 @@ INT_PTR boxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hDlg, &ps);
             if (UINT icon = iconOf(box->type)) drawIcon(dc, icon, box->iconAt.x, box->iconAt.y);
-            HGDIOBJ old = SelectObject(dc, Data(hDlg)->font);
+            HGDIOBJ old = SelectObject(dc, Data(hDlg)->fontInUse);
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
             RECT r = box->textRect;

@@ -61,8 +61,8 @@ void checkDialog(UINT id, std::vector<std::string>& problems) {
             problems.push_back(name + ": control " + std::to_string(c.id) + " is of the unregistered class " +
                                px::toUtf8(c.className));
     HWND host = (tpl->style & WS_CHILD) ? hostWindow() : 0;
-    HWND dialog =
-        CreateDialogIndirectParam(0, reinterpret_cast<LPCDLGTEMPLATE>(tplBytes.data()), host, quietProc, 0);
+    HWND dialog = CreateDialogIndirectParam(
+        kProgramInstance, reinterpret_cast<LPCDLGTEMPLATE>(tplBytes.data()), host, quietProc, 0);
     if (!dialog) {
         problems.push_back(name + ": cannot be created");
     } else {
