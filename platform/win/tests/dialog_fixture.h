@@ -213,6 +213,12 @@ inline void RegisterStandInControls() {
     }
 }
 
+// A template of the test resources as a program's dialog class finds it.
+inline LPCDLGTEMPLATE TestTemplate(UINT id) {
+    return static_cast<LPCDLGTEMPLATE>(
+        LockResource(LoadResource(0, FindResource(0, MAKEINTRESOURCE(id), RT_DIALOG))));
+}
+
 // A copy of a template of the test resources whose control class `from` is renamed `to` (of the
 // same length), for templates the layer cannot make.
 inline std::vector<uint8_t> TemplateWithClassRenamed(UINT id, std::u16string_view from,

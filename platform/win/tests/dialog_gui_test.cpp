@@ -25,9 +25,7 @@ TEST(DialogGui, SampleDialogRunsModallyOnARealDisplay) {
     std::filesystem::remove(picture);
 
     DialogHandlers().push_back([](HWND hDlg, UINT msg, WPARAM, LPARAM, INT_PTR&) {
-        if (msg == WM_INITDIALOG)
-            px::win::AddDialogItems(hDlg, static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(
-                                              0, FindResource(0, MAKEINTRESOURCE(IDD_SAMPLE), RT_DIALOG)))));
+        if (msg == WM_INITDIALOG) px::win::AddDialogItems(hDlg, TestTemplate(IDD_SAMPLE));
         return false;
     });
     px::ui_testing::DialogDriver driver;

@@ -78,9 +78,7 @@ TEST_F(DialogManagerTest, CreationSendsFontThenControlsThenInitDialog) {
     EXPECT_EQ(GetWindowLong(combo, GWL_STYLE) & 0xF, 3);  // CBS_DROPDOWNLIST
     // The template's initial strings come only when the framework asks for them.
     EXPECT_EQ(SendMessage(combo, 0x0146, 0, 0), 0);
-    auto tpl = static_cast<LPCDLGTEMPLATE>(
-        LockResource(LoadResource(0, FindResource(0, MAKEINTRESOURCE(IDD_FORMAT), RT_DIALOG))));
-    px::win::AddDialogItems(dialog, tpl);
+    px::win::AddDialogItems(dialog, TestTemplate(IDD_FORMAT));
     EXPECT_EQ(ComboStrings()[combo], (std::vector<std::wstring>{L"MP4", L"AVI"}));
 }
 

@@ -12,3 +12,5 @@ px_add_resources(px_win_dialog_test ${PX_WIN_TEST_RESOURCES})
 # A sample dialog on the sdl backend under Xvfb; its picture lands in the test folder.
 px_add_test(px_win_dialog_gui_test SOURCES tests/dialog_gui_test.cpp LIBS px_win_internal px_ui_testing LABELS gui)
 px_add_resources(px_win_dialog_gui_test ${PX_WIN_TEST_RESOURCES})
+px_add_test(px_win_ui_testing_test SOURCES tests/ui_testing_test.cpp LIBS px_win_internal px_ui_testing)
+px_add_resources(px_win_ui_testing_test ${PX_WIN_TEST_RESOURCES})

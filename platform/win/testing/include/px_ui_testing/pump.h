@@ -12,8 +12,8 @@ struct PumpOptions {
     // Sees each message first; true when it handled it (IsDialogMessage, a framework's
     // PreTranslateMessage).
     std::function<bool(MSG&)> preTranslate;
-    // The idle work (a framework's OnIdle): called with a count from 0 while it returns true,
-    // whenever the queue is empty.
+    // The idle work (a framework's OnIdle): when the queue has run empty, called with a count
+    // from 0 while it returns true; again only after new messages.
     std::function<bool(LONG count)> onIdle;
     // Rounds after which work that keeps coming fails the test.
     int limit = 100000;
