@@ -329,6 +329,50 @@ TEST_F(DialogManagerTest, ClassesDerivedFromTheDialogClassBehaveAsDialogs) {
     EXPECT_FALSE(GetClassInfo(0, L"NoSuchClass", &dialogClass));
 }
 
+TEST_F(DialogManagerTest, AScrollingPanelMovesItsControlsWithItsScrollBar) {
+    // As the panels taller than their windows do: the content's height as the range, the window
+    // as the page, the controls moved by ScrollWindow.
+    DialogHandlers().push_back([](HWND hDlg, UINT msg, WPARAM wParam, LPARAM, INT_PTR& result) {
+        if (msg == WM_INITDIALOG) {
+            SCROLLINFO info;
+            info.fMask = SIF_RANGE | SIF_PAGE;
+            info.nMax = 569;
+            RECT client;
+            GetClientRect(hDlg, &client);
+            info.nPage = static_cast<UINT>(client.bottom);
+            SetScrollInfo(hDlg, SB_VERT, &info, TRUE);
+            return false;
+        }
+        if (msg != WM_VSCROLL) return false;
+        SCROLLINFO info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(hDlg, SB_VERT, &info);
+        int pos = info.nPos;
+        if (LOWORD(wParam) == SB_PAGEDOWN) pos += static_cast<int>(info.nPage);
+        if (LOWORD(wParam) == SB_LINEDOWN) pos += 10;
+        pos = std::min(pos, info.nMax - static_cast<int>(info.nPage) + 1);
+        ScrollWindow(hDlg, 0, info.nPos - pos, nullptr, nullptr);
+        SetScrollPos(hDlg, SB_VERT, pos, TRUE);
+        result = TRUE;
+        return true;
+    });
+    HWND frame = Frame();
+    HWND panel = Open(IDD_SCROLLING, frame);
+    ASSERT_NE(panel, 0u);
+    Pump();
+    RECT client;
+    GetClientRect(panel, &client);
+    EXPECT_EQ(client.right, 150 - GetSystemMetrics(SM_CXVSCROLL));  // the bar takes its room
+    const int top = InParent(GetDlgItem(panel, IDC_APPLY)).top;
+    // A press on the bar's track below the thumb pages down.
+    px::win::InjectMouse(panel, client.right + 8, client.bottom - 24, WM_LBUTTONDOWN);
+    px::win::InjectMouse(panel, client.right + 8, client.bottom - 24, WM_LBUTTONUP);
+    Pump();
+    EXPECT_EQ(GetScrollPos(panel, SB_VERT), client.bottom);
+    EXPECT_EQ(InParent(GetDlgItem(panel, IDC_APPLY)).top, top - client.bottom);
+    EXPECT_EQ(InParent(GetDlgItem(panel, IDC_LAST_ROW)).top, MulDiv(330, 13, 8) - client.bottom);
+}
+
 TEST_F(DialogManagerTest, ItemHelpers) {
     HWND dialog = Open(IDD_KEYS);
     ASSERT_TRUE(SetDlgItemText(dialog, IDC_NAME, L"cam 1"));

@@ -85,8 +85,10 @@ HWND Create(HINSTANCE instance, const Template& tpl, HWND parent, DLGPROC proc, 
     const SIZE units = pending.data.baseUnits;
     const HFONT font = pending.data.font;
 
+    // The template gives the window's size without its scroll bars: they take their room from
+    // the client area.
     RECT frame = toPixels(units, 0, 0, tpl.cx, tpl.cy);
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    AdjustWindowRectEx(&frame, style & ~(WS_VSCROLL | WS_HSCROLL), FALSE, exStyle);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
     const HWND owner = child ? 0 : (parent ? GetAncestor(parent, GA_ROOT) : 0);
     POINT at = child ? POINT{MulDiv(tpl.x, units.cx, 4), MulDiv(tpl.y, units.cy, 8)}

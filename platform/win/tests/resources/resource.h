@@ -10,6 +10,7 @@
 #define IDD_SAVE_DISABLED 121
 #define IDD_PICTURES 122
 #define IDD_SAMPLE 130
+#define IDD_SCROLLING 131
 #define IDD_REMOTE_HOST 291
 
 #define IDC_NAME 1001
@@ -28,6 +29,7 @@
 #define IDC_WARN 1102
 #define IDC_APP_ICON 1201
 #define IDC_LAYER_BITMAP 1202
+#define IDC_LAST_ROW 1301
 
 #define IDR_MAIN 128
 #define IDR_EMPTY 129
