@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <string>
@@ -155,9 +156,15 @@ inline LRESULT StandInEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         case WM_PAINT: PaintStandIn(hwnd, EDGE_SUNKEN, DT_SINGLELINE | DT_VCENTER); return 0;
-        case 0x00B1:  // EM_SETSEL
-            SetProp(hwnd, L"selected", lParam == -1 ? 1 : 0);
+        case 0x00B0:  // EM_GETSEL
+            return MAKELONG(static_cast<WORD>(GetProp(hwnd, L"from")),
+                            static_cast<WORD>(GetProp(hwnd, L"to")));
+        case 0x00B1: {  // EM_SETSEL
+            const auto length = static_cast<HANDLE>(GetWindowTextLength(hwnd));
+            SetProp(hwnd, L"from", std::min(static_cast<HANDLE>(wParam), length));
+            SetProp(hwnd, L"to", lParam < 0 ? length : std::min(static_cast<HANDLE>(lParam), length));
             return 0;
+        }
         default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
@@ -182,7 +189,11 @@ inline LRESULT StandInCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             strings.push_back(reinterpret_cast<LPCWSTR>(lParam));
             return static_cast<LRESULT>(strings.size() - 1);
         case 0x0146: return static_cast<LRESULT>(strings.size());  // CB_GETCOUNT
-        case 0x014E:                                               // CB_SETCURSEL
+        case 0x0148:                                               // CB_GETLBTEXT
+            if (wParam >= strings.size()) return -1;
+            std::wcscpy(reinterpret_cast<LPWSTR>(lParam), strings[wParam].c_str());
+            return static_cast<LRESULT>(strings[wParam].size());
+        case 0x014E:  // CB_SETCURSEL
             if (wParam >= strings.size()) return -1;
             SetProp(hwnd, L"selection", static_cast<HANDLE>(wParam + 1));
             return static_cast<LRESULT>(wParam);

@@ -159,6 +159,7 @@ TEST_F(DialogKeyboardTest, KeysMoveFocusAndPressButtonsByTheDialogRules) {
 
 TEST_F(DialogKeyboardTest, TabSelectsAnEditsTextAndTheDefaultButtonFollowsTheFocus) {
     HWND dialog = Show(IDD_KEYS);
+    SetDlgItemText(dialog, IDC_NAME, L"cam 1");
     auto type = [&](int id) { return GetWindowLong(GetDlgItem(dialog, id), GWL_STYLE) & 0xF; };
     Focus(dialog, IDC_NAME);
     EXPECT_EQ(type(IDOK), 1);  // the template's default
@@ -176,7 +177,8 @@ TEST_F(DialogKeyboardTest, TabSelectsAnEditsTextAndTheDefaultButtonFollowsTheFoc
     ASSERT_EQ(FocusId(), IDC_NAME);
     EXPECT_EQ(type(IDOK), 1);  // leaving the push buttons restores the template's default
     EXPECT_EQ(type(IDCANCEL), 0);
-    EXPECT_NE(GetProp(GetDlgItem(dialog, IDC_NAME), L"selected"), 0u);  // Tab selected the edit's text
+    EXPECT_EQ(SendDlgItemMessage(dialog, IDC_NAME, 0x00B0 /* EM_GETSEL */, 0, 0),
+              MAKELONG(0, 5));  // all selected
 
     // DM_SETDEFID moves the default; DM_GETDEFID tells it.
     SendMessage(dialog, DM_SETDEFID, IDC_APPLY, 0);

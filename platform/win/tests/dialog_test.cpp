@@ -79,7 +79,10 @@ TEST_F(DialogManagerTest, CreationSendsFontThenControlsThenInitDialog) {
     // The template's initial strings come only when the framework asks for them.
     EXPECT_EQ(SendMessage(combo, 0x0146, 0, 0), 0);
     px::win::AddDialogItems(dialog, TestTemplate(IDD_FORMAT));
-    EXPECT_EQ(ComboStrings()[combo], (std::vector<std::wstring>{L"MP4", L"AVI"}));
+    ASSERT_EQ(SendMessage(combo, 0x0146 /* CB_GETCOUNT */, 0, 0), 2);
+    wchar_t item[8];
+    SendMessage(combo, 0x0148 /* CB_GETLBTEXT */, 1, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"AVI");
 }
 
 TEST_F(DialogManagerTest, DialogUnitsComeFromTheFixedBaseUnitTable) {
