@@ -209,6 +209,7 @@ constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_INSERT = 0x2D;
 constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F4 = 0x73;
 constexpr UINT VK_F10 = 0x79;
 constexpr UINT VK_F12 = 0x7B;
 
@@ -555,3 +556,6 @@ struct NONCLIENTMETRICS {
     LOGFONTW lfMessageFont;
 };
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+
+// The standard controls (Button, Static, Edit, ComboBox).
+#include "winuser_controls.h"

@@ -169,6 +169,23 @@ public:
         wake();
     }
 
+    // The desktop's clipboard, through SDL on the backend's thread.
+    std::wstring clipboardText() override {
+        std::string utf8;
+        commandAndWait([&] {
+            if (char* text = SDL_GetClipboardText()) {
+                utf8 = text;
+                SDL_free(text);
+            }
+        });
+        return px::fromUtf8(utf8);
+    }
+
+    void setClipboardText(const std::wstring& text) override {
+        std::string utf8 = px::toUtf8(text);
+        commandAndWait([&] { SDL_SetClipboardText(utf8.c_str()); });
+    }
+
     void sync() override {
         std::mutex m;
         std::condition_variable cv;
@@ -263,6 +280,20 @@ private:
         SDL_VERSION(&info.version);
         if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
         return X11Window{info.info.x11.display, info.info.x11.window};
+    }
+
+    void commandAndWait(const std::function<void()>& f) {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        command([&](Windows&) {
+            f();
+            std::lock_guard lock(m);
+            done = true;
+            cv.notify_one();
+        });
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return done; });
     }
 
     void command(std::function<void(Windows&)> f) {

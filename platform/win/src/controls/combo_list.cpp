@@ -1,0 +1,111 @@
+#include "combo_list.h"
+
+#include <algorithm>
+
+#include "combo_box.h"
+#include "control_drawing.h"
+
+namespace px::win::controls {
+
+namespace {
+constexpr int kTextPadding = 2;  // item text from the list's left edge
+}
+
+bool ComboList::OnCreate(const CREATESTRUCT& cs) {
+    combo_ = static_cast<ComboBox*>(cs.lpCreateParams);
+    return combo_ != nullptr;
+}
+
+HFONT ComboList::DefaultFont() const { return combo_ ? combo_->ItemFont() : Control::DefaultFont(); }
+
+std::optional<LRESULT> ComboList::OnControlMessage(UINT msg, WPARAM, LPARAM) {
+    // The pop-up never takes the activation from the window its combo box is in.
+    if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    return std::nullopt;
+}
+
+int ComboList::Rows() const {
+    const int height = combo_ ? combo_->ItemHeight() : 1;
+    return std::max(1, ClientRect().bottom / height);
+}
+
+void ComboList::SetHot(int index) {
+    if (!combo_ || index < -1 || index >= combo_->Count()) return;
+    hot_ = index;
+    if (index >= 0) {
+        if (index < top_) top_ = index;
+        if (index >= top_ + Rows()) top_ = index - Rows() + 1;
+    }
+    Invalidate();
+}
+
+void ComboList::ScrollBy(int rows) {
+    const int last = std::max(0, combo_->Count() - Rows());
+    top_ = std::clamp(top_ + rows, 0, last);
+    Invalidate();
+}
+
+int ComboList::ItemAt(POINT pt) const {
+    const RECT client = ClientRect();
+    if (!PtInRect(&client, pt)) return -1;
+    const int index = top_ + pt.y / combo_->ItemHeight();
+    return index < combo_->Count() ? index : -1;
+}
+
+void ComboList::OnLButtonDown(POINT pt, WPARAM) {
+    const RECT client = ClientRect();
+    if (!PtInRect(&client, pt)) {
+        combo_->CloseList();
+        return;
+    }
+    const int index = ItemAt(pt);
+    if (index >= 0) SetHot(index);
+}
+
+void ComboList::OnLButtonUp(POINT pt, WPARAM) {
+    const int index = ItemAt(pt);
+    if (index >= 0) combo_->ChooseFromList(index);
+}
+
+void ComboList::OnMouseMove(POINT pt, WPARAM keys) {
+    const int index = ItemAt(pt);
+    if (index >= 0) {
+        if (index != hot_) SetHot(index);
+        return;
+    }
+    // Dragging past the ends scrolls the list.
+    if (!(keys & MK_LBUTTON)) return;
+    const RECT client = ClientRect();
+    if (pt.y < 0 && top_ > 0)
+        SetHot(top_ - 1);
+    else if (pt.y >= client.bottom && top_ + Rows() < combo_->Count())
+        SetHot(top_ + Rows());
+}
+
+void ComboList::OnCaptureChanged() { combo_->CloseList(); }
+
+void ComboList::OnCancelMode() { combo_->CloseList(); }
+
+void ComboList::OnPaint(HDC dc) {
+    const RECT client = ClientRect();
+    HBRUSH background = combo_->ListColours(dc);
+    FillRect(dc, &client, background);
+    const COLORREF text = GetTextColor(dc);
+    const int itemHeight = combo_->ItemHeight();
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = top_, y = 0; i < combo_->Count() && y < client.bottom; ++i, y += itemHeight) {
+        RECT row{0, y, client.right, y + itemHeight};
+        if (i == hot_) {
+            FillSolidRect(dc, row, GetSysColor(COLOR_HIGHLIGHT));
+            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        } else {
+            SetTextColor(dc, text);
+        }
+        row.left += kTextPadding;
+        const std::wstring& s = combo_->ItemText(i);
+        DrawText(dc, s.c_str(), static_cast<int>(s.size()), &row,
+                 DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    }
+}
+
+}  // namespace px::win::controls
