@@ -39,7 +39,7 @@ bool ComboBox::OnCreate(const CREATESTRUCT& cs) {
 void ComboBox::OnWindowPosChanging(WINDOWPOS& pos) {
     if (pos.flags & SWP_NOSIZE) return;
     const int field = FieldHeight();
-    if (pos.cy != field) listHeight_ = std::max(0, pos.cy - field);
+    if (pos.cy != field) droppedHeight_ = pos.cy;
     pos.cy = field;
 }
 
@@ -197,7 +197,7 @@ void ComboBox::DropDown() {
     RECT field;
     GetWindowRect(hwnd(), &field);
     const int itemHeight = ItemHeight();
-    const int fits = std::max(1, listHeight_ / itemHeight);
+    const int fits = std::max(1, ListHeight() / itemHeight);
     const int rows = std::max(1, std::min(Count(), fits));
     const int width = field.right - field.left, height = rows * itemHeight + 2;
     int top = field.bottom;
@@ -286,7 +286,7 @@ void ComboBox::OnKeyDown(UINT vk) {
         return;
     }
     if (Count() == 0) return;
-    const int last = Count() - 1, page = std::max(1, listHeight_ / ItemHeight());
+    const int last = Count() - 1, page = std::max(1, ListHeight() / ItemHeight());
     switch (vk) {
         case VK_UP:
         case VK_LEFT: UserSelect(std::max(0, selection_ - 1)); break;

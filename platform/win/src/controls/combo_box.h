@@ -12,6 +12,7 @@
 // change, as does a click outside the list, losing the focus, capture or WM_CANCELMODE.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ private:
 
     bool ValidIndex(WPARAM index) const { return static_cast<size_t>(index) < items_.size(); }
     int FieldHeight() const { return ItemHeight() + 6; }
+    int ListHeight() const { return std::max(0, droppedHeight_ - FieldHeight()); }
     RECT ButtonRect() const;
     RECT TextRect() const;
 
@@ -79,8 +81,8 @@ private:
 
     std::vector<Item> items_;
     int selection_ = -1;
-    int listHeight_ = 0;  // the list's height, from the height the window was given
-    HWND list_ = 0;       // the drop-down while it is shown
+    int droppedHeight_ = 0;  // the field's and the list's height, as the window was given it
+    HWND list_ = 0;          // the drop-down while it is shown
     std::wstring typed_;
     DWORD typedAt_ = 0;
 };
