@@ -118,6 +118,9 @@ public:
     // clock: lets a test advance time only once the threads under test are blocked.
     void waitForTimedWaiters(size_t count) const;
     size_t timedWaiters() const;
+    // The earliest deadline still ahead of now among the pending waits (kNever when none):
+    // a test that advances to it moves time only as far as the next thing that is waited for.
+    uint64_t nextDeadline() const;
 
 private:
     mutable std::mutex m_mutex;

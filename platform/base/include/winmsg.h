@@ -158,6 +158,10 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessage(const MSG* lpMsg);
+// Blocks until the thread's queue holds a message (posted, input, paint, a due timer) or a
+// call sent from another thread has been run; nested loops wait here when PeekMessage found
+// nothing, and look again.
+BOOL WaitMessage();
 
 // Periods are clamped to USER_TIMER_MINIMUM..USER_TIMER_MAXIMUM. With hWnd 0 the result is a
 // new thread-timer id (or nIDEvent when that thread timer exists and is reset).

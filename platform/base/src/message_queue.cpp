@@ -108,12 +108,12 @@ void MessageQueue::wake() {
     if (m_owner) m_owner->poke();
 }
 
-void MessageQueue::processSentCalls() {
-    for (;;) {
+bool MessageQueue::processSentCalls() {
+    for (bool ran = false;; ran = true) {
         std::shared_ptr<SentCall> call;
         {
             std::lock_guard lock(m_mutex);
-            if (m_sent.empty()) return;
+            if (m_sent.empty()) return ran;
             call = std::move(m_sent.front());
             m_sent.pop_front();
         }
@@ -321,6 +321,17 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
     queue.processSentCalls();
     return queue.retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE
                                                                                                      : FALSE;
+}
+
+BOOL WaitMessage() {
+    px::MessageQueue& queue = currentQueue();
+    px::Waiter& waiter = px::currentWaiter();
+    for (;;) {
+        if (queue.processSentCalls()) return TRUE;
+        MSG msg;
+        if (queue.retrieve(msg, 0, 0, 0, false)) return TRUE;
+        px::clock().wait(waiter, queue.nextTimerDue(0, 0, 0));
+    }
 }
 
 BOOL TranslateMessage(const MSG* lpMsg) {

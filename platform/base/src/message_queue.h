@@ -48,8 +48,8 @@ public:
     void postQuit(int exitCode);
     void wake();
 
-    // Owner thread only: runs every pending sent call.
-    void processSentCalls();
+    // Owner thread only: runs every pending sent call; true when there was one.
+    bool processSentCalls();
     // Owner thread only: the next message that matches, by the system's order (posted,
     // WM_QUIT, synthesized, timers); false when there is none.
     bool retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove);

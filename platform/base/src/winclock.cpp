@@ -218,6 +218,12 @@ size_t VirtualClock::timedWaiters() const {
     return m_waiters.size();
 }
 
+uint64_t VirtualClock::nextDeadline() const {
+    std::lock_guard lock(m_mutex);
+    const auto ahead = m_waiters.upper_bound(m_now);
+    return ahead == m_waiters.end() ? kNever : ahead->first;
+}
+
 // Never destroyed: worker threads that are still winding down while the process exits keep
 // waiting on it after static destruction has begun.
 Clock& systemClock() {

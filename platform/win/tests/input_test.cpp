@@ -321,15 +321,12 @@ TEST_F(WindowTest, NestedModalLoopAndTimersOnVirtualTime) {
                                                 "modal end"}));
 }
 
-TEST_F(WindowTest, CaptionDragMovesAndFrameDragSizesTopLevelWindows) {
+TEST_F(WindowTest, CaptionDragMovesFrameDragSizesAndEscapeCancels) {
     HWND top = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
     Pump();
     RECT before;
     GetWindowRect(top, &before);
-    POINT client{0, 0};
-    ClientToScreen(top, &client);
-    // Window coordinates of a caption point and of the right frame, through the client origin.
-    int captionX = 50 - (client.x - before.left), captionY = -((client.y - before.top) / 2);
+    const auto [captionX, captionY] = CaptionPoint(top);
     InjectMouse(top, captionX, captionY, WM_LBUTTONDOWN);
     InjectMouse(top, captionX + 30, captionY + 20, WM_MOUSEMOVE);
     InjectMouse(top, captionX + 30, captionY + 20, WM_LBUTTONUP);
@@ -351,4 +348,16 @@ TEST_F(WindowTest, CaptionDragMovesAndFrameDragSizesTopLevelWindows) {
     GetWindowRect(top, &after);
     EXPECT_EQ(after.right - after.left, 340);
     EXPECT_GE(Count(top, WM_SIZE), 1);
+
+    // Esc ends a drag where it started.
+    GetWindowRect(top, &before);
+    InjectMouse(top, captionX, captionY, WM_LBUTTONDOWN);
+    InjectMouse(top, captionX + 30, captionY + 20, WM_MOUSEMOVE);
+    InjectKey(VK_ESCAPE, true);
+    InjectMouse(top, captionX + 50, captionY + 20, WM_MOUSEMOVE);
+    Pump();
+    GetWindowRect(top, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(GetCapture(), 0u);
 }

@@ -82,10 +82,10 @@ protected:
     }
 
     void TearDown() override {
+        Handlers().clear();  // they may refer to the finished test's locals
         for (HWND h : created_)
             if (IsWindow(h)) DestroyWindow(h);
         Pump();
-        Handlers().clear();
     }
 
     HWND Make(DWORD style, int x, int y, int w, int h, HWND parent = 0, int id = 0, LPCWSTR cls = L"Recorder",
@@ -122,6 +122,16 @@ protected:
         for (auto it = Log().rbegin(); it != Log().rend(); ++it)
             if (it->message == message) return &*it;
         return nullptr;
+    }
+
+    // A point of a captioned window's caption bar, 50 pixels in, in its client coordinates
+    // (injected input is given in client coordinates).
+    static POINT CaptionPoint(HWND hwnd) {
+        RECT window;
+        GetWindowRect(hwnd, &window);
+        POINT client{0, 0};
+        ClientToScreen(hwnd, &client);
+        return POINT{50 - (client.x - window.left), -((client.y - window.top) / 2)};
     }
 
     // The window as drawn, decoded from the PNG the display layer writes.

@@ -143,50 +143,6 @@ HCURSOR cursorForHit(LRESULT hit) {
     }
 }
 
-// Moving by the caption and sizing by the frame: a modal loop on the mouse, as Windows runs
-// one, that ends with the button's release or a lost capture.
-void trackMoveSize(HWND hwnd, LRESULT hit, POINT start) {
-    RECT original;
-    GetWindowRect(hwnd, &original);
-    MINMAXINFO limits{};
-    limits.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
-    limits.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-    SetCapture(hwnd);
-    MSG msg;
-    while (GetCapture() == hwnd && GetMessage(&msg, 0, 0, 0) > 0) {
-        if (msg.message == WM_LBUTTONUP) break;
-        if (msg.message != WM_MOUSEMOVE) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-            continue;
-        }
-        int dx = msg.pt.x - start.x, dy = msg.pt.y - start.y;
-        RECT r = original;
-        if (hit == HTCAPTION) {
-            OffsetRect(&r, dx, dy);
-        } else {
-            if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT) r.left += dx;
-            if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) r.right += dx;
-            if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT) r.top += dy;
-            if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) r.bottom += dy;
-            int w = std::clamp<int>(r.right - r.left, limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x);
-            int h = std::clamp<int>(r.bottom - r.top, limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y);
-            if (r.left != original.left)
-                r.left = r.right - w;
-            else
-                r.right = r.left + w;
-            if (r.top != original.top)
-                r.top = r.bottom - h;
-            else
-                r.bottom = r.top + h;
-        }
-        SetWindowPos(hwnd, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    if (GetCapture() == hwnd) ReleaseCapture();
-}
-
 }  // namespace
 
 RECT NonClientInsets(DWORD style, DWORD exStyle) {
@@ -308,10 +264,8 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             bool topLevel = GetAncestor(hwnd, GA_PARENT) == 0;
             if (wParam == HTCLOSE) {
                 PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-            } else if (topLevel && !IsZoomed(hwnd) &&
-                       (wParam == HTCAPTION || (wParam >= static_cast<WPARAM>(HTLEFT) &&
-                                                wParam <= static_cast<WPARAM>(HTBOTTOMRIGHT)))) {
-                trackMoveSize(hwnd, static_cast<LRESULT>(wParam), at);
+            } else if (topLevel && !IsZoomed(hwnd) && IsMoveSizeHit(static_cast<LRESULT>(wParam))) {
+                TrackMoveSize(hwnd, static_cast<LRESULT>(wParam), at);
             }
             return 0;
         }

@@ -106,7 +106,9 @@ bool isMouse(RawInput::Kind k) {
 
 LPARAM pointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
 
-// The window a mouse event at a screen point is for, and its hit-test code.
+// The window a mouse event at a screen point is for, and its hit-test code: HTERROR with the
+// disabled window that stands for the chain when the window under the mouse or one of its
+// parents is disabled (they are not asked for a hit test then).
 HWND mouseTarget(POINT screen, LRESULT& hit) {
     HWND capture;
     {
@@ -118,6 +120,10 @@ HWND mouseTarget(POINT screen, LRESULT& hit) {
         return capture;
     }
     HWND h = WindowFromPoint(screen);
+    if (HWND disabled = OutermostDisabled(h)) {
+        hit = HTERROR;
+        return disabled;
+    }
     while (h) {
         hit = SendMessage(h, WM_NCHITTEST, 0, pointParam(screen));
         if (hit != HTTRANSPARENT) return h;
@@ -167,6 +173,27 @@ void onHoverTimer(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
+UINT mouseMessage(const RawInput& raw) {
+    const int b = raw.button;
+    switch (raw.kind) {
+        case RawInput::Kind::MouseMove: return WM_MOUSEMOVE;
+        case RawInput::Kind::ButtonDown:
+            return b == 1 ? WM_LBUTTONDOWN : b == 2 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+        case RawInput::Kind::ButtonUp: return b == 1 ? WM_LBUTTONUP : b == 2 ? WM_RBUTTONUP : WM_MBUTTONUP;
+        case RawInput::Kind::Wheel: return WM_MOUSEWHEEL;
+        default: return 0;
+    }
+}
+
+// Mouse input over a disabled window: the window hears only WM_SETCURSOR with HTERROR, and a
+// press brings its enabled owned pop-up (the modal dialog that disabled it) to the front.
+void refuseMouse(HWND disabled, const RawInput& raw) {
+    SendMessage(disabled, WM_SETCURSOR, disabled,
+                MAKELPARAM(static_cast<WORD>(HTERROR), static_cast<WORD>(mouseMessage(raw))));
+    if (raw.kind != RawInput::Kind::ButtonDown) return;
+    if (HWND popup = EnabledOwnedPopup(RootOf(disabled))) SetActiveWindow(popup);
+}
+
 // Turns a raw mouse event into a message for this thread; false drops it.
 bool convertMouse(const RawInput& raw, MSG& msg) {
     LRESULT hit = HTNOWHERE;
@@ -185,20 +212,13 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
         queueTo(owner, raw);  // another thread's window
         return false;
     }
-    const bool client = hit == HTCLIENT;
-    UINT message = 0;
-    int b = raw.button;
-    switch (raw.kind) {
-        case RawInput::Kind::MouseMove: message = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE; break;
-        case RawInput::Kind::ButtonDown:
-            message = b == 1 ? WM_LBUTTONDOWN : b == 2 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-            break;
-        case RawInput::Kind::ButtonUp:
-            message = b == 1 ? WM_LBUTTONUP : b == 2 ? WM_RBUTTONUP : WM_MBUTTONUP;
-            break;
-        case RawInput::Kind::Wheel: message = WM_MOUSEWHEEL; break;
-        default: return false;
+    if (hit == HTERROR) {
+        refuseMouse(target, raw);
+        return false;
     }
+    const bool client = hit == HTCLIENT;
+    UINT message = mouseMessage(raw);
+    if (!message) return false;
     bool captured;
     {
         Lock lock(input().mutex);
@@ -289,6 +309,7 @@ bool convertKey(const RawInput& raw, MSG& msg) {
         queueTo(threadOf(target), raw);
         return false;
     }
+    if (OutermostDisabled(target)) return false;
     msg = MSG{};
     msg.hwnd = target;
     msg.time = GetTickCount();
@@ -520,6 +541,8 @@ BOOL ReleaseCapture() {
     HWND old;
     {
         Lock lock(input().mutex);
+        // Only the thread that holds the capture gives it up.
+        if (!input().capture || threadOf(input().capture) != GetCurrentThreadId()) return TRUE;
         old = std::exchange(input().capture, 0);
     }
     if (old && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
@@ -545,7 +568,7 @@ HWND SetFocus(HWND hWnd) {
     HWND old = GetFocus();
     if (hWnd == old) return old;
     if (hWnd) {
-        if (!IsWindowEnabled(hWnd) && hWnd != RootOf(hWnd)) return 0;
+        if (OutermostDisabled(hWnd)) return 0;
         HWND root = RootOf(hWnd);
         if (GetActiveWindow() != root) SetActiveWindow(root);
         old = GetFocus();  // activation may have moved it
@@ -567,6 +590,7 @@ HWND GetActiveWindow() {
 
 HWND SetActiveWindow(HWND hWnd) {
     if (hWnd) hWnd = RootOf(hWnd);
+    if (hWnd && (GetWindowLong(hWnd, GWL_STYLE) & WS_DISABLED)) return 0;
     HWND old;
     {
         Lock lock(input().mutex);

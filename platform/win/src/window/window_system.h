@@ -17,6 +17,13 @@ void Present(HWND root);
 void RaiseTopLevel(HWND hwnd);
 // Tells the backend the stacking of the top-level windows.
 void SyncStacking();
+// The disabled window nearest the top of a window's chain (itself, its parents, its top-level
+// window): the one that stands for the chain when input finds it disabled; 0 when all are enabled.
+HWND OutermostDisabled(HWND hwnd);
+// The top-level window a click on a disabled top-level window activates: the topmost shown and
+// enabled window it owns, directly or through other owned windows (the modal dialog or message
+// box); 0 when there is none.
+HWND EnabledOwnedPopup(HWND root);
 
 // painting.cpp
 // The part of a window (client area or whole window) that drawing reaches, in its top-level
@@ -39,6 +46,12 @@ void ResizeBackbuffer(WindowState& root);
 LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The non-client insets of a style (left, top, right, bottom as a RECT of widths).
 RECT NonClientInsets(DWORD style, DWORD exStyle);
+
+// move_size.cpp
+// Caption and sizing-edge hit codes, which start the move and size loop.
+bool IsMoveSizeHit(LRESULT hit);
+// The loop that moves or sizes a window after a press on its caption or frame at `start`.
+void TrackMoveSize(HWND hwnd, LRESULT hit, POINT start);
 
 // input.cpp
 void DeliverRawInput(const RawInput& input);

@@ -100,6 +100,26 @@ void RaiseTopLevel(HWND hwnd) {
     SyncStacking();
 }
 
+HWND OutermostDisabled(HWND hwnd) {
+    Lock lock(TreeMutex());
+    HWND found = 0;
+    for (WindowState* s = State(hwnd); s; s = s->isChild() ? State(s->parent) : nullptr)
+        if (s->style & WS_DISABLED) found = s->hwnd;
+    return found;
+}
+
+HWND EnabledOwnedPopup(HWND root) {
+    Lock lock(TreeMutex());
+    for (HWND h : TopLevelWindows()) {
+        WindowState* s = State(h);
+        if (!s || h == root || (s->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;
+        int depth = 0;  // owners set through GWLP_HWNDPARENT may form a cycle
+        for (WindowState* o = State(s->owner); o && depth < 64; o = State(o->owner), ++depth)
+            if (o->hwnd == root) return h;
+    }
+    return 0;
+}
+
 bool CreateWindowState(px::Window& window, CREATESTRUCT& cs) {
     auto state = std::make_unique<WindowState>();
     WindowState& s = *state;
@@ -403,7 +423,12 @@ BOOL ShowWindow(HWND hWnd, int cmd) {
             if (!wasVisible) return FALSE;
             SendMessage(hWnd, WM_SHOWWINDOW, FALSE, 0);
             SetWindowPos(hWnd, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | noActivate);
-            if (topLevel && GetActiveWindow() == hWnd) SetActiveWindow(0);
+            if (topLevel && GetActiveWindow() == hWnd) {
+                // Activation goes back to the owner (the window a modal dialog was over).
+                HWND owner = GetWindow(hWnd, GW_OWNER);
+                bool takes = owner && IsWindowVisible(owner) && IsWindowEnabled(owner);
+                SetActiveWindow(takes ? owner : 0);
+            }
             return TRUE;
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
@@ -711,8 +736,13 @@ BOOL EnableWindow(HWND hWnd, BOOL enable) {
             s->style |= WS_DISABLED;
     }
     if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
-    if (!enable && (GetFocus() == hWnd || IsChild(hWnd, GetFocus()))) SetFocus(0);
-    if (!enable && GetCapture() == hWnd) ReleaseCapture();
+    if (!enable) {
+        // Whatever the window or one of its children was tracking with the mouse stops.
+        HWND capture = GetCapture();
+        if (capture && (capture == hWnd || IsChild(hWnd, capture))) SendMessage(capture, WM_CANCELMODE, 0, 0);
+        HWND focus = GetFocus();
+        if (focus && (focus == hWnd || IsChild(hWnd, focus))) SetFocus(0);
+    }
     SendMessage(hWnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled ? TRUE : FALSE;
 }
