@@ -13,15 +13,7 @@
 #include "winmsg.h"
 #include "wintypes.h"
 
-// ---- messages shared by the controls --------------------------------------------------------
-constexpr UINT WM_DRAWITEM = 0x002B;
-constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;
-constexpr UINT WM_CTLCOLOREDIT = 0x0133;
-constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
-constexpr UINT WM_CTLCOLORBTN = 0x0135;
-constexpr UINT WM_CTLCOLORDLG = 0x0136;
-constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
-constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+// ---- messages shared by the controls (WM_DRAWITEM and WM_CTLCOLOR* are in winuser.h) ---------
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
