@@ -50,7 +50,6 @@ constexpr UINT ILC_COLOR32 = 0x00000020;
 
 constexpr UINT ILD_NORMAL = 0x00000000;
 constexpr UINT ILD_TRANSPARENT = 0x00000001;
-constexpr UINT ILD_MASK = 0x00000010;
 constexpr UINT ILD_BLEND25 = 0x00000002;
 constexpr UINT ILD_FOCUS = ILD_BLEND25;
 constexpr UINT ILD_BLEND50 = 0x00000004;
@@ -58,8 +57,9 @@ constexpr UINT ILD_SELECTED = ILD_BLEND50;
 constexpr UINT ILD_BLEND = ILD_BLEND50;
 
 // Images are cx x cy; ILC_COLOR16 keeps 5 bits per colour channel, the other depths keep 8.
-// With ILC_MASK an image has transparent pixels (from a mask bitmap, a mask colour, an
-// icon's mask or alpha); without, every pixel is drawn.
+// With ILC_MASK an image has transparent pixels (from a mask bitmap, a mask colour or an
+// icon's mask), with ILC_COLOR32 also partly transparent ones (alpha); otherwise every pixel
+// is drawn, transparent ones black. ILD_SELECTED / ILD_FOCUS tint with the highlight colour.
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);
 BOOL ImageList_Destroy(HIMAGELIST himl);
 int ImageList_GetImageCount(HIMAGELIST himl);
@@ -202,6 +202,9 @@ constexpr UINT LVM_SETCOLUMN = LVM_FIRST + 96;
 constexpr UINT LVM_INSERTCOLUMN = LVM_FIRST + 97;
 constexpr UINT LVM_GETITEMTEXT = LVM_FIRST + 115;
 constexpr UINT LVM_SETITEMTEXT = LVM_FIRST + 116;
+
+constexpr int LVSCW_AUTOSIZE = -1;            // as wide as the widest text of the column
+constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;  // also the heading; the last column fills the rest
 
 constexpr int LVSIL_NORMAL = 0;
 constexpr int LVSIL_SMALL = 1;

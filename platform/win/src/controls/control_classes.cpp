@@ -8,6 +8,9 @@
 #include "combo_box.h"
 #include "combo_list.h"
 #include "edit.h"
+#include "header.h"
+#include "list_view.h"
+#include "progress.h"
 #include "static.h"
 
 namespace px::win::controls {
@@ -34,6 +37,9 @@ void RegisterControlClasses() {
         registerControl(L"Edit", ControlWindowProc<Edit>, CS_DBLCLKS, IDC_IBEAM);
         registerControl(L"ComboBox", ControlWindowProc<ComboBox>, CS_DBLCLKS, IDC_ARROW);
         registerControl(L"ComboLBox", ControlWindowProc<ComboList>, CS_SAVEBITS, IDC_ARROW);
+        registerControl(WC_LISTVIEW, ControlWindowProc<ListView>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(WC_HEADER, ControlWindowProc<Header>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(PROGRESS_CLASS, ControlWindowProc<Progress>, 0, IDC_ARROW);
     });
 }
 
