@@ -205,8 +205,8 @@ void ComboBox::DropDown() {
     if (GetMonitorInfo(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor) &&
         top + height > monitor.rcWork.bottom && field.top - height >= monitor.rcWork.top)
         top = field.top - height;  // above the field when there is no room below
-    list_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"ComboLBox", L"", WS_POPUP | WS_BORDER,
-                           field.left, top, width, height, hwnd(), 0, 0, this);
+    list_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"ComboLBox", L"",
+                           WS_POPUP | WS_BORDER, field.left, top, width, height, hwnd(), 0, 0, this);
     if (!list_) return;
     listObject(list_)->SetHot(selection_);
     ShowWindow(list_, SW_SHOWNA);
