@@ -1,11 +1,7 @@
 // Modal state: disabled windows take no input, activation or focus; nested loops disable their
 // owners, send WM_KICKIDLE, pass every message through WH_MSGFILTER and end on WM_QUIT, which
 // reaches every enclosing loop; the move loop of a caption drag does the same.
-#include <atomic>
-#include <thread>
-
 #include "px_modal_loop.h"
-#include "winclock.h"
 #include "window_fixture.h"
 
 using namespace px::win::test;
@@ -16,30 +12,6 @@ using px::win::NestedLoop;
 using px::win::RunNestedLoop;
 
 namespace {
-
-// Moves virtual time on to the next deadline the test's thread waits for (a timer pending
-// and nothing else to do), so timers fire in order, on time, and only when all is idle.
-class IdleTime {
-public:
-    explicit IdleTime(px::VirtualClock& clock)
-        : thread_([this, &clock] {
-              while (!stop_) {
-                  const uint64_t next = clock.nextDeadline();
-                  if (next != px::Clock::kNever)
-                      clock.advance(next - clock.now());
-                  else
-                      std::this_thread::yield();
-              }
-          }) {}
-    ~IdleTime() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // A modal window of a test: shown for its loop, hidden after it.
 struct Modal {

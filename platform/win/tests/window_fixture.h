@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image/image.h"
 #include "win_display.h"
+#include "winclock.h"
 #include "winuser.h"
 
 namespace px::win::test {
@@ -59,6 +62,30 @@ inline LRESULT RecorderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
+
+// Moves virtual time on to the next deadline a thread waits for (a timer pending and nothing
+// else to do), so timers fire in order, on time, and only when the test's thread is idle.
+class IdleTime {
+public:
+    explicit IdleTime(px::VirtualClock& clock)
+        : thread_([this, &clock] {
+              while (!stop_) {
+                  const uint64_t next = clock.nextDeadline();
+                  if (next != px::Clock::kNever)
+                      clock.advance(next - clock.now());
+                  else
+                      std::this_thread::yield();
+              }
+          }) {}
+    ~IdleTime() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -87,15 +87,16 @@ void paintFrame(HWND hwnd) {
         DeleteObject(font);
         r.top = cap.bottom + 1;
     }
+    // A client edge frames the client area together with its scroll bars.
+    RECT framed = ScrollBarsArea(copy);
     if (copy.exStyle & WS_EX_CLIENTEDGE) {
-        RECT edge{copy.clientRect.left - 2, copy.clientRect.top - 2, copy.clientRect.right + 2,
-                  copy.clientRect.bottom + 2};
-        DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+        InflateRect(&framed, 2, 2);
+        DrawEdge(dc, &framed, EDGE_SUNKEN, BF_RECT);
     } else if (copy.exStyle & WS_EX_STATICEDGE) {
-        RECT edge{copy.clientRect.left - 1, copy.clientRect.top - 1, copy.clientRect.right + 1,
-                  copy.clientRect.bottom + 1};
-        DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
+        InflateRect(&framed, 1, 1);
+        DrawEdge(dc, &framed, BDR_SUNKENOUTER, BF_RECT);
     }
+    PaintScrollBars(hwnd, dc);
     ReleaseDC(hwnd, dc);
 }
 
@@ -108,6 +109,10 @@ LRESULT hitTest(HWND hwnd, POINT screen) {
     RECT whole{0, 0, s->width(), s->height()};
     if (!PtInRect(&whole, p)) return HTNOWHERE;
     if (PtInRect(&s->clientRect, p)) return HTCLIENT;
+    for (auto [bar, code] : {std::pair{SB_VERT, HTVSCROLL}, std::pair{SB_HORZ, HTHSCROLL}}) {
+        RECT r = ScrollBarRect(*s, bar);
+        if (PtInRect(&r, p)) return code;
+    }
     if (hasCaption(s->style)) {
         RECT cap = captionRect(*s);
         RECT close = closeBoxRect(*s);
@@ -141,6 +146,19 @@ HCURSOR cursorForHit(LRESULT hit) {
         case HTBOTTOMLEFT: return LoadCursor(0, IDC_SIZENESW);
         default: return LoadCursor(0, IDC_ARROW);
     }
+}
+
+bool hasCloseBox(HWND hwnd) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+    return hasCaption(style) && (style & WS_SYSMENU);
+}
+
+// A press on a scroll bar runs its tracking loop; false for other hit codes.
+bool trackScrollHit(HWND hwnd, WPARAM hit, LPARAM screen) {
+    if (hit != static_cast<WPARAM>(HTVSCROLL) && hit != static_cast<WPARAM>(HTHSCROLL)) return false;
+    TrackScrollBar(hwnd, hit == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
+                   POINT{GET_X_LPARAM(screen), GET_Y_LPARAM(screen)});
+    return true;
 }
 
 }  // namespace
@@ -259,12 +277,17 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 default: break;
             }
             return 0;
+        case WM_NCLBUTTONDBLCLK:  // on a scroll bar, a second press
+            trackScrollHit(hwnd, wParam, lParam);
+            return 0;
         case WM_NCLBUTTONDOWN: {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            bool topLevel = GetAncestor(hwnd, GA_PARENT) == 0;
+            // Codes of the window's own (a toolkit's caption buttons, pins, tab rows) do nothing
+            // here; the close code closes only a window that has a close box.
+            if (trackScrollHit(hwnd, wParam, lParam)) return 0;
             if (wParam == HTCLOSE) {
-                PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-            } else if (topLevel && !IsZoomed(hwnd) && IsMoveSizeHit(static_cast<LRESULT>(wParam))) {
+                if (hasCloseBox(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+            } else if (!IsZoomed(hwnd) && IsMoveSizeHit(static_cast<LRESULT>(wParam))) {
                 TrackMoveSize(hwnd, static_cast<LRESULT>(wParam), at);
             }
             return 0;

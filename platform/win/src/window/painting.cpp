@@ -263,7 +263,9 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
         Lock lock(TreeMutex());
         WindowState* s = State(hWnd);
         if (!s) return 0;
-        clip = (flags & DCX_CLIPCHILDREN) || (s->style & WS_CLIPCHILDREN);
+        // A DC for drawing across the children (a sizing tracker) ignores WS_CLIPCHILDREN.
+        clip =
+            (flags & DCX_CLIPCHILDREN) || ((s->style & WS_CLIPCHILDREN) && !(flags & DCX_LOCKWINDOWUPDATE));
     }
     std::optional<Region> extra;
     if (hrgnClip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {

@@ -17,6 +17,17 @@
 
 namespace px::win {
 
+// A standard scroll bar of a window (SB_HORZ, SB_VERT): Windows's default range is 0..100.
+struct ScrollBarState {
+    int min = 0;
+    int max = 100;
+    int page = 0;
+    int pos = 0;
+    int trackPos = 0;         // while the thumb is dragged
+    bool tracking = false;    // the thumb is being dragged
+    UINT disabledArrows = 0;  // ESB_DISABLE_LTUP | ESB_DISABLE_RTDN
+};
+
 class WindowState : public px::WindowExtension {
 public:
     HWND hwnd = 0;
@@ -45,6 +56,8 @@ public:
     bool created = false;       // WM_CREATE has returned
     bool messageOnly = false;   // created with HWND_MESSAGE: no tree, no pixels
     bool destroyed = false;
+
+    ScrollBarState scrollBars[2];  // SB_HORZ, SB_VERT
 
     // Top-level windows only: what they and their children draw into.
     SurfacePtr backbuffer;

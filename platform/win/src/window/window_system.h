@@ -53,6 +53,15 @@ bool IsMoveSizeHit(LRESULT hit);
 // The loop that moves or sizes a window after a press on its caption or frame at `start`.
 void TrackMoveSize(HWND hwnd, LRESULT hit, POINT start);
 
+// scroll_bar.cpp
+// Where a window's standard scroll bar lies (window coordinates); empty without it.
+RECT ScrollBarRect(const WindowState& s, int bar);
+// The client area with the scroll bars beside it: what a client edge frames.
+RECT ScrollBarsArea(const WindowState& s);
+void PaintScrollBars(HWND hwnd, HDC windowDc);
+// The loop that follows a press on a scroll bar at a screen point.
+void TrackScrollBar(HWND hwnd, int bar, POINT screen);
+
 // input.cpp
 void DeliverRawInput(const RawInput& input);
 bool SynthesizeInput(MSG& msg, HWND filter, UINT min, UINT max, bool remove);

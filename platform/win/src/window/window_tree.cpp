@@ -62,12 +62,23 @@ RECT defaultRect(int x, int y, int cx, int cy) {
     return RECT{x, y, x + cx, y + cy};
 }
 
-// Asks the window for its client area (WM_NCCALCSIZE) for a window rectangle in parent
-// coordinates, and stores it in window coordinates.
-void recalcClient(HWND hwnd, const RECT& windowRect) {
+// Asks the window for its client area (WM_NCCALCSIZE with the whole NCCALCSIZE_PARAMS: the new
+// and old window rectangles in parent coordinates, the old client rectangle, the move) and
+// stores the answer in window coordinates.
+void recalcClient(HWND hwnd, const RECT& oldRect, WINDOWPOS& wp) {
+    const RECT windowRect{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
     NCCALCSIZE_PARAMS params;
     params.rgrc[0] = windowRect;
-    SendMessage(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&params.rgrc[0]));
+    params.rgrc[1] = oldRect;
+    {
+        Lock lock(TreeMutex());
+        WindowState* s = State(hwnd);
+        if (!s) return;
+        params.rgrc[2] = s->clientRect;
+        OffsetRect(&params.rgrc[2], oldRect.left, oldRect.top);
+    }
+    params.lppos = &wp;
+    SendMessage(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
     Lock lock(TreeMutex());
     if (WindowState* s = State(hwnd)) {
         RECT c = params.rgrc[0];
@@ -342,6 +353,17 @@ BOOL SetWindowPos(HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flag
     Region before = Coverage(hWnd);
     if (!(flags & SWP_NOSENDCHANGING))
         SendMessage(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    // What the handler asked for holds: flags it added (SWP_FRAMECHANGED, SWP_NOMOVE...) too.
+    if (wp.flags & SWP_NOMOVE) {
+        wp.x = oldRect.left;
+        wp.y = oldRect.top;
+    }
+    if (wp.flags & SWP_NOSIZE) {
+        wp.cx = oldRect.right - oldRect.left;
+        wp.cy = oldRect.bottom - oldRect.top;
+    }
+    wp.cx = std::max(wp.cx, 0);
+    wp.cy = std::max(wp.cy, 0);
     RECT newRect{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
     bool moved = newRect.left != oldRect.left || newRect.top != oldRect.top;
     bool sized = (newRect.right - newRect.left) != (oldRect.right - oldRect.left) ||
@@ -375,7 +397,7 @@ BOOL SetWindowPos(HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flag
         if (wp.flags & SWP_HIDEWINDOW) s->style &= ~WS_VISIBLE;
         visible = (s->style & WS_VISIBLE) != 0;
     }
-    if (sized || (wp.flags & SWP_FRAMECHANGED)) recalcClient(hWnd, newRect);
+    if (sized || (wp.flags & SWP_FRAMECHANGED)) recalcClient(hWnd, oldRect, wp);
     bool shown = IsShown(hWnd);
     if (topLevel) {
         if (sized) {
