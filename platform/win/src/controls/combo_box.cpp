@@ -52,6 +52,11 @@ void ComboBox::OnFontChanged() {
 
 std::optional<LRESULT> ComboBox::OnControlMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+        case WM_NCCREATE:
+            // WS_VSCROLL is the list's: the field has no scroll bar.
+            listScrolls_ = (Style() & WS_VSCROLL) != 0;
+            SetStyle(Style() & ~(WS_VSCROLL | WS_HSCROLL));
+            return std::nullopt;
         case WM_WINDOWPOSCHANGING:
             if (lParam) OnWindowPosChanging(*reinterpret_cast<WINDOWPOS*>(lParam));
             return 0;
@@ -205,8 +210,10 @@ void ComboBox::DropDown() {
     if (GetMonitorInfo(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor) &&
         top + height > monitor.rcWork.bottom && field.top - height >= monitor.rcWork.top)
         top = field.top - height;  // above the field when there is no room below
+    const bool scrolls = listScrolls_ && Count() > rows;
     list_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"ComboLBox", L"",
-                           WS_POPUP | WS_BORDER, field.left, top, width, height, hwnd(), 0, 0, this);
+                           WS_POPUP | WS_BORDER | (scrolls ? WS_VSCROLL : 0), field.left, top, width, height,
+                           hwnd(), 0, 0, this);
     if (!list_) return;
     listObject(list_)->SetHot(selection_);
     ShowWindow(list_, SW_SHOWNA);

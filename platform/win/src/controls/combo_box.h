@@ -8,6 +8,7 @@
 // arrows, Home/End/Page keys, the wheel, typing the start of an item), never for CB_SETCURSEL.
 // Typing selects the next item starting with the characters typed within one second.
 //
+// WS_VSCROLL gives the list a scroll bar when its items do not fit.
 // Keys while the list is down move its highlight; Enter or F4 picks, Esc closes without a
 // change, as does a click outside the list, losing the focus, capture or WM_CANCELMODE.
 #pragma once
@@ -81,8 +82,9 @@ private:
 
     std::vector<Item> items_;
     int selection_ = -1;
-    int droppedHeight_ = 0;  // the field's and the list's height, as the window was given it
-    HWND list_ = 0;          // the drop-down while it is shown
+    int droppedHeight_ = 0;     // the field's and the list's height, as the window was given it
+    HWND list_ = 0;             // the drop-down while it is shown
+    bool listScrolls_ = false;  // WS_VSCROLL: the list has a scroll bar when its items do not fit
     std::wstring typed_;
     DWORD typedAt_ = 0;
 };

@@ -18,10 +18,52 @@ bool ComboList::OnCreate(const CREATESTRUCT& cs) {
 
 HFONT ComboList::DefaultFont() const { return combo_ ? combo_->ItemFont() : Control::DefaultFont(); }
 
-std::optional<LRESULT> ComboList::OnControlMessage(UINT msg, WPARAM, LPARAM) {
-    // The pop-up never takes the activation from the window its combo box is in.
-    if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
-    return std::nullopt;
+std::optional<LRESULT> ComboList::OnControlMessage(UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+        // The pop-up never takes the activation from the window its combo box is in.
+        case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+        case WM_VSCROLL: OnScroll(LOWORD(wParam)); return 0;
+        default: return std::nullopt;
+    }
+}
+
+void ComboList::UpdateScrollBar() {
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = std::max(0, combo_->Count() - 1);
+    info.nPage = static_cast<UINT>(Rows());
+    info.nPos = top_;
+    SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
+}
+
+void ComboList::OnScroll(WORD code) {
+    switch (code) {
+        case SB_LINEUP: ScrollBy(-1); break;
+        case SB_LINEDOWN: ScrollBy(1); break;
+        case SB_PAGEUP: ScrollBy(-Rows()); break;
+        case SB_PAGEDOWN: ScrollBy(Rows()); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO info;
+            info.fMask = SIF_TRACKPOS;
+            GetScrollInfo(hwnd(), SB_VERT, &info);
+            ScrollBy(info.nTrackPos - top_);
+            break;
+        }
+        default: break;
+    }
+}
+
+bool ComboList::TrackScrollBar(POINT pt) {
+    POINT screen = pt;
+    ClientToScreen(hwnd(), &screen);
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+    if (SendMessage(hwnd(), WM_NCHITTEST, 0, at) != HTVSCROLL) return false;
+    trackingBar_ = true;
+    Default(WM_NCLBUTTONDOWN, HTVSCROLL, at);
+    trackingBar_ = false;
+    if (IsWindow(hwnd()) && GetCapture() != hwnd()) SetCapture(hwnd());
+    return true;
 }
 
 int ComboList::Rows() const {
@@ -36,12 +78,14 @@ void ComboList::SetHot(int index) {
         if (index < top_) top_ = index;
         if (index >= top_ + Rows()) top_ = index - Rows() + 1;
     }
+    UpdateScrollBar();
     Invalidate();
 }
 
 void ComboList::ScrollBy(int rows) {
     const int last = std::max(0, combo_->Count() - Rows());
     top_ = std::clamp(top_ + rows, 0, last);
+    UpdateScrollBar();
     Invalidate();
 }
 
@@ -55,7 +99,7 @@ int ComboList::ItemAt(POINT pt) const {
 void ComboList::OnLButtonDown(POINT pt, WPARAM) {
     const RECT client = ClientRect();
     if (!PtInRect(&client, pt)) {
-        combo_->CloseList();
+        if (!TrackScrollBar(pt)) combo_->CloseList();
         return;
     }
     const int index = ItemAt(pt);
@@ -82,7 +126,9 @@ void ComboList::OnMouseMove(POINT pt, WPARAM keys) {
         SetHot(top_ + Rows());
 }
 
-void ComboList::OnCaptureChanged() { combo_->CloseList(); }
+void ComboList::OnCaptureChanged() {
+    if (!trackingBar_) combo_->CloseList();
+}
 
 void ComboList::OnCancelMode() { combo_->CloseList(); }
 

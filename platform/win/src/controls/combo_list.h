@@ -1,7 +1,8 @@
 // "ComboLBox": the drop-down list of a combo box, an owned, topmost pop-up that never takes
 // the activation and holds the mouse capture while shown. It shows the combo's items and a
 // highlight that follows the mouse; a release over an item picks it, a press outside closes
-// the list. Made and destroyed by its ComboBox, whose object it is given at creation.
+// the list, a press on its scroll bar scrolls it. Made and destroyed by its ComboBox, whose object it is
+// given at creation.
 #pragma once
 
 #include "control.h"
@@ -33,10 +34,15 @@ protected:
 
 private:
     int ItemAt(POINT pt) const;
+    void UpdateScrollBar();
+    void OnScroll(WORD code);
+    // A press on the scroll bar: its own tracking loop runs, then the list takes the capture back.
+    bool TrackScrollBar(POINT pt);
 
     ComboBox* combo_ = nullptr;
-    int top_ = 0;   // first item shown
-    int hot_ = -1;  // highlighted item
+    int top_ = 0;               // first item shown
+    int hot_ = -1;              // highlighted item
+    bool trackingBar_ = false;  // the scroll bar holds the capture for a while
 };
 
 }  // namespace px::win::controls

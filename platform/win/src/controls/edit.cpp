@@ -42,6 +42,7 @@ std::wstring withLineBreaks(const std::wstring& text, bool multiline) {
 bool Edit::OnCreate(const CREATESTRUCT& cs) {
     if (cs.lpszName && !IS_INTRESOURCE(cs.lpszName)) text_ = cs.lpszName;
     if (Style() & ES_PASSWORD) passwordChar_ = L'*';
+    UpdateScrollBar();
     return true;
 }
 
@@ -61,6 +62,7 @@ std::optional<LRESULT> Edit::OnControlMessage(UINT msg, WPARAM wParam, LPARAM lP
         case EM_SETPASSWORDCHAR: OnSetPasswordChar(static_cast<wchar_t>(wParam)); return 0;
         case EM_GETPASSWORDCHAR: return passwordChar_;
         case EM_GETLINECOUNT: return static_cast<LRESULT>(Lines().size());
+        case WM_VSCROLL: OnScroll(LOWORD(wParam)); return 0;
         case EM_GETFIRSTVISIBLELINE: return static_cast<LRESULT>(Multiline() ? firstLine_ : 0);
         case WM_COPY: Copy(); return 0;
         case WM_CUT: Cut(); return 0;
@@ -78,6 +80,7 @@ LRESULT Edit::OnSetText(LPCWSTR text) {
     scrollX_ = 0;
     firstLine_ = 0;
     layoutDirty_ = true;
+    UpdateScrollBar();
     Invalidate();
     NotifyCommand(EN_CHANGE);
     return TRUE;
@@ -358,10 +361,15 @@ POINT Edit::CaretPoint() {
     return POINT{LineLeft(line) + line.xs[k], LineTop(lineIndex)};
 }
 
+int Edit::VisibleLines() {
+    const RECT format = FormatRect();
+    return std::max(1, static_cast<int>(format.bottom - format.top) / LineHeight());
+}
+
 void Edit::ScrollToCaret() {
     const auto& lines = Lines();
-    const RECT format = FormatRect();
     if (!Multiline()) {
+        const RECT format = FormatRect();
         const Line& line = lines[0];
         const int room = format.right - format.left;
         const int caretX = line.xs[std::min(caret_, line.xs.size() - 1)];
@@ -370,19 +378,50 @@ void Edit::ScrollToCaret() {
         scrollX_ = std::clamp(scrollX_, 0, std::max(0, line.xs.back() - (room - 1)));
         return;
     }
-    const size_t visible = static_cast<size_t>(std::max(1, (format.bottom - format.top) / LineHeight()));
+    const size_t visible = static_cast<size_t>(VisibleLines());
     const size_t line = LineOf(caret_);
     if (line < firstLine_) firstLine_ = line;
     if (line >= firstLine_ + visible) firstLine_ = line - visible + 1;
     firstLine_ = std::min(firstLine_, lines.size() - 1);
+    UpdateScrollBar();
 }
 
 void Edit::ScrollLines(int lines) {
-    const RECT format = FormatRect();
-    const int visible = std::max(1, (format.bottom - format.top) / LineHeight());
-    const int last = std::max(0, static_cast<int>(Lines().size()) - visible);
+    const int last = std::max(0, static_cast<int>(Lines().size()) - VisibleLines());
     firstLine_ = static_cast<size_t>(std::clamp(static_cast<int>(firstLine_) + lines, 0, last));
+    UpdateScrollBar();
     Invalidate();
+}
+
+void Edit::UpdateScrollBar() {
+    if (!Multiline() || !(Style() & WS_VSCROLL)) return;
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    info.nMax = std::max(0, static_cast<int>(Lines().size()) - 1);
+    info.nPage = static_cast<UINT>(VisibleLines());
+    info.nPos = static_cast<int>(firstLine_);
+    SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
+}
+
+void Edit::OnScroll(WORD code) {
+    const int page = VisibleLines();
+    switch (code) {
+        case SB_LINEUP: ScrollLines(-1); break;
+        case SB_LINEDOWN: ScrollLines(1); break;
+        case SB_PAGEUP: ScrollLines(-page); break;
+        case SB_PAGEDOWN: ScrollLines(page); break;
+        case SB_TOP: ScrollLines(-static_cast<int>(firstLine_)); break;
+        case SB_BOTTOM: ScrollLines(static_cast<int>(Lines().size())); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO info;
+            info.fMask = SIF_TRACKPOS;
+            GetScrollInfo(hwnd(), SB_VERT, &info);
+            ScrollLines(info.nTrackPos - static_cast<int>(firstLine_));
+            break;
+        }
+        default: break;
+    }
 }
 
 void Edit::OnSize(int, int) {

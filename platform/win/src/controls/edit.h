@@ -9,6 +9,8 @@
 // WM_CHAR, Chinese ones included (the backend's text input). Ctrl+letter shortcuts are read
 // from WM_KEYDOWN with the Ctrl key down.
 //
+// A multi-line edit with WS_VSCROLL keeps its scroll bar (disabled while every line shows).
+//
 // EN_CHANGE follows every change of the text, the user's and WM_SETTEXT's; EN_MAXTEXT a typed or
 // pasted text cut at the limit (EM_LIMITTEXT; WM_SETTEXT is not limited). Read-only and
 // disabled edits ask WM_CTLCOLORSTATIC (face colour), others WM_CTLCOLOREDIT (window colour).
@@ -41,7 +43,10 @@ protected:
     void OnSetFocus() override;
     void OnKillFocus() override;
     void OnCaptureChanged() override { tracking_ = false; }
-    void OnFontChanged() override { layoutDirty_ = true; }
+    void OnFontChanged() override {
+        layoutDirty_ = true;
+        UpdateScrollBar();
+    }
     LRESULT OnGetDlgCode(const MSG* msg) override;
 
 private:
@@ -94,6 +99,10 @@ private:
     POINT CaretPoint();
     void ScrollToCaret();
     void ScrollLines(int lines);
+    int VisibleLines();
+    // Multi-line edits made with WS_VSCROLL keep their bar, disabled while all lines show.
+    void UpdateScrollBar();
+    void OnScroll(WORD code);
 
     std::wstring text_;
     size_t caret_ = 0;

@@ -1,6 +1,7 @@
 #include "list_view.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwchar>
 #include <numeric>
 #include <utility>
@@ -16,6 +17,7 @@ constexpr int kStateIconSize = 16;  // the check box's cell
 constexpr int kLabelPadding = 2;    // the first column's text from its label's edges
 constexpr int kCellPadding = 6;     // the other columns' text from their edges, as in the header
 constexpr int kWheelRows = 3;
+constexpr int kScrollStep = 16;  // pixels per horizontal scroll line
 
 bool keyDown(UINT vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
 
@@ -107,6 +109,8 @@ std::optional<LRESULT> ListView::OnControlMessage(UINT msg, WPARAM wParam, LPARA
         case LVM_GETEXTENDEDLISTVIEWSTYLE: return exStyle_;
         case LVM_SORTITEMS:
             return OnSortItems(static_cast<LPARAM>(wParam), reinterpret_cast<PFNLVCOMPARE>(lParam));
+        case WM_VSCROLL: OnScroll(SB_VERT, LOWORD(wParam)); return 0;
+        case WM_HSCROLL: OnScroll(SB_HORZ, LOWORD(wParam)); return 0;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
             if (header && header->hwndFrom == header_) return OnHeaderNotify(*header);
@@ -199,6 +203,12 @@ void ListView::OnFontChanged() {
 }
 
 void ListView::ScrollTo(int top, int x) {
+    ClampScroll(top, x);
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void ListView::ClampScroll(int top, int x) {
     const int lastTop = std::max(0, static_cast<int>(items_.size()) - VisibleRows());
     top_ = std::clamp(top, 0, lastTop);
     const int lastX = std::max(0, TotalWidth() - static_cast<int>(ClientRect().right));
@@ -207,7 +217,60 @@ void ListView::ScrollTo(int top, int x) {
         scrollX_ = x;
         LayoutHeader();
     }
-    Invalidate();
+}
+
+void ListView::UpdateScrollBars() {
+    if (updatingBars_) return;
+    updatingBars_ = true;
+    // Showing one bar narrows the room for the other: settle in a few rounds.
+    for (int round = 0; round < 3; ++round) {
+        const RECT before = ClientRect();
+        SCROLLINFO rows;
+        rows.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        rows.nMax = std::max(0, static_cast<int>(items_.size()) - 1);
+        rows.nPage = static_cast<UINT>(std::max(1, VisibleRows()));
+        rows.nPos = top_;
+        SetScrollInfo(hwnd(), SB_VERT, &rows, TRUE);
+        SCROLLINFO columns;
+        columns.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        columns.nMax = std::max(0, TotalWidth() - 1);
+        columns.nPage = static_cast<UINT>(std::max<LONG>(1, before.right));
+        columns.nPos = scrollX_;
+        SetScrollInfo(hwnd(), SB_HORZ, &columns, TRUE);
+        const RECT after = ClientRect();
+        if (EqualRect(&before, &after)) break;
+        ClampScroll(top_, scrollX_);
+    }
+    updatingBars_ = false;
+}
+
+void ListView::OnScroll(int bar, WORD code) {
+    const bool vertical = bar == SB_VERT;
+    const int line = vertical ? 1 : kScrollStep;
+    const int page = vertical ? std::max(1, VisibleRows()) : std::max<int>(1, ClientRect().right);
+    const int at = vertical ? top_ : scrollX_;
+    int to = at;
+    switch (code) {
+        case SB_LINEUP: to = at - line; break;
+        case SB_LINEDOWN: to = at + line; break;
+        case SB_PAGEUP: to = at - page; break;
+        case SB_PAGEDOWN: to = at + page; break;
+        case SB_TOP: to = 0; break;
+        case SB_BOTTOM: to = INT_MAX / 2; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO info;
+            info.fMask = SIF_TRACKPOS;
+            GetScrollInfo(hwnd(), bar, &info);
+            to = info.nTrackPos;
+            break;
+        }
+        default: return;
+    }
+    if (vertical)
+        ScrollTo(to, scrollX_);
+    else
+        ScrollTo(top_, to);
 }
 
 void ListView::EnsureVisible(int index) {
@@ -269,7 +332,7 @@ LRESULT ListView::OnInsertColumn(int index, const LVCOLUMNW* column) {
         return -1;
     columnSubItems_.insert(columnSubItems_.begin() + index,
                            (column->mask & LVCF_SUBITEM) ? column->iSubItem : index);
-    Invalidate();
+    ScrollTo(top_, scrollX_);
     return index;
 }
 
@@ -368,7 +431,7 @@ LRESULT ListView::OnInsertItem(const LVITEMW* item) {
     n.iItem = index;
     n.lParam = items_[static_cast<size_t>(index)].lParam;
     Notify(LVN_INSERTITEM, n.hdr);
-    Invalidate();
+    ScrollTo(top_, scrollX_);
     return index;
 }
 
@@ -454,8 +517,7 @@ void ListView::DeleteAll() {
     }
     items_.clear();
     anchor_ = -1;
-    top_ = 0;
-    Invalidate();
+    if (IsWindow(hwnd())) ScrollTo(0, scrollX_);
 }
 
 LRESULT ListView::OnGetNextItem(int start, UINT flags) const {

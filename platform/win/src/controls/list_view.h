@@ -12,7 +12,8 @@
 //
 // Rows are one text line + 2 pixels, or as high as the small images or the check box
 // (16) when those are higher, plus one pixel for grid lines. Rows scroll whole: the first row
-// shown is the top index.
+// shown is the top index. The window's own scroll bars (WS_VSCROLL, WS_HSCROLL) come and go
+// with what there is to scroll: rows by the line, columns by 16 pixels.
 #pragma once
 
 #include <string>
@@ -126,7 +127,12 @@ private:
     // ---- view -------------------------------------------------------------------------------
     int HitTest(POINT pt, UINT* flags, int* column) const;
     void EnsureVisible(int index);
+    // Scrolls to a top row and a horizontal offset (both kept in range) and sets the window's
+    // scroll bars, which show only while there is something to scroll.
     void ScrollTo(int top, int x);
+    void ClampScroll(int top, int x);
+    void UpdateScrollBars();
+    void OnScroll(int bar, WORD code);
     void LayoutHeader();
     UINT KeyFlags(WPARAM keys) const;
     void SendClick(UINT code, const Press& press);
@@ -143,6 +149,7 @@ private:
     int scrollX_ = 0;  // pixels scrolled to the right
     int anchor_ = -1;  // where Shift selections start
     Press pressed_;
+    bool updatingBars_ = false;  // a bar shown or hidden resizes the client area meanwhile
 };
 
 }  // namespace px::win::controls

@@ -164,6 +164,29 @@ TEST_F(ComboTest, TheMouseDropsTheListAndPicks) {
     EXPECT_EQ(CommandCount(CBN_SELCHANGE), 0);
 }
 
+TEST_F(ComboTest, TheListsScrollBarScrollsWithoutClosingIt) {
+    HWND combo = MakeCombo();
+    for (int i = 0; i < 30; ++i) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"more"));
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    Click(combo, 60, 5);
+    HWND list = DroppedList();
+    ASSERT_NE(list, 0u);
+    ASSERT_TRUE(GetWindowLong(list, GWL_STYLE) & WS_VSCROLL);
+    RECT client;
+    GetClientRect(list, &client);
+    const int itemHeight = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+    Click(list, client.right + 8, client.bottom - 8);  // the down arrow
+    EXPECT_EQ(DroppedList(), list);
+    EXPECT_EQ(GetCapture(), list);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
+    // The first row shown is now the second item.
+    Click(list, 10, itemHeight / 2);
+    EXPECT_EQ(Selection(combo), 1);
+    EXPECT_EQ(DroppedList(), 0u);
+    // The field itself has no scroll bar.
+    EXPECT_FALSE(GetWindowLong(combo, GWL_STYLE) & WS_VSCROLL);
+}
+
 TEST_F(ComboTest, KeysAndTheWheelSelect) {
     HWND combo = MakeCombo();
     SetFocus(combo);

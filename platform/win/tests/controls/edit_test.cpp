@@ -286,6 +286,18 @@ TEST_F(ControlTest, MultiLineReadOnlyEditsWrapAndScroll) {
     EXPECT_EQ(TextOf(edit), message);
     // The border is drawn around the text.
     EXPECT_EQ(px::ui_testing::WindowPixel(edit, 0, 0), RGB(0, 0, 0));
+
+    // With WS_VSCROLL the window's bar scrolls the lines; it stays when all lines show.
+    HWND scrolled = Control(L"Edit", message.c_str(), ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL,
+                            170, 10, 150, 60, 2);
+    RECT client;
+    GetClientRect(scrolled, &client);
+    Click(scrolled, client.right + 8, client.bottom - 8);
+    EXPECT_EQ(SendMessage(scrolled, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+    EXPECT_EQ(GetScrollPos(scrolled, SB_VERT), 1);
+    SetWindowText(scrolled, L"short");
+    EXPECT_TRUE(GetWindowLong(scrolled, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(GetScrollPos(scrolled, SB_VERT), 0);
 }
 
 // The look by state; the text area is masked.

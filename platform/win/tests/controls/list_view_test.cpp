@@ -524,6 +524,45 @@ TEST_F(ListViewTest, RowsAreAsHighAsTheSmallImagesAndScroll) {
     EXPECT_EQ(SendMessage(list, LVM_GETTOPINDEX, 0, 0), 0);
 }
 
+TEST_F(ListViewTest, ScrollBarsComeWithWhatThereIsToScroll) {
+    HWND list = MakeList(0, 0, 5);
+    EXPECT_FALSE(GetWindowLong(list, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+    for (int i = 5; i < 60; ++i) AddItem(list, i, L"item", i);
+    Pump();
+    ASSERT_TRUE(GetWindowLong(list, GWL_STYLE) & WS_VSCROLL);
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(list, SB_VERT, &info);
+    const LRESULT page = SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0);
+    EXPECT_EQ(info.nMax, 59);
+    EXPECT_EQ(info.nPage, static_cast<UINT>(page));
+    EXPECT_EQ(info.nPos, 0);
+    RECT client;
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.right, 300 - GetSystemMetrics(SM_CXVSCROLL));
+    // The bar's down arrow, then its track below the thumb.
+    Click(list, client.right + 8, client.bottom - 8);
+    EXPECT_EQ(SendMessage(list, LVM_GETTOPINDEX, 0, 0), 1);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
+    Click(list, client.right + 8, client.bottom - 24);
+    EXPECT_EQ(SendMessage(list, LVM_GETTOPINDEX, 0, 0), 1 + page);
+    // Columns wider than the window: a horizontal bar, and the header scrolls with the rows.
+    SendMessage(list, LVM_SETCOLUMNWIDTH, 0, 400);
+    Pump();
+    ASSERT_TRUE(GetWindowLong(list, GWL_STYLE) & WS_HSCROLL);
+    GetClientRect(list, &client);
+    Click(list, client.right - 8, client.bottom + 8);
+    RECT header, inside{0, 0, 0, 0};
+    GetWindowRect(HeaderOf(list), &header);
+    ClientToScreen(list, reinterpret_cast<POINT*>(&inside));
+    EXPECT_EQ(header.left, inside.left - 16);
+    EXPECT_EQ(GetScrollPos(list, SB_HORZ), 16);
+    SendMessage(list, LVM_DELETEALLITEMS, 0, 0);
+    SendMessage(list, LVM_SETCOLUMNWIDTH, 0, 100);
+    Pump();
+    EXPECT_FALSE(GetWindowLong(list, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+}
+
 TEST_F(ListViewTest, ListViewPictures) {
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
     std::vector<uint32_t> green(16 * 16, 0x0000C000);
