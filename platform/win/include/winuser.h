@@ -11,6 +11,8 @@
 #include "wingdi.h"
 #include "winmsg.h"
 #include "wintypes.h"
+// The standard controls (Button, Static, Edit, ComboBox).
+#include "winuser_controls.h"
 
 // ---- styles ---------------------------------------------------------------------------------
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -646,6 +648,3 @@ struct NONCLIENTMETRICS {
     LOGFONTW lfMessageFont;
 };
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
-
-// The standard controls (Button, Static, Edit, ComboBox).
-#include "winuser_controls.h"

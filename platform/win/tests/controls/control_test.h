@@ -9,7 +9,7 @@
 
 #include "../window_fixture.h"
 #include "commctrl.h"
-#include "pixel_checks.h"
+#include "px_ui_testing/pixel_checks.h"
 
 namespace px::win::test {
 

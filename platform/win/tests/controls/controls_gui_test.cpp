@@ -6,7 +6,7 @@
 
 #include "../window_fixture.h"
 #include "commctrl.h"
-#include "pixel_checks.h"
+#include "px_ui_testing/pixel_checks.h"
 
 #include <X11/Xlib.h>  // after GoogleTest, whose names its macros would replace
 #include <X11/Xutil.h>

@@ -1,6 +1,6 @@
-// Pixel checks for tests: what a window shows, read straight from its top-level window's
-// backbuffer, and comparisons with golden pictures (PNG files kept beside the tests) that skip
-// masked rectangles - text, whose pixels depend on the fonts installed.
+// Pixel checks for tests: what a window shows, copied from its top-level window's backbuffer
+// (with GDI, from the window's DC), and comparisons with golden pictures (PNG files kept beside the tests)
+// that skip masked rectangles - text, whose pixels depend on the fonts installed.
 //
 // Goldens are written only on request: with PX_UPDATE_GOLDENS=1 in the environment a check
 // (re)writes its PNG from the window and passes; without it a missing golden fails the check.
@@ -28,8 +28,9 @@ struct Pixels {
     int Count(COLORREF colour) const { return Count(colour, RECT{0, 0, width, height}); }
 };
 
-// Window coordinates: (0, 0) is the window's top-left corner, its frame included.
-// CLR_INVALID for a point outside the window or a window that is gone.
+// Window coordinates: (0, 0) is the window's top-left corner, its frame included; the pixels are
+// what its top-level window's backbuffer holds there (for a child, siblings drawn over it
+// included). CLR_INVALID for a point outside the window or a window that is gone.
 COLORREF WindowPixel(HWND window, int x, int y);
 // The part of `area` inside the window; empty when none is.
 Pixels WindowPixels(HWND window, const RECT& area);

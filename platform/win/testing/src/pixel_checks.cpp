@@ -1,4 +1,4 @@
-#include "pixel_checks.h"
+#include "px_ui_testing/pixel_checks.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "image/image.h"
-#include "window_state.h"
+#include "win_display.h"
+#include "winuser.h"
 
 namespace px::ui_testing {
 
@@ -46,28 +47,32 @@ int Pixels::Count(COLORREF colour, const RECT& area) const {
     return n;
 }
 
+// Copied out of the window's top-level backbuffer with GDI: a blit from the window's DC.
 Pixels WindowPixels(HWND window, const RECT& area) {
     Pixels out;
-    std::lock_guard tree(win::TreeMutex());
-    win::WindowState* state = win::State(window);
-    win::WindowState* root = win::State(win::RootOf(window));
-    if (!state || !root || !root->backbuffer) return out;
-    const POINT origin = win::OriginInRoot(window);
-    win::Surface& surface = *root->backbuffer;
-    const RECT bounds{0, 0, state->width(), state->height()};
+    RECT bounds;
+    if (!GetWindowRect(window, &bounds)) return out;
+    OffsetRect(&bounds, -bounds.left, -bounds.top);
     RECT part;
     if (!IntersectRect(&part, &area, &bounds)) return out;
-    std::lock_guard pixels(surface.mutex());
-    surface.beginRaw();
     out.width = part.right - part.left;
     out.height = part.bottom - part.top;
-    out.colours.reserve(static_cast<size_t>(out.width) * out.height);
-    for (int y = part.top; y < part.bottom; ++y)
-        for (int x = part.left; x < part.right; ++x) {
-            const int sx = origin.x + x, sy = origin.y + y;
-            const bool inside = sx >= 0 && sy >= 0 && sx < surface.width() && sy < surface.height();
-            out.colours.push_back(inside ? win::PixelToColor(surface.row(sy)[sx]) : CLR_INVALID);
-        }
+    HDC source = GetWindowDC(window);
+    HDC copy = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateBitmap(out.width, out.height, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, out.width, out.height, source, part.left, part.top, SRCCOPY);
+    SelectObject(copy, old);
+    DeleteDC(copy);
+    ReleaseDC(window, source);
+    win::AccessBitmapPixels(bitmap, [&](uint32_t* pixels, int stride) {
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * stride + x];
+                out.colours.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+            }
+    });
+    DeleteObject(bitmap);
     return out;
 }
 
