@@ -254,11 +254,9 @@ void Edit::Layout() {
     auto widths = [&](size_t start, size_t end) {
         const std::wstring shown = Shown(start, end);
         std::vector<int> xs(shown.size() + 1, 0);
-        for (size_t k = 1; k <= shown.size(); ++k) {
-            SIZE size{};
-            GetTextExtentPoint32(measure.dc(), shown.c_str(), static_cast<int>(k), &size);
-            xs[k] = size.cx;
-        }
+        SIZE size{};
+        GetTextExtentExPoint(measure.dc(), shown.c_str(), static_cast<int>(shown.size()), 0, nullptr,
+                             xs.data() + 1, &size);
         return xs;
     };
     if (!Multiline()) {

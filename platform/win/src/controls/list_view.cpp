@@ -517,7 +517,7 @@ void ListView::DeleteAll() {
     }
     items_.clear();
     anchor_ = -1;
-    if (IsWindow(hwnd())) ScrollTo(0, scrollX_);
+    if (!destroying_) ScrollTo(0, scrollX_);
 }
 
 LRESULT ListView::OnGetNextItem(int start, UINT flags) const {

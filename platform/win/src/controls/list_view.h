@@ -30,7 +30,10 @@ public:
 protected:
     std::optional<LRESULT> OnControlMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool OnCreate(const CREATESTRUCT& cs) override;
-    void OnDestroy() override { DeleteAll(); }
+    void OnDestroy() override {
+        destroying_ = true;
+        DeleteAll();
+    }
     void OnPaint(HDC dc) override;
     void OnSize(int width, int height) override;
     void OnLButtonDown(POINT pt, WPARAM keys) override;
@@ -150,6 +153,7 @@ private:
     int anchor_ = -1;  // where Shift selections start
     Press pressed_;
     bool updatingBars_ = false;  // a bar shown or hidden resizes the client area meanwhile
+    bool destroying_ = false;
 };
 
 }  // namespace px::win::controls

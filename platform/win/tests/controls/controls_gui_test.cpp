@@ -1,7 +1,10 @@
 // Every control in one window under the sdl backend on a real X server (Xvfb in CI): what the
 // X screen shows is what the controls drew, the desktop clipboard carries an edit's text, and
 // a screenshot of the window (and of a combo box's list) is saved beside the test binaries.
+#include <SDL.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "../window_fixture.h"
@@ -44,6 +47,18 @@ protected:
             DispatchMessage(&msg);
         }
         px::win::FlushDisplay();
+    }
+
+    // The SDL window that shows a top-level window, found by its position.
+    static Uint32 SdlWindowAt(int x, int y) {
+        for (Uint32 id = 1; id < 256; ++id) {
+            SDL_Window* window = SDL_GetWindowFromID(id);
+            int wx = 0, wy = 0;
+            if (!window) continue;
+            SDL_GetWindowPosition(window, &wx, &wy);
+            if (wx == x && wy == y) return id;
+        }
+        return 0;
     }
 
     // The X screen at a point of a window (window coordinates).
@@ -136,6 +151,25 @@ TEST_F(ControlsGuiTest, AWindowOfEveryControl) {
     wchar_t pasted[64] = {};
     GetWindowText(password, pasted, 64);
     EXPECT_EQ(std::wstring(pasted), L"D:\\Videos\\输出");
+
+    // Text from the desktop's input method arrives as characters of the focused edit.
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    typed.text.windowID = SdlWindowAt(60, 60);
+    ASSERT_NE(typed.text.windowID, 0u);
+    std::strcpy(typed.text.text, "\xE5\xBD\x95\xE5\x83\x8F");  // "录像"
+    ASSERT_EQ(SDL_PushEvent(&typed), 1);
+    wchar_t entered[64] = {};
+    for (int round = 0; round < 1000 && std::wstring(entered) != L"录像"; ++round) {
+        MSG msg;
+        if (GetMessage(&msg, 0, 0, 0) <= 0) break;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        GetWindowText(edit, entered, 64);
+    }
+    EXPECT_EQ(std::wstring(entered), L"录像");
 
     // The combo box's list is a window of its own on the screen.
     SetFocus(combo);

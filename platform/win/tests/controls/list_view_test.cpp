@@ -563,6 +563,20 @@ TEST_F(ListViewTest, ScrollBarsComeWithWhatThereIsToScroll) {
     EXPECT_FALSE(GetWindowLong(list, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
 }
 
+TEST_F(ListViewTest, NothingIsDrawnWhileRedrawingIsOff) {
+    HWND list = MakeList();
+    EXPECT_EQ(static_cast<HFONT>(SendMessage(list, WM_GETFONT, 0, 0)), GetStockObject(DEFAULT_GUI_FONT));
+    const RECT rows{2, 30, 140, 60};
+    const auto empty = px::ui_testing::WindowPixels(list, rows);
+    SendMessage(list, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < 3; ++i) AddItem(list, i, L"filled while hidden", i);
+    Pump();
+    EXPECT_EQ(px::ui_testing::WindowPixels(list, rows).colours, empty.colours);
+    SendMessage(list, WM_SETREDRAW, TRUE, 0);
+    Pump();
+    EXPECT_NE(px::ui_testing::WindowPixels(list, rows).colours, empty.colours);
+}
+
 TEST_F(ListViewTest, ListViewPictures) {
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
     std::vector<uint32_t> green(16 * 16, 0x0000C000);
