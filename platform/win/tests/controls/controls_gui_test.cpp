@@ -1,12 +1,11 @@
 // Every control in one window under the sdl backend on a real X server (Xvfb in CI): what the
 // X screen shows is what the controls drew, the desktop clipboard carries an edit's text, and
 // a screenshot of the window (and of a combo box's list) is saved beside the test binaries.
-#include <SDL.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "../sdl_test_support.h"
 #include "../window_fixture.h"
 #include "commctrl.h"
 #include "px_ui_testing/pixel_checks.h"
@@ -47,18 +46,6 @@ protected:
             DispatchMessage(&msg);
         }
         px::win::FlushDisplay();
-    }
-
-    // The SDL window that shows a top-level window, found by its position.
-    static Uint32 SdlWindowAt(int x, int y) {
-        for (Uint32 id = 1; id < 256; ++id) {
-            SDL_Window* window = SDL_GetWindowFromID(id);
-            int wx = 0, wy = 0;
-            if (!window) continue;
-            SDL_GetWindowPosition(window, &wx, &wy);
-            if (wx == x && wy == y) return id;
-        }
-        return 0;
     }
 
     // The X screen at a point of a window (window coordinates).
