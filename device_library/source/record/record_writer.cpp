@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pallox::record {
@@ -21,10 +22,14 @@ bool RecordWriter::Open(const std::string& nativePath) {
     if (fd_ >= 0) Close();
     int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    struct stat st {};
     fd_ = fd;
     path_ = nativePath;
+    regularFile_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     fill_ = 0;
     filePosition_ = 0;
+    onDisk_ = 0;
+    firstKeyEnd_ = 0;
     lastFlush_ = clock_.now();
     headerWritten_ = false;
     failed_ = false;
@@ -63,6 +68,7 @@ bool RecordWriter::WriteFrame(const FrameHeader& header, const uint8_t* data) {
     PutFrameHeader(header, bytes);
     Append(bytes, sizeof bytes);
     Append(data, header.length);
+    if (header.IsKeyFrame() && firstKeyEnd_ == 0) firstKeyEnd_ = Position();
     if (clock_.now() - lastFlush_ >= flushIntervalMs_) Flush();
     return !failed_;
 }
@@ -85,8 +91,9 @@ RecordWriter::CloseResult RecordWriter::Close() {
     if (::close(fd_) != 0) failed_ = true;
     fd_ = -1;
     CloseResult result = failed_ ? CloseResult::kWriteFailed : CloseResult::kClosed;
-    if (index_.empty()) {
-        ::unlink(path_.c_str());
+    // A file without a whole key frame on the disk holds nothing a player could show.
+    if (index_.empty() || onDisk_ < firstKeyEnd_) {
+        if (regularFile_) ::unlink(path_.c_str());
         if (!failed_) result = CloseResult::kDeletedEmpty;
     }
     headerWritten_ = false;
@@ -128,6 +135,7 @@ void RecordWriter::WriteOut(const uint8_t* data, size_t length) {
         }
         data += n;
         length -= static_cast<size_t>(n);
+        onDisk_ += n;
     }
 }
 

@@ -23,7 +23,8 @@ public:
     enum class CloseResult {
         kClosed,        // index written, file closed
         kDeletedEmpty,  // no key frame came: the file was removed
-        kWriteFailed,   // a write failed; what reached the disk stays (readable by scanning)
+        kWriteFailed,   // a write failed; what reached the disk stays (readable by scanning) when
+                        // it holds a whole key frame, else the file was removed
     };
 
     explicit RecordWriter(px::Clock& clock, size_t bufferSize = kDefaultBufferSize,
@@ -48,7 +49,8 @@ public:
     // nothing, for data longer than the 20-bit length field or before the header.
     bool WriteFrame(const FrameHeader& header, const uint8_t* data);
 
-    // Writes the index tail and closes; removes the file when it holds no key frame.
+    // Writes the index tail and closes; removes the file when it holds no key frame (none came, or
+    // none reached the disk). Only regular files are removed.
     CloseResult Close();
 
     // Offset of the next byte written, buffered bytes included.
@@ -66,7 +68,10 @@ private:
     size_t fill_ = 0;
     int fd_ = -1;
     std::string path_;
+    bool regularFile_ = false;
     int64_t filePosition_ = 0;
+    int64_t onDisk_ = 0;       // bytes the file system took
+    int64_t firstKeyEnd_ = 0;  // where the first key frame ends; 0 before it
     uint64_t lastFlush_ = 0;
     bool headerWritten_ = false;
     bool failed_ = false;
