@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "controls/control_classes.h"
 #include "image/image.h"
 #include "win_display.h"
 
@@ -113,6 +114,7 @@ void InstallWindowSystem() {
         hooks.synthesizeMessage = SynthesizeInput;
         hooks.windowLong = WindowLong;
         px::setWindowSystemHooks(std::move(hooks));
+        controls::RegisterControlClasses();
     });
 }
 
