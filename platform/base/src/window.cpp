@@ -1,4 +1,5 @@
 #include <unistd.h>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -72,6 +73,12 @@ std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name) {
 }
 
 void setWindowSystemHooks(WindowSystemHooks hooks) { px::hooks() = std::move(hooks); }
+
+namespace {
+std::atomic<WindowCreationHook> g_creationHook{nullptr};
+}  // namespace
+
+void SetWindowCreationHook(WindowCreationHook hook) { g_creationHook = hook; }
 
 const WindowSystemHooks& windowSystemHooks() { return hooks(); }
 
@@ -165,6 +172,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, 
         px::releaseWindow(*window);
         return 0;
     }
+    if (const px::WindowCreationHook hook = px::g_creationHook) hook(hwnd);
     if (!px::callWindow(*window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
         window->beginDestroy();
         px::callWindow(*window, WM_NCDESTROY, 0, 0);
