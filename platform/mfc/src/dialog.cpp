@@ -107,9 +107,9 @@ BOOL CDialog::CreateFromTemplate(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentW
     CWnd* const outer = std::exchange(state.windowInit, this);
     const HWND hwnd = ::CreateDialogIndirectParam(AfxGetResourceHandle(), lpDialogTemplate,
                                                   pParentWnd ? pParentWnd->m_hWnd : 0, &AfxDlgProc, 0);
+    if (hwnd) template_ = nullptr;  // otherwise the object may be gone (PostNcDestroy)
     state.windowInit = outer;
-    template_ = nullptr;
-    return hwnd != 0 && m_hWnd == hwnd;
+    return hwnd != 0;
 }
 
 BOOL CDialog::OnInitDialog() {

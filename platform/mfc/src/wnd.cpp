@@ -196,8 +196,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                          cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     state.windowInit = outer;
-    // A window that failed in WM_NCCREATE or WM_CREATE has been through WM_NCDESTROY already.
-    return hwnd != 0 && m_hWnd == hwnd;
+    // A window that failed in WM_NCCREATE or WM_CREATE has been through WM_NCDESTROY already,
+    // and an object that deletes itself there is gone: nothing of it may be touched then.
+    return hwnd != 0;
 }
 
 BOOL CWnd::DestroyWindow() {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "afxwin.h"
 #include "win_display.h"
+#include "winclock.h"
 
 namespace px::mfc::test {
 
@@ -36,16 +39,43 @@ inline CallLog& Calls() {
     return log;
 }
 
+// Installs a virtual clock and moves it on to each deadline a thread waits for, so timers fire
+// in order and only when the thread under test has nothing else to do.
+class AdvancingClock {
+public:
+    AdvancingClock()
+        : scope_(clock_), thread_([this] {
+              while (!stop_) {
+                  const uint64_t next = clock_.nextDeadline();
+                  if (next != px::Clock::kNever) clock_.advance(next - clock_.now());
+                  std::this_thread::yield();
+              }
+          }) {}
+    ~AdvancingClock() {
+        stop_ = true;
+        thread_.join();
+    }
+    AdvancingClock(const AdvancingClock&) = delete;
+    AdvancingClock& operator=(const AdvancingClock&) = delete;
+
+private:
+    px::VirtualClock clock_;
+    px::ScopedClock scope_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 class FrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
         Calls().Clear();
-        Drain();
+        Pump();
     }
-    void TearDown() override { Drain(); }
+    void TearDown() override { Pump(); }
 
-    // Runs what the thread's queue holds (posted and sent messages, input, paints).
+    // Runs what the thread's queue holds (posted and sent messages, input, paints); a WM_QUIT
+    // left by a main window's end is dropped.
     static void Pump() {
         MSG msg;
         for (int i = 0; i < 10000 && ::PeekMessage(&msg, 0, 0, 0, PM_REMOVE); ++i) {
@@ -54,9 +84,6 @@ protected:
             ::DispatchMessage(&msg);
         }
     }
-
-    // Pump, also taking out a WM_QUIT a destroyed main window left behind.
-    static void Drain() { Pump(); }
 };
 
 }  // namespace px::mfc::test
