@@ -5,6 +5,7 @@
 #include "afx.h"
 #include "afx_app.h"
 #include "afx_cmdui.h"
+#include "afx_controls.h"
 #include "afx_dialog.h"
 #include "afx_gdi.h"
 #include "afx_msgmap.h"

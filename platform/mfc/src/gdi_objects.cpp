@@ -15,15 +15,7 @@ namespace {
 
 template <class T>
 T* TemporaryObject(HGDIOBJ handle) {
-    if (!handle) return nullptr;
-    return px::mfc::CurrentThreadState().temporaries.Get<T>(
-        handle,
-        [](uint32_t h) {
-            auto* object = new T;
-            object->m_hObject = h;
-            return object;
-        },
-        [](T& object) { object.m_hObject = 0; });
+    return px::mfc::Temporary<T, &T::m_hObject>(handle);
 }
 
 // Holds `handle` when it was made; FALSE (holding nothing new) when it failed.

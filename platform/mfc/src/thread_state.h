@@ -72,4 +72,18 @@ struct ThreadState {
 
 ThreadState& CurrentThreadState();
 
+// This thread's temporary T for `handle`, kept in T's member `Field` (m_hWnd, m_hObject ...).
+template <class T, auto Field>
+T* Temporary(uint32_t handle) {
+    if (!handle) return nullptr;
+    return CurrentThreadState().temporaries.Get<T>(
+        handle,
+        [](uint32_t h) {
+            auto* object = new T;
+            object->*Field = h;
+            return object;
+        },
+        [](T& object) { object.*Field = 0; });
+}
+
 }  // namespace px::mfc

@@ -228,8 +228,9 @@ LPCTSTR AfxGetAppName() {
 }
 
 HINSTANCE AfxGetInstanceHandle() {
+    // Before AfxWinMain (and in tests without an application) the program's own instance.
     CWinApp* app = AfxGetApp();
-    return app ? app->m_hInstance : 0;
+    return app && app->m_hInstance ? app->m_hInstance : ::GetModuleHandle(nullptr);
 }
 
 HINSTANCE AfxGetResourceHandle() {

@@ -7,6 +7,7 @@
 #include "afx_gdi.h"
 #include "afx_wnd.h"
 #include "thread_state.h"
+#include "window_objects.h"
 #include "winuser.h"
 
 using px::mfc::CurrentThreadState;
@@ -18,18 +19,6 @@ IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 namespace {
 
 bool IsStandIn(HWND hwnd) { return hwnd == HWND_BOTTOM || hwnd == HWND_TOPMOST || hwnd == HWND_NOTOPMOST; }
-
-template <class T>
-T* MakeTemporaryWindow(uint32_t hwnd) {
-    auto* wnd = new T;
-    wnd->m_hWnd = hwnd;
-    return wnd;
-}
-
-template <class T>
-void DetachTemporaryWindow(T& wnd) {
-    wnd.m_hWnd = 0;
-}
 
 void CreationHook(HWND hwnd);
 
@@ -78,19 +67,10 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
     return found == windows.end() ? nullptr : found->second;
 }
 
-CWnd* CWnd::FromHandle(HWND hWnd) {
-    if (!hWnd) return nullptr;
-    if (CWnd* wnd = FromHandlePermanent(hWnd)) return wnd;
-    return CurrentThreadState().temporaries.Get<CWnd>(hWnd, &MakeTemporaryWindow<CWnd>,
-                                                      &DetachTemporaryWindow<CWnd>);
-}
+CWnd* CWnd::FromHandle(HWND hWnd) { return px::mfc::WindowObject<CWnd>(hWnd, RUNTIME_CLASS(CWnd)); }
 
 CScrollBar* CScrollBar::FromHandle(HWND hWnd) {
-    if (!hWnd) return nullptr;
-    if (CWnd* wnd = FromHandlePermanent(hWnd); wnd && wnd->IsKindOf(RUNTIME_CLASS(CScrollBar)))
-        return static_cast<CScrollBar*>(wnd);
-    return CurrentThreadState().temporaries.Get<CScrollBar>(hWnd, &MakeTemporaryWindow<CScrollBar>,
-                                                            &DetachTemporaryWindow<CScrollBar>);
+    return px::mfc::WindowObject<CScrollBar>(hWnd, RUNTIME_CLASS(CScrollBar));
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
