@@ -1,6 +1,6 @@
-// Menus as data: menu handles, their items (text, command id, pop-up, separator, owner-drawn
-// data, grey and check states), and menus loaded from MENU resources. Showing menus (menu bar,
-// pop-ups and the menu loop) is not part of this.
+// Menus: menu handles, their items (text, command id, pop-up, separator, owner-drawn data, grey
+// and check states), menus loaded from MENU resources, the menu bar of top-level windows and
+// the menu loop that shows pop-ups.
 //
 // - Item ids are 32-bit (owner-drawn frameworks use -2, -1, 0); item data is pointer-sized.
 // - MF_BYCOMMAND finds the first item with the command, depth first, also inside pop-ups.
@@ -118,3 +118,56 @@ BOOL SetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFO lp
 DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
 // The previous MF_ENABLED / MF_GRAYED / MF_DISABLED bits, or -1.
 BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
+
+// ---- showing menus --------------------------------------------------------------------------
+//
+// The menu loop (TrackPopupMenu, the menu bar) is a nested loop with the filter code MSGF_MENU.
+// Every message of it goes to the owner: WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP for
+// each pop-up as it opens, WM_MEASUREITEM once per owner-drawn item and WM_DRAWITEM
+// (ODT_MENU, hwndItem the HMENU) for them, WM_MENUSELECT on each highlight and with 0xFFFF and
+// a NULL menu on close, WM_MENUCHAR for a letter no item has, WM_EXITMENULOOP. The chosen
+// command is posted to the owner as WM_COMMAND after the loop. WM_CANCELMODE to the owner (or
+// anything else taking the owner's capture) ends the loop without a command.
+
+constexpr UINT TPM_LEFTBUTTON = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_CENTERALIGN = 0x0004;
+constexpr UINT TPM_RIGHTALIGN = 0x0008;
+constexpr UINT TPM_TOPALIGN = 0x0000;
+constexpr UINT TPM_VCENTERALIGN = 0x0010;
+constexpr UINT TPM_BOTTOMALIGN = 0x0020;
+constexpr UINT TPM_HORIZONTAL = 0x0000;
+constexpr UINT TPM_VERTICAL = 0x0040;
+constexpr UINT TPM_NONOTIFY = 0x0080;
+constexpr UINT TPM_RETURNCMD = 0x0100;
+
+constexpr WORD MNC_IGNORE = 0;
+constexpr WORD MNC_CLOSE = 1;
+constexpr WORD MNC_EXECUTE = 2;
+constexpr WORD MNC_SELECT = 3;
+
+constexpr WPARAM SC_KEYMENU = 0xF100;
+
+struct TPMPARAMS {
+    UINT cbSize = sizeof(TPMPARAMS);
+    RECT rcExclude{};
+};
+using LPTPMPARAMS = TPMPARAMS*;
+
+// Shows a pop-up at (x, y) in screen coordinates, kept inside the work area of the monitor
+// there, and runs the menu loop. The result is the chosen command with TPM_RETURNCMD (0 for
+// none), else TRUE when the loop ran. An exclusion rectangle is kept clear: the pop-up goes
+// beside it (TPM_VERTICAL: below or above it) when it would cover it.
+BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);
+BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, LPTPMPARAMS lptpm);
+// Ends the thread's menu loop as a click outside would.
+BOOL EndMenu();
+
+// The menu bar of a top-level window: a row in its non-client area, under the caption.
+// SetMenu(NULL) removes it; the window's client area changes either way.
+BOOL SetMenu(HWND hWnd, HMENU hMenu);
+HMENU GetMenu(HWND hWnd);
+BOOL DrawMenuBar(HWND hWnd);
+// Screen rectangle of an item of a window's menu bar or of a pop-up open in the menu loop.
+BOOL GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem);

@@ -14,3 +14,6 @@ px_add_test(px_win_dialog_gui_test SOURCES tests/dialog_gui_test.cpp LIBS px_win
 px_add_resources(px_win_dialog_gui_test ${PX_WIN_TEST_RESOURCES})
 px_add_test(px_win_ui_testing_test SOURCES tests/ui_testing_test.cpp LIBS px_win_internal px_ui_testing)
 px_add_resources(px_win_ui_testing_test ${PX_WIN_TEST_RESOURCES})
+# The menu loop and bar, placement, accelerators and the menu seam.
+px_add_test(px_win_menu_loop_test SOURCES tests/menu_loop_test.cpp LIBS px_win_internal px_ui_testing)
+px_add_resources(px_win_menu_loop_test ${PX_WIN_TEST_RESOURCES})

@@ -2,6 +2,7 @@
 // templates.
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "handle_table.h"
+#include "menu_internal.h"
 #include "resource_layout.h"
 #include "winuser.h"
 
@@ -377,3 +379,30 @@ BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
     item.state = (item.state & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
     return static_cast<BOOL>(previous);
 }
+
+namespace px::win::menus {
+
+std::vector<ItemView> Items(HMENU menu) {
+    Lock lock(menuMutex());
+    std::vector<ItemView> items;
+    auto found = ::menus().get(menu);
+    if (!found) return items;
+    items.reserve(found->items.size());
+    for (const MenuItem& m : found->items)
+        items.push_back({m.type, m.state, m.id, m.submenu, m.text, m.data});
+    return items;
+}
+
+wchar_t Mnemonic(const std::wstring& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != L'&') continue;
+        if (text[i + 1] == L'&') {
+            ++i;
+            continue;
+        }
+        return static_cast<wchar_t>(std::towupper(text[i + 1]));
+    }
+    return 0;
+}
+
+}  // namespace px::win::menus

@@ -1,4 +1,5 @@
-// Accelerator tables read from ACCELERATORS resources (TranslateAccelerator comes with the menus).
+// Accelerator tables: read from ACCELERATORS resources or made from entries, and the translation
+// of key messages into their commands.
 #include <algorithm>
 #include <vector>
 
@@ -43,4 +44,45 @@ int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries
     int n = std::min(cAccelEntries, static_cast<int>(table->size()));
     for (int i = 0; i < n; ++i) lpAccelDst[i] = (*table)[static_cast<size_t>(i)];
     return n;
+}
+
+HACCEL CreateAcceleratorTable(LPACCEL paccel, int cAccel) {
+    if (!paccel || cAccel <= 0) return 0;
+    return tables().add(std::make_shared<std::vector<ACCEL>>(paccel, paccel + cAccel));
+}
+
+namespace {
+
+BYTE modifiersDown() {
+    BYTE mods = 0;
+    if (GetKeyState(VK_SHIFT) < 0) mods |= FSHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) mods |= FCONTROL;
+    if (GetKeyState(VK_MENU) < 0) mods |= FALT;
+    return mods;
+}
+
+bool matches(const ACCEL& a, const MSG& msg, BYTE mods) {
+    const bool keyMessage = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    const bool charMessage = msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
+    if (a.fVirt & FVIRTKEY)
+        return keyMessage && msg.wParam == a.key && (a.fVirt & (FSHIFT | FCONTROL | FALT)) == mods;
+    // Character entries: the character itself, Alt told apart by the message.
+    return charMessage && msg.wParam == a.key && ((a.fVirt & FALT) != 0) == (msg.message == WM_SYSCHAR);
+}
+
+}  // namespace
+
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
+    auto table = tables().get(hAccTable);
+    if (!table || !lpMsg || !IsWindow(hWnd)) return 0;
+    const BYTE mods = modifiersDown();
+    for (const ACCEL& a : *table) {
+        if (!matches(a, *lpMsg, mods)) continue;
+        if (a.cmd >= 0xF000)
+            SendMessage(hWnd, WM_SYSCOMMAND, a.cmd, 0);
+        else
+            SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+        return 1;
+    }
+    return 0;
 }

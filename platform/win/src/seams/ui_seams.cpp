@@ -9,6 +9,7 @@ struct Hooks {
     std::mutex mutex;
     MessageBoxHook messageBox;
     ModalDialogHook modalDialog;
+    MenuHook menu;
 };
 
 Hooks& hooks() {
@@ -44,6 +45,16 @@ void ModalDialogShown(HWND dialog, UINT templateId) {
         hook = hooks().modalDialog;
     }
     if (hook) hook(dialog, templateId);
+}
+
+void SetMenuHook(MenuHook hook) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().menu = std::move(hook);
+}
+
+MenuHook CurrentMenuHook() {
+    std::lock_guard lock(hooks().mutex);
+    return hooks().menu;
 }
 
 }  // namespace px::win::seams

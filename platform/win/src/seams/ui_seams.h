@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "winuser.h"
 
@@ -28,5 +29,32 @@ std::optional<int> AnswerMessageBox(const MessageBoxCall& call);
 using ModalDialogHook = std::function<void(HWND dialog, UINT templateId)>;
 void SetModalDialogHook(ModalDialogHook hook);
 void ModalDialogShown(HWND dialog, UINT templateId);
+
+// A pop-up menu as TrackPopupMenu(Ex) would show it: its items after the owner's
+// WM_INITMENUPOPUP (sent for every pop-up below it too), where it was asked to show and where
+// it would show.
+struct TrackedMenuItem {
+    UINT id = 0;  // 0 for separators and pop-ups
+    std::wstring text;
+    UINT flags = 0;  // MF_ type and state bits (MF_POPUP, MF_SEPARATOR, MF_OWNERDRAW, MF_GRAYED, MF_CHECKED)
+    ULONG_PTR data = 0;
+    std::vector<TrackedMenuItem> items;  // a pop-up's
+};
+struct TrackedMenu {
+    HWND owner = 0;
+    HMENU menu = 0;
+    UINT flags = 0;
+    POINT position{};
+    std::optional<RECT> exclude;
+    RECT placed{};  // screen rectangle the pop-up takes
+    std::vector<TrackedMenuItem> items;
+};
+
+// Picks a command of a tracked pop-up instead of showing it (0 cancels). The menu loop's
+// messages are still sent to the owner and the command posted as the loop would.
+using MenuHook = std::function<UINT(const TrackedMenu&)>;
+void SetMenuHook(MenuHook hook);
+// The installed hook, empty when none.
+MenuHook CurrentMenuHook();
 
 }  // namespace px::win::seams

@@ -43,6 +43,7 @@ void paintFrame(HWND hwnd) {
         copy.rect = s->rect;
         copy.clientRect = s->clientRect;
         copy.text = s->text;
+        copy.menu = s->menu;
     }
     RECT insets = NonClientInsets(copy.style, copy.exStyle);
     if (insets.left == 0 && insets.top == 0 && insets.right == 0 && insets.bottom == 0) return;
@@ -87,6 +88,7 @@ void paintFrame(HWND hwnd) {
         DeleteObject(font);
         r.top = cap.bottom + 1;
     }
+    if (copy.menu) PaintMenuBar(hwnd, dc);
     // A client edge frames the client area together with its scroll bars.
     RECT framed = ScrollBarsArea(copy);
     if (copy.exStyle & WS_EX_CLIENTEDGE) {
@@ -109,6 +111,7 @@ LRESULT hitTest(HWND hwnd, POINT screen) {
     RECT whole{0, 0, s->width(), s->height()};
     if (!PtInRect(&whole, p)) return HTNOWHERE;
     if (PtInRect(&s->clientRect, p)) return HTCLIENT;
+    if (RECT bar = MenuBarArea(*s); PtInRect(&bar, p)) return HTMENU;
     for (auto [bar, code] : {std::pair{SB_VERT, HTVSCROLL}, std::pair{SB_HORZ, HTHSCROLL}}) {
         RECT r = ScrollBarRect(*s, bar);
         if (PtInRect(&r, p)) return code;
@@ -161,6 +164,25 @@ bool trackScrollHit(HWND hwnd, WPARAM hit, LPARAM screen) {
     return true;
 }
 
+// Alt pressed and released alone, F10 pressed and released, or Alt with a character: the menu
+// bar of the top-level window takes the keyboard (SC_KEYMENU).
+void keyMenu(HWND hwnd, UINT msg, WPARAM key) {
+    thread_local WPARAM pending = 0;  // Alt or F10 down with no other key since
+    const HWND root = GetAncestor(hwnd, GA_ROOT);
+    if (msg == WM_SYSKEYDOWN) {
+        pending = key == VK_MENU || key == VK_F10 ? key : 0;
+        return;
+    }
+    if (msg == WM_SYSKEYUP) {
+        const bool alone = pending == key;
+        pending = 0;
+        if (alone) SendMessage(root, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return;
+    }
+    pending = 0;
+    SendMessage(root, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(key));
+}
+
 }  // namespace
 
 RECT NonClientInsets(DWORD style, DWORD exStyle) {
@@ -175,6 +197,13 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
     if (style & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL);
     if (style & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL);
     return r;
+}
+
+RECT MenuBarArea(const WindowState& s) {
+    if (!s.menu || s.isChild()) return RECT{};
+    const int f = frameWidth(s.style);
+    const int top = f + (hasCaption(s.style) ? GetSystemMetrics(SM_CYCAPTION) : 0);
+    return RECT{f, top, s.width() - f, top + GetSystemMetrics(SM_CYMENU)};
 }
 
 LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -206,6 +235,7 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             WindowState* s = State(hwnd);
             if (!s || !r) return 0;
             RECT in = NonClientInsets(s->style, s->exStyle);
+            if (s->menu && !s->isChild()) in.top += GetSystemMetrics(SM_CYMENU);
             r->left += in.left;
             r->top += in.top;
             r->right = std::max(r->left, r->right - in.right);
@@ -274,6 +304,7 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
                 case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
                 case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+                case SC_KEYMENU: TrackMenuBarByKey(hwnd, static_cast<wchar_t>(lParam)); break;
                 default: break;
             }
             return 0;
@@ -285,7 +316,9 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             // Codes of the window's own (a toolkit's caption buttons, pins, tab rows) do nothing
             // here; the close code closes only a window that has a close box.
             if (trackScrollHit(hwnd, wParam, lParam)) return 0;
-            if (wParam == HTCLOSE) {
+            if (wParam == HTMENU) {
+                TrackMenuBarByMouse(hwnd, at);
+            } else if (wParam == HTCLOSE) {
                 if (hasCloseBox(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
             } else if (!IsZoomed(hwnd) && IsMoveSizeHit(static_cast<LRESULT>(wParam))) {
                 TrackMoveSize(hwnd, static_cast<LRESULT>(wParam), at);
@@ -357,6 +390,9 @@ LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CANCELMODE:
             if (GetCapture() == hwnd) ReleaseCapture();
             return 0;
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR: keyMenu(hwnd, msg, wParam); return 0;
         case WM_GETMINMAXINFO:
         case WM_SHOWWINDOW:
         default: return 0;

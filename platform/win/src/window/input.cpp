@@ -314,7 +314,10 @@ bool convertKey(const RawInput& raw, MSG& msg) {
     msg.hwnd = target;
     msg.time = GetTickCount();
     msg.pt = input().cursor;
-    bool sys = altDown && !ctrlDown;
+    // Alt's own press and release are system keys whatever the key state says by the time the
+    // thread reads them (both may be queued before it does).
+    const bool altKey = raw.vk == VK_MENU && raw.kind != RawInput::Kind::Char;
+    bool sys = (altDown || altKey) && !ctrlDown;
     switch (raw.kind) {
         case RawInput::Kind::KeyDown:
             msg.message = sys || raw.vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;

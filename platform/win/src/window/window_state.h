@@ -41,6 +41,7 @@ public:
     LONG_PTR id = 0;             // control id of a child (the hMenu argument)
     HWND parent = 0;             // children only
     HWND owner = 0;              // top-level windows only
+    HMENU menu = 0;              // the menu bar of a top-level window
     std::vector<HWND> children;  // z-order, topmost first
 
     RECT rect{};        // window rectangle: parent client coordinates (children), screen (top-level)

@@ -44,8 +44,19 @@ void ResizeBackbuffer(WindowState& root);
 
 // def_window_proc.cpp
 LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// The non-client insets of a style (left, top, right, bottom as a RECT of widths).
+// The non-client insets of a style (left, top, right, bottom as a RECT of widths), without a
+// menu bar.
 RECT NonClientInsets(DWORD style, DWORD exStyle);
+// Where a top-level window's menu bar lies (window coordinates); empty without one.
+RECT MenuBarArea(const WindowState& s);
+
+// menu/menu_bar.cpp, menu/menu_loop.cpp
+// Draws the menu bar of a top-level window into its window DC.
+void PaintMenuBar(HWND hwnd, HDC windowDc);
+// The menu loop after a press on the menu bar at a screen point.
+void TrackMenuBarByMouse(HWND hwnd, POINT screen);
+// The menu loop from the keyboard (SC_KEYMENU): Alt or F10 (key 0), or Alt with a letter.
+void TrackMenuBarByKey(HWND hwnd, wchar_t key);
 
 // move_size.cpp
 // Caption and sizing-edge hit codes, which start the move and size loop.

@@ -158,6 +158,7 @@ bool CreateWindowState(px::Window& window, CREATESTRUCT& cs) {
         s.style &= ~WS_VISIBLE;
     } else {
         s.owner = RootOf(cs.hwndParent);
+        if (cs.hMenu && IsMenu(cs.hMenu)) s.menu = cs.hMenu;
         if (!(s.style & WS_POPUP)) s.style |= WS_CAPTION | WS_CLIPSIBLINGS;  // overlapped windows
         s.rect = (cs.x == CW_USEDEFAULT || cs.cx == CW_USEDEFAULT)
                      ? defaultRect(cs.x, cs.y, cs.cx, cs.cy)
@@ -613,10 +614,11 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count) {
     return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
 }
 
-BOOL AdjustWindowRectEx(LPRECT r, DWORD style, BOOL, DWORD exStyle) {
+BOOL AdjustWindowRectEx(LPRECT r, DWORD style, BOOL bMenu, DWORD exStyle) {
     if (!r) return FALSE;
     if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CAPTION;
     RECT in = NonClientInsets(style, exStyle);
+    if (bMenu) in.top += GetSystemMetrics(SM_CYMENU);
     r->left -= in.left;
     r->top -= in.top;
     r->right += in.right;

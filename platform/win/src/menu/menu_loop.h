@@ -1,0 +1,92 @@
+// The menu loop: the pop-ups open from a TrackPopupMenu call or from the menu bar, the
+// keyboard and mouse inside them, and the messages the owner gets (winuser_menus.h). One loop
+// runs per thread at a time; the pop-up windows find it through CurrentMenuLoop.
+#pragma once
+
+#include <vector>
+
+#include "menu_drawing.h"
+
+namespace px::win::menus {
+
+class MenuLoop {
+public:
+    // `bar`: the owner's menu bar when the loop runs from it, else 0.
+    MenuLoop(HWND owner, UINT flags, HMENU bar);
+    ~MenuLoop();
+    MenuLoop(const MenuLoop&) = delete;
+    MenuLoop& operator=(const MenuLoop&) = delete;
+
+    // The command chosen (0: none) in a pop-up shown at a screen point.
+    UINT TrackPopup(HMENU menu, POINT at, const RECT* exclude);
+    // The command chosen from the menu bar: `item` pressed with the mouse (its pop-up opens),
+    // or from the keyboard (item -1: the first item hot, nothing open; else that item's
+    // pop-up open with its first item selected).
+    UINT TrackBar(int item, bool byMouse);
+
+    void End() { ended_ = true; }
+    void PaintPopup(HWND window, HDC dc);
+    void OnHoverTimer(HWND window);
+    // Screen rectangle of an item of an open pop-up or of the bar.
+    bool ItemRect(HMENU menu, UINT position, RECT& rect) const;
+
+private:
+    struct Level {
+        HMENU menu = 0;
+        HWND window = 0;
+        std::vector<ItemView> items;
+        PopupLayout layout;
+        RECT screen{};
+        int hot = -1;
+    };
+    static constexpr int kBar = -1;
+    static constexpr int kNowhere = -2;
+    struct Hit {
+        int level = kNowhere;
+        int item = -1;
+    };
+
+    template <class Start>
+    UINT run(HMENU initMenu, Start start);
+    bool handle(const MSG& msg);
+    Hit hit(POINT screen) const;
+
+    bool openPopup(HMENU menu, int indexInParent, POINT at, UINT align, const RECT* exclude);
+    void openSubmenu(size_t level, bool selectFirst);
+    void closeFrom(size_t level);
+    void select(size_t level, int item, bool byMouse);
+    void step(size_t level, int direction);
+    void execute(size_t level, int item);
+    void sendSelect(HMENU menu, const ItemView& item, int position, bool byMouse);
+
+    void refreshBar();
+    void openBarItem(int item, bool byKeyboard);
+    void selectBarItem(int item);
+    void moveOnBar(int direction);
+    bool executeBarItem(int item);
+
+    void onMove(POINT screen);
+    void onPress(POINT screen);
+    void onRelease(POINT screen, bool right);
+    void onKey(UINT vk);
+    void onChar(wchar_t ch);
+
+    HWND owner_;
+    UINT flags_;
+    HMENU bar_;
+    std::vector<ItemView> barItems_;
+    std::vector<RECT> barRects_;  // screen
+    int barHot_ = -1;
+    bool barOpen_ = false;
+    std::vector<Level> levels_;
+    MeasureCache measured_;
+    UINT closingKey_ = 0;  // Alt or F10 pressed: the loop ends when it comes up
+    UINT command_ = 0;
+    bool ended_ = false;
+    MenuLoop* outer_;
+};
+
+// The thread's running menu loop, null when none runs.
+MenuLoop* CurrentMenuLoop();
+
+}  // namespace px::win::menus
