@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "common/language.h"
+#include "common/window_menu_text.h"
 #include "program_folder.h"
+#include "resources.h"
+#include "winuser.h"
 
 namespace {
 
@@ -173,6 +176,52 @@ TEST_F(MenuTranslationTest, ACutTemplateStopsTheWalkWhereItEnds) {
     RestoreMenuText(1, 178);
     EXPECT_EQ(menus_.Text(3, 1), L"排序");
     EXPECT_EQ(menus_.Text(4, 0), L"stale");
+}
+
+// The access the programs install, over real menus: translation and restoring change texts
+// only, so pop-ups, states and owner-drawn data stay.
+TEST_F(MenuTranslationTest, WindowMenusKeepEverythingButTheirTexts) {
+    static const std::vector<uint8_t> kTemplate = menus_.templates[178];
+    static const px::ResourceEntry kEntry{RT_MENU, 178, kTemplate.data(),
+                                          static_cast<DWORD>(kTemplate.size())};
+    static const bool registered = px::RegisterProgramResources(&kEntry, 1);
+    ASSERT_TRUE(registered);
+    WindowMenuTextAccess access;
+    SetMenuTextAccess(&access);
+    const HMENU menu = LoadMenuIndirect(kTemplate.data());
+    ASSERT_TRUE(IsMenu(menu));
+    const HMENU log = GetSubMenu(menu, 0);
+    const HMENU sort = GetSubMenu(GetSubMenu(menu, 1), 1);
+    ASSERT_TRUE(EnableMenuItem(menu, 32874, MF_GRAYED) == MF_ENABLED);
+    ASSERT_TRUE(ModifyMenu(menu, 32875, MF_OWNERDRAW, 32875, reinterpret_cast<LPCWSTR>(uintptr_t{0xABCDEF})));
+    auto text = [](HMENU m, UINT item, UINT flags) {
+        wchar_t buffer[64] = {};
+        GetMenuString(m, item, buffer, 64, flags);
+        return std::wstring(buffer);
+    };
+
+    UseLanguageFile("|0=Log\n32874=Clear log\n32875=Export\n|1|1=Sort\n32994=By name\n");
+    TranslateMenu(menu, 178u);
+    EXPECT_EQ(text(menu, 0, MF_BYPOSITION), L"Log");
+    EXPECT_EQ(text(menu, 32874, MF_BYCOMMAND), L"Clear log");
+    EXPECT_EQ(text(menu, 32994, MF_BYCOMMAND), L"By name");
+    EXPECT_EQ(GetSubMenu(menu, 0), log);
+    EXPECT_EQ(GetSubMenu(GetSubMenu(menu, 1), 1), sort);
+    EXPECT_EQ(GetMenuState(menu, 32874, MF_BYCOMMAND), MF_GRAYED);
+    MENUITEMINFO info;
+    info.fMask = MIIM_FTYPE | MIIM_DATA;
+    ASSERT_TRUE(GetMenuItemInfo(menu, 32875, FALSE, &info));
+    EXPECT_EQ(info.fType, MFT_OWNERDRAW);
+    EXPECT_EQ(info.dwItemData, 0xABCDEFu);
+    EXPECT_EQ(GetMenuItemID(log, 1), 0u);  // the separator stays one
+    EXPECT_EQ(GetMenuState(log, 1, MF_BYPOSITION), MF_SEPARATOR);
+
+    RestoreMenuText(menu, 178);
+    EXPECT_EQ(text(menu, 0, MF_BYPOSITION), L"日志");
+    EXPECT_EQ(text(menu, 32994, MF_BYCOMMAND), L"按名称排序");
+    EXPECT_EQ(text(GetSubMenu(menu, 1), 1, MF_BYPOSITION), L"排序");
+    SetMenuTextAccess(&menus_);
+    DestroyMenu(menu);
 }
 
 }  // namespace

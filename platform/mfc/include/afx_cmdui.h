@@ -18,7 +18,7 @@ public:
     UINT m_nID = 0;
     UINT m_nIndex = 0;
     UINT m_nIndexMax = 0;
-    // The pop-up of a menu item (null for a window); CMenu objects come with menus.
+    // The menu of a menu item (null for a window).
     CMenu* m_pMenu = nullptr;
     CMenu* m_pSubMenu = nullptr;
     CMenu* m_pParentMenu = nullptr;
@@ -43,8 +43,7 @@ public:
     // update handler ran.
     BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
 
-    // The menu of a menu item, as a handle (until CMenu objects exist, the framework's menu
-    // code sets this one).
+    // The menu of a menu item, as a handle (what the item calls use).
     HMENU m_hMenu = 0;
 };
 

@@ -408,6 +408,15 @@ protected:                                        \
         WM_DRAWITEM, void(int, LPDRAWITEMSTRUCT), &ThisClass::OnDrawItem,                                 \
         (self->*handler)(static_cast<int>(call.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(call.lParam)); \
         call.result = TRUE)
+#define ON_WM_MEASUREITEM()                                                                                  \
+    PX_AFX_MESSAGE(                                                                                          \
+        WM_MEASUREITEM, void(int, LPMEASUREITEMSTRUCT), &ThisClass::OnMeasureItem,                           \
+        (self->*handler)(static_cast<int>(call.wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(call.lParam)); \
+        call.result = TRUE)
+#define ON_WM_INITMENUPOPUP()                                                                                \
+    PX_AFX_MESSAGE(WM_INITMENUPOPUP, void(CMenu*, UINT, BOOL), &ThisClass::OnInitMenuPopup,                  \
+                   (self->*handler)(CMenu::FromHandle(static_cast<HMENU>(call.wParam)), LOWORD(call.lParam), \
+                                    HIWORD(call.lParam)))
 #define ON_WM_MENUSELECT()                                                \
     PX_AFX_MESSAGE(                                                       \
         WM_MENUSELECT, void(UINT, UINT, HMENU), &ThisClass::OnMenuSelect, \

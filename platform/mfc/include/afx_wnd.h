@@ -25,6 +25,7 @@
 #pragma once
 
 #include "afx_geometry.h"
+#include "afx_menu.h"
 #include "afx_msgmap.h"
 #include "cstring.h"
 #include "winuser.h"
@@ -36,6 +37,8 @@ class CRgn;
 class CScrollBar;
 struct CCreateContext;
 struct DRAWITEMSTRUCT;
+struct MEASUREITEMSTRUCT;
+class CMenu;
 
 #define afx_msg
 
@@ -50,6 +53,10 @@ public:
 
     operator HWND() const { return m_hWnd; }
     HWND GetSafeHwnd() const { return m_hWnd; }
+    // The menu bar of a top-level window.
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    void DrawMenuBar();
 
     // Stand-ins for the z-order positions of SetWindowPos (HWND_TOP ...).
     static const CWnd wndTop;
@@ -290,7 +297,10 @@ protected:
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    // For ODT_MENU: the permanent CMenu of the item's menu measures or draws it.
     afx_msg void OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* lpDrawItemStruct);
+    afx_msg void OnMeasureItem(int nIDCtl, MEASUREITEMSTRUCT* lpMeasureItemStruct);
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
     afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
     afx_msg void OnSysColorChange();

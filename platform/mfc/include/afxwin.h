@@ -8,5 +8,6 @@
 #include "afx_controls.h"
 #include "afx_dialog.h"
 #include "afx_gdi.h"
+#include "afx_menu.h"
 #include "afx_msgmap.h"
 #include "afx_wnd.h"

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "afx_menu.h"
 
 #include "afx_cmdui.h"
 #include "afx_wnd.h"
@@ -59,6 +60,7 @@ namespace px::mfc {
 void UpdateMenuCommands(CCmdTarget* pTarget, HMENU hPopup, BOOL bDisableIfNoHndler) {
     CCmdUI state;
     state.m_hMenu = hPopup;
+    state.m_pMenu = CMenu::FromHandle(hPopup);
     state.m_nIndexMax = static_cast<UINT>(::GetMenuItemCount(hPopup));
     for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
         const UINT id = ::GetMenuItemID(hPopup, static_cast<int>(state.m_nIndex));

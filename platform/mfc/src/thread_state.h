@@ -13,6 +13,7 @@
 #include "afx_object.h"
 #include "winmsg.h"
 
+class CMenu;
 class CWinThread;
 class CWnd;
 
@@ -58,6 +59,8 @@ struct ThreadState {
     CWinThread* thread = nullptr;
     // Permanent map: windows with an object of their own (created or subclassed by it).
     std::unordered_map<HWND, CWnd*> windows;
+    // Permanent map of menus: CMenu objects holding their handle.
+    std::unordered_map<HMENU, CMenu*> menus;
     TemporaryObjects temporaries;
     // The object whose window CreateWindowEx is making; taken by the creation hook.
     CWnd* windowInit = nullptr;
