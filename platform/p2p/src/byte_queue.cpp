@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace px::p2p {
 namespace {
@@ -59,7 +60,7 @@ template <typename Sink>
 void ByteQueue::consume(size_t count, Sink sink) {
     count = std::min(count, size_);
     while (count > 0) {
-        size_t inBlock = (blocks_.size() == 1 ? tail_ : kBlock) - head_;
+        size_t inBlock = usedIn(0) - head_;
         size_t part = std::min(count, inBlock);
         sink(blocks_.front().get() + head_, part);
         head_ += part;
@@ -84,8 +85,33 @@ size_t ByteQueue::take(void* out, size_t max) {
     return count;
 }
 
-void ByteQueue::takeInto(std::vector<uint8_t>& out, size_t count) {
-    consume(count, [&out](const uint8_t* bytes, size_t part) { out.insert(out.end(), bytes, bytes + part); });
+size_t ByteQueue::gather(size_t offset, size_t count, iovec* parts, size_t maxParts) const {
+    size_t used = 0;
+    offset += head_;
+    for (size_t i = offset / kBlock; count > 0 && used < maxParts && i < blocks_.size(); ++i) {
+        size_t from = i == offset / kBlock ? offset % kBlock : 0;
+        size_t part = std::min(count, usedIn(i) - from);
+        parts[used++] = iovec{blocks_[i].get() + from, part};
+        count -= part;
+    }
+    return used;
+}
+
+void ByteQueue::drop(size_t count) {
+    consume(count, [](const uint8_t*, size_t) {});
+}
+
+void ByteQueue::truncate(size_t keep) {
+    if (keep >= size_) return;
+    if (keep == 0) return clear();
+    size_t end = head_ + keep;  // offset of the first byte to forget, from the first block's start
+    size_t blocks = (end + kBlock - 1) / kBlock;
+    while (blocks_.size() > blocks) {
+        BlockCache::instance().put(std::move(blocks_.back()));
+        blocks_.pop_back();
+    }
+    tail_ = end - (blocks - 1) * kBlock;
+    size_ = keep;
 }
 
 void ByteQueue::clear() {

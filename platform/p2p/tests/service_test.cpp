@@ -145,7 +145,9 @@ TEST_F(ServiceTest, FallsBackToTheRelayWhenTheDirectPathFails) {
     std::vector<uint8_t> flood;
     wire::appendHeader(flood, wire::Type::Data, 1, wire::kMaxDataPayload);
     flood.resize(flood.size() + wire::kMaxDataPayload);
-    for (int i = 0; i < 5; ++i) sendAll(pipe.get(), flood, kDeadline());
+    for (uint32_t sent = 0; sent <= PPCS_CHANNEL_WINDOW; sent += wire::kMaxDataPayload) {
+        if (!sendAll(pipe.get(), flood, kDeadline())) break;
+    }
     char byte;
     int size = 1;
     EXPECT_EQ(PPCS_Read(session, 0, &byte, &size, 10000), PPCS_ERR_CONNECTION_LOST);
