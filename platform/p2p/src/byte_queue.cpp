@@ -60,18 +60,24 @@ template <typename Sink>
 void ByteQueue::consume(size_t count, Sink sink) {
     count = std::min(count, size_);
     while (count > 0) {
-        size_t inBlock = usedIn(0) - head_;
-        size_t part = std::min(count, inBlock);
+        size_t part = std::min(count, usedIn(0) - head_);
         sink(blocks_.front().get() + head_, part);
         head_ += part;
         size_ -= part;
         count -= part;
-        if (part == inBlock) {
-            BlockCache::instance().put(std::move(blocks_.front()));
-            blocks_.pop_front();
-            head_ = 0;
-            if (blocks_.empty()) tail_ = 0;
-        }
+        if (head_ == usedIn(0)) dropReadBlock();
+    }
+}
+
+void ByteQueue::dropReadBlock() {
+    bool isTail = tailIndex() == 0;
+    if (isTail && reserving_ && tail_ < kBlock) return;
+    BlockCache::instance().put(std::move(blocks_.front()));
+    blocks_.pop_front();
+    head_ = 0;
+    if (isTail) {
+        tail_ = 0;
+        if (spare_ > 0) --spare_;  // the room's first block becomes the tail
     }
 }
 
@@ -114,10 +120,55 @@ void ByteQueue::truncate(size_t keep) {
     size_ = keep;
 }
 
+size_t ByteQueue::reserve(size_t count, iovec* parts, size_t maxParts) {
+    reserving_ = true;
+    if (blocks_.empty()) {
+        blocks_.push_back(BlockCache::instance().get(kBlock));
+        tail_ = 0;
+    }
+    size_t used = 0;
+    size_t at = tailIndex();
+    size_t from = tail_;
+    while (count > 0 && used < maxParts) {
+        if (from == kBlock) {
+            if (++at == blocks_.size()) {
+                blocks_.push_back(BlockCache::instance().get(kBlock));
+                ++spare_;
+            }
+            from = 0;
+        }
+        size_t part = std::min(count, kBlock - from);
+        parts[used++] = iovec{blocks_[at].get() + from, part};
+        from += part;
+        count -= part;
+    }
+    return used;
+}
+
+void ByteQueue::commit(size_t count) {
+    size_ += count;
+    while (count > 0) {
+        if (tail_ == kBlock) {
+            --spare_;
+            tail_ = 0;
+        }
+        size_t part = std::min(count, kBlock - tail_);
+        tail_ += part;
+        count -= part;
+    }
+    reserving_ = false;
+    while (spare_ > 0) {
+        BlockCache::instance().put(std::move(blocks_.back()));
+        blocks_.pop_back();
+        --spare_;
+    }
+    if (size_ == 0) clear();
+}
+
 void ByteQueue::clear() {
     for (auto& block : blocks_) BlockCache::instance().put(std::move(block));
     blocks_.clear();
-    head_ = tail_ = size_ = 0;
+    head_ = tail_ = size_ = spare_ = 0;
 }
 
 }  // namespace px::p2p

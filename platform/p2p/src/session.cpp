@@ -418,32 +418,42 @@ void Session::receive() {
     const std::span<uint8_t> chunk = loop_.scratch();
     // A bounded number of reads per event keeps one busy session from holding the loop.
     for (int round = 0; round < 16; ++round) {
-        // The rest of a Data frame whose reader waits goes straight into the reader's buffer, and
-        // then only the next header, so that its payload may go the same way.
-        iovec parts[2];
+        // The rest of a Data frame is read where it belongs: into the buffer of a reader waiting
+        // on its channel, as far as it wants, and the remainder onto the channel's queue; then
+        // only the next header, so that the next payload may go the same way.
+        iovec parts[2 + ByteQueue::partsFor(wire::kMaxDataPayload)];
         size_t count = 0;
-        Reader* reader = nullptr;
-        size_t direct = 0;
+        Landing landing;
         if (in_.dataLeft() > 0) {
             std::lock_guard lock(lock_);
             Channel& ch = channels_[in_.dataChannel()];
-            if (ch.reader && ch.received.empty() && !closedLocally_) {
-                reader = ch.reader;
-                reader->filling = true;
-                direct = std::min<size_t>(in_.dataLeft(), reader->want - reader->got);
-                parts[count++] = {reader->buffer + reader->got, direct};
+            if (!closedLocally_) {
+                size_t left = in_.dataLeft();
+                if (ch.reader && ch.received.empty()) {
+                    landing.reader = ch.reader;
+                    landing.reader->filling = true;
+                    landing.toReader = std::min(left, ch.reader->want - ch.reader->got);
+                    parts[count++] = {ch.reader->buffer + ch.reader->got, landing.toReader};
+                    left -= landing.toReader;
+                }
+                if (left > 0) {
+                    landing.queued = true;
+                    landing.toQueue = left;
+                    count += ch.received.reserve(left, parts + count, std::size(parts) - 1 - count);
+                }
             }
         }
-        size_t rest = reader && direct == in_.dataLeft() ? wire::kHeaderSize : chunk.size();
+        size_t direct = landing.toReader + landing.toQueue;
+        size_t rest = direct > 0 ? wire::kHeaderSize : chunk.size();
         parts[count++] = {chunk.data(), rest};
         msghdr message{};
         message.msg_iov = parts;
         message.msg_iovlen = count;
         ssize_t got = recvmsg(fd_.get(), &message, MSG_DONTWAIT);
-        size_t intoReader = got > 0 ? std::min(static_cast<size_t>(got), direct) : 0;
-        if (reader && !tookDirect(reader, intoReader)) return;
+        size_t landed = got > 0 ? std::min(static_cast<size_t>(got), direct) : 0;
+        if (direct > 0 && !settleLanding(landing, landed)) return;
         if (got > 0) {
-            size_t inChunk = static_cast<size_t>(got) - intoReader;
+            size_t inChunk = static_cast<size_t>(got) - landed;
             if (inChunk > 0 && !processInput(chunk.data(), inChunk)) return;
             if (static_cast<size_t>(got) < direct + rest) return;
         } else if (got == 0) {
@@ -458,24 +468,29 @@ void Session::receive() {
     }
 }
 
-bool Session::tookDirect(Reader* reader, size_t count) {
-    bool intact = true;
+bool Session::settleLanding(const Landing& landing, size_t landed) {
+    bool intact;
     bool sendDue = false;
     {
         std::lock_guard lock(lock_);
         Channel& ch = channels_[in_.dataChannel()];
-        reader->filling = false;
-        if (count > 0) {
-            in_.skipData(static_cast<uint32_t>(count));
-            intact = ch.unreported + count <= kChannelWindow;
-            reader->got += count;
-            ch.unreported += static_cast<uint32_t>(count);
+        in_.skipData(static_cast<uint32_t>(landed));
+        intact = ch.received.size() + ch.unreported + landed <= kChannelWindow;
+        size_t toReader = std::min(landed, landing.toReader);
+        if (Reader* reader = landing.reader) {
+            reader->filling = false;
+            reader->got += toReader;
+            ch.unreported += static_cast<uint32_t>(toReader);
             sendDue = ch.unreported >= kCreditThreshold;
+            // Waking the read before it has all it wants would only cost it a turn.
+            if (reader->got == reader->want || reader->awaitsFill) {
+                if (ch.reader == reader) ch.reader = nullptr;
+                ch.readable.notify_all();
+            }
         }
-        // Waking the read before it has all it wants would only cost it a turn.
-        if (reader->got == reader->want || reader->awaitsFill) {
-            if (ch.reader == reader) ch.reader = nullptr;
-            ch.readable.notify_all();
+        if (landing.queued) {
+            ch.received.commit(landed - toReader);
+            if (landed > toReader) ch.readable.notify_all();
         }
     }
     if (!intact) {

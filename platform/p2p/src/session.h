@@ -102,10 +102,17 @@ private:
     // Loop thread: sends what may go (writable: the socket said it has room), and half-closes
     // once a locally closed session has sent what it may.
     void pump(bool writable);
+    // Where the rest of the current Data frame is read: first the waiting reader's buffer, then
+    // room on the channel's queue.
+    struct Landing {
+        Reader* reader = nullptr;
+        size_t toReader = 0;
+        bool queued = false;
+        size_t toQueue = 0;
+    };
     void receive();
-    // The socket read count bytes of the current Data frame into reader's buffer; false once the
-    // transport ended.
-    bool tookDirect(Reader* reader, size_t count);
+    // The socket read landed bytes into the landing; false once the transport ended.
+    bool settleLanding(const Landing& landing, size_t landed);
     // Takes the frames of newly received bytes; false once the transport ended.
     bool processInput(const uint8_t* data, size_t size);
     bool handleFrame(const wire::FrameView& frame, bool& sendDue);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace px::p2p {
@@ -87,6 +88,54 @@ TEST(ByteQueue, GathersDropsAndTruncatesInPlace) {
         char next[4];
         EXPECT_EQ(queue.take(next, 4), 4u);
         EXPECT_EQ(std::string(next, 4), "next");
+    }
+}
+
+// The receiver reads from the socket straight into room at the queue's end, while the reader
+// may take from the front: the room stays where it was, and what lands joins the queue in order.
+TEST(ByteQueue, RoomAtTheEndTakesBytesWhileTheFrontIsTaken) {
+    struct Case {
+        size_t queued, room, landed;
+        bool takeAllMeanwhile;
+    };
+    const Case cases[] = {
+        {0, 100, 100, false},        {0, 40000, 40000, true}, {100, 16284, 16284, true},
+        {16384, 20000, 12345, true}, {5000, 65536, 0, true},  {5000, 65536, 70, false},
+        {32768, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "queued " << c.queued << " room " << c.room << " landed " << c.landed);
+        std::string before(c.queued, '\0'), landing(c.landed, '\0');
+        for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<char>(i * 13 + 1);
+        for (size_t i = 0; i < landing.size(); ++i) landing[i] = static_cast<char>(i * 29 + 5);
+        ByteQueue queue;
+        queue.append(before.data(), before.size());
+        iovec parts[8];
+        size_t used = queue.reserve(c.room, parts, 8);
+        size_t roomSize = 0;
+        for (size_t i = 0; i < used; ++i) roomSize += parts[i].iov_len;
+        ASSERT_EQ(roomSize, c.room);
+        std::string taken;
+        if (c.takeAllMeanwhile) {
+            taken.resize(queue.size());
+            queue.take(taken.data(), taken.size());
+        }
+        // What the socket would put there.
+        size_t at = 0;
+        for (size_t i = 0; i < used && at < landing.size(); ++i) {
+            size_t part = std::min(parts[i].iov_len, landing.size() - at);
+            std::memcpy(parts[i].iov_base, landing.data() + at, part);
+            at += part;
+        }
+        queue.commit(c.landed);
+        std::string rest(queue.size(), '\0');
+        queue.take(rest.data(), rest.size());
+        EXPECT_TRUE(taken + rest == before + landing);
+        queue.append("after", 5);  // the queue goes on where the landed bytes end
+        char after[5];
+        EXPECT_EQ(queue.take(after, 5), 5u);
+        EXPECT_EQ(std::string(after, 5), "after");
     }
 }
 
