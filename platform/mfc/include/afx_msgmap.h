@@ -417,6 +417,10 @@ protected:                                        \
     PX_AFX_MESSAGE(WM_INITMENUPOPUP, void(CMenu*, UINT, BOOL), &ThisClass::OnInitMenuPopup,                  \
                    (self->*handler)(CMenu::FromHandle(static_cast<HMENU>(call.wParam)), LOWORD(call.lParam), \
                                     HIWORD(call.lParam)))
+#define ON_WM_MENUCHAR()                                                                    \
+    PX_AFX_MESSAGE(WM_MENUCHAR, LRESULT(UINT, UINT, CMenu*), &ThisClass::OnMenuChar,        \
+                   call.result = (self->*handler)(LOWORD(call.wParam), HIWORD(call.wParam), \
+                                                  CMenu::FromHandle(static_cast<HMENU>(call.lParam))))
 #define ON_WM_MENUSELECT()                                                \
     PX_AFX_MESSAGE(                                                       \
         WM_MENUSELECT, void(UINT, UINT, HMENU), &ThisClass::OnMenuSelect, \

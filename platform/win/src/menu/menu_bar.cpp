@@ -87,6 +87,8 @@ void SetBarHighlight(HWND hwnd, int hot, bool open) {
 
 namespace px::win {
 
+void ForgetMenuBar(HWND hwnd) { menus::forget(hwnd); }
+
 void PaintMenuBar(HWND hwnd, HDC windowDc) {
     using namespace menus;
     const Bar bar = barOf(hwnd);

@@ -57,6 +57,8 @@ void PaintMenuBar(HWND hwnd, HDC windowDc);
 void TrackMenuBarByMouse(HWND hwnd, POINT screen);
 // The menu loop from the keyboard (SC_KEYMENU): Alt or F10 (key 0), or Alt with a letter.
 void TrackMenuBarByKey(HWND hwnd, wchar_t key);
+// Drops what the menu bar keeps of a window that goes (the window does not own its menu).
+void ForgetMenuBar(HWND hwnd);
 
 // move_size.cpp
 // Caption and sizing-edge hit codes, which start the move and size loop.

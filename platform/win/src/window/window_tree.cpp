@@ -243,6 +243,7 @@ void DestroyWindowTree(px::Window& window) {
     // What the window covered shows its parent again.
     if (IsShown(hwnd)) ShowWindow(hwnd, SW_HIDE);
     for (HWND h : subtree) ForgetInputWindow(h);
+    ForgetMenuBar(hwnd);
 
     // WM_DESTROY parents first, WM_NCDESTROY children first.
     for (HWND h : subtree)
