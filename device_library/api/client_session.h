@@ -11,7 +11,7 @@
 #include "buffer_conduit.h"
 #include "media/display/display_settings.h"
 #include "source/stream/client_recorder.h"
-#include "source/stream/stream_description.h"
+#include "stream_description.h"
 #include "winclock.h"
 
 namespace pallox {

@@ -1,7 +1,7 @@
 // Start-up, settings, client events, the export table and the library utilities.
-#include "api/library_state.h"
-#include "api/library_utils.h"
-#include "api/log_writer.h"
+#include "library_state.h"
+#include "library_utils.h"
+#include "log_writer.h"
 #include "shared_audio.h"
 
 #include "Pallox.h"

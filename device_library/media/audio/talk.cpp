@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "api/log_writer.h"
 #include "codecs/g711.h"
+#include "log_writer.h"
 #include "p2p/json_packet.h"
 #include "p2p/ke_trans.h"
 #include "p2p/p2p_transport.h"

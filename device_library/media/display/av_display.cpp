@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "api/client_session.h"
-#include "api/library_utils.h"
-#include "api/log_writer.h"
 #include "display_overlay.h"
 #include "jpeg_encoder.h"
 #include "key_frame.h"
+#include "library_utils.h"
+#include "log_writer.h"
 #include "volumes.h"
 #include "winuser.h"
 

@@ -1,8 +1,8 @@
 #include "clip_export.h"
 
-#include "api/library_state.h"
-#include "api/library_utils.h"
 #include "kernel_object.h"
+#include "library_state.h"
+#include "library_utils.h"
 #include "volumes.h"
 #include "winsync.h"
 

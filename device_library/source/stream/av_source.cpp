@@ -1,8 +1,8 @@
 #include "av_source.h"
 
 #include "api/client_session.h"
-#include "api/library_state.h"
 #include "connection_format.h"
+#include "library_state.h"
 #include "media/display/av_display.h"
 #include "media_receivers.h"
 #include "stream_session.h"

@@ -1,6 +1,6 @@
 #include "client_recorder.h"
 
-#include "api/library_utils.h"
+#include "library_utils.h"
 #include "volumes.h"
 
 #include <cstring>

@@ -17,10 +17,10 @@
 
 #include "Pallox.h"
 #include "api/client_session.h"
-#include "api/library_state.h"
 #include "audio_backends.h"
 #include "codecs/aac_decoder.h"
 #include "codecs/g711.h"
+#include "library_state.h"
 #include "media/audio/audio_decoder.h"
 #include "media/display/display_consumer.h"
 #include "sample_record.h"
