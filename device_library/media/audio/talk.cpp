@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "codecs/g711.h"
+#include "little_endian.h"
 #include "log_writer.h"
 #include "p2p/json_packet.h"
 #include "p2p/ke_trans.h"
@@ -92,7 +93,7 @@ void* CTalk2VS::Thread() {
             continue;
         }
         for (size_t i = 0; i < std::size(samples); ++i)
-            samples[i] = static_cast<int16_t>(block[2 * i] | block[2 * i + 1] << 8);
+            samples[i] = static_cast<int16_t>(px::GetLe16(block + 2 * i));
         uint16_t count = 0;
         G711Encode(&alaw, samples, static_cast<uint16_t>(std::size(samples)), encoded, &count);
         // A lost frame is not repeated: the next block is newer sound.

@@ -5,26 +5,13 @@
 
 namespace {
 
-void StoreLe32(uint8_t* at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // Little-endian bytes in memory, with RIFF chunks whose size is patched when they end.
 class RiffBuffer {
 public:
-    void U16(uint16_t v) {
-        bytes_.push_back(static_cast<uint8_t>(v));
-        bytes_.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    void U32(uint32_t v) {
-        bytes_.resize(bytes_.size() + 4);
-        StoreLe32(&bytes_[bytes_.size() - 4], v);
-    }
-    void Id(FourCc id) { bytes_.insert(bytes_.end(), id.chars, id.chars + 4); }
-    void Bytes(const void* data, size_t length) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes_.insert(bytes_.end(), p, p + length);
-    }
+    void U16(uint16_t v) { px::LeWriter(bytes_).U16(v); }
+    void U32(uint32_t v) { px::LeWriter(bytes_).U32(v); }
+    void Id(FourCc id) { px::LeWriter(bytes_).Raw(id.chars, 4); }
+    void Bytes(const void* data, size_t length) { px::LeWriter(bytes_).Raw(data, length); }
     void Zeros(size_t count) { bytes_.resize(bytes_.size() + count, 0); }
     void ZerosUpTo(size_t offset) {
         assert(offset >= bytes_.size());
@@ -44,7 +31,7 @@ public:
         return sizeAt;
     }
     void EndChunk(size_t sizeAt) {
-        StoreLe32(&bytes_[sizeAt], static_cast<uint32_t>(bytes_.size() - sizeAt - 4));
+        px::PutLe32(&bytes_[sizeAt], static_cast<uint32_t>(bytes_.size() - sizeAt - 4));
     }
 
     size_t Size() const { return bytes_.size(); }
@@ -250,8 +237,8 @@ AviWriter::Status AviWriter::WriteChunk(FourCc id, const void* data, size_t leng
     index_.push_back(
         {id.Value(), indexFlags, static_cast<uint32_t>(position_), static_cast<uint32_t>(length)});
     uint8_t header[kChunkHeaderSize];
-    StoreLe32(header, id.Value());
-    StoreLe32(header + 4, static_cast<uint32_t>(length));
+    px::PutLe32(header, id.Value());
+    px::PutLe32(header + 4, static_cast<uint32_t>(length));
     static constexpr uint8_t kPad = 0;
     if (!Put(header, sizeof header) || !Put(data, length) || ((length & 1) != 0 && !Put(&kPad, 1))) {
         return kWriteFailed;

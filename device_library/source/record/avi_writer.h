@@ -17,15 +17,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "little_endian.h"
+
 // A four-character code as it stands in the file.
 struct FourCc {
     char chars[4];
     constexpr FourCc(const char (&text)[5]) : chars{text[0], text[1], text[2], text[3]} {}
-    constexpr uint32_t Value() const {  // little-endian, as read from the file
-        return static_cast<uint8_t>(chars[0]) | static_cast<uint8_t>(chars[1]) << 8 |
-               static_cast<uint8_t>(chars[2]) << 16 |
-               static_cast<uint32_t>(static_cast<uint8_t>(chars[3])) << 24;
-    }
+    constexpr uint32_t Value() const { return px::GetLe32(chars); }  // as read from the file
 };
 
 struct AviVideoFormat {

@@ -6,6 +6,7 @@
 
 #include "Pallox.h"
 #include "camsim/media.h"
+#include "little_endian.h"
 #include "record_format.h"
 #include "record_writer.h"
 #include "tests/full_disk.h"
@@ -205,7 +206,7 @@ uint32_t AviField(const fs::path& file, size_t offset) {
     in.seekg(static_cast<std::streamoff>(offset));
     uint8_t b[4] = {};
     in.read(reinterpret_cast<char*>(b), 4);
-    return GetU32(b);
+    return px::GetLe32(b);
 }
 constexpr size_t kAviVideoFrames = 48, kAviStreams = 56, kAviSoundLength = 272, kAviSampleRate = 316;
 
