@@ -1,20 +1,16 @@
 #include "window_request.h"
 
+#include "little_endian.h"
+
 namespace px::win {
 namespace {
 
 constexpr uint32_t kMagic = 0x4D575850;  // "PXWM"
 
-void put32(std::string& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void put64(std::string& b, uint64_t v) {
-    for (int i = 0; i < 8; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+void put32(std::string& b, uint32_t v) { px::LeWriter(b).U32(v); }
+void put64(std::string& b, uint64_t v) { px::LeWriter(b).U64(v); }
 uint64_t get(std::span<const uint8_t> b, size_t at, int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
-    return v;
+    return bytes == 8 ? px::GetLe64(&b[at]) : px::GetLe32(&b[at]);
 }
 
 }  // namespace
