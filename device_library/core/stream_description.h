@@ -5,10 +5,13 @@
 #include <atomic>
 #include <cstdint>
 
-#include "record_format.h"
-
 namespace pallox {
 
+// What a client plays, fixed when it starts.
+enum class ClientKind { kLive, kDeviceRecording, kFile };
+
+// Codecs are the codes of record files: video 96 H.264, 128 HEVC, 26 MJPEG; sound 0 none or PCM,
+// 1 A-law, 2 mu-law, 8 AAC, 9 G.722.
 struct StreamDescription {
     // Until the stream tells: 720 x 576 at 25 fps for device clients.
     std::atomic<uint16_t> width{720};
@@ -19,18 +22,6 @@ struct StreamDescription {
     std::atomic<uint8_t> audioCodec{0};
     std::atomic<uint8_t> audioRateIndex{0};
     std::atomic<uint8_t> audioFormat{0};
-
-    // The stream information of a record file.
-    record::StreamInfo ToStreamInfo() const {
-        record::StreamInfo info;
-        info.videoCodec = videoCodec.load();
-        info.audioCodec = audioCodec.load();
-        info.width = width.load();
-        info.height = height.load();
-        info.audioFormat = audioFormat.load();
-        info.frameRate = record::ClampFrameRate(frameRate.load());
-        return info;
-    }
 };
 
 }  // namespace pallox
