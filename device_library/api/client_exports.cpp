@@ -4,12 +4,12 @@
 #include "client_session.h"
 #include "library_state.h"
 
-#include "media/audio/sound_players.h"
-#include "media/audio/talk.h"
-#include "media/display/av_display.h"
+#include "av_display.h"
+#include "av_source.h"
+#include "clip_export.h"
 #include "shared_audio.h"
-#include "source/clip/clip_export.h"
-#include "source/stream/av_source.h"
+#include "sound_players.h"
+#include "talk.h"
 
 #include <cstring>
 #include <memory>

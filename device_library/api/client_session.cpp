@@ -1,7 +1,7 @@
 #include "client_session.h"
 
 #include "library_state.h"
-#include "media/audio/talk.h"
+#include "talk.h"
 
 namespace pallox {
 

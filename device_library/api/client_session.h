@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "Pallox.h"
+#include "av_display.h"
+#include "av_source.h"
 #include "buffer_conduit.h"
 #include "client_events.h"
-#include "media/display/av_display.h"
-#include "media/display/display_settings.h"
+#include "client_recorder.h"
+#include "display_settings.h"
 #include "play_control.h"
-#include "source/stream/av_source.h"
-#include "source/stream/client_recorder.h"
 #include "stream_description.h"
 #include "winclock.h"
 

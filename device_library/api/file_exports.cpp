@@ -4,8 +4,8 @@
 #include "client_session.h"
 #include "library_state.h"
 
+#include "file_source.h"
 #include "shared_audio.h"
-#include "source/file/file_source.h"
 #include "volumes.h"
 
 #include <algorithm>

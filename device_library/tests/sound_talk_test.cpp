@@ -21,8 +21,8 @@
 #include "camsim_transport.h"
 #include "codecs/aac_decoder.h"
 #include "codecs/g711.h"
-#include "p2p/ke_trans.h"
-#include "p2p/p2p_transport.h"
+#include "ke_trans.h"
+#include "p2p_transport.h"
 #include "volumes.h"
 #include "winclock.h"
 

@@ -1,5 +1,5 @@
 // Datagrams from the LAN as the discovery thread stores them for the callback.
-#include "discovery/search_messages.h"
+#include "search_messages.h"
 
 #include <cstdint>
 #include <cstring>

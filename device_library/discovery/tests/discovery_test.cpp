@@ -1,6 +1,6 @@
 // LAN discovery inside a private network namespace: only its loopback interface exists, so
 // every probe and answer stays in the test.
-#include "discovery/search_messages.h"
+#include "search_messages.h"
 
 #include "Pallox.h"
 #include "support/private_network.h"

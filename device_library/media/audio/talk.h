@@ -7,7 +7,7 @@
 #include <string>
 
 #include "jthread.h"
-#include "p2p/talk_channel.h"
+#include "talk_channel.h"
 #include "wave_in_recorder.h"
 
 namespace pallox {

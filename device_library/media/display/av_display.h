@@ -13,8 +13,8 @@
 
 #include "display_consumer.h"
 #include "display_overlay.h"
+#include "display_presenter.h"
 #include "jthread.h"
-#include "media/display/display_presenter.h"
 #include "pacing.h"
 #include "play_control.h"
 #include "stream_description.h"

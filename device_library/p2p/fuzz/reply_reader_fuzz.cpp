@@ -1,9 +1,9 @@
 // Channel-0 bytes from a device: frames read with ReadCommandReply into buffers of varying size,
 // each reply parsed as the library parses replies.
-#include "p2p/json_packet.h"
-#include "p2p/ke_trans.h"
+#include "json_packet.h"
+#include "ke_trans.h"
 
-#include "../tests/fake_transport.h"
+#include "fake_transport.h"
 
 #include <cstdint>
 #include <cstring>

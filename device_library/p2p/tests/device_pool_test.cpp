@@ -1,6 +1,6 @@
 // The connection pool against scripted sessions on virtual time.
-#include "p2p/device_pool.h"
-#include "p2p/ke_trans.h"
+#include "device_pool.h"
+#include "ke_trans.h"
 
 #include "Pallox.h"
 #include "fake_transport.h"

@@ -2,7 +2,7 @@
 // device will send, with time-outs and errors placed between them, and records what was written.
 #pragma once
 
-#include "p2p/p2p_transport.h"
+#include "p2p_transport.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // Uploads and downloads against scripted sessions.
-#include "p2p/file_transfer.h"
-#include "p2p/json_packet.h"
+#include "file_transfer.h"
+#include "json_packet.h"
 
 #include "Pallox.h"
 #include "fake_transport.h"

@@ -1,4 +1,4 @@
-#include "p2p/ke_trans.h"
+#include "ke_trans.h"
 
 #include "fake_transport.h"
 

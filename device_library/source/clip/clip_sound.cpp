@@ -1,8 +1,8 @@
 #include "clip_sound.h"
 
+#include "audio_decoder.h"
 #include "codecs/aac_decoder.h"
 #include "little_endian.h"
-#include "media/audio/audio_decoder.h"
 #include "record_format.h"
 
 #include <algorithm>

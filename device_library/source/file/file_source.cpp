@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "media/audio/direct_sound_player.h"
-#include "media/audio/sound_players.h"
-#include "media/display/display_consumer.h"
+#include "direct_sound_player.h"
+#include "display_consumer.h"
 #include "shared_audio.h"
+#include "sound_players.h"
 #include "wave_file.h"
 
 namespace pallox {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "av_source.h"
 #include "buffer_conduit.h"
 #include "container_reader.h"
-#include "source/stream/av_source.h"
 #include "winclock.h"
 
 namespace pallox {

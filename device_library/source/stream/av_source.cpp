@@ -2,8 +2,8 @@
 
 #include "client_recorder.h"
 #include "connection_format.h"
+#include "display_consumer.h"
 #include "library_state.h"
-#include "media/display/display_consumer.h"
 #include "media_receivers.h"
 #include "stream_session.h"
 #include "winsync.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "media/display/key_frame.h"
+#include "key_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint8_t codec : {pallox::kCodecH264, pallox::kCodecHevc, pallox::kCodecMjpeg})

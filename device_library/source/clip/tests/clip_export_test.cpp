@@ -6,10 +6,10 @@
 
 #include "Pallox.h"
 #include "camsim/media.h"
+#include "full_disk.h"
 #include "little_endian.h"
 #include "record_format.h"
 #include "record_writer.h"
-#include "tests/full_disk.h"
 
 #include <unistd.h>
 

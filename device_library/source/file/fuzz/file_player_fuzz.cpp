@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include "Pallox.h"
-#include "api/client_session.h"
 #include "audio_backends.h"
-#include "media/display/display_consumer.h"
+#include "client_session.h"
+#include "display_consumer.h"
+#include "file_source.h"
 #include "shared_audio.h"
-#include "source/file/file_source.h"
 
 using namespace pallox;
 

@@ -16,16 +16,16 @@
 #include <unistd.h>
 
 #include "Pallox.h"
-#include "api/client_session.h"
 #include "audio_backends.h"
+#include "audio_decoder.h"
+#include "client_session.h"
 #include "codecs/aac_decoder.h"
 #include "codecs/g711.h"
+#include "display_consumer.h"
+#include "file_source.h"
 #include "library_state.h"
-#include "media/audio/audio_decoder.h"
-#include "media/display/display_consumer.h"
 #include "sample_record.h"
 #include "shared_audio.h"
-#include "source/file/file_source.h"
 #include "wave_file.h"
 
 namespace {

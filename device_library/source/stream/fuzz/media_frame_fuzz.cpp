@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "p2p/ke_trans.h"
-#include "p2p/p2p_transport.h"
-#include "source/stream/media_frame.h"
-#include "source/stream/parameter_sets.h"
+#include "ke_trans.h"
+#include "media_frame.h"
+#include "p2p_transport.h"
+#include "parameter_sets.h"
 
 namespace {
 
