@@ -81,8 +81,12 @@ void exposeSubtree(const Locked& lock, Node& n, const Region& area, const RECT& 
     if (whole->empty() || !overlaps(whole->bounds(), areaBounds)) return;
     const Region touched = Region::combine(*whole, area, RegionOp::And);
     if (touched.empty()) return;
-    Region inClient = Region::combine(*VisibleRegion(lock, n, true, false), area, RegionOp::And);
-    if (!Region::combine(touched, inClient, RegionOp::Diff).empty()) n.setNcPaintNeeded(true);
+    // A parent that clips its children owes nothing where they are: they paint themselves.
+    const bool clipChildren = (n.style() & WS_CLIPCHILDREN) != 0;
+    Region inClient = Region::combine(*VisibleRegion(lock, n, true, clipChildren), area, RegionOp::And);
+    const Region client = clipChildren ? Region::combine(*VisibleRegion(lock, n, true, false), area, RegionOp::And)
+                                       : inClient;
+    if (!Region::combine(touched, client, RegionOp::Diff).empty()) n.setNcPaintNeeded(true);
     if (!inClient.empty()) {
         const POINT c = clientOriginInRoot(n);
         inClient.offset(-c.x, -c.y);
