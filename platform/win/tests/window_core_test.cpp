@@ -310,3 +310,42 @@ TEST_F(WindowTest, MouseLeaveWhenTheTrackedWindowHidesOrTheCaptureMoves) {
         EXPECT_EQ(Count(a, WM_MOUSELEAVE), 1) << what;
     }
 }
+
+TEST_F(WindowTest, VisibleRegionsOfManyOverlappingSiblingsMatchWhatIsOnTop) {
+    // Enough siblings for the grid that finds the ones near a window, overlapping at random.
+    HWND top = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200);
+    std::vector<HWND> children;
+    uint32_t seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1103515245 + 12345;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(range));
+    };
+    for (int i = 0; i < 48; ++i)
+        children.push_back(Make(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, next(180) - 10, next(180) - 10,
+                                10 + next(60), 10 + next(60), top, i + 1));
+    for (int i = 0; i < 6; ++i) ShowWindow(children[static_cast<size_t>(next(48))], SW_HIDE);
+    // Brute force: each pixel of the parent belongs to the topmost shown child over it.
+    std::vector<HWND> owner(200 * 200, 0);
+    for (HWND h = GetWindow(top, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(h)) continue;
+        RECT r;
+        GetWindowRect(h, &r);
+        for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, 200); ++y)
+            for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, 200); ++x)
+                if (!owner[static_cast<size_t>(y * 200 + x)]) owner[static_cast<size_t>(y * 200 + x)] = h;
+    }
+    for (HWND child : children) {
+        const PresentTarget t = GetPresentTarget(child);
+        if (!IsWindowVisible(child)) {
+            EXPECT_EQ(t.state, PresentTarget::State::kHidden);
+            continue;
+        }
+        std::vector<bool> shown(200 * 200, false);
+        for (const RECT& r : *t.visible)
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) shown[static_cast<size_t>(y * 200 + x)] = true;
+        int wrong = 0;
+        for (size_t i = 0; i < owner.size(); ++i) wrong += shown[i] != (owner[i] == child);
+        EXPECT_EQ(wrong, 0) << "window " << GetDlgCtrlID(child);
+    }
+}

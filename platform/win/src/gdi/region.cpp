@@ -65,27 +65,25 @@ size_t bandEnd(const std::vector<RECT>& rects, size_t i) {
     return j;
 }
 
-// Appends one band, merging it into the previous band when that one ends at `top` with the
-// same spans.
-void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const Spans& spans) {
-    if (spans.empty()) return;
-    size_t prevCount = rects.size() - lastBandStart;
-    if (prevCount == spans.size() && prevCount > 0 && rects[lastBandStart].bottom == top) {
-        bool same = true;
-        for (size_t i = 0; i < spans.size(); ++i) {
-            const RECT& p = rects[lastBandStart + i];
-            if (p.left != spans[i].left || p.right != spans[i].right) {
-                same = false;
-                break;
-            }
-        }
-        if (same) {
-            for (size_t i = lastBandStart; i < rects.size(); ++i) rects[i].bottom = bottom;
-            return;
-        }
+// Appends one band of spans (anything with `left` and `right`), merging it into the previous
+// band when that one ends at `top` with the same spans.
+template <typename S>
+void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const S* spans,
+                size_t n) {
+    if (n == 0) return;
+    const size_t prevCount = rects.size() - lastBandStart;
+    if (prevCount == n && rects[lastBandStart].bottom == top &&
+        std::equal(spans, spans + n, rects.begin() + static_cast<ptrdiff_t>(lastBandStart),
+                   [](const S& s, const RECT& p) { return p.left == s.left && p.right == s.right; })) {
+        for (size_t i = lastBandStart; i < rects.size(); ++i) rects[i].bottom = bottom;
+        return;
     }
     lastBandStart = rects.size();
-    for (const Span& s : spans) rects.push_back(RECT{s.left, top, s.right, bottom});
+    for (size_t i = 0; i < n; ++i) rects.push_back(RECT{spans[i].left, top, spans[i].right, bottom});
+}
+
+void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const Spans& spans) {
+    appendBand(rects, lastBandStart, top, bottom, spans.data(), spans.size());
 }
 
 // Builds a region from one span list per row, starting at row `top`.
@@ -220,7 +218,19 @@ Region Region::combine(const Region& a, const Region& b, RegionOp op) {
     // of the result, so the cost is that of the two lists, not of their product.
     const std::vector<RECT>& ra = a.rects_;
     const std::vector<RECT>& rb = b.rects_;
+    // Sides apart from top to bottom: nothing to merge.
+    if (ra.empty() || rb.empty() || ra.front().top >= rb.back().bottom ||
+        rb.front().top >= ra.back().bottom) {
+        switch (op) {
+            case RegionOp::And: return {};
+            case RegionOp::Diff: return a;
+            default:
+                if (ra.empty()) return b;
+                if (rb.empty()) return a;
+        }
+    }
     Region out;
+    out.rects_.reserve(ra.size() + rb.size() + 2);
     size_t lastBandStart = 0, ia = 0, ib = 0;
     constexpr LONG kEnd = std::numeric_limits<LONG>::max();
     LONG y = std::min(ra.empty() ? kEnd : ra.front().top, rb.empty() ? kEnd : rb.front().top);
@@ -237,9 +247,15 @@ Region Region::combine(const Region& a, const Region& b, RegionOp op) {
             continue;
         }
         const LONG next = std::min(inA ? ra[ia].bottom : ta, inB ? rb[ib].bottom : tb);
-        combineSpans(inA ? &ra[ia] : nullptr, inA ? ea - ia : 0, inB ? &rb[ib] : nullptr, inB ? eb - ib : 0,
-                     op, spans);
-        appendBand(out.rects_, lastBandStart, y, next, spans);
+        // Where one side alone has a band, it is the result (or nothing) as it stands.
+        if (inA && inB) {
+            combineSpans(&ra[ia], ea - ia, &rb[ib], eb - ib, op, spans);
+            appendBand(out.rects_, lastBandStart, y, next, spans);
+        } else if (inA && op != RegionOp::And) {
+            appendBand(out.rects_, lastBandStart, y, next, &ra[ia], ea - ia);
+        } else if (inB && (op == RegionOp::Or || op == RegionOp::Xor)) {
+            appendBand(out.rects_, lastBandStart, y, next, &rb[ib], eb - ib);
+        }
         y = next;
         if (inA && ra[ia].bottom == y) ia = ea;
         if (inB && rb[ib].bottom == y) ib = eb;

@@ -36,20 +36,19 @@ Region shapeAt(const Node& n, POINT origin) {
     return r;
 }
 
-// Cuts what visible children (or siblings) starting at `first` and ending before `stop` cover
-// out of `r`; `parentClient` is their parent's client origin in top-level coordinates.
-void cutChildren(Region& r, Node* first, Node* stop, POINT parentClient) {
+// Cuts what `parent`'s visible children above the `stop`-th (all of them for -1) cover out of
+// `r`; `parentClient` is the parent's client origin in top-level coordinates. Only children
+// near `r` are looked at (Node::forChildBoxesNear), so many children that miss cost little.
+void cutChildren(Region& r, Node& parent, size_t stop, POINT parentClient) {
     if (r.empty()) return;
-    RECT bounds = r.bounds();
-    for (Node* c = first; c && c != stop; c = c->below()) {
-        if (!c->visible()) continue;
-        const POINT origin{parentClient.x + c->rect().left, parentClient.y + c->rect().top};
-        const RECT cr = offsetRect(c->rect(), POINT{parentClient.x, parentClient.y});
-        if (!overlaps(cr, bounds)) continue;
-        r = Region::combine(r, shapeAt(*c, origin), RegionOp::Diff);
+    RECT near = r.bounds();
+    OffsetRect(&near, -parentClient.x, -parentClient.y);  // in the parent's client coordinates
+    parent.forChildBoxesNear(near, stop, [&](const Node::ChildBox& b) {
         if (r.empty()) return;
-        bounds = r.bounds();
-    }
+        r = Region::combine(
+            r, shapeAt(*b.node, POINT{parentClient.x + b.rect.left, parentClient.y + b.rect.top}),
+            RegionOp::Diff);
+    });
 }
 
 Region computeVisible(Node& n, bool client, bool clipChildren) {
@@ -63,10 +62,13 @@ Region computeVisible(Node& n, bool client, bool clipChildren) {
         r = Region::combine(r, Region(offsetRect(p->clientRect(), p->originInRoot())), RegionOp::And);
         if (p->windowRegion()) r = Region::combine(r, shapeAt(*p, p->originInRoot()), RegionOp::And);
         // Siblings earlier in the list are above it.
-        if (w->style() & WS_CLIPSIBLINGS) cutChildren(r, p->firstChild(), w, parentClient);
+        if (w->style() & WS_CLIPSIBLINGS) {
+            p->childBoxes();
+            cutChildren(r, *p, w->boxIndex(), parentClient);
+        }
         if (r.empty()) return r;
     }
-    if (clipChildren) cutChildren(r, n.firstChild(), nullptr, clientOriginInRoot(n));
+    if (clipChildren) cutChildren(r, n, static_cast<size_t>(-1), clientOriginInRoot(n));
     if (const SurfacePtr& backbuffer = n.root().backbuffer())
         r = Region::combine(r, Region(RECT{0, 0, backbuffer->width(), backbuffer->height()}), RegionOp::And);
     return r;
@@ -84,8 +86,8 @@ void exposeSubtree(const Locked& lock, Node& n, const Region& area, const RECT& 
     // A parent that clips its children owes nothing where they are: they paint themselves.
     const bool clipChildren = (n.style() & WS_CLIPCHILDREN) != 0;
     Region inClient = Region::combine(*VisibleRegion(lock, n, true, clipChildren), area, RegionOp::And);
-    const Region client = clipChildren ? Region::combine(*VisibleRegion(lock, n, true, false), area, RegionOp::And)
-                                       : inClient;
+    const Region client =
+        clipChildren ? Region::combine(*VisibleRegion(lock, n, true, false), area, RegionOp::And) : inClient;
     if (!Region::combine(touched, client, RegionOp::Diff).empty()) n.setNcPaintNeeded(true);
     if (!inClient.empty()) {
         const POINT c = clientOriginInRoot(n);

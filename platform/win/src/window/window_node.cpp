@@ -1,6 +1,7 @@
 #include "window_node.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -221,6 +222,56 @@ void Node::markPaintBelow() {
 void Node::setBackbuffer(SurfacePtr surface) {
     backbuffer_ = std::move(surface);
     regionsChanged();
+}
+
+const std::vector<Node::ChildBox>& Node::childBoxes() {
+    const uint64_t generation = root().regionsGeneration_;
+    if (childBoxesGeneration_ == generation) return childBoxes_;
+    childBoxes_.clear();
+    for (Node* c = firstChild_; c; c = c->below_) {
+        c->boxIndex_ = childBoxes_.size();
+        childBoxes_.push_back(ChildBox{c->rect_, c->visible(), c});
+    }
+    childBoxesGeneration_ = generation;
+    buildGrid();
+    return childBoxes_;
+}
+
+void Node::buildGrid() {
+    // A few children are tested one by one; many get about one child per cell.
+    constexpr size_t kGridFrom = 32;
+    gridColumns_ = gridRows_ = 0;
+    if (childBoxes_.size() < kGridFrom) return;
+    RECT all = childBoxes_.front().rect;
+    for (const ChildBox& b : childBoxes_) UnionRect(&all, &all, &b.rect);
+    const LONG w = std::max<LONG>(1, all.right - all.left), h = std::max<LONG>(1, all.bottom - all.top);
+    const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(childBoxes_.size()))));
+    gridBounds_ = all;
+    gridColumns_ = side;
+    gridRows_ = side;
+    cellWidth_ = static_cast<int>((w + side - 1) / side);
+    cellHeight_ = static_cast<int>((h + side - 1) / side);
+    const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side);
+    // Each box is listed in every cell it reaches into: counted first, then placed.
+    auto cellsOf = [&](const RECT& r, auto visit) {
+        if (r.left >= r.right || r.top >= r.bottom) return;
+        const int c0 = static_cast<int>((r.left - all.left) / cellWidth_),
+                  c1 = static_cast<int>((r.right - 1 - all.left) / cellWidth_);
+        const int r0 = static_cast<int>((r.top - all.top) / cellHeight_),
+                  r1 = static_cast<int>((r.bottom - 1 - all.top) / cellHeight_);
+        for (int row = r0; row <= r1; ++row)
+            for (int col = c0; col <= c1; ++col)
+                visit(static_cast<size_t>(row) * static_cast<size_t>(side) + static_cast<size_t>(col));
+    };
+    cellStart_.assign(cells + 1, 0);
+    for (const ChildBox& b : childBoxes_) cellsOf(b.rect, [&](size_t c) { ++cellStart_[c + 1]; });
+    for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+    cellBoxes_.resize(cellStart_[cells]);
+    std::vector<uint32_t> filled(cellStart_.begin(), cellStart_.end() - 1);
+    for (size_t i = 0; i < childBoxes_.size(); ++i)
+        cellsOf(childBoxes_[i].rect, [&](size_t c) { cellBoxes_[filled[c]++] = static_cast<uint32_t>(i); });
+    boxSeen_.assign(childBoxes_.size(), 0);
+    queries_ = 0;
 }
 
 RegionPtr Node::cachedRegion(bool client, bool clipChildren) {

@@ -13,6 +13,7 @@
 // nothing, since regions are kept in top-level coordinates.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -188,6 +189,22 @@ public:
     const SurfacePtr& backbuffer() const { return backbuffer_; }
     void setBackbuffer(SurfacePtr surface);
 
+    // The children's rectangles in z-order, packed together for the passes that test many of
+    // them (clipping siblings, hit tests); rebuilt when the tree changed shape since.
+    struct ChildBox {
+        RECT rect;  // parent client coordinates
+        bool visible;
+        Node* node;
+    };
+    const std::vector<ChildBox>& childBoxes();
+    // This window's place in its parent's childBoxes() (valid right after they were asked for).
+    size_t boxIndex() const { return boxIndex_; }
+    // Calls f(box) for the visible children above the `stop`-th whose rectangles may meet `area`
+    // (parent client coordinates), each once: a grid of buckets over many children finds them
+    // without testing every one.
+    template <typename F>
+    void forChildBoxesNear(const RECT& area, size_t stop, F f);
+
     // The cached visible region of a kind, null when stale (see painting.cpp).
     RegionPtr cachedRegion(bool client, bool clipChildren);
     void cacheRegion(bool client, bool clipChildren, RegionPtr region);
@@ -242,6 +259,52 @@ private:
         RegionPtr region;
     };
     CachedRegion cache_[4];
+    std::vector<ChildBox> childBoxes_;
+    uint64_t childBoxesGeneration_ = 0;
+    size_t boxIndex_ = 0;
+    // The buckets of childBoxes_ when there are many: cells of the children's bounding box, each
+    // listing the boxes that reach into it (cellStart_ offsets into cellBoxes_).
+    RECT gridBounds_{};
+    int gridColumns_ = 0, gridRows_ = 0, cellWidth_ = 1, cellHeight_ = 1;
+    std::vector<uint32_t> cellStart_, cellBoxes_;
+    std::vector<uint32_t> boxSeen_;
+    uint32_t queries_ = 0;
+
+    void buildGrid();
 };
+
+template <typename F>
+void Node::forChildBoxesNear(const RECT& area, size_t stop, F f) {
+    const std::vector<ChildBox>& boxes = childBoxes();
+    stop = std::min(stop, boxes.size());
+    auto meets = [&](const ChildBox& b) {
+        return b.visible && b.rect.left < area.right && area.left < b.rect.right &&
+               b.rect.top < area.bottom && area.top < b.rect.bottom;
+    };
+    if (gridColumns_ == 0) {
+        for (size_t i = 0; i < stop; ++i)
+            if (meets(boxes[i])) f(boxes[i]);
+        return;
+    }
+    if (++queries_ == 0) std::fill(boxSeen_.begin(), boxSeen_.end(), 0), queries_ = 1;
+    const auto cell = [](LONG v, LONG origin, int size, int count) {
+        return std::clamp(static_cast<int>((v - origin) / size), 0, count - 1);
+    };
+    const int c0 = cell(area.left, gridBounds_.left, cellWidth_, gridColumns_);
+    const int c1 = cell(area.right - 1, gridBounds_.left, cellWidth_, gridColumns_);
+    const int r0 = cell(area.top, gridBounds_.top, cellHeight_, gridRows_);
+    const int r1 = cell(area.bottom - 1, gridBounds_.top, cellHeight_, gridRows_);
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) {
+            const size_t c =
+                static_cast<size_t>(row) * static_cast<size_t>(gridColumns_) + static_cast<size_t>(col);
+            for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+                const uint32_t i = cellBoxes_[k];
+                if (i >= stop || boxSeen_[i] == queries_) continue;
+                boxSeen_[i] = queries_;
+                if (meets(boxes[i])) f(boxes[i]);
+            }
+        }
+}
 
 }  // namespace px::win
