@@ -349,3 +349,22 @@ TEST_F(WindowTest, VisibleRegionsOfManyOverlappingSiblingsMatchWhatIsOnTop) {
         EXPECT_EQ(wrong, 0) << "window " << GetDlgCtrlID(child);
     }
 }
+
+TEST_F(WindowTest, AMoveKeepsWhatItsFlagsKeepAsTheWindowIsWhenItIsMade) {
+    // A WM_WINDOWPOSCHANGING handler resizes the window in the middle of a move that keeps the
+    // size: the size kept is the new one, not the one read before the handler ran.
+    HWND top = Make(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+    HWND w = Make(WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, 1);
+    bool nested = false;
+    Handlers().push_back([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+        if (h == w && m == WM_WINDOWPOSCHANGING && !nested) {
+            nested = true;
+            MoveWindow(w, 0, 0, 30, 40, TRUE);
+        }
+        return false;
+    });
+    SetWindowPos(w, 0, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, (RECT{50, 60, 80, 100}));
+}

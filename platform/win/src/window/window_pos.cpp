@@ -99,14 +99,14 @@ struct Move {
     }
 };
 
-// The request as the window is asked about it (WM_WINDOWPOSCHANGING), without the lock.
+// The request as the window is asked about it (WM_WINDOWPOSCHANGING), without the lock; the
+// flags keep the current position and size in what the window is shown.
 Move prepare(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     Move m;
     {
         Locked lock;
         Node* n = lock.find(hwnd);
         if (!n) return m;
-        m.oldRect = n->rect();
         m.wp.hwnd = hwnd;
         m.wp.hwndInsertAfter = after;
         m.wp.x = (flags & SWP_NOMOVE) ? n->rect().left : x;
@@ -117,24 +117,30 @@ Move prepare(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     }
     if (!(flags & SWP_NOSENDCHANGING))
         SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&m.wp));
-    // What the handler asked for holds: flags it added (SWP_FRAMECHANGED, SWP_NOMOVE...) too.
+    m.wp.cx = std::max(m.wp.cx, 0);
+    m.wp.cy = std::max(m.wp.cy, 0);
+    m.valid = true;
+    return m;
+}
+
+// Settles the request against the window as it is now (the handler of WM_WINDOWPOSCHANGING,
+// or another thread, may have moved it since it was asked): what the flags keep (also those the
+// handler added) comes from the current rectangle, and what moved is told from it, all under
+// the one lock that then makes the change.
+void settle(Node& n, Move& m) {
+    m.oldRect = n.rect();
     if (m.wp.flags & SWP_NOMOVE) {
         m.wp.x = m.oldRect.left;
         m.wp.y = m.oldRect.top;
     }
     if (m.wp.flags & SWP_NOSIZE) {
-        m.wp.cx = m.oldRect.right - m.oldRect.left;
-        m.wp.cy = m.oldRect.bottom - m.oldRect.top;
+        m.wp.cx = n.width();
+        m.wp.cy = n.height();
     }
-    m.wp.cx = std::max(m.wp.cx, 0);
-    m.wp.cy = std::max(m.wp.cy, 0);
-    const RECT next{m.wp.x, m.wp.y, m.wp.x + m.wp.cx, m.wp.y + m.wp.cy};
-    m.moved = next.left != m.oldRect.left || next.top != m.oldRect.top;
-    m.sized = m.wp.cx != m.oldRect.right - m.oldRect.left || m.wp.cy != m.oldRect.bottom - m.oldRect.top;
+    m.moved = m.wp.x != m.oldRect.left || m.wp.y != m.oldRect.top;
+    m.sized = m.wp.cx != n.width() || m.wp.cy != n.height();
     if (!m.moved) m.wp.flags |= SWP_NOMOVE;
     if (!m.sized) m.wp.flags |= SWP_NOSIZE;
-    m.valid = true;
-    return m;
 }
 
 void applyZOrder(const Locked& lock, Node& n, HWND after) {
@@ -168,6 +174,7 @@ void apply(const Locked& lock, Move& m) {
         m.valid = false;
         return;
     }
+    settle(*n, m);
     m.wasShown = n->shown();
     m.topLevel = n->isTopLevel();
     m.root = n->root().hwnd();
