@@ -119,11 +119,14 @@ void layOut(const Wall& w, int shift) {
 
 void layoutPart() {
     std::printf("layout: sibling windows of 80x45 with WS_CLIPSIBLINGS (median of 15, CPU time)\n");
-    std::printf("  %6s %16s %16s %16s\n", "N", "batch ms", "layout ms", "repaint ms");
-    std::printf("  %6s %16s %16s %16s\n", "", "(moves, expose)", "(and its paints)", "(all of them)");
-    std::vector<std::array<double, 3>> rows;
+    std::printf("  %6s %16s %16s %16s %16s\n", "N", "create ms", "batch ms", "layout ms", "repaint ms");
+    std::printf("  %6s %16s %16s %16s %16s\n", "", "(and paint)", "(moves, expose)", "(and its paints)",
+                "(all of them)");
+    std::vector<std::array<double, 4>> rows;
     for (int n : {50, 100, 200, 400}) {
+        const double created = cpuMs();
         Wall w = makeWall(n, n <= 100 ? 10 : 20, 80, 45, L"BenchTile");
+        const double create = cpuMs() - created;
         int shift = 0;
         const double batch = medianMs(15, [&] { layOut(w, ++shift); });
         pump();
@@ -134,12 +137,13 @@ void layoutPart() {
         const double repaint = medianMs(15, [&] {
             RedrawWindow(w.top, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         });
-        std::printf("  %6d %16.3f %16.3f %16.3f\n", n, batch, layout, repaint);
-        rows.push_back({batch, layout, repaint});
+        std::printf("  %6d %16.3f %16.3f %16.3f %16.3f\n", n, create, batch, layout, repaint);
+        rows.push_back({create, batch, layout, repaint});
         DestroyWindow(w.top);
     }
-    std::printf("  ratio 400 / 50: batch %.2f, layout %.2f, repaint %.2f (linear: 8)\n",
-                rows[3][0] / rows[0][0], rows[3][1] / rows[0][1], rows[3][2] / rows[0][2]);
+    std::printf("  ratio 400 / 50: create %.2f, batch %.2f, layout %.2f, repaint %.2f (linear: 8)\n",
+                rows[3][0] / rows[0][0], rows[3][1] / rows[0][1], rows[3][2] / rows[0][2],
+                rows[3][3] / rows[0][3]);
 }
 
 void presentPart() {

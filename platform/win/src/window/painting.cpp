@@ -76,9 +76,13 @@ Region computeVisible(Node& n, bool client, bool clipChildren) {
 
 // Marks the part of `area` each window of a subtree shows as needing paint; a window whose
 // visible part misses the area is passed by with everything under it.
-void exposeSubtree(const Locked& lock, Node& n, const Region& area, const RECT& areaBounds,
+void exposeSubtree(const Locked& lock, Node& n, POINT origin, const Region& area, const RECT& areaBounds,
                    std::vector<DWORD>& wake) {
-    if (!n.visible()) return;
+    // `origin`: the window's origin in top-level coordinates. Its visible part lies inside its
+    // rectangle, so a window whose rectangle misses the area is passed over before its region
+    // is looked at.
+    const RECT rect{origin.x, origin.y, origin.x + n.width(), origin.y + n.height()};
+    if (!n.visible() || !overlaps(rect, areaBounds)) return;
     const RegionPtr whole = VisibleRegion(lock, n, false, false);
     if (whole->empty() || !overlaps(whole->bounds(), areaBounds)) return;
     const Region touched = Region::combine(*whole, area, RegionOp::And);
@@ -96,7 +100,10 @@ void exposeSubtree(const Locked& lock, Node& n, const Region& area, const RECT& 
         n.setEraseNeeded(true);
     }
     wake.push_back(n.threadId());
-    for (Node* c = n.firstChild(); c; c = c->below()) exposeSubtree(lock, *c, area, areaBounds, wake);
+    const POINT inner{origin.x + n.clientRect().left, origin.y + n.clientRect().top};
+    for (Node* c = n.firstChild(); c; c = c->below())
+        exposeSubtree(lock, *c, POINT{inner.x + c->rect().left, inner.y + c->rect().top}, area, areaBounds,
+                      wake);
 }
 
 // The first window of `thread` in a subtree waiting for WM_PAINT; clears the subtree's mark
@@ -106,11 +113,20 @@ Node* findPaint(Node& n, DWORD thread, bool& othersWait) {
         if (n.threadId() == thread) return &n;
         othersWait = true;
     }
+    // Children above the scan's start are known to owe nothing; the start moves down to the
+    // first child still marked, so painting N siblings one after the other costs N, not N^2.
     bool waiting = false;
-    for (Node* c = n.firstChild(); c; c = c->below()) {
+    Node* stillMarked = nullptr;
+    for (Node* c = n.paintScanStart(); c; c = c->below()) {
         if (!c->paintBelow()) continue;
-        if (Node* found = findPaint(*c, thread, waiting)) return found;
+        Node* found = findPaint(*c, thread, waiting);
+        if (!stillMarked && c->paintBelow()) stillMarked = c;
+        if (found) {
+            n.setPaintScanStart(stillMarked);
+            return found;
+        }
     }
+    n.setPaintScanStart(stillMarked);
     if (!waiting && !n.paintPending()) n.clearPaintBelow();
     othersWait = othersWait || waiting;
     return nullptr;
@@ -201,7 +217,7 @@ Region Coverage(const Locked&, Node& n) {
 
 void Expose(const Locked& lock, Node& root, const Region& area, std::vector<DWORD>& wake) {
     if (area.empty()) return;
-    exposeSubtree(lock, root, area, area.bounds(), wake);
+    exposeSubtree(lock, root, root.originInRoot(), area, area.bounds(), wake);
 }
 
 void InvalidateClient(const Locked& lock, Node& n, const Region* clientArea, bool erase, bool children,

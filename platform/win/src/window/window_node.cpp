@@ -101,6 +101,7 @@ Node& Node::root() {
 
 void Node::insertChild(Node& child, Node* after) {
     child.unlink();
+    paintScanStart_ = nullptr;
     child.parent_ = this;
     child.above_ = after;
     child.below_ = after ? after->below_ : firstChild_;
@@ -113,6 +114,7 @@ void Node::insertChild(Node& child, Node* after) {
 void Node::unlink() {
     if (!parent_) return;
     regionsChanged();
+    parent_->paintScanStart_ = nullptr;
     (above_ ? above_->below_ : parent_->firstChild_) = below_;
     (below_ ? below_->above_ : parent_->lastChild_) = above_;
     parent_ = above_ = below_ = nullptr;
@@ -216,7 +218,10 @@ void Node::setNcPaintNeeded(bool needed) {
 bool Node::paintPending() const { return redrawEnabled_ && (!update_.empty() || ncPaintNeeded_) && shown(); }
 
 void Node::markPaintBelow() {
-    for (Node* n = this; n && !n->paintBelow_; n = n->parent_) n->paintBelow_ = true;
+    for (Node* n = this; n && !n->paintBelow_; n = n->parent_) {
+        n->paintBelow_ = true;
+        if (n->parent_) n->parent_->paintScanStart_ = nullptr;  // a child above the start may be marked now
+    }
 }
 
 void Node::setBackbuffer(SurfacePtr surface) {

@@ -184,6 +184,9 @@ public:
     // Some window of this subtree may wait for WM_PAINT (cleared lazily by the search).
     bool paintBelow() const { return paintBelow_; }
     void clearPaintBelow() { paintBelow_ = false; }
+    // Where the search for a child owing a paint begins: every child above it is unmarked.
+    Node* paintScanStart() const { return paintScanStart_ ? paintScanStart_ : firstChild_; }
+    void setPaintScanStart(Node* child) { paintScanStart_ = child; }
 
     // Top-level windows only: what they and their children draw into.
     const SurfacePtr& backbuffer() const { return backbuffer_; }
@@ -247,8 +250,9 @@ private:
     bool ncPaintNeeded_ = false;
     bool redrawEnabled_ = true;  // WM_SETREDRAW
     bool paintBelow_ = false;
-    bool created_ = false;      // WM_CREATE has returned
-    bool messageOnly_ = false;  // created with HWND_MESSAGE: no tree, no pixels
+    Node* paintScanStart_ = nullptr;  // null: the first child
+    bool created_ = false;            // WM_CREATE has returned
+    bool messageOnly_ = false;        // created with HWND_MESSAGE: no tree, no pixels
     bool restoreMaximized_ = false;
     bool live_ = false;  // in the index of live windows
 
