@@ -1,5 +1,7 @@
-// AAC decoding speed: the device library's fixed-point decoder against FFmpeg's "aac" decoder
-// (single thread) on the same ADTS stream, made by FFmpeg's encoder at start.
+// AAC decoding speed: the device library's decoder against FFmpeg's "aac" decoder (single thread)
+// on the same ADTS stream, made by FFmpeg's encoder at start. The two take turns, each time
+// decoding the whole stream, and the best time of each counts: on a shared machine the fastest
+// run is the one least disturbed.
 //
 //   aac_decode_bench [seconds of audio, default 30]
 #include "codecs/aac_decoder.h"
@@ -38,14 +40,12 @@ Samples music(int channels, int rate, double seconds) {
     return pcm;
 }
 
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return best;
+constexpr int kRuns = 9;
+
+double Milliseconds(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void decodeOurs(const Bytes& stream) {
@@ -89,14 +89,18 @@ int main(int argc, char** argv) {
         int bitRate;
     } cases[] = {{"stereo 44.1 kHz 128 kbit/s", 2, 44100, 128000},
                  {"mono 16 kHz 32 kbit/s", 1, 16000, 32000}};
-    std::printf("AAC decode of %.0f s of audio, best of 5 runs, single thread\n", seconds);
+    std::printf("AAC decode of %.0f s of audio, best of %d runs each, taking turns, single thread\n", seconds,
+                kRuns);
     std::printf("%-28s %12s %12s %8s %14s\n", "stream", "Pallox ms", "FFmpeg ms", "ratio", "Pallox x real");
     for (const Case& c : cases) {
         const Bytes stream =
             encodeAdts(music(c.channels, c.rate, seconds), c.channels, c.rate, c.bitRate, {});
         const std::vector<Bytes> frames = splitAdts(stream);
-        const double ours = bestOf(5, [&] { decodeOurs(stream); });
-        const double theirs = bestOf(5, [&] { decodeFfmpeg(frames); });
+        double ours = 1e30, theirs = 1e30;
+        for (int run = 0; run < kRuns; ++run) {
+            ours = std::min(ours, Milliseconds([&] { decodeOurs(stream); }));
+            theirs = std::min(theirs, Milliseconds([&] { decodeFfmpeg(frames); }));
+        }
         std::printf("%-28s %12.1f %12.1f %8.2f %14.0f\n", c.name, ours, theirs, ours / theirs,
                     seconds * 1000 / ours);
     }

@@ -38,10 +38,11 @@ void NotifyClient(NET_CLIENT client, const ClientStartParams& params, int kind, 
         PostHostMessage(params.notifyWnd, params.notifyMsg, static_cast<uintptr_t>(kind), value);
 }
 
-void NotifyDeviceLink(int deviceId, uint32_t linkEvent) {
+void NotifyDeviceLink(int deviceId, uint32_t linkEvent, uint32_t reason) {
     LibraryGlobals& g = Globals();
     if (uint32_t window = g.poolWindow.load())
-        PostHostMessage(window, g.poolMessageBase.load() + static_cast<uint32_t>(deviceId), linkEvent, 0);
+        PostHostMessage(window, g.poolMessageBase.load() + static_cast<uint32_t>(deviceId), linkEvent,
+                        reason);
 }
 
 }  // namespace pallox

@@ -40,7 +40,8 @@ void NotifyClient(NET_CLIENT client, const ClientStartParams& params, int kind, 
 // Monotonic milliseconds truncated to 32 bits.
 uint32_t TickCount();
 
-// Posts a connection-pool event for a device to the pool window, when one is set.
-void NotifyDeviceLink(int deviceId, uint32_t linkEvent);
+// Posts a connection-pool event for a device to the pool window, when one is set; reason is the
+// lParam (NET_LINK_* with NET_DEVICE_CONNECTING).
+void NotifyDeviceLink(int deviceId, uint32_t linkEvent, uint32_t reason = 0);
 
 }  // namespace pallox

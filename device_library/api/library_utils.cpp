@@ -19,7 +19,7 @@ int EnsureFolderOfPath(const char* path) {
     char separator = std::strchr(path, '/') ? '/' : '\\';
     std::string text(path);
     size_t last = text.rfind(separator);
-    if (last == std::string::npos) return 0;
+    if (last == std::string::npos) return IsFolder(".") ? 1 : 0;  // a bare name: the current folder
     std::string folder = text.substr(0, last);
     if (IsFolder(folder)) return 1;
     // Create every missing prefix after the first (the drive or the root).

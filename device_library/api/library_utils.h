@@ -6,7 +6,8 @@
 namespace pallox {
 
 // Non-zero when the folder that will hold path exists afterwards; creates the missing folders.
-// A path without a separator gives 0, and so does a regular file standing where a folder goes.
+// A bare file name is held by the current folder. A regular file standing where a folder goes
+// gives 0.
 int EnsureFolderOfPath(const char* path);
 
 // Base-64 grouping with the library's own alphabet; output holds at least 4 * ceil(length / 3)

@@ -58,6 +58,27 @@ void LogToKeptIfOpen(const char* format, va_list args) {
     std::fflush(gKept);
 }
 
+std::string LogSafeText(std::string_view bytes, size_t maxBytes) {
+    std::string text;
+    for (unsigned char c : bytes.substr(0, maxBytes)) {
+        if (c == '\n') {
+            text += "\\n";
+        } else if (c == '\r') {
+            text += "\\r";
+        } else if (c == '\\') {
+            text += "\\\\";
+        } else if (c < 0x20 || c > 0x7E) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            text += escape;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    if (bytes.size() > maxBytes) text += "... (" + std::to_string(bytes.size()) + " bytes)";
+    return text;
+}
+
 void CloseKeptLog() {
     std::lock_guard lock(gLogLock);
     if (gKept) std::fclose(gKept);

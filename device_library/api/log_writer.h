@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace pallox {
 
@@ -14,5 +17,9 @@ void LogKept(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends the text without a time prefix, only when the kept file is already open (NET_Log).
 void LogToKeptIfOpen(const char* format, va_list args);
 void CloseKeptLog();
+
+// Bytes from outside (a device's answer) as one line of the log: at most maxBytes of them, line
+// ends and other control or non-ASCII bytes as escapes, and the whole length when cut.
+std::string LogSafeText(std::string_view bytes, size_t maxBytes = 64);
 
 }  // namespace pallox

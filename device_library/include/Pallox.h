@@ -92,10 +92,16 @@ typedef void (*DiscoverCallback)(NET_SEARCH search, int zero, const char* text, 
 typedef void (*ClipCallback)(NET_CLIP clip, int status, int value, uintptr_t userValue);
 
 // Connection-pool messages, posted to the window of NET_SetMessageHwnd as message base + device
-// id with this wParam and lParam 0.
+// id with this wParam. lParam is 0, except that NET_DEVICE_CONNECTING tells why the device's
+// previous attempt or session ended (NET_LINK_*; 0 for the first attempt).
 #define NET_DEVICE_CONNECTING 0x1000B
 #define NET_DEVICE_ONLINE 0x1000C
 #define NET_DEVICE_LOGIN_REFUSED 0x1000A
+#define NET_LINK_UNREACHABLE 1      // the device could not be reached
+#define NET_LINK_NO_ANSWER 2        // a command got no answer within the reply time-out
+#define NET_LINK_NOT_JSON 3         // the answer to the login check was not JSON
+#define NET_LINK_ANSWER_TOO_LONG 4  // an answer was longer than the buffer given for it
+#define NET_LINK_BROKEN 5           // the session failed or ended in the middle of an exchange
 
 // Start-up and settings.
 PALLOX_API int NET_Startup(uint32_t messageBase, uint32_t window, ClientEventCallback callback,

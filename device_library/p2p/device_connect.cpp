@@ -6,9 +6,22 @@
 #include "log_writer.h"
 #include "p2p_transport.h"
 
+#include <utility>
+
 #include "Pallox.h"
 
 namespace pallox {
+
+namespace {
+
+// Why a failed exchange ends the session, as the host is told.
+uint32_t LinkFailure(int result) {
+    if (result == kPpcsTimeout) return NET_LINK_NO_ANSWER;
+    if (result == kErrFrameTooLarge) return NET_LINK_ANSWER_TOO_LONG;
+    return NET_LINK_BROKEN;
+}
+
+}  // namespace
 
 CTUTKDeviceConnect::CTUTKDeviceConnect(int deviceId, std::string did, std::string user, std::string password)
     : deviceId_(deviceId),
@@ -20,7 +33,7 @@ CTUTKDeviceConnect::CTUTKDeviceConnect(int deviceId, std::string did, std::strin
 CTUTKDeviceConnect::~CTUTKDeviceConnect() {
     Stop();
     std::lock_guard lock(commandLock_);
-    CloseSessionLocked();
+    CloseSessionLocked(0);
     CloseHandle(wake_);
 }
 
@@ -37,9 +50,9 @@ void CTUTKDeviceConnect::StopSoon() {
     SetEvent(wake_);
 }
 
-void CTUTKDeviceConnect::Report(uint32_t linkEvent) {
+void CTUTKDeviceConnect::Report(uint32_t linkEvent, uint32_t reason) {
     std::lock_guard lock(reportLock_);
-    if (!IsStopRequested()) NotifyDeviceLink(deviceId_, linkEvent);
+    if (!IsStopRequested()) NotifyDeviceLink(deviceId_, linkEvent, reason);
 }
 
 void CTUTKDeviceConnect::Stop() {
@@ -47,9 +60,15 @@ void CTUTKDeviceConnect::Stop() {
     Wait(INFINITE);
 }
 
-void CTUTKDeviceConnect::CloseSessionLocked() {
+void CTUTKDeviceConnect::CloseSessionLocked(uint32_t failure) {
     if (session_ >= 0) Transport().Close(session_);
     session_ = -1;
+    if (failure) failure_ = failure;
+}
+
+uint32_t CTUTKDeviceConnect::TakeFailure() {
+    std::lock_guard lock(commandLock_);
+    return std::exchange(failure_, 0);
 }
 
 bool CTUTKDeviceConnect::WaitOrStop(DWORD ms) {
@@ -60,11 +79,11 @@ bool CTUTKDeviceConnect::Exchange(std::string_view command, char* reply, int siz
     std::lock_guard lock(commandLock_);
     if (session_ < 0) return false;
     if (int sent = SendCommand(session_, kCodeCommand, command); sent < 0) {
-        if (sent != kErrChannelBusy) CloseSessionLocked();
+        if (sent != kErrChannelBusy) CloseSessionLocked(NET_LINK_BROKEN);
         return false;
     }
     int read = ReadCommandReply(session_, nullptr, reply, size);
-    if (read < 0 && read != kErrFrameTooLarge) CloseSessionLocked();
+    if (read < 0 && read != kErrFrameTooLarge) CloseSessionLocked(LinkFailure(read));
     return read >= 0;
 }
 
@@ -79,16 +98,16 @@ CTUTKDeviceConnect::KeepAlive CTUTKDeviceConnect::CheckLogin() {
         int result = SendCommand(session_, kCodeKeepAlive, command.Print());
         if (result >= 0) result = ReadCommandReply(session_, nullptr, reply, sizeof reply - 1);
         if (result < 0) {
-            CloseSessionLocked();
+            CloseSessionLocked(LinkFailure(result));
             return KeepAlive::kSessionLost;
         }
     }
     CJsonPacket answer;
     if (!answer.Parse(reply)) {
         // A device that answers with something else than JSON is out of step: start over.
-        LogLine("Error before: [%s]\n", answer.ErrorAt());
+        LogLine("Error before: [%s]\n", LogSafeText(answer.ErrorAt()).c_str());
         std::lock_guard lock(commandLock_);
-        CloseSessionLocked();
+        CloseSessionLocked(NET_LINK_NOT_JSON);
         return KeepAlive::kSessionLost;
     }
     return ReplyResult(answer) == 0 ? KeepAlive::kAccepted : KeepAlive::kRefused;
@@ -101,13 +120,15 @@ void* CTUTKDeviceConnect::Thread() {
         if (reconnect) {
             {
                 std::lock_guard lock(commandLock_);
-                CloseSessionLocked();
+                CloseSessionLocked(0);
             }
             if (WaitOrStop(kCheckIntervalMs)) break;
         }
-        Report(NET_DEVICE_CONNECTING);
+        Report(NET_DEVICE_CONNECTING, TakeFailure());
         int session = Transport().Connect(did_.c_str());
         if (session < 0) {
+            std::lock_guard lock(commandLock_);
+            failure_ = NET_LINK_UNREACHABLE;
             reconnect = true;
             continue;
         }

@@ -40,16 +40,19 @@ protected:
 private:
     enum class KeepAlive { kAccepted, kRefused, kSessionLost };
     KeepAlive CheckLogin();
-    void CloseSessionLocked();
+    // Closes the session; failure (NET_LINK_*, 0 for none) is why, told with the next attempt.
+    void CloseSessionLocked(uint32_t failure);
+    uint32_t TakeFailure();
     // Waits the interval; true when the stop flag ended the wait.
     bool WaitOrStop(DWORD ms);
     // Posts the link state unless the device is stopping.
-    void Report(uint32_t linkEvent);
+    void Report(uint32_t linkEvent, uint32_t reason = 0);
 
     const int deviceId_;
     const std::string did_, user_, password_;
-    std::mutex commandLock_;  // guards session_ and orders every exchange on it
+    std::mutex commandLock_;  // guards session_ and failure_, and orders every exchange on the session
     int session_ = -1;
+    uint32_t failure_ = 0;   // why the last attempt or session ended
     HANDLE wake_;            // manual-reset event: set to end the waits at once
     std::mutex reportLock_;  // makes "not stopping, so post" one step against StopSoon
 };

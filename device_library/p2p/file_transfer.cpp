@@ -26,6 +26,13 @@ int64_t LocalFileSize(const std::string& path) {
     return std::ftell(file.get());
 }
 
+std::string ReadSmallFile(const std::string& path) {
+    FilePtr file = OpenLocal(path, "rb");
+    char text[1024];
+    const size_t length = file ? std::fread(text, 1, sizeof text, file.get()) : 0;
+    return std::string(text, length);
+}
+
 }  // namespace
 
 std::string BaseName(const std::string& path) {
@@ -86,9 +93,10 @@ void CKEFileTransfer::CloseSession() {
     session_ = -1;
 }
 
+// 100 is for the transfer that has finished, so a running one shows at most 99.
 void CKEFileTransfer::SetProgress(int64_t done, int64_t total) {
     if (total <= 0) return;
-    progress_.store(static_cast<int>(std::clamp<double>(double(done) * 100.0 / double(total), 0.0, 100.0)));
+    progress_.store(static_cast<int>(std::clamp<double>(double(done) * 100.0 / double(total), 0.0, 99.0)));
 }
 
 bool CKEFileTransfer::Exchange(const std::string& command, CJsonPacket& reply) {
@@ -123,8 +131,23 @@ bool CKEFileTransfer::RequestUpload() {
     return offset_ >= 0 && offset_ <= size_;
 }
 
+std::string CKEFileTransfer::ResumeMarker() const { return login_.did + "\n" + deviceFile_ + "\n"; }
+
+int64_t CKEFileTransfer::ResumableBytes() const {
+    return ReadSmallFile(MarkerPath()) == ResumeMarker() ? LocalFileSize(PartPath()) : -1;
+}
+
 bool CKEFileTransfer::RequestDownload() {
-    offset_ = std::max<int64_t>(LocalFileSize(localPath_), 0);
+    offset_ = std::max<int64_t>(ResumableBytes(), 0);
+    const int answer = AskForDownload();
+    if (answer >= 0 || offset_ == 0) return answer > 0;
+    // Refused from where the partial file ends (the device's file may have changed): from 0.
+    offset_ = 0;
+    return AskForDownload() > 0;
+}
+
+// 1 accepted, -1 refused by the device, 0 no usable answer.
+int CKEFileTransfer::AskForDownload() {
     RecordDate date = DateOfDeviceFile(deviceFile_);
     CJsonPacket command = CJsonPacket::Command("download_file_request", 206);
     command.AddString("filename", deviceFile_);
@@ -135,9 +158,10 @@ bool CKEFileTransfer::RequestDownload() {
     command.AddNumber("month", date.month);
     command.AddNumber("date", date.day);
     CJsonPacket reply;
-    if (!Exchange(command.Print(), reply) || ReplyResult(reply) != 0) return false;
+    if (!Exchange(command.Print(), reply)) return 0;
+    if (ReplyResult(reply) != 0) return -1;
     size_ = reply.GetInt64("filesize");
-    return size_ >= 0;
+    return size_ >= 0 ? 1 : 0;
 }
 
 void* CKEFileTransfer::Thread() {
@@ -182,12 +206,14 @@ void CKEFileTransfer::Upload() {
 }
 
 void CKEFileTransfer::Download() {
-    if (size_ <= 0) {
-        progress_.store(100);
-        return;
-    }
-    FilePtr file = OpenLocal(localPath_, offset_ == 0 ? "wb" : "ab");
+    FilePtr file = OpenLocal(PartPath(), offset_ == 0 ? "wb" : "ab");
     if (!file) return;
+    if (offset_ == 0) {
+        // Written before the data, so that whatever of it arrives can be continued.
+        FilePtr marker = OpenLocal(MarkerPath(), "wb");
+        const std::string text = ResumeMarker();
+        if (marker) std::fwrite(text.data(), 1, text.size(), marker.get());
+    }
     progress_.store(0);
     int64_t received = 0;
     int silentReads = 0;
@@ -207,6 +233,10 @@ void CKEFileTransfer::Download() {
             return;
         }
     }
+    if (received < size_ || std::fclose(file.release()) != 0) return;
+    if (std::rename(px::nativePath(PartPath()).c_str(), px::nativePath(localPath_).c_str()) != 0) return;
+    std::remove(px::nativePath(MarkerPath()).c_str());
+    progress_.store(100);
 }
 
 }  // namespace pallox

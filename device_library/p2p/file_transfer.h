@@ -1,7 +1,9 @@
 // Upload of a file to a device and download of a device's recording, on a P2P session of
 // their own: a JSON request on channel 0, then the bytes on channel 6 (upload) or 7 (download)
-// in a worker thread. Transfers resume: an upload continues where the device says, a download
-// at the size of the local file.
+// in a worker thread. Transfers resume: an upload continues where the device says; a download
+// goes into "<local>.part", renamed to the local path once whole, and continues a ".part" that
+// an earlier download of the same device file left (its ".part.resume" marker says which).
+// Whatever else stands at the local path is replaced only by a whole download.
 #pragma once
 
 #include "jthread.h"
@@ -46,11 +48,18 @@ private:
     bool Request();
     bool RequestUpload();
     bool RequestDownload();
+    int AskForDownload();
     // Sends a command on channel 0 and parses its reply; false on any failure.
     bool Exchange(const std::string& command, class CJsonPacket& reply);
     void Upload();
     void Download();
     void SetProgress(int64_t done, int64_t total);
+    std::string PartPath() const { return localPath_ + ".part"; }
+    std::string MarkerPath() const { return localPath_ + ".part.resume"; }
+    // What the marker of a partial download holds: the device and the file it came from.
+    std::string ResumeMarker() const;
+    // The partial download continued from, or -1 when there is none of this file.
+    int64_t ResumableBytes() const;
     void CloseSession();
 
     const Direction direction_;

@@ -20,21 +20,24 @@ uint32_t GetU32(const uint8_t* in) {
 }
 
 // Reads exactly count bytes. With a budget, time-outs are retried until the budget (the sum of
-// the time-outs that ran out) is spent; without one, the first time-out ends the read.
-int ReadExact(int session, int channel, char* buffer, int count, unsigned* budgetMs) {
-    int got = 0;
+// the time-outs that ran out) is spent; without one, the first time-out ends the read. taken
+// (when given) receives how many bytes were read, also when the read failed.
+int ReadExact(int session, int channel, char* buffer, int count, unsigned* budgetMs, int* taken = nullptr) {
+    int got = 0, result = 0;
     while (got < count) {
         unsigned timeout = budgetMs ? std::min(kChannelReadTimeoutMs, *budgetMs) : kChannelReadTimeoutMs;
         int size = count - got;
-        int result = Transport().Read(session, channel, buffer + got, &size, timeout);
+        result = Transport().Read(session, channel, buffer + got, &size, timeout);
         if (size > 0) got += std::min(size, count - got);
         if (result == kPpcsTimeout && budgetMs && timeout < *budgetMs) {
             *budgetMs -= timeout;
+            result = 0;
             continue;
         }
-        if (result < 0) return result;
+        if (result < 0) break;
     }
-    return 0;
+    if (taken) *taken = got;
+    return result < 0 ? result : 0;
 }
 
 // Reads and drops count bytes, so that the channel stays aligned on the next header.
@@ -108,22 +111,26 @@ int ReadCommandReply(int session, uint32_t* code, char* buffer, int size) {
 int ReadMediaFrame(int session, int channel, uint32_t* code, char* data, int dataSize,
                    uint8_t info[kFrameInfoSize]) {
     uint8_t raw[kFrameHeaderSize];
-    int result = ReadExact(session, channel, reinterpret_cast<char*>(raw), kFrameHeaderSize, nullptr);
-    if (result < 0) return result;
+    int taken = 0;
+    int result = ReadExact(session, channel, reinterpret_cast<char*>(raw), kFrameHeaderSize, nullptr, &taken);
+    // A time-out leaves the channel in step only when the message had not begun.
+    auto failed = [](int error) { return error == kPpcsTimeout ? kErrLostSync : error; };
+    if (result < 0) return taken > 0 ? failed(result) : result;
     FrameHeader header = ParseFrameHeader(raw);
+    if (header.length > kMaxMediaFrameLength + kFrameInfoSize) return kErrLostSync;
     if (header.length < kFrameInfoSize) {
         result = Drain(session, channel, header.length, nullptr);
-        return result < 0 ? result : kErrFrameTooLarge;
+        return result < 0 ? failed(result) : kErrFrameTooLarge;
     }
     result = ReadExact(session, channel, reinterpret_cast<char*>(info), kFrameInfoSize, nullptr);
-    if (result < 0) return result;
+    if (result < 0) return failed(result);
     uint32_t dataLength = header.length - kFrameInfoSize;
     if (dataLength > static_cast<uint32_t>(std::max(dataSize, 0))) {
         result = Drain(session, channel, dataLength, nullptr);
-        return result < 0 ? result : kErrFrameTooLarge;
+        return result < 0 ? failed(result) : kErrFrameTooLarge;
     }
     result = ReadExact(session, channel, data, static_cast<int>(dataLength), nullptr);
-    if (result < 0) return result;
+    if (result < 0) return failed(result);
     if (code) *code = header.code;
     return static_cast<int>(dataLength);
 }

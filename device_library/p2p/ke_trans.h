@@ -37,6 +37,11 @@ constexpr unsigned kChannelReadTimeoutMs = 10000;
 
 constexpr int kErrFrameTooLarge = -102;  // reply or frame larger than the caller's buffer
 constexpr int kErrChannelBusy = -103;    // held back by the backlog check; nothing was written
+constexpr int kErrLostSync = -104;       // a media channel is no longer on a message boundary
+
+// No frame the library can take is longer than its 4 MB video queue. A media message declaring
+// more is no frame but bytes out of step, which no amount of reading brings back in step.
+constexpr uint32_t kMaxMediaFrameLength = 0x400000;
 
 struct FrameHeader {
     uint32_t length = 0;
@@ -61,8 +66,10 @@ int SendCommand(int session, uint32_t code, std::string_view text);
 int ReadCommandReply(int session, uint32_t* code, char* buffer, int size);
 
 // Reads one media frame: its 16-byte frame info into info and the data into data. Returns the
-// data length, kErrFrameTooLarge (the frame is dropped), or a negative P2P error (time-outs
-// included).
+// data length; kErrFrameTooLarge when the frame does not fit data (it is read and dropped, so
+// the channel stays in step); kErrLostSync for a declared length beyond kMaxMediaFrameLength
+// (nothing more is read) or a time-out in the middle of a message; or a negative P2P error (a
+// time-out before the message began included). After kErrLostSync the owner closes the session.
 int ReadMediaFrame(int session, int channel, uint32_t* code, char* data, int dataSize,
                    uint8_t info[kFrameInfoSize]);
 

@@ -75,8 +75,8 @@ protected:
         simulator->Stop();
         std::filesystem::remove_all(folder);
     }
-    static PostedMessage Link(int device, uint32_t event) {
-        return {kWindow, kBase + uint32_t(device), event, 0};
+    static PostedMessage Link(int device, uint32_t event, intptr_t reason = 0) {
+        return {kWindow, kBase + uint32_t(device), event, reason};
     }
     static std::string Read(const std::filesystem::path& path) {
         std::ostringstream out;
@@ -121,7 +121,7 @@ TEST_F(CamsimPoolTest, ReportsOnlineRefusedAndUnreachableDevicesAndCarriesComman
     messages = RecordedMessages::Get().All();
     EXPECT_EQ(has(Link(1, NET_DEVICE_ONLINE)), 2);
     EXPECT_EQ(has(Link(2, NET_DEVICE_LOGIN_REFUSED)), 2);
-    EXPECT_EQ(has(Link(3, NET_DEVICE_CONNECTING)), 2);
+    EXPECT_EQ(has(Link(3, NET_DEVICE_CONNECTING, NET_LINK_UNREACHABLE)), 1);
 
     EXPECT_TRUE(NET_TUTKModifyDeviceConnect(2, kDid, "admin", "secret"));
     ASSERT_TRUE(RecordedMessages::Get().WaitForCount(10));

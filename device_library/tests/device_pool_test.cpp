@@ -6,11 +6,16 @@
 #include "fake_transport.h"
 #include "recorded_messages.h"
 
+#include "volumes.h"
 #include "winclock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
 
 using namespace pallox;
 using namespace pallox::testing;
@@ -22,7 +27,7 @@ constexpr uint32_t kWindow = 77;
 constexpr int kDevice = 5;
 constexpr int kSession = 1;  // the fake hands out session 1
 
-PostedMessage Link(uint32_t event) { return {kWindow, kBase + kDevice, event, 0}; }
+PostedMessage Link(uint32_t event, intptr_t reason = 0) { return {kWindow, kBase + kDevice, event, reason}; }
 
 class DevicePoolTest : public ::testing::Test {
 protected:
@@ -77,27 +82,65 @@ TEST_F(DevicePoolTest, UnreachableDeviceIsRetriedEveryInterval) {
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     EXPECT_EQ(Messages(1), std::vector{Link(NET_DEVICE_CONNECTING)});
     NextInterval();
-    EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING));
+    EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING, NET_LINK_UNREACHABLE));
     clock.waitForTimedWaiters(1);  // the attempt is over once the device waits again
     EXPECT_EQ(net.Connects().size(), 2u);
 }
 
-// A reply that is not JSON, and a device that never answers, both close the session and
-// reconnect after the interval instead of leaving the thread stuck or gone.
-TEST_F(DevicePoolTest, BrokenKeepAliveReconnects) {
-    for (bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "silent device" : "reply is not JSON");
+// Keep-alive answers that cannot be used close the session and reconnect after the interval
+// instead of leaving the thread stuck or gone; the next attempt tells the host why.
+TEST_F(DevicePoolTest, BrokenKeepAliveReconnectsAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string reply;  // empty: no answer
+        intptr_t reason;
+    } cases[] = {
+        {"no answer", "", NET_LINK_NO_ANSWER},
+        {"not JSON", Frame(0, "<html>"), NET_LINK_NOT_JSON},
+        {"too long", Frame(0, "{\"result\":0,\"x\":\"" + std::string(1100, 'x') + "\"}"),
+         NET_LINK_ANSWER_TOO_LONG},
+        {"cut short", Frame(0, "{\"result\":0}").substr(0, 16), NET_LINK_BROKEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeTransport scripted;
         RecordedMessages::Get().Clear();
-        if (!silent) scripted.Feed(kSession, 0, Frame(0, "<html>"));
+        if (!c.reply.empty()) scripted.Feed(kSession, 0, c.reply);
+        if (c.reason == NET_LINK_BROKEN) scripted.FeedResult(kSession, 0, -12);
         ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
         EXPECT_EQ(Messages(1), std::vector{Link(NET_DEVICE_CONNECTING)});
         clock.waitForTimedWaiters(1);
         EXPECT_EQ(scripted.Closed(), std::vector{kSession});
         clock.advance(CTUTKDeviceConnect::kCheckIntervalMs);
-        EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING));
+        EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING, c.reason));
         EXPECT_TRUE(NET_TUTKRemoveDeviceConnect(kDevice));
     }
+}
+
+// What the device sent goes to the diagnostic log as one line of bounded length.
+TEST_F(DevicePoolTest, ReplyThatIsNotJsonIsLoggedAsOneShortLine) {
+    const std::string log = px::nativePath("c:\\lw_log.txt");
+    const auto before = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
+    net.Feed(kSession, 0, Frame(0, "<html>\n<body>\r\n" + std::string(1000, 'x')));
+    ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
+    Messages(1);
+    clock.waitForTimedWaiters(1);  // the session is closed: the line is written
+    std::ifstream in(log, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(before));
+    const std::string added{std::istreambuf_iterator<char>(in), {}};
+    // Other tests running at the same time write to the same log: look only at
+    // the lines that come from this reply.
+    std::vector<std::string> ours;
+    std::istringstream lines(added);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<body>") != std::string::npos || line.find("xxx") != std::string::npos) {
+            ours.push_back(line);
+        }
+    }
+    ASSERT_EQ(ours.size(), 1u) << added;
+    EXPECT_LT(ours[0].size(), 200u) << ours[0];
+    EXPECT_NE(ours[0].find("Error before: [<html>\\n<body>\\r\\nxxx"), std::string::npos) << ours[0];
+    EXPECT_NE(ours[0].find("(1015 bytes)]"), std::string::npos) << ours[0];
 }
 
 TEST_F(DevicePoolTest, DuplicateAndUnknownIdsAreRefused) {

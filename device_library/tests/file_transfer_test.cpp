@@ -4,11 +4,13 @@
 
 #include "Pallox.h"
 #include "fake_transport.h"
+#include "full_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 using namespace pallox;
@@ -115,7 +117,7 @@ TEST_F(FileTransferTest, DownloadStopsAtFilesizeAndSendsTheDateOfTheName) {
         NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_080000.h265", Path("a.h265").c_str());
     ASSERT_NE(transfer, nullptr);
     EXPECT_EQ(Finish(transfer, true), 100);
-    EXPECT_EQ(Read(Path("a.h265")), content);
+    EXPECT_TRUE(Read(Path("a.h265")) == content);
     EXPECT_EQ(Commands().at(0),
               R"({"pro":"download_file_request","cmd":206,"filename":"20240102_080000.h265",)"
               R"("offset":0,"user":"admin","pwd":"pw","year":2024,"month":1,"date":2})");
@@ -124,35 +126,84 @@ TEST_F(FileTransferTest, DownloadStopsAtFilesizeAndSendsTheDateOfTheName) {
     EXPECT_EQ(net.Read(kSession, 7, rest, &size, 0), 0);  // nothing past filesize was taken
 }
 
-TEST_F(FileTransferTest, DownloadResumesAtTheLocalFileSize) {
-    std::string content = Bytes(9000, 'r');
-    Write(Path("b.h265"), content.substr(0, 4000));
-    Reply(R"({"result":0,"filesize":5000})");
-    net.Feed(kSession, 7, content.substr(4000));
-    NET_TRANSFER transfer =
-        NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", Path("b.h265").c_str());
-    ASSERT_NE(transfer, nullptr);
-    EXPECT_EQ(Finish(transfer, true), 100);
-    EXPECT_EQ(Read(Path("b.h265")), content);
-    CJsonPacket request;
-    ASSERT_TRUE(request.Parse(Commands().at(0).c_str()));
-    EXPECT_EQ(request.GetInt("offset"), 4000);
+// A download writes "<local>.part" and renames it once whole. The next download of the same
+// device file continues that part; anything else at the local path is not taken for a part.
+TEST_F(FileTransferTest, DownloadResumesOnlyWhatAnEarlierDownloadOfTheFileLeft) {
+    const std::string content = Bytes(9000, 'r');
+    // One download on a scripted session: the reply to each request, then the bytes on channel 7
+    // (an error after them when the download is cut). Returns the offsets asked for.
+    auto download = [&](const char* deviceFile, const std::string& local, std::vector<std::string> replies,
+                        const std::string& bytes, bool cut, int* percent) {
+        FakeTransport scripted;
+        for (const std::string& reply : replies) scripted.Feed(kSession, 0, Frame(0, reply));
+        scripted.Feed(kSession, 7, bytes);
+        if (cut) {  // the bytes come, then the session breaks
+            scripted.FeedResult(kSession, 7, kPpcsTimeout);
+            scripted.FeedResult(kSession, 7, -12);
+        }
+        NET_TRANSFER transfer = NET_KEDownloadAVFile("UID-1", "admin", "pw", deviceFile, local.c_str());
+        *percent = transfer ? Finish(transfer, true) : -1;
+        std::vector<int> offsets;
+        std::string written = scripted.Written(kSession, 0);
+        for (size_t at = 0; at + 12 <= written.size();) {
+            const uint32_t length = uint8_t(written[at]) | uint8_t(written[at + 1]) << 8;
+            CJsonPacket request;
+            EXPECT_TRUE(request.Parse(written.substr(at + 12, length).c_str()));
+            offsets.push_back(request.GetInt("offset"));
+            at += 12 + length;
+        }
+        return offsets;
+    };
+    const std::string first = "20240102_1.h265", second = "20240102_2.h265";
+    const std::string whole = R"({"result":0,"filesize":9000})", rest = R"({"result":0,"filesize":5000})";
+    int percent = 0;
+
+    // An unrelated file at the target is replaced by the whole download.
+    Write(Path("a.h265"), std::string(1000, 'x'));
+    EXPECT_EQ(download(first.c_str(), Path("a.h265"), {whole}, content, false, &percent), std::vector{0});
+    EXPECT_EQ(percent, 100);
+    EXPECT_TRUE(Read(Path("a.h265")) == content);
+
+    // A cut download leaves its part (the target is not made), and the next one continues it.
+    EXPECT_EQ(download(first.c_str(), Path("b.h265"), {whole}, content.substr(0, 4000), true, &percent),
+              std::vector{0});
+    EXPECT_LT(percent, 100);
+    EXPECT_FALSE(std::filesystem::exists(Path("b.h265")));
+    EXPECT_EQ(download(first.c_str(), Path("b.h265"), {rest}, content.substr(4000), false, &percent),
+              std::vector{4000});
+    EXPECT_EQ(percent, 100);
+    EXPECT_TRUE(Read(Path("b.h265")) == content);
+
+    // The part of another device file is started over.
+    download(first.c_str(), Path("c.h265"), {whole}, std::string(4000, 'o'), true, &percent);
+    EXPECT_EQ(download(second.c_str(), Path("c.h265"), {whole}, content, false, &percent), std::vector{0});
+    EXPECT_TRUE(Read(Path("c.h265")) == content);
+
+    // A device that refuses to continue (its file changed) is asked for the whole file.
+    download(first.c_str(), Path("d.h265"), {whole}, std::string(4000, 'o'), true, &percent);
+    EXPECT_EQ(download(first.c_str(), Path("d.h265"), {R"({"result":-1})", whole}, content, false, &percent),
+              (std::vector{4000, 0}));
+    EXPECT_TRUE(Read(Path("d.h265")) == content);
+
+    for (const char* name : {"a.h265", "b.h265", "c.h265", "d.h265"}) {
+        EXPECT_FALSE(std::filesystem::exists(Path(name) + ".part")) << name;
+        EXPECT_FALSE(std::filesystem::exists(Path(name) + ".part.resume")) << name;
+    }
 }
 
 TEST_F(FileTransferTest, SilentDeviceOrFullDiskEndsTheDownloadBelowHundred) {
-    struct Case {
-        const char* name;
-        std::string localPath;
-    } cases[] = {{"silent device", Path("c.h265")}, {"local write error", "/dev/full"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (bool fullDisk : {false, true}) {
+        SCOPED_TRACE(fullDisk ? "local write error" : "silent device");
         FakeTransport scripted;
         scripted.Feed(kSession, 0, Frame(0, R"({"result":0,"filesize":8000})"));
         scripted.Feed(kSession, 7, Bytes(4000, 's'));  // then nothing more
+        std::optional<FullDiskAt> full;
+        if (fullDisk) full.emplace(0);
         NET_TRANSFER transfer =
-            NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", c.localPath.c_str());
+            NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", Path("c.h265").c_str());
         ASSERT_NE(transfer, nullptr);
         EXPECT_LT(Finish(transfer, true), 100);
+        EXPECT_FALSE(std::filesystem::exists(Path("c.h265")));
     }
 }
 
@@ -161,6 +212,8 @@ TEST_F(FileTransferTest, EmptyDeviceFileIsCompleteAtOnce) {
     NET_TRANSFER transfer = NET_KEDownloadAVFile("UID-1", "admin", "pw", "x.h265", Path("d.h265").c_str());
     ASSERT_NE(transfer, nullptr);
     EXPECT_EQ(Finish(transfer, true), 100);
+    EXPECT_EQ(Read(Path("d.h265")), "");
+    EXPECT_TRUE(std::filesystem::exists(Path("d.h265")));
 }
 
 TEST_F(FileTransferTest, WaitingOnARunningTransferReportsProgressAndStopFreesIt) {

@@ -126,6 +126,45 @@ TEST_F(KeTransTest, MediaFramesThatDoNotFitAreDroppedWithoutLosingStep) {
     EXPECT_EQ(std::string(data, 2), "ok");
 }
 
+// Bytes that are no message boundary: a length no frame can have (a camera sending garbage), or a
+// stall inside a message. Reading on cannot get back in step, so the read ends at once and says so.
+TEST_F(KeTransTest, MediaChannelOutOfStepIsReportedWithoutReadingOn) {
+    const std::string info(16, '\0');
+    auto header = [](uint32_t length) {
+        std::string bytes(12, '\0');
+        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(length >> (8 * i));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> feed;  // "" stands for a time-out
+        int result;
+    } cases[] = {
+        {"garbage length", {std::string(12, '\xCA') + "more garbage"}, kErrLostSync},
+        {"one byte beyond the largest frame", {header(kMaxMediaFrameLength + 17) + info}, kErrLostSync},
+        {"stall inside the header", {header(20).substr(0, 5), ""}, kErrLostSync},
+        {"stall inside the frame info", {header(20) + info.substr(0, 3), ""}, kErrLostSync},
+        {"stall inside the data", {header(20) + info + "ab", ""}, kErrLostSync},
+        {"stall before a message", {""}, kPpcsTimeout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTransport scripted;
+        for (const std::string& step : c.feed) {
+            if (step.empty())
+                scripted.FeedResult(kSession, 1, kPpcsTimeout);
+            else
+                scripted.Feed(kSession, 1, step);
+        }
+        scripted.Feed(kSession, 1, "NEXT");
+        char data[8];
+        uint8_t frameInfo[16];
+        const int calls = scripted.CallCount();
+        EXPECT_EQ(ReadMediaFrame(kSession, 1, nullptr, data, 8, frameInfo), c.result);
+        EXPECT_LE(scripted.CallCount() - calls, 4);  // no draining of what was declared
+    }
+}
+
 TEST_F(KeTransTest, MediaReadEndsAtTheFirstTimeOut) {
     char data[8];
     uint8_t frameInfo[16];

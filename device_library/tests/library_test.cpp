@@ -146,7 +146,7 @@ TEST_F(FolderTest, EnsureFolderOfPathCreatesTheMissingFolders) {
     EXPECT_NE(EnsureFolderOfPath("D:\\Record\\x\\y\\f.h265"), 0);
     EXPECT_TRUE(std::filesystem::is_directory(root / "d" / "Record" / "x" / "y"));
     EXPECT_NE(EnsureFolderOfPath("D:\\record\\X\\y\\g.h265"), 0);  // found without case
-    EXPECT_EQ(EnsureFolderOfPath("f.h265"), 0);
+    EXPECT_NE(EnsureFolderOfPath("f.h265"), 0);                    // held by the current folder
     EXPECT_EQ(EnsureFolderOfPath(nullptr), 0);
     std::ofstream(root / "d" / "Record" / "plain") << "a file, not a folder";
     EXPECT_EQ(EnsureFolderOfPath("D:\\Record\\plain\\f.h265"), 0);
@@ -166,6 +166,18 @@ TEST_F(FolderTest, DiagnosticLogLandsOnDriveC) {
     std::regex expected(
         R"(\d\d-\d\d-\d\d  WaveIn Start failed! error:5\n\d\d-\d\d-\d\d  capture error : 7\nraw text\n)");
     EXPECT_TRUE(std::regex_match(log, expected)) << log;
+}
+
+TEST(LogSafeText, EscapesWhatIsNotPrintableAndCutsLongText) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"{\"result\":0}", "{\"result\":0}"},
+        {"a\nb\r\tc\\", "a\\nb\\r\\x09c\\\\"},
+        {std::string("\0\x7F\xFF", 3), "\\x00\\x7F\\xFF"},
+        {std::string(65, 'y'), std::string(64, 'y') + "... (65 bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LogSafeText(c.in), c.out) << c.in;
 }
 
 TEST(Base64Private, UsesTheLibraryAlphabetAndPadding) {

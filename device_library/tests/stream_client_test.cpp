@@ -97,6 +97,7 @@ struct RecordedFile {
     int videoCodec = 0, audioCodec = 0, width = 0, height = 0, fps = 0;
     int videoFrames = 0, keyFrames = 0, audioFrames = 0;
     bool firstIsKey = false, timestampsRise = true, indexMatches = false;
+    bool framesOfHeaderSize = true;  // every video frame header carries the file header's size
     std::vector<uint32_t> videoTimestamps;
 };
 
@@ -121,6 +122,7 @@ RecordedFile ParseRecordFile(const fs::path& path) {
         } else {
             bool key = (word >> 2 & 15) == 7;
             if (f.videoFrames == 0) f.firstIsKey = key;
+            if (LE16(b, at + 4) != f.width || LE16(b, at + 6) != f.height) f.framesOfHeaderSize = false;
             uint32_t ts = LE32(b, at + 8);
             if (!f.videoTimestamps.empty() && ts <= f.videoTimestamps.back()) f.timestampsRise = false;
             f.videoTimestamps.push_back(ts);
@@ -361,30 +363,72 @@ TEST_F(StreamClientTest, ReconnectionWithTheSameFormatKeepsRecording) {
     EXPECT_GE(f.keyFrames, 2);
 }
 
+// The second connection brings HEVC, or the other stream's picture size: both files end at its
+// first key frame, and their headers still describe the first connection's H.264 320 x 180
+// frames, whatever the receivers learnt of the new stream before its format was checked.
 TEST_F(StreamClientTest, FormatChangeOnReconnectionEndsBothRecordings) {
-    camsim::FaultSettings faults;
-    faults.drop_after_ms = 1500;
-    faults.alternate_codec = true;
-    AddCamera(faults);
-    NET_CLIENT client = Start(1);
-    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
-    ASSERT_EQ(NET_ClientStartRecord(client, Path("n.h265").c_str(), 0), 1);
-    ASSERT_EQ(NET_ClientStartAlarmRecord(client, Path("a.h265").c_str(), 600), 1);
-    ASSERT_TRUE(WaitFor(client, {{1, 3}, {1, 0}, {6, 1}, {6, 4}, {6, 3}, {6, 5}}));
-    EXPECT_TRUE(ParseRecordFile(Path("n.h265")).indexMatches);
-    EXPECT_TRUE(ParseRecordFile(Path("a.h265")).indexMatches);
+    struct Case {
+        const char* did;
+        bool codec, size;
+    } cases[] = {{"FMTC-000001-CODEC", true, false}, {"FMTC-000002-SIZE", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.did);
+        config_.did = c.did;
+        camsim::FaultSettings faults;
+        faults.drop_after_ms = 1500;
+        faults.alternate_codec = c.codec;
+        faults.alternate_size = c.size;
+        AddCamera(faults);
+        NET_CLIENT client = Start(0);
+        ASSERT_TRUE(WaitFor(client, {{1, 0}}));
+        const std::string normal = Path(std::string(c.did) + "n.h265"),
+                          alarm = Path(std::string(c.did) + "a.h265");
+        ASSERT_EQ(NET_ClientStartRecord(client, normal.c_str(), 0), 1);
+        ASSERT_EQ(NET_ClientStartAlarmRecord(client, alarm.c_str(), 600), 1);
+        ASSERT_TRUE(WaitFor(client, {{1, 3}, {1, 0}, {6, 1}, {6, 4}, {6, 3}, {6, 5}}));
+        for (const std::string& path : {normal, alarm}) {
+            RecordedFile f = ParseRecordFile(path);
+            EXPECT_TRUE(f.indexMatches);
+            EXPECT_EQ(f.videoCodec, 96);
+            EXPECT_EQ(f.audioCodec, 1);
+            EXPECT_EQ(f.width, 320);
+            EXPECT_EQ(f.height, 180);
+            EXPECT_TRUE(f.framesOfHeaderSize);
+        }
+        Stop(client);
+    }
 }
 
-TEST_F(StreamClientTest, OversizeVideoFrameIsSkippedWithoutLosingTheStream) {
-    camsim::FaultSettings faults;
-    faults.media = camsim::MessageFault::kOversize;
-    AddCamera(faults);
-    NET_CLIENT client = Start(1);
-    ASSERT_TRUE(WaitFor(client, {{1, 0}}));
-    ASSERT_EQ(NET_ClientStartRecord(client, Path("o.h265").c_str(), 1), 1);
-    ASSERT_TRUE(WaitFor(client, {{6, 0}, {6, 1}, {6, 4}}));
-    EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 0}));
-    EXPECT_TRUE(ParseRecordFile(Path("o.h265")).indexMatches);
+// The first video message of the stream is bad. A frame too long for the receiver, or too short
+// for its frame information, is passed over and the stream stays; bytes that are no message at
+// all (a length of gigabytes) leave the channel out of step: the stream is lost and comes back.
+TEST_F(StreamClientTest, BadVideoMessagesCostAFrameOrAReconnection) {
+    struct Case {
+        camsim::MessageFault fault;
+        const char* did;
+        std::vector<std::pair<int, int>> states;
+    } cases[] = {
+        {camsim::MessageFault::kOversize, "BADV-000001-MSG", {{1, 1}, {1, 0}}},
+        {camsim::MessageFault::kTruncated, "BADV-000002-MSG", {{1, 1}, {1, 0}}},
+        {camsim::MessageFault::kGarbage, "BADV-000003-MSG", {{1, 1}, {1, 0}, {1, 3}, {1, 1}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.did);
+        config_.did = c.did;
+        camsim::FaultSettings faults;
+        faults.media = c.fault;
+        AddCamera(faults);
+        NET_CLIENT client = Start(1);
+        ASSERT_TRUE(WaitFor(client, c.states));
+        const std::string path = Path(std::string(c.did) + ".h265");
+        ASSERT_EQ(NET_ClientStartRecord(client, path.c_str(), 1), 1);
+        ASSERT_TRUE(WaitFor(client, {{6, 0}, {6, 1}, {6, 4}}));
+        std::vector<std::pair<int, int>> seen;
+        for (int state : Values(client, 1)) seen.push_back({1, state});
+        EXPECT_EQ(seen, c.states);
+        EXPECT_TRUE(ParseRecordFile(path).indexMatches);
+        Stop(client);
+    }
 }
 
 TEST_F(StreamClientTest, StopWhileTheDeviceNeverAnswersReturnsPromptly) {

@@ -101,9 +101,10 @@ int Jpeg(std::span<char*> args) {
     std::vector<uint8_t> file(picture.size() + 65536);
     size_t length = 0;
     const uint8_t* y = picture.data();
-    JpegEncoder::Result result =
-        JpegEncoder::Encode(y, y + lumaSize, y + lumaSize + chromaSize, width, height, width,
-                            static_cast<int>(chromaWidth), file.data(), file.size(), &length);
+    // Raw I420 carries no range; it is video range, as FFmpeg writes decoded video (-pix_fmt yuv420p).
+    JpegEncoder::Result result = JpegEncoder::Encode(
+        y, y + lumaSize, y + lumaSize + chromaSize, width, height, width, static_cast<int>(chromaWidth),
+        JpegEncoder::Range::kLimited, file.data(), file.size(), &length);
     if (result != JpegEncoder::kOk) return Fail("the picture cannot be encoded");
     FILE* out = std::fopen(args[3], "wb");
     if (!out) return Fail(std::string("cannot create ") + args[3]);

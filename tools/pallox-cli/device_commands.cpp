@@ -6,6 +6,7 @@
 #include "Pallox.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace cli {
@@ -20,11 +21,21 @@ int Command(std::span<char*> args) {
     if (!messages.ok()) return Fail("no message window");
     if (!NET_TUTKAddDeviceConnect(kDeviceId, args[0], args[1], args[2]))
         return Fail("the device could not be registered");
+    // A device that could not be reached yet may still come; one whose session failed is told.
+    uint32_t failure = 0;
     for (;;) {
         const PoolEvent event = messages.Next();
         if (event == PoolEvent::kOnline) break;
-        if (event != PoolEvent::kConnecting)
-            return Fail(std::string("the device did not come online: ") + PoolEventText(event));
+        if (event == PoolEvent::kConnecting) {
+            failure = messages.reason();
+            if (failure == 0 || failure == NET_LINK_UNREACHABLE) continue;
+        }
+        const char* why = event == PoolEvent::kConnecting            ? LinkFailureText(failure)
+                          : event == PoolEvent::kTimedOut && failure ? LinkFailureText(failure)
+                                                                     : PoolEventText(event);
+        const std::string within =
+            event == PoolEvent::kTimedOut ? " within " + std::to_string(kOnlineWaitMs / 1000) + " s" : "";
+        return Fail("the device did not come online" + within + ": " + why);
     }
     std::vector<char> reply(256 * 1024);
     if (!NET_KEConfig(kDeviceId, args[3], reply.data(), static_cast<int>(reply.size()) - 1))
@@ -42,7 +53,8 @@ int Watch(std::span<char*> args) {
     for (;;) {
         const PoolEvent event = messages.Next();
         if (event == PoolEvent::kInterrupted) return 0;
-        std::printf("%s\n", PoolEventText(event));
+        const std::string why = event == PoolEvent::kConnecting ? LinkFailureText(messages.reason()) : "";
+        std::printf("%s%s\n", PoolEventText(event), why.empty() ? "" : (" (" + why + ")").c_str());
         std::fflush(stdout);
     }
 }

@@ -14,7 +14,8 @@ namespace cli {
 // A tile's window and client. The window procedure reaches it through GWLP_USERDATA; the event
 // callback, on library threads, reads only the fields that never change after creation.
 struct LiveWall::Tile {
-    const LiveWall::PictureListener* listener;
+    const LiveWall::PictureListener* pictureListener;
+    const LiveWall::StateListener* stateListener;
     size_t index;
     std::string deviceId;
     bool labelled;  // events name the tile's camera (a wall of several)
@@ -29,7 +30,7 @@ constexpr wchar_t kWallClass[] = L"PalloxCliWall";
 constexpr wchar_t kTileClass[] = L"PalloxCliTile";
 // Posted by the presenters' observer to the tile a picture reached: wParam width, lParam height.
 constexpr UINT kPictureMessage = WM_APP + 0x200;
-// Posted by the event callback: the tile's state changed.
+// Posted by the event callback: the tile's client state changed to wParam.
 constexpr UINT kStateMessage = WM_APP + 0x201;
 constexpr int kGap = 1;  // between tiles, each side
 
@@ -42,7 +43,7 @@ void OnClientEvent(NET_CLIENT, int kind, int value, uint32_t userData) {
     const std::string prefix = tile.labelled ? tile.deviceId + " " : "";
     if (kind == 1) {
         std::printf("%sstate %d %s\n", prefix.c_str(), value, ClientStateName(value));
-        PostMessage(tile.window, kStateMessage, 0, 0);
+        PostMessage(tile.window, kStateMessage, static_cast<WPARAM>(value), 0);
     } else {
         std::printf("%sevent %d %d\n", prefix.c_str(), kind, value);
     }
@@ -75,11 +76,12 @@ LRESULT TileProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case kStateMessage:
             if (tile->pictures == 0) InvalidateRect(window, nullptr, FALSE);
+            (*tile->stateListener)(tile->index, static_cast<int>(wParam));
             return 0;
         case kPictureMessage:
             ++tile->pictures;
-            (*tile->listener)(tile->index, tile->pictures, static_cast<int>(wParam),
-                              static_cast<int>(lParam));
+            (*tile->pictureListener)(tile->index, tile->pictures, static_cast<int>(wParam),
+                                     static_cast<int>(lParam));
             return 0;
         default: return DefWindowProc(window, message, wParam, lParam);
     }
@@ -101,14 +103,16 @@ void RegisterClasses() {
 
 }  // namespace
 
-LiveWall::LiveWall(HWND parent, const RECT& area, WallOptions options, PictureListener listener)
-    : options_(std::move(options)), listener_(std::move(listener)) {
+LiveWall::LiveWall(HWND parent, const RECT& area, WallOptions options, PictureListener pictures,
+                   StateListener states)
+    : options_(std::move(options)), pictureListener_(std::move(pictures)), stateListener_(std::move(states)) {
     RegisterClasses();
     window_ = CreateWindowEx(0, kWallClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, area.left, area.top,
                              area.right - area.left, area.bottom - area.top, parent, 0, 0, nullptr);
     const bool labelled = options_.deviceIds.size() > 1;
     for (size_t i = 0; i < options_.deviceIds.size(); ++i) {
-        tiles_.push_back(std::make_unique<Tile>(Tile{&listener_, i, options_.deviceIds[i], labelled}));
+        tiles_.push_back(std::make_unique<Tile>(
+            Tile{&pictureListener_, &stateListener_, i, options_.deviceIds[i], labelled}));
         Tile& tile = *tiles_.back();
         tile.window =
             CreateWindowEx(0, kTileClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_, 0, 0, nullptr);

@@ -30,10 +30,13 @@ public:
     // Told on the window's thread about every picture that reached a tile: the tile, its picture
     // count so far and the picture's size.
     using PictureListener = std::function<void(size_t tile, int pictures, int width, int height)>;
+    // Told on the window's thread about every state event of a tile's client.
+    using StateListener = std::function<void(size_t tile, int state)>;
 
     // The wall as a child window over `area` of `parent`'s client area; a client per tile is
     // started. failed() tells whether any could not be started (reported on stderr).
-    LiveWall(HWND parent, const RECT& area, WallOptions options, PictureListener listener);
+    LiveWall(HWND parent, const RECT& area, WallOptions options, PictureListener pictures,
+             StateListener states);
     // Stops the clients, then destroys the windows.
     ~LiveWall();
     LiveWall(const LiveWall&) = delete;
@@ -51,7 +54,8 @@ private:
     void Layout();
 
     const WallOptions options_;
-    const PictureListener listener_;
+    const PictureListener pictureListener_;
+    const StateListener stateListener_;
     HWND window_ = 0;
     std::vector<std::unique_ptr<Tile>> tiles_;
     bool failed_ = false;

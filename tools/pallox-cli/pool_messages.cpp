@@ -48,7 +48,9 @@ PoolEvent PoolMessages::Next() {
             continue;
         }
         switch (msg.wParam) {
-            case NET_DEVICE_CONNECTING: return PoolEvent::kConnecting;
+            case NET_DEVICE_CONNECTING:
+                reason_ = static_cast<uint32_t>(msg.lParam);
+                return PoolEvent::kConnecting;
             case NET_DEVICE_ONLINE: return PoolEvent::kOnline;
             case NET_DEVICE_LOGIN_REFUSED: return PoolEvent::kLoginFailed;
             default: break;
@@ -66,6 +68,17 @@ const char* PoolEventText(PoolEvent event) {
         case PoolEvent::kTimedOut: return "timed out";
     }
     return "";
+}
+
+const char* LinkFailureText(uint32_t reason) {
+    switch (reason) {
+        case NET_LINK_UNREACHABLE: return "the device could not be reached";
+        case NET_LINK_NO_ANSWER: return "the device did not answer";
+        case NET_LINK_NOT_JSON: return "the device's answer was not JSON";
+        case NET_LINK_ANSWER_TOO_LONG: return "the device's answer was too long";
+        case NET_LINK_BROKEN: return "the session ended in the middle of an exchange";
+        default: return "";
+    }
 }
 
 }  // namespace cli

@@ -19,12 +19,17 @@ public:
 
     bool ok() const { return window_ != 0; }
     PoolEvent Next();
+    // With kConnecting: why the previous attempt or session ended (NET_LINK_*, 0 for none).
+    uint32_t reason() const { return reason_; }
 
 private:
     int deviceId_;
     uint32_t window_ = 0;
+    uint32_t reason_ = 0;
 };
 
 const char* PoolEventText(PoolEvent event);
+// What a NET_LINK_* reason means; "" for 0.
+const char* LinkFailureText(uint32_t reason);
 
 }  // namespace cli

@@ -38,23 +38,44 @@ const char* RecordEventName(int value) {
 struct Watch {
     std::mutex lock;
     std::condition_variable changed;
+    std::chrono::steady_clock::time_point start;  // taken before the recording is asked for
+    int seconds = 0;                              // its length
+    bool refused = false;
     bool gaveUp = false;
-    bool failed = false;
-    bool ended = false;  // the file reached its length
+    bool started[2] = {};    // the normal and the alarm file have begun
+    bool failed = false;     // a file could not be written
+    bool ended = false;      // the file reached its length
+    bool formatCut = false;  // the stream's format changed before that
+    std::chrono::steady_clock::duration cutAfter{};
 } gWatch;
 
 void OnClientEvent(NET_CLIENT, int kind, int value, uint32_t) {
-    if (kind == 1)
-        std::printf("state %d %s\n", value, ClientStateName(value));
-    else if (kind == 6)
-        std::printf("record %d %s\n", value, RecordEventName(value));
-    else
-        std::printf("event %d %d\n", kind, value);
-    std::fflush(stdout);
     std::lock_guard lock(gWatch.lock);
+    const char* name = kind == 1 ? ClientStateName(value) : RecordEventName(value);
+    if (kind == 1 && value == 6) gWatch.refused = true;
     if (kind == 1 && value == 5) gWatch.gaveUp = true;
+    if (kind == 6 && (value == 0 || value == 2)) gWatch.started[value / 2] = true;
     if (kind == 6 && (value == 6 || value == 7)) gWatch.failed = true;
-    if (kind == 6 && value == 4) gWatch.ended = true;
+    // The library ends a file with 4 at its length and at a change of the stream's format; only
+    // the first comes once the length has passed.
+    if (kind == 6 && value == 4) {
+        const auto ran = std::chrono::steady_clock::now() - gWatch.start;
+        if (ran >= std::chrono::seconds(gWatch.seconds)) {
+            gWatch.ended = true;
+        } else {
+            gWatch.formatCut = true;
+            gWatch.cutAfter = ran;
+            name = "recording cut: the stream's format changed";
+        }
+    }
+    // The stop of a file that never began (no key frame came) stopped no recording.
+    const bool quiet = kind == 6 && (value == 1 || value == 3) && !gWatch.started[value / 2];
+    if (kind == 1 || kind == 6) {
+        if (!quiet) std::printf("%s %d %s\n", kind == 1 ? "state" : "record", value, name);
+    } else {
+        std::printf("event %d %d\n", kind, value);
+    }
+    std::fflush(stdout);
     gWatch.changed.notify_all();
 }
 
@@ -74,9 +95,15 @@ bool ParseSeconds(const char* text, int* seconds) {
 }
 
 // Records a started client into a file of `seconds`: the length limit ends it. Fails when the
-// stream never came (bounded wait), the client gave up, or a file could not be written.
+// stream never came (bounded wait), the client gave up, a file could not be written, or the
+// stream's format changed before the length was reached.
 int RecordClient(NET_CLIENT client, int seconds, const char* path, int alarmSeconds, const char* alarmPath) {
     if (!client) return Fail("the client could not be started");
+    {
+        std::lock_guard lock(gWatch.lock);
+        gWatch.start = std::chrono::steady_clock::now();
+        gWatch.seconds = seconds;
+    }
     if (!NET_ClientStartRecord(client, path, seconds)) {
         NET_ClientStop(client);
         return Fail(std::string("cannot create ") + path);
@@ -87,14 +114,25 @@ int RecordClient(NET_CLIENT client, int seconds, const char* path, int alarmSeco
     }
     {
         std::unique_lock lock(gWatch.lock);
-        gWatch.changed.wait_for(lock, std::chrono::seconds(seconds + kConnectAllowanceSeconds),
-                                [] { return gWatch.ended || gWatch.gaveUp || gWatch.failed; });
+        gWatch.changed.wait_for(lock, std::chrono::seconds(seconds + kConnectAllowanceSeconds), [] {
+            return gWatch.ended || gWatch.formatCut || gWatch.gaveUp || gWatch.failed;
+        });
     }
     NET_ClientStop(client);
     std::lock_guard lock(gWatch.lock);
-    if (!gWatch.ended)
-        return Fail(gWatch.failed ? "the record file could not be written" : "no recording of full length");
-    return 0;
+    if (gWatch.ended) return 0;
+    if (gWatch.formatCut) {
+        const auto ran = std::chrono::duration_cast<std::chrono::seconds>(gWatch.cutAfter);
+        return Fail("the stream's format changed after about " + std::to_string(ran.count()) + " s of " +
+                    std::to_string(seconds) + ": " + path + " holds the recording up to then");
+    }
+    if (gWatch.failed) return Fail("the record file could not be written");
+    if (gWatch.gaveUp)
+        return Fail(gWatch.refused ? "the camera refused the stream"
+                                   : "the stream could not be opened (the camera was not reached or did "
+                                     "not answer)");
+    return Fail("no recording of full length within " + std::to_string(seconds + kConnectAllowanceSeconds) +
+                " s");
 }
 
 int Record(std::span<char*> args) {

@@ -1,6 +1,8 @@
 // view and wall: live pictures of cameras in a window of the platform's window layer, one tile
 // per camera (live_wall.h), until the window is closed or Ctrl-C. With --frames the run ends once
-// every tile showed that many pictures, optionally saving the wall as a PNG (tests, headless).
+// every tile showed that many pictures, optionally saving the wall as a PNG (tests, headless);
+// it fails at once when a camera refuses its stream, and when a tile that still needs pictures
+// got none for 30 s.
 //
 // Printed: the clients' state events, and "window X Y W H" (the pictures' area on the screen)
 // once every tile shows pictures, after a single view was fitted to its picture's size.
@@ -15,6 +17,7 @@
 #include "winuser.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +31,9 @@ constexpr DWORD kFrameStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr int kMaxTiles = 64;
 // Layouts up to this many tiles view the main streams, larger ones the sub streams.
 constexpr int kMainStreamTiles = 4;
+// A run with --frames fails when a tile waits this long for its next picture.
+constexpr auto kPictureWait = std::chrono::seconds(30);
+constexpr UINT_PTR kPictureWaitTimer = 1;
 
 struct WallRun {
     WallOptions wall;
@@ -60,10 +66,14 @@ public:
         RECT client;
         GetClientRect(frame_, &client);
         counts_.assign(run_.wall.deviceIds.size(), 0);
-        wall_ = std::make_unique<LiveWall>(frame_, client, run_.wall,
-                                           [this](size_t tile, int pictures, int width, int height) {
-                                               OnPicture(tile, pictures, width, height);
-                                           });
+        lastPicture_.assign(counts_.size(), std::chrono::steady_clock::now());
+        states_.assign(counts_.size(), 1);
+        wall_ = std::make_unique<LiveWall>(
+            frame_, client, run_.wall,
+            [this](size_t tile, int pictures, int width, int height) {
+                OnPicture(tile, pictures, width, height);
+            },
+            [this](size_t tile, int state) { OnState(tile, state); });
         if (wall_->failed()) {
             wall_.reset();
             DestroyWindow(frame_);
@@ -71,6 +81,7 @@ public:
         }
         ShowWindow(frame_, SW_SHOW);
         PostOnInterrupt(frame_, WM_CLOSE);
+        if (run_.frames > 0) SetTimer(frame_, kPictureWaitTimer, 1000, nullptr);
         MSG msg;
         while (GetMessage(&msg, 0, 0, 0) > 0) {
             TranslateMessage(&msg);
@@ -86,6 +97,9 @@ private:
             case WM_SIZE:
                 if (self && self->wall_) self->wall_->Move(RECT{0, 0, LOWORD(lParam), HIWORD(lParam)});
                 return 0;
+            case WM_TIMER:
+                if (self && wParam == kPictureWaitTimer) self->CheckPictureWait();
+                return 0;
             case WM_CLOSE:
                 if (self) self->wall_.reset();  // the clients stop before their windows go
                 DestroyWindow(window);
@@ -98,6 +112,7 @@ private:
     void OnPicture(size_t tile, int pictures, int width, int height) {
         if (pictures == 1) ++showing_;
         counts_[tile] = pictures;
+        lastPicture_[tile] = std::chrono::steady_clock::now();
         if (run_.fitToPicture && !fitted_) {
             fitted_ = true;
             SizeClientArea(width, height);  // the next picture comes at the new size
@@ -113,6 +128,30 @@ private:
                 status_ = Fail("cannot write " + run_.save);
             PostMessage(frame_, WM_CLOSE, 0, 0);
         }
+    }
+
+    // A bounded run ends at a refusal: the camera will not send pictures to this login.
+    void OnState(size_t tile, int state) {
+        states_[tile] = state;
+        if (run_.frames > 0 && (state == 5 || state == 6))
+            End(tile, state == 6 ? "the camera refused the stream" : "the camera could not be reached");
+    }
+
+    void CheckPictureWait() {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t tile = 0; tile < counts_.size(); ++tile)
+            if (counts_[tile] < run_.frames && now - lastPicture_[tile] >= kPictureWait)
+                End(tile, std::string(counts_[tile] ? "no further picture" : "no picture") + " within " +
+                              std::to_string(kPictureWait.count()) + " s (" + ClientStateName(states_[tile]) +
+                              ")");
+    }
+
+    // Ends a bounded run that cannot complete, with what happened to the tile.
+    void End(size_t tile, const std::string& what) {
+        if (ending_) return;
+        ending_ = true;
+        status_ = Fail(run_.wall.deviceIds[tile] + ": " + what);
+        PostMessage(frame_, WM_CLOSE, 0, 0);
     }
 
     // The client area takes this size, scaled down to the monitor's work area if needed.
@@ -145,6 +184,8 @@ private:
     HWND frame_ = 0;
     std::unique_ptr<LiveWall> wall_;
     std::vector<int> counts_;
+    std::vector<std::chrono::steady_clock::time_point> lastPicture_;
+    std::vector<int> states_;  // each tile's last client state
     size_t showing_ = 0;
     bool fitted_ = false, announced_ = false, ending_ = false;
     int status_ = 0;

@@ -31,6 +31,18 @@ public:
     }
     bool readBit() { return read(1) != 0; }
 
+    // The hot loops take several fields per check: Fill() makes at least 32 bits available to
+    // the unchecked PeekFilled(1..32) and SkipFilled(0..32) that follow, in total.
+    void Fill() {
+        if (cachedBits_ < 32) refill();
+    }
+    uint32_t PeekFilled(int count) const { return static_cast<uint32_t>(cache_ >> (64 - count)); }
+    void SkipFilled(int count) {
+        cache_ <<= count;
+        cachedBits_ -= count;
+        consumedBits_ += static_cast<size_t>(count);
+    }
+
     void byteAlign() { skip(static_cast<int>((8 - consumedBits_ % 8) % 8)); }
 
     // Whole bytes spanned by the bits read so far (a partly read byte counts).

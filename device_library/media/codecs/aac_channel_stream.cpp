@@ -3,6 +3,9 @@
 #include "aac_steps.h"
 #include "aac_tables.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace aac {
@@ -13,13 +16,10 @@ constexpr int kNoisePcmOffset = 256;
 constexpr int kScalefactorDiffOffset = 60;
 constexpr int kEscapeValue = 16;
 constexpr int kMaxQuantised = 8191;
+constexpr int kScalefactorOffset = 100;
 
-int decodeSymbol(BitReader& reader, const HuffmanBook& book) {
-    const uint16_t entry = book.lut[reader.peek(kHuffmanLutBits)];
-    if (entry != 0) {
-        reader.skip(entry & 31);
-        return entry >> 5;
-    }
+// A codeword longer than the lookup table's bits, by the canonical code's limits.
+int DecodeLongSymbol(BitReader& reader, const HuffmanBook& book) {
     const uint32_t bits = reader.peek(book.maxLength);
     for (int len = kHuffmanLutBits + 1; len <= book.maxLength; ++len) {
         if (bits < book.limit[len]) {
@@ -28,6 +28,13 @@ int decodeSymbol(BitReader& reader, const HuffmanBook& book) {
         }
     }
     return -1;  // not reached: every codebook is complete
+}
+
+int decodeSymbol(BitReader& reader, const HuffmanBook& book) {
+    const uint16_t entry = book.lut[reader.peek(kHuffmanLutBits)];
+    if (entry == 0) return DecodeLongSymbol(reader, book);
+    reader.skip(entry & 31);
+    return entry >> 5;
 }
 
 // escape_sequence(): a prefix of N ones (at most 8), a zero, then N + 4 bits.
@@ -143,9 +150,14 @@ constexpr BookShape kBookShapes[12] = {
     {2, true, 9},  {2, false, 8}, {2, false, 8}, {2, false, 13}, {2, false, 13}, {2, false, 17},
 };
 
-// The values of every codeword of every book, unpacked once at compile time.
+// The values of every codeword of every book, unpacked once at compile time, with the count of
+// non-zero values: the sign bits that follow the codeword in an unsigned book.
+struct Codeword {
+    int8_t values[4];
+    uint8_t nonZero;
+};
 struct Unpacked {
-    int8_t values[12][289][4];
+    Codeword codewords[12][289];
 };
 constexpr Unpacked unpackAll() {
     Unpacked u{};
@@ -155,10 +167,12 @@ constexpr Unpacked unpackAll() {
         int count = 1;
         for (int i = 0; i < shape.dimension; ++i) count *= shape.modulus;
         for (int symbol = 0; symbol < count; ++symbol) {
+            Codeword& c = u.codewords[book][symbol];
             int rest = symbol;
             for (int i = shape.dimension - 1; i >= 0; --i) {
-                u.values[book][symbol][i] = static_cast<int8_t>(rest % shape.modulus - offset);
+                c.values[i] = static_cast<int8_t>(rest % shape.modulus - offset);
                 rest /= shape.modulus;
+                c.nonZero += c.values[i] != 0;
             }
         }
     }
@@ -166,37 +180,98 @@ constexpr Unpacked unpackAll() {
 }
 constexpr Unpacked kUnpacked = unpackAll();
 
-int readSpectralData(BitReader& reader, ChannelState& ch) {
+// The value as the spectrum takes it: dequantised with the band's gain into a float, or kept
+// quantised for the pulses, which add to it first.
+inline void Store(float& out, int value, float gain) {
+    const float magnitude = std::min(kPow43[std::abs(value)] * gain, kSpectrumLimit);
+    out = std::copysign(magnitude, static_cast<float>(value));
+}
+inline void Store(int16_t& out, int value, float) { out = static_cast<int16_t>(value); }
+
+// The values of one band of one window (count values) in a book of the given dimension and
+// signedness. Each codeword with its sign bits takes at most 20 bits: one fill covers it.
+template <int Dimension, bool Signed, bool Escape, typename Output>
+int ReadBand(BitReader& reader, const HuffmanBook& book, const Codeword* codewords, Output* out, int count,
+             float gain) {
+    for (int k = 0; k < count; k += Dimension) {
+        reader.Fill();
+        const uint16_t entry = book.lut[reader.PeekFilled(kHuffmanLutBits)];
+        int symbol = entry >> 5;
+        if (entry != 0) {
+            reader.SkipFilled(entry & 31);
+        } else {
+            symbol = DecodeLongSymbol(reader, book);
+            if (symbol < 0) return AAC_ERR_SYNTAX;
+        }
+        const Codeword& c = codewords[symbol];
+        uint32_t signs = 0;
+        int bit = 0;
+        if constexpr (!Signed) {
+            // The sign bits of the non-zero values, first value first, taken in one go.
+            signs = reader.PeekFilled(4) >> (4 - c.nonZero);
+            reader.SkipFilled(c.nonZero);
+            bit = c.nonZero;
+        }
+        for (int i = 0; i < Dimension; ++i) {
+            int value = c.values[i];  // NOLINT(bugprone-signed-char-misuse): a small signed number
+            if constexpr (!Signed) {
+                const int nonZero = value != 0;
+                bit -= nonZero;
+                const int negative = static_cast<int>(signs >> bit) & nonZero;
+                value = (value ^ -negative) + negative;
+            }
+            if constexpr (Escape) {
+                if (value == kEscapeValue || value == -kEscapeValue) {
+                    const int escaped = readEscape(reader);
+                    if (escaped < 0) return AAC_ERR_SYNTAX;
+                    value = value < 0 ? -escaped : escaped;
+                }
+            }
+            Store(out[k + i], value, gain);
+        }
+    }
+    return AAC_OK;
+}
+
+// spectral_data() into `spectrum`: floats dequantised band by band, or the quantised values.
+template <typename Output>
+int readSpectralData(BitReader& reader, ChannelState& ch, Output* spectrum) {
     const IcsInfo& ics = ch.ics;
-    std::memset(ch.spectrum, 0, sizeof ch.spectrum);
+    std::memset(spectrum, 0, 1024 * sizeof *spectrum);
     int window = 0;
     for (int g = 0; g < ics.numGroups; ++g) {
         for (int band = 0; band < ics.maxSfb; ++band) {
             const int bookIndex = ch.bandType[g][band];
             if (bookIndex == kZeroBand || bookIndex > kEscapeBook) continue;
             const HuffmanBook& book = kHuffmanBooks[bookIndex];
-            const BookShape shape = kBookShapes[bookIndex];
+            const Codeword* codewords = kUnpacked.codewords[bookIndex];
+            const float gain = Pow2Quarters(ch.scalefactor[g][band] - kScalefactorOffset);
+            const int start = ics.swbOffset[band];
+            const int count = ics.swbOffset[band + 1] - start;
             for (int w = window; w < window + ics.groupLength[g]; ++w) {
-                int32_t* out = ch.spectrum + w * 128;
-                for (int k = ics.swbOffset[band]; k < ics.swbOffset[band + 1]; k += shape.dimension) {
-                    const int symbol = decodeSymbol(reader, book);
-                    if (symbol < 0) return AAC_ERR_SYNTAX;
-                    const int8_t* unpacked = kUnpacked.values[bookIndex][symbol];
-                    int values[4] = {unpacked[0], unpacked[1], unpacked[2], unpacked[3]};
-                    if (!shape.isSigned) {
-                        for (int i = 0; i < shape.dimension; ++i)
-                            if (values[i] != 0 && reader.readBit()) values[i] = -values[i];
-                    }
-                    if (bookIndex == kEscapeBook) {
-                        for (int i = 0; i < 2; ++i) {
-                            if (values[i] != kEscapeValue && values[i] != -kEscapeValue) continue;
-                            const int escaped = readEscape(reader);
-                            if (escaped < 0) return AAC_ERR_SYNTAX;
-                            values[i] = values[i] < 0 ? -escaped : escaped;
-                        }
-                    }
-                    for (int i = 0; i < shape.dimension; ++i) out[k + i] = values[i];
+                Output* out = spectrum + w * 128 + start;
+                int result;
+                switch (bookIndex) {
+                    case 1:
+                    case 2:
+                        result = ReadBand<4, true, false>(reader, book, codewords, out, count, gain);
+                        break;
+                    case 3:
+                    case 4:
+                        result = ReadBand<4, false, false>(reader, book, codewords, out, count, gain);
+                        break;
+                    case 5:
+                    case 6:
+                        result = ReadBand<2, true, false>(reader, book, codewords, out, count, gain);
+                        break;
+                    case kEscapeBook:
+                        result = ReadBand<2, false, true>(reader, book, codewords, out, count, gain);
+                        break;
+                    default:
+                        result = ReadBand<2, false, false>(reader, book, codewords, out, count, gain);
+                        break;
                 }
+                if (result != AAC_OK) return result;
                 if (reader.overran()) return AAC_ERR_NEED_DATA;
             }
         }
@@ -218,6 +293,25 @@ int readPulses(BitReader& reader, ChannelState& ch, int (&positions)[4], int (&a
         amplitudes[i] = static_cast<int>(reader.read(4));
     }
     return AAC_OK;
+}
+
+// The quantised values of the spectral bands to the spectrum, as readSpectralData stores them.
+void Dequantise(ChannelState& ch) {
+    const IcsInfo& ics = ch.ics;
+    std::memset(ch.spectrum, 0, sizeof ch.spectrum);
+    int window = 0;
+    for (int g = 0; g < ics.numGroups; ++g) {
+        for (int band = 0; band < ics.maxSfb; ++band) {
+            const int type = ch.bandType[g][band];
+            if (type == kZeroBand || type > kEscapeBook) continue;
+            const float gain = Pow2Quarters(ch.scalefactor[g][band] - kScalefactorOffset);
+            for (int w = window; w < window + ics.groupLength[g]; ++w) {
+                for (int k = ics.swbOffset[band]; k < ics.swbOffset[band + 1]; ++k)
+                    Store(ch.spectrum[w * 128 + k], ch.quantised[w * 128 + k], gain);
+            }
+        }
+        window += ics.groupLength[g];
+    }
 }
 
 }  // namespace
@@ -272,16 +366,17 @@ int readChannelStream(BitReader& reader, ChannelState& ch, bool commonWindow, bo
     ch.tns.present = reader.readBit();
     if (ch.tns.present && (result = readTnsData(reader, ch)) != AAC_OK) return result;
     if (reader.readBit()) return AAC_ERR_SYNTAX;  // gain control belongs to the SSR profile
-    if ((result = readSpectralData(reader, ch)) != AAC_OK) return result;
+    if (pulseCount == 0) return readSpectralData(reader, ch, ch.spectrum);
 
+    // With pulses the values are kept quantised: a pulse adds to the magnitude (a zero becomes
+    // negative). Escapes reach 8191 and pulses add up to 15; the table of |q|^(4/3) ends at 8191.
+    if ((result = readSpectralData(reader, ch, ch.quantised)) != AAC_OK) return result;
     for (int i = 0; i < pulseCount; ++i) {
-        int32_t& q = ch.spectrum[pulsePositions[i]];
-        q += q > 0 ? pulseAmplitudes[i] : -pulseAmplitudes[i];
+        int16_t& q = ch.quantised[pulsePositions[i]];
+        const int magnitude = std::min(std::abs(q) + pulseAmplitudes[i], kMaxQuantised);
+        q = static_cast<int16_t>(q > 0 ? magnitude : -magnitude);
     }
-    for (int32_t& q : ch.spectrum) {
-        if (q > kMaxQuantised) q = kMaxQuantised;
-        if (q < -kMaxQuantised) q = -kMaxQuantised;
-    }
+    Dequantise(ch);
     return reader.overran() ? AAC_ERR_NEED_DATA : AAC_OK;
 }
 

@@ -101,7 +101,6 @@ int decodeSingle(AacDecoder* d, BitReader& r, ChannelState& ch) {
     const int result = readChannelStream(r, ch, false, false, d->sampleRateIndex);
     if (result != AAC_OK) return result;
     s.msMaskPresent = 0;
-    dequantise(ch);
     substituteNoise(s, ch, nullptr);
     applyTns(ch);
     synthesise(s, ch);
@@ -137,8 +136,6 @@ int decodePair(AacDecoder* d, BitReader& r, ChannelState& left, ChannelState& ri
                     right.bandType[g][band] == kIntensityOutOfPhase)
                     return AAC_ERR_SYNTAX;
     }
-    dequantise(left);
-    dequantise(right);
     substituteNoise(s, left, &right);
     if (commonWindow) applyStereo(s, left, right);
     for (ChannelState* ch : {&left, &right}) {

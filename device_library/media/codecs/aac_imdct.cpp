@@ -1,182 +1,202 @@
-// Synthesis filter bank: IMDCT as a DCT-IV of length M (1024 or 128) computed with an M/2-point
-// complex FFT (radix-4 stages, one radix-2 stage for 512 points), then windowing with the sine
-// or KBD shapes of the window sequence and overlap-add with the previous frame.
+// Synthesis filter bank: the inverse MDCT as a DCT-IV of length M (1024, or 128 for each short
+// block) computed with an M/2-point complex FFT between a pre- and a post-rotation, then the
+// window of the sequence and the overlap-add with the previous frame in one pass, and the
+// 16-bit output.
 //
-// The spectrum is shifted up to use the full 32 bits before the transform (its guard bits), the
-// FFT divides by its length stage by stage so it never overflows, and the result is brought to
-// the time format in one rounded shift together with the window multiply.
-#include "aac_fixed_point.h"
+// The FFT is a Stockham autosort transform (no bit reversal) on split real and imaginary
+// arrays: radix-4 stages, then one radix-2 stage for 512 points. Every loop has a length known
+// at compile time and runs over contiguous floats, so the compiler vectorises it.
 #include "aac_steps.h"
 #include "aac_tables.h"
 
-#include <array>
-#include <cstring>
-#include <utility>
+#include <algorithm>
+#include <cmath>
 
 namespace aac {
 namespace {
 
-struct Complex {
-    int32_t re;
-    int32_t im;
+// Split complex arrays of one stage's input or output.
+struct Split {
+    float* re;
+    float* im;
 };
 
-// (a * w) / 2^shift for a Q31 twiddle w.
-inline Complex rotate(Complex a, int32_t c, int32_t s, int shift) {
-    return {static_cast<int32_t>((int64_t{a.re} * c - int64_t{a.im} * s) >> shift),
-            static_cast<int32_t>((int64_t{a.re} * s + int64_t{a.im} * c) >> shift)};
-}
-
-int log2Of(int n) { return 31 - __builtin_clz(static_cast<unsigned>(n)); }
-
 template <int N>
-constexpr std::array<uint16_t, N> bitReversal() {
-    std::array<uint16_t, N> table{};
-    int bits = 0;
-    while ((1 << bits) < N) ++bits;
-    for (int i = 0; i < N; ++i) {
-        int j = 0;
-        for (int b = 0; b < bits; ++b) j |= ((i >> b) & 1) << (bits - 1 - b);
-        table[i] = static_cast<uint16_t>(j);
-    }
-    return table;
+constexpr const float (*StageTwiddles())[N / 4] {
+    if constexpr (N == 512) return kFftStage512;
+    if constexpr (N == 128) return kFftStage128;
+    if constexpr (N == 32) return kFftStage32;
+    if constexpr (N == 8) return kFftStage8;
+    if constexpr (N == 64) return kFftStage64;
+    if constexpr (N == 16) return kFftStage16;
+    if constexpr (N == 4) return kFftStage4;
 }
-constexpr std::array<uint16_t, 512> kBitReversal512 = bitReversal<512>();
-constexpr std::array<uint16_t, 64> kBitReversal64 = bitReversal<64>();
 
-// In-place forward FFT of n (64 or 512) points in bit-reversed-input form, scaled by 1/n.
-void fft(Complex* z, int n) {
-    const int bits = log2Of(n);
-    const uint16_t* reversal = n == 512 ? kBitReversal512.data() : kBitReversal64.data();
-    for (int i = 0; i < n; ++i) {
-        const int j = reversal[i];
-        if (j > i) std::swap(z[i], z[j]);
-    }
-    int span = 1;
-    if (bits & 1) {
-        for (int i = 0; i < n; i += 2) {
-            const Complex a = z[i], b = z[i + 1];
-            z[i] = {(a.re >> 1) + (b.re >> 1), (a.im >> 1) + (b.im >> 1)};
-            z[i + 1] = {(a.re >> 1) - (b.re >> 1), (a.im >> 1) - (b.im >> 1)};
-        }
-        span = 2;
-    }
-    // Each radix-4 stage merges the radix-2 stages of span L and 2L; inputs are taken at 1/4.
-    for (; span < n; span *= 4) {
-        const int stride = 512 / (4 * span);
-        for (int start = 0; start < n; start += 4 * span) {
-            for (int j = 0; j < span; ++j) {
-                Complex* p = z + start + j;
-                const int t1 = j * stride, t2 = 2 * j * stride, t3 = 3 * j * stride;
-                const Complex a = {p[0].re >> 2, p[0].im >> 2};
-                const Complex b = rotate(p[span], kFftCosQ31[t2], kFftSinQ31[t2], 33);
-                const Complex c = rotate(p[2 * span], kFftCosQ31[t1], kFftSinQ31[t1], 33);
-                const Complex d = rotate(p[3 * span], kFftCosQ31[t3], kFftSinQ31[t3], 33);
-                const Complex s0 = {a.re + b.re, a.im + b.im}, s1 = {a.re - b.re, a.im - b.im};
-                const Complex s2 = {c.re + d.re, c.im + d.im}, s3 = {c.re - d.re, c.im - d.im};
-                p[0] = {s0.re + s2.re, s0.im + s2.im};
-                p[2 * span] = {s0.re - s2.re, s0.im - s2.im};
-                p[span] = {s1.re + s3.im, s1.im - s3.re};
-                p[3 * span] = {s1.re - s3.im, s1.im + s3.re};
-            }
+// One radix-4 decimation-in-frequency stage: S interleaved transforms of length N (input
+// element p of transform q at q + S p) become 4 S transforms of length N / 4.
+template <int N, int S>
+[[gnu::always_inline]] inline void Radix4Stage(const float* __restrict xr, const float* __restrict xi,
+                                               float* __restrict yr, float* __restrict yi) {
+    constexpr int kQuarter = N / 4;
+    const auto* w = StageTwiddles<N>();
+    for (int p = 0; p < kQuarter; ++p) {
+        for (int q = 0; q < S; ++q) {
+            const int i = q + S * p;
+            const float ar = xr[i], ai = xi[i];
+            const float br = xr[i + S * kQuarter], bi = xi[i + S * kQuarter];
+            const float cr = xr[i + 2 * S * kQuarter], ci = xi[i + 2 * S * kQuarter];
+            const float dr = xr[i + 3 * S * kQuarter], di = xi[i + 3 * S * kQuarter];
+            const float sumAcR = ar + cr, sumAcI = ai + ci, diffAcR = ar - cr, diffAcI = ai - ci;
+            const float sumBdR = br + dr, sumBdI = bi + di;
+            const float rotBdR = di - bi, rotBdI = br - dr;  // i (b - d)
+            const int o = q + 4 * S * p;
+            yr[o] = sumAcR + sumBdR;
+            yi[o] = sumAcI + sumBdI;
+            const float r1 = diffAcR - rotBdR, i1 = diffAcI - rotBdI;
+            yr[o + S] = r1 * w[0][p] - i1 * w[1][p];
+            yi[o + S] = r1 * w[1][p] + i1 * w[0][p];
+            const float r2 = sumAcR - sumBdR, i2 = sumAcI - sumBdI;
+            yr[o + 2 * S] = r2 * w[2][p] - i2 * w[3][p];
+            yi[o + 2 * S] = r2 * w[3][p] + i2 * w[2][p];
+            const float r3 = diffAcR + rotBdR, i3 = diffAcI + rotBdI;
+            yr[o + 3 * S] = r3 * w[4][p] - i3 * w[5][p];
+            yi[o + 3 * S] = r3 * w[5][p] + i3 * w[4][p];
         }
     }
 }
 
-// In-place DCT-IV of length m, scaled by 2/m. Returns the left shift applied to the input.
-int dctIV(int32_t* x, int m, Complex* work) {
-    uint32_t peak = 0;
-    for (int i = 0; i < m; ++i) peak |= static_cast<uint32_t>(x[i] < 0 ? -x[i] : x[i]);
-    if (peak == 0) return 0;
-    const int guard = leadingZeros(peak) - 3;  // magnitudes below 2^29 leave room for the rotations
-    const int half = m / 2;
-    const int32_t* cosTable = m == 1024 ? kDctLongCosQ31 : kDctShortCosQ31;
-    const int32_t* sinTable = m == 1024 ? kDctLongSinQ31 : kDctShortSinQ31;
-    for (int k = 0; k < half; ++k) {
-        const Complex v = {x[2 * k] << guard, x[m - 1 - 2 * k] << guard};
-        work[k] = rotate(v, cosTable[k], sinTable[k], 31);
+// The last stage of a length that is not a power of 4: S transforms of length 2.
+template <int S>
+[[gnu::always_inline]] inline void Radix2Stage(const float* __restrict xr, const float* __restrict xi,
+                                               float* __restrict yr, float* __restrict yi) {
+    for (int q = 0; q < S; ++q) {
+        const float ar = xr[q], ai = xi[q], br = xr[q + S], bi = xi[q + S];
+        yr[q] = ar + br;
+        yi[q] = ai + bi;
+        yr[q + S] = ar - br;
+        yi[q + S] = ai - bi;
     }
-    fft(work, half);
-    for (int k = 0; k < half; ++k) {
-        const Complex u = rotate(work[k], cosTable[k], sinTable[k], 31);
-        x[2 * k] = u.re;
-        x[m - 1 - 2 * k] = -u.im;
+}
+
+// Forward FFT (unnormalised) of the N points in x; returns x or y, whichever holds the result.
+template <int N, int S = 1>
+[[gnu::always_inline]] inline Split Fft(Split x, Split y) {
+    if constexpr (N == 1) {
+        return x;
+    } else if constexpr (N == 2) {
+        Radix2Stage<S>(x.re, x.im, y.re, y.im);
+        return y;
+    } else {
+        Radix4Stage<N, S>(x.re, x.im, y.re, y.im);
+        return Fft<N / 4, 4 * S>(y, x);
     }
-    return guard;
 }
 
-// Rounded v / 2^shift (shift > 0) or v * 2^-shift, saturated to 32 bits.
-inline int32_t toTime(int64_t v, int shift) {
-    return shift > 0 ? saturate32((v + (int64_t{1} << (shift - 1))) >> shift) : shiftRounded(v, -shift);
+template <int M>
+constexpr const float (*DctRotation(bool pre))[M / 2] {
+    if constexpr (M == 1024) return pre ? kDctLongPre : kDctLongPost;
+    if constexpr (M == 128) return pre ? kDctShortPre : kDctShortPost;
 }
 
-// Windowed IMDCT of one block into out[0, 2m). With y the DCT-IV, the IMDCT output is
-// y[n + m/2] for n < m/2, -y[3m/2 - 1 - n] for n < 3m/2 and -y[n - 3m/2] beyond. window(n) is
-// rising[n] in the first half and falling[2m - 1 - n] in the second; null means 1 or 0 as
-// given by the sequence (see synthesise).
-void windowBlock(const int32_t* y, int m, int shift, const int32_t* rising, const int32_t* falling,
-                 int32_t* out) {
-    const int q = m / 2;
-    for (int n = 0; n < q; ++n) out[n] = toTime(int64_t{y[n + q]} * rising[n], shift);
-    for (int n = q; n < m; ++n) out[n] = toTime(-int64_t{y[3 * q - 1 - n]} * rising[n], shift);
-    for (int n = m; n < 3 * q; ++n)
-        out[n] = toTime(-int64_t{y[3 * q - 1 - n]} * falling[2 * m - 1 - n], shift);
-    for (int n = 3 * q; n < 2 * m; ++n)
-        out[n] = toTime(-int64_t{y[n - 3 * q]} * falling[2 * m - 1 - n], shift);
+// DCT-IV of length M, times 1/M (the inverse MDCT's scale, carried by the pre-rotation): the
+// M/2-point FFT of (x[2k] + i x[M - 1 - 2k]) rotated before and after. The result u is left in
+// split form: y[2k] = u.re[k], y[M - 1 - 2k] = -u.im[k].
+template <int M>
+Split DctIV(const float* x, float (&work)[4][512]) {
+    constexpr int kHalf = M / 2;
+    const auto* pre = DctRotation<M>(true);
+    const auto* post = DctRotation<M>(false);
+    const Split in = {work[0], work[1]};
+    // The even samples forward, the odd ones backward, each loop over contiguous data.
+    for (int k = 0; k < kHalf; ++k) {
+        in.re[k] = x[2 * k] * pre[0][k];
+        in.im[k] = x[2 * k] * pre[1][k];
+    }
+    for (int t = 0; t < kHalf; ++t) {
+        const int k = kHalf - 1 - t;
+        in.re[k] -= x[2 * t + 1] * pre[1][k];
+        in.im[k] += x[2 * t + 1] * pre[0][k];
+    }
+    const Split z = Fft<kHalf>(in, {work[2], work[3]});
+    const Split u = z.re == work[0] ? Split{work[2], work[3]} : Split{work[0], work[1]};
+    for (int k = 0; k < kHalf; ++k) {
+        const float re = z.re[k], im = z.im[k];
+        u.re[k] = re * post[0][k] - im * post[1][k];
+        u.im[k] = re * post[1][k] + im * post[0][k];
+    }
+    return u;
 }
 
-// Window of ones (Q31) and zeros for the flat parts of the start and stop sequences.
-constexpr std::array<int32_t, 1024> kFlat = [] {
-    std::array<int32_t, 1024> a{};
-    for (int32_t& v : a) v = INT32_MAX;
-    return a;
-}();
+// The windowed output of one block of length M comes in two halves of M samples. With y the
+// DCT-IV, it is y[n + M/2] for n < M/2, -y[3M/2 - 1 - n] up to 3M/2 and -y[n - 3M/2] beyond,
+// times the rising window in the first half and the falling one in the second. In terms of u,
+// each quarter takes its even samples from one part of u forward and its odd ones from another
+// backward: sink(n, v) receives samples `from` to `from` + M/4 of a half.
+template <int M, int EvenSign, int OddSign, typename Sink>
+[[gnu::always_inline]] inline void Quarter(const float* even, const float* oddFromEnd, const float* window,
+                                           int from, Sink sink) {
+    for (int t = 0; t < M / 4; ++t) {
+        sink(from + 2 * t, EvenSign * even[t] * window[from + 2 * t]);
+        sink(from + 2 * t + 1, OddSign * oddFromEnd[-t] * window[from + 2 * t + 1]);
+    }
+}
+
+template <int M, typename Sink>
+[[gnu::always_inline]] inline void FirstHalf(Split u, const float* rising, Sink sink) {
+    constexpr int kHalf = M / 2, kQuarter = M / 4;
+    Quarter<M, 1, -1>(u.re + kQuarter, u.im + kQuarter - 1, rising, 0, sink);
+    Quarter<M, 1, -1>(u.im, u.re + kHalf - 1, rising, kHalf, sink);
+}
+
+template <int M, typename Sink>
+[[gnu::always_inline]] inline void SecondHalf(Split u, const float* falling, Sink sink) {
+    constexpr int kHalf = M / 2, kQuarter = M / 4;
+    Quarter<M, 1, -1>(u.im + kQuarter, u.re + kQuarter - 1, falling, 0, sink);
+    Quarter<M, -1, 1>(u.re, u.im + kHalf - 1, falling, kHalf, sink);
+}
+
+// Rounded (half away from zero) and saturated to 16 bits. Time samples stay far inside the
+// 32-bit range: spectral values are at most 2^25, a block's output at most that, and a sample
+// sums at most four of them.
+inline int16_t ToPcm(float v) {
+    const int32_t rounded = static_cast<int32_t>(v + std::copysign(0.5f, v));
+    return static_cast<int16_t>(std::clamp(rounded, -32768, 32767));
+}
 
 }  // namespace
 
 void synthesise(WorkingState& state, ChannelState& ch) {
     const IcsInfo& ics = ch.ics;
-    const int32_t* longPrevious = ch.previousWindowShape ? kKbdLongQ31 : kSineLongQ31;
-    const int32_t* longCurrent = ics.windowShape ? kKbdLongQ31 : kSineLongQ31;
-    const int32_t* shortPrevious = ch.previousWindowShape ? kKbdShortQ31 : kSineShortQ31;
-    const int32_t* shortCurrent = ics.windowShape ? kKbdShortQ31 : kSineShortQ31;
-    int32_t* out = state.windowed;
-    Complex* work = reinterpret_cast<Complex*>(state.fft);
+    const int previous = ch.previousWindowShape, current = ics.windowShape;
+    float* overlap = ch.overlap;
+    int16_t* pcm = ch.pcm;
 
     if (ics.windowSequence == kEightShort) {
-        std::memset(out, 0, sizeof state.windowed);
-        int32_t block[256];
+        // Eight blocks of 256 samples, 128 apart from 448 on; the first rises with the previous
+        // frame's window shape.
+        float* frame = state.shortBlocks;
+        std::fill(frame, frame + 2048, 0.0f);
         for (int j = 0; j < 8; ++j) {
-            int32_t* y = ch.spectrum + 128 * j;
-            const int guard = dctIV(y, 128, work);
-            windowBlock(y, 128, -(kTimeFractionBits - guard - kSpectrumFractionBits - 1 - 31),
-                        j == 0 ? shortPrevious : shortCurrent, shortCurrent, block);
-            int32_t* target = out + 448 + 128 * j;
-            for (int n = 0; n < 256; ++n) target[n] = saturate32(int64_t{target[n]} + block[n]);
+            const Split u = DctIV<128>(ch.spectrum + 128 * j, state.fft);
+            float* block = frame + 448 + 128 * j;
+            FirstHalf<128>(u, kShortRising[j == 0 ? previous : current],
+                           [block](int n, float v) { block[n] += v; });
+            SecondHalf<128>(u, kShortFalling[current], [block](int n, float v) { block[128 + n] += v; });
+        }
+        for (int n = 0; n < 1024; ++n) {
+            pcm[n] = ToPcm(overlap[n] + frame[n]);
+            overlap[n] = frame[1024 + n];
         }
     } else {
-        const int guard = dctIV(ch.spectrum, 1024, work);
-        const int shift = -(kTimeFractionBits - guard - kSpectrumFractionBits - 1 - 31);
-        // The flat parts of the start and stop windows are taken as 1 - 2^-31, far below the
-        // time format's resolution.
-        windowBlock(ch.spectrum, 1024, shift, ics.windowSequence == kLongStop ? kFlat.data() : longPrevious,
-                    ics.windowSequence == kLongStart ? kFlat.data() : longCurrent, out);
-        if (ics.windowSequence == kLongStop) {
-            std::memset(out, 0, 448 * sizeof *out);
-            for (int n = 448; n < 576; ++n)
-                out[n] = static_cast<int32_t>((int64_t{out[n]} * shortPrevious[n - 448]) >> 31);
-        }
-        if (ics.windowSequence == kLongStart) {
-            for (int n = 1472; n < 1600; ++n)
-                out[n] = static_cast<int32_t>((int64_t{out[n]} * shortCurrent[1599 - n]) >> 31);
-            std::memset(out + 1600, 0, 448 * sizeof *out);
-        }
-    }
-
-    for (int n = 0; n < 1024; ++n) {
-        const int64_t sum = int64_t{out[n]} + ch.overlap[n];
-        ch.pcm[n] = saturate16(saturate32((sum + (1 << (kTimeFractionBits - 1))) >> kTimeFractionBits));
-        ch.overlap[n] = out[1024 + n];
+        const Split u = DctIV<1024>(ch.spectrum, state.fft);
+        const float* rising = ics.windowSequence == kLongStop ? kStopRising[previous] : kLongRising[previous];
+        const float* falling =
+            ics.windowSequence == kLongStart ? kStartFalling[current] : kLongFalling[current];
+        // Overlap-add in the window's pass, then the 16-bit samples: a loop that wrote them
+        // while reading u backwards would not vectorise.
+        FirstHalf<1024>(u, rising, [overlap](int n, float v) { overlap[n] += v; });
+        for (int n = 0; n < 1024; ++n) pcm[n] = ToPcm(overlap[n]);
+        SecondHalf<1024>(u, falling, [overlap](int n, float v) { overlap[n] = v; });
     }
     ch.previousWindowShape = ics.windowShape;
 }

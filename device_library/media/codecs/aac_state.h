@@ -1,5 +1,10 @@
 // The AAC decoder's instance and its working state: one heap block, zero-filled at creation,
 // that every decoding step works in. Nothing is allocated after AacInitDecoder.
+//
+// From dequantisation on, spectra and time samples are floats in the standard's units (PCM at
+// 16-bit scale). Spectral values are kept within +-kSpectrumLimit: no legal stream comes near it
+// (a full-scale sine peaks near 2^23), larger values would clip the output anyway, and the bound
+// keeps every later sum finite whatever scalefactors a stream sends.
 #pragma once
 
 #include "aac_bit_reader.h"
@@ -15,6 +20,12 @@ inline constexpr int kMaxBands = 64;  // above the largest band count (51) of an
 inline constexpr int kMaxTnsFilters = 3;
 inline constexpr int kMaxTnsOrderLong = 12;
 inline constexpr int kMaxTnsOrderShort = 7;
+inline constexpr float kSpectrumLimit = 33554432.0f;  // 2^25
+
+inline float ClampSpectrum(float v) {
+    v = v < kSpectrumLimit ? v : kSpectrumLimit;
+    return v > -kSpectrumLimit ? v : -kSpectrumLimit;
+}
 
 enum WindowSequence : uint8_t { kOnlyLong = 0, kLongStart = 1, kEightShort = 2, kLongStop = 3 };
 enum BandType : uint8_t {
@@ -58,8 +69,9 @@ struct ChannelState {
     uint8_t bandType[kMaxWindows][kMaxBands];     // per window group
     int16_t scalefactor[kMaxWindows][kMaxBands];  // gain, intensity position or noise energy
     TnsData tns;
-    int32_t spectrum[1024];  // quantised values, then the spectrum (see aac_fixed_point.h)
-    int32_t overlap[1024];   // second half of the last frame's windowed output, time format
+    int16_t quantised[1024];           // Huffman-decoded values, pulses added, by window
+    alignas(32) float spectrum[1024];  // dequantised, then noise, stereo and TNS; the transform's output
+    alignas(32) float overlap[1024];   // second half of the last frame's windowed output
     int16_t pcm[1024];
     uint8_t previousWindowShape = 0;
     bool hasNoise = false;
@@ -69,8 +81,8 @@ struct WorkingState {
     ChannelState channels[kMaxChannels];
     int msMaskPresent = 0;
     uint8_t msUsed[kMaxWindows][kMaxBands];
-    int32_t windowed[2048];  // one frame's windowed IMDCT output
-    int32_t fft[2 * 512];    // interleaved complex work area of the transform
+    alignas(32) float shortBlocks[2048];  // a frame's eight windowed short blocks, overlapped
+    alignas(32) float fft[4][512];        // the transform's real and imaginary parts, twice
     uint32_t noiseSeed = 0;
 };
 

@@ -8,14 +8,11 @@ namespace aac {
 // ics_info(); AAC_OK or AAC_ERR_SYNTAX.
 int readIcsInfo(BitReader& reader, IcsInfo& ics, int sampleRateIndex);
 
-// individual_channel_stream(): gain, sections, scalefactors, pulses, TNS data and the quantised
-// spectrum (pulses applied) into channel.spectrum. The ics_info comes first unless the element
-// shares one window. rightOfPair permits intensity bands.
+// individual_channel_stream(): gain, sections, scalefactors, pulses, TNS data and the spectrum,
+// dequantised, into channel.spectrum (noise and intensity bands 0). The ics_info comes first
+// unless the element shares one window. rightOfPair permits intensity bands.
 int readChannelStream(BitReader& reader, ChannelState& channel, bool commonWindow, bool rightOfPair,
                       int sampleRateIndex);
-
-// Quantised values to the spectrum format, x^(4/3) * 2^((sf - 100) / 4).
-void dequantise(ChannelState& channel);
 
 // Noise bands of one channel, or of a pair (right may be null); pairs share the noise of bands
 // coded M/S in both channels.

@@ -33,31 +33,43 @@ extern const uint8_t kNumSwbShort[kNumSampleRates];
 extern const uint8_t kTnsMaxBandsLong[kNumSampleRates];
 extern const uint8_t kTnsMaxBandsShort[kNumSampleRates];
 
-// |q|^(4/3) in Q13 for q in 0..8191.
+// |q|^(4/3) for q in 0..8191.
 inline constexpr int kPow43Size = 8192;
-extern const int32_t kPow43Q13[kPow43Size];
-// 2^(k/4) and 2^(-k/4) in Q30, k = 0..3.
-extern const int32_t kPow2QuarterQ30[4];
-extern const int32_t kPow2MinusQuarterQ30[4];
+extern const float kPow43[kPow43Size];
+// 2^(k/4) for k = -255..255, at [k + 255].
+extern const float kPow2Quarters[511];
+inline float Pow2Quarters(int k) { return kPow2Quarters[k + 255]; }
 
-// Rising halves of the windows in Q31: sine and Kaiser-Bessel-derived (alpha 4 long, 6 short).
-extern const int32_t kSineLongQ31[1024];
-extern const int32_t kKbdLongQ31[1024];
-extern const int32_t kSineShortQ31[128];
-extern const int32_t kKbdShortQ31[128];
+// Window halves by window shape (0 sine, 1 Kaiser-Bessel-derived, alpha 4 long and 6 short), in
+// time order: the rising first half of a long block, its falling second half, the first half of
+// a stop sequence (0, a short rise, 1) and the second half of a start sequence (1, a short fall, 0).
+extern const float kLongRising[2][1024];
+extern const float kLongFalling[2][1024];
+extern const float kStopRising[2][1024];
+extern const float kStartFalling[2][1024];
+extern const float kShortRising[2][128];
+extern const float kShortFalling[2][128];
 
-// exp(-2 pi i k / 512) in Q31, k = 0..511; the 64-point transform steps through it by 8.
-extern const int32_t kFftCosQ31[512];
-extern const int32_t kFftSinQ31[512];
-// exp(-i pi (k + 1/8) / M) in Q31, the pre- and post-rotation of the DCT-IV of length
-// M = 1024 and 128 (k < M / 2).
-extern const int32_t kDctLongCosQ31[512];
-extern const int32_t kDctLongSinQ31[512];
-extern const int32_t kDctShortCosQ31[64];
-extern const int32_t kDctShortSinQ31[64];
+// exp(-i pi (k + 1/8) / M) as cosine and sine rows, the pre- and post-rotation of the DCT-IV of
+// length M = 1024 and 128 (k < M / 2); the pre-rotation is scaled by 1/M, the inverse MDCT's 2/N.
+extern const float kDctLongPre[2][512];
+extern const float kDctLongPost[2][512];
+extern const float kDctShortPre[2][64];
+extern const float kDctShortPost[2][64];
 
-// TNS reflection coefficients in Q31 by resolution (0: 3 bits, 1: 4 bits) and by the
-// sign-extended transmitted value + 8.
-extern const int32_t kTnsCoefQ31[2][16];
+// Twiddles of the radix-4 FFT stage of length n: w^(k p), k = 1..3, p < n / 4, w = exp(-2 pi i / n),
+// as rows cos k=1, sin k=1, cos k=2, sin k=2, cos k=3, sin k=3. The 512-point FFT runs the stages
+// 512, 128, 32 and 8 (then one of radix 2), the 64-point one 64, 16 and 4.
+extern const float kFftStage512[6][128];
+extern const float kFftStage128[6][32];
+extern const float kFftStage32[6][8];
+extern const float kFftStage8[6][2];
+extern const float kFftStage64[6][16];
+extern const float kFftStage16[6][4];
+extern const float kFftStage4[6][1];
+
+// TNS reflection coefficients by resolution (0: 3 bits, 1: 4 bits) and by the sign-extended
+// transmitted value + 8.
+extern const float kTnsCoefficients[2][16];
 
 }  // namespace aac

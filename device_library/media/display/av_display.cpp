@@ -244,9 +244,10 @@ void CAVDisplay::TakeSnapshot(const Picture& picture) {
         LogLine("capture error : %d\n", ENOMEM);
         return;
     }
-    const JpegEncoder::Result result =
-        JpegEncoder::Encode(picture.y, picture.u, picture.v, picture.width, picture.height,
-                            picture.lumaStride, picture.chromaStride, output.data(), capacity, &written);
+    const JpegEncoder::Result result = JpegEncoder::Encode(
+        picture.y, picture.u, picture.v, picture.width, picture.height, picture.lumaStride,
+        picture.chromaStride, picture.fullRange ? JpegEncoder::Range::kFull : JpegEncoder::Range::kLimited,
+        output.data(), capacity, &written);
     if (result != JpegEncoder::kOk) {
         LogLine("capture error : %d\n", int(result));
         return;

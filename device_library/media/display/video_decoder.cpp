@@ -31,6 +31,13 @@ AVCodecID CodecId(uint8_t codec) {
 
 bool Is420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
+// JPEG pictures, and streams that say so, use the full 0-255 range; video is limited to 16-235.
+bool IsFullRange(const AVFrame* frame) {
+    return frame->color_range == AVCOL_RANGE_JPEG || frame->format == AV_PIX_FMT_YUVJ420P ||
+           frame->format == AV_PIX_FMT_YUVJ422P || frame->format == AV_PIX_FMT_YUVJ444P ||
+           frame->format == AV_PIX_FMT_YUVJ440P || frame->format == AV_PIX_FMT_YUVJ411P;
+}
+
 }  // namespace
 
 size_t VideoDecoder::MaxFrame(uint8_t codec) { return codec == kCodecMjpeg ? 4u << 20 : 1u << 20; }
@@ -106,11 +113,22 @@ bool VideoDecoder::Decode(size_t length, Picture* picture, bool* produced) {
 
 bool VideoDecoder::Convert(Picture* picture) {
     const AVFrame* source = frame_;
+    const bool fullRange = IsFullRange(frame_);
     if (!Is420(frame_->format) || !frame_->data[1] || !frame_->data[2]) {
         scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, AVPixelFormat(frame_->format),
                                        frame_->width, frame_->height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
                                        nullptr, nullptr);
         if (!scaler_) return false;
+        // Converted pictures are video range whatever the source's, which libswscale only knows
+        // from the pixel format unless it is told.
+        int* inverse = nullptr;
+        int* table = nullptr;
+        int sourceFull = 0, targetFull = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(scaler_, &inverse, &sourceFull, &table, &targetFull, &brightness,
+                                     &contrast, &saturation) >= 0 &&
+            (sourceFull != int(fullRange) || targetFull != 0)) {
+            sws_setColorspaceDetails(scaler_, inverse, fullRange, table, 0, brightness, contrast, saturation);
+        }
         if (!converted_ || converted_->width != frame_->width || converted_->height != frame_->height) {
             av_frame_free(&converted_);
             converted_ = av_frame_alloc();
@@ -135,6 +153,7 @@ bool VideoDecoder::Convert(Picture* picture) {
     picture->chromaStride = source->linesize[1];
     picture->width = source->width;
     picture->height = source->height;
+    picture->fullRange = source == frame_ && fullRange;
     return true;
 }
 

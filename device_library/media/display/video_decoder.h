@@ -21,6 +21,7 @@ struct Picture {
     int chromaStride = 0;
     int width = 0;
     int height = 0;
+    bool fullRange = false;  // samples 0-255 (JPEG pictures), else video range 16-235
 };
 
 class VideoDecoder {

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -34,8 +39,248 @@ constexpr std::array<uint8_t, 64> kChrominanceQuant = {
 // Percent applied to the example tables; 30 is what the usual scale calls quality 85.
 constexpr int kQuantScale = 30;
 
-// Huffman tables of T.81 Annex K.3 to K.6: code counts per length 1..16, then the symbols.
-struct HuffmanSpec {
+// ---- Vectors ----------------------------------------------------------------------------
+//
+// Blocks are eight rows of eight 16-bit lanes in the compiler's portable vector types: each
+// operation below is one SIMD instruction on any target with 128-bit vectors. The short loops
+// over rows are unrolled (#pragma GCC unroll), which keeps the rows in registers.
+
+using I16x8 = int16_t __attribute__((vector_size(16)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
+using I64x2 = int64_t __attribute__((vector_size(16)));
+using U8x8 = uint8_t __attribute__((vector_size(8)));
+using Rows = std::array<I16x8, 8>;
+
+// (a * b) / 2^16 rounded down, lane by lane; the compiler makes it one multiply-high.
+inline I16x8 MulHigh(I16x8 a, I16x8 b) {
+    I16x8 r;
+    for (int i = 0; i < 8; ++i) r[i] = static_cast<int16_t>((int32_t{a[i]} * b[i]) >> 16);
+    return r;
+}
+inline I16x8 MulHigh(I16x8 a, int16_t b) { return MulHigh(a, I16x8{} + b); }
+
+template <typename V>
+inline V Low(V a, V b) {  // the low halves of a and b, interleaved by element
+    if constexpr (sizeof(a[0]) == 2) return __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+    if constexpr (sizeof(a[0]) == 4) return __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    if constexpr (sizeof(a[0]) == 8) return __builtin_shufflevector(a, b, 0, 2);
+}
+template <typename V>
+inline V High(V a, V b) {
+    if constexpr (sizeof(a[0]) == 2) return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+    if constexpr (sizeof(a[0]) == 4) return __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    if constexpr (sizeof(a[0]) == 8) return __builtin_shufflevector(a, b, 1, 3);
+}
+
+// Rows become columns: three rounds of interleaving 16-, 32- and 64-bit elements.
+[[gnu::always_inline]] inline void Transpose(Rows& x) {
+    I16x8 a[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i) {
+        a[2 * i] = Low(x[2 * i], x[2 * i + 1]);
+        a[2 * i + 1] = High(x[2 * i], x[2 * i + 1]);
+    }
+    I32x4 b[8];
+#pragma GCC unroll 8
+    for (int half = 0; half < 8; half += 4) {
+#pragma GCC unroll 8
+        for (int j = 0; j < 2; ++j) {
+            const auto p = std::bit_cast<I32x4>(a[half + j]), q = std::bit_cast<I32x4>(a[half + j + 2]);
+            b[half + 2 * j] = Low(p, q);
+            b[half + 2 * j + 1] = High(p, q);
+        }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i) {
+        const auto p = std::bit_cast<I64x2>(b[i]), q = std::bit_cast<I64x2>(b[i + 4]);
+        x[2 * i] = std::bit_cast<I16x8>(Low(p, q));
+        x[2 * i + 1] = std::bit_cast<I16x8>(High(p, q));
+    }
+}
+
+// ---- Forward DCT ------------------------------------------------------------------------
+//
+// The factorisation of Arai, Agui and Nakajima on eight lanes of 16 bits: coefficient k of a
+// pass comes out multiplied by 2 sqrt(2) s(k), with s(0) = 1 and s(k) = sqrt(2) cos(k pi / 16),
+// a factor that quantisation divides out. Samples enter with 4 fraction bits (at most 1287 * 16
+// after the first pass) and the second pass runs on 1 fraction bit (at most 12940 * 2): both
+// bounds, of every intermediate too, hold for any 8-bit block, so nothing overflows 16 bits.
+
+constexpr int kFirstPassFractionBits = 4;
+constexpr int kSecondPassFractionBits = 1;
+
+// Factors in Q16 for MulHigh, which takes factors below 1/2; larger ones are applied as
+// x - x * (1 - f) or x + x * (f - 1).
+constexpr int16_t Q16(double f) {                  // f is positive: adding 1/2 and truncating rounds
+    return static_cast<int16_t>(f * 65536 + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+}
+constexpr int16_t kOneMinusC4 = Q16(1 - 0.707106781);         // cos(4 pi / 16)
+constexpr int16_t kC6 = Q16(0.382683433);                     // cos(6 pi / 16)
+constexpr int16_t kOneMinusC2MinusC6 = Q16(1 - 0.541196100);  // cos(2 pi / 16) - cos(6 pi / 16)
+constexpr int16_t kC2PlusC6MinusOne = Q16(1.306562965 - 1);   // cos(2 pi / 16) + cos(6 pi / 16)
+
+// One pass over the eight vectors: lane by lane, x[0..7] become the coefficients 0..7.
+[[gnu::always_inline]] inline void DctPass(Rows& x) {
+    const I16x8 t0 = x[0] + x[7], t7 = x[0] - x[7];
+    const I16x8 t1 = x[1] + x[6], t6 = x[1] - x[6];
+    const I16x8 t2 = x[2] + x[5], t5 = x[2] - x[5];
+    const I16x8 t3 = x[3] + x[4], t4 = x[3] - x[4];
+
+    const I16x8 e10 = t0 + t3, e13 = t0 - t3;
+    const I16x8 e11 = t1 + t2, e12 = t1 - t2;
+    x[0] = e10 + e11;
+    x[4] = e10 - e11;
+    const I16x8 s = e12 + e13;
+    const I16x8 z1 = s - MulHigh(s, kOneMinusC4);
+    x[2] = e13 + z1;
+    x[6] = e13 - z1;
+
+    const I16x8 o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
+    const I16x8 z5 = MulHigh(o10 - o12, kC6);
+    const I16x8 z2 = o10 - MulHigh(o10, kOneMinusC2MinusC6) + z5;
+    const I16x8 z4 = o12 + MulHigh(o12, kC2PlusC6MinusOne) + z5;
+    const I16x8 z3 = o11 - MulHigh(o11, kOneMinusC4);
+    const I16x8 z11 = t7 + z3, z13 = t7 - z3;
+    x[5] = z13 + z2;
+    x[3] = z13 - z2;
+    x[1] = z11 + z4;
+    x[7] = z11 - z4;
+}
+
+// Rows of samples (level-shifted, first-pass fraction bits) to coefficients, transposed:
+// x[v][u] = F(u, v) * 16 * s(u) * s(v), F the coefficient of T.81 A.3.3 (u vertical).
+[[gnu::always_inline]] inline void ForwardDct(Rows& x) {
+    constexpr int kDescale = kFirstPassFractionBits - kSecondPassFractionBits;
+    DctPass(x);  // down the columns
+#pragma GCC unroll 8
+    for (I16x8& row : x) row = (row + (1 << (kDescale - 1))) >> kDescale;
+    Transpose(x);
+    DctPass(x);  // along the rows
+}
+
+// Eight samples of a row, level-shifted to signed values with the first pass's fraction bits.
+inline I16x8 LoadRow(const uint8_t* samples) {
+    U8x8 bytes;
+    std::memcpy(&bytes, samples, sizeof bytes);
+    return (__builtin_convertvector(bytes, I16x8) - 128) << kFirstPassFractionBits;
+}
+
+// ---- Quantisation -----------------------------------------------------------------------
+
+// kZigzag[k] is the natural index (row * 8 + column) of the k-th coefficient in zig-zag order.
+constexpr std::array<uint8_t, 64> MakeZigzag() {
+    std::array<uint8_t, 64> order{};
+    int k = 0;
+    for (int diagonal = 0; diagonal < 15; ++diagonal) {
+        // Even diagonals run up and to the right, odd ones down and to the left.
+        for (int i = 0; i < 8; ++i) {
+            const int row = diagonal % 2 == 0 ? diagonal - i : i;
+            const int column = diagonal - row;
+            if (row >= 0 && row < 8 && column >= 0 && column < 8) {
+                order[k++] = static_cast<uint8_t>(row * 8 + column);
+            }
+        }
+    }
+    return order;
+}
+constexpr std::array<uint8_t, 64> kZigzag = MakeZigzag();
+
+// Where the DCT leaves coefficient n (natural index): transposed.
+constexpr int TransposedIndex(int natural) { return natural % 8 * 8 + natural / 8; }
+
+// kTransposedZigzag[k]: the coefficient array index of zig-zag position k.
+constexpr std::array<uint8_t, 64> kTransposedZigzag = [] {
+    std::array<uint8_t, 64> order{};
+    for (int k = 0; k < 64; ++k) order[k] = static_cast<uint8_t>(TransposedIndex(kZigzag[k]));
+    return order;
+}();
+
+// The non-zero flags of one vector of coefficients (row v of the transposed block, one bit per
+// lane) spread to their zig-zag positions: kZigzagBits[v][flags].
+using ZigzagBits = std::array<std::array<uint64_t, 256>, 8>;
+constexpr ZigzagBits MakeZigzagBits() {
+    ZigzagBits bits{};
+    for (int k = 0; k < 64; ++k) {
+        const int t = kTransposedZigzag[k];
+        for (int flags = 0; flags < 256; ++flags) {
+            if (flags & (1 << (t % 8))) bits[t / 8][flags] |= uint64_t{1} << k;
+        }
+    }
+    return bits;
+}
+constexpr ZigzagBits kZigzagBits = MakeZigzagBits();
+
+// Bit k set when zig-zag coefficient k is not 0.
+uint64_t ZigzagNonZero(const Rows& x) {
+    uint64_t transposed;  // byte v: lane flags of row v
+#if defined(__SSE2__)
+    uint64_t zero = 0;
+#pragma GCC unroll 8
+    for (int v = 0; v < 8; v += 2) {
+        // Packing saturates, so a non-zero value stays non-zero as a byte.
+        const __m128i bytes = _mm_packs_epi16(std::bit_cast<__m128i>(x[v]), std::bit_cast<__m128i>(x[v + 1]));
+        zero |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())))) << (8 * v);
+    }
+    transposed = ~zero;
+#else
+    transposed = 0;
+    for (int v = 0; v < 8; ++v) {
+        for (int u = 0; u < 8; ++u) transposed |= uint64_t{x[v][u] != 0} << (8 * v + u);
+    }
+#endif
+    uint64_t zigzag = 0;
+#pragma GCC unroll 8
+    for (int v = 0; v < 8; ++v) zigzag |= kZigzagBits[v][(transposed >> (8 * v)) & 0xFF];
+    return zigzag;
+}
+
+// Quantisation of one component at one sample range: q = round(c / D) for each coefficient c
+// of ForwardDct, with D = 16 s(u) s(v) Q(u, v) / k, k the range's stretch to full range, taken
+// as a multiply by 2^19 / D (D lies between 30 and 740, so the factor fits 15 bits) and a shift.
+struct Quantiser {
+    Rows reciprocals;  // transposed like the coefficients
+    I16x8 dcOffset;    // added to the DC coefficient (lane 0 of row 0) first
+};
+
+constexpr int kReciprocalShift = 3;
+
+// Video range into full range: luma (Y - 16) * 255 / 219, chroma (C - 128) * 255 / 224 + 128.
+struct RangeStretch {
+    double factor;
+    double offset;  // of a level-shifted sample: full - 128 = factor * (sample - 128) + offset
+};
+constexpr RangeStretch kFullRange = {1.0, 0.0};
+constexpr RangeStretch kLimitedLuma = {255.0 / 219.0, 112.0 * 255.0 / 219.0 - 128.0};
+constexpr RangeStretch kLimitedChroma = {255.0 / 224.0, 0.0};
+
+Quantiser BuildQuantiser(const std::array<uint8_t, 64>& quantZigzag, RangeStretch stretch) {
+    // The forward transform leaves coefficient (u, v) multiplied by 16 * s(u) * s(v).
+    static constexpr double kAanScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602,
+                                            1.0, 0.785694958, 0.5411961,   0.275899379};
+    Quantiser q{};
+    for (int k = 0; k < 64; ++k) {
+        const int n = kZigzag[k], t = TransposedIndex(n);
+        const double divisor = 16 * kAanScale[n / 8] * kAanScale[n % 8] * quantZigzag[k] / stretch.factor;
+        q.reciprocals[t / 8][t % 8] =
+            static_cast<int16_t>(std::min(std::lround((1 << (16 + kReciprocalShift)) / divisor), 32767L));
+    }
+    // The offset over the 64 samples of a block, in units of the DC coefficient before division.
+    q.dcOffset[0] = static_cast<int16_t>(std::lround(2 * 64 * stretch.offset / stretch.factor));
+    return q;
+}
+
+inline void Quantise(Rows& x, const Quantiser& q) {
+    constexpr int kHalf = 1 << (kReciprocalShift - 1);
+    x[0] += q.dcOffset;
+#pragma GCC unroll 8
+    for (int v = 0; v < 8; ++v) x[v] = (MulHigh(x[v], q.reciprocals[v]) + kHalf) >> kReciprocalShift;
+}
+
+// ---- Huffman tables ---------------------------------------------------------------------
+
+// A Huffman table as T.81 lists it (Annex K.3 to K.6): code counts per length 1..16, then
+// the symbols in code order.
+struct HuffmanCounts {
     std::array<uint8_t, 16> counts;
     const uint8_t* symbols;
     size_t symbolCount;
@@ -67,32 +312,14 @@ constexpr uint8_t kAcChrominanceSymbols[] = {
     0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa,
 };
 
-constexpr HuffmanSpec kDcLuminance = {
+constexpr HuffmanCounts kDcLuminance = {
     {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, sizeof kDcSymbols};
-constexpr HuffmanSpec kDcChrominance = {
+constexpr HuffmanCounts kDcChrominance = {
     {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcSymbols, sizeof kDcSymbols};
-constexpr HuffmanSpec kAcLuminance = {
+constexpr HuffmanCounts kAcLuminance = {
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, kAcLuminanceSymbols, sizeof kAcLuminanceSymbols};
-constexpr HuffmanSpec kAcChrominance = {
+constexpr HuffmanCounts kAcChrominance = {
     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, kAcChrominanceSymbols, sizeof kAcChrominanceSymbols};
-
-// kZigzag[k] is the natural index of the k-th coefficient in zig-zag order.
-constexpr std::array<uint8_t, 64> MakeZigzag() {
-    std::array<uint8_t, 64> order{};
-    int k = 0;
-    for (int diagonal = 0; diagonal < 15; ++diagonal) {
-        // Even diagonals run up and to the right, odd ones down and to the left.
-        for (int i = 0; i < 8; ++i) {
-            const int row = diagonal % 2 == 0 ? diagonal - i : i;
-            const int column = diagonal - row;
-            if (row >= 0 && row < 8 && column >= 0 && column < 8) {
-                order[k++] = static_cast<uint8_t>(row * 8 + column);
-            }
-        }
-    }
-    return order;
-}
-constexpr std::array<uint8_t, 64> kZigzag = MakeZigzag();
 
 struct HuffmanCode {
     uint16_t bits = 0;
@@ -101,13 +328,13 @@ struct HuffmanCode {
 using HuffmanTable = std::array<HuffmanCode, 256>;
 
 // Canonical codes (T.81 Annex C): consecutive values within a length, doubled per length.
-HuffmanTable BuildHuffmanTable(const HuffmanSpec& spec) {
+HuffmanTable BuildHuffmanTable(const HuffmanCounts& counts) {
     HuffmanTable table{};
     uint16_t code = 0;
     size_t symbol = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < spec.counts[length - 1]; ++i) {
-            table[spec.symbols[symbol++]] = {code++, static_cast<uint8_t>(length)};
+        for (int i = 0; i < counts.counts[length - 1]; ++i) {
+            table[counts.symbols[symbol++]] = {code++, static_cast<uint8_t>(length)};
         }
         code <<= 1;
     }
@@ -116,30 +343,24 @@ HuffmanTable BuildHuffmanTable(const HuffmanSpec& spec) {
 
 struct ComponentTables {
     std::array<uint8_t, 64> quantZigzag;  // as stored in the DQT segment
-    std::array<float, 64> divisors;       // natural order, folding in the AAN output scale
-    const HuffmanSpec* dcSpec;
-    const HuffmanSpec* acSpec;
+    Quantiser quantisers[2];              // by JpegEncoder::Range
+    const HuffmanCounts* dcCounts;
+    const HuffmanCounts* acCounts;
     HuffmanTable dc;
     HuffmanTable ac;
 };
 
-ComponentTables BuildComponentTables(const std::array<uint8_t, 64>& quant, const HuffmanSpec& dc,
-                                     const HuffmanSpec& ac) {
-    // The forward AAN transform leaves coefficient (u, v) multiplied by 8 * s(u) * s(v).
-    static constexpr double kAanScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602,
-                                            1.0, 0.785694958, 0.5411961,   0.275899379};
+ComponentTables BuildComponentTables(const std::array<uint8_t, 64>& quant, RangeStretch limited,
+                                     const HuffmanCounts& dc, const HuffmanCounts& ac) {
     ComponentTables t{};
     for (int k = 0; k < 64; ++k) {
-        const int scaled = std::clamp((kQuantScale * quant[kZigzag[k]] + 50) / 100, 1, 255);
-        t.quantZigzag[k] = static_cast<uint8_t>(scaled);
+        t.quantZigzag[k] =
+            static_cast<uint8_t>(std::clamp((kQuantScale * quant[kZigzag[k]] + 50) / 100, 1, 255));
     }
-    for (int k = 0; k < 64; ++k) {
-        const int n = kZigzag[k];
-        t.divisors[n] =
-            static_cast<float>(1.0 / (t.quantZigzag[k] * kAanScale[n / 8] * kAanScale[n % 8] * 8.0));
-    }
-    t.dcSpec = &dc;
-    t.acSpec = &ac;
+    t.quantisers[static_cast<int>(JpegEncoder::Range::kLimited)] = BuildQuantiser(t.quantZigzag, limited);
+    t.quantisers[static_cast<int>(JpegEncoder::Range::kFull)] = BuildQuantiser(t.quantZigzag, kFullRange);
+    t.dcCounts = &dc;
+    t.acCounts = &ac;
     t.dc = BuildHuffmanTable(dc);
     t.ac = BuildHuffmanTable(ac);
     return t;
@@ -152,8 +373,8 @@ struct Tables {
 
 const Tables& EncoderTables() {
     static const Tables tables = {
-        BuildComponentTables(kLuminanceQuant, kDcLuminance, kAcLuminance),
-        BuildComponentTables(kChrominanceQuant, kDcChrominance, kAcChrominance),
+        BuildComponentTables(kLuminanceQuant, kLimitedLuma, kDcLuminance, kAcLuminance),
+        BuildComponentTables(kChrominanceQuant, kLimitedChroma, kDcChrominance, kAcChrominance),
     };
     return tables;
 }
@@ -164,11 +385,11 @@ const Tables& EncoderTables() {
 // further write is dropped and `Overflowed` says so.
 class Output {
 public:
-    Output(uint8_t* data, size_t capacity) : data_(data), capacity_(capacity) {}
+    Output(uint8_t* data, size_t capacity) : next_(data), begin_(data), end_(data + capacity) {}
 
     void Byte(uint8_t b) {
-        if (position_ < capacity_) {
-            data_[position_++] = b;
+        if (next_ < end_) {
+            *next_++ = b;
         } else {
             overflowed_ = true;
         }
@@ -181,39 +402,58 @@ public:
         for (size_t i = 0; i < count; ++i) Byte(bytes[i]);
     }
 
-    // Most significant bit first; a 0xFF byte of entropy-coded data is followed by a stuffed 0.
-    // `bits` holds no more than `count` (at most 32) significant bits.
+    // Entropy-coded data: most significant bit first, each 0xFF byte followed by a stuffed 0.
+    // `bits` holds no more than `count` significant bits, count < 32. The bits gather in a
+    // 64-bit word that goes out eight bytes at a time.
     void Bits(uint32_t bits, int count) {
-        accumulator_ = (accumulator_ << count) | bits;
-        pending_ += count;
-        if (pending_ >= 32) EmitWholeBytes();
+        if (count < free_) {
+            pending_ = pending_ << count | bits;
+            free_ -= count;
+            return;
+        }
+        // The word fills up: its last bits are the top ones of `bits`. The ones below them
+        // start the next word; what stays above them is shifted out before it is written.
+        const int rest = count - free_;
+        Flush(pending_ << free_ | bits >> rest);
+        pending_ = bits;
+        free_ = 64 - rest;
     }
     // The last partial byte is filled with 1-bits.
     void FlushBits() {
-        EmitWholeBytes();
-        if (pending_ > 0) {
-            Bits((1u << (8 - pending_)) - 1, 8 - pending_);
-            EmitWholeBytes();
-        }
+        int valid = 64 - free_;
+        for (; valid >= 8; valid -= 8) StuffedByte(static_cast<uint8_t>(pending_ >> (valid - 8)));
+        if (valid > 0) StuffedByte(static_cast<uint8_t>(pending_ << (8 - valid) | ((1u << (8 - valid)) - 1)));
+        pending_ = 0;
+        free_ = 64;
     }
 
     bool Overflowed() const { return overflowed_; }
-    size_t Size() const { return position_; }
+    size_t Size() const { return static_cast<size_t>(next_ - begin_); }
 
 private:
-    uint8_t* data_;
-    size_t capacity_;
-    size_t position_ = 0;
+    uint8_t* next_;
+    uint8_t* begin_;
+    uint8_t* end_;
     bool overflowed_ = false;
-    uint64_t accumulator_ = 0;  // the low `pending_` bits are not yet written
-    int pending_ = 0;
+    uint64_t pending_ = 0;  // the low 64 - free_ bits are not yet written
+    int free_ = 64;
 
-    void EmitWholeBytes() {
-        for (; pending_ >= 8; pending_ -= 8) {
-            const auto b = static_cast<uint8_t>(accumulator_ >> (pending_ - 8));
-            Byte(b);
-            if (b == 0xFF) Byte(0);
+    void StuffedByte(uint8_t b) {
+        Byte(b);
+        if (b == 0xFF) Byte(0);
+    }
+    void Flush(uint64_t word) {
+        // A byte of ~word is 0 where word has 0xFF (the usual test for a zero byte).
+        const uint64_t inverse = ~word;
+        const bool hasFF = ((inverse - 0x0101010101010101) & ~inverse & 0x8080808080808080) != 0;
+        if (!hasFF && end_ - next_ >= 8) {
+            const uint64_t bigEndian =
+                std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+            std::memcpy(next_, &bigEndian, 8);
+            next_ += 8;
+            return;
         }
+        for (int shift = 56; shift >= 0; shift -= 8) StuffedByte(static_cast<uint8_t>(word >> shift));
     }
 };
 
@@ -261,17 +501,17 @@ void WriteSof0(Output& out, int width, int height) {
     out.Byte(3);
     for (uint8_t c = 0; c < 3; ++c) {
         out.Byte(c + 1);
-        out.Byte(0x11);  // sampling 1 x 1: chroma at full resolution
+        out.Byte(c == 0 ? 0x22 : 0x11);  // luma sampled 2 x 2 per MCU, chroma 1 x 1: 4:2:0
         out.Byte(kComponentTableSet[c]);
     }
 }
 
-void WriteDht(Output& out, uint8_t tableClass, uint8_t id, const HuffmanSpec& spec) {
+void WriteDht(Output& out, uint8_t tableClass, uint8_t id, const HuffmanCounts& counts) {
     out.Word(kDht);
-    out.Word(static_cast<uint16_t>(2 + 1 + 16 + spec.symbolCount));
+    out.Word(static_cast<uint16_t>(2 + 1 + 16 + counts.symbolCount));
     out.Byte(static_cast<uint8_t>(tableClass << 4 | id));
-    out.Bytes(spec.counts.data(), spec.counts.size());
-    out.Bytes(spec.symbols, spec.symbolCount);
+    out.Bytes(counts.counts.data(), counts.counts.size());
+    out.Bytes(counts.symbols, counts.symbolCount);
 }
 
 void WriteSos(Output& out) {
@@ -293,96 +533,34 @@ void WriteHeaders(Output& out, const Tables& tables, int width, int height) {
     WriteDqt(out, 0, tables.luminance);
     WriteDqt(out, 1, tables.chrominance);
     WriteSof0(out, width, height);
-    WriteDht(out, 0, 0, *tables.luminance.dcSpec);
-    WriteDht(out, 0, 1, *tables.chrominance.dcSpec);
-    WriteDht(out, 1, 0, *tables.luminance.acSpec);
-    WriteDht(out, 1, 1, *tables.chrominance.acSpec);
+    WriteDht(out, 0, 0, *tables.luminance.dcCounts);
+    WriteDht(out, 0, 1, *tables.chrominance.dcCounts);
+    WriteDht(out, 1, 0, *tables.luminance.acCounts);
+    WriteDht(out, 1, 1, *tables.chrominance.acCounts);
     WriteSos(out);
 }
 
 // ---- Blocks -----------------------------------------------------------------------------
 
-using Block = std::array<float, 64>;
-
-// Eight floating-point forward DCTs side by side, after Arai, Agui and Nakajima: element k of
-// transform i is d[k * 8 + i], so that the eight run in vector lanes. Each coefficient comes
-// out multiplied by 8 * s(k) (over both passes 8 * s(u) * s(v), which the divisors take out).
-void ForwardDctLanes(float* d) {
-    for (int i = 0; i < 8; ++i) {
-        float* x = d + i;
-        const float t0 = x[0] + x[56], t7 = x[0] - x[56];
-        const float t1 = x[8] + x[48], t6 = x[8] - x[48];
-        const float t2 = x[16] + x[40], t5 = x[16] - x[40];
-        const float t3 = x[24] + x[32], t4 = x[24] - x[32];
-
-        const float e10 = t0 + t3, e13 = t0 - t3;
-        const float e11 = t1 + t2, e12 = t1 - t2;
-        x[0] = e10 + e11;
-        x[32] = e10 - e11;
-        const float z1 = (e12 + e13) * 0.707106781f;
-        x[16] = e13 + z1;
-        x[48] = e13 - z1;
-
-        const float o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
-        const float z5 = (o10 - o12) * 0.382683433f;
-        const float z2 = 0.541196100f * o10 + z5;
-        const float z4 = 1.306562965f * o12 + z5;
-        const float z3 = o11 * 0.707106781f;
-        const float z11 = t7 + z3, z13 = t7 - z3;
-        x[40] = z13 + z2;
-        x[24] = z13 - z2;
-        x[8] = z11 + z4;
-        x[56] = z11 - z4;
-    }
-}
-
-void Transpose(Block& block) {
-    for (int r = 0; r < 8; ++r) {
-        for (int c = r + 1; c < 8; ++c) std::swap(block[r * 8 + c], block[c * 8 + r]);
-    }
-}
-
-// Columns, then rows; the block ends in natural order again.
-void ForwardDct(Block& block) {
-    ForwardDctLanes(block.data());
-    Transpose(block);
-    ForwardDctLanes(block.data());
-    Transpose(block);
-}
-
-// One plane as the encoder sees it: `shift` 0 for luma, 1 for chroma enlarged to luma size.
-// Samples beyond the picture repeat its last column and row.
-struct PlaneView {
+// One plane in its own samples; blocks reaching past its edge repeat the last column and row.
+struct Plane {
     const uint8_t* data;
     int stride;
-    int shift;
-    int width;  // of the picture, in luma samples
+    int width;
     int height;
 
-    void LoadBlock(int blockX, int blockY, Block& block) const {
-        if (blockX * 8 + 8 <= width && blockY * 8 + 8 <= height) {
-            LoadInnerBlock(blockX, blockY, block);
+    void LoadBlock(int x, int y, Rows& rows) const {
+        if (x + 8 <= width && y + 8 <= height) {
+            const uint8_t* block = data + static_cast<ptrdiff_t>(y) * stride + x;
+#pragma GCC unroll 8
+            for (int r = 0; r < 8; ++r) rows[r] = LoadRow(block + static_cast<ptrdiff_t>(r) * stride);
             return;
         }
-        int columns[8];
-        for (int i = 0; i < 8; ++i) columns[i] = std::min(blockX * 8 + i, width - 1) >> shift;
-        for (int j = 0; j < 8; ++j) {
-            const int y = std::min(blockY * 8 + j, height - 1) >> shift;
-            const uint8_t* row = data + static_cast<ptrdiff_t>(y) * stride;
-            for (int i = 0; i < 8; ++i) block[j * 8 + i] = static_cast<float>(row[columns[i]] - 128);
-        }
-    }
-
-    // A block wholly inside the picture: plain row reads that the compiler vectorises.
-    void LoadInnerBlock(int blockX, int blockY, Block& block) const {
-        for (int j = 0; j < 8; ++j) {
-            const uint8_t* row =
-                data + static_cast<ptrdiff_t>((blockY * 8 + j) >> shift) * stride + ((blockX * 8) >> shift);
-            if (shift == 0) {
-                for (int i = 0; i < 8; ++i) block[j * 8 + i] = static_cast<float>(row[i] - 128);
-            } else {
-                for (int i = 0; i < 8; ++i) block[j * 8 + i] = static_cast<float>(row[i / 2] - 128);
-            }
+        uint8_t padded[8];
+        for (int r = 0; r < 8; ++r) {
+            const uint8_t* row = data + static_cast<ptrdiff_t>(std::min(y + r, height - 1)) * stride;
+            for (int c = 0; c < 8; ++c) padded[c] = row[std::min(x + c, width - 1)];
+            rows[r] = LoadRow(padded);
         }
     }
 };
@@ -396,39 +574,21 @@ uint32_t MagnitudeBits(int value, uint32_t category) {
     return static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << category) - 1);
 }
 
-void EncodeBlock(Output& out, Block& block, const ComponentTables& tables, int& previousDc) {
-    // Baseline limits: AC values of category 10 at most (and so DC differences of 11).
-    constexpr int kLimit = 1023;
+// Transforms, quantises and codes one block of level-shifted rows.
+void EncodeBlock(Output& out, Rows& rows, const ComponentTables& tables, const Quantiser& quantiser,
+                 int& previousDc) {
     constexpr uint8_t kEob = 0x00, kZrl = 0xF0;
-
-    ForwardDct(block);
-    int quantised[64];
-    for (int n = 0; n < 64; ++n) {
-        // Round half up without depending on the rounding mode: shift to positive, truncate.
-        const int q = static_cast<int>(block[n] * tables.divisors[n] + 16384.5f) - 16384;
-        quantised[n] = std::clamp(q, -kLimit, kLimit);
-    }
-    int coefficients[64];
-    uint8_t isNonZero[64];
-    for (int k = 0; k < 64; ++k) {
-        coefficients[k] = quantised[kZigzag[k]];
-        isNonZero[k] = coefficients[k] != 0;
-    }
-    // Bit k: zig-zag coefficient k is not 0. Multiplying eight 0/1 bytes by this constant
-    // gathers them, first byte lowest, into the top byte.
-    static_assert(std::endian::native == std::endian::little);
-    uint64_t nonZero = 0;
-    for (int group = 0; group < 8; ++group) {
-        uint64_t eight;
-        std::memcpy(&eight, isNonZero + group * 8, 8);
-        nonZero |= (eight * 0x0102040810204080ull >> 56) << (group * 8);
-    }
+    ForwardDct(rows);
+    Quantise(rows, quantiser);
+    const uint64_t nonZero = ZigzagNonZero(rows);
+    int16_t coefficients[64];
+    std::memcpy(coefficients, rows.data(), sizeof coefficients);
 
     const int difference = coefficients[0] - previousDc;
     previousDc = coefficients[0];
     const uint32_t dcCategory = Category(difference);
     const HuffmanCode& dc = tables.dc[dcCategory];
-    out.Bits(dc.bits << dcCategory | MagnitudeBits(difference, dcCategory),
+    out.Bits(uint32_t{dc.bits} << dcCategory | MagnitudeBits(difference, dcCategory),
              dc.length + static_cast<int>(dcCategory));
 
     // AC: (run of zeros, category) symbols, a run of 16 zeros as ZRL, EOB after the last value.
@@ -437,10 +597,10 @@ void EncodeBlock(Output& out, Block& block, const ComponentTables& tables, int& 
         const int k = std::countr_zero(pending);
         int run = k - last - 1;
         for (; run >= 16; run -= 16) out.Bits(tables.ac[kZrl].bits, tables.ac[kZrl].length);
-        const int value = coefficients[k];
+        const int value = coefficients[kTransposedZigzag[k]];
         const uint32_t category = Category(value);
         const HuffmanCode& code = tables.ac[run << 4 | category];
-        out.Bits(code.bits << category | MagnitudeBits(value, category),
+        out.Bits(uint32_t{code.bits} << category | MagnitudeBits(value, category),
                  code.length + static_cast<int>(category));
         last = k;
     }
@@ -450,8 +610,8 @@ void EncodeBlock(Output& out, Block& block, const ComponentTables& tables, int& 
 }  // namespace
 
 JpegEncoder::Result JpegEncoder::Encode(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width,
-                                        int height, int lumaStride, int chromaStride, uint8_t* output,
-                                        size_t capacity, size_t* length) {
+                                        int height, int lumaStride, int chromaStride, Range range,
+                                        uint8_t* output, size_t capacity, size_t* length) {
     constexpr int kMaxDimension = 65535;  // the frame header holds 16 bits
     if (length == nullptr) return kBadPicture;
     *length = 0;
@@ -465,21 +625,25 @@ JpegEncoder::Result JpegEncoder::Encode(const uint8_t* y, const uint8_t* u, cons
     Output out(output, capacity);
     WriteHeaders(out, tables, width, height);
 
-    const PlaneView planes[3] = {
-        {y, lumaStride, 0, width, height},
-        {u, chromaStride, 1, width, height},
-        {v, chromaStride, 1, width, height},
-    };
-    const ComponentTables* componentTables[3] = {&tables.luminance, &tables.chrominance, &tables.chrominance};
+    const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+    const Plane luma = {y, lumaStride, width, height};
+    const Plane chroma[2] = {{u, chromaStride, chromaWidth, chromaHeight},
+                             {v, chromaStride, chromaWidth, chromaHeight}};
+    const int r = static_cast<int>(range);
+    const Quantiser& lumaQuantiser = tables.luminance.quantisers[r];
+    const Quantiser& chromaQuantiser = tables.chrominance.quantisers[r];
     int previousDc[3] = {0, 0, 0};
-    const int blocksAcross = (width + 7) / 8;
-    const int blocksDown = (height + 7) / 8;
-    Block block;
-    for (int by = 0; by < blocksDown && !out.Overflowed(); ++by) {
-        for (int bx = 0; bx < blocksAcross; ++bx) {
-            for (int c = 0; c < 3; ++c) {
-                planes[c].LoadBlock(bx, by, block);
-                EncodeBlock(out, block, *componentTables[c], previousDc[c]);
+    Rows rows;
+    // Each MCU: four luma blocks (16 x 16 samples, in rows), then one block of each chroma plane.
+    for (int my = 0; my < (height + 15) / 16 && !out.Overflowed(); ++my) {
+        for (int mx = 0; mx < (width + 15) / 16; ++mx) {
+            for (int b = 0; b < 4; ++b) {
+                luma.LoadBlock(mx * 16 + b % 2 * 8, my * 16 + b / 2 * 8, rows);
+                EncodeBlock(out, rows, tables.luminance, lumaQuantiser, previousDc[0]);
+            }
+            for (int c = 0; c < 2; ++c) {
+                chroma[c].LoadBlock(mx * 8, my * 8, rows);
+                EncodeBlock(out, rows, tables.chrominance, chromaQuantiser, previousDc[1 + c]);
             }
         }
     }

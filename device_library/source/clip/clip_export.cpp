@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace pallox {
 
 namespace {
@@ -202,13 +205,20 @@ CAVSourceClip::Outcome CAVSourceClip::Export(const Source& source) {
 
 bool CAVSourceClip::WriteVideo(const record::RecordReader::Frame& frame) {
     const bool key = frame.header.IsKeyFrame();
+    bool written;
     if (mode_ == kModeAvi) {
         if (format_.videoCodec != record::kVideoH264 && format_.videoCodec != record::kVideoHevc) return true;
         // A full index or a full file keeps what is written; the file stays valid.
-        return avi_.WriteVideo(frame_.data(), frame_.size(), key) != AviWriter::kWriteFailed;
+        const AviWriter::Status status = avi_.WriteVideo(frame_.data(), frame_.size(), key);
+        if (status == AviWriter::kWriteFailed) outputFailed_ = true;
+        written = status == AviWriter::kOk;
+    } else {
+        if (format_.videoCodec != record::kVideoH264) return true;
+        written = std::fwrite(frame_.data(), 1, frame_.size(), output_) == frame_.size();
+        outputFailed_ = outputFailed_ || !written;
     }
-    if (format_.videoCodec != record::kVideoH264) return true;
-    return std::fwrite(frame_.data(), 1, frame_.size(), output_) == frame_.size();
+    if (written && firstPictureEnd_ == 0) firstPictureEnd_ = ftello(output_);
+    return !outputFailed_;
 }
 
 void CAVSourceClip::WriteSound() {
@@ -238,6 +248,9 @@ bool CAVSourceClip::OpenOutput(const record::StreamInfo& info) {
         Report(kClipTargetFailed, 0);
         return false;
     }
+    outputPath_ = native;
+    outputFailed_ = false;
+    firstPictureEnd_ = 0;
     format_ = info;
     haveFormat_ = true;
     if (mode_ == kModeAvi) {
@@ -251,6 +264,7 @@ bool CAVSourceClip::OpenOutput(const record::StreamInfo& info) {
         audio.sampleRate = info.audioCodec == record::kAudioAac ? 16000 : 8000;
         avi_.SetAudio(audio);
         if (avi_.Begin(output_) != AviWriter::kOk) {
+            outputFailed_ = true;
             FinishOutput();
             Report(kClipTargetFailed, 0);
             return false;
@@ -263,11 +277,16 @@ void CAVSourceClip::FinishOutput() {
     if (!output_) return;
     if (mode_ == kModeAvi) {
         WriteSound();  // what is still gathered belongs to this output
-        avi_.Close();
+        if (avi_.Close() == AviWriter::kWriteFailed) outputFailed_ = true;
     }
-    std::fclose(output_);
+    if (std::fclose(output_) != 0) outputFailed_ = true;
     output_ = nullptr;
     sound_.reset();
+    // A full disk: what holds a picture is kept, an output without one is removed.
+    struct stat st {};
+    if (outputFailed_ && ::stat(outputPath_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (firstPictureEnd_ == 0 || st.st_size < firstPictureEnd_))
+        ::unlink(outputPath_.c_str());
 }
 
 }  // namespace pallox

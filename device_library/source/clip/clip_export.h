@@ -74,6 +74,7 @@ private:
     // Finishes the current output and opens the next one for the source's format; false with the
     // status already reported.
     bool OpenOutput(const record::StreamInfo& info);
+    // Closes the output; one that failed before a whole picture reached the disk is removed.
     void FinishOutput();
     bool WriteVideo(const record::RecordReader::Frame& frame);
     // Writes the gathered PCM as one chunk.
@@ -96,7 +97,10 @@ private:
     record::RecordReader reader_;
     std::vector<uint8_t> frame_;
     std::FILE* output_ = nullptr;
-    int outputs_ = 0;  // opened so far
+    std::string outputPath_;       // native
+    bool outputFailed_ = false;    // a write to the output failed
+    int64_t firstPictureEnd_ = 0;  // where the output's first picture ends; 0 before it
+    int outputs_ = 0;              // opened so far
     bool haveFormat_ = false;
     record::StreamInfo format_;
     AviWriter avi_;

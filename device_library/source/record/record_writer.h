@@ -6,6 +6,8 @@
 // dies loses at most that much; a file without its index tail is read by scanning.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,7 +25,8 @@ public:
     enum class CloseResult {
         kClosed,        // index written, file closed
         kDeletedEmpty,  // no key frame came: the file was removed
-        kWriteFailed,   // a write failed; what reached the disk stays (readable by scanning)
+        kWriteFailed,   // a write failed; what reached the disk stays (readable by scanning) when
+                        // it holds a whole key frame, else the file was removed
     };
 
     explicit RecordWriter(px::Clock& clock, size_t bufferSize = kDefaultBufferSize,
@@ -48,7 +51,8 @@ public:
     // nothing, for data longer than the 20-bit length field or before the header.
     bool WriteFrame(const FrameHeader& header, const uint8_t* data);
 
-    // Writes the index tail and closes; removes the file when it holds no key frame.
+    // Writes the index tail and closes; removes the file when it holds no key frame (none came, or
+    // none reached the disk). Only regular files are removed.
     CloseResult Close();
 
     // Offset of the next byte written, buffered bytes included.
@@ -56,9 +60,11 @@ public:
     size_t KeyFrames() const { return index_.size(); }
 
 private:
-    void Append(const uint8_t* data, size_t length);
+    // Adds data (and more after it) to the file through the buffer.
+    void Append(const uint8_t* data, size_t length, const uint8_t* more = nullptr, size_t moreLength = 0);
     void Flush();
-    void WriteOut(const uint8_t* data, size_t length);
+    // Writes the parts whole (advancing them), or fails the recording.
+    void WriteOut(iovec* parts, int count);
 
     px::Clock& clock_;
     const uint32_t flushIntervalMs_;
@@ -66,7 +72,10 @@ private:
     size_t fill_ = 0;
     int fd_ = -1;
     std::string path_;
+    bool regularFile_ = false;
     int64_t filePosition_ = 0;
+    int64_t onDisk_ = 0;       // bytes the file system took
+    int64_t firstKeyEnd_ = 0;  // where the first key frame ends; 0 before it
     uint64_t lastFlush_ = 0;
     bool headerWritten_ = false;
     bool failed_ = false;

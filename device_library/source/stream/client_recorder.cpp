@@ -4,8 +4,32 @@
 #include "volumes.h"
 
 #include <cstring>
+#include <optional>
 
 namespace pallox {
+
+namespace {
+
+// What a running file takes of the stream description: the values learnt since its header (the
+// frame rate, the sound codec it did not know yet). Values not known again yet (0 after a
+// reconnection) keep the file's. A description of another stream (video codec, picture size or
+// sound codec) is not for this file: the format check ends it.
+std::optional<record::StreamInfo> UpdateForFile(const record::StreamInfo& file,
+                                                const record::StreamInfo& now) {
+    const bool otherAudio = now.audioCodec && file.audioCodec && now.audioCodec != file.audioCodec;
+    if ((now.videoCodec && now.videoCodec != file.videoCodec) || now.width != file.width ||
+        now.height != file.height || otherAudio)
+        return std::nullopt;
+    record::StreamInfo update = file;
+    update.frameRate = now.frameRate;
+    if (now.audioCodec) {
+        update.audioCodec = now.audioCodec;
+        update.audioFormat = now.audioFormat;
+    }
+    return update;
+}
+
+}  // namespace
 
 ClientRecorder::ClientRecorder(const StreamDescription& stream, px::Clock& clock, EventSink sink)
     : stream_(stream), clock_(clock), sink_(std::move(sink)), normal_(clock), alarm_(clock) {}
@@ -164,7 +188,9 @@ void ClientRecorder::StreamInfoChanged() {
     const record::StreamInfo info = stream_.ToStreamInfo();
     for (Recording* r : {&normal_, &alarm_}) {
         std::lock_guard lock(r->lock);
-        if (r->recording && r->writer.HeaderWritten()) r->writer.UpdateStreamInfo(info);
+        if (!r->recording || !r->writer.HeaderWritten()) continue;
+        const std::optional<record::StreamInfo> update = UpdateForFile(r->writer.streamInfo(), info);
+        if (update) r->writer.UpdateStreamInfo(*update);
     }
 }
 

@@ -57,7 +57,9 @@ public:
     // Called by the receivers with the frame as received.
     void OnVideoFrame(const MediaFrameInfo& info, const uint8_t* data, uint32_t length);
     void OnAudioFrame(const MediaFrameInfo& info, const uint8_t* data, uint32_t length);
-    // Size or rate in the stream description changed: running files take the new values.
+    // The stream description changed: running files take what was learnt about their stream
+    // (frame rate, a sound codec they did not know); values of another stream (codec, picture
+    // size) are left to the format check, which ends the files.
     void StreamInfoChanged();
 
     // The current limit of the alarm recording in ms (0 when none).

@@ -93,7 +93,7 @@ void* VideoReceiver::Thread() {
         uint32_t code = 0;
         int length = ReadMediaFrame(context_.stream.handle(), channel, &code, data, kMaxFrame, infoBytes);
         if (length == kErrFrameTooLarge) continue;  // dropped whole: the channel is still in step
-        if (length < 0) {
+        if (length < 0) {                           // a lost session, or a channel out of step: reconnect
             SetEvent(context_.lostEvent);
             break;
         }
@@ -114,8 +114,15 @@ void* VideoReceiver::Thread() {
         }
         if (info.IsKeyFrame()) {
             PictureFormat picture{stream.width.load(), stream.height.load(), 0};
-            if (ReadPictureFormat(buffer.data(), size, stream.videoCodec.load() == record::kVideoHevc,
-                                  &picture)) {
+            const bool parsed = ReadPictureFormat(buffer.data(), size,
+                                                  stream.videoCodec.load() == record::kVideoHevc, &picture);
+            // A file of the previous format ends before the stream description takes this one.
+            if (firstKeyFrame) {
+                firstKeyFrame = false;
+                if (context_.format.VideoDiffers(stream.videoCodec.load(), picture.width, picture.height))
+                    client.recorder.CutForFormatChange();
+            }
+            if (parsed) {
                 bool changed = picture.width != stream.width.load() || picture.height != stream.height.load();
                 stream.width.store(picture.width);
                 stream.height.store(picture.height);
@@ -124,12 +131,6 @@ void* VideoReceiver::Thread() {
                     changed |= stream.frameRate.exchange(picture.frameRate) != picture.frameRate;
                 }
                 if (changed) client.recorder.StreamInfoChanged();
-            }
-            if (firstKeyFrame) {
-                firstKeyFrame = false;
-                if (context_.format.VideoDiffers(stream.videoCodec.load(), stream.width.load(),
-                                                 stream.height.load()))
-                    client.recorder.CutForFormatChange();
             }
         }
 
@@ -169,6 +170,10 @@ void* AudioReceiver::Thread() {
         int length = ReadMediaFrame(context_.stream.handle(), kChannelAudio, &code,
                                     reinterpret_cast<char*>(buffer.data()), kBufferSize, infoBytes);
         if (length == kErrFrameTooLarge) continue;  // drained
+        if (length == kErrLostSync) {               // no later read finds a message boundary again
+            SetEvent(context_.lostEvent);
+            break;
+        }
         if (length < 0) {
             Sleep(100);
             continue;

@@ -6,10 +6,11 @@
 //    portable install); otherwise a per-user folder, $XDG_DATA_HOME/surveillance-suite/program,
 //    seeded with the data files of the read-only install. GetModuleFileName names the program
 //    as "<its drive>:\<name>.exe" inside it.
-//  - A volume table maps drive letters to directories: by default C: is the program folder and
-//    D: the folder "recordings" beside it; Data/volumes.ini in the program folder changes that,
-//    one key per letter in the section [Volumes] ("E=/mnt/disk2"; a relative directory is taken
-//    from the program folder; an empty value removes the letter).
+//  - A volume table maps drive letters to directories: by default C: is the program folder, D:
+//    the folder "recordings" beside it and H: the user's home (where the documents folder of
+//    SHGetFolderPath lies). Data/volumes.ini in the program folder changes that, one key per
+//    letter in the section [Volumes] ("E=/mnt/disk2"; a relative directory is taken from the
+//    program folder; an empty value removes the letter).
 //  - '\' and '/' separate components; ".." never climbs above a drive's root. Each component is
 //    matched without case against what exists, and a missing one is created with the case the
 //    caller wrote. Relative paths start at the current directory. A path that begins with '/'
@@ -41,5 +42,16 @@ inline std::string nativePath(const wchar_t* windowsPath) {
 inline std::string nativePath(const char* windowsPath) {
     return nativePath(std::string_view(windowsPath ? windowsPath : ""));
 }
+
+// The Windows path of a native absolute path, the inverse of nativePath: the drive whose folder
+// holds it most closely, then the rest ("X:\" for a drive's root). What exists of the path is
+// resolved first (links, "." and ".."), so a path maps by where it really lies. Empty when the
+// path is relative or lies outside every volume.
+std::wstring windowsPath(std::string_view native);
+
+// $HOME, or the password database's home folder without it.
+std::string UserHome();
+// $XDG_CONFIG_HOME, or ~/.config.
+std::string UserConfigHome();
 
 }  // namespace px

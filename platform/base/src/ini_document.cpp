@@ -83,6 +83,9 @@ std::string IniDocument::serialize() const {
         text += line.text;
         text += L"\r\n";
     }
+    // Text that itself begins with a byte-order mark (a file that began with two) gets a mark in
+    // front, or the next read would take its own for the file's and read the first line anew.
+    if (!text.empty() && text.front() == L'\uFEFF') return "\xEF\xBB\xBF" + toUtf8(text);
     return toUtf8(text);
 }
 

@@ -15,7 +15,7 @@ class IniDocument {
 public:
     // Bytes of a file: UTF-16LE with its byte-order mark, otherwise UTF-8 (with or without one).
     static IniDocument parse(std::string_view bytes);
-    // UTF-8 without a byte-order mark, CR LF line ends.
+    // UTF-8, CR LF line ends; a byte-order mark only in front of text that begins with U+FEFF.
     std::string serialize() const;
 
     // The value as GetPrivateProfileString returns it: blanks around it removed, then one pair

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "command_line.h"
 #include "name_match.h"
 #include "volume_internal.h"
 #include "volumes.h"
@@ -40,51 +41,6 @@ bool isBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
 
 bool endsWithExe(std::wstring_view name) {
     return name.size() > 4 && px::equalNoCase(name.substr(name.size() - 4), L".exe");
-}
-
-// The arguments after the program name, by the rules of the Windows C runtime.
-std::vector<std::wstring> splitArguments(std::wstring_view text) {
-    std::vector<std::wstring> args;
-    std::wstring current;
-    bool quoted = false, started = false;
-    for (size_t i = 0; i < text.size();) {
-        const wchar_t ch = text[i];
-        if (!quoted && isBlank(ch)) {
-            if (started) args.push_back(std::move(current));
-            current.clear();
-            started = false;
-            ++i;
-        } else if (ch == L'\\') {
-            size_t count = 0;
-            while (i + count < text.size() && text[i + count] == L'\\') ++count;
-            i += count;
-            if (i < text.size() && text[i] == L'"') {
-                current.append(count / 2, L'\\');
-                if (count % 2) {
-                    current += L'"';
-                    ++i;
-                }
-            } else {
-                current.append(count, L'\\');
-            }
-            started = true;
-        } else if (ch == L'"') {
-            if (quoted && i + 1 < text.size() && text[i + 1] == L'"') {
-                current += L'"';
-                i += 2;
-            } else {
-                quoted = !quoted;
-                ++i;
-            }
-            started = true;
-        } else {
-            current += ch;
-            started = true;
-            ++i;
-        }
-    }
-    if (started) args.push_back(std::move(current));
-    return args;
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -184,26 +140,23 @@ DWORD spawn(const std::string& program, const std::vector<std::string>& args, co
 // program path with blanks is tried at each blank, shortest first, as Windows does.
 DWORD parseCommandLine(const std::wstring& commandLine, std::string& program,
                        std::vector<std::wstring>& args) {
-    std::wstring_view text = commandLine;
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    if (text.empty()) return ERROR_FILE_NOT_FOUND;
-    if (text.front() == L'"') {
-        const size_t close = text.find(L'"', 1);
-        const std::wstring name(
-            text.substr(1, close == std::wstring_view::npos ? std::wstring_view::npos : close - 1));
-        const auto found = findProgram(name);
+    const px::ProgramWord word = px::SplitProgramWord(commandLine);
+    if (word.quoted) {
+        const auto found = findProgram(word.name);
         if (!found) return ERROR_FILE_NOT_FOUND;
         program = *found;
-        args = splitArguments(close == std::wstring_view::npos ? L"" : text.substr(close + 1));
-        args.insert(args.begin(), name);
+        args = px::SplitArguments(word.rest);
+        args.insert(args.begin(), word.name);
         return ERROR_SUCCESS;
     }
-    for (size_t end = 0; end <= text.size(); ++end) {
+    std::wstring_view text = commandLine;
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    for (size_t end = 0; !text.empty() && end <= text.size(); ++end) {
         if (end < text.size() && !isBlank(text[end])) continue;
         const std::wstring name(text.substr(0, end));
         if (const auto found = findProgram(name)) {
             program = *found;
-            args = splitArguments(text.substr(end));
+            args = px::SplitArguments(text.substr(end));
             args.insert(args.begin(), name);
             return ERROR_SUCCESS;
         }
@@ -257,8 +210,8 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
         }
         program = *found;
         // The command line, when there is one, is the whole argument vector, its own first word included.
-        args =
-            commandLine.empty() ? std::vector<std::wstring>{lpApplicationName} : splitArguments(commandLine);
+        args = commandLine.empty() ? std::vector<std::wstring>{lpApplicationName}
+                                   : px::SplitCommandLine(commandLine);
         if (args.empty()) args.push_back(lpApplicationName);
     } else if (const DWORD err = parseCommandLine(commandLine, program, args)) {
         SetLastError(err);

@@ -1,8 +1,5 @@
 #include "registry.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 #include "name_match.h"
 #include "native_file.h"
 #include "volume_internal.h"
+#include "volumes.h"
 
 namespace {
 
@@ -178,17 +176,7 @@ std::string serialize(const Store& store) {
     return out;
 }
 
-std::string storePath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        const passwd* pw = (!home || !*home) ? ::getpwuid(::getuid()) : nullptr;
-        base = std::string(pw ? pw->pw_dir : home ? home : "/tmp") + "/.config";
-    }
-    return base + "/surveillance-suite/registry";
-}
+std::string storePath() { return px::UserConfigHome() + "/surveillance-suite/registry"; }
 
 Store readStore() {
     const auto content = px::readFile(storePath());

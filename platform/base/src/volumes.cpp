@@ -20,6 +20,21 @@
 #include "volume_internal.h"
 
 namespace px {
+
+std::string UserHome() {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* pw = ::getpwuid(::getuid());
+        home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
+    }
+    return home;
+}
+
+std::string UserConfigHome() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    return xdg && xdg[0] == '/' ? std::string(xdg) : UserHome() + "/.config";
+}
+
 namespace {
 
 constexpr const char* kSuiteFolder = "surveillance-suite";
@@ -52,12 +67,7 @@ std::string executablePath() {
 
 std::string userDataHome() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd* pw = ::getpwuid(::getuid());
-        home = pw ? pw->pw_dir : "/tmp";
-    }
-    return std::string(home) + "/.local/share";
+    return UserHome() + "/.local/share";
 }
 
 }  // namespace
@@ -145,6 +155,10 @@ VolumeTable loadTable(const std::string& programFolder) {
     table.directories[letterIndex(L'C')] = table.programFolder;
     const std::string recordings = px::joinPath(px::parentFolder(table.programFolder), "recordings");
     table.directories[letterIndex(L'D')] = recordings;
+    // The user's home, where the documents folder lies; a home that is the whole file system
+    // ("/", in some containers) is no volume.
+    if (const std::string home = canonical(UserHome()); home != "/")
+        table.directories[letterIndex(L'H')] = home;
 
     std::string iniPath = table.programFolder;
     bool missing = false;
@@ -231,6 +245,32 @@ std::optional<std::wstring> windowsPathOf(const std::string& native) {
         if (ch == '/') ch = '\\';
     if (!rest.empty() && rest[0] != '\\') rest.insert(rest.begin(), '\\');
     return path + fromUtf8(rest);
+}
+
+std::wstring windowsPath(std::string_view native) {
+    if (native.empty() || native[0] != '/') return {};
+    // The longest part that exists is resolved by the file system (links, "."); the missing
+    // rest is taken by its names, ".." stepping back.
+    std::string existing(native);
+    std::vector<std::string> missing;
+    char resolved[PATH_MAX];
+    while (!::realpath(existing.c_str(), resolved)) {
+        const size_t slash = existing.rfind('/');
+        const std::string name = existing.substr(slash + 1);
+        if (!name.empty()) missing.push_back(name);
+        existing = slash == 0 ? "/" : existing.substr(0, slash);
+    }
+    std::string path = resolved;
+    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+        if (*name == "..")
+            path = px::parentFolder(path);
+        else if (*name != ".")
+            path = px::joinPath(path, *name);
+    }
+    std::optional<std::wstring> windows = windowsPathOf(path);
+    if (!windows) return {};
+    if (windows->size() == 2) *windows += L'\\';
+    return *windows;
 }
 
 std::string nativePath(std::wstring_view windowsPath) {

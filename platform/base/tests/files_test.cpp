@@ -116,8 +116,8 @@ TEST_F(Files, VolumeTableComesFromVolumesIni) {
     fs::create_directories(tree / "disk2");
     fs::create_directories(program / "local");
     tree.write("program/Data/volumes.ini", "[Volumes]\r\nE=" + (tree / "disk2").string() +
-                                               "\r\nD=\r\nF:=local\r\nG=" + (tree / "unplugged").string() +
-                                               "\r\nnot a letter=/x\r\n");
+                                               "\r\nD=\r\nH=\r\nF:=local\r\nG=" +
+                                               (tree / "unplugged").string() + "\r\nnot a letter=/x\r\n");
     px::setProgramFolder(program.string());
 
     EXPECT_EQ(px::volumeDirectory(L'C'), program.string());

@@ -102,6 +102,27 @@ TEST_F(Profile, ReadsUtf16WithByteOrderMarkAndWritesUtf8) {
     EXPECT_EQ(file(), "[Language Info]\r\nFont Name=宋体\r\nLanguage ID=2052\r\nFont Size=9\r\n");
 }
 
+// Only the first byte-order mark is the file's; a second one is text of its first line, which
+// therefore is no section. A write elsewhere must not turn it into one.
+TEST_F(Profile, SecondByteOrderMarkStaysTextThroughAWrite) {
+    std::string utf16 = "\xFF\xFE";
+    for (wchar_t ch : std::wstring(L"\uFEFF[s]\r\nk=v\r\n")) {
+        utf16 += static_cast<char>(ch & 0xFF);
+        utf16 += static_cast<char>(ch >> 8);
+    }
+    for (const std::string& bytes : {std::string("\xEF\xBB\xBF\xEF\xBB\xBF[s]\r\nk=v\r\n"), utf16}) {
+        tree.write("program/Data/config.ini", bytes);
+        wchar_t buffer[16];
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "as read" : "after a write");
+            EXPECT_EQ(GetPrivateProfileStringW(L"s", L"k", L"none", buffer, 16, ini), 4u);
+            EXPECT_EQ(std::wstring(buffer), L"none");
+            ASSERT_TRUE(WritePrivateProfileStringW(L"other", L"x", L"1", ini));
+        }
+        EXPECT_EQ(file(), "\xEF\xBB\xBF\xEF\xBB\xBF[s]\r\nk=v\r\n[other]\r\nx=1\r\n");
+    }
+}
+
 TEST_F(Profile, WritesKeepEverythingElseAsItStands) {
     tree.write("program/Data/config.ini", "; top\r\n[A]\r\nx = 1 ; note\r\n\r\n[B]\r\ny=2\r\n");
     struct Step {

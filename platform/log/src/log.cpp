@@ -10,6 +10,7 @@
 #include <string>
 
 #include "codepage.h"
+#include "crash_handler.h"
 #include "volumes.h"
 #include "wformat.h"
 #include "winclock.h"
@@ -22,6 +23,8 @@ std::string g_day;     // the date of the open file
 int g_fd = -1;
 
 void closeFile() {
+    // The crash handler stops writing to the file before it closes.
+    px::SetCrashLogFile(-1);
     if (g_fd >= 0) ::close(g_fd);
     g_fd = -1;
     g_day.clear();
@@ -105,6 +108,7 @@ void Log(LPCSTR format, ...) {
             ::open((g_folder + "/" + day + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (g_fd < 0) return;
         g_day = day;
+        px::SetCrashLogFile(g_fd);
     }
     (void)!::write(g_fd, line.data(), line.size());
 }
@@ -113,4 +117,12 @@ void CleanUpLog() {
     std::lock_guard lock(g_mutex);
     closeFile();
     g_folder.clear();
+}
+
+void OutputDebugStringW(LPCWSTR lpOutputString) {
+    if (lpOutputString) Log("%S", lpOutputString);
+}
+
+void OutputDebugStringA(LPCSTR lpOutputString) {
+    if (lpOutputString) Log("%s", lpOutputString);
 }

@@ -79,6 +79,15 @@ TEST_F(LogFile, ThreadsNeverInterleaveWithinALine) {
     for (const std::string& line : all) EXPECT_TRUE(std::regex_match(line, shape)) << line;
 }
 
+TEST_F(LogFile, DebuggerOutputBecomesALine) {
+    OutputDebugStringW(L"dropped: not started yet");
+    ASSERT_TRUE(StartUpLog("C:\\Log"));
+    OutputDebugString(L"export: 100% of 3 devices\n");
+    OutputDebugStringA("narrow %s");
+    EXPECT_EQ(lines(tree.read("program/Log/2024-01-05.log")),
+              (std::vector<std::string>{"23:59:59.500 export: 100% of 3 devices", "23:59:59.500 narrow %s"}));
+}
+
 TEST_F(LogFile, AFolderThatCannotBeMadeIsReported) {
     EXPECT_FALSE(StartUpLog("Q:\\Log"));
     tree.write("program/file", "");

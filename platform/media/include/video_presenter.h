@@ -10,6 +10,11 @@
 // window tree's and the backbuffer's locks (px::win::CopyBitmapToClient); the display backend
 // then shows it. Every call is serialised by the presenter's own lock: when one returns, no
 // drawing of the presenter is under way.
+//
+// A presenter is its window's video target (win_video_target.h) from create() to release():
+// when the window is exposed (shown again, painted over by its parent) the window layer asks
+// it, on the window's thread, to copy the last picture it showed into the window again, as it
+// was composed (overlay and zoom included), so a paused picture is not lost.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +98,7 @@ public:
 
 private:
     class Surfaces;
-    std::unique_ptr<Surfaces> m_surfaces;
+    std::shared_ptr<Surfaces> m_surfaces;  // shared with the window layer's request to present again
 };
 
 }  // namespace px::media

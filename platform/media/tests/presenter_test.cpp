@@ -315,5 +315,49 @@ TEST_F(PresenterTest, CreateRefusesWhatCannotHoldAPicture) {
     EXPECT_EQ(presenter.pictureWidth(), 16);
 }
 
+TEST_F(PresenterTest, AnExposedVideoTargetStaticShowsTheKeptPictureAgain) {
+    const HWND parent = make(L"PxBackground", WS_POPUP, 0, 0, 300, 200);
+    const HWND video = make(L"Static", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, parent);
+    ShowWindow(parent, SW_SHOW);
+    pump();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), blue = rgbOf(kBlue.y, kBlue.u, kBlue.v);
+    EXPECT_EQ(at(picture(parent), 50, 40), face);
+    int observed = 0;
+    SetPresentObserver([&](HWND, const YuvPicture&) { ++observed; });
+    struct Removal {
+        ~Removal() { SetPresentObserver({}); }
+    } removal;
+    {
+        VideoPresenter presenter;
+        ASSERT_TRUE(presenter.create(video, 64, 36, true));
+        const TestPicture picture(64, 36, kBlue);
+        ASSERT_TRUE(presenter.copyPicture(picture.planes(), false));
+        ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+        // Paused: the parent paints over the static, which hands its area back to the picture.
+        InvalidateRect(parent, nullptr, TRUE);
+        pump();
+        EXPECT_TRUE(near(at(this->picture(parent), 50, 40), blue));
+        ShowWindow(video, SW_HIDE);
+        pump();
+        EXPECT_EQ(at(this->picture(parent), 50, 40), kBackground);
+        ShowWindow(video, SW_SHOW);
+        pump();
+        EXPECT_TRUE(near(at(this->picture(parent), 50, 40), blue));
+        EXPECT_EQ(observed, 1);  // showing again is no new picture
+        // Released: the static paints itself again.
+        presenter.release(true);
+        InvalidateRect(parent, nullptr, TRUE);
+        pump();
+        EXPECT_EQ(at(this->picture(parent), 50, 40), face);
+        ASSERT_TRUE(presenter.create(video, 64, 36, true));
+        ASSERT_TRUE(presenter.copyPicture(picture.planes(), false));
+        ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+    }
+    // A presenter that is gone is not asked.
+    InvalidateRect(parent, nullptr, TRUE);
+    pump();
+    EXPECT_EQ(at(picture(parent), 50, 40), face);
+}
+
 }  // namespace
 }  // namespace px::media::test

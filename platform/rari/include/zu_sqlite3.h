@@ -65,6 +65,9 @@ public:
 
     // Non-zero when the database is open; the file is created when missing, its folder is not.
     BOOL Open(LPCWSTR path);
+    // Opens an existing database for reading only (another program's store): a missing file
+    // fails and is not created; statements that write fail with SQLITE_READONLY.
+    BOOL OpenReadOnly(LPCWSTR path);
     void Close();
 
     // Runs one or more statements that return no rows.
@@ -77,6 +80,7 @@ public:
                  std::string* errorText = nullptr);
 
 private:
+    BOOL open(LPCWSTR path, int flags);
     int run(const char* sql, std::initializer_list<ZUSqlite3Value> parameters, ZUSqlite3Record* record,
             std::string* errorText);
 

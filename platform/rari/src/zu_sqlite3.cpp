@@ -29,12 +29,15 @@ ZUSqlite3Value::ZUSqlite3Value(const wchar_t* text) {
 
 ZUSqlite3::~ZUSqlite3() { Close(); }
 
-BOOL ZUSqlite3::Open(LPCWSTR path) {
+BOOL ZUSqlite3::Open(LPCWSTR path) { return open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); }
+
+BOOL ZUSqlite3::OpenReadOnly(LPCWSTR path) { return open(path, SQLITE_OPEN_READONLY); }
+
+BOOL ZUSqlite3::open(LPCWSTR path, int flags) {
     Close();
     const std::string native = px::nativePath(path);
     if (native.empty()) return FALSE;
-    if (sqlite3_open_v2(native.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(native.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         Close();
         return FALSE;
     }

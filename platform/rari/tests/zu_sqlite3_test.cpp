@@ -118,4 +118,26 @@ TEST_F(Store, FailuresReportTheirResult) {
     EXPECT_FALSE(std::filesystem::exists(program / "Missing"));
 }
 
+TEST_F(Store, AReaderOpensAnotherProgramsStoreWithoutCreatingOne) {
+    ASSERT_EQ(
+        db.Exec("create table tbDevice(ID integer, fdName text); insert into tbDevice values(10, 'cam');"),
+        SQLITE_OK);
+    ZUSqlite3 reader;
+    ASSERT_TRUE(reader.OpenReadOnly(L"C:\\data\\system_data.db3"));
+    ZUSqlite3Record record;
+    ASSERT_EQ(reader.GetTable("select fdName from tbDevice where ID = 10", record), SQLITE_OK);
+    EXPECT_STREQ(record.GetField("fdName"), "cam");
+    EXPECT_EQ(reader.Exec("delete from tbDevice"), SQLITE_READONLY);
+    // The writer's later rows are seen by the reader.
+    ASSERT_EQ(db.Exec("insert into tbDevice values(20, 'door')"), SQLITE_OK);
+    ASSERT_EQ(reader.GetTable("select * from tbDevice", record), SQLITE_OK);
+    EXPECT_EQ(record.GetRecordCount(), 2);
+
+    // No store yet (the main program never ran): nothing is made.
+    ZUSqlite3 early;
+    EXPECT_FALSE(early.OpenReadOnly(L"C:\\data\\other.db3"));
+    EXPECT_FALSE(std::filesystem::exists(program / "Data/other.db3"));
+    EXPECT_EQ(early.GetTable("select 1", record), SQLITE_MISUSE);
+}
+
 }  // namespace

@@ -229,6 +229,10 @@ struct TEXTMETRICW {
 using TEXTMETRIC = TEXTMETRICW;
 BOOL GetTextMetrics(HDC hdc, TEXTMETRICW* ptm);
 BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR text, int c, LPSIZE psz);
+// The extents of the text's first 1, 2, ... c characters (lpnDx, may be null) measured in one
+// layout, how many fit in nMaxExtent pixels (lpnFit, may be null) and the whole text's size.
+BOOL GetTextExtentExPoint(HDC hdc, LPCWSTR text, int c, int nMaxExtent, int* lpnFit, int* lpnDx,
+                          LPSIZE lpSize);
 BOOL TextOut(HDC hdc, int x, int y, LPCWSTR text, int c);
 
 constexpr UINT ETO_OPAQUE = 0x0002;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "sdl_test_support.h"
 #include "window_fixture.h"
 
 #include <X11/Xlib.h>  // after GoogleTest, whose names its macros would replace
@@ -26,18 +27,6 @@ protected:
         wc.lpszClassName = L"Recorder";
         RegisterClass(&wc);
         Log().clear();
-    }
-
-    // The SDL window that shows a top-level window, found by its position.
-    static Uint32 SdlWindowAt(int x, int y) {
-        for (Uint32 id = 1; id < 256; ++id) {
-            SDL_Window* window = SDL_GetWindowFromID(id);
-            int wx = 0, wy = 0;
-            if (!window) continue;
-            SDL_GetWindowPosition(window, &wx, &wy);
-            if (wx == x && wy == y) return id;
-        }
-        return 0;
     }
 
     // Dispatches this thread's messages until `done` holds, at most 10 s: the backend delivers

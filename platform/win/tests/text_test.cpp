@@ -2,6 +2,9 @@
 // rotated fonts, checked on ink bounding boxes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "gdi_canvas.h"
 #include "text_layout.h"
 #include "wingdi.h"
@@ -48,6 +51,36 @@ TEST(Fonts, HeightsFollowLogfontRules) {
         SelectObject(c.dc(), old);
         DeleteObject(f);
     }
+}
+
+TEST(Fonts, AllExtentsOfATextFromOneLayout) {
+    Canvas c(10, 10);
+    HFONT f = font(-13, L"Tahoma");
+    HGDIOBJ old = SelectObject(c.dc(), f);
+    const std::wstring text = L"Wide 中文 text";
+    std::vector<int> extents(text.size(), -1);
+    SIZE whole{}, prefix{};
+    int fit = -1;
+    ASSERT_TRUE(GetTextExtentExPoint(c.dc(), text.c_str(), static_cast<int>(text.size()), 40, &fit,
+                                     extents.data(), &whole));
+    GetTextExtentPoint32(c.dc(), text.c_str(), static_cast<int>(text.size()), &prefix);
+    EXPECT_EQ(whole.cx, prefix.cx);
+    EXPECT_EQ(whole.cy, prefix.cy);
+    EXPECT_EQ(extents.back(), whole.cx);
+    // Each extent is that of the text's start alone, give or take the kerning across the cut.
+    for (size_t k = 1; k <= text.size(); ++k) {
+        GetTextExtentPoint32(c.dc(), text.c_str(), static_cast<int>(k), &prefix);
+        EXPECT_NEAR(extents[k - 1], prefix.cx, 1) << k;
+        if (k > 1) EXPECT_GE(extents[k - 1], extents[k - 2]) << k;
+    }
+    ASSERT_GT(fit, 0);
+    EXPECT_LE(extents[static_cast<size_t>(fit) - 1], 40);
+    EXPECT_GT(extents[static_cast<size_t>(fit)], 40);
+    EXPECT_TRUE(GetTextExtentExPoint(c.dc(), L"", 0, 10, &fit, nullptr, &whole));
+    EXPECT_EQ(fit, 0);
+    EXPECT_EQ(whole.cx, 0);
+    SelectObject(c.dc(), old);
+    DeleteObject(f);
 }
 
 TEST(TextOut, LatinAndChineseInkWhereExpected) {

@@ -7,9 +7,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +92,19 @@ TEST_F(PalloxCliClip, EncodesAnI420PictureToJpeg) {
     CliRun shortInput = Cli("jpeg " + yuv.string() + " 33 18 " + (folder_ / "short.jpg").string());
     EXPECT_EQ(shortInput.status, 1);
     EXPECT_FALSE(fs::exists(folder_ / "short.jpg"));
+
+    // Raw pictures are taken as video range: its black and white are 0 and 255 in the file.
+    for (const auto& [level, stored] : {std::pair{16, 0}, std::pair{235, 255}}) {
+        std::vector<char> uniform(16 * 16 + 2 * 8 * 8, static_cast<char>(128));
+        std::fill_n(uniform.begin(), 16 * 16, static_cast<char>(level));
+        std::ofstream(yuv, std::ios::binary)
+            .write(uniform.data(), static_cast<std::streamsize>(uniform.size()));
+        const fs::path out = folder_ / ("level" + std::to_string(level) + ".jpg");
+        ASSERT_EQ(Cli("jpeg " + yuv.string() + " 16 16 " + out.string()).status, 0);
+        const CliRun luma = RunCommand("ffmpeg -v error -i '" + out.string() +
+                                       "' -f rawvideo -pix_fmt yuvj420p - | head -c 1 | od -An -tu1");
+        EXPECT_EQ(std::stoi(luma.output), stored) << "video level " << level;
+    }
 }
 
 }  // namespace

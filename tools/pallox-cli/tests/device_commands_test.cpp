@@ -127,6 +127,41 @@ TEST(PalloxCliDevice, WatchPrintsThePoolsMessagesUntilInterrupted) {
     EXPECT_EQ(command.Terminate(), 0);
 }
 
+// A camera whose answers cannot be used: command says what was wrong with them instead of
+// waiting for the device to come online until its time is up.
+struct AnswerFault {
+    std::vector<std::string> camsimOptions;
+    const char* said;
+};
+
+void PrintTo(const AnswerFault& fault, std::ostream* out) { *out << fault.said; }
+
+class PalloxCliAnswerFault : public ::testing::TestWithParam<AnswerFault> {};
+
+TEST_P(PalloxCliAnswerFault, CommandSaysWhatWasWrongWithTheAnswers) {
+    ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+    Services services(GetParam().camsimOptions);
+    ASSERT_FALSE(services.readyLine().empty());
+    CliRun command =
+        RunCli("", std::string("command ") + kDid + R"( admin admin '{"pro":"get_time_parms","cmd":125}')");
+    EXPECT_EQ(command.status, 1) << command.output;
+    EXPECT_NE(command.output.find(std::string("did not come online: ") + GetParam().said), std::string::npos)
+        << command.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PalloxCliAnswerFault,
+    ::testing::Values(AnswerFault{{"--reply-fault", "garbage"}, "the device's answer was not JSON"},
+                      AnswerFault{{"--reply-fault", "oversize"}, "the device's answer was too long"},
+                      AnswerFault{{"--reply-fault", "truncated"},
+                                  "the session ended in the middle of an exchange"},
+                      AnswerFault{{"--stall-replies", "-1"}, "the device did not answer"}),
+    [](const ::testing::TestParamInfo<AnswerFault>& info) {
+        std::string name =
+            info.param.camsimOptions.back() == "-1" ? "stall" : info.param.camsimOptions.back();
+        return name;
+    });
+
 std::string Pattern(size_t size, int seed) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + seed);

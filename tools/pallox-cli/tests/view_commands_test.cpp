@@ -103,6 +103,27 @@ TEST_F(PalloxCliView, WallShowsEveryCameraInItsTile) {
     }
 }
 
+// A run bounded by --frames that cannot complete ends with what happened: at once for a
+// refusal, after 30 s for a camera that sends no picture (here: one that is not there).
+TEST_F(PalloxCliView, BoundedRunEndsWhenNoPictureCanCome) {
+    struct Case {
+        const char* arguments;
+        const char* said;
+    } cases[] = {
+        {"view CLIV-000001-CAM admin wrong --frames 5",
+         "pallox-cli: CLIV-000001-CAM: the camera refused the stream"},
+        {"wall 2 --first CLIV-000001-CAM --password wrong --frames 5", "-CAM: the camera refused the stream"},
+        {"view CLIV-000009-CAM admin admin --frames 5",
+         "pallox-cli: CLIV-000009-CAM: no picture within 30 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CliRun run = Cli(c.arguments);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    }
+}
+
 TEST(PalloxCliViewArguments, RefusesBadOnes) {
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
     for (const char* arguments : {"wall 0", "wall 65", "wall 2 --stream side", "wall 2 --save w.png",

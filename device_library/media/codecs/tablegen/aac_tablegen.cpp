@@ -1,7 +1,8 @@
 // Writes aac_tables.cpp: the decoder's Huffman lookup tables built from the standard's
-// codebooks, and its fixed-point constants (windows, twiddles, |q|^(4/3), TNS coefficients)
-// computed from the standard's formulas. A codebook that is not complete, prefix-free and
-// canonical stops the build, so a mistyped codeword cannot slip through.
+// codebooks, and its constants (windows, transform twiddles, |q|^(4/3), powers of 2^(1/4), TNS
+// coefficients) computed from the standard's formulas in double precision and stored as floats. A codebook
+// that is not complete, prefix-free and canonical stops the build, so a mistyped codeword cannot slip
+// through.
 //
 //   aac_tablegen OUTPUT.cpp
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,11 +38,22 @@ void emitArray(const char* type, const std::string& name, const std::vector<T>& 
     std::fprintf(out, "\n};\n");
 }
 
-int32_t toQ(double v, int fractionBits) {
-    const double scaled = std::nearbyint(std::ldexp(v, fractionBits));
-    if (scaled > 2147483647.0) return INT32_MAX;
-    if (scaled < -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(scaled);
+// Rows of floats, printed so that they read back to the same float.
+void EmitFloats(const std::string& name, const std::vector<std::vector<double>>& rows) {
+    std::fprintf(out, "const float %s", name.c_str());
+    if (rows.size() > 1) std::fprintf(out, "[%zu]", rows.size());
+    std::fprintf(out, "[%zu] = {", rows[0].size());
+    for (const std::vector<double>& row : rows) {
+        if (rows.size() > 1) std::fprintf(out, "\n    {");
+        for (size_t i = 0; i < row.size(); ++i) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.9g", static_cast<double>(static_cast<float>(row[i])));
+            const char* point = std::strpbrk(text, ".e") ? "" : ".0";  // a float literal, not an int
+            std::fprintf(out, "%s%s%sf,", i % 8 == 0 ? "\n    " : " ", text, point);
+        }
+        if (rows.size() > 1) std::fprintf(out, "\n    },");
+    }
+    std::fprintf(out, "\n};\n");
 }
 
 // Checks one codebook and writes its lookup table and canonical decoding tables.
@@ -111,7 +124,7 @@ double besselI0(double x) {
 }
 
 // Rising half of the Kaiser-Bessel-derived window of length n.
-std::vector<int32_t> kbdWindow(int n, double alpha) {
+std::vector<double> kbdWindow(int n, double alpha) {
     const int half = n / 2;
     std::vector<double> kernel(half + 1);
     double total = 0;
@@ -120,30 +133,81 @@ std::vector<int32_t> kbdWindow(int n, double alpha) {
         kernel[j] = besselI0(kPi * alpha * std::sqrt(std::max(0.0, 1.0 - r * r)));
         total += kernel[j];
     }
-    std::vector<int32_t> w(half);
+    std::vector<double> w(half);
     double acc = 0;
     for (int j = 0; j < half; ++j) {
         acc += kernel[j];
-        w[j] = toQ(std::sqrt(acc / total), 31);
+        w[j] = std::sqrt(acc / total);
     }
     return w;
 }
 
-std::vector<int32_t> sineWindow(int n) {
-    std::vector<int32_t> w(n / 2);
-    for (int j = 0; j < n / 2; ++j) w[j] = toQ(std::sin(kPi / n * (j + 0.5)), 31);
+std::vector<double> sineWindow(int n) {
+    std::vector<double> w(n / 2);
+    for (int j = 0; j < n / 2; ++j) w[j] = std::sin(kPi / n * (j + 0.5));
     return w;
 }
 
-void emitTwiddles(const std::string& name, int count, double step, double offset) {
-    std::vector<int32_t> c(count), s(count);
-    for (int k = 0; k < count; ++k) {
-        const double angle = -step * (k + offset);
-        c[k] = toQ(std::cos(angle), 31);
-        s[k] = toQ(std::sin(angle), 31);
+std::vector<double> Reversed(std::vector<double> v) {
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+// The halves of the long windows by shape (sine, KBD): rising for the first 1024 samples of a
+// block, falling (in time order) for the second. The stop sequence rises as a short window
+// between 448 and 576, the start sequence falls as one between 1472 and 1600 (448 to 576 of its
+// second half).
+void EmitWindows() {
+    const std::vector<double> longRising[2] = {sineWindow(2048), kbdWindow(2048, 4.0)};
+    const std::vector<double> shortRising[2] = {sineWindow(256), kbdWindow(256, 6.0)};
+    std::vector<std::vector<double>> rising, falling, stopRising, startFalling, shortUp, shortDown;
+    for (int shape = 0; shape < 2; ++shape) {
+        rising.push_back(longRising[shape]);
+        falling.push_back(Reversed(longRising[shape]));
+        std::vector<double> stop(1024, 0.0), start(1024, 0.0);
+        for (int n = 0; n < 1024; ++n) {
+            stop[n] = n < 448 ? 0.0 : n < 576 ? shortRising[shape][n - 448] : 1.0;
+            start[n] = n < 448 ? 1.0 : n < 576 ? shortRising[shape][575 - n] : 0.0;
+        }
+        stopRising.push_back(stop);
+        startFalling.push_back(start);
+        shortUp.push_back(shortRising[shape]);
+        shortDown.push_back(Reversed(shortRising[shape]));
     }
-    emitArray("int32_t", "k" + name + "CosQ31", c);
-    emitArray("int32_t", "k" + name + "SinQ31", s);
+    EmitFloats("kLongRising", rising);
+    EmitFloats("kLongFalling", falling);
+    EmitFloats("kStopRising", stopRising);
+    EmitFloats("kStartFalling", startFalling);
+    EmitFloats("kShortRising", shortUp);
+    EmitFloats("kShortFalling", shortDown);
+}
+
+// Pre- and post-rotation of the DCT-IV of length m: exp(-i pi (k + 1/8) / m), k < m / 2, as
+// cosine and sine rows. The pre-rotation also carries the 1/m of the inverse transform.
+void EmitDctRotations(const std::string& name, int m) {
+    std::vector<std::vector<double>> pre(2, std::vector<double>(m / 2)), post = pre;
+    for (int k = 0; k < m / 2; ++k) {
+        const double angle = -kPi / m * (k + 0.125);
+        post[0][k] = std::cos(angle);
+        post[1][k] = std::sin(angle);
+        pre[0][k] = post[0][k] / m;
+        pre[1][k] = post[1][k] / m;
+    }
+    EmitFloats("k" + name + "Pre", pre);
+    EmitFloats("k" + name + "Post", post);
+}
+
+// Twiddles of a radix-4 stage of length n: w^(k p) for k = 1, 2, 3 and p < n / 4, with
+// w = exp(-2 pi i / n), as rows cos k=1, sin k=1, cos k=2, ...
+void EmitFftStage(int n) {
+    std::vector<std::vector<double>> rows(6, std::vector<double>(n / 4));
+    for (int k = 1; k <= 3; ++k) {
+        for (int p = 0; p < n / 4; ++p) {
+            rows[2 * (k - 1)][p] = std::cos(-2 * kPi * k * p / n);
+            rows[2 * (k - 1) + 1][p] = std::sin(-2 * kPi * k * p / n);
+        }
+    }
+    EmitFloats("kFftStage" + std::to_string(n), rows);
 }
 
 double tnsCoefficient(int resolutionBits, int value) {
@@ -221,33 +285,24 @@ int main(int argc, char** argv) {
     emitArray("uint8_t", "kTnsMaxBandsLong", asVector(kTnsMaxBandsLong));
     emitArray("uint8_t", "kTnsMaxBandsShort", asVector(kTnsMaxBandsShort));
 
-    std::vector<int32_t> pow43(8192);
-    for (int q = 0; q < 8192; ++q) pow43[q] = toQ(std::pow(static_cast<double>(q), 4.0 / 3.0), 13);
-    emitArray("int32_t", "kPow43Q13", pow43);
-    std::vector<int32_t> up(4), down(4);
-    for (int k = 0; k < 4; ++k) {
-        up[k] = toQ(std::pow(2.0, k / 4.0), 30);
-        down[k] = toQ(std::pow(2.0, -k / 4.0), 30);
-    }
-    emitArray("int32_t", "kPow2QuarterQ30", up);
-    emitArray("int32_t", "kPow2MinusQuarterQ30", down);
+    std::vector<double> pow43(8192);
+    for (int q = 0; q < 8192; ++q) pow43[q] = std::pow(static_cast<double>(q), 4.0 / 3.0);
+    EmitFloats("kPow43", {pow43});
+    std::vector<double> quarters(511);
+    for (int k = -255; k <= 255; ++k) quarters[k + 255] = std::pow(2.0, k / 4.0);
+    EmitFloats("kPow2Quarters", {quarters});
 
-    emitArray("int32_t", "kSineLongQ31", sineWindow(2048));
-    emitArray("int32_t", "kKbdLongQ31", kbdWindow(2048, 4.0));
-    emitArray("int32_t", "kSineShortQ31", sineWindow(256));
-    emitArray("int32_t", "kKbdShortQ31", kbdWindow(256, 6.0));
+    EmitWindows();
+    EmitDctRotations("DctLong", 1024);
+    EmitDctRotations("DctShort", 128);
+    for (int n : {512, 128, 32, 8, 64, 16, 4}) EmitFftStage(n);
 
-    emitTwiddles("Fft", 512, 2 * kPi / 512, 0.0);
-    emitTwiddles("DctLong", 512, kPi / 1024, 0.125);
-    emitTwiddles("DctShort", 64, kPi / 128, 0.125);
-
-    std::fprintf(out, "const int32_t kTnsCoefQ31[2][16] = {\n");
+    std::vector<std::vector<double>> tns(2, std::vector<double>(16));
     for (int res = 3; res <= 4; ++res) {
-        std::fprintf(out, "    {");
-        for (int v = -8; v < 8; ++v) std::fprintf(out, "%d, ", toQ(tnsCoefficient(res, v), 31));
-        std::fprintf(out, "},\n");
+        for (int v = -8; v < 8; ++v) tns[res - 3][v + 8] = tnsCoefficient(res, v);
     }
-    std::fprintf(out, "};\n\n}  // namespace aac\n");
+    EmitFloats("kTnsCoefficients", tns);
+    std::fprintf(out, "\n}  // namespace aac\n");
     if (std::fclose(out) != 0) fail("write failed");
     return 0;
 }

@@ -2,12 +2,17 @@
 // its behaviour on damaged, truncated and unsupported input. Inputs live in exact-size heap
 // blocks so that AddressSanitizer catches any read past them.
 #include "codecs/aac_decoder.h"
+#include "../tablegen/aac_standard_tables.h"
 #include "ffmpeg_aac.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -476,36 +481,52 @@ TEST(AacDecoderApi, FindSyncWord) {
     EXPECT_EQ(AacFindSyncWord(nullptr, 0), -1);
 }
 
+// Bits most significant first, for streams the tests build by hand.
+class BitWriter {
+public:
+    void Put(uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) bits_.push_back(static_cast<uint8_t>(value >> i & 1));
+    }
+    void Align() {
+        while (bits_.size() % 8) bits_.push_back(0);
+    }
+    Bytes ToBytes() {
+        Align();
+        Bytes out;
+        for (size_t i = 0; i < bits_.size(); i += 8) {
+            uint8_t b = 0;
+            for (int k = 0; k < 8; ++k) b = static_cast<uint8_t>(b << 1 | bits_[i + k]);
+            out.push_back(b);
+        }
+        return out;
+    }
+
+private:
+    std::vector<uint8_t> bits_;
+};
+
 // ADIF: one header, then the raw blocks back to back. The same blocks must decode exactly as
 // they do inside their ADTS frames.
 Bytes adifStream(const Bytes& adts, int rateIndex, int channels) {
-    std::vector<int> bits;
-    auto put = [&](uint32_t v, int count) {
-        for (int i = count - 1; i >= 0; --i) bits.push_back(static_cast<int>(v >> i & 1));
-    };
-    for (char c : std::string("ADIF")) put(static_cast<uint8_t>(c), 8);
-    put(0, 1);        // no copyright identification
-    put(0, 2);        // original/copy, home
-    put(0, 1);        // constant rate
-    put(128000, 23);  // bit rate
-    put(0, 4);        // one program configuration
-    put(0, 20);       // buffer fullness
-    put(0, 4);        // PCE instance tag
-    put(1, 2);        // LC
-    put(static_cast<uint32_t>(rateIndex), 4);
-    put(1, 4);  // one front element
-    put(0, 4 + 4 + 2 + 3 + 4);
-    put(0, 3);  // no mixdowns
-    put(channels == 2 ? 1 : 0, 1);
-    put(0, 4);
-    while (bits.size() % 8) bits.push_back(0);
-    put(0, 8);  // no comment
-    Bytes out;
-    for (size_t i = 0; i < bits.size(); i += 8) {
-        uint8_t b = 0;
-        for (int k = 0; k < 8; ++k) b = static_cast<uint8_t>(b << 1 | bits[i + k]);
-        out.push_back(b);
-    }
+    BitWriter w;
+    for (char c : std::string("ADIF")) w.Put(static_cast<uint8_t>(c), 8);
+    w.Put(0, 1);        // no copyright identification
+    w.Put(0, 2);        // original/copy, home
+    w.Put(0, 1);        // constant rate
+    w.Put(128000, 23);  // bit rate
+    w.Put(0, 4);        // one program configuration
+    w.Put(0, 20);       // buffer fullness
+    w.Put(0, 4);        // PCE instance tag
+    w.Put(1, 2);        // LC
+    w.Put(static_cast<uint32_t>(rateIndex), 4);
+    w.Put(1, 4);  // one front element
+    w.Put(0, 4 + 4 + 2 + 3 + 4);
+    w.Put(0, 3);  // no mixdowns
+    w.Put(channels == 2 ? 1 : 0, 1);
+    w.Put(0, 4);
+    w.Align();
+    w.Put(0, 8);  // no comment
+    Bytes out = w.ToBytes();
     for (const Bytes& frame : splitAdts(adts)) out.insert(out.end(), frame.begin() + 7, frame.end());
     return out;
 }
@@ -537,6 +558,202 @@ TEST(AacAdif, BadHeadersAreRefusedAndCutHeadersAskForMore) {
         EXPECT_EQ(cursor, data.get());
         AacFreeDecoder(d);
     }
+}
+
+// ---- Extreme scalefactors ------------------------------------------------------------------
+//
+// Noise energies and intensity positions span +-255 quarter steps, a gain of 2^+-63.75: a
+// stream may ask for a band far louder than 16 bits can hold. Such bands must clip, never
+// overflow (the fuzzer found a noise band that overflowed 64-bit arithmetic).
+
+constexpr int kRateIndex16k = 8;
+constexpr int kBands16k = 43;  // long-window scalefactor bands at 16 kHz
+constexpr int kNoiseBook = 13;
+constexpr int kIntensityBook = 15;
+constexpr int kEscapeBook = 11;
+
+void PutScalefactorDelta(BitWriter& w, int delta) {
+    w.Put(aac_standard::kScalefactorCodes[delta + 60], aac_standard::kScalefactorLengths[delta + 60]);
+}
+
+void PutLongIcsInfo(BitWriter& w) {
+    w.Put(0, 1);  // reserved
+    w.Put(0, 2);  // only long
+    w.Put(0, 1);  // sine window
+    w.Put(kBands16k, 6);
+    w.Put(0, 1);  // no prediction
+}
+
+// A channel stream whose bands are all of one type, with the same noise energy or intensity
+// position in every band. No spectral data follows: neither type has any.
+void PutUniformChannel(BitWriter& w, int book, int value, bool commonWindow) {
+    const int globalGain = book == kNoiseBook ? std::clamp(value, 0, 255) : 100;
+    w.Put(static_cast<uint32_t>(globalGain), 8);
+    if (!commonWindow) PutLongIcsInfo(w);
+    w.Put(static_cast<uint32_t>(book), 4);  // one section over every band
+    int length = kBands16k;
+    for (; length >= 31; length -= 31) w.Put(31, 5);
+    w.Put(static_cast<uint32_t>(length), 5);
+    if (book == kNoiseBook) {
+        w.Put(static_cast<uint32_t>(value - (globalGain - 90) + 256), 9);  // first energy, 9 bits
+        for (int band = 1; band < kBands16k; ++band) PutScalefactorDelta(w, 0);
+    } else {
+        int position = 0;  // reached in steps of at most 60
+        for (int band = 0; band < kBands16k; ++band) {
+            const int step = std::clamp(value - position, -60, 60);
+            PutScalefactorDelta(w, step);
+            position += step;
+        }
+    }
+    w.Put(0, 3);  // no pulses, no TNS, no gain control
+}
+
+Bytes MonoNoiseFrame(int energy) {
+    BitWriter w;
+    w.Put(0, 3 + 4);  // SCE, tag 0
+    PutUniformChannel(w, kNoiseBook, energy, false);
+    w.Put(7, 3);  // END
+    return adtsFrame(1, kRateIndex16k, 1, w.ToBytes());
+}
+
+// Left: noise bands; right: intensity bands that take the left noise at the given position.
+Bytes IntensityOverNoiseFrame(int energy, int position) {
+    BitWriter w;
+    w.Put(1, 3);  // CPE
+    w.Put(0, 4);
+    w.Put(1, 1);  // common window
+    PutLongIcsInfo(w);
+    w.Put(0, 2);  // no M/S
+    PutUniformChannel(w, kNoiseBook, energy, true);
+    PutUniformChannel(w, kIntensityBook, position, true);
+    w.Put(7, 3);
+    return adtsFrame(1, kRateIndex16k, 2, w.ToBytes());
+}
+
+// Share of one channel's samples at full scale, and whether all are 0, in the second frame
+// (the first one only fades in).
+struct Loudness {
+    double clipped = 0;
+    bool silent = true;
+};
+std::vector<Loudness> SecondFrameLoudness(const Bytes& frame, int channels) {
+    Bytes stream = frame;
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    const Decoded out = decodeAll(stream);
+    std::vector<Loudness> result(static_cast<size_t>(channels));
+    EXPECT_EQ(out.results, (std::vector<int>{AAC_OK, AAC_OK}));
+    if (out.pcm.size() != static_cast<size_t>(2 * kAacSamplesPerChannel * channels)) return result;
+    for (int n = 0; n < kAacSamplesPerChannel; ++n) {
+        for (int ch = 0; ch < channels; ++ch) {
+            const int16_t v = out.pcm[static_cast<size_t>((kAacSamplesPerChannel + n) * channels + ch)];
+            result[ch].clipped += (v == INT16_MAX || v == INT16_MIN) / double{kAacSamplesPerChannel};
+            result[ch].silent &= v == 0;
+        }
+    }
+    return result;
+}
+
+TEST(AacExtremeScalefactors, LoudestBandsClipAndQuietestAreSilent) {
+    const struct {
+        const char* what;
+        Bytes frame;
+        int channels;
+        bool loud[2];  // else silent
+    } cases[] = {
+        {"noise at +255", MonoNoiseFrame(255), 1, {true}},
+        {"noise at -255", MonoNoiseFrame(-255), 1, {false}},
+        {"intensity -255 over loud noise", IntensityOverNoiseFrame(255, -255), 2, {true, true}},
+        {"intensity -255 over quiet noise", IntensityOverNoiseFrame(-255, -255), 2, {false, false}},
+        {"intensity +255 over quiet noise", IntensityOverNoiseFrame(-255, 255), 2, {false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Loudness> loudness = SecondFrameLoudness(c.frame, c.channels);
+        for (int ch = 0; ch < c.channels; ++ch) {
+            if (c.loud[ch]) {
+                EXPECT_GT(loudness[ch].clipped, 0.9) << "channel " << ch;
+            } else {
+                EXPECT_TRUE(loudness[ch].silent) << "channel " << ch;
+            }
+        }
+    }
+}
+
+// ---- Pulses ----------------------------------------------------------------------------------
+
+// A mono 16 kHz frame with two bands (16 values) of the escape book at scalefactor 160 and the
+// given pulses (position, amplitude), written with the standard's codebooks.
+Bytes EscapeBookFrame(const std::vector<int>& values, const std::vector<std::pair<int, int>>& pulses) {
+    BitWriter w;
+    w.Put(0, 3 + 4);  // SCE, tag 0
+    w.Put(160, 8);    // global gain: the values times 2^15
+    w.Put(0, 1);      // reserved
+    w.Put(0, 2 + 1);  // only long, sine window
+    w.Put(2, 6);      // max_sfb
+    w.Put(0, 1);      // no prediction
+    w.Put(kEscapeBook, 4);
+    w.Put(2, 5);  // one section over both bands
+    PutScalefactorDelta(w, 0);
+    PutScalefactorDelta(w, 0);
+    w.Put(!pulses.empty(), 1);
+    if (!pulses.empty()) {
+        w.Put(static_cast<uint32_t>(pulses.size() - 1), 2);
+        w.Put(0, 6);  // from band 0
+        int position = 0;
+        for (const auto& [at, amplitude] : pulses) {
+            w.Put(static_cast<uint32_t>(at - position), 5);
+            w.Put(static_cast<uint32_t>(amplitude), 4);
+            position = at;
+        }
+    }
+    w.Put(0, 2);  // no TNS, no gain control
+    const aac_standard::Codebook& book = aac_standard::kCodebooks[kEscapeBook];
+    for (size_t k = 0; k < values.size(); k += 2) {
+        const int pair[2] = {std::abs(values[k]), std::abs(values[k + 1])};
+        const int index = std::min(pair[0], 16) * 17 + std::min(pair[1], 16);
+        w.Put(book.codes[index], book.lengths[index]);
+        for (int i = 0; i < 2; ++i) {
+            if (pair[i] != 0) w.Put(values[k + i] < 0, 1);
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (pair[i] < 16) continue;
+            const int extra = std::bit_width(static_cast<unsigned>(pair[i])) - 5;  // 2^(extra + 4) <= value
+            w.Put((1u << extra) - 1, extra);
+            w.Put(0, 1);
+            w.Put(static_cast<uint32_t>(pair[i] - (1 << (extra + 4))), extra + 4);
+        }
+    }
+    w.Put(7, 3);  // END
+    return adtsFrame(1, kRateIndex16k, 1, w.ToBytes());
+}
+
+// Pulses add their amplitude to the magnitude of the quantised value (a zero becomes negative):
+// a frame with pulses decodes exactly like one that carries the sums.
+TEST(AacPulses, AddToTheQuantisedMagnitudes) {
+    std::vector<int> values(16, 0);
+    values[0] = 3, values[1] = -2, values[3] = 7, values[4] = 20, values[5] = -1;
+    std::vector<int> summed = values;
+    summed[1] = -7, summed[2] = -4, summed[3] = 22;
+    auto decodeTwice = [](const Bytes& frame) {
+        Bytes stream = frame;
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        const Decoded out = decodeAll(stream);
+        EXPECT_EQ(out.results, (std::vector<int>{AAC_OK, AAC_OK}));
+        return out.pcm;
+    };
+    const Samples withPulses = decodeTwice(EscapeBookFrame(values, {{1, 5}, {2, 4}, {3, 15}}));
+    EXPECT_EQ(withPulses, decodeTwice(EscapeBookFrame(summed, {})));
+    EXPECT_NE(withPulses, decodeTwice(EscapeBookFrame(values, {})));
+}
+
+// The fuzzer's input: an ADIF stream whose noise band overflowed before it was saturated.
+// Under the sanitizers, decoding it to its end is the test.
+TEST(AacExtremeScalefactors, FuzzedNoiseOverflowEndsInASyntaxError) {
+    std::ifstream in(AAC_FUZZ_CORPUS "/adif_noise_overflow", std::ios::binary);
+    const Bytes stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(stream.empty());
+    const Decoded out = decodeAll(stream);
+    EXPECT_EQ(out.results, (std::vector<int>{AAC_ERR_SYNTAX, AAC_ERR_NEED_DATA}));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 #include "Pallox.h"
@@ -60,6 +61,7 @@ public:
                          picture.y + size_t(row) * picture.lumaStride + picture.width);
         lastWidth = picture.width;
         lastHeight = picture.height;
+        lastFullRange = picture.fullRange;
         ++draws;
         shownAll = shownAll && shown;
         changed_.notify_all();
@@ -88,6 +90,7 @@ public:
     bool shownAll = true;
     std::vector<uint8_t> lastY;
     int lastWidth = 0, lastHeight = 0;
+    bool lastFullRange = false;
 
 private:
     ClientSession& client_;
@@ -145,8 +148,9 @@ struct DecodedJpeg {
     std::vector<uint8_t> y;  // width x height
 };
 
-// Decodes a snapshot with FFmpeg's own MJPEG decoder.
-std::optional<DecodedJpeg> DecodeJpeg(const std::string& path) {
+// Decodes a snapshot with FFmpeg's own MJPEG decoder. The file holds full range; for a picture of
+// video range the luma is brought back to it, as a player showing the two side by side does.
+std::optional<DecodedJpeg> DecodeJpeg(const std::string& path, bool fullRange) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (jpeg.size() < 100) return std::nullopt;
@@ -156,18 +160,35 @@ std::optional<DecodedJpeg> DecodeJpeg(const std::string& path) {
     AVCodecContext* context = avcodec_alloc_context3(mjpeg);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    AVFrame* video = av_frame_alloc();
     std::optional<DecodedJpeg> decoded;
     packet->data = jpeg.data();
     packet->size = int(size);
     if (avcodec_open2(context, mjpeg, nullptr) == 0 && avcodec_send_packet(context, packet) == 0 &&
         avcodec_receive_frame(context, frame) == 0) {
+        const AVFrame* shown = frame;
+        if (!fullRange) {
+            video->format = AV_PIX_FMT_YUV420P;
+            video->width = frame->width;
+            video->height = frame->height;
+            SwsContext* scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
+                                                frame->width, frame->height, AV_PIX_FMT_YUV420P,
+                                                SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+            if (!scaler || av_frame_get_buffer(video, 0) < 0 ||
+                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, video->data,
+                          video->linesize) <= 0)
+                ADD_FAILURE() << "cannot bring the snapshot to video range";
+            sws_freeContext(scaler);
+            shown = video;
+        }
         decoded.emplace();
-        decoded->width = frame->width;
-        decoded->height = frame->height;
-        for (int row = 0; row < frame->height; ++row)
-            decoded->y.insert(decoded->y.end(), frame->data[0] + size_t(row) * frame->linesize[0],
-                              frame->data[0] + size_t(row) * frame->linesize[0] + frame->width);
+        decoded->width = shown->width;
+        decoded->height = shown->height;
+        for (int row = 0; row < shown->height; ++row)
+            decoded->y.insert(decoded->y.end(), shown->data[0] + size_t(row) * shown->linesize[0],
+                              shown->data[0] + size_t(row) * shown->linesize[0] + shown->width);
     }
+    av_frame_free(&video);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&context);
@@ -383,7 +404,7 @@ TEST_F(DisplayWindow, SnapshotDecodesToThePictureShown) {
     ASSERT_TRUE(watcher_->WaitForDraws(4));
     Settle();
 
-    const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path);
+    const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path, watcher_->lastFullRange);
     ASSERT_TRUE(jpeg);
     EXPECT_EQ(jpeg->width, kWidth);
     EXPECT_EQ(jpeg->height, kHeight);
@@ -400,10 +421,46 @@ TEST_F(DisplayWindow, SnapshotWithoutANewPictureIsTheOneOnShow) {
     const std::string path = (folder_ / "held.jpg").string();
     ASSERT_EQ(NET_ClientCapturePicture(client_->handle(), path.c_str()), 1);
     ASSERT_TRUE(WaitForJpeg(path));
-    const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path);
+    const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path, watcher_->lastFullRange);
     ASSERT_TRUE(jpeg);
     EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
     EXPECT_EQ(watcher_->drawCount(), 3);
+}
+
+// A snapshot file is full range: each kind of picture is stretched from the range it has. H.264
+// is video range; MJPEG is full range, kept as it is in 4:2:0 and brought to video range when the
+// decoder converts it from 4:2:2.
+TEST_F(DisplayWindow, SnapshotsStretchVideoRangePicturesOnly) {
+    const struct {
+        const char* encoder;
+        const char* pixelFormat;
+        uint8_t codec;
+        bool fullRange;
+    } cases[] = {
+        {"libx264", "yuv420p", kCodecH264, false},
+        {"mjpeg", "yuvj420p", kCodecMjpeg, true},
+        {"mjpeg", "yuvj422p", kCodecMjpeg, false},
+    };
+    client_->display->SetLatency(0);
+    int draws = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixelFormat);
+        const auto units = test::Encode(c.encoder, c.pixelFormat, kWidth, kHeight, {kBlue, kBlue}, 1);
+        if (units.empty()) GTEST_SKIP() << "no " << c.encoder << " encoder";
+        ASSERT_TRUE(client_->display->OpenDecoder(c.codec));
+        ASSERT_TRUE(client_->display->Start());
+        Put({units[0]});
+        ASSERT_TRUE(watcher_->WaitForDraws(++draws));
+        const std::string path = (folder_ / (std::string(c.pixelFormat) + ".jpg")).string();
+        ASSERT_EQ(NET_ClientCapturePicture(client_->handle(), path.c_str()), 1);
+        Put({units[1]});
+        ASSERT_TRUE(watcher_->WaitForDraws(++draws));
+        Settle();
+        EXPECT_EQ(watcher_->lastFullRange, c.fullRange);
+        const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path, c.fullRange);
+        ASSERT_TRUE(jpeg);
+        EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
+    }
 }
 
 TEST(ViewExports, ANullHandleGetsTheFailureValueAndChangesNothing) {
@@ -704,7 +761,7 @@ TEST_F(DisplayPacing, PausedDeviceReplayHoldsThePictureForItsSnapshot) {
     clock_.waitForTimedWaiters(1);
     clock_.advance(100);
     ASSERT_TRUE(WaitForJpeg(path));
-    const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path);
+    const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path, watcher_->lastFullRange);
     ASSERT_TRUE(jpeg);
     EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
     LetASecondPass();
@@ -830,7 +887,8 @@ TEST(LiveView, CameraPicturesReachTheClientsWindow) {
         const std::string path = (folder / ("live" + std::to_string(i) + ".jpg")).string();
         ASSERT_EQ(NET_ClientCapturePicture(client, path.c_str()), 1);
         ASSERT_TRUE(WaitForJpeg(path));
-        const std::optional<DecodedJpeg> picture = DecodeJpeg(path);
+        const std::optional<DecodedJpeg> picture =
+            DecodeJpeg(path, /*fullRange=*/false);  // camsim sends H.264
         ASSERT_TRUE(picture);
         EXPECT_EQ(OverlayLine(*picture, camsim::kOverlayLineSize, 7), "320x180");
         const std::optional<std::string> frame = OverlayLine(*picture, camsim::kOverlayLineFrame, 6);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -24,23 +26,26 @@ using Bytes = std::vector<uint8_t>;
 
 // Everything before the scan data, for the fixed markers of every file we write.
 constexpr size_t kHeaderSize = 623;
-constexpr double kMinPsnr = 38.0;
+constexpr double kMinPsnr = 40.0;
 
-Bytes Encode(const I420Picture& p) {
-    Bytes out(static_cast<size_t>((p.width + 7) / 8 * 8) * ((p.height + 7) / 8 * 8) * 6 + 4096);
+using Range = JpegEncoder::Range;
+
+Bytes Encode(const I420Picture& p, Range range = Range::kFull) {
+    Bytes out(static_cast<size_t>((p.width + 15) / 16 * 16) * ((p.height + 15) / 16 * 16) * 6 + 4096);
     size_t length = 0;
-    const auto result = JpegEncoder::Encode(p.y.data(), p.u.data(), p.v.data(), p.width, p.height,
-                                            p.lumaStride, p.chromaStride, out.data(), out.size(), &length);
+    const auto result =
+        JpegEncoder::Encode(p.y.data(), p.u.data(), p.v.data(), p.width, p.height, p.lumaStride,
+                            p.chromaStride, range, out.data(), out.size(), &length);
     EXPECT_EQ(result, JpegEncoder::kOk) << p.width << "x" << p.height;
     out.resize(length);
     return out;
 }
 
-I420Picture UniformPicture(int width, int height, uint8_t value) {
+I420Picture UniformPicture(int width, int height, uint8_t luma, uint8_t chroma) {
     I420Picture p = MakeNaturalPicture(width, height);
-    std::fill(p.y.begin(), p.y.end(), value);
-    std::fill(p.u.begin(), p.u.end(), value);
-    std::fill(p.v.begin(), p.v.end(), value);
+    std::fill(p.y.begin(), p.y.end(), luma);
+    std::fill(p.u.begin(), p.u.end(), chroma);
+    std::fill(p.v.begin(), p.v.end(), chroma);
     return p;
 }
 
@@ -73,7 +78,7 @@ Bytes ReadFile(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// ---- Full-range YCbCr <-> RGB (JFIF), for the tools that speak RGB ----------------------
+// ---- YCbCr -> RGB (JFIF), for the tools that speak RGB ---------------------------------
 
 struct Rgb {
     uint8_t r, g, b;
@@ -81,17 +86,24 @@ struct Rgb {
 
 uint8_t Clamp(double v) { return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0)); }
 
-Rgb ToRgb(uint8_t y, uint8_t cb, uint8_t cr) {
+// The colour a viewer shows for a sample of the given range: video range is stretched to full.
+Rgb ToRgb(double y, double cb, double cr, Range range) {
+    if (range == Range::kLimited) {
+        y = (y - 16) * 255 / 219;
+        cb = (cb - 128) * 255 / 224 + 128;
+        cr = (cr - 128) * 255 / 224 + 128;
+    }
     return {Clamp(y + 1.402 * (cr - 128)), Clamp(y - 0.344136 * (cb - 128) - 0.714136 * (cr - 128)),
             Clamp(y + 1.772 * (cb - 128))};
 }
 
-Bytes ToPpm(const I420Picture& p) {
+// Chroma taken by nearest neighbour, as `djpeg -nosmooth` enlarges it.
+Bytes ToPpm(const I420Picture& p, Range range) {
     const std::string header = "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
     Bytes ppm(header.begin(), header.end());
     for (int j = 0; j < p.height; ++j) {
         for (int i = 0; i < p.width; ++i) {
-            const Rgb c = ToRgb(p.Y(i, j), p.U(i, j), p.V(i, j));
+            const Rgb c = ToRgb(p.Y(i, j), p.U(i, j), p.V(i, j), range);
             ppm.insert(ppm.end(), {c.r, c.g, c.b});
         }
     }
@@ -100,52 +112,88 @@ Bytes ToPpm(const I420Picture& p) {
 
 // ---- libavcodec's MJPEG decoder ---------------------------------------------------------
 
-struct PlanePsnr {
-    double y = 0, cb = 0, cr = 0;
+struct DecodedPicture {
+    AVFrame* frame = av_frame_alloc();
+    ~DecodedPicture() { av_frame_free(&frame); }
+    bool ok = false;
 };
 
-// Decodes with FFmpeg and measures each plane against the source (chroma at full size).
-PlanePsnr DecodeWithFfmpeg(const Bytes& jpeg, const I420Picture& source) {
+// Decodes with FFmpeg into `decoded` (full-range 4:2:0, as JFIF files are).
+void DecodeWithFfmpeg(const Bytes& jpeg, DecodedPicture& decoded) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
     AVCodecContext* context = avcodec_alloc_context3(codec);
     AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    PlanePsnr psnr;
     context->err_recognition = AV_EF_EXPLODE;  // treat any bitstream fault as an error
     EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
     EXPECT_EQ(av_new_packet(packet, static_cast<int>(jpeg.size())), 0);
     std::copy(jpeg.begin(), jpeg.end(), packet->data);
-    const bool decoded =
-        avcodec_send_packet(context, packet) == 0 && avcodec_receive_frame(context, frame) == 0;
-    EXPECT_TRUE(decoded);
-    if (decoded) {
-        EXPECT_EQ(frame->width, source.width);
-        EXPECT_EQ(frame->height, source.height);
-        EXPECT_EQ(frame->format, AV_PIX_FMT_YUVJ444P);
-        double error[3] = {0, 0, 0};
-        for (int j = 0; j < source.height; ++j) {
-            for (int i = 0; i < source.width; ++i) {
-                const uint8_t expected[3] = {source.Y(i, j), source.U(i, j), source.V(i, j)};
-                for (int c = 0; c < 3; ++c) {
-                    const double d = frame->data[c][j * frame->linesize[c] + i] - expected[c];
-                    error[c] += d * d;
-                }
-            }
-        }
-        const double n = static_cast<double>(source.width) * source.height;
-        psnr = {Psnr(error[0], n), Psnr(error[1], n), Psnr(error[2], n)};
+    decoded.ok =
+        avcodec_send_packet(context, packet) == 0 && avcodec_receive_frame(context, decoded.frame) == 0;
+    EXPECT_TRUE(decoded.ok);
+    if (decoded.ok) {
+        EXPECT_EQ(decoded.frame->format, AV_PIX_FMT_YUVJ420P);
     }
-    av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&context);
-    return psnr;
+}
+
+// Brings a decoded picture to video range with libswscale, as a player does that shows the file
+// beside video.
+void ToVideoRange(DecodedPicture& decoded) {
+    AVFrame* source = decoded.frame;
+    AVFrame* video = av_frame_alloc();
+    video->format = AV_PIX_FMT_YUV420P;
+    video->width = source->width;
+    video->height = source->height;
+    ASSERT_EQ(av_frame_get_buffer(video, 0), 0);
+    SwsContext* scaler = sws_getContext(
+        source->width, source->height, AV_PIX_FMT_YUVJ420P, source->width, source->height, AV_PIX_FMT_YUV420P,
+        SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+    ASSERT_NE(scaler, nullptr);
+    EXPECT_EQ(
+        sws_scale(scaler, source->data, source->linesize, 0, source->height, video->data, video->linesize),
+        source->height);
+    sws_freeContext(scaler);
+    av_frame_free(&decoded.frame);
+    decoded.frame = video;
+}
+
+struct PlanePsnr {
+    double y = 0, cb = 0, cr = 0;
+};
+
+// Decodes with FFmpeg to the source's range and measures each plane at its own resolution.
+PlanePsnr FfmpegPsnr(const Bytes& jpeg, const I420Picture& source, Range range) {
+    DecodedPicture decoded;
+    DecodeWithFfmpeg(jpeg, decoded);
+    if (!decoded.ok) return {};
+    if (range == Range::kLimited) ToVideoRange(decoded);
+    const AVFrame* frame = decoded.frame;
+    EXPECT_EQ(frame->width, source.width);
+    EXPECT_EQ(frame->height, source.height);
+    auto planePsnr = [frame](int plane, const std::vector<uint8_t>& expected, int width, int height,
+                             int stride) {
+        double error = 0;
+        for (int j = 0; j < height; ++j) {
+            for (int i = 0; i < width; ++i) {
+                const double d =
+                    frame->data[plane][j * frame->linesize[plane] + i] - expected[j * stride + i];
+                error += d * d;
+            }
+        }
+        return Psnr(error, static_cast<double>(width) * height);
+    };
+    const int cw = source.ChromaWidth(), ch = source.ChromaHeight();
+    return {planePsnr(0, source.y, source.width, source.height, source.lumaStride),
+            planePsnr(1, source.u, cw, ch, source.chromaStride),
+            planePsnr(2, source.v, cw, ch, source.chromaStride)};
 }
 
 // ---- djpeg (libjpeg-turbo) --------------------------------------------------------------
 
-// djpeg writes binary PPM; the source converted to RGB is the reference.
-double DjpegRgbPsnr(const Bytes& ppm, const I420Picture& source) {
-    const Bytes expected = ToPpm(source);
+// djpeg writes binary PPM; the source as a viewer shows it is the reference.
+double DjpegRgbPsnr(const Bytes& ppm, const I420Picture& source, Range range) {
+    const Bytes expected = ToPpm(source, range);
     EXPECT_EQ(ppm.size(), expected.size()) << source.width << "x" << source.height;
     if (ppm.size() != expected.size()) return 0;
     const size_t header = expected.size() - static_cast<size_t>(source.width) * source.height * 3;
@@ -170,29 +218,33 @@ struct Worst {
     }
 };
 
-// Encodes the natural picture at each size, decodes it with both oracles and checks the PSNR.
-void CheckDecoders(const std::vector<Size>& sizes) {
+// Encodes the natural picture of the given range at each size, decodes it with both oracles
+// and checks the PSNR against the picture as a viewer sees it.
+void CheckDecoders(const std::vector<Size>& sizes, Range range) {
     ScratchFolder scratch;
     std::vector<I420Picture> sources;
     Worst ffmpegLuma, ffmpegChroma, djpegRgb;
     for (const Size& s : sizes) {
-        sources.push_back(MakeNaturalPicture(s.width, s.height));
-        const Bytes jpeg = Encode(sources.back());
-        const PlanePsnr psnr = DecodeWithFfmpeg(jpeg, sources.back());
+        const I420Picture natural = MakeNaturalPicture(s.width, s.height);
+        sources.push_back(range == Range::kLimited ? ToVideoRange(natural) : natural);
+        const Bytes jpeg = Encode(sources.back(), range);
+        const PlanePsnr psnr = FfmpegPsnr(jpeg, sources.back(), range);
         ffmpegLuma.Take(psnr.y, s);
         ffmpegChroma.Take(std::min(psnr.cb, psnr.cr), s);
         WriteFile(scratch / (std::to_string(sources.size()) + ".jpg"), jpeg);
     }
+    // -nosmooth: chroma enlarged by repetition, like the reference.
     const std::string command = "cd '" + scratch.path() +
-                                "' && for f in *.jpg; do djpeg -outfile \"${f%.jpg}.ppm\" \"$f\" "
+                                "' && for f in *.jpg; do djpeg -nosmooth -outfile \"${f%.jpg}.ppm\" \"$f\" "
                                 "|| exit 1; done";
     ASSERT_EQ(std::system(command.c_str()), 0) << "djpeg refused a file";
     for (size_t k = 0; k < sizes.size(); ++k) {
         const Bytes ppm = ReadFile(scratch / (std::to_string(k + 1) + ".ppm"));
-        djpegRgb.Take(DjpegRgbPsnr(ppm, sources[k]), sizes[k]);
+        djpegRgb.Take(DjpegRgbPsnr(ppm, sources[k], range), sizes[k]);
     }
-    auto report = [](const char* what, const Worst& w) {
-        std::printf("lowest PSNR %-14s %6.2f dB at %dx%d\n", what, w.value, w.at.width, w.at.height);
+    auto report = [range](const char* what, const Worst& w) {
+        std::printf("lowest PSNR %-14s %6.2f dB at %dx%d, %s range\n", what, w.value, w.at.width, w.at.height,
+                    range == Range::kFull ? "full" : "video");
         EXPECT_GE(w.value, kMinPsnr) << what << " at " << w.at.width << "x" << w.at.height;
     };
     report("ffmpeg luma", ffmpegLuma);
@@ -229,8 +281,9 @@ TEST(JpegEncoderHeader, SegmentsFollowTheFixedLayout) {
     }
     const Bytes app0 = {0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00,
                         0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+    // Luma sampled 2 x 2, chroma 1 x 1: 4:2:0.
     const Bytes sof0 = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x20, 0x01, 0x60, 0x03,
-                        0x01, 0x11, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+                        0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
     const Bytes sos = {0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11, 0x00, 0x3F, 0x00};
     EXPECT_TRUE(std::equal(app0.begin(), app0.end(), file.begin() + 2));
     EXPECT_TRUE(std::equal(sof0.begin(), sof0.end(), file.begin() + 158));
@@ -247,9 +300,9 @@ TEST(JpegEncoderHeader, SegmentsFollowTheFixedLayout) {
 TEST(JpegEncoderHeader, TablesMatchLibjpegTurboAtQuality85) {
     ScratchFolder scratch;
     const I420Picture picture = MakeNaturalPicture(64, 48);
-    WriteFile(scratch / "in.ppm", ToPpm(picture));
-    const std::string command = "cjpeg -quality 85 -baseline -sample 1x1 -outfile '" +
-                                (scratch / "ref.jpg").string() + "' '" + (scratch / "in.ppm").string() + "'";
+    WriteFile(scratch / "in.ppm", ToPpm(picture, Range::kFull));
+    const std::string command = "cjpeg -quality 85 -baseline -outfile '" + (scratch / "ref.jpg").string() +
+                                "' '" + (scratch / "in.ppm").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const Bytes reference = ReadFile(scratch / "ref.jpg");
     const Bytes ours = Encode(picture);
@@ -265,30 +318,63 @@ TEST(JpegEncoderHeader, TablesMatchLibjpegTurboAtQuality85) {
     }
 }
 
-// A uniform mid-grey block is a zero DC difference and EOB in each component: the bits
-// 00 1010 | 00 00 | 00 00, 14 bits per MCU, the last byte filled with 1-bits.
+// A uniform mid-grey block is a zero DC difference and EOB in each component. An MCU is four
+// luma blocks (00 1010 each) and two chroma blocks (00 00 each): 32 bits.
 TEST(JpegEncoder, UniformGreyCodesOnlyZeroDifferencesAndEob) {
-    EXPECT_EQ(ScanData(Encode(UniformPicture(8, 8, 128))), (Bytes{0x28, 0x03}));
     const struct {
         Size size;
-        size_t scanBytes;
+        Bytes scan;
     } cases[] = {
-        {{352, 288}, 1584 * 14 / 8},  // 1584 MCUs
-        {{9, 9}, (4 * 14 + 7) / 8},   // a partial MCU counts whole
-        {{1, 1}, 2},
+        {{8, 8}, {0x28, 0xA2, 0x8A, 0x00}},
+        {{1, 1}, {0x28, 0xA2, 0x8A, 0x00}},
+        {{16, 16}, {0x28, 0xA2, 0x8A, 0x00}},
+        {{17, 16}, {0x28, 0xA2, 0x8A, 0x00, 0x28, 0xA2, 0x8A, 0x00}},  // a partial MCU counts whole
     };
     for (const auto& c : cases) {
-        const Bytes scan = ScanData(Encode(UniformPicture(c.size.width, c.size.height, 128)));
-        EXPECT_EQ(scan.size(), c.scanBytes) << c.size.width << "x" << c.size.height;
+        EXPECT_EQ(ScanData(Encode(UniformPicture(c.size.width, c.size.height, 128, 128))), c.scan)
+            << c.size.width << "x" << c.size.height;
+    }
+    EXPECT_EQ(ScanData(Encode(UniformPicture(352, 288, 128, 128))).size(), 22u * 18 * 4);
+}
+
+// JFIF samples are full range: video-range black and white (and the chroma extremes) must come
+// out of a decoder as 0 and 255, full-range ones unchanged. Decoding video range as it stands
+// would show black as 16 and white as 235: a washed-out picture.
+TEST(JpegEncoder, VideoRangeIsStretchedToFullRange) {
+    const struct {
+        Range range;
+        uint8_t luma, chroma;
+        uint8_t decodedLuma, decodedChroma;
+    } cases[] = {
+        {Range::kLimited, 16, 16, 0, 0},       {Range::kLimited, 235, 240, 255, 255},
+        {Range::kLimited, 126, 128, 128, 128}, {Range::kFull, 0, 0, 0, 0},
+        {Range::kFull, 255, 255, 255, 255},    {Range::kFull, 90, 200, 90, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.range == Range::kFull ? "full" : "video") << " range, Y "
+                                        << int(c.luma) << ", Cb and Cr " << int(c.chroma));
+        DecodedPicture decoded;
+        DecodeWithFfmpeg(Encode(UniformPicture(40, 24, c.luma, c.chroma), c.range), decoded);
+        ASSERT_TRUE(decoded.ok);
+        const AVFrame* f = decoded.frame;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int expected = plane == 0 ? c.decodedLuma : c.decodedChroma;
+            for (int j = 0; j < (plane == 0 ? 24 : 12); ++j) {
+                for (int i = 0; i < (plane == 0 ? 40 : 20); ++i) {
+                    ASSERT_NEAR(f->data[plane][j * f->linesize[plane] + i], expected, 1)
+                        << "plane " << plane << " at " << i << "," << j;
+                }
+            }
+        }
     }
 }
 
 // Blocks beyond the edge repeat the last column and row: the scan of a cut picture equals
-// that of the picture padded out to whole blocks by hand.
+// that of the picture padded out to whole MCUs (16 x 16 luma, 8 x 8 chroma) by hand.
 TEST(JpegEncoder, PartialBlocksRepeatTheEdges) {
-    for (const Size s : {Size{1, 1}, Size{7, 9}, Size{13, 33}, Size{17, 8}, Size{8, 15}}) {
+    for (const Size s : {Size{1, 1}, Size{7, 9}, Size{13, 33}, Size{17, 8}, Size{8, 15}, Size{32, 16}}) {
         const I420Picture cut = MakeNaturalPicture(s.width, s.height);
-        I420Picture padded = MakeNaturalPicture((s.width + 7) / 8 * 8, (s.height + 7) / 8 * 8);
+        I420Picture padded = MakeNaturalPicture((s.width + 15) / 16 * 16, (s.height + 15) / 16 * 16);
         for (int j = 0; j < padded.height; ++j) {
             for (int i = 0; i < padded.width; ++i) {
                 padded.y[j * padded.lumaStride + i] =
@@ -322,15 +408,15 @@ TEST(JpegEncoder, HonoursLumaAndChromaStrides) {
 
 TEST(JpegEncoder, OutputThatDoesNotFitFailsWithoutWritingPastTheCapacity) {
     const I420Picture picture = MakeNaturalPicture(40, 24);
-    const Bytes whole = Encode(picture);
+    const Bytes whole = Encode(picture, Range::kLimited);
     constexpr uint8_t kGuard = 0xEE;
     for (size_t capacity : {size_t{0}, size_t{1}, size_t{2}, kHeaderSize - 1, kHeaderSize, whole.size() / 2,
                             whole.size() - 2, whole.size() - 1, whole.size()}) {
         Bytes out(whole.size() + 64, kGuard);
         size_t length = 12345;
-        const auto result = JpegEncoder::Encode(picture.y.data(), picture.u.data(), picture.v.data(),
-                                                picture.width, picture.height, picture.lumaStride,
-                                                picture.chromaStride, out.data(), capacity, &length);
+        const auto result = JpegEncoder::Encode(
+            picture.y.data(), picture.u.data(), picture.v.data(), picture.width, picture.height,
+            picture.lumaStride, picture.chromaStride, Range::kLimited, out.data(), capacity, &length);
         EXPECT_TRUE(std::all_of(out.begin() + static_cast<ptrdiff_t>(capacity), out.end(),
                                 [](uint8_t b) { return b == kGuard; }))
             << "capacity " << capacity;
@@ -370,23 +456,52 @@ TEST(JpegEncoder, RejectsPicturesItCannotRead) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JpegEncoder::Encode(c.y, c.u, c.v, c.width, c.height, c.lumaStride, c.chromaStride,
-                                      c.output, out.size(), &length),
+                                      Range::kLimited, c.output, out.size(), &length),
                   JpegEncoder::kBadPicture)
             << c.what;
         EXPECT_EQ(length, 0u) << c.what;
     }
-    EXPECT_EQ(JpegEncoder::Encode(y, u, v, 16, 16, 16, 8, out.data(), out.size(), nullptr),
+    EXPECT_EQ(JpegEncoder::Encode(y, u, v, 16, 16, 16, 8, Range::kLimited, out.data(), out.size(), nullptr),
               JpegEncoder::kBadPicture);
 }
 
+// The blocks that drive the 16-bit transform furthest: for each coefficient, black and white in
+// the signs of its basis function (its largest value), both ways round. A value that overflowed
+// would come back as a wrong block, not as quantisation noise.
+TEST(JpegEncoderDecoders, ExtremeBlocksDoNotOverflow) {
+    I420Picture p = MakeNaturalPicture(128, 64);  // 16 x 8 luma blocks, 8 x 4 per chroma plane
+    auto pattern = [](int index, int row, int column) -> uint8_t {
+        const int u = index / 2 % 8, v = index / 16 % 8;
+        const double basis =
+            std::cos((2 * row + 1) * u * M_PI / 16) * std::cos((2 * column + 1) * v * M_PI / 16);
+        return (basis >= 0) == (index % 2 == 0) ? 255 : 0;
+    };
+    for (int j = 0; j < p.height; ++j) {
+        for (int i = 0; i < p.width; ++i)
+            p.y[j * p.lumaStride + i] = pattern(j / 8 * 16 + i / 8, j % 8, i % 8);
+    }
+    for (int j = 0; j < p.ChromaHeight(); ++j) {
+        for (int i = 0; i < p.ChromaWidth(); ++i) {
+            p.u[j * p.chromaStride + i] = pattern(j / 8 * 8 + i / 8, j % 8, i % 8);
+            p.v[j * p.chromaStride + i] = pattern(64 + j / 8 * 8 + i / 8, j % 8, i % 8);
+        }
+    }
+    const PlanePsnr psnr = FfmpegPsnr(Encode(p), p, Range::kFull);
+    EXPECT_GE(std::min({psnr.y, psnr.cb, psnr.cr}), 25.0) << psnr.y << " " << psnr.cb << " " << psnr.cr;
+}
+
+// Every padding case of the MCU grid, in video range as snapshots of decoded video are.
 TEST(JpegEncoderDecoders, EverySizeFrom1x1To33x33) {
     std::vector<Size> sizes;
     for (int h = 1; h <= 33; ++h) {
         for (int w = 1; w <= 33; ++w) sizes.push_back({w, h});
     }
-    CheckDecoders(sizes);
+    CheckDecoders(sizes, Range::kLimited);
 }
 
-TEST(JpegEncoderDecoders, FullHd) { CheckDecoders({{1920, 1080}}); }
+TEST(JpegEncoderDecoders, FullHdInBothRanges) {
+    CheckDecoders({{1920, 1080}}, Range::kLimited);
+    CheckDecoders({{1920, 1080}}, Range::kFull);
+}
 
 }  // namespace

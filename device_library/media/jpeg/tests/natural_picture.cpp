@@ -55,6 +55,25 @@ I420Picture MakeNaturalPicture(int width, int height, int lumaPadding, int chrom
     return p;
 }
 
+I420Picture ToVideoRange(const I420Picture& full) {
+    I420Picture p = full;
+    for (int j = 0; j < p.height; ++j) {
+        for (int i = 0; i < p.width; ++i) {
+            uint8_t& y = p.y[j * p.lumaStride + i];
+            y = ToSample(16 + y * 219.0 / 255);
+        }
+    }
+    for (std::vector<uint8_t>* plane : {&p.u, &p.v}) {
+        for (int j = 0; j < p.ChromaHeight(); ++j) {
+            for (int i = 0; i < p.ChromaWidth(); ++i) {
+                uint8_t& c = (*plane)[j * p.chromaStride + i];
+                c = ToSample(128 + (c - 128) * 224.0 / 255);
+            }
+        }
+    }
+    return p;
+}
+
 double Psnr(double squaredErrorSum, double sampleCount) {
     if (squaredErrorSum == 0) return std::numeric_limits<double>::infinity();
     return 10 * std::log10(255.0 * 255.0 * sampleCount / squaredErrorSum);

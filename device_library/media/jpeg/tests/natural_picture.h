@@ -1,6 +1,6 @@
 // A deterministic picture that compresses like camera footage: smooth gradients, soft shapes
-// and mild sensor noise, as planar YUV 4:2:0 (full-range, as JFIF expects). Shared by the
-// encoder's tests and its benchmark.
+// and mild sensor noise, as planar YUV 4:2:0 in full range (0-255), and the same picture in
+// video range. Shared by the encoder's tests and its benchmark.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,10 @@ struct I420Picture {
 
 // Padding bytes beyond each row hold garbage, so that a reader that strays into them shows.
 I420Picture MakeNaturalPicture(int width, int height, int lumaPadding = 0, int chromaPadding = 0);
+
+// The picture squeezed into video range (luma 16-235, chroma 16-240), as video decoders give it;
+// the padding keeps its garbage.
+I420Picture ToVideoRange(const I420Picture& full);
 
 // Peak signal-to-noise ratio in dB of 8-bit samples from a sum of squared errors.
 double Psnr(double squaredErrorSum, double sampleCount);

@@ -8,6 +8,7 @@
 #include "camsim/media.h"
 #include "record_format.h"
 #include "record_writer.h"
+#include "tests/full_disk.h"
 
 #include <unistd.h>
 
@@ -372,6 +373,48 @@ TEST_F(ClipExport, FailuresEndTheJobWithTheirStatus) {
     EXPECT_EQ(NET_ClientReplayStartClip(nullptr, "x.avi", 0, -1, 0, 1), nullptr);
     NET_ClientReplayStopClip(nullptr);
     EXPECT_EQ(NET_ClientReplayPauseClip(nullptr), nullptr);
+}
+
+// The disk fills during an export: the job ends with -5, and the output stays only when a whole
+// picture reached it (an AVI's first chunk behind its 2048-byte header, a raw stream's first
+// access unit); less is removed rather than left as an empty or headless file.
+TEST_F(ClipExport, FullDiskKeepsAnOutputOnlyWhenItHoldsAPicture) {
+    const Content content{.frames = 60};
+    WriteRecordFile(dir_ / "a.h265", content);
+    const int64_t picture =
+        int64_t(Video(content.width, content.height, content.fps, content.frames).units.front().data.size());
+    const int64_t aviPicture = 2048 + 8 + picture + (picture & 1);
+    struct Case {
+        const char* name;
+        int mode;
+        int64_t room;
+        bool kept;
+    } cases[] = {
+        {"avi: nothing written", 1, 0, false},
+        {"avi: the header only", 1, 2048, false},
+        {"avi: the first picture cut short", 1, aviPicture - 1, false},
+        {"avi: the first picture whole", 1, aviPicture, true},
+        {"h264: nothing written", 2, 0, false},
+        {"h264: the first picture whole", 2, picture, true},
+    };
+    size_t finals = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir_ / (std::string(c.name) + (c.mode == 1 ? ".avi" : ".h264"));
+        NET_CLIP clip = nullptr;
+        std::vector<Status> all;
+        {
+            pallox::testing::FullDiskAt full(static_cast<rlim_t>(c.room));
+            clip = Start(dir_ / "a.h265", target, 0, -1, c.mode);
+            all = Statuses::Instance().WaitFinal(++finals);
+        }
+        EXPECT_EQ(all.back().status, -5);
+        NET_ClientReplayStopClip(clip);
+        EXPECT_EQ(fs::exists(target), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(int64_t(fs::file_size(target)), c.room);
+        }
+    }
 }
 
 TEST_F(ClipExport, UnsupportedSoundEndsWithBadSourceAndAFinishedClipWithoutSound) {

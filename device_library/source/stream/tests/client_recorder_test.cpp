@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "source/stream/client_recorder.h"
+#include "tests/full_disk.h"
 
 namespace {
 
@@ -129,6 +130,15 @@ TEST_F(ClientRecorderTest, StartArguments) {
     recorder_.StopNormal();
     EXPECT_TRUE(fs::exists(Path("first.h265")));
     EXPECT_FALSE(fs::exists(Path("second.h265")));
+
+    // A bare file name goes to the current folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    EXPECT_EQ(recorder_.StartNormal("bare.h265", 0), 1);
+    fs::current_path(before);
+    Frames(30);
+    recorder_.StopNormal();
+    EXPECT_TRUE(fs::exists(dir_ / "bare.h265"));
 }
 
 TEST_F(ClientRecorderTest, LengthLimitsEndRecordingsWithTheirEvents) {
@@ -191,6 +201,58 @@ TEST_F(ClientRecorderTest, StreamValuesLearntLaterReachTheFile) {
     EXPECT_EQ(LE16(b, 35 + 6), 360);
 }
 
+// After a reconnection the receivers clear the codecs and learn the new stream's values before
+// its format is checked; a running file's header must keep describing the frames it holds.
+TEST_F(ClientRecorderTest, StreamChangesReachOnlyAFileOfTheSameStream) {
+    struct Header {
+        int video, audio, width, height, fps;
+        bool operator==(const Header&) const = default;
+    };
+    const Header recorded{96, 1, 720, 576, 25};
+    struct Case {
+        const char* name;
+        void (*change)(StreamDescription&);
+        Header expected;
+    } cases[] = {
+        {"frame rate learnt", [](StreamDescription& s) { s.frameRate = 12; }, {96, 1, 720, 576, 12}},
+        {"codecs cleared at a reconnection",
+         [](StreamDescription& s) {
+             s.videoCodec = 0;
+             s.audioCodec = 0;
+         },
+         recorded},
+        {"another video codec", [](StreamDescription& s) { s.videoCodec = 128; }, recorded},
+        {"another picture size", [](StreamDescription& s) { s.width = 640; }, recorded},
+        {"another sound codec", [](StreamDescription& s) { s.audioCodec = 8; }, recorded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stream_.videoCodec = 96;
+        stream_.audioCodec = 1;
+        stream_.width = 720;
+        stream_.height = 576;
+        stream_.frameRate = 25;
+        const std::string path = Path(c.name);
+        ASSERT_EQ(recorder_.StartNormal(path.c_str(), 0), 1);
+        Frames(30);
+        c.change(stream_);
+        recorder_.StreamInfoChanged();
+        recorder_.StopNormal();
+        const std::string b = ReadAll(path);
+        ASSERT_GT(b.size(), 35u);
+        EXPECT_EQ((Header{uint8_t(b[7]), uint8_t(b[8]), LE16(b, 9), LE16(b, 11), uint8_t(b[34])}),
+                  c.expected);
+    }
+    // A sound codec that the header did not know yet is one learnt.
+    stream_.audioCodec = 0;
+    ASSERT_EQ(recorder_.StartNormal(Path("late sound").c_str(), 0), 1);
+    Frames(30);
+    stream_.audioCodec = 2;
+    recorder_.StreamInfoChanged();
+    recorder_.StopNormal();
+    EXPECT_EQ(uint8_t(ReadAll(Path("late sound"))[8]), 2);
+}
+
 TEST_F(ClientRecorderTest, FrameTooLongForTheLengthFieldIsLeftOut) {
     ASSERT_EQ(recorder_.StartNormal(Path("n.h265").c_str(), 0), 1);
     Frames(24);
@@ -208,6 +270,42 @@ TEST_F(ClientRecorderTest, WriteFailureIsReportedInsteadOfAStop) {
     Frames(100, 25, 20000);
     EXPECT_FALSE(recorder_.IsRecordingNormal());
     EXPECT_EQ(Events(), (std::vector<int>{kRecordNormalStarted, kRecordNormalWriteFailed}));
+}
+
+// The disk fills while the first buffer goes out: a file that got a whole key frame stays as
+// footage (readable by scanning); one that got less is removed instead of left empty or broken.
+TEST_F(ClientRecorderTest, FullDiskKeepsAFileOnlyWhenItHoldsAWholeKeyFrame) {
+    constexpr uint32_t kFrame = 20000;
+    constexpr int64_t kFirstKeyFrameEnd = 35 + 12 + kFrame;
+    struct Case {
+        const char* name;
+        int64_t room;
+        bool kept;
+    } cases[] = {
+        {"nothing written", 0, false},
+        {"the header only", 35, false},
+        {"the key frame cut short", kFirstKeyFrameEnd - 1, false},
+        {"the key frame whole", kFirstKeyFrameEnd, true},
+        {"a few frames", 100000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        ASSERT_EQ(recorder_.StartNormal(path.c_str(), 0), 1);
+        {
+            pallox::testing::FullDiskAt full(static_cast<rlim_t>(c.room));
+            Frames(100, 25, kFrame);  // the 512 KB buffer goes out within these
+        }
+        EXPECT_FALSE(recorder_.IsRecordingNormal());
+        EXPECT_EQ(Events(), (std::vector<int>{kRecordNormalStarted, kRecordNormalWriteFailed}));
+        EXPECT_EQ(fs::exists(path), c.kept);
+        if (c.kept) {
+            const std::string b = ReadAll(path);
+            EXPECT_EQ(int64_t(b.size()), c.room);
+            EXPECT_EQ(b.substr(0, 7), "pvxnrkd");
+            EXPECT_EQ(LE32(b, 35) >> 12, kFrame);
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "picture_surface.h"
 #include "scaler.h"
 #include "win_display.h"
+#include "win_video_target.h"
 
 namespace px::media {
 
@@ -19,6 +20,7 @@ LRESULT VideoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         BeginPaint(hwnd, &paint);
+        win::PresentVideoTargetAgain(hwnd);
         EndPaint(hwnd, &paint);
         return 0;
     }
@@ -96,8 +98,20 @@ public:
         }
         if (!win::CopyBitmapToClient(m_window, shown))
             return IsWindow(m_window) ? PresentResult::kHidden : PresentResult::kLost;
+        m_lastShown = shown;
         if (const auto observer = g_presentObserver.load()) (*observer)(m_window, m_picture->picture());
         return PresentResult::kPresented;
+    }
+
+    // The last picture shown, copied into the window again as it was composed; false when
+    // there is none or the window cannot show it (gone, hidden, another size).
+    bool presentAgain() {
+        if (!m_lastShown || !IsWindowVisible(m_window) || IsIconic(GetAncestor(m_window, GA_ROOT)))
+            return false;
+        RECT client;
+        if (!GetClientRect(m_window, &client) || client.right != m_backWidth || client.bottom != m_backHeight)
+            return false;
+        return win::CopyBitmapToClient(m_window, m_lastShown);
     }
 
     void setOverlay(Overlay overlay) { m_overlay = std::move(overlay); }
@@ -135,6 +149,7 @@ private:
     }
 
     void releaseBack() {
+        m_lastShown = 0;
         if (m_backDc) DeleteDC(m_backDc);
         if (m_back) DeleteObject(m_back);
         if (m_zoom) DeleteObject(m_zoom);
@@ -150,23 +165,38 @@ private:
     HBITMAP m_back = 0;
     HDC m_backDc = 0;
     HBITMAP m_zoom = 0;
+    HBITMAP m_lastShown = 0;  // the back surface or the zoom bitmap, as last presented
     int m_backWidth = 0;
     int m_backHeight = 0;
     Scaler m_scaler;
     Overlay m_overlay;
 };
 
-VideoPresenter::VideoPresenter() : m_surfaces(std::make_unique<Surfaces>()) {}
+VideoPresenter::VideoPresenter() : m_surfaces(std::make_shared<Surfaces>()) {}
 
-VideoPresenter::~VideoPresenter() = default;
+VideoPresenter::~VideoPresenter() {
+    std::lock_guard lock(m_surfaces->mutex);
+    win::RemoveVideoTarget(m_surfaces->window(), this);
+    m_surfaces->release(true);
+}
 
 bool VideoPresenter::create(HWND window, int pictureWidth, int pictureHeight, bool full) {
     std::lock_guard lock(m_surfaces->mutex);
-    return m_surfaces->create(window, pictureWidth, pictureHeight, full);
+    win::RemoveVideoTarget(m_surfaces->window(), this);
+    if (!m_surfaces->create(window, pictureWidth, pictureHeight, full)) return false;
+    // The window asks on its own thread; a presenter gone by then has nothing to show.
+    win::SetVideoTarget(window, this, [surfaces = std::weak_ptr<Surfaces>(m_surfaces)] {
+        const auto held = surfaces.lock();
+        if (!held) return false;
+        std::lock_guard presenting(held->mutex);
+        return held->presentAgain();
+    });
+    return true;
 }
 
 void VideoPresenter::release(bool full) {
     std::lock_guard lock(m_surfaces->mutex);
+    win::RemoveVideoTarget(m_surfaces->window(), this);
     m_surfaces->release(full);
 }
 

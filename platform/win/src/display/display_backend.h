@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,17 @@ public:
 
     void setInputSink(InputSink sink) { sink_ = std::move(sink); }
 
+    // The clipboard's text (edit controls copy and paste through it): kept in the process
+    // unless the backend reaches a desktop's clipboard.
+    virtual std::wstring clipboardText() {
+        std::lock_guard lock(clipboardMutex_);
+        return clipboard_;
+    }
+    virtual void setClipboardText(const std::wstring& text) {
+        std::lock_guard lock(clipboardMutex_);
+        clipboard_ = text;
+    }
+
 protected:
     void deliver(const RawInput& input) const {
         if (sink_) sink_(input);
@@ -79,6 +91,8 @@ protected:
 
 private:
     InputSink sink_;
+    std::mutex clipboardMutex_;
+    std::wstring clipboard_;
 };
 
 std::unique_ptr<DisplayBackend> CreateHeadlessBackend();

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "codepage.h"
 #include "display_backend.h"
@@ -98,15 +99,20 @@ public:
     }
 
     void windowCreated(HWND hwnd, const RECT& r, bool visible) override {
+        // A window that never takes the activation is a pop-up menu to X: the server gives it
+        // no focus, so showing it leaves the focus where it was.
+        const bool noActivate =
+            (static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) != 0;
         command([=](Windows& w) {
             Uint32 flags = SDL_WINDOW_BORDERLESS | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+            if (noActivate) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
             SDL_Window* win = SDL_CreateWindow("", r.left, r.top, std::max<int>(1, r.right - r.left),
                                                std::max<int>(1, r.bottom - r.top), flags);
             if (!win) return;
             // Made now: SDL may replace the X window when it first makes the window's surface,
             // and shapes and stacking need the final one.
             SDL_GetWindowSurface(win);
-            w[hwnd] = Entry{win, r, Region(), true, nullptr};
+            w[hwnd] = Entry{win, r, Region(), true, nullptr, noActivate};
         });
     }
 
@@ -186,6 +192,23 @@ public:
         wake();
     }
 
+    // The desktop's clipboard, through SDL on the backend's thread.
+    std::wstring clipboardText() override {
+        std::string utf8;
+        commandAndWait([&] {
+            if (char* text = SDL_GetClipboardText()) {
+                utf8 = text;
+                SDL_free(text);
+            }
+        });
+        return px::fromUtf8(utf8);
+    }
+
+    void setClipboardText(const std::wstring& text) override {
+        std::string utf8 = px::toUtf8(text);
+        commandAndWait([&] { SDL_SetClipboardText(utf8.c_str()); });
+    }
+
     void sync() override {
         std::mutex m;
         std::condition_variable cv;
@@ -246,7 +269,8 @@ private:
         RECT rect{};
         Region shape;  // window coordinates; empty: rectangular
         bool pendingFull = true;
-        SurfacePtr backbuffer;  // the last one presented, for repainting exposed windows
+        SurfacePtr backbuffer;    // the last one presented, for repainting exposed windows
+        bool noActivate = false;  // WS_EX_NOACTIVATE: its focus events are not the window layer's
     };
     using Windows = std::map<HWND, Entry>;
     enum class State { Starting, Running, Failed, Stopping };
@@ -280,6 +304,20 @@ private:
         SDL_VERSION(&info.version);
         if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
         return X11Window{info.info.x11.display, info.info.x11.window};
+    }
+
+    void commandAndWait(const std::function<void()>& f) {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        command([&](Windows&) {
+            f();
+            std::lock_guard lock(m);
+            done = true;
+            cv.notify_one();
+        });
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return done; });
     }
 
     void command(std::function<void(Windows&)> f) {
@@ -353,6 +391,7 @@ private:
             if (SDL_WaitEventTimeout(&e, 100)) {
                 do translate(e);
                 while (SDL_PollEvent(&e));
+                settleFocus();
             }
         }
         for (auto& [hwnd, e] : windows_) SDL_DestroyWindow(e.window);
@@ -393,6 +432,32 @@ private:
         SDL_UnlockSurface(target);
         SDL_Rect r{dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top};
         SDL_UpdateWindowSurfaceRects(entry.window, &r, 1);
+    }
+
+    bool noActivate(HWND hwnd) const {
+        auto it = windows_.find(hwnd);
+        return it != windows_.end() && it->second.noActivate;
+    }
+
+    // After a batch of events: a window that lost the focus to a pop-up that never takes the
+    // activation (an X server without a window manager focuses every window SDL maps) gets the
+    // focus back and stays active; a window that lost it otherwise is deactivated.
+    void settleFocus() {
+        const HWND lost = std::exchange(focusLost_, 0);
+        if (std::exchange(focusTakenByPopup_, false)) {
+            auto it = windows_.find(focused_);
+            if (it != windows_.end())
+                if (auto x = x11(it->second.window)) {
+                    XSetInputFocus(x->display, x->window, RevertToParent, CurrentTime);
+                    XFlush(x->display);
+                }
+            return;
+        }
+        if (!lost) return;
+        RawInput in;
+        in.kind = RawInput::Kind::Deactivate;
+        in.topLevel = lost;
+        deliver(in);
     }
 
     HWND hwndOf(Uint32 windowId) const {
@@ -462,11 +527,17 @@ private:
                 in.topLevel = hwndOf(e.window.windowID);
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                     in.kind = RawInput::Kind::Close;
-                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    if (noActivate(in.topLevel)) {
+                        focusTakenByPopup_ = true;
+                        return;
+                    }
+                    focused_ = in.topLevel;
                     in.kind = RawInput::Kind::Activate;
-                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                    in.kind = RawInput::Kind::Deactivate;
-                else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    if (!noActivate(in.topLevel)) focusLost_ = in.topLevel;
+                    return;
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     auto it = windows_.find(in.topLevel);
                     if (it != windows_.end() && it->second.backbuffer) {
                         it->second.pendingFull = true;
@@ -491,7 +562,10 @@ private:
     std::map<HWND, SurfacePtr> presents_;
     std::vector<MonitorDesc> monitors_;
     std::atomic<Uint32> wakeEvent_{static_cast<Uint32>(-1)};
-    Windows windows_;  // backend thread only
+    Windows windows_;     // backend thread only
+    HWND focused_ = 0;    // the last window that gained the focus (backend thread)
+    HWND focusLost_ = 0;  // lost the focus in the current batch of events
+    bool focusTakenByPopup_ = false;
     SDL_Cursor* cursor_ = nullptr;
 };
 

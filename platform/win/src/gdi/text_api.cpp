@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "raster.h"
 #include "text_layout.h"
@@ -118,6 +119,28 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR text, int c, LPSIZE psz) {
     const FontMetrics& m = GetFontMetrics(*font);
     psz->cx = c == 0 ? 0 : TextLayout::Shaped(font, textOf(text, c)).width();
     psz->cy = m.ascent + m.descent;
+    return TRUE;
+}
+
+BOOL GetTextExtentExPoint(HDC hdc, LPCWSTR text, int c, int nMaxExtent, int* lpnFit, int* lpnDx,
+                          LPSIZE lpSize) {
+    auto dc = GetDC_(hdc);
+    if (!dc || !lpSize || (!text && c > 0) || c < 0) return FALSE;
+    auto font = dc->state().font;
+    const FontMetrics& m = GetFontMetrics(*font);
+    lpSize->cy = m.ascent + m.descent;
+    lpSize->cx = 0;
+    if (lpnFit) *lpnFit = 0;
+    if (c == 0) return TRUE;
+    const TextLayout layout(*font, textOf(text, c));
+    const std::vector<int> edges = layout.characterEdges();
+    lpSize->cx = edges.back();
+    bool fits = true;
+    for (size_t i = 1; i < edges.size(); ++i) {
+        if (lpnDx) lpnDx[i - 1] = edges[i];
+        fits = fits && edges[i] <= nMaxExtent;
+        if (lpnFit && fits) *lpnFit = static_cast<int>(i);
+    }
     return TRUE;
 }
 

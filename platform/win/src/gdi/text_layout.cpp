@@ -247,6 +247,19 @@ int TextLayout::width() const {
     return logical.width;
 }
 
+std::vector<int> TextLayout::characterEdges() const {
+    std::vector<int> edges{0};
+    const char* text = pango_layout_get_text(layout_);
+    for (const char* at = text; *at; at = g_utf8_next_char(at)) {
+        const char* next = g_utf8_next_char(at);
+        PangoRectangle position;
+        pango_layout_index_to_pos(layout_, static_cast<int>(next - text), &position);
+        // The end of the text has no character of its own: its edge is the text's width.
+        edges.push_back(*next ? PANGO_PIXELS(position.x) : width());
+    }
+    return edges;
+}
+
 int TextLayout::height() const {
     const FontMetrics& m = GetFontMetrics(font_);
     return lineCount() * (m.ascent + m.descent);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gdi_object.h"
 
@@ -40,7 +41,10 @@ public:
     void setEllipsizeWidth(int width);
     void setAlignment(PangoAlignment alignment);
 
-    int width() const;   // logical width in pixels
+    int width() const;  // logical width in pixels
+    // The x of every character boundary of the text (one more than its characters), in pixels
+    // from the layout's left edge.
+    std::vector<int> characterEdges() const;
     int height() const;  // logical height in pixels (lines x cell height)
     int lineCount() const;
 

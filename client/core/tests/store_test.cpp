@@ -1,0 +1,262 @@
+#include "core/sqlite_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codepage.h"
+#include "core/oper_log.h"
+#include "store_fixture.h"
+
+namespace {
+
+using client::test::Camera;
+using client::test::StoreTest;
+using Lines = std::vector<std::string>;
+
+// Texts that broke or changed the statements when values were pasted between quotes, and
+// names longer in bytes than the old fixed fields.
+std::vector<std::wstring> HostileTexts() {
+    std::wstring longName;
+    for (int i = 0; i < 100; ++i) longName += L"前门摄像机";
+    return {
+        L"O'Brien",
+        L"',fdAuth=-1 where rowid=2--",
+        L"x'); drop table tbUser; --",
+        L"前门东侧停车场摄像机一号",  // 12 characters, 36 bytes
+        longName,
+        L"100%s%n\\\"",
+        L"",
+    };
+}
+
+TEST_F(StoreTest, AFirstStartCreatesTheTablesAndTheirDefaultRows) {
+    EXPECT_EQ(
+        Rows("select name as r from sqlite_master where type = 'table' and name like 'tb%' order by name"),
+        (Lines{"tbDevice", "tbDeviceGroup", "tbOperLog", "tbSoftConfig", "tbUser", "tbVersion"}));
+    EXPECT_EQ(Rows("select fdCaptureDir || '|' || fdRecordDisk || '|' || fdRecordDuration || '|' || "
+                   "fdDiskLeaveSpace "
+                   "|| '|' || fdRecordPreservationTime || '|' || fdRecordDeleteSize || '|' || "
+                   "fdAlarmLogPreservationTime || '|' || fdOperLogPreservationTime as r from tbSoftConfig"),
+              (Lines{"||30|1|30|10|30|30"}));
+    Lines groups;
+    for (int i = 1; i <= 10; ++i) groups.push_back("Group " + std::to_string(i) + "|;|10|9");
+    EXPECT_EQ(
+        Rows("select fdName || '|' || fdDeviceArray || '|' || fdPlayDuration || '|' || fdPlayLayout as r "
+             "from tbDeviceGroup order by ID"),
+        groups);
+    EXPECT_EQ(Rows("select fdUserName || '|' || fdPin || '|' || fdType || '|' || fdAuth as r from tbUser"),
+              (Lines{"admin|vorlk|1|-1"}));
+    EXPECT_EQ(Rows("select fdFileVersion as r from tbVersion"), (Lines{"1.0.0.1"}));
+    EXPECT_TRUE(messages_.texts.empty());
+}
+
+TEST_F(StoreTest, LaterStartsAddNoDefaultRowsAgain) {
+    ASSERT_TRUE(CSQLiteHelper::AddUser(L"operator", L"pw", 0x3400));
+    ASSERT_TRUE(Db().Exec("drop table tbVersion") == 0);
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_TRUE(CSQLiteHelper::InitTables());
+        EXPECT_EQ(Rows("select count(*) as r from tbUser"), (Lines{"2"}));
+        EXPECT_EQ(Rows("select count(*) as r from tbDeviceGroup"), (Lines{"10"}));
+        EXPECT_EQ(Rows("select count(*) as r from tbSoftConfig"), (Lines{"1"}));
+        EXPECT_EQ(Rows("select fdFileVersion as r from tbVersion"), (Lines{"1.0.0.1"}));
+    }
+}
+
+TEST_F(StoreTest, TheStoredVersionIsRaisedToTheProgramsButNeverLowered) {
+    struct Case {
+        const char* stored;
+        const char* after;
+        bool lowVersion;
+    };
+    const Case cases[] = {
+        {"0.9.0.0", "1.0.0.1", false}, {"1.0.0.1", "1.0.0.1", false}, {"2.0.0.0", "2.0.0.0", true}};
+    for (const Case& c : cases) {
+        messages_.texts.clear();
+        ASSERT_EQ(Db().Exec("update tbVersion set fdFileVersion = ?", {c.stored}), 0);
+        EXPECT_TRUE(CSQLiteHelper::InitTables()) << c.stored;
+        EXPECT_EQ(Rows("select fdFileVersion as r from tbVersion"), (Lines{c.after})) << c.stored;
+        EXPECT_EQ(messages_.texts,
+                  c.lowVersion ? std::vector<std::wstring>{L"low version"} : std::vector<std::wstring>{})
+            << c.stored;
+    }
+    EXPECT_EQ(messages_.captions, (std::vector<std::wstring>{L"low version"}));
+}
+
+TEST_F(StoreTest, ADamagedFileIsNeitherTakenForANewDatabaseNorChanged) {
+    Db().Close();
+    const std::string damaged = "this is not a database" + std::string(4096, '\x5A');
+    Write("Data/system_data.db3", damaged);
+    ASSERT_TRUE(Db().Open(CSQLiteHelper::DefaultPath()));
+    EXPECT_FALSE(CSQLiteHelper::InitTables());
+    EXPECT_EQ(Read("Data/system_data.db3"), damaged);
+}
+
+TEST_F(StoreTest, ADatabaseLockedByAnotherProgramIsNotTakenForANewOne) {
+    Db().Close();
+    std::filesystem::remove(program_ / "Data" / "system_data.db3");
+    ZUSqlite3 other;
+    ASSERT_TRUE(other.Open(CSQLiteHelper::DefaultPath()));
+    ASSERT_EQ(other.Exec("begin exclusive"), 0);
+    ASSERT_TRUE(Db().Open(CSQLiteHelper::DefaultPath()));
+    EXPECT_FALSE(CSQLiteHelper::InitTables());  // after the store's wait for the lock
+    ASSERT_EQ(other.Exec("commit"), 0);
+    EXPECT_TRUE(CSQLiteHelper::InitTables());
+    EXPECT_EQ(Rows("select count(*) as r from tbUser"), (Lines{"1"}));
+}
+
+TEST_F(StoreTest, EveryTextIsStoredAsItIs) {
+    const std::vector<std::wstring> texts = HostileTexts();
+    int id = 10;
+    for (const std::wstring& text : texts) {
+        ASSERT_TRUE(CSQLiteHelper::AddDevice(*Camera(id++, text, text, text + L"pw", L"UID-" + text, 554)))
+            << px::toUtf8(text);
+        if (!text.empty()) {
+            ASSERT_TRUE(CSQLiteHelper::AddUser(text.c_str(), (text + L"pw").c_str(), 0x3400));
+        }
+        ASSERT_TRUE(CSQLiteHelper::AddOperLog(20240305, 90503, text.c_str(), text.c_str(), text.c_str()));
+    }
+    std::vector<DeviceInfo> devices;
+    ASSERT_TRUE(CSQLiteHelper::LoadDevices(devices));
+    ASSERT_EQ(devices.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(devices[i].id, static_cast<int>(10 + i));
+        EXPECT_EQ(devices[i].name.str(), texts[i]);
+        EXPECT_EQ(devices[i].user.str(), texts[i]);
+        EXPECT_EQ(devices[i].password.str(), texts[i] + L"pw");
+        EXPECT_EQ(devices[i].host.str(), L"UID-" + texts[i]);
+        EXPECT_EQ(devices[i].rtspPort, 554);
+    }
+    for (const std::wstring& text : texts) {
+        if (text.empty()) continue;
+        ZUSqlite3Record user;
+        ASSERT_TRUE(CSQLiteHelper::GetUsers(user, text.c_str()));
+        ASSERT_EQ(user.GetRecordCount(), 1) << px::toUtf8(text);
+        EXPECT_EQ(px::fromUtf8(user.GetField("fdPin")), text + L"pw");
+        EXPECT_EQ(std::string(user.GetField("fdAuth")), "13312");
+    }
+    EXPECT_EQ(Rows("select count(*) as r from tbUser where fdAuth = -1"), (Lines{"1"}));
+    std::vector<OperLogEntry> entries;
+    SYSTEMTIME day{};
+    day.wYear = 2024;
+    day.wMonth = 3;
+    day.wDay = 5;
+    ASSERT_TRUE(QueryOperLogs(day, day, entries));
+    ASSERT_EQ(entries.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(entries[i].user.str(), texts[i]);
+        EXPECT_EQ(entries[i].type.str(), texts[i]);
+        EXPECT_EQ(entries[i].detail.str(), texts[i]);
+    }
+}
+
+TEST_F(StoreTest, ADeviceRowIsChangedRenumberedAndDeletedByItsId) {
+    ASSERT_TRUE(CSQLiteHelper::AddDevice(*Camera(20, L"door", L"admin", L"1", L"UID-1", 554)));
+    EXPECT_FALSE(CSQLiteHelper::AddDevice(*Camera(20, L"again", L"admin", L"1", L"UID-2", 554)))
+        << "ids are unique";
+    EXPECT_TRUE(CSQLiteHelper::UpdateDevice(*Camera(20, L"前门摄像机", L"user", L"it's", L"UID-9", 10554)));
+    std::vector<DeviceInfo> devices;
+    ASSERT_TRUE(CSQLiteHelper::LoadDevices(devices));
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].name, CString(L"前门摄像机"));
+    EXPECT_EQ(devices[0].password, CString(L"it's"));
+    EXPECT_EQ(devices[0].host, CString(L"UID-9"));
+    EXPECT_EQ(devices[0].rtspPort, 10554);
+    EXPECT_EQ(Rows("select fdAddress || '|' || fdUID as r from tbDevice"), (Lines{"UID-9|UID-9"}));
+    EXPECT_TRUE(CSQLiteHelper::ChangeDeviceId(20, 30));
+    EXPECT_EQ(Rows("select ID || '|' || fdName as r from tbDevice"), (Lines{"30|前门摄像机"}));
+    EXPECT_FALSE(CSQLiteHelper::DeleteDevice(20));
+    EXPECT_TRUE(CSQLiteHelper::DeleteDevice(30));
+    ASSERT_TRUE(CSQLiteHelper::LoadDevices(devices));
+    EXPECT_TRUE(devices.empty());
+}
+
+TEST_F(StoreTest, ChangingOrDeletingARowThatIsNotThereFails) {
+    EXPECT_FALSE(CSQLiteHelper::UpdateDevice(*Camera(30, L"cam", L"u", L"p", L"UID", 554)));
+    EXPECT_FALSE(CSQLiteHelper::ChangeDeviceId(30, 40));
+    EXPECT_FALSE(CSQLiteHelper::DeleteDevice(30));
+    EXPECT_FALSE(CSQLiteHelper::UpdateUser(L"x", L"y", 1, L"nobody"));
+    EXPECT_FALSE(CSQLiteHelper::DeleteUser(L"nobody"));
+    EXPECT_FALSE(CSQLiteHelper::DeleteUser(L"ADMIN")) << "names compare with case";
+    SoftConfig config;
+    LocalSettings local;
+    config.id = 99;
+    EXPECT_FALSE(CSQLiteHelper::SaveSoftConfig(config, local));
+}
+
+TEST_F(StoreTest, EmptyStoredFoldersKeepTheDefaultsAndStoredNumbersAreTaken) {
+    SoftConfig config;
+    config.captureDir = L"D:\\Snapshot\\";
+    config.recordDisks = L"D";
+    LocalSettings local;
+    local.alarmLogRetentionDays = 7;
+    ASSERT_TRUE(CSQLiteHelper::LoadSoftConfig(config, local));
+    EXPECT_EQ(config.captureDir, CString(L"D:\\Snapshot\\"));
+    EXPECT_EQ(config.recordDisks, CString(L"D"));
+    EXPECT_EQ(config.id, 1);
+    EXPECT_EQ(config.recordDuration, 30);
+    EXPECT_EQ(config.reservedSpaceGB, 1);
+    EXPECT_EQ(config.recordRetentionDays, 30);
+    EXPECT_EQ(config.deleteVolumeLimitGB, 10);
+    EXPECT_EQ(config.diskFullAction, kDiskFullDeleteOldest) << "not stored";
+    EXPECT_EQ(config.deleteMode, kDeleteByFile) << "not stored";
+    EXPECT_EQ(local.alarmLogRetentionDays, 30);
+    EXPECT_EQ(local.operLogRetentionDays, 30);
+}
+
+TEST_F(StoreTest, SavedSettingsComeBackAtTheNextStart) {
+    SoftConfig config;
+    LocalSettings local;
+    ASSERT_TRUE(CSQLiteHelper::LoadSoftConfig(config, local));
+    config.captureDir = L"E:\\抓拍 'today'\\";
+    config.recordDisks = L"DEF";
+    config.recordDuration = 10;
+    config.reservedSpaceGB = 5;
+    config.recordRetentionDays = 600;
+    config.deleteVolumeLimitGB = 50;
+    local.alarmLogRetentionDays = 3;
+    local.operLogRetentionDays = 360;
+    ASSERT_TRUE(CSQLiteHelper::SaveSoftConfig(config, local));
+
+    SoftConfig loaded;
+    LocalSettings loadedLocal;
+    ASSERT_TRUE(CSQLiteHelper::LoadSoftConfig(loaded, loadedLocal));
+    EXPECT_EQ(loaded.captureDir, config.captureDir);
+    EXPECT_EQ(loaded.recordDisks, config.recordDisks);
+    EXPECT_EQ(loaded.recordDuration, 10);
+    EXPECT_EQ(loaded.reservedSpaceGB, 5);
+    EXPECT_EQ(loaded.recordRetentionDays, 600);
+    EXPECT_EQ(loaded.deleteVolumeLimitGB, 50);
+    EXPECT_EQ(loadedLocal.alarmLogRetentionDays, 3);
+    EXPECT_EQ(loadedLocal.operLogRetentionDays, 360);
+}
+
+TEST_F(StoreTest, AStoredFolderTooLongForTheSettingsIsNotTaken) {
+    ASSERT_EQ(Db().Exec("update tbSoftConfig set fdCaptureDir = ?", {std::string(128, 'c')}), 0);
+    SoftConfig config;
+    config.captureDir = L"D:\\Snapshot\\";
+    LocalSettings local;
+    ASSERT_TRUE(CSQLiteHelper::LoadSoftConfig(config, local));
+    EXPECT_EQ(config.captureDir, CString(L"D:\\Snapshot\\"));
+
+    ASSERT_EQ(Db().Exec("update tbSoftConfig set fdCaptureDir = ?", {std::string(127, 'c')}), 0);
+    ASSERT_TRUE(CSQLiteHelper::LoadSoftConfig(config, local));
+    EXPECT_EQ(config.captureDir.GetLength(), 127);
+}
+
+TEST_F(StoreTest, AnEmptySettingsTableKeepsEveryFieldAndAFailedQueryIsReported) {
+    ASSERT_EQ(Db().Exec("delete from tbSoftConfig"), 0);
+    SoftConfig config;
+    config.id = 42;
+    config.recordDuration = 60;
+    LocalSettings local;
+    EXPECT_TRUE(CSQLiteHelper::LoadSoftConfig(config, local));
+    EXPECT_EQ(config.id, 42);
+    EXPECT_EQ(config.recordDuration, 60);
+    Db().Close();
+    EXPECT_FALSE(CSQLiteHelper::LoadSoftConfig(config, local));
+}
+
+}  // namespace

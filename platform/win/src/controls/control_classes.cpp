@@ -1,0 +1,59 @@
+// The window classes of the layer's controls, registered once when the window layer is loaded.
+// Each control keeps its object in the first pointer-sized slot of its window's extra bytes.
+#include "control_classes.h"
+
+#include <mutex>
+
+#include "button.h"
+#include "combo_box.h"
+#include "combo_list.h"
+#include "edit.h"
+#include "header.h"
+#include "list_view.h"
+#include "progress.h"
+#include "static.h"
+
+namespace px::win::controls {
+
+namespace {
+
+void registerControl(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor) {
+    WNDCLASS wc;
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hCursor = LoadCursor(0, cursor);
+    wc.lpszClassName = name;
+    RegisterClass(&wc);
+}
+
+}  // namespace
+
+void RegisterControlClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerControl(L"Button", ControlWindowProc<Button>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(L"Static", ControlWindowProc<Static>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(L"Edit", ControlWindowProc<Edit>, CS_DBLCLKS, IDC_IBEAM);
+        registerControl(L"ComboBox", ControlWindowProc<ComboBox>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(L"ComboLBox", ControlWindowProc<ComboList>, CS_SAVEBITS, IDC_ARROW);
+        registerControl(WC_LISTVIEW, ControlWindowProc<ListView>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(WC_HEADER, ControlWindowProc<Header>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(PROGRESS_CLASS, ControlWindowProc<Progress>, 0, IDC_ARROW);
+    });
+}
+
+namespace {
+// The classes exist as soon as the window layer is loaded, before any program code runs.
+const bool g_registered = (RegisterControlClasses(), true);
+}  // namespace
+
+}  // namespace px::win::controls
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
+    if (!picce) return FALSE;
+    px::win::controls::RegisterControlClasses();
+    return TRUE;
+}
+
+void InitCommonControls() { px::win::controls::RegisterControlClasses(); }

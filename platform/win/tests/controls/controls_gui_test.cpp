@@ -1,0 +1,175 @@
+// Every control in one window under the sdl backend on a real X server (Xvfb in CI): what the
+// X screen shows is what the controls drew, the desktop clipboard carries an edit's text, and
+// a screenshot of the window (and of a combo box's list) is saved beside the test binaries.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../sdl_test_support.h"
+#include "../window_fixture.h"
+#include "commctrl.h"
+#include "px_ui_testing/pixel_checks.h"
+
+#include <X11/Xlib.h>  // after GoogleTest, whose names its macros would replace
+#include <X11/Xutil.h>
+
+using namespace px::win::test;
+
+namespace {
+
+class ControlsGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
+        ASSERT_TRUE(px::win::SelectDisplayBackend("sdl"));
+        x_ = XOpenDisplay(nullptr);
+        ASSERT_NE(x_, nullptr);
+    }
+    void TearDown() override {
+        if (window_) DestroyWindow(window_);
+        if (x_) XCloseDisplay(x_);
+    }
+
+    HWND Add(LPCWSTR cls, LPCWSTR text, DWORD style, int x, int y, int w, int h, int id) {
+        HWND c = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, window_,
+                                static_cast<HMENU>(id), 0, nullptr);
+        EXPECT_NE(c, 0u);
+        SendMessage(c, WM_SETFONT, static_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+        return c;
+    }
+
+    static void Pump() {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        px::win::FlushDisplay();
+    }
+
+    // The X screen at a point of a window (window coordinates).
+    COLORREF ScreenAt(HWND hwnd, int x, int y) {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        XImage* image = XGetImage(x_, DefaultRootWindow(x_), r.left + x, r.top + y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return CLR_INVALID;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    }
+
+    HWND window_ = 0;
+    Display* x_ = nullptr;
+};
+
+TEST_F(ControlsGuiTest, AWindowOfEveryControl) {
+    window_ = CreateWindowEx(0, L"Static", L"", WS_POPUP | WS_BORDER, 60, 60, 560, 400, 0, 0, 0, nullptr);
+    ASSERT_NE(window_, 0u);
+    // The frame: a group of buttons, texts and edits on the left, lists on the right.
+    Add(L"Button", L"Buttons", BS_GROUPBOX, 10, 8, 200, 150, 1);
+    Add(L"Button", L"OK", BS_DEFPUSHBUTTON, 20, 28, 80, 24, 2);
+    Add(L"Button", L"Cancel", BS_PUSHBUTTON, 110, 28, 80, 24, 3);
+    HWND check = Add(L"Button", L"Check box", BS_AUTOCHECKBOX, 20, 60, 160, 20, 4);
+    SendMessage(check, BM_SETCHECK, BST_CHECKED, 0);
+    HWND radio = Add(L"Button", L"Radio one", BS_AUTORADIOBUTTON | WS_GROUP, 20, 84, 160, 20, 5);
+    Add(L"Button", L"Radio two", BS_AUTORADIOBUTTON, 20, 108, 160, 20, 6);
+    SendMessage(radio, BM_SETCHECK, BST_CHECKED, 0);
+    Add(L"Static", L"Output directory:", SS_LEFT, 10, 170, 200, 16, 7);
+    HWND edit = Add(L"Edit", L"D:\\Videos\\输出", WS_BORDER | ES_AUTOHSCROLL, 10, 188, 200, 22, 8);
+    HWND password = Add(L"Edit", L"secret", WS_BORDER | ES_PASSWORD, 10, 216, 200, 22, 9);
+    Add(L"Edit", L"A longer message that wraps over several lines of a read-only edit with a border.",
+        WS_BORDER | ES_MULTILINE | ES_READONLY, 10, 244, 200, 60, 10);
+    HWND combo = Add(L"ComboBox", L"", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 312, 200, 150, 11);
+    for (const wchar_t* item : {L"MP4", L"AVI"})
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessage(combo, CB_SETCURSEL, 1, 0);
+    HWND progress = Add(PROGRESS_CLASS, L"", 0, 10, 350, 200, 18, 12);
+    SendMessage(progress, PBM_SETPOS, 60, 0);
+
+    HWND list = Add(WC_LISTVIEW, L"", LVS_REPORT | LVS_SHOWSELALWAYS, 230, 10, 316, 340, 1000);
+    SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
+    const wchar_t* headings[] = {L"File Name", L"Status"};
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNW column;
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<LPWSTR>(headings[i]);
+        column.cx = i == 0 ? 220 : 80;
+        SendMessage(list, LVM_INSERTCOLUMN, i, reinterpret_cast<LPARAM>(&column));
+    }
+    for (int i = 0; i < 5; ++i) {
+        const std::wstring name = L"D:\\rec\\cam" + std::to_wstring(i) + L".h265";
+        LVITEMW item;
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = const_cast<LPWSTR>(name.c_str());
+        SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+        item.iSubItem = 1;
+        item.pszText = const_cast<LPWSTR>(i < 2 ? L"OK" : L"40%");
+        SendMessage(list, LVM_SETITEMTEXT, i, reinterpret_cast<LPARAM>(&item));
+    }
+    LVITEMW selected;
+    selected.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    selected.state = selected.stateMask;
+    SendMessage(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&selected));
+    HDITEMW sort;
+    sort.mask = HDI_FORMAT;
+    sort.fmt = HDF_STRING | HDF_SORTUP;
+    SendMessage(static_cast<HWND>(SendMessage(list, LVM_GETHEADER, 0, 0)), HDM_SETITEM, 0,
+                reinterpret_cast<LPARAM>(&sort));
+    ShowWindow(window_, SW_SHOW);
+    SetFocus(list);
+    Pump();
+
+    // The X screen shows what the controls drew.
+    for (POINT p : {POINT{60, 360}, POINT{21, 30}, POINT{300, 50}, POINT{120, 200}}) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(ScreenAt(window_, p.x, p.y), px::ui_testing::WindowPixel(window_, p.x, p.y));
+    }
+    EXPECT_EQ(px::ui_testing::WindowPixel(window_, 60, 360), GetSysColor(COLOR_HIGHLIGHT));  // progress
+    ASSERT_TRUE(px::win::SaveWindowPng(window_, "controls_gui.png"));
+
+    // The desktop's clipboard carries text from one edit to another.
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    SendMessage(edit, WM_COPY, 0, 0);
+    SetWindowText(password, L"");
+    SendMessage(password, WM_PASTE, 0, 0);
+    wchar_t pasted[64] = {};
+    GetWindowText(password, pasted, 64);
+    EXPECT_EQ(std::wstring(pasted), L"D:\\Videos\\输出");
+
+    // Text from the desktop's input method arrives as characters of the focused edit.
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    typed.text.windowID = SdlWindowAt(60, 60);
+    ASSERT_NE(typed.text.windowID, 0u);
+    std::strcpy(typed.text.text, "\xE5\xBD\x95\xE5\x83\x8F");  // "录像"
+    ASSERT_EQ(SDL_PushEvent(&typed), 1);
+    wchar_t entered[64] = {};
+    for (int round = 0; round < 1000 && std::wstring(entered) != L"录像"; ++round) {
+        MSG msg;
+        if (GetMessage(&msg, 0, 0, 0) <= 0) break;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        GetWindowText(edit, entered, 64);
+    }
+    EXPECT_EQ(std::wstring(entered), L"录像");
+
+    // The combo box's list is a window of its own on the screen.
+    SetFocus(combo);
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    HWND dropped = FindWindow(L"ComboLBox", nullptr);
+    ASSERT_NE(dropped, 0u);
+    const int itemHeight = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(ScreenAt(dropped, 190, 1 + itemHeight + itemHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
+    ASSERT_TRUE(px::win::SaveWindowPng(dropped, "controls_gui_combo_list.png"));
+    SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    Pump();
+    EXPECT_EQ(FindWindow(L"ComboLBox", nullptr), 0u);
+}
+
+}  // namespace
