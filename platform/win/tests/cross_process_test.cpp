@@ -214,7 +214,14 @@ TEST(CrossProcess, MalformedRegistryEntriesArePassedOver) {
                                   << "8\tGood%25Class\tA title\n";
     for (const char* name : {"99999999999999999999", "12abc", "-3", "1.tmp"})
         std::ofstream(windows / name) << "9\tBad\tTitle\n";
+    testing::internal::CaptureStderr();
     EXPECT_EQ(FindWindow(L"Bad", nullptr), 0u);
+    const std::string said = testing::internal::GetCapturedStderr();
+    // Each malformed line is named by its file and line; the good one is not.
+    for (int line = 1; line <= 7; ++line) {
+        const std::string where = (windows / live).string() + ":" + std::to_string(line) + "\n";
+        EXPECT_EQ(said.find(where) != std::string::npos, line < 7) << said;
+    }
     EXPECT_NE(FindWindow(L"good%class", L"A title"), 0u);
     fs::remove_all(base);
 }

@@ -501,20 +501,30 @@ std::optional<bool> remoteRequest(HWND proxy, uint32_t kind, WPARAM wParam) {
     return reply && reply->status == ReplyStatus::kDelivered && reply->result != 0;
 }
 
-// The entry of one registry line that matches, or null (malformed lines match nothing).
-std::optional<HWND> matchLine(const std::string& line, LPCWSTR className, LPCWSTR title) {
+struct RegistryEntry {
+    HWND hwnd;
+    std::wstring className;
+    std::wstring title;
+};
+
+// One registry line "id<TAB>class<TAB>title" (class and title %-escaped), or null when malformed.
+std::optional<RegistryEntry> parseEntry(const std::string& line) {
     std::istringstream fields(line);
     std::string id, cls, text;
     if (!std::getline(fields, id, '\t') || !std::getline(fields, cls, '\t')) return std::nullopt;
     std::getline(fields, text);
     const auto hwnd = positive<uint32_t>(id);
-    const auto entryClass = unescape(cls);
-    const auto entryTitle = unescape(text);
+    auto entryClass = unescape(cls);
+    auto entryTitle = unescape(text);
     if (!hwnd || !entryClass || !entryTitle) return std::nullopt;
-    if (className && !IS_INTRESOURCE(className) && CString(*entryClass).CompareNoCase(className) != 0)
-        return std::nullopt;
-    if (title && *entryTitle != title) return std::nullopt;
-    return static_cast<HWND>(*hwnd);
+    return RegistryEntry{static_cast<HWND>(*hwnd), std::move(*entryClass), std::move(*entryTitle)};
+}
+
+bool matches(const RegistryEntry& entry, LPCWSTR className, LPCWSTR title) {
+    if (className && !IS_INTRESOURCE(className) &&
+        CString(entry.className.c_str()).CompareNoCase(className) != 0)
+        return false;
+    return !title || entry.title == title;
 }
 
 }  // namespace
@@ -536,9 +546,17 @@ HWND FindRemoteWindow(LPCWSTR className, LPCWSTR title) {
         if (!pid || *pid == ::getpid() || !alive(*pid)) continue;
         std::ifstream file(entry.path());
         std::string line;
-        while (std::getline(file, line))
-            if (const auto hwnd = matchLine(line, className, title))
-                return Messenger::instance().proxyFor(Remote{*pid, *hwnd});
+        for (int number = 1; std::getline(file, line); ++number) {
+            const std::optional<RegistryEntry> parsed = parseEntry(line);
+            if (!parsed) {
+                // Another program's fault must not hide the windows listed after it.
+                std::fprintf(stderr, "px_win: FindWindow skips malformed entry %s:%d\n", entry.path().c_str(),
+                             number);
+                continue;
+            }
+            if (matches(*parsed, className, title))
+                return Messenger::instance().proxyFor(Remote{*pid, parsed->hwnd});
+        }
     }
     return 0;
 }
