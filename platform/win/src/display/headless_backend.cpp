@@ -38,6 +38,7 @@ public:
     void windowTitle(HWND, const std::wstring&) override {}
     void windowShape(HWND, const Region&) override {}
     void windowOrder(const std::vector<HWND>&) override {}
+    void windowOwner(HWND, HWND) override {}
     void present(HWND, const SurfacePtr& backbuffer) override {
         std::lock_guard lock(backbuffer->mutex());
         backbuffer->takeDirty();
