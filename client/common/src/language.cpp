@@ -99,6 +99,7 @@ BOOL SetLanguage(LANGID language) {
     if (LOWORD(GetPrivateProfileInt(kInfoSection, kIdKey, 0, file.c_str())) == 0) return FALSE;
     state.languageFile = file;
     state.language = language;
+    px::win::SetPromptLanguage(language);  // the window layer's own texts follow
     WritePrivateProfileString(kSelectedSection, kIdKey, Decimal(language).c_str(), programIni.c_str());
     return TRUE;
 }

@@ -182,6 +182,14 @@ TEST_F(LanguageTest, OstrelKeepsItsChoiceInConfigIni) {
     EXPECT_EQ(Text(191), L"No access right");
 }
 
+TEST_F(LanguageTest, TheWindowLayersOwnTextsFollowTheLanguageInForce) {
+    WriteConfig(1033);
+    ASSERT_EQ(InitLanguage(), kLangEnglish);
+    EXPECT_EQ(px::win::PromptLanguage(), kLangEnglish);  // message-box buttons, framework prompts
+    EXPECT_FALSE(SetLanguage(kLangRussian));
+    EXPECT_EQ(px::win::PromptLanguage(), kLangEnglish);
+}
+
 TEST_F(LanguageTest, BrindleReadsTheSharedChoiceFirstAndWritesOnlyItsOwnIni) {
     Write("language/Chinese.lan", "[Language Info]\nLanguage ID=2052\n[String]\n191=中文文件\n");
     Write("Data/config.ini", "[Selected Language]\nLanguage ID=2052\n");

@@ -11,6 +11,10 @@
 // when it ends, whether or not anyone keeps its handle.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "kernel_object.h"
 #include "wintypes.h"
 
@@ -77,3 +81,23 @@ inline HINSTANCE ShellExecute(HWND hwnd, LPCWSTR operation, LPCWSTR file, LPCWST
                               LPCWSTR directory, INT show) {
     return ShellExecuteW(hwnd, operation, file, parameters, directory, show);
 }
+
+namespace px {
+
+// A start of a program or document as the caller asked for it, before any lookup.
+struct LaunchRequest {
+    enum class Kind { ShellExecute, CreateProcess, WinExec };
+    Kind kind = Kind::ShellExecute;
+    std::wstring verb;        // ShellExecute: NULL reads as "open"
+    std::wstring file;        // the program, document, folder or URL as given
+    std::wstring parameters;  // ShellExecute's parameters
+    std::wstring directory;
+    std::vector<std::wstring> argv;  // the argument vector by the C-runtime rules
+};
+
+// For tests (the shell and process recorder): with a hook installed, CreateProcess, WinExec and
+// ShellExecute hand each request to it and start nothing, reporting success (CreateProcess gives
+// handles of a process that has already ended). An empty hook restores starting.
+void setLaunchHook(std::function<void(const LaunchRequest&)> hook);
+
+}  // namespace px

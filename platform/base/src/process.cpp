@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -182,6 +183,30 @@ bool isUrl(std::wstring_view text) {
     return true;
 }
 
+std::mutex& launchHookMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(const px::LaunchRequest&)>& launchHook() {
+    static std::function<void(const px::LaunchRequest&)> hook;
+    return hook;
+}
+
+// Hands the request to the test's hook when one is installed; true when it took it.
+bool recorded(const px::LaunchRequest& request) {
+    std::function<void(const px::LaunchRequest&)> hook;
+    {
+        std::lock_guard lock(launchHookMutex());
+        hook = launchHook();
+    }
+    if (!hook) return false;
+    hook(request);
+    return true;
+}
+
+std::wstring orEmpty(LPCWSTR text) { return text ? text : L""; }
+
 HINSTANCE openOnDesktop(const std::string& target) {
     const auto opener = findInPath("xdg-open");
     if (!opener) return SE_ERR_NOASSOC;
@@ -200,6 +225,25 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
         return FALSE;
     }
     const std::wstring commandLine = lpCommandLine ? lpCommandLine : L"";
+    px::LaunchRequest request{px::LaunchRequest::Kind::CreateProcess,
+                              L"",
+                              lpApplicationName ? lpApplicationName : L"",
+                              L"",
+                              orEmpty(lpCurrentDirectory),
+                              px::SplitArguments(commandLine)};
+    if (request.file.empty() && !request.argv.empty()) request.file = request.argv.front();
+    if (request.argv.empty()) request.argv.push_back(request.file);
+    if (recorded(request)) {
+        auto ended = std::make_shared<Process>();
+        ended->end();
+        if (lpProcessInformation) {
+            lpProcessInformation->hProcess = px::kernelObjects().add(ended);
+            lpProcessInformation->hThread = px::kernelObjects().add(ended);
+            lpProcessInformation->dwProcessId = 0;
+            lpProcessInformation->dwThreadId = 0;
+        }
+        return TRUE;
+    }
     std::string program;
     std::vector<std::wstring> args;
     if (lpApplicationName) {
@@ -243,6 +287,10 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
 
 UINT WinExec(LPCSTR lpCmdLine, UINT) {
     std::wstring commandLine = px::fromUtf8(lpCmdLine ? lpCmdLine : "");
+    std::vector<std::wstring> argv = px::SplitArguments(commandLine);
+    if (recorded(px::LaunchRequest{px::LaunchRequest::Kind::WinExec, L"", argv.empty() ? L"" : argv.front(),
+                                   L"", L"", argv}))
+        return 33;
     PROCESS_INFORMATION info;
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
                         &info)) {
@@ -257,6 +305,15 @@ UINT WinExec(LPCSTR lpCmdLine, UINT) {
 
 HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory,
                         INT) {
+    px::LaunchRequest request{px::LaunchRequest::Kind::ShellExecute,
+                              lpOperation ? lpOperation : L"open",
+                              orEmpty(lpFile),
+                              orEmpty(lpParameters),
+                              orEmpty(lpDirectory),
+                              {}};
+    request.argv = px::SplitArguments(request.parameters);
+    request.argv.insert(request.argv.begin(), request.file);
+    if (recorded(request)) return 42;
     if (lpOperation && !px::equalNoCase(lpOperation, L"open") && !px::equalNoCase(lpOperation, L"explore"))
         return SE_ERR_NOASSOC;
     if (!lpFile || !*lpFile) return ERROR_FILE_NOT_FOUND;
@@ -277,4 +334,9 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
     if (native.empty() || ::stat(native.c_str(), &st) != 0)
         return native.empty() ? GetLastError() : px::win32Error(errno, native);
     return openOnDesktop(native);
+}
+
+void px::setLaunchHook(std::function<void(const LaunchRequest&)> hook) {
+    std::lock_guard lock(launchHookMutex());
+    launchHook() = std::move(hook);
 }

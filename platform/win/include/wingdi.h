@@ -467,7 +467,8 @@ constexpr UINT LR_LOADFROMFILE = 0x0010;
 constexpr UINT LR_DEFAULTSIZE = 0x0040;
 constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 constexpr UINT LR_SHARED = 0x8000;
-// Loads from a file only (LR_LOADFROMFILE; name is a Windows path, translated by the volume
-// table, or a native one). Bitmaps may be BMP, PNG, JPEG or GIF files; icons and cursors .ico
-// or .cur files.
+// From a file with LR_LOADFROMFILE (name is a Windows path, translated by the volume table, or
+// a native one), else from the program's resources (winuser_resources.h; instance 0 gives the
+// stock icons and cursors). Bitmaps may be BMP, PNG, JPEG or GIF pictures; icons and cursors
+// .ico or .cur files. LR_DEFAULTSIZE with cx, cy 0 asks for the SM_CXICON / SM_CXCURSOR size.
 HANDLE LoadImage(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);

@@ -8,6 +8,7 @@
 // visible.
 #pragma once
 
+#include "resources.h"
 #include "wingdi.h"
 #include "winmsg.h"
 #include "wintypes.h"
@@ -540,9 +541,7 @@ BOOL GetCursorPos(LPPOINT lpPoint);
 BOOL SetCursorPos(int X, int Y);
 UINT GetDoubleClickTime();
 
-// Stock cursors; IDC_ values are small integers passed as names.
-#define MAKEINTRESOURCE(i) (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
-inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0; }
+// Stock cursors; IDC_ values are small integers passed as names (MAKEINTRESOURCE, resources.h).
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 #define IDC_IBEAM MAKEINTRESOURCE(32513)
 #define IDC_WAIT MAKEINTRESOURCE(32514)
@@ -555,8 +554,9 @@ inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<ULONG_PTR>(p) >
 #define IDC_NO MAKEINTRESOURCE(32648)
 #define IDC_HAND MAKEINTRESOURCE(32649)
 #define IDI_APPLICATION MAKEINTRESOURCE(32512)
-HCURSOR LoadCursor(HINSTANCE hInstance, LPCWSTR lpCursorName);  // stock cursors only
-HICON LoadIcon(HINSTANCE hInstance, LPCWSTR lpIconName);        // stock icons only
+// Instance 0: the stock cursors and icons; else the program's resources (winuser_resources.h).
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCWSTR lpCursorName);
+HICON LoadIcon(HINSTANCE hInstance, LPCWSTR lpIconName);
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
 
@@ -704,3 +704,7 @@ struct NONCLIENTMETRICS {
     LOGFONTW lfMessageFont;
 };
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+
+#include "winuser_dialogs.h"
+#include "winuser_menus.h"
+#include "winuser_resources.h"

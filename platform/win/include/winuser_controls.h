@@ -19,19 +19,6 @@ constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
 constexpr UINT WM_CLEAR = 0x0303;
 
-// WM_GETDLGCODE answers
-constexpr UINT DLGC_WANTARROWS = 0x0001;
-constexpr UINT DLGC_WANTTAB = 0x0002;
-constexpr UINT DLGC_WANTALLKEYS = 0x0004;
-constexpr UINT DLGC_WANTMESSAGE = 0x0004;
-constexpr UINT DLGC_HASSETSEL = 0x0008;
-constexpr UINT DLGC_DEFPUSHBUTTON = 0x0010;
-constexpr UINT DLGC_UNDEFPUSHBUTTON = 0x0020;
-constexpr UINT DLGC_RADIOBUTTON = 0x0040;
-constexpr UINT DLGC_WANTCHARS = 0x0080;
-constexpr UINT DLGC_STATIC = 0x0100;
-constexpr UINT DLGC_BUTTON = 0x2000;
-
 // The header of every WM_NOTIFY.
 struct NMHDR {
     HWND hwndFrom = 0;
@@ -113,11 +100,8 @@ constexpr WORD BN_CLICKED = 0;
 constexpr WORD BN_DOUBLECLICKED = 5;
 constexpr WORD BN_DBLCLK = BN_DOUBLECLICKED;
 
-// By control id among the children of a window (a dialog): BM_SETCHECK / BM_GETCHECK.
-BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
-UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
-// Checks nIDCheckButton and unchecks every other button whose id lies in the range.
-BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+// CheckDlgButton, IsDlgButtonChecked and CheckRadioButton are with the dialog helpers
+// (winuser_dialogs.h), as are the WM_GETDLGCODE answers (DLGC_*).
 
 // ---- Static ---------------------------------------------------------------------------------
 constexpr DWORD SS_LEFT = 0x00000000;

@@ -282,25 +282,3 @@ void Button::PaintOwnerDrawn(HDC dc) {
 }
 
 }  // namespace px::win::controls
-
-BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
-    HWND button = GetDlgItem(hDlg, nIDButton);
-    if (!button) return FALSE;
-    SendMessage(button, BM_SETCHECK, uCheck, 0);
-    return TRUE;
-}
-
-UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
-    HWND button = GetDlgItem(hDlg, nIDButton);
-    return button ? static_cast<UINT>(SendMessage(button, BM_GETCHECK, 0, 0)) : 0;
-}
-
-BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
-    if (!IsWindow(hDlg)) return FALSE;
-    for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-        const int id = GetDlgCtrlID(h);
-        if (id < nIDFirstButton || id > nIDLastButton) continue;
-        SendMessage(h, BM_SETCHECK, id == nIDCheckButton ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
-    return TRUE;
-}

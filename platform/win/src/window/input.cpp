@@ -713,7 +713,8 @@ BOOL SetCursorPos(int x, int y) {
 
 UINT GetDoubleClickTime() { return 500; }
 
-HCURSOR LoadCursor(HINSTANCE, LPCWSTR name) {
+HCURSOR LoadCursor(HINSTANCE instance, LPCWSTR name) {
+    if (instance) return LoadImage(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
     if (!IS_INTRESOURCE(name)) return 0;
     const int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(name));
     static std::mutex m;
@@ -730,7 +731,10 @@ HCURSOR LoadCursor(HINSTANCE, LPCWSTR name) {
     return h;
 }
 
-HICON LoadIcon(HINSTANCE instance, LPCWSTR name) { return LoadCursor(instance, name); }
+HICON LoadIcon(HINSTANCE instance, LPCWSTR name) {
+    if (instance) return LoadImage(instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
+    return LoadCursor(0, name);
+}
 
 HCURSOR SetCursor(HCURSOR h) {
     HCURSOR old;

@@ -1,0 +1,49 @@
+#include "ui_seams.h"
+
+#include <mutex>
+
+namespace px::win::seams {
+namespace {
+
+struct Hooks {
+    std::mutex mutex;
+    MessageBoxHook messageBox;
+    ModalDialogHook modalDialog;
+};
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+}  // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().messageBox = std::move(hook);
+}
+
+std::optional<int> AnswerMessageBox(const MessageBoxCall& call) {
+    MessageBoxHook hook;
+    {
+        std::lock_guard lock(hooks().mutex);
+        hook = hooks().messageBox;
+    }
+    return hook ? hook(call) : std::nullopt;
+}
+
+void SetModalDialogHook(ModalDialogHook hook) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().modalDialog = std::move(hook);
+}
+
+void ModalDialogShown(HWND dialog, UINT templateId) {
+    ModalDialogHook hook;
+    {
+        std::lock_guard lock(hooks().mutex);
+        hook = hooks().modalDialog;
+    }
+    if (hook) hook(dialog, templateId);
+}
+
+}  // namespace px::win::seams

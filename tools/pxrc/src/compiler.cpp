@@ -1,0 +1,763 @@
+#include "compiler.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "model.h"
+#include "styles.h"
+
+namespace pxrc {
+namespace {
+
+// Resource types as ids (RT_*) and the names used in messages.
+constexpr uint32_t kRtGroupCursor = 12, kRtBitmap = 2, kRtMenu = 4, kRtDialog = 5, kRtString = 6,
+                   kRtAccelerator = 9, kRtGroupIcon = 14, kRtVersion = 16, kRtToolbar = 241;
+
+struct TypeKey {
+    uint32_t id = 0;
+    std::string name;
+    auto operator<=>(const TypeKey&) const = default;
+};
+
+std::string describe(const TypeKey& type) {
+    switch (type.id) {
+        case kRtGroupCursor: return "CURSOR";
+        case kRtBitmap: return "BITMAP";
+        case kRtMenu: return "MENU";
+        case kRtDialog: return "DIALOG";
+        case kRtAccelerator: return "ACCELERATORS";
+        case kRtGroupIcon: return "ICON";
+        case kRtVersion: return "VERSIONINFO";
+        case kRtToolbar: return "TOOLBAR";
+        default: return type.name;
+    }
+}
+
+struct Where {
+    std::string file;
+    int line = 0;
+};
+
+// A control statement's class and the styles the language gives it before its own.
+struct ControlKind {
+    const char16_t* className;
+    uint32_t defaultStyle;
+    enum Form { Text, NoText, Icon, Generic } form;
+};
+
+const std::map<std::string, ControlKind, std::less<>>& controlKinds() {
+    static const std::map<std::string, ControlKind, std::less<>> kinds = {
+        {"LTEXT", {u"Static", 0x0 | kWsGroup, ControlKind::Text}},
+        {"RTEXT", {u"Static", 0x2 | kWsGroup, ControlKind::Text}},
+        {"CTEXT", {u"Static", 0x1 | kWsGroup, ControlKind::Text}},
+        {"PUSHBUTTON", {u"Button", 0x0 | kWsTabStop, ControlKind::Text}},
+        {"DEFPUSHBUTTON", {u"Button", 0x1 | kWsTabStop, ControlKind::Text}},
+        {"CHECKBOX", {u"Button", 0x2 | kWsTabStop, ControlKind::Text}},
+        {"AUTOCHECKBOX", {u"Button", 0x3 | kWsTabStop, ControlKind::Text}},
+        {"RADIOBUTTON", {u"Button", 0x4 | kWsTabStop, ControlKind::Text}},
+        {"STATE3", {u"Button", 0x5 | kWsTabStop, ControlKind::Text}},
+        {"AUTO3STATE", {u"Button", 0x6 | kWsTabStop, ControlKind::Text}},
+        {"GROUPBOX", {u"Button", 0x7, ControlKind::Text}},
+        {"AUTORADIOBUTTON", {u"Button", 0x9 | kWsTabStop, ControlKind::Text}},
+        {"EDITTEXT", {u"Edit", kWsBorder | kWsTabStop, ControlKind::NoText}},
+        {"COMBOBOX", {u"ComboBox", 0x1 | kWsTabStop, ControlKind::NoText}},
+        {"ICON", {u"Static", kSsIcon, ControlKind::Icon}},
+        {"CONTROL", {nullptr, 0, ControlKind::Generic}},
+    };
+    return kinds;
+}
+
+bool sameClass(const std::u16string& name, std::u16string_view lower) {
+    if (name.size() != lower.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char16_t c = name[i] >= u'A' && name[i] <= u'Z' ? static_cast<char16_t>(name[i] + 32) : name[i];
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+struct DialogEntry {
+    uint16_t id;
+    Where where;
+    DialogDef dialog;
+};
+
+// Everything read from the program's files.
+struct Program {
+    std::map<std::string, int64_t, std::less<>> symbols = {
+        {"IDOK", 1},        {"IDCANCEL", 2},        {"IDABORT", 3},
+        {"IDRETRY", 4},     {"IDIGNORE", 5},        {"IDYES", 6},
+        {"IDNO", 7},        {"IDCLOSE", 8},         {"IDHELP", 9},
+        {"IDC_STATIC", -1}, {"VS_VERSION_INFO", 1},
+    };
+    std::map<std::pair<TypeKey, uint16_t>, Where> defined;
+    std::map<uint16_t, std::u16string> strings;
+    std::map<uint16_t, Where> stringWhere;
+    std::vector<DialogEntry> dialogs;
+    std::vector<CompiledResource> resources;
+    std::vector<std::string> dependencies;
+    std::set<std::string> headersRead;
+
+    bool has(uint32_t type, uint16_t id) const { return defined.count({TypeKey{type, {}}, id}) > 0; }
+};
+
+std::string folderOf(const std::string& path) {
+    std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder) / name).lexically_normal().string();
+}
+
+std::string trim(std::string s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    size_t b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+std::string readOrFail(Program& program, const ReadFile& read, const std::string& path, const Where& from,
+                       const std::string& what) {
+    auto text = read(path);
+    if (!text) throw CompileError(from.file, from.line, what + " '" + path + "' cannot be read");
+    program.dependencies.push_back(path);
+    return std::move(*text);
+}
+
+// "#include "name"" of a directive line; the name, or a failure.
+std::string includedName(const std::string& directive, const Where& where) {
+    std::string rest = trim(directive.substr(7));
+    if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
+        throw CompileError(where.file, where.line, "#include needs a name in double quotes");
+    return rest.substr(1, rest.size() - 2);
+}
+
+// ---- headers ---------------------------------------------------------------------------------
+
+int64_t defineValue(const Program& program, std::string text, const Where& where) {
+    auto fail = [&](const std::string& m) -> int64_t { throw CompileError(where.file, where.line, m); };
+    text = trim(text);
+    while (text.size() >= 2 && text.front() == '(' && text.back() == ')')
+        text = trim(text.substr(1, text.size() - 2));
+    bool negative = false;
+    if (!text.empty() && text[0] == '-') {
+        negative = true;
+        text = trim(text.substr(1));
+    }
+    if (text.empty()) return fail("#define without a value that is a number");
+    int64_t value = 0;
+    if (std::isdigit(static_cast<unsigned char>(text[0]))) {
+        std::vector<Token> tokens;
+        try {
+            tokens = Tokenize(where.file, text);
+        } catch (const CompileError&) {}
+        if (tokens.size() != 2 || tokens[0].kind != Token::Kind::Number)
+            return fail("#define value '" + text + "' is not a number");
+        value = tokens[0].number;
+    } else {
+        auto it = program.symbols.find(text);
+        if (it == program.symbols.end())
+            return fail("#define value '" + text + "' is neither a number nor a defined name");
+        value = it->second;
+    }
+    return negative ? -value : value;
+}
+
+// The lines of a header without comments, with their numbers; blank lines left out.
+std::vector<std::pair<int, std::string>> headerLines(const std::string& path, const std::string& text) {
+    if (int bad = FirstInvalidUtf8Line(text)) throw CompileError(path, bad, "invalid UTF-8");
+    std::vector<std::pair<int, std::string>> lines;
+    std::string current;
+    int line = 1, start = 1;
+    bool inComment = false;
+    for (size_t i = text.rfind(kUtf8Bom, 0) == 0 ? kUtf8Bom.size() : 0; i <= text.size(); ++i) {
+        char c = i < text.size() ? text[i] : '\n';
+        if (inComment) {
+            if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') inComment = false, ++i;
+            if (c == '\n') ++line;
+            continue;
+        }
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            inComment = true;
+            ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            c = '\n';
+        }
+        if (c != '\n') {
+            current.push_back(c);
+            continue;
+        }
+        if (std::string t = trim(current); !t.empty()) lines.emplace_back(start, t);
+        current.clear();
+        start = ++line;
+    }
+    if (inComment) throw CompileError(path, line - 1, "comment not closed");
+    return lines;
+}
+
+void parseHeader(Program& program, const ReadFile& read, const std::string& path, const Where& from,
+                 int depth) {
+    if (depth > 16) throw CompileError(from.file, from.line, "headers include each other too deeply");
+    std::string text = readOrFail(program, read, path, from, "header");
+    if (!program.headersRead.insert(path).second) return;
+    for (const auto& [number, content] : headerLines(path, text)) {
+        Where where{path, number};
+        if (content[0] != '#')
+            throw CompileError(path, number, "a header may hold only #define lines, found '" + content + "'");
+        std::string line = trim(content.substr(1));
+        std::string word = line.substr(0, line.find_first_of(" \t"));
+        std::string rest = trim(line.substr(word.size()));
+        if (word == "define") {
+            std::string name = rest.substr(0, rest.find_first_of(" \t("));
+            if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
+                throw CompileError(path, number, "#define needs a name");
+            std::string value = trim(rest.substr(name.size()));
+            if (value.empty()) continue;  // include guard
+            int64_t v = defineValue(program, value, where);
+            auto [it, added] = program.symbols.emplace(name, v);
+            if (!added && it->second != v)
+                throw CompileError(path, number, name + " defined again with another value");
+        } else if (word == "include") {
+            parseHeader(program, read, join(folderOf(path), includedName(line, where)), where, depth + 1);
+        } else if (word == "pragma") {
+            if (rest != "once") throw CompileError(path, number, "unknown #pragma '" + rest + "'");
+        } else if (word != "ifdef" && word != "ifndef" && word != "if" && word != "elif" && word != "else" &&
+                   word != "endif") {
+            throw CompileError(path, number, "unknown directive #" + word);
+        }
+    }
+}
+
+// ---- scripts ---------------------------------------------------------------------------------
+
+class ScriptParser {
+public:
+    ScriptParser(Program& program, const ReadFile& read, const Options& options)
+        : program_(program), read_(read), options_(options) {}
+
+    void ParseFile(const std::string& path) {
+        file_ = path;
+        tokens_ = Tokenize(path, readOrFail(program_, read_, path, Where{path, 0}, "resource script"));
+        pos_ = 0;
+        while (Peek().kind != Token::Kind::End) Statement();
+    }
+
+private:
+    // -- token cursor --
+    const Token& Peek(size_t ahead = 0) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
+    const Token& Next() {
+        const Token& t = Peek();
+        if (pos_ < tokens_.size() - 1) ++pos_;
+        return t;
+    }
+    bool Is(const std::string& text, size_t ahead = 0) const {
+        const Token& t = Peek(ahead);
+        return (t.kind == Token::Kind::Identifier || t.kind == Token::Kind::Punct) && t.text == text;
+    }
+    bool Accept(const std::string& text) {
+        if (!Is(text)) return false;
+        Next();
+        return true;
+    }
+    [[noreturn]] void Fail(const std::string& message) const {
+        throw CompileError(file_, Peek().line, message);
+    }
+    std::string Found() const {
+        const Token& t = Peek();
+        switch (t.kind) {
+            case Token::Kind::End: return "the end of the file";
+            case Token::Kind::String: return "a string";
+            case Token::Kind::Directive: return "#" + t.text;
+            default: return "'" + t.text + "'";
+        }
+    }
+    void Expect(const std::string& text) {
+        if (!Accept(text)) Fail("expected '" + text + "', found " + Found());
+    }
+    void Comma() { Expect(","); }
+    bool OpenBlock() { return Accept("{") || Accept("BEGIN"); }
+    void ExpectOpen() {
+        if (!OpenBlock()) Fail("expected '{' or BEGIN, found " + Found());
+    }
+    bool CloseBlock() { return Accept("}") || Accept("END"); }
+
+    std::u16string String(size_t limit = 0xFFFE) {
+        if (Peek().kind != Token::Kind::String) Fail("expected a string, found " + Found());
+        std::u16string s = Utf16FromUtf8(Next().text);
+        if (s.size() > limit) Fail("text longer than " + std::to_string(limit) + " UTF-16 units");
+        return s;
+    }
+
+    // Numbers: literals and names from the headers, with unary minus, + and - and parentheses.
+    int64_t Number() {
+        int64_t value = Term();
+        while (Is("+") || Is("-")) {
+            bool plus = Next().text == "+";
+            int64_t rhs = Term();
+            value = plus ? value + rhs : value - rhs;
+        }
+        return value;
+    }
+    int64_t Term() {
+        if (Accept("-")) return -Term();
+        if (Accept("(")) {
+            int64_t v = Number();
+            Expect(")");
+            return v;
+        }
+        const Token& t = Peek();
+        if (t.kind == Token::Kind::Number) return Next().number;
+        if (t.kind == Token::Kind::Identifier) {
+            auto it = program_.symbols.find(t.text);
+            if (it == program_.symbols.end())
+                Fail("undefined name '" + t.text + "' (ids come from the program's resource.h)");
+            Next();
+            return it->second;
+        }
+        Fail("expected a number, found " + Found());
+    }
+    int64_t Ranged(int64_t low, int64_t high, const std::string& what) {
+        int line = Peek().line;
+        int64_t v = Number();
+        if (v < low || v > high)
+            throw CompileError(file_, line,
+                               what + " " + std::to_string(v) + " out of range " + std::to_string(low) +
+                                   ".." + std::to_string(high));
+        return v;
+    }
+    uint16_t ResourceId() { return static_cast<uint16_t>(Ranged(1, 0xFFFF, "resource id")); }
+    int16_t Coordinate() { return static_cast<int16_t>(Ranged(-32768, 32767, "coordinate")); }
+
+    // Style expressions: names and numbers joined by '|', "NOT x" clearing bits.
+    uint32_t Style(uint32_t defaults) {
+        uint32_t set = 0, clear = 0;
+        do {
+            bool negate = Accept("NOT");
+            uint32_t bits;
+            const Token& t = Peek();
+            if (t.kind == Token::Kind::Number) {
+                bits = static_cast<uint32_t>(Next().number);
+            } else if (t.kind == Token::Kind::Identifier) {
+                auto v = StyleValue(t.text);
+                if (!v) Fail("unknown style name '" + t.text + "'");
+                bits = *v;
+                Next();
+            } else {
+                Fail("expected a style, found " + Found());
+            }
+            (negate ? clear : set) |= bits;
+        } while (Accept("|"));
+        return (defaults | set) & ~clear;
+    }
+
+    void Define(TypeKey type, uint16_t id, int line) {
+        auto [it, added] = program_.defined.emplace(std::pair{type, id}, Where{file_, line});
+        if (!added)
+            throw CompileError(file_, line,
+                               describe(type) + " " + std::to_string(id) + " defined twice (first at " +
+                                   it->second.file + ":" + std::to_string(it->second.line) + ")");
+    }
+    void Add(TypeKey type, uint16_t id, int line, std::vector<uint8_t> bytes) {
+        Define(type, id, line);
+        program_.resources.push_back(CompiledResource{type.id, type.name, id, std::move(bytes)});
+    }
+
+    // -- statements --
+    void Statement() {
+        const Token& t = Peek();
+        if (t.kind == Token::Kind::Directive) {
+            Where where{file_, t.line};
+            if (t.text.rfind("include", 0) != 0) Fail("only #include is allowed in a resource script");
+            std::string name = includedName(t.text, where);
+            Next();
+            parseHeader(program_, read_, join(folderOf(file_), name), where, 0);
+            return;
+        }
+        if (Accept("STRINGTABLE")) return StringTable();
+        int line = t.line;
+        uint16_t id = ResourceId();
+        const Token& kind = Peek();
+        if (kind.kind != Token::Kind::Identifier)
+            Fail("expected a resource type after the id, found " + Found());
+        std::string type = Next().text;
+        if (type == "DIALOG" || type == "DIALOGEX") return Dialog(id, line, type == "DIALOGEX");
+        if (type == "MENU") return Add(TypeKey{kRtMenu, {}}, id, line, LayoutMenu(MenuLevel(true)));
+        if (type == "ACCELERATORS")
+            return Add(TypeKey{kRtAccelerator, {}}, id, line, LayoutAccelerators(Accelerators()));
+        if (type == "TOOLBAR") return Add(TypeKey{kRtToolbar, {}}, id, line, LayoutToolbar(Toolbar()));
+        if (type == "ICON") return Picture(TypeKey{kRtGroupIcon, {}}, id, line);
+        if (type == "CURSOR") return Picture(TypeKey{kRtGroupCursor, {}}, id, line);
+        if (type == "BITMAP") return Picture(TypeKey{kRtBitmap, {}}, id, line);
+        if (type == "PNG") return Picture(TypeKey{0, "PNG"}, id, line);
+        if (type == "VERSIONINFO") return Version(id, line);
+        throw CompileError(file_, kind.line, "unknown resource type '" + type + "'");
+    }
+
+    void StringTable() {
+        ExpectOpen();
+        while (!CloseBlock()) {
+            int line = Peek().line;
+            auto id = static_cast<uint16_t>(Ranged(0, 0xFFFF, "string id"));
+            Accept(",");
+            std::u16string text = String();
+            if (text.empty()) throw CompileError(file_, line, "string " + std::to_string(id) + " is empty");
+            auto [it, added] = program_.stringWhere.emplace(id, Where{file_, line});
+            if (!added)
+                throw CompileError(file_, line,
+                                   "string " + std::to_string(id) + " defined twice (first at " +
+                                       it->second.file + ":" + std::to_string(it->second.line) + ")");
+            program_.strings[id] = std::move(text);
+        }
+    }
+
+    void Dialog(uint16_t id, int line, bool extended) {
+        DialogDef d;
+        d.x = Coordinate();
+        Comma();
+        d.y = Coordinate();
+        Comma();
+        d.cx = Coordinate();
+        Comma();
+        d.cy = Coordinate();
+        if (extended && Accept(",")) Number();  // help id, unused
+        bool styled = false;
+        uint32_t style = 0;
+        for (;;) {
+            if (Accept("STYLE")) {
+                style = Style(0);
+                styled = true;
+            } else if (Accept("EXSTYLE")) {
+                d.exStyle = Style(0);
+            } else if (Accept("CAPTION")) {
+                d.caption = String();
+                d.style |= kWsCaption;
+            } else if (Accept("FONT")) {
+                d.hasFont = true;
+                d.pointSize = static_cast<uint16_t>(Ranged(1, 0xFFFF, "point size"));
+                Comma();
+                d.face = String(31);
+                if (extended && Accept(",")) {
+                    d.weight = static_cast<uint16_t>(Ranged(0, 1000, "weight"));
+                    Comma();
+                    d.italic = static_cast<uint8_t>(Ranged(0, 1, "italic"));
+                    if (Accept(",")) d.charset = static_cast<uint8_t>(Ranged(0, 255, "character set"));
+                }
+                d.style |= kDsSetFont;
+            } else if (Is("MENU") || Is("CLASS")) {
+                Fail("dialogs carry no " + Peek().text);
+            } else {
+                break;
+            }
+        }
+        d.style |= styled ? style : (kWsPopup | kWsBorder | kWsSysMenu);
+        ExpectOpen();
+        std::map<int32_t, int> controlIds;
+        while (!CloseBlock()) {
+            ControlDef c = Control();
+            if (c.id != -1) {
+                auto [it, added] = controlIds.emplace(c.id, c.line);
+                if (!added)
+                    throw CompileError(file_, c.line,
+                                       "control id " + std::to_string(c.id) + " used twice in dialog " +
+                                           std::to_string(id) + " (first at line " +
+                                           std::to_string(it->second) + ")");
+            }
+            d.controls.push_back(std::move(c));
+        }
+        if (d.controls.size() > 0xFFFF) Fail("too many controls");
+        Define(TypeKey{kRtDialog, {}}, id, line);
+        program_.dialogs.push_back(DialogEntry{id, Where{file_, line}, std::move(d)});
+    }
+
+    ControlDef Control() {
+        const Token& t = Peek();
+        if (t.kind != Token::Kind::Identifier) Fail("expected a control, found " + Found());
+        auto kind = controlKinds().find(t.text);
+        if (kind == controlKinds().end()) Fail("unknown control '" + t.text + "'");
+        ControlDef c;
+        c.line = t.line;
+        Next();
+        const ControlKind& k = kind->second;
+        auto pictureText = [&] {
+            c.textIsOrdinal = true;
+            c.ordinal = ResourceId();
+        };
+        switch (k.form) {
+            case ControlKind::Text:
+                c.text = String();
+                Comma();
+                break;
+            case ControlKind::Icon:
+                pictureText();
+                Comma();
+                break;
+            case ControlKind::Generic:
+                if (Peek().kind == Token::Kind::String)
+                    c.text = String();
+                else
+                    pictureText();
+                Comma();
+                break;
+            case ControlKind::NoText: break;
+        }
+        c.id = static_cast<int32_t>(Ranged(INT32_MIN, UINT32_MAX, "control id"));
+        Comma();
+        uint32_t base = kWsChild | kWsVisible | k.defaultStyle;
+        if (k.form == ControlKind::Generic) {
+            c.className = String(255);
+            if (c.className.empty()) Fail("empty class name");
+            Comma();
+            c.style = Style(base);
+            Comma();
+        } else {
+            c.className = k.className;
+        }
+        c.x = Coordinate();
+        Comma();
+        c.y = Coordinate();
+        bool sized = k.form != ControlKind::Icon;
+        if (sized || Is(",")) {
+            Comma();
+            c.cx = Coordinate();
+            Comma();
+            c.cy = Coordinate();
+        }
+        if (k.form == ControlKind::Generic) {
+            if (Accept(",")) c.exStyle = Style(0);
+        } else {
+            c.style = base;
+            if (Accept(",")) {
+                c.style = Style(base);
+                if (Accept(",")) c.exStyle = Style(0);
+            }
+        }
+        if (c.textIsOrdinal) {
+            const uint32_t type = c.style & kSsTypeMask;
+            const bool picture = sameClass(c.className, u"static") && (type == kSsIcon || type == kSsBitmap);
+            if (!picture)
+                throw CompileError(file_, c.line,
+                                   "a picture id as text needs an SS_ICON or SS_BITMAP static");
+            pictureRefs_.push_back(
+                {type == kSsIcon ? kRtGroupIcon : kRtBitmap, c.ordinal, Where{file_, c.line}});
+        }
+        if (Is("ITEMS")) {
+            if (!sameClass(c.className, u"combobox")) Fail("ITEMS on a control that is not a combo box");
+            Next();
+            do c.items.push_back(String());
+            while (Accept(","));
+            if (c.items.size() > 0xFFFF) Fail("too many items");
+        }
+        return c;
+    }
+
+    std::vector<MenuItemDef> MenuLevel(bool top) {
+        ExpectOpen();
+        std::vector<MenuItemDef> items;
+        while (!CloseBlock()) {
+            MenuItemDef item;
+            if (Accept("MENUITEM")) {
+                if (Accept("SEPARATOR")) {
+                    items.push_back(item);
+                    continue;
+                }
+                item.text = String();
+                Comma();
+                item.id = static_cast<uint16_t>(Ranged(0, 0xFFFF, "menu item id"));
+            } else if (Accept("POPUP")) {
+                item.popup = true;
+                item.text = String();
+            } else {
+                Fail("expected MENUITEM or POPUP, found " + Found());
+            }
+            while (Accept(",")) item.flags |= MenuOption();
+            if (item.popup) item.items = MenuLevel(false);
+            items.push_back(std::move(item));
+        }
+        if (items.empty()) Fail(top ? "empty menu" : "empty pop-up menu");
+        return items;
+    }
+    uint16_t MenuOption() {
+        static const std::map<std::string, uint16_t, std::less<>> kOptions = {
+            {"GRAYED", 0x1},        {"INACTIVE", 0x2},   {"CHECKED", 0x8},
+            {"MENUBARBREAK", 0x20}, {"MENUBREAK", 0x40}, {"HELP", 0x4000}};
+        auto it = kOptions.find(Peek().text);
+        if (Peek().kind != Token::Kind::Identifier || it == kOptions.end())
+            Fail("unknown menu option " + Found());
+        Next();
+        return it->second;
+    }
+
+    std::vector<AcceleratorDef> Accelerators() {
+        constexpr uint16_t kVirtKey = 0x01, kNoInvert = 0x02, kShift = 0x04, kControl = 0x08, kAlt = 0x10;
+        ExpectOpen();
+        std::vector<AcceleratorDef> entries;
+        while (!CloseBlock()) {
+            AcceleratorDef a;
+            int line = Peek().line;
+            bool text = false;
+            if (Peek().kind == Token::Kind::String) {
+                std::u16string key = String();
+                text = true;
+                if (key.size() == 2 && key[0] == u'^' && key[1] >= u'@' && key[1] <= u'_')
+                    a.key = static_cast<uint16_t>(key[1] - u'@');
+                else if (key.size() == 2 && key[0] == u'^' && key[1] >= u'a' && key[1] <= u'z')
+                    a.key = static_cast<uint16_t>(key[1] - u'a' + 1);
+                else if (key.size() == 1)
+                    a.key = key[0];
+                else
+                    throw CompileError(file_, line, "an accelerator key is one character or ^ and a letter");
+            } else if (Peek().kind == Token::Kind::Identifier && VirtualKeyValue(Peek().text)) {
+                a.key = *VirtualKeyValue(Next().text);
+            } else {
+                a.key = static_cast<uint16_t>(Ranged(0, 0xFFFF, "key"));
+            }
+            Comma();
+            a.command = static_cast<uint16_t>(Ranged(0, 0xFFFF, "command id"));
+            while (Accept(",")) {
+                const std::string option = Peek().text;
+                if (Peek().kind != Token::Kind::Identifier)
+                    Fail("expected an accelerator option, found " + Found());
+                Next();
+                if (option == "VIRTKEY")
+                    a.flags |= kVirtKey;
+                else if (option == "ASCII")
+                    a.flags &= ~kVirtKey;
+                else if (option == "NOINVERT")
+                    a.flags |= kNoInvert;
+                else if (option == "SHIFT")
+                    a.flags |= kShift;
+                else if (option == "CONTROL")
+                    a.flags |= kControl;
+                else if (option == "ALT")
+                    a.flags |= kAlt;
+                else
+                    throw CompileError(file_, line, "unknown accelerator option '" + option + "'");
+            }
+            if ((a.flags & kVirtKey) && text && a.key >= u'a' && a.key <= u'z') a.key -= 32;
+            if (!(a.flags & kVirtKey) && (a.flags & (kShift | kControl)))
+                throw CompileError(file_, line, "SHIFT and CONTROL need VIRTKEY");
+            entries.push_back(a);
+        }
+        return entries;
+    }
+
+    ToolbarDef Toolbar() {
+        ToolbarDef t;
+        t.width = static_cast<uint16_t>(Ranged(1, 0xFFFF, "button width"));
+        Comma();
+        t.height = static_cast<uint16_t>(Ranged(1, 0xFFFF, "button height"));
+        ExpectOpen();
+        while (!CloseBlock()) {
+            if (Accept("SEPARATOR"))
+                t.commands.push_back(0);
+            else if (Accept("BUTTON"))
+                t.commands.push_back(static_cast<uint16_t>(Ranged(1, 0xFFFF, "command id")));
+            else
+                Fail("expected BUTTON or SEPARATOR, found " + Found());
+        }
+        return t;
+    }
+
+    void Picture(TypeKey type, uint16_t id, int line) {
+        Expect("FILE");
+        std::string name;
+        if (Peek().kind != Token::Kind::String) Fail("expected the picture's file name, found " + Found());
+        name = Next().text;
+        if (name.empty() || std::filesystem::path(name).is_absolute() || name.find("..") != std::string::npos)
+            throw CompileError(file_, line, "picture names are relative to the picture folder");
+        std::string path = join(options_.pictureFolder, name);
+        std::string bytes = readOrFail(program_, read_, path, Where{file_, line}, "picture");
+        auto starts = [&](std::string_view magic) { return bytes.compare(0, magic.size(), magic) == 0; };
+        bool right = false;
+        switch (type.id) {
+            case kRtBitmap: right = starts("BM"); break;
+            case kRtGroupIcon: right = starts(std::string_view("\0\0\1\0", 4)); break;
+            case kRtGroupCursor: right = starts(std::string_view("\0\0\2\0", 4)); break;
+            default: right = starts("\x89PNG\r\n\x1A\n"); break;
+        }
+        if (!right) throw CompileError(file_, line, "'" + name + "' is not a " + describe(type) + " picture");
+        Add(type, id, line, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+
+    void Version(uint16_t id, int line) {
+        Expect("FROM_BUILD");
+        if (id != 1) throw CompileError(file_, line, "the version block has id 1 (VS_VERSION_INFO)");
+        VersionDef v;
+        std::vector<std::string> parts;
+        for (size_t start = 0;;) {
+            size_t dot = options_.version.find('.', start);
+            parts.push_back(options_.version.substr(start, dot == std::string::npos ? dot : dot - start));
+            if (dot == std::string::npos) break;
+            start = dot + 1;
+        }
+        bool valid = parts.size() <= 4;
+        for (size_t i = 0; valid && i < parts.size(); ++i) {
+            const std::string& p = parts[i];
+            valid = !p.empty() && p.size() <= 5 &&
+                    std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                    std::stoul(p) <= 0xFFFF;
+            if (valid) v.parts[i] = static_cast<uint16_t>(std::stoul(p));
+        }
+        if (!valid)
+            throw CompileError(
+                file_, line,
+                "VERSIONINFO FROM_BUILD needs the build's version a.b.c.d, given '" + options_.version + "'");
+        Add(TypeKey{kRtVersion, {}}, id, line, LayoutVersion(v));
+    }
+
+public:
+    struct PictureRef {
+        uint32_t type;
+        uint16_t id;
+        Where where;
+    };
+    std::vector<PictureRef> pictureRefs_;
+
+private:
+    Program& program_;
+    const ReadFile& read_;
+    const Options& options_;
+    std::string file_;
+    std::vector<Token> tokens_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+Compiled CompileResources(const Options& options, const ReadFile& read) {
+    Program program;
+    ScriptParser parser(program, read, options);
+    for (const std::string& source : options.sources) parser.ParseFile(source);
+
+    for (const auto& ref : parser.pictureRefs_)
+        if (!program.has(ref.type, ref.id))
+            throw CompileError(
+                ref.where.file, ref.where.line,
+                describe(TypeKey{ref.type, {}}) + " " + std::to_string(ref.id) + " is not defined");
+    for (const auto& [key, where] : program.defined)
+        if (key.first.id == kRtToolbar && !program.has(kRtBitmap, key.second))
+            throw CompileError(where.file, where.line,
+                               "TOOLBAR " + std::to_string(key.second) + " needs a BITMAP of the same id");
+    for (DialogEntry& entry : program.dialogs)
+        program.resources.push_back(CompiledResource{kRtDialog, {}, entry.id, LayoutDialog(entry.dialog)});
+    std::set<uint16_t> blocks;
+    for (const auto& [id, text] : program.strings) blocks.insert(static_cast<uint16_t>(id / 16 + 1));
+    for (uint16_t block : blocks)
+        program.resources.push_back(
+            CompiledResource{kRtString, {}, block, LayoutStringBlock(program.strings, block)});
+
+    return Compiled{std::move(program.resources), std::move(program.dependencies)};
+}
+
+Output Compile(const Options& options, const ReadFile& read) {
+    Compiled compiled = CompileResources(options, read);
+    return Output{EmitSource(std::move(compiled.resources), options.sources),
+                  std::move(compiled.dependencies)};
+}
+
+}  // namespace pxrc

@@ -1,0 +1,92 @@
+// pxrc: compiles a program's resource scripts into the C++ source of its resource table.
+//
+//   pxrc --output <file.cpp> [--depfile <file.d>] [--pictures <folder>] [--version a.b.c.d] <script.pxrc>...
+//
+// Exit status 0 on success; 1 with "file:line: error: ..." on stderr when the input is refused
+// (nothing is written then); 2 for a wrong command line.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "compiler.h"
+
+namespace {
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+std::string escapeForMake(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == ' ' || c == '#' || c == '\\') out.push_back('\\');
+        if (c == '$') out.push_back('$');
+        out.push_back(c);
+    }
+    return out;
+}
+
+int usage() {
+    std::cerr
+        << "usage: pxrc --output <file.cpp> [--depfile <file.d>] [--pictures <folder>] [--version a.b.c.d] "
+           "<script.pxrc>...\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pxrc::Options options;
+    std::string output, depfile;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "--output") {
+            if (!value(output)) return usage();
+        } else if (arg == "--depfile") {
+            if (!value(depfile)) return usage();
+        } else if (arg == "--pictures") {
+            if (!value(options.pictureFolder)) return usage();
+        } else if (arg == "--version") {
+            if (!value(options.version)) return usage();
+        } else if (arg.rfind("--", 0) == 0) {
+            return usage();
+        } else {
+            options.sources.push_back(arg);
+        }
+    }
+    if (output.empty() || options.sources.empty()) return usage();
+    try {
+        pxrc::Output result = pxrc::Compile(options, readFile);
+        if (!writeFile(output, result.source)) {
+            std::cerr << "pxrc: cannot write " << output << "\n";
+            return 1;
+        }
+        if (!depfile.empty()) {
+            std::string deps = escapeForMake(output) + ":";
+            for (const std::string& d : result.dependencies) deps += " \\\n  " + escapeForMake(d);
+            if (!writeFile(depfile, deps + "\n")) {
+                std::cerr << "pxrc: cannot write " << depfile << "\n";
+                return 1;
+            }
+        }
+    } catch (const pxrc::CompileError& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
