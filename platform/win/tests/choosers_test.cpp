@@ -14,12 +14,14 @@
 #include "codepage.h"
 #include "commctrl.h"
 #include "commdlg.h"
+#include "dialog/dialog_internal.h"
 #include "px_ui_testing/choosers.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/message_boxes.h"
 #include "px_ui_testing/pump.h"
 #include "shlobj_folders.h"
 #include "win_display.h"
+#include "winclock.h"
 
 namespace fs = std::filesystem;
 using px::ui_testing::ChooserKind;
@@ -85,6 +87,8 @@ protected:
         const auto names = Names(list);
         const auto found = std::find(names.begin(), names.end(), name);
         ASSERT_NE(found, names.end()) << px::toUtf8(name);
+        // Clicks of one call come at one instant (a double click with two); calls are apart.
+        Clock().advance(1000);
         RECT r{LVIR_LABEL, 0, 0, 0};
         SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(found - names.begin()),
                     reinterpret_cast<LPARAM>(&r));
@@ -119,6 +123,25 @@ protected:
 
     static bool IsChooser(HWND dialog) { return GetDlgItem(dialog, lst1) != 0; }
 
+    // The action, after which a chooser still open fails the test and is cancelled: it would
+    // wait for input that never comes.
+    static DialogDriver::Action Ending(DialogDriver::Action action) {
+        return [action](DialogActions& dialog) {
+            action(dialog);
+            const px::win::dialog::DialogData* data = px::win::dialog::Data(dialog.Dialog());
+            if (data && !data->ended) {
+                ADD_FAILURE() << "the chooser is still open";
+                dialog.End(IDCANCEL);
+            }
+        };
+    }
+
+    static px::VirtualClock& Clock() {
+        static px::VirtualClock clock;
+        return clock;
+    }
+
+    px::ScopedClock scopedClock{Clock()};
     px::test::TempTree tree;
     px::test::ScopedEnv home{"HOME", (tree / "home").string()};
     std::wstring outside = px::fromUtf8((tree / "outside").string());
@@ -135,23 +158,25 @@ TEST_F(Choosers, OpenNavigatesFiltersAndReportsMultipleFilesInSelectionOrder) {
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ALLOWMULTISELECT;
 
     DialogDriver driver;
-    driver.OnDialogShown(IsChooser, [&](DialogActions& dialog) {
-        HWND hDlg = dialog.Dialog();
-        EXPECT_EQ(dialog.Text(cmb2), L"D:\\");
-        EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)), std::vector<std::wstring>{L"rec"});  // no .cfg in (*.h265)
-        ClickItem(hDlg, L"rec", 0, 2);  // a double click opens the folder
-        EXPECT_EQ(dialog.Text(cmb2), L"D:\\rec");
-        EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)),
-                  (std::vector<std::wstring>{L"link", L"old", L"cam1.h265", L"cam2.h265", L"cam3.h265"}));
-        dialog.SelectComboItem(cmb1, 1);
-        EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)).back(), L"notes.txt");
-        dialog.SelectComboItem(cmb1, 0);
+    driver.OnDialogShown(
+        IsChooser, Ending([&](DialogActions& dialog) {
+            HWND hDlg = dialog.Dialog();
+            EXPECT_EQ(dialog.Text(cmb2), L"D:\\");
+            EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)),
+                      std::vector<std::wstring>{L"rec"});  // no .cfg in (*.h265)
+            ClickItem(hDlg, L"rec", 0, 2);                 // a double click opens the folder
+            EXPECT_EQ(dialog.Text(cmb2), L"D:\\rec");
+            EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)),
+                      (std::vector<std::wstring>{L"link", L"old", L"cam1.h265", L"cam2.h265", L"cam3.h265"}));
+            dialog.SelectComboItem(cmb1, 1);
+            EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)).back(), L"notes.txt");
+            dialog.SelectComboItem(cmb1, 0);
 
-        ClickItem(hDlg, L"cam3.h265");
-        ClickItem(hDlg, L"cam1.h265", VK_CONTROL);
-        EXPECT_EQ(Text(hDlg, edt1), L"\"cam3.h265\" \"cam1.h265\"");
-        Key(hDlg, VK_RETURN);
-    });
+            ClickItem(hDlg, L"cam3.h265");
+            ClickItem(hDlg, L"cam1.h265", VK_CONTROL);
+            EXPECT_EQ(Text(hDlg, edt1), L"\"cam3.h265\" \"cam1.h265\"");
+            Key(hDlg, VK_RETURN);
+        }));
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(Block(buffer), L"D:\\rec|cam3.h265|cam1.h265|");
     EXPECT_EQ(ofn.nFileOffset, 7);
@@ -159,21 +184,22 @@ TEST_F(Choosers, OpenNavigatesFiltersAndReportsMultipleFilesInSelectionOrder) {
 
     // One file of a multi-select chooser comes back as a plain path; Up and typing a folder
     // move about.
-    driver.OnDialogShown(IsChooser, [&](DialogActions& dialog) {
-        HWND hDlg = dialog.Dialog();
-        EXPECT_EQ(dialog.Text(cmb2), L"D:\\rec");  // the folder of the name given
-        EXPECT_EQ(Text(hDlg, edt1), L"cam2.h265");
-        dialog.Click(psh1);
-        EXPECT_EQ(dialog.Text(cmb2), L"D:\\");
-        dialog.Click(psh1);
-        EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)), (std::vector<std::wstring>{L"C:\\", L"D:\\", L"H:\\"}));
-        EXPECT_FALSE(dialog.IsEnabled(psh1));
-        Type(hDlg, edt1, L"d:\\REC");
-        Key(hDlg, VK_RETURN);
-        EXPECT_EQ(dialog.Text(cmb2), L"D:\\rec");
-        Type(hDlg, edt1, L"cam2.h265");
-        Key(hDlg, VK_RETURN);
-    });
+    driver.OnDialogShown(
+        IsChooser, Ending([&](DialogActions& dialog) {
+            HWND hDlg = dialog.Dialog();
+            EXPECT_EQ(dialog.Text(cmb2), L"D:\\rec");  // the folder of the name given
+            EXPECT_EQ(Text(hDlg, edt1), L"cam2.h265");
+            dialog.Click(psh1);
+            EXPECT_EQ(dialog.Text(cmb2), L"D:\\");
+            dialog.Click(psh1);
+            EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)), (std::vector<std::wstring>{L"C:\\", L"D:\\", L"H:\\"}));
+            EXPECT_FALSE(dialog.IsEnabled(psh1));
+            Type(hDlg, edt1, L"d:\\REC");
+            Key(hDlg, VK_RETURN);
+            EXPECT_EQ(dialog.Text(cmb2), L"D:\\rec");
+            Type(hDlg, edt1, L"cam2.h265");
+            Key(hDlg, VK_RETURN);
+        }));
     std::wcscpy(buffer, L"D:\\rec\\cam2.h265");
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(std::wstring(buffer), L"D:\\rec\\cam2.h265");
@@ -199,11 +225,16 @@ TEST_F(Choosers, SaveAsksBeforeReplacingAFileAndAddsTheDefaultExtension) {
         MessageBoxScript boxes;
         boxes.Answer(L"already exists", IDCANCEL).Answer(L"already exists", IDOK);
         DialogDriver driver;
-        driver.OnDialogShown(IsChooser, [&](DialogActions& dialog) {
-            Key(dialog.Dialog(), VK_RETURN);
-            EXPECT_TRUE(IsWindowVisible(dialog.Dialog()));  // kept open: the user said no
-            Key(dialog.Dialog(), VK_RETURN);
-        });
+        driver.OnDialogShown(
+            IsChooser, Ending([&](DialogActions& dialog) {
+                ClickItem(dialog.Dialog(), L"rec", 0, 2);  // the name goes along to other folders
+                EXPECT_EQ(Text(dialog.Dialog(), edt1), L"Ostrel Config.cfg");
+                dialog.Click(psh1);
+                Type(dialog.Dialog(), edt1, L"");  // back to the name (Enter on Up goes up again)
+                Key(dialog.Dialog(), VK_RETURN);
+                EXPECT_TRUE(IsWindowVisible(dialog.Dialog()));  // kept open: the user said no
+                Key(dialog.Dialog(), VK_RETURN);
+            }));
         ASSERT_TRUE(GetSaveFileNameW(&ofn));
         ASSERT_EQ(boxes.Boxes().size(), 2u);
         EXPECT_EQ(boxes.Boxes()[0].text,
@@ -214,10 +245,10 @@ TEST_F(Choosers, SaveAsksBeforeReplacingAFileAndAddsTheDefaultExtension) {
     }
     {
         DialogDriver driver;  // a new name: no question, the extension added
-        driver.OnDialogShown(IsChooser, [&](DialogActions& dialog) {
-            Type(dialog.Dialog(), edt1, L"rec\\backup");
-            Key(dialog.Dialog(), VK_RETURN);
-        });
+        driver.OnDialogShown(IsChooser, Ending([&](DialogActions& dialog) {
+                                 Type(dialog.Dialog(), edt1, L"rec\\backup");
+                                 Key(dialog.Dialog(), VK_RETURN);
+                             }));
         ASSERT_TRUE(GetSaveFileNameW(&ofn));
         EXPECT_EQ(std::wstring(buffer), L"D:\\rec\\backup.cfg");
         EXPECT_EQ(ofn.nFileExtension, 14);
@@ -232,18 +263,19 @@ TEST_F(Choosers, FolderChooserStartsAtTheDrivesAndReturnsAWindowsPath) {
     info.ulFlags = BIF_RETURNONLYFSDIRS;
 
     DialogDriver driver;
-    driver.OnDialogShown(IsChooser, [&](DialogActions& dialog) {
-        HWND hDlg = dialog.Dialog();
-        EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)), (std::vector<std::wstring>{L"C:\\", L"D:\\", L"H:\\"}));
-        Key(hDlg, VK_RETURN);  // nothing chosen yet: the drives' list is no folder
-        EXPECT_TRUE(IsWindowVisible(hDlg));
-        ClickItem(hDlg, L"D:\\", 0, 2);
-        ClickItem(hDlg, L"rec", 0, 2);
-        EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)), (std::vector<std::wstring>{L"link", L"old"}));
-        ClickItem(hDlg, L"old");
-        EXPECT_EQ(Text(hDlg, edt1), L"D:\\rec\\old");
-        Key(hDlg, VK_RETURN);
-    });
+    driver.OnDialogShown(
+        IsChooser, Ending([&](DialogActions& dialog) {
+            HWND hDlg = dialog.Dialog();
+            EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)), (std::vector<std::wstring>{L"C:\\", L"D:\\", L"H:\\"}));
+            Key(hDlg, VK_RETURN);  // nothing chosen yet: the drives' list is no folder
+            EXPECT_TRUE(IsWindowVisible(hDlg));
+            ClickItem(hDlg, L"D:\\", 0, 2);
+            ClickItem(hDlg, L"rec", 0, 2);
+            EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)), (std::vector<std::wstring>{L"link", L"old"}));
+            ClickItem(hDlg, L"old");
+            EXPECT_EQ(Text(hDlg, edt1), L"D:\\rec\\old");
+            Key(hDlg, VK_RETURN);
+        }));
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     ASSERT_NE(chosen, nullptr);
     wchar_t path[MAX_PATH] = {};
@@ -256,7 +288,7 @@ TEST_F(Choosers, FolderChooserStartsAtTheDrivesAndReturnsAWindowsPath) {
     const USHORT empty[2] = {0, 0};
     EXPECT_FALSE(SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(empty), path));
 
-    driver.OnDialogShown(IsChooser, [](DialogActions& dialog) { Key(dialog.Dialog(), VK_ESCAPE); });
+    driver.OnDialogShown(IsChooser, Ending([](DialogActions& dialog) { Key(dialog.Dialog(), VK_ESCAPE); }));
     EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);
 }
 
@@ -276,16 +308,17 @@ TEST_F(Choosers, PathsOutsideEveryVolumeAreRefusedAndTheChooserStaysOpen) {
     MessageBoxScript boxes;
     for (size_t i = 0; i <= refused.size(); ++i) boxes.Answer(L"not on any drive of this computer", IDOK);
     DialogDriver driver;
-    driver.OnDialogShown(IsChooser, [&](DialogActions& dialog) {
-        for (const std::wstring& path : refused) {
-            Type(dialog.Dialog(), edt1, path);
-            Key(dialog.Dialog(), VK_RETURN);
-            EXPECT_TRUE(IsWindowVisible(dialog.Dialog())) << px::toUtf8(path);
-        }
-        ClickItem(dialog.Dialog(), L"link", 0, 2);  // opening the link is refused as well
-        EXPECT_EQ(dialog.Text(cmb2), L"D:\\rec");
-        dialog.Click(IDCANCEL);
-    });
+    driver.OnDialogShown(IsChooser, Ending([&](DialogActions& dialog) {
+                             for (const std::wstring& path : refused) {
+                                 Type(dialog.Dialog(), edt1, path);
+                                 Key(dialog.Dialog(), VK_RETURN);
+                                 EXPECT_TRUE(IsWindowVisible(dialog.Dialog())) << px::toUtf8(path);
+                             }
+                             ClickItem(dialog.Dialog(), L"link", 0,
+                                       2);  // opening the link is refused as well
+                             EXPECT_EQ(dialog.Text(cmb2), L"D:\\rec");
+                             dialog.Click(IDCANCEL);
+                         }));
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     ASSERT_EQ(boxes.Boxes().size(), refused.size() + 1);
@@ -295,13 +328,13 @@ TEST_F(Choosers, PathsOutsideEveryVolumeAreRefusedAndTheChooserStaysOpen) {
     BROWSEINFOW info;
     MessageBoxScript folderBoxes;
     folderBoxes.Answer(L"not on any drive", IDOK);
-    driver.OnDialogShown(IsChooser, [&](DialogActions& dialog) {
-        Type(dialog.Dialog(), edt1, outside);
-        Key(dialog.Dialog(), VK_RETURN);
-        Type(dialog.Dialog(), edt1, L"D:\\rec\\missing");
-        Key(dialog.Dialog(), VK_RETURN);
-        dialog.Click(IDCANCEL);
-    });
+    driver.OnDialogShown(IsChooser, Ending([&](DialogActions& dialog) {
+                             Type(dialog.Dialog(), edt1, outside);
+                             Key(dialog.Dialog(), VK_RETURN);
+                             Type(dialog.Dialog(), edt1, L"D:\\rec\\missing");
+                             Key(dialog.Dialog(), VK_RETURN);
+                             dialog.Click(IDCANCEL);
+                         }));
     folderBoxes.Answer(L"does not exist", IDOK);
     EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);
 }

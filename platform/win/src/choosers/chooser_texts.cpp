@@ -1,5 +1,7 @@
 #include "chooser_texts.h"
 
+#include <iterator>
+
 namespace px::win::choosers {
 namespace {
 
@@ -33,6 +35,8 @@ constexpr Pair kTexts[] = {
     {L"%s\nThe file name is not valid.", L"%s\n文件名无效。"},
     {L"%s already exists.\nDo you want to replace it?", L"%s 已存在。\n要替换它吗?"},
 };
+
+static_assert(std::size(kTexts) == static_cast<size_t>(Text::kReplace) + 1, "a text for every Text");
 
 }  // namespace
 

@@ -80,7 +80,9 @@ int currentFilter(HWND hDlg) {
     return static_cast<int>(SendDlgItemMessage(hDlg, cmb1, CB_GETCURSEL, 0, 0)) + 1;
 }
 
-void showFolder(HWND hDlg, FileChooser& chooser, const std::wstring& location) {
+// Moving to another folder keeps the name field (a save chooser's name goes along), except
+// when the field named the folder.
+void openTypedFolder(HWND hDlg, FileChooser& chooser, const std::wstring& location) {
     if (chooser.view.Show(location)) SetDlgItemText(hDlg, edt1, L"");
 }
 
@@ -109,7 +111,7 @@ std::wstring withDefaultExtension(const std::wstring& name, const OPENFILENAMEW&
 void accept(HWND hDlg, FileChooser& chooser) {
     OPENFILENAMEW& ofn = *chooser.ofn;
     if (const Entry* entry = chooser.view.FocusedSelection(); entry && entry->folder) {
-        showFolder(hDlg, chooser, entry->path);
+        chooser.view.Show(entry->path);
         return;
     }
     std::vector<std::wstring> names = SplitNames(windowText(GetDlgItem(hDlg, edt1)));
@@ -127,7 +129,7 @@ void accept(HWND hDlg, FileChooser& chooser) {
             return;
         }
         if (names.size() == 1 && resolved.folder) {
-            showFolder(hDlg, chooser, resolved.path);
+            openTypedFolder(hDlg, chooser, resolved.path);
             return;
         }
         // Names Windows refuses would make paths the programs cannot write back.
@@ -202,8 +204,6 @@ INT_PTR chooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     chooser->view.SetPatterns(chooser->filters[index - 1].second);
             } else if (!chooser->view.OnCommand(id, code)) {
                 return FALSE;
-            } else {
-                SetDlgItemText(hDlg, edt1, L"");
             }
             return TRUE;
         }
@@ -213,7 +213,7 @@ INT_PTR chooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (reinterpret_cast<const NMHDR*>(lParam)->code == LVN_ITEMCHANGED)
                 nameSelection(hDlg, *chooser);
             if (activated && activated->folder) {
-                showFolder(hDlg, *chooser, activated->path);
+                chooser->view.Show(activated->path);
             } else if (activated) {
                 SetDlgItemText(hDlg, edt1, activated->name.c_str());
                 accept(hDlg, *chooser);
@@ -258,7 +258,7 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
     chooser.save = save;
     chooser.filters = ParseFilter(ofn->lpstrFilter);
     // A path in the initial name names the initial folder.
-    chooser.initialName = std::wstring(ofn->lpstrFile, std::wcslen(ofn->lpstrFile));
+    chooser.initialName = std::wstring(ofn->lpstrFile, wcsnlen(ofn->lpstrFile, ofn->nMaxFile));
     chooser.initialFolder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
     if (chooser.initialName.find_first_of(L"\\/") != std::wstring::npos) {
         const Resolved named = Resolve(L"", chooser.initialName);
