@@ -256,6 +256,13 @@ public:
 // removes it again: tests of the core alone).
 void installWindowSystem(WindowSystem* system);
 
+// The class framework's attachment point: called on the creating thread for every window that
+// CreateWindowEx makes, once the window system's state exists and before the window's first
+// message (WM_NCCREATE), so the framework can subclass the window it is creating. Install once
+// at start-up; null removes it.
+using WindowCreationHook = void (*)(HWND hwnd);
+void SetWindowCreationHook(WindowCreationHook hook);
+
 // Makes the thread's GetMessage look again (for synthesized messages made due from another
 // thread). Nothing happens for a thread without a queue.
 void wakeMessageLoop(DWORD threadId);

@@ -72,6 +72,12 @@ void installWindowSystem(WindowSystem* system) { g_windowSystem = system; }
 
 WindowSystem* windowSystem() { return g_windowSystem.load(std::memory_order_acquire); }
 
+namespace {
+std::atomic<WindowCreationHook> g_creationHook{nullptr};
+}  // namespace
+
+void SetWindowCreationHook(WindowCreationHook hook) { g_creationHook = hook; }
+
 void releaseWindow(Window& window) {
     windows().remove(window.hwnd());
     if (const auto queue = queueOfThread(window.threadId())) queue->forgetWindow(window.hwnd());
@@ -162,6 +168,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, 
         px::releaseWindow(*window);
         return 0;
     }
+    if (const px::WindowCreationHook hook = px::g_creationHook) hook(hwnd);
     if (!px::callWindow(*window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
         window->beginDestroy();
         px::callWindow(*window, WM_NCDESTROY, 0, 0);

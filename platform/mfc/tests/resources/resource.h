@@ -1,0 +1,41 @@
+// Ids of the framework tests' resources.
+#pragma once
+
+#define IDD_ROUTING 100
+#define IDD_DATA 101
+#define IDD_KEYS 102
+#define IDD_PAGE 103
+#define IDD_PAGE_HOST 104
+#define IDD_CONTROLS 105
+
+#define IDC_BUTTON 1001
+#define IDC_CHECK 1002
+#define IDC_LABEL 1003
+#define IDC_NAME 1010
+#define IDC_PORT 1011
+#define IDC_COUNT 1012
+#define IDC_LOOP 1013
+#define IDC_FORMAT 1014
+#define IDC_NOTE 1015
+#define IDC_PAGE_EDIT 1020
+#define IDC_TAB_AREA 1021
+#define IDC_LIST 1030
+#define IDC_PROGRESS 1031
+#define IDC_OWNER_DRAWN 1032
+#define IDC_PICTURE_BUTTON 1033
+#define IDC_EDIT 1034
+#define IDC_COMBO 1035
+
+#define ID_CMD_DIALOG 0x8001
+#define ID_CMD_OWNER 0x8002
+#define ID_CMD_APP 0x8003
+#define ID_CMD_NOWHERE 0x8004
+#define ID_CMD_UPDATED 0x8005
+
+#define IDS_APP_NAME 57344
+#define IDS_SAVED 200
+
+#define IDB_BUTTON_UP 300
+#define IDB_BUTTON_DOWN 301
+#define IDB_BUTTON_FOCUS 302
+#define IDB_BUTTON_DISABLED 303
