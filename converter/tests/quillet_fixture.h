@@ -23,7 +23,7 @@ namespace quillet::test {
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
+        ASSERT_TRUE(px::win::SelectDisplayBackend(backend_));
         program_ = tree_.useAsProgramFolder();
         client::detail::ResetLanguage();
     }
@@ -98,6 +98,7 @@ protected:
         return output + L"\\AV_" + CTime::GetCurrentTime().Format(L"%Y-%m-%d").GetString();
     }
 
+    const char* backend_ = "headless";
     px::VirtualClock clock_;
     px::ScopedClock scope_{clock_};
     px::test::TempTree tree_;
