@@ -20,13 +20,10 @@ constexpr int kJobSlots = 6;
 
 // The library's clip export calls, replaceable so that tests can stand in for the library.
 struct ClipLibrary {
-    NET_CLIP (*start)
-    (const char* source, const char* target, int startSeconds, int endSeconds, uintptr_t userValue,
-     int mode) = NET_ClientReplayStartClip;
-    NET_CLIP (*pause)(NET_CLIP clip) = NET_ClientReplayPauseClip;
-    void (*resume)(NET_CLIP clip, const char* source, int startSeconds,
-                   int endSeconds) = NET_ClientReplayContinueClip;
-    void (*stop)(NET_CLIP clip) = NET_ClientReplayStopClip;
+    decltype(&NET_ClientReplayStartClip) start = NET_ClientReplayStartClip;
+    decltype(&NET_ClientReplayPauseClip) pause = NET_ClientReplayPauseClip;
+    decltype(&NET_ClientReplayContinueClip) resume = NET_ClientReplayContinueClip;
+    decltype(&NET_ClientReplayStopClip) stop = NET_ClientReplayStopClip;
 };
 
 struct JobSlot {
@@ -36,7 +33,7 @@ struct JobSlot {
     CString target;             // the AVI it writes while it has a handle
     // Written by the library's threads.
     std::atomic<int> value{0};         // the last value reported
-    std::atomic<int> finishStatus{0};  // an error reported while the job was being stopped
+    std::atomic<int> finishStatus{0};  // the last error the job reported (0: none)
     std::atomic<int> pendingMessages{0};
 };
 

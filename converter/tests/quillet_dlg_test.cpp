@@ -11,6 +11,7 @@
 #include "fake_library.h"
 #include "profile.h"
 #include "px_ui_testing/message_boxes.h"
+#include "px_ui_testing/resource_check.h"
 #include "px_ui_testing/shell_recorder.h"
 #include "quillet_fixture.h"
 #include "shlobj.h"
@@ -356,6 +357,11 @@ TEST_F(QuilletDialog, OpenMakesTheDayFolderAndShowsIt) {
     Click(IDC_OPEN);
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(shell.Launches().size(), 2u);
+}
+
+TEST_F(QuilletDialog, EveryResourceLoads) {
+    EXPECT_EQ(px::ui_testing::CheckProgramResources(), std::vector<std::string>());
+    EXPECT_NE(::LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDR_MAINFRAME)), 0u);
 }
 
 TEST_F(QuilletDialog, EnterAndEscapeLeaveTheDialogOpen) {
