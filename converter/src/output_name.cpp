@@ -11,9 +11,11 @@ CString OutputBaseName(const CString& sourcePath) {
     return dot > 0 ? name.Left(dot) : name;
 }
 
+wchar_t SeparatorFor(const CString& folder) { return folder.Left(1) == L"/" ? L'/' : L'\\'; }
+
 CString DayFolder(const CString& outputFolder, const CString& day) {
     CString folder;
-    folder.Format(L"%s\\AV_%s", outputFolder.GetString(), day.GetString());
+    folder.Format(L"%s%cAV_%s", outputFolder.GetString(), SeparatorFor(outputFolder), day.GetString());
     return folder;
 }
 
@@ -23,10 +25,11 @@ CString UniqueTarget(const CString& dayFolder, const CString& base,
     constexpr int kMaxNumber = 10000;
     for (int number = 1; number <= kMaxNumber; ++number) {
         CString target;
+        const wchar_t separator = SeparatorFor(dayFolder);
         if (number == 1)
-            target.Format(L"%s\\%s.avi", dayFolder.GetString(), base.GetString());
+            target.Format(L"%s%c%s.avi", dayFolder.GetString(), separator, base.GetString());
         else
-            target.Format(L"%s\\%s (%d).avi", dayFolder.GetString(), base.GetString(), number);
+            target.Format(L"%s%c%s (%d).avi", dayFolder.GetString(), separator, base.GetString(), number);
         if (!taken(target)) return target;
     }
     return CString();

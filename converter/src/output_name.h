@@ -10,6 +10,10 @@
 // nothing but an extension (".h265") is kept whole.
 CString OutputBaseName(const CString& sourcePath);
 
+// The separator of names below `folder`: a backslash, but a slash in a native folder (typed as
+// "/home/..."), where a backslash is an ordinary character of a name.
+wchar_t SeparatorFor(const CString& folder);
+
 // The folder of a day's AVI files: "<outputFolder>\AV_<day>" (day as "%Y-%m-%d").
 CString DayFolder(const CString& outputFolder, const CString& day);
 

@@ -270,7 +270,8 @@ void CQuilletDlg::OnDelete() {
 
 void CQuilletDlg::OnOpen() {
     m_outPath = OutputFolder();
-    const CString folder = DayFolder(m_outPath, Today()) + L"\\";
+    CString folder = DayFolder(m_outPath, Today());
+    folder += SeparatorFor(folder);
     const int result = SHCreateDirectoryExW(m_hWnd, folder, nullptr);
     if (result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS) {
         ::MessageBox(m_hWnd, LoadLangString(IDS_CREATE_FOLDER_FAILED), nullptr, MB_OK);

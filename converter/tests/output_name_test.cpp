@@ -46,6 +46,13 @@ TEST(OutputName, TargetTakesTheFirstNumberNothingClaims) {
         EXPECT_EQ(target, CString(c.target));
     }
     EXPECT_TRUE(UniqueTarget(day, L"cam1", [](const CString&) { return true; }).IsEmpty());
+
+    // A native output folder keeps its slashes: a backslash would become part of a file name.
+    const CString nativeDay = DayFolder(L"/home/op/out", L"2024-03-05");
+    EXPECT_EQ(nativeDay, CString(L"/home/op/out/AV_2024-03-05"));
+    EXPECT_EQ(
+        UniqueTarget(nativeDay, L"cam1", [](const CString& path) { return path.Right(8) == L"cam1.avi"; }),
+        CString(L"/home/op/out/AV_2024-03-05/cam1 (2).avi"));
 }
 
 }  // namespace
