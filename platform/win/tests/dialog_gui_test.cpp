@@ -18,7 +18,6 @@ TEST(DialogGui, SampleDialogRunsModallyOnARealDisplay) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
     ASSERT_TRUE(px::win::SelectDisplayBackend("sdl"));
-    RegisterStandInControls();
     const std::filesystem::path picture =
         std::filesystem::current_path() / "screenshots" / "sample_dialog.png";
     std::filesystem::create_directories(picture.parent_path());
@@ -34,6 +33,9 @@ TEST(DialogGui, SampleDialogRunsModallyOnARealDisplay) {
         d.SelectComboItem(IDC_FORMAT, L"AVI");
         d.Click(IDC_GREEN);
         d.SetCheck(IDC_LOOP, true);
+        // The program's icon, as an About box sets it.
+        SendMessage(d.Item(IDC_APP_ICON), STM_SETICON,
+                    LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDI_APP)), 0);
         RedrawWindow(d.Dialog(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         px::win::FlushDisplay();
         ASSERT_TRUE(px::win::SaveWindowPng(d.Dialog(), picture.string()));

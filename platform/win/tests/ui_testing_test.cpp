@@ -103,8 +103,7 @@ TEST_F(DriverTest, UserActionsCauseTheNotificationsAUserWould) {
     EXPECT_EQ(DialogBoxParam(0, MAKEINTRESOURCE(IDD_FORMAT), 0, RecordingDialogProc, 0), 99);
     bool selectionChange = false;
     for (const DialogMessage& m : DialogLog())
-        selectionChange |=
-            m.message == WM_COMMAND && m.wParam == MAKEWPARAM(IDC_FORMAT, 1 /* CBN_SELCHANGE */);
+        selectionChange |= m.message == WM_COMMAND && m.wParam == MAKEWPARAM(IDC_FORMAT, CBN_SELCHANGE);
     EXPECT_TRUE(selectionChange);
 }
 

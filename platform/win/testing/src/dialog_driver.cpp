@@ -8,12 +8,6 @@
 namespace px::ui_testing {
 namespace {
 
-constexpr UINT kBmGetCheck = 0x00F0;
-constexpr UINT kBmClick = 0x00F5;
-constexpr UINT kCbSetCurSel = 0x014E;
-constexpr UINT kCbFindStringExact = 0x0158;
-constexpr WORD kCbnSelChange = 1;
-
 std::wstring captionOf(HWND hwnd) {
     wchar_t text[256] = {};
     GetWindowText(hwnd, text, 256);
@@ -38,7 +32,7 @@ std::wstring DialogActions::Text(int id) const {
 
 bool DialogActions::IsChecked(int id) const {
     HWND item = Item(id);
-    return item && SendMessage(item, kBmGetCheck, 0, 0) == 1;
+    return item && SendMessage(item, BM_GETCHECK, 0, 0) == 1;
 }
 
 bool DialogActions::IsEnabled(int id) const {
@@ -59,7 +53,7 @@ void DialogActions::SetText(int id, const std::wstring& text) {
 }
 
 void DialogActions::Click(int id) {
-    if (HWND item = Item(id)) SendMessage(item, kBmClick, 0, 0);
+    if (HWND item = Item(id)) SendMessage(item, BM_CLICK, 0, 0);
 }
 
 void DialogActions::SetCheck(int id, bool checked) {
@@ -69,18 +63,18 @@ void DialogActions::SetCheck(int id, bool checked) {
 void DialogActions::SelectComboItem(int id, int index) {
     HWND item = Item(id);
     if (!item) return;
-    if (SendMessage(item, kCbSetCurSel, static_cast<WPARAM>(index), 0) != index) {
+    if (SendMessage(item, CB_SETCURSEL, static_cast<WPARAM>(index), 0) != index) {
         ADD_FAILURE() << "combo box " << id << " has no entry " << index;
         return;
     }
-    SendMessage(GetAncestor(item, GA_PARENT), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), kCbnSelChange),
+    SendMessage(GetAncestor(item, GA_PARENT), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), CBN_SELCHANGE),
                 static_cast<LPARAM>(item));
 }
 
 void DialogActions::SelectComboItem(int id, const std::wstring& text) {
     HWND item = Item(id);
     if (!item) return;
-    LRESULT index = SendMessage(item, kCbFindStringExact, static_cast<WPARAM>(-1),
+    LRESULT index = SendMessage(item, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                 reinterpret_cast<LPARAM>(text.c_str()));
     if (index < 0) {
         ADD_FAILURE() << "combo box " << id << " has no entry \"" << px::toUtf8(text) << "\"";
