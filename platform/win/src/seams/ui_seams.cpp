@@ -9,6 +9,7 @@ struct Hooks {
     std::mutex mutex;
     MessageBoxHook messageBox;
     ModalDialogHook modalDialog;
+    ChooserHook chooser;
 };
 
 Hooks& hooks() {
@@ -44,6 +45,20 @@ void ModalDialogShown(HWND dialog, UINT templateId) {
         hook = hooks().modalDialog;
     }
     if (hook) hook(dialog, templateId);
+}
+
+void SetChooserHook(ChooserHook hook) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().chooser = std::move(hook);
+}
+
+std::optional<ChooserAnswer> AnswerChooser(const ChooserCall& call) {
+    ChooserHook hook;
+    {
+        std::lock_guard lock(hooks().mutex);
+        hook = hooks().chooser;
+    }
+    return hook ? hook(call) : std::nullopt;
 }
 
 }  // namespace px::win::seams
