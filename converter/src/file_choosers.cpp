@@ -1,10 +1,11 @@
 #include "file_choosers.h"
 
-#if __has_include(<commdlg.h>)
-#include <commdlg.h>
-#include <shlobj.h>
-
+#include <cwchar>
 #include <memory>
+
+#include "commdlg.h"
+#include "global_memory.h"
+#include "shlobj_folders.h"
 
 namespace {
 
@@ -52,9 +53,3 @@ bool ChooseOutputFolder(HWND owner, CString& folder) {
     folder = path;
     return true;
 }
-
-#else
-// The window layer has no choosers yet: nothing can be chosen.
-std::vector<CString> ChooseRecordFiles(HWND) { return {}; }
-bool ChooseOutputFolder(HWND, CString&) { return false; }
-#endif

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "commdlg.h"
 #include "common/helpers.h"
 #include "fake_library.h"
 #include "profile.h"
+#include "px_ui_testing/choosers.h"
 #include "px_ui_testing/message_boxes.h"
 #include "px_ui_testing/resource_check.h"
 #include "px_ui_testing/shell_recorder.h"
@@ -181,6 +183,34 @@ TEST_F(QuilletDialog, AddKeepsOneRowPerPathAndPutsAChoiceAfterTheRows) {
     EXPECT_EQ(Rows(), 4) << "a duplicate adds nothing";
     dlg_->AddFiles({L"D:\\A.h265"});
     EXPECT_EQ(Rows(), 5) << "paths are compared as written";
+}
+
+TEST_F(QuilletDialog, AddTakesTheChoosersFilesAndTheFolderButtonItsFolder) {
+    OpenWithFake();
+    px::ui_testing::ChooserScript choosers;
+    choosers.Open({L"D:\\rec\\a.h265", L"D:\\rec\\b.h265"})
+        .Open({L"D:\\rec\\c.h265", L"D:\\rec\\a.h265"})
+        .Open({L"D:\\other\\d.h265"})
+        .Cancel()
+        .Folder(L"D:\\exports")
+        .Cancel();
+    for (int i = 0; i < 4; ++i) Click(IDC_ADD);
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"D:\\rec\\b.h265", L"D:\\rec\\a.h265",
+                                                    L"D:\\rec\\c.h265", L"D:\\other\\d.h265"}));
+    const px::ui_testing::ChooserRecord& add = choosers.Calls().at(0);
+    EXPECT_EQ(add.kind, px::ui_testing::ChooserKind::Open);
+    EXPECT_EQ(add.owner, dlg_->m_hWnd);
+    EXPECT_EQ(add.filters, (std::vector<std::pair<std::wstring, std::wstring>>{{L"(*.h265)", L"*.h265"},
+                                                                               {L"(*.*)", L"*.*"}}));
+    EXPECT_TRUE(add.flags & OFN_ALLOWMULTISELECT);
+
+    Click(IDC_CHOOSE_FOLDER);
+    EXPECT_EQ(Text(IDC_OUTPUT_FOLDER), L"D:\\exports");
+    Click(IDC_CHOOSE_FOLDER);  // cancelled: the folder stays
+    EXPECT_EQ(Text(IDC_OUTPUT_FOLDER), L"D:\\exports");
+    EXPECT_EQ(choosers.Calls().at(4).kind, px::ui_testing::ChooserKind::Folder);
+    EXPECT_EQ(choosers.Calls().at(4).owner, dlg_->m_hWnd);
+    EXPECT_EQ(Rows(), 4);
 }
 
 TEST_F(QuilletDialog, TargetsNeverMeetAnotherJobOrAnExistingFile) {
