@@ -122,7 +122,11 @@ void* CAVSourceClip::Thread() {
         if (outcome == Outcome::kFailed) return nullptr;  // status reported, output finished
         Report(kClipDone, 0);
     }
+    // The output is complete only now: a failure to finish it is the job's last status, given
+    // while the stop still waits for this thread.
+    const bool finishing = output_ != nullptr;
     FinishOutput();
+    if (finishing && outputFailed_) Report(kClipTargetFailed, 0);
     return nullptr;
 }
 

@@ -418,6 +418,21 @@ TEST_F(ClipExport, FullDiskKeepsAnOutputOnlyWhenItHoldsAPicture) {
     }
 }
 
+TEST_F(ClipExport, AnOutputThatCannotBeFinishedAtTheStopIsReported) {
+    WriteRecordFile(dir_ / "a.h265", {.frames = 40});
+    const fs::path target = dir_ / "clip.avi";
+    NET_CLIP clip = Start(dir_ / "a.h265", target);
+    ASSERT_EQ(FinalStatuses(Statuses::Instance().WaitFinal(1)), std::vector<int>{1});
+    {
+        // No room beyond what is on the disk now: the index and the headers cannot be written.
+        pallox::testing::FullDiskAt full(static_cast<rlim_t>(fs::file_size(target)));
+        NET_ClientReplayStopClip(clip);
+    }
+    const std::vector<Status> all = Statuses::Instance().All();
+    EXPECT_EQ(FinalStatuses(all), (std::vector<int>{1, -5})) << "the failure came before the stop returned";
+    EXPECT_EQ(all.back().user, 77u);
+}
+
 TEST_F(ClipExport, UnsupportedSoundEndsWithBadSourceAndAFinishedClipWithoutSound) {
     Content g722;
     g722.audioCodecByte = kAudioG722;
