@@ -29,7 +29,8 @@ int EnsureFolderOfPath(const char* path) {
         if (IsFolder(prefix)) continue;
         // A file standing where a folder goes, or a folder that cannot be made, ends it.
         if (GetFileAttributesA(prefix.c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
-        if (!CreateDirectoryA(prefix.c_str(), nullptr)) return 0;
+        // Another export or recording may make the same folder at the same moment.
+        if (!CreateDirectoryA(prefix.c_str(), nullptr) && !IsFolder(prefix)) return 0;
     }
     return IsFolder(folder) ? 1 : 0;
 }
