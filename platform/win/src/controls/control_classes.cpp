@@ -12,6 +12,8 @@
 #include "list_view.h"
 #include "progress.h"
 #include "static.h"
+#include "tooltip.h"
+#include "tree_view.h"
 
 namespace px::win::controls {
 
@@ -40,6 +42,8 @@ void RegisterControlClasses() {
         registerControl(WC_LISTVIEW, ControlWindowProc<ListView>, CS_DBLCLKS, IDC_ARROW);
         registerControl(WC_HEADER, ControlWindowProc<Header>, CS_DBLCLKS, IDC_ARROW);
         registerControl(PROGRESS_CLASS, ControlWindowProc<Progress>, 0, IDC_ARROW);
+        registerControl(WC_TREEVIEW, ControlWindowProc<TreeView>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(TOOLTIPS_CLASS, ControlWindowProc<Tooltip>, CS_SAVEBITS, IDC_ARROW);
     });
 }
 
