@@ -1,6 +1,7 @@
 // Registration of the controls' window classes ("Button", "Static", "Edit", "ComboBox",
-// "ComboLBox", "SysListView32", "SysHeader32", "msctls_progress32"), run once when the window
-// layer starts.
+// "ComboLBox", "SysListView32", "SysHeader32", "msctls_progress32", "SysTreeView32",
+// "tooltips_class32", "SysTabControl32", "msctls_trackbar32", "SysDateTimePick32" with its
+// drop-down month grid, "SysIPAddress32"), run once when the window layer starts.
 #pragma once
 
 namespace px::win::controls {

@@ -49,11 +49,9 @@ std::optional<LRESULT> Tooltip::OnControlMessage(UINT msg, WPARAM wParam, LPARAM
             auto* out = reinterpret_cast<TTTOOLINFOW*>(lParam);
             const int at = out ? FindTool(out->hwnd, out->uId) : -1;
             if (at < 0 || !out->lpszText) return 0;
+            // Without a size the buffer must hold the text (as the message documents).
             const std::wstring& text = tools_[static_cast<size_t>(at)].text;
-            const size_t n = wParam ? std::min(text.size(), static_cast<size_t>(wParam) - 1) : text.size();
-            text.copy(out->lpszText, n);
-            out->lpszText[n] = L'\0';
-            return static_cast<LRESULT>(n);
+            return static_cast<LRESULT>(CopyText(text, out->lpszText, wParam ? wParam : text.size() + 1));
         }
         case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(tools_.size());
         case TTM_ACTIVATE:
@@ -80,7 +78,12 @@ std::optional<LRESULT> Tooltip::OnControlMessage(UINT msg, WPARAM wParam, LPARAM
         case TTM_GETDELAYTIME: return wParam <= TTDT_INITIAL ? Delay(wParam) : 0;
         case TTM_SETTIPBKCOLOR: background_ = static_cast<COLORREF>(wParam); return 0;
         case TTM_SETTIPTEXTCOLOR: foreground_ = static_cast<COLORREF>(wParam); return 0;
-        case TTM_POP: Hide(); return 0;
+        case TTM_POP:
+            // The owner's item under the mouse changed: the next relay starts over.
+            Hide();
+            current_ = -1;
+            suppressed_ = false;
+            return 0;
         case TTM_UPDATE:
             if (shown_) Show();
             return 0;

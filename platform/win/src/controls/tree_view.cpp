@@ -25,13 +25,6 @@ constexpr UINT kLayoutMessage = TV_FIRST + 0xF0;
 
 bool keyDown(UINT vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
 
-void copyText(const std::wstring& text, LPWSTR out, int capacity) {
-    if (!out || capacity <= 0) return;
-    const size_t n = std::min(text.size(), static_cast<size_t>(capacity - 1));
-    text.copy(out, n);
-    out[n] = L'\0';
-}
-
 UINT stateImageOf(UINT state) { return (state & TVIS_STATEIMAGEMASK) >> 12; }
 
 }  // namespace
@@ -172,7 +165,7 @@ std::optional<LRESULT> TreeView::OnControlMessage(UINT msg, WPARAM wParam, LPARA
             info->szText[0] = L'\0';
             info->lpszText = info->szText;
             if (tipNode_ && PartsOf(tipNode_).labelRight > ClientRect().right)
-                copyText(tipNode_->text, info->szText, static_cast<int>(std::size(info->szText)));
+                CopyText(tipNode_->text, info->szText, std::size(info->szText));
             return 0;
         }
         default: return std::nullopt;
@@ -321,7 +314,8 @@ LRESULT TreeView::OnGetItem(TVITEMW* item) const {
     const Node* node = Find(item->hItem);
     if (!node) return FALSE;
     const TVITEMW all = Describe(node);
-    if (item->mask & TVIF_TEXT) copyText(node->text, item->pszText, item->cchTextMax);
+    if (item->mask & TVIF_TEXT)
+        CopyText(node->text, item->pszText, static_cast<size_t>(std::max(0, item->cchTextMax)));
     if (item->mask & TVIF_IMAGE) item->iImage = all.iImage;
     if (item->mask & TVIF_SELECTEDIMAGE) item->iSelectedImage = all.iSelectedImage;
     if (item->mask & TVIF_PARAM) item->lParam = all.lParam;
