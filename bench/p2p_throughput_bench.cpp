@@ -1,9 +1,12 @@
 // Throughput of one P2P session on loopback against a plain TCP socket pair moving the same bytes
 // with the same write and read sizes, side by side. Prints MB/s of each and the ratio, for a direct
 // session and for one relayed through p2pd (which runs in the bench process, on its own thread).
+// Each round runs the three one after the other, so that the load of a shared machine falls on all
+// of them alike; the figures are the medians of the rounds. CPU time (both ends, and p2pd for the
+// relayed session) per GB moved is printed beside, being steadier than the speed on a busy machine.
 // Build with the release preset.
 //
-//   p2p_throughput_bench [megabytes per run, default 512] [chunk bytes, default 65536]
+//   p2p_throughput_bench [megabytes per run, default 512] [chunk bytes, default 65536] [rounds, default 3]
 
 #include "PPCS_API.h"
 #include "p2p_device.h"
@@ -11,6 +14,7 @@
 #include "rendezvous.h"
 #include "socket_util.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,14 +30,30 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 3;
 
-double megabytesPerSecond(size_t bytes, Clock::duration took) {
-    return static_cast<double>(bytes) / (1024.0 * 1024.0) / std::chrono::duration<double>(took).count();
+struct Figures {
+    double megabytesPerSecond;
+    double cpuSecondsPerGigabyte;
+};
+
+double cpuSeconds(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+Figures figures(size_t bytes, Clock::duration took, double cpu) {
+    double megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    return {megabytes / std::chrono::duration<double>(took).count(), cpu / (megabytes / 1024.0)};
 }
 
 // The same bytes through a TCP connection made by hand on loopback.
-double plainTcp(size_t total, size_t chunk) {
+Figures plainTcp(size_t total, size_t chunk) {
     using namespace px::p2p;
     Fd listener = listenOn({0x7F000001u, 0});
     Endpoint at = *localEndpoint(listener.get());
@@ -45,6 +64,7 @@ double plainTcp(size_t total, size_t chunk) {
     setNonBlocking(writer.get(), false);
     std::vector<char> out(chunk, 'x');
     auto start = Clock::now();
+    double cpuStart = processCpuSeconds();
     std::thread sender([&] {
         for (size_t sent = 0; sent < total;) {
             ssize_t n = send(writer.get(), out.data(), std::min(chunk, total - sent), MSG_NOSIGNAL);
@@ -60,7 +80,7 @@ double plainTcp(size_t total, size_t chunk) {
     }
     auto took = Clock::now() - start;
     sender.join();
-    return megabytesPerSecond(total, took);
+    return figures(total, took, processCpuSeconds() - cpuStart);
 }
 
 // The device end: registers, takes one session and writes total bytes on channel 1. Runs in a
@@ -87,7 +107,7 @@ int runDevice(const std::string& initString, const std::string& did, bool relaye
 }
 
 // The same bytes from a device to a client over channel 1 of one session.
-double session(const std::string& initString, bool relayed, size_t total, size_t chunk) {
+Figures session(const std::string& initString, bool relayed, size_t total, size_t chunk) {
     static int serial = 0;
     std::string did = "PXBENCH-" + std::to_string(++serial);
     int ready[2];
@@ -114,21 +134,29 @@ double session(const std::string& initString, bool relayed, size_t total, size_t
     }
     std::vector<char> in(chunk);
     auto start = Clock::now();
+    double cpuStart = processCpuSeconds();
     for (size_t got = 0; got < total;) {
         int size = static_cast<int>(std::min(chunk, total - got));
         if (PPCS_Read(client, 1, in.data(), &size, 10000) != PPCS_OK) break;
         got += static_cast<size_t>(size);
     }
     auto took = Clock::now() - start;
+    double cpu = processCpuSeconds() - cpuStart;
     PPCS_Close(client);
-    waitpid(child, nullptr, 0);
-    return megabytesPerSecond(total, took);
+    rusage device{};
+    wait4(child, nullptr, 0, &device);
+    return figures(total, took, cpu + cpuSeconds(device));
 }
 
-double best(const std::function<double()>& run) {
-    double result = 0;
-    for (int i = 0; i < kRuns; ++i) result = std::max(result, run());
-    return result;
+// The medians of speed and of CPU time, each on its own.
+Figures median(std::vector<Figures> runs) {
+    auto middle = [&](auto field) {
+        std::vector<double> values;
+        for (const Figures& run : runs) values.push_back(run.*field);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {middle(&Figures::megabytesPerSecond), middle(&Figures::cpuSecondsPerGigabyte)};
 }
 
 }  // namespace
@@ -140,9 +168,10 @@ int main(int argc, char** argv) {
     }
     size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
     size_t chunk = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 65536;
+    int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
     size_t total = megabytes * 1024 * 1024;
-    if (total == 0 || chunk == 0 || chunk > (1u << 30)) {
-        std::fprintf(stderr, "usage: p2p_throughput_bench [megabytes] [chunk bytes]\n");
+    if (total == 0 || chunk == 0 || chunk > (1u << 30) || rounds < 1) {
+        std::fprintf(stderr, "usage: p2p_throughput_bench [megabytes] [chunk bytes] [rounds]\n");
         return 2;
     }
 
@@ -158,13 +187,27 @@ int main(int argc, char** argv) {
     std::thread serviceThread([&] { service.run(); });
     PPCS_Initialize(service.initString().c_str());
 
-    std::printf("%zu MB per run, %zu-byte writes and reads, best of %d runs\n", megabytes, chunk, kRuns);
-    double tcp = best([&] { return plainTcp(total, chunk); });
-    double direct = best([&] { return session(service.initString(), false, total, chunk); });
-    double relayed = best([&] { return session(service.initString(), true, total, chunk); });
-    std::printf("plain TCP socket pair   %9.1f MB/s\n", tcp);
-    std::printf("P2P session, direct    %9.1f MB/s   ratio to TCP %.2f\n", direct, direct / tcp);
-    std::printf("P2P session, relayed   %9.1f MB/s   ratio to TCP %.2f\n", relayed, relayed / tcp);
+    std::printf("%zu MB per run, %zu-byte writes and reads, median of %d rounds\n", megabytes, chunk, rounds);
+    std::vector<Figures> tcps, directs, relayeds;
+    for (int round = 0; round < rounds; ++round) {
+        const char* only = getenv("ONLY"); std::string o = only ? only : "";
+        tcps.push_back(o.empty() || o == "tcp" ? plainTcp(total, chunk) : Figures{1,1});
+        directs.push_back(o.empty() || o == "direct" ? session(service.initString(), false, total, chunk) : Figures{1,1});
+        relayeds.push_back(o.empty() || o == "relayed" ? session(service.initString(), true, total, chunk): Figures{1,1});
+        std::printf("  round %d: TCP %.1f, direct %.1f, relayed %.1f MB/s\n", round + 1,
+                    tcps.back().megabytesPerSecond, directs.back().megabytesPerSecond,
+                    relayeds.back().megabytesPerSecond);
+    }
+    Figures tcp = median(tcps), direct = median(directs), relayed = median(relayeds);
+    std::printf("                          speed          ratio   CPU per GB   ratio\n");
+    std::printf("plain TCP socket pair   %9.1f MB/s           %6.2f s\n", tcp.megabytesPerSecond,
+                tcp.cpuSecondsPerGigabyte);
+    for (auto [name, run] :
+         {std::pair{"P2P session, direct ", direct}, std::pair{"P2P session, relayed", relayed}}) {
+        std::printf("%s    %9.1f MB/s   %5.2f   %6.2f s     %5.2f\n", name, run.megabytesPerSecond,
+                    run.megabytesPerSecond / tcp.megabytesPerSecond, run.cpuSecondsPerGigabyte,
+                    run.cpuSecondsPerGigabyte / tcp.cpuSecondsPerGigabyte);
+    }
 
     PPCS_DeInitialize();
     service.stop();

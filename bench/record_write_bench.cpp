@@ -1,19 +1,23 @@
 // Recording throughput: a stream of recorded frames written from memory through the record-file
 // writer, against a tight loop of plain sequential writes of the same bytes to the same disk.
-// Both end with fdatasync, so the disk is part of both figures.
+// Both end with fdatasync, so the disk is part of both figures. The two sides take turns going
+// first, so that the write-back one leaves behind falls on each alike; wall time and CPU time (of
+// this process: the copies, the system calls, the sync) are the medians of the rounds.
 //
 //   record_write_bench [--megabytes N] [--rounds R] [--folder DIR]
-//   (default 2048 MB, 3 rounds, in the system's temp folder)
+//   (default 2048 MB, 4 rounds, in the system's temp folder)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "record_writer.h"
@@ -38,22 +42,14 @@ std::vector<Frame> Gop() {
     return gop;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Writes `total` bytes of frames through the writer and syncs the file; the seconds taken, or
-// -1. *fileSize receives the size of the file with its index.
-double WriteRecord(const std::string& path, uint64_t total, const std::vector<uint8_t>& payload,
-                   uint64_t* fileSize) {
-    px::SystemClock clock;
-    RecordWriter writer(clock);
-    if (!writer.Open(path)) return -1;
+// Calls write for the frames of a recording that reaches `total` bytes; returns the size of its
+// file, index included.
+uint64_t Frames(uint64_t total, const std::function<void(const FrameHeader&)>& write) {
     const std::vector<Frame> gop = Gop();
-    const auto start = std::chrono::steady_clock::now();
-    writer.WriteHeader({96, 1, 640, 360, 0, 25});
+    uint64_t size = pallox::record::kFileHeaderSize;
+    uint64_t keyFrames = 0;
     uint32_t timestamp = 0;
-    while (static_cast<uint64_t>(writer.Position()) < total) {
+    while (size < total) {
         for (const Frame& f : gop) {
             FrameHeader h;
             h.length = f.size;
@@ -62,46 +58,82 @@ double WriteRecord(const std::string& path, uint64_t total, const std::vector<ui
             h.width = 640;
             h.height = 360;
             h.timestamp = f.audio ? timestamp : (timestamp += 40);
-            writer.WriteFrame(h, payload.data());
+            write(h);
+            size += pallox::record::kFrameHeaderSize + f.size;
+            keyFrames += f.key;
         }
     }
-    if (writer.Close() != RecordWriter::CloseResult::kClosed) return -1;
+    return size + pallox::record::kIndexFrameSize + pallox::record::kIndexEntrySize * keyFrames;
+}
+
+struct Cost {
+    double wall = 0;  // seconds
+    double cpu = 0;   // seconds of this process, user and system
+};
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs work (false: it failed) and measures it; wall is -1 after a failure.
+Cost Measure(const std::function<bool()>& work) {
+    const double cpu = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = work();
+    Cost cost{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              CpuSeconds() - cpu};
+    if (!ok) cost.wall = -1;
+    return cost;
+}
+
+bool Sync(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY);
-    if (fd < 0) return -1;
-    fdatasync(fd);
+    if (fd < 0) return false;
+    bool synced = fdatasync(fd) == 0;
     ::close(fd);
-    const double seconds = Seconds(start);
-    *fileSize = std::filesystem::file_size(path);
-    std::filesystem::remove(path);
-    return seconds;
+    return synced;
+}
+
+// Writes `total` bytes of frames through the writer and syncs the file.
+bool WriteRecord(const std::string& path, uint64_t total, const std::vector<uint8_t>& payload) {
+    px::SystemClock clock;
+    RecordWriter writer(clock);
+    if (!writer.Open(path)) return false;
+    writer.WriteHeader({96, 1, 640, 360, 0, 25});
+    Frames(total, [&](const FrameHeader& h) { writer.WriteFrame(h, payload.data()); });
+    return writer.Close() == RecordWriter::CloseResult::kClosed && Sync(path);
 }
 
 // The reference: the same number of bytes in a tight loop of 512 KB writes, synced.
-double WritePlain(const std::string& path, uint64_t size) {
+bool WritePlain(const std::string& path, uint64_t size) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return -1;
+    if (fd < 0) return false;
     std::vector<uint8_t> block(RecordWriter::kDefaultBufferSize, 0x5A);
-    const auto start = std::chrono::steady_clock::now();
-    for (uint64_t done = 0; done < size;) {
+    bool ok = true;
+    for (uint64_t done = 0; ok && done < size;) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), size - done));
-        if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) {
-            ::close(fd);
-            return -1;
-        }
+        ok = ::write(fd, block.data(), n) == static_cast<ssize_t>(n);
         done += n;
     }
-    fdatasync(fd);
+    ok = ok && fdatasync(fd) == 0;
     ::close(fd);
-    const double seconds = Seconds(start);
-    std::filesystem::remove(path);
-    return seconds;
+    return ok;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     uint64_t megabytes = 2048;
-    int rounds = 3;
+    int rounds = 4;
     std::string folder = std::filesystem::temp_directory_path().string();
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--megabytes"))
@@ -117,26 +149,47 @@ int main(int argc, char** argv) {
     }
     std::vector<uint8_t> payload(70000);
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 131 + 7);
-    // Alternating rounds, best of each: the disk's write-back of one phase does not land on the
-    // other's account.
-    double bestRecord = 1e9, bestPlain = 1e9;
-    uint64_t fileSize = 0;
+    const uint64_t total = megabytes << 20;
+    const uint64_t fileSize = Frames(total, [](const FrameHeader&) {});
+    const std::string recordPath = folder + "/record_write_bench.h265";
+    const std::string plainPath = folder + "/record_write_bench.raw";
+
+    // Each file goes as soon as it is measured, so that its pages do not weigh on the other side.
+    auto once = [](const std::string& path, const std::function<bool()>& work) {
+        Cost cost = Measure(work);
+        std::filesystem::remove(path);
+        return cost;
+    };
+    auto record = [&] { return once(recordPath, [&] { return WriteRecord(recordPath, total, payload); }); };
+    auto plain = [&] { return once(plainPath, [&] { return WritePlain(plainPath, fileSize); }); };
+    // A round before the measured ones: the first writes of a run also pay for taking the page
+    // cache over from whatever held it.
+    record();
+    plain();
+    std::vector<double> recordWall, recordCpu, plainWall, plainCpu;
     for (int round = 0; round < rounds; ++round) {
-        double plain =
-            WritePlain(folder + "/record_write_bench.raw", fileSize ? fileSize : (megabytes << 20));
-        double record = WriteRecord(folder + "/record_write_bench.h265", megabytes << 20, payload, &fileSize);
-        if (plain < 0 || record < 0) {
+        Cost first = round % 2 ? record() : plain();
+        Cost second = round % 2 ? plain() : record();
+        const Cost& r = round % 2 ? first : second;
+        const Cost& p = round % 2 ? second : first;
+        if (r.wall < 0 || p.wall < 0) {
             std::fprintf(stderr, "record_write_bench: cannot write in %s\n", folder.c_str());
             return 1;
         }
-        bestPlain = std::min(bestPlain, plain);
-        bestRecord = std::min(bestRecord, record);
+        std::printf("  round %d (%s first): writer %.2f s wall, %.3f s CPU; plain %.2f s wall, %.3f s CPU\n",
+                    round + 1, round % 2 ? "writer" : "plain", r.wall, r.cpu, p.wall, p.cpu);
+        recordWall.push_back(r.wall);
+        recordCpu.push_back(r.cpu);
+        plainWall.push_back(p.wall);
+        plainCpu.push_back(p.cpu);
     }
     const double mb = static_cast<double>(fileSize) / (1 << 20);
-    std::printf("record files: %.0f MB (frames and index) in %s, best of %d rounds\n", mb, folder.c_str(),
+    const double rw = Median(recordWall), rc = Median(recordCpu), pw = Median(plainWall),
+                 pc = Median(plainCpu);
+    std::printf("record files: %.0f MB (frames and index) in %s, medians of %d rounds\n", mb, folder.c_str(),
                 rounds);
-    std::printf("  record writer   %.2f s  %.0f MB/s\n", bestRecord, mb / bestRecord);
-    std::printf("  plain writes    %.2f s  %.0f MB/s\n", bestPlain, mb / bestPlain);
-    std::printf("  ratio (writer time / plain time) %.2f\n", bestRecord / bestPlain);
+    std::printf("  record writer   %.2f s wall (%.0f MB/s)   %.3f s CPU\n", rw, mb / rw, rc);
+    std::printf("  plain writes    %.2f s wall (%.0f MB/s)   %.3f s CPU\n", pw, mb / pw, pc);
+    std::printf("  ratio writer / plain: wall %.2f, CPU %.2f\n", rw / pw, rc / pc);
     return 0;
 }

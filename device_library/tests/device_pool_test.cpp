@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sstream>
 
 using namespace pallox;
 using namespace pallox::testing;
@@ -127,10 +128,19 @@ TEST_F(DevicePoolTest, ReplyThatIsNotJsonIsLoggedAsOneShortLine) {
     std::ifstream in(log, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(before));
     const std::string added{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
-    EXPECT_LT(added.size(), 200u) << added;
-    EXPECT_NE(added.find("Error before: [<html>\\n<body>\\r\\nxxx"), std::string::npos) << added;
-    EXPECT_NE(added.find("(1015 bytes)]"), std::string::npos) << added;
+    // Other tests running at the same time write to the same log: look only at
+    // the lines that come from this reply.
+    std::vector<std::string> ours;
+    std::istringstream lines(added);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<body>") != std::string::npos || line.find("xxx") != std::string::npos) {
+            ours.push_back(line);
+        }
+    }
+    ASSERT_EQ(ours.size(), 1u) << added;
+    EXPECT_LT(ours[0].size(), 200u) << ours[0];
+    EXPECT_NE(ours[0].find("Error before: [<html>\\n<body>\\r\\nxxx"), std::string::npos) << ours[0];
+    EXPECT_NE(ours[0].find("(1015 bytes)]"), std::string::npos) << ours[0];
 }
 
 TEST_F(DevicePoolTest, DuplicateAndUnknownIdsAreRefused) {

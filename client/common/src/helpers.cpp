@@ -67,10 +67,10 @@ bool IsOneOf(wchar_t ch, const wchar_t* set) { return ch != 0 && std::wcschr(set
 
 bool IsAsciiDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }
 
-// Removes everything inside the open folder `folder`; entries are looked at without following
-// links, and sub-folders are opened relative to their parent with O_NOFOLLOW, so a link put in
-// place of a folder meanwhile is never entered.
-void DeleteContents(int folder) {
+// Removes everything inside the open folder `folder` that the guard lets go; entries are looked
+// at without following links, and sub-folders are opened relative to their parent with
+// O_NOFOLLOW, so a link put in place of a folder meanwhile is never entered.
+void DeleteContents(int folder, const TreeDeleteGuard& guard) {
     const int listing = ::dup(folder);
     if (listing < 0) return;
     DIR* dir = ::fdopendir(listing);
@@ -81,15 +81,16 @@ void DeleteContents(int folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (guard.stopRequested && guard.stopRequested()) break;
         struct stat info {};
         if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(info.st_mode)) {
             const int child = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) continue;
-            DeleteContents(child);
+            DeleteContents(child, guard);
             ::close(child);
             ::unlinkat(folder, name, AT_REMOVEDIR);
-        } else {
+        } else if (!S_ISREG(info.st_mode) || !guard.keepFile || !guard.keepFile(info)) {
             ::unlinkat(folder, name, 0);
         }
     }
@@ -235,13 +236,15 @@ BOOL CreateDirectoryTree(LPCWSTR path) {
     return isDirectory(folder) ? TRUE : FALSE;
 }
 
-BOOL DeleteDirectoryTree(LPCWSTR path) {
+BOOL DeleteDirectoryTree(LPCWSTR path) { return DeleteDirectoryTree(path, TreeDeleteGuard{}); }
+
+BOOL DeleteDirectoryTree(LPCWSTR path, const TreeDeleteGuard& guard) {
     if (!path || !*path) return FALSE;
     const std::string native = px::nativePath(path);
     if (native.empty()) return FALSE;
     const int folder = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) return FALSE;
-    DeleteContents(folder);
+    DeleteContents(folder, guard);
     ::close(folder);
     return ::rmdir(native.c_str()) == 0 ? TRUE : FALSE;
 }

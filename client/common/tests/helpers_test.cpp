@@ -1,6 +1,7 @@
 #include "common/helpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -204,6 +205,40 @@ TEST_F(FolderTreeTest, AStartingPathThatIsALinkIsRefused) {
     EXPECT_EQ(Read("outside/keep.h265"), "not ours");
     EXPECT_TRUE(fs::is_symlink(program_ / "Record" / "2024-03-05"));
     EXPECT_FALSE(DeleteDirectoryTree(L"C:\\Record\\missing"));
+}
+
+TEST_F(FolderTreeTest, AGuardedDeleteSparesKeptFilesWithTheirFoldersAndStopsWhenAsked) {
+    Write("Record/Auto/2024-03-05/a_10_00_00.h265", "old");
+    Write("Record/Auto/2024-03-05/open/b_10_30_00.h265", "being written");
+    Write("Record/Auto/2024-03-05/sub/c_11_00_00.h265", "old");
+    Write("outside/keep.h265", "not ours");
+    const fs::path day = program_ / "Record" / "Auto" / "2024-03-05";
+    fs::create_symlink(program_ / "outside" / "keep.h265", day / "link.h265");
+    struct stat kept {};
+    ASSERT_EQ(::stat((day / "open" / "b_10_30_00.h265").c_str(), &kept), 0);
+
+    int asked = 0;
+    TreeDeleteGuard guard;
+    guard.keepFile = [&](const struct stat& file) {
+        ++asked;
+        return file.st_ino == kept.st_ino && file.st_dev == kept.st_dev;
+    };
+    EXPECT_FALSE(DeleteDirectoryTree(L"C:\\Record\\Auto\\2024-03-05", guard));
+    EXPECT_EQ(asked, 3);  // the regular files only, never the link
+    EXPECT_EQ(Read("Record/Auto/2024-03-05/open/b_10_30_00.h265"), "being written");
+    EXPECT_FALSE(fs::exists(day / "a_10_00_00.h265"));
+    EXPECT_FALSE(fs::exists(day / "sub"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(day / "link.h265")));
+    EXPECT_EQ(Read("outside/keep.h265"), "not ours");
+
+    // A stop asked for before the first entry leaves everything in place.
+    Write("Record/Auto/2024-03-06/a.h265", "old");
+    Write("Record/Auto/2024-03-06/b.h265", "old");
+    TreeDeleteGuard stopped;
+    stopped.stopRequested = [] { return true; };
+    EXPECT_FALSE(DeleteDirectoryTree(L"C:\\Record\\Auto\\2024-03-06", stopped));
+    EXPECT_TRUE(fs::exists(program_ / "Record" / "Auto" / "2024-03-06" / "a.h265"));
+    EXPECT_TRUE(fs::exists(program_ / "Record" / "Auto" / "2024-03-06" / "b.h265"));
 }
 
 TEST_F(FolderTreeTest, ModuleDirIsTheProgramFolderWithItsBackslash) {

@@ -5,6 +5,7 @@
 
 #include "common/helpers.h"
 #include "core/app_message.h"
+#include "core/device.h"
 #include "zu_version.h"
 
 namespace {
@@ -172,35 +173,44 @@ BOOL CSQLiteHelper::GetDevices(ZUSqlite3Record& record) {
     return Ran(Db().GetTable("select * from tbDevice", record));
 }
 
-BOOL CSQLiteHelper::LoadDevices(std::vector<DeviceRow>& devices) {
+BOOL CSQLiteHelper::LoadDevices(std::vector<DeviceInfo>& devices) {
     ZUSqlite3Record record;
     if (!GetDevices(record)) return FALSE;
     devices.clear();
-    for (record.MoveFirst(); !record.IsEnd(); record.MoveNext())
-        devices.push_back(DeviceRow{FieldInt(record, "ID"), FieldText(record, "fdName"),
-                                    FieldText(record, "fdUserName"), FieldText(record, "fdPin"),
-                                    FieldText(record, "fdUID"), FieldInt(record, "fdRtspPort")});
+    for (record.MoveFirst(); !record.IsEnd(); record.MoveNext()) {
+        DeviceInfo& device = devices.emplace_back();
+        device.id = FieldInt(record, "ID");
+        device.name = FieldText(record, "fdName");
+        device.user = FieldText(record, "fdUserName");
+        device.password = FieldText(record, "fdPin");
+        device.host = FieldText(record, "fdUID");
+        device.rtspPort = FieldInt(record, "fdRtspPort");
+    }
     return TRUE;
 }
 
-BOOL CSQLiteHelper::AddDevice(const DeviceRow& device) {
+BOOL CSQLiteHelper::AddDevice(const CIDevice& device) {
     return Ran(
         Db().Exec("insert into tbDevice (ID,fdName ,fdUserName ,fdPin ,fdAddress ,fdRtspPort,fdUID ) values "
                   "(?,?,?,?,?,?,?)",
-                  {device.id, device.name.str(), device.user.str(), device.password.str(), device.host.str(),
-                   device.rtspPort, device.host.str()}));
+                  {device.GetID(), device.GetName(), device.GetUser(), device.GetPassword(), device.GetHost(),
+                   device.GetRtspPort(), device.GetHost()}));
 }
 
-BOOL CSQLiteHelper::UpdateDevice(const DeviceRow& device) {
+BOOL CSQLiteHelper::UpdateDevice(const CIDevice& device) {
     return ChangedRow(
         "update tbDevice set fdName = ?,fdUserName = ?,fdPin = ?,fdAddress = ?,fdRtspPort = ?,fdUID = ? "
         "where ID = ? returning ID",
-        {device.name.str(), device.user.str(), device.password.str(), device.host.str(), device.rtspPort,
-         device.host.str(), device.id});
+        {device.GetName(), device.GetUser(), device.GetPassword(), device.GetHost(), device.GetRtspPort(),
+         device.GetHost(), device.GetID()});
 }
 
 BOOL CSQLiteHelper::DeleteDevice(int id) {
     return ChangedRow("delete from tbDevice where ID = ? returning ID", {id});
+}
+
+BOOL CSQLiteHelper::ChangeDeviceId(int oldId, int newId) {
+    return ChangedRow("update tbDevice set ID = ? where ID = ? returning ID", {newId, oldId});
 }
 
 BOOL CSQLiteHelper::GetUsers(ZUSqlite3Record& record, LPCWSTR name) {

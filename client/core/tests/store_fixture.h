@@ -2,11 +2,13 @@
 // the core shows, for the core's tests.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../../common/tests/program_folder.h"
 #include "core/app_message.h"
+#include "core/device_kinds.h"
 #include "core/sqlite_helper.h"
 
 namespace client::test {
@@ -20,6 +22,20 @@ public:
     std::vector<std::wstring> texts;
     std::vector<std::wstring> captions;
 };
+
+// A P2P camera with the settings a tbDevice row holds.
+inline std::unique_ptr<CTUTKCamera> Camera(int id, const std::wstring& name, const std::wstring& user,
+                                           const std::wstring& password, const std::wstring& host,
+                                           int rtspPort) {
+    auto camera = std::make_unique<CTUTKCamera>();
+    camera->SetID(id);
+    camera->SetName(name.c_str());
+    camera->SetUser(user.c_str());
+    camera->SetPassword(password.c_str());
+    camera->SetHost(host.c_str());
+    camera->SetRtspPort(rtspPort);
+    return camera;
+}
 
 class StoreTest : public ProgramFolderTest {
 protected:

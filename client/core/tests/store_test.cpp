@@ -12,6 +12,7 @@
 
 namespace {
 
+using client::test::Camera;
 using client::test::StoreTest;
 using Lines = std::vector<std::string>;
 
@@ -110,15 +111,14 @@ TEST_F(StoreTest, EveryTextIsStoredAsItIs) {
     const std::vector<std::wstring> texts = HostileTexts();
     int id = 10;
     for (const std::wstring& text : texts) {
-        const DeviceRow device{
-            id++, CString(text), CString(text), CString(text + L"pw"), CString(L"UID-" + text), 554};
-        ASSERT_TRUE(CSQLiteHelper::AddDevice(device)) << px::toUtf8(text);
+        ASSERT_TRUE(CSQLiteHelper::AddDevice(*Camera(id++, text, text, text + L"pw", L"UID-" + text, 554)))
+            << px::toUtf8(text);
         if (!text.empty()) {
             ASSERT_TRUE(CSQLiteHelper::AddUser(text.c_str(), (text + L"pw").c_str(), 0x3400));
         }
         ASSERT_TRUE(CSQLiteHelper::AddOperLog(20240305, 90503, text.c_str(), text.c_str(), text.c_str()));
     }
-    std::vector<DeviceRow> devices;
+    std::vector<DeviceInfo> devices;
     ASSERT_TRUE(CSQLiteHelper::LoadDevices(devices));
     ASSERT_EQ(devices.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -152,11 +152,12 @@ TEST_F(StoreTest, EveryTextIsStoredAsItIs) {
     }
 }
 
-TEST_F(StoreTest, ADeviceRowIsChangedAndDeletedByItsId) {
-    ASSERT_TRUE(CSQLiteHelper::AddDevice({20, L"door", L"admin", L"1", L"UID-1", 554}));
-    EXPECT_FALSE(CSQLiteHelper::AddDevice({20, L"again", L"admin", L"1", L"UID-2", 554})) << "ids are unique";
-    EXPECT_TRUE(CSQLiteHelper::UpdateDevice({20, L"前门摄像机", L"user", L"it's", L"UID-9", 10554}));
-    std::vector<DeviceRow> devices;
+TEST_F(StoreTest, ADeviceRowIsChangedRenumberedAndDeletedByItsId) {
+    ASSERT_TRUE(CSQLiteHelper::AddDevice(*Camera(20, L"door", L"admin", L"1", L"UID-1", 554)));
+    EXPECT_FALSE(CSQLiteHelper::AddDevice(*Camera(20, L"again", L"admin", L"1", L"UID-2", 554)))
+        << "ids are unique";
+    EXPECT_TRUE(CSQLiteHelper::UpdateDevice(*Camera(20, L"前门摄像机", L"user", L"it's", L"UID-9", 10554)));
+    std::vector<DeviceInfo> devices;
     ASSERT_TRUE(CSQLiteHelper::LoadDevices(devices));
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(devices[0].name, CString(L"前门摄像机"));
@@ -164,13 +165,17 @@ TEST_F(StoreTest, ADeviceRowIsChangedAndDeletedByItsId) {
     EXPECT_EQ(devices[0].host, CString(L"UID-9"));
     EXPECT_EQ(devices[0].rtspPort, 10554);
     EXPECT_EQ(Rows("select fdAddress || '|' || fdUID as r from tbDevice"), (Lines{"UID-9|UID-9"}));
-    EXPECT_TRUE(CSQLiteHelper::DeleteDevice(20));
+    EXPECT_TRUE(CSQLiteHelper::ChangeDeviceId(20, 30));
+    EXPECT_EQ(Rows("select ID || '|' || fdName as r from tbDevice"), (Lines{"30|前门摄像机"}));
+    EXPECT_FALSE(CSQLiteHelper::DeleteDevice(20));
+    EXPECT_TRUE(CSQLiteHelper::DeleteDevice(30));
     ASSERT_TRUE(CSQLiteHelper::LoadDevices(devices));
     EXPECT_TRUE(devices.empty());
 }
 
 TEST_F(StoreTest, ChangingOrDeletingARowThatIsNotThereFails) {
-    EXPECT_FALSE(CSQLiteHelper::UpdateDevice({30, L"cam", L"u", L"p", L"UID", 554}));
+    EXPECT_FALSE(CSQLiteHelper::UpdateDevice(*Camera(30, L"cam", L"u", L"p", L"UID", 554)));
+    EXPECT_FALSE(CSQLiteHelper::ChangeDeviceId(30, 40));
     EXPECT_FALSE(CSQLiteHelper::DeleteDevice(30));
     EXPECT_FALSE(CSQLiteHelper::UpdateUser(L"x", L"y", 1, L"nobody"));
     EXPECT_FALSE(CSQLiteHelper::DeleteUser(L"nobody"));

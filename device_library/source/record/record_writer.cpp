@@ -1,5 +1,6 @@
 #include "record_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -66,8 +67,7 @@ bool RecordWriter::WriteFrame(const FrameHeader& header, const uint8_t* data) {
     if (header.IsKeyFrame()) index_.push_back({Position(), header.timestamp});
     uint8_t bytes[kFrameHeaderSize];
     PutFrameHeader(header, bytes);
-    Append(bytes, sizeof bytes);
-    Append(data, header.length);
+    Append(bytes, sizeof bytes, data, header.length);
     if (header.IsKeyFrame() && firstKeyEnd_ == 0) firstKeyEnd_ = Position();
     if (clock_.now() - lastFlush_ >= flushIntervalMs_) Flush();
     return !failed_;
@@ -101,41 +101,72 @@ RecordWriter::CloseResult RecordWriter::Close() {
     return result;
 }
 
-void RecordWriter::Append(const uint8_t* data, size_t length) {
-    while (length > 0) {
-        size_t room = buffer_.size() - fill_;
-        if (room == 0) {
-            Flush();
-            room = buffer_.size();
+void RecordWriter::Append(const uint8_t* data, size_t length, const uint8_t* more, size_t moreLength) {
+    iovec parts[2] = {{const_cast<uint8_t*>(data), length}, {const_cast<uint8_t*>(more), moreLength}};
+    size_t first = 0;
+    size_t left = length + moreLength;
+    // What fills the buffer goes out with it straight from the caller, in one write of the
+    // buffer's size (writes of other sizes, out of step with the file's pages, cost the kernel
+    // more than the copy saved); so do further whole buffers of it. Only the rest is copied.
+    while (fill_ + left >= buffer_.size()) {
+        iovec out[3];
+        int count = 0;
+        out[count++] = {buffer_.data(), fill_};
+        for (size_t room = buffer_.size() - fill_; room > 0;) {
+            iovec& part = parts[first];
+            size_t take = std::min(room, part.iov_len);
+            out[count++] = {part.iov_base, take};
+            part.iov_base = static_cast<uint8_t*>(part.iov_base) + take;
+            part.iov_len -= take;
+            if (part.iov_len == 0) ++first;
+            room -= take;
+            left -= take;
         }
-        size_t n = length < room ? length : room;
-        std::memcpy(buffer_.data() + fill_, data, n);
-        fill_ += n;
-        data += n;
-        length -= n;
+        WriteOut(out, count);
+        filePosition_ += static_cast<int64_t>(buffer_.size());
+        fill_ = 0;
+        lastFlush_ = clock_.now();
+    }
+    for (; first < 2; ++first) {
+        if (parts[first].iov_len == 0) continue;
+        std::memcpy(buffer_.data() + fill_, parts[first].iov_base, parts[first].iov_len);
+        fill_ += parts[first].iov_len;
     }
 }
 
 void RecordWriter::Flush() {
     lastFlush_ = clock_.now();
     if (fill_ == 0) return;
-    WriteOut(buffer_.data(), fill_);
+    iovec staged{buffer_.data(), fill_};
+    WriteOut(&staged, 1);
     filePosition_ += static_cast<int64_t>(fill_);
     fill_ = 0;
 }
 
-void RecordWriter::WriteOut(const uint8_t* data, size_t length) {
-    if (failed_) return;
-    while (length > 0) {
-        ssize_t n = ::write(fd_, data, length);
+void RecordWriter::WriteOut(iovec* parts, int count) {
+    while (!failed_) {
+        while (count > 0 && parts->iov_len == 0) {
+            ++parts;
+            --count;
+        }
+        if (count == 0) return;
+        ssize_t n = ::writev(fd_, parts, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             failed_ = true;
             return;
         }
-        data += n;
-        length -= static_cast<size_t>(n);
         onDisk_ += n;
+        for (auto done = static_cast<size_t>(n); done > 0;) {
+            size_t part = std::min(done, parts->iov_len);
+            parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + part;
+            parts->iov_len -= part;
+            done -= part;
+            if (parts->iov_len == 0) {
+                ++parts;
+                --count;
+            }
+        }
     }
 }
 

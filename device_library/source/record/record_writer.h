@@ -6,6 +6,8 @@
 // dies loses at most that much; a file without its index tail is read by scanning.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,9 +60,11 @@ public:
     size_t KeyFrames() const { return index_.size(); }
 
 private:
-    void Append(const uint8_t* data, size_t length);
+    // Adds data (and more after it) to the file through the buffer.
+    void Append(const uint8_t* data, size_t length, const uint8_t* more = nullptr, size_t moreLength = 0);
     void Flush();
-    void WriteOut(const uint8_t* data, size_t length);
+    // Writes the parts whole (advancing them), or fails the recording.
+    void WriteOut(iovec* parts, int count);
 
     px::Clock& clock_;
     const uint32_t flushIntervalMs_;

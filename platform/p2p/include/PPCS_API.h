@@ -97,7 +97,7 @@ int PPCS_Read(int session, unsigned char channel, char* buf, int* size, unsigned
 int PPCS_Write(int session, unsigned char channel, const char* buf, int size);
 #define PPCS_WRITE_BUFFER_LIMIT (1024 * 1024)
 // Bytes of one channel that may travel unread towards the reader (the flow-control window).
-#define PPCS_CHANNEL_WINDOW (256 * 1024)
+#define PPCS_CHANNEL_WINDOW (2048 * 1024)
 
 // The channel's queued byte counts: written but not yet sent to the peer, and received but not
 // yet read. Either pointer may be null. Returns 0 or an error.

@@ -22,8 +22,8 @@ extern "C" {
 #define P2P_ERR_INVALID_DEVICE -21  // not (or no longer) a registered device handle
 #define P2P_ERR_LISTEN_FAILED -22   // the direct listen address could not be bound
 #define P2P_ERR_REGISTRATION_LOST \
-    -23                           // the connection to p2pd ended; the device takes no more
-                                  // sessions until it is registered again
+    -23                           // the connection to p2pd ended; the device registers again by
+                                  // itself (see P2P_DeviceRegister)
 #define P2P_ERR_UNREGISTERED -24  // P2P_DeviceUnregister ended a waiting accept
 
 typedef struct {
@@ -35,13 +35,18 @@ typedef struct {
 // Registers did with the first p2pd of initString that answers (see p2p_service.h); options may be
 // null for the defaults. Returns a device handle >= 0, or PPCS_ERR_INVALID_INIT_STRING,
 // PPCS_ERR_INVALID_DID, PPCS_ERR_SERVICE_UNREACHABLE, P2P_ERR_DID_TAKEN, P2P_ERR_LISTEN_FAILED.
+// The registration lasts until P2P_DeviceUnregister: when the connection to p2pd ends, the device
+// registers again in the background (the services in order, retrying every few seconds), keeping
+// its handle, its direct address and its open sessions.
 int P2P_DeviceRegister(const char* initString, const char* did, const st_P2P_DeviceOptions* options);
 
 // Waits up to timeoutMs for a new session to the device and returns its session handle.
-// device -1 waits for any registered device of the process: waiting sessions come first, and each
-// lost registration is reported once. *acceptedDevice (may be null) receives the device handle the
-// session (or the error) belongs to. Errors: PPCS_ERR_TIMEOUT, P2P_ERR_INVALID_DEVICE (also: no
-// device registered), P2P_ERR_REGISTRATION_LOST, P2P_ERR_UNREGISTERED.
+// device -1 waits for any registered device of the process: waiting sessions come first. Each loss
+// of a device's connection to p2pd is reported once, by an accept of the device or of any device
+// (P2P_ERR_REGISTRATION_LOST, while the device registers again). *acceptedDevice (may be null)
+// receives the device handle the session (or the error) belongs to. Errors: PPCS_ERR_TIMEOUT,
+// P2P_ERR_INVALID_DEVICE (also: no device registered), P2P_ERR_REGISTRATION_LOST,
+// P2P_ERR_UNREGISTERED.
 int P2P_DeviceAccept(int device, unsigned int timeoutMs, int* acceptedDevice);
 
 // Withdraws the registration, ends waiting accepts, and closes the device's sessions (their

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace px::p2p {
 namespace {
@@ -59,18 +60,24 @@ template <typename Sink>
 void ByteQueue::consume(size_t count, Sink sink) {
     count = std::min(count, size_);
     while (count > 0) {
-        size_t inBlock = (blocks_.size() == 1 ? tail_ : kBlock) - head_;
-        size_t part = std::min(count, inBlock);
+        size_t part = std::min(count, usedIn(0) - head_);
         sink(blocks_.front().get() + head_, part);
         head_ += part;
         size_ -= part;
         count -= part;
-        if (part == inBlock) {
-            BlockCache::instance().put(std::move(blocks_.front()));
-            blocks_.pop_front();
-            head_ = 0;
-            if (blocks_.empty()) tail_ = 0;
-        }
+        if (head_ == usedIn(0)) dropReadBlock();
+    }
+}
+
+void ByteQueue::dropReadBlock() {
+    bool isTail = tailIndex() == 0;
+    if (isTail && reserving_ && tail_ < kBlock) return;
+    BlockCache::instance().put(std::move(blocks_.front()));
+    blocks_.pop_front();
+    head_ = 0;
+    if (isTail) {
+        tail_ = 0;
+        if (spare_ > 0) --spare_;  // the room's first block becomes the tail
     }
 }
 
@@ -84,14 +91,84 @@ size_t ByteQueue::take(void* out, size_t max) {
     return count;
 }
 
-void ByteQueue::takeInto(std::vector<uint8_t>& out, size_t count) {
-    consume(count, [&out](const uint8_t* bytes, size_t part) { out.insert(out.end(), bytes, bytes + part); });
+size_t ByteQueue::gather(size_t offset, size_t count, iovec* parts, size_t maxParts) const {
+    size_t used = 0;
+    offset += head_;
+    for (size_t i = offset / kBlock; count > 0 && used < maxParts && i < blocks_.size(); ++i) {
+        size_t from = i == offset / kBlock ? offset % kBlock : 0;
+        size_t part = std::min(count, usedIn(i) - from);
+        parts[used++] = iovec{blocks_[i].get() + from, part};
+        count -= part;
+    }
+    return used;
+}
+
+void ByteQueue::drop(size_t count) {
+    consume(count, [](const uint8_t*, size_t) {});
+}
+
+void ByteQueue::truncate(size_t keep) {
+    if (keep >= size_) return;
+    if (keep == 0) return clear();
+    size_t end = head_ + keep;  // offset of the first byte to forget, from the first block's start
+    size_t blocks = (end + kBlock - 1) / kBlock;
+    while (blocks_.size() > blocks) {
+        BlockCache::instance().put(std::move(blocks_.back()));
+        blocks_.pop_back();
+    }
+    tail_ = end - (blocks - 1) * kBlock;
+    size_ = keep;
+}
+
+size_t ByteQueue::reserve(size_t count, iovec* parts, size_t maxParts) {
+    reserving_ = true;
+    if (blocks_.empty()) {
+        blocks_.push_back(BlockCache::instance().get(kBlock));
+        tail_ = 0;
+    }
+    size_t used = 0;
+    size_t at = tailIndex();
+    size_t from = tail_;
+    while (count > 0 && used < maxParts) {
+        if (from == kBlock) {
+            if (++at == blocks_.size()) {
+                blocks_.push_back(BlockCache::instance().get(kBlock));
+                ++spare_;
+            }
+            from = 0;
+        }
+        size_t part = std::min(count, kBlock - from);
+        parts[used++] = iovec{blocks_[at].get() + from, part};
+        from += part;
+        count -= part;
+    }
+    return used;
+}
+
+void ByteQueue::commit(size_t count) {
+    size_ += count;
+    while (count > 0) {
+        if (tail_ == kBlock) {
+            --spare_;
+            tail_ = 0;
+        }
+        size_t part = std::min(count, kBlock - tail_);
+        tail_ += part;
+        count -= part;
+    }
+    reserving_ = false;
+    while (spare_ > 0) {
+        BlockCache::instance().put(std::move(blocks_.back()));
+        blocks_.pop_back();
+        --spare_;
+    }
+    if (size_ == 0) clear();
 }
 
 void ByteQueue::clear() {
     for (auto& block : blocks_) BlockCache::instance().put(std::move(block));
     blocks_.clear();
-    head_ = tail_ = size_ = 0;
+    head_ = tail_ = size_ = spare_ = 0;
 }
 
 }  // namespace px::p2p

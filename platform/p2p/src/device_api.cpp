@@ -8,7 +8,10 @@
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <random>
@@ -19,6 +22,10 @@ namespace {
 constexpr auto kConnectTimeout = std::chrono::seconds(3);
 constexpr auto kReplyTimeout = std::chrono::seconds(5);
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
+// Pauses between rounds of registering again after the connection to p2pd ended: short at first
+// (a restarted p2pd is back at once), then growing to a steady retry.
+constexpr auto kFirstRetry = std::chrono::milliseconds(100);
+constexpr auto kLongestRetry = std::chrono::milliseconds(5000);
 
 // Identifies this process's registrations to p2pd: a DID registered again by the same owner
 // replaces the old registration instead of being refused.
@@ -171,30 +178,34 @@ int DeviceRegistry::accept(int handle, unsigned timeoutMs, int* acceptedDevice) 
     }
     auto take = [&](Device& device) {
         if (acceptedDevice) *acceptedDevice = device.handle;
-        if (device.accepted.empty()) {
-            if (!wanted) device.errorReported = true;
-            return device.error;
+        if (!device.accepted.empty()) {
+            int session = device.accepted.front();
+            device.accepted.pop_front();
+            return session;
         }
-        int session = device.accepted.front();
-        device.accepted.pop_front();
-        return session;
+        if (device.unregistered) return P2P_ERR_UNREGISTERED;
+        device.lossUnreported = false;
+        return P2P_ERR_REGISTRATION_LOST;
+    };
+    auto ready = [](const Device& device) {
+        return !device.accepted.empty() || device.unregistered || device.lossUnreported;
     };
     while (true) {
         if (wanted) {
-            if (!wanted->accepted.empty() || wanted->error != 0) return take(*wanted);
+            if (ready(*wanted)) return take(*wanted);
         } else {
-            // Sessions first; then each ended registration once, so that one lost device does
-            // not hide the others' sessions.
-            Device* ended = nullptr;
+            // Sessions first; then each lost registration once, so that one lost device does not
+            // hide the others' sessions.
+            Device* lost = nullptr;
             bool any = false;
             for (auto& [key, device] : devices_) {
                 if (!device->live) continue;
                 any = true;
                 if (!device->accepted.empty()) return take(*device);
-                if (device->error != 0 && !device->errorReported && !ended) ended = device.get();
+                if (device->lossUnreported && !lost) lost = device.get();
             }
             if (!any) return P2P_ERR_INVALID_DEVICE;
-            if (ended) return take(*ended);
+            if (lost) return take(*lost);
         }
         if (clock.now() >= deadline) return PPCS_ERR_TIMEOUT;
         clock.waitUntil(changed_, lock, deadline);
@@ -210,7 +221,7 @@ int DeviceRegistry::unregister(int handle) {
         if (found == devices_.end() || !found->second->live) return P2P_ERR_INVALID_DEVICE;
         device = found->second;
         devices_.erase(found);
-        device->error = P2P_ERR_UNREGISTERED;
+        device->unregistered = true;
         device->accepted.clear();
         sessions.swap(device->sessions);
         changed_.notify_all();
@@ -232,7 +243,7 @@ void DeviceRegistry::forgetSession(int handle, int session) {
 
 bool DeviceRegistry::deliver(const std::shared_ptr<Device>& device, int session) {
     std::lock_guard lock(lock_);
-    if (device->error != 0) return false;
+    if (device->unregistered) return false;
     device->accepted.push_back(session);
     device->sessions.insert(session);
     changed_.notify_all();
@@ -241,22 +252,33 @@ bool DeviceRegistry::deliver(const std::shared_ptr<Device>& device, int session)
 
 void DeviceRegistry::lost(const std::shared_ptr<Device>& device) {
     std::lock_guard lock(lock_);
-    if (device->error == 0) device->error = P2P_ERR_REGISTRATION_LOST;
+    device->lossUnreported = true;
     changed_.notify_all();
 }
 
-DeviceLink::DeviceLink(IoLoop& loop, std::weak_ptr<Device> device, Fd control, Fd listener, Endpoint service)
+void DeviceRegistry::registeredAgain(const std::shared_ptr<Device>& device) {
+    std::lock_guard lock(lock_);
+    device->lossUnreported = false;  // over before anyone asked: nothing to tell
+}
+
+DeviceLink::DeviceLink(IoLoop& loop, std::weak_ptr<Device> device, Fd control, Fd listener, Endpoint service,
+                       std::vector<Endpoint> services, wire::Register request)
     : loop_(loop),
       device_(std::move(device)),
       control_(std::move(control)),
       listener_(std::move(listener)),
-      service_(service) {}
+      timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
+      service_(service),
+      services_(std::move(services)),
+      request_(std::move(request)),
+      retryDelay_(kFirstRetry) {}
 
 void DeviceLink::attach() {
     setNonBlocking(control_.get(), true);
     loop_.post([self = shared_from_this()] {
         self->loop_.add(self->control_.get(), EPOLLIN, self);
         if (self->listener_) self->loop_.add(self->listener_.get(), EPOLLIN, self);
+        if (self->timer_) self->loop_.add(self->timer_.get(), EPOLLIN, self);
     });
 }
 
@@ -265,17 +287,32 @@ void DeviceLink::close() {
 }
 
 void DeviceLink::closeNow() {
-    for (Fd* fd : {&control_, &listener_}) {
+    for (Fd* fd : {&control_, &listener_, &timer_}) {
         if (*fd) loop_.remove(fd->get());
         fd->reset();
     }
+    state_ = State::kClosed;
 }
 
-void DeviceLink::onEvents(int fd, uint32_t) {
+void DeviceLink::onEvents(int fd, uint32_t events) {
     if (control_ && fd == control_.get()) {
-        readControl();
+        if (state_ == State::kConnecting) return onConnected();
+        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readControl();
     } else if (listener_ && fd == listener_.get()) {
         acceptDirect();
+    } else if (timer_ && fd == timer_.get()) {
+        uint64_t expirations;
+        if (::read(timer_.get(), &expirations, sizeof expirations) <= 0) return;
+        nextService_ = 0;
+        tryNextService();
+    }
+}
+
+void DeviceLink::onDeadline(int fd) {
+    // A connection or an answer of p2pd that did not come in time.
+    if (control_ && fd == control_.get() && state_ != State::kRegistered) {
+        dropControl();
+        tryNextService();
     }
 }
 
@@ -284,21 +321,90 @@ void DeviceLink::readControl() {
     ssize_t got = recv(control_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (got > 0) controlIn_.feed(chunk, static_cast<size_t>(got));
-    while (auto frame = controlIn_.next()) {
-        auto token = frame->type == wire::Type::Incoming ? wire::decodeToken(frame->payload) : std::nullopt;
-        if (!token) {
-            got = 0;  // p2pd broke the protocol: treat as a lost registration
-            break;
+    bool broken = got <= 0;
+    while (!broken) {
+        auto frame = controlIn_.next();
+        if (!frame) break;
+        if (state_ == State::kAwaitingResult) {
+            auto status =
+                frame->type == wire::Type::RegisterResult ? wire::decodeStatus(frame->payload) : std::nullopt;
+            if (status != wire::Status::Ok) {  // refused for now (the DID taken meanwhile): try again later
+                dropControl();
+                return tryNextService();
+            }
+            state_ = State::kRegistered;
+            loop_.clearDeadline(control_.get());
+            retryDelay_ = kFirstRetry;
+            if (auto device = device_.lock()) DeviceRegistry::instance().registeredAgain(device);
+            continue;
         }
+        auto token = frame->type == wire::Type::Incoming ? wire::decodeToken(frame->payload) : std::nullopt;
+        broken = !token;  // p2pd broke the protocol: as a lost registration
+        if (!token) break;
         if (Fd dial = startConnect(service_)) {
             std::make_shared<Handshake>(loop_, device_, std::move(dial), PPCS_MODE_RELAY)
                 ->start(true, *token);
         }
     }
-    if (got <= 0 || controlIn_.failed()) {
-        if (auto device = device_.lock()) DeviceRegistry::instance().lost(device);
-        closeNow();
+    if (!broken && !controlIn_.failed()) return;
+    if (state_ == State::kRegistered) return lose();
+    dropControl();
+    tryNextService();
+}
+
+void DeviceLink::lose() {
+    if (auto device = device_.lock()) DeviceRegistry::instance().lost(device);
+    dropControl();
+    retryDelay_ = kFirstRetry;
+    waitToRegister();
+}
+
+void DeviceLink::dropControl() {
+    if (control_) loop_.remove(control_.get());
+    control_.reset();
+    controlIn_ = {};
+}
+
+void DeviceLink::waitToRegister() {
+    state_ = State::kWaiting;
+    itimerspec at{};
+    at.it_value.tv_sec = retryDelay_.count() / 1000;
+    at.it_value.tv_nsec = (retryDelay_.count() % 1000) * 1000000;
+    timerfd_settime(timer_.get(), 0, &at, nullptr);
+    retryDelay_ =
+        std::min(retryDelay_ * 2, std::chrono::duration_cast<std::chrono::milliseconds>(kLongestRetry));
+}
+
+void DeviceLink::tryNextService() {
+    while (nextService_ < services_.size()) {
+        Endpoint service = services_[nextService_++];
+        Fd dial = startConnect(service);
+        if (!dial) continue;
+        control_ = std::move(dial);
+        service_ = service;
+        state_ = State::kConnecting;
+        loop_.add(control_.get(), EPOLLOUT, shared_from_this());
+        loop_.setDeadline(control_.get(), std::chrono::steady_clock::now() + kConnectTimeout);
+        return;
     }
+    waitToRegister();
+}
+
+void DeviceLink::onConnected() {
+    int error = 0;
+    socklen_t size = sizeof error;
+    std::vector<uint8_t> request = wire::encode(request_);
+    // The first bytes on a fresh connection: the socket takes them whole.
+    if (getsockopt(control_.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0 ||
+        send(control_.get(), request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+            static_cast<ssize_t>(request.size())) {
+        dropControl();
+        return tryNextService();
+    }
+    setNoDelay(control_.get());
+    state_ = State::kAwaitingResult;
+    loop_.modify(control_.get(), EPOLLIN);
+    loop_.setDeadline(control_.get(), std::chrono::steady_clock::now() + kReplyTimeout);
 }
 
 void DeviceLink::acceptDirect() {
@@ -349,7 +455,7 @@ int P2P_DeviceRegister(const char* initString, const char* did, const st_P2P_Dev
         if (status == wire::Status::DidTaken) return fail(P2P_ERR_DID_TAKEN);
         if (status != wire::Status::Ok) return fail(PPCS_ERR_INVALID_DID);
         auto link = std::make_shared<DeviceLink>(IoLoop::shared(), device, std::move(control),
-                                                 std::move(listener), service);
+                                                 std::move(listener), service, *services, request);
         DeviceRegistry::instance().goLive(device, link);
         link->attach();
         return device->handle;

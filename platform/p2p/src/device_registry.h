@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace px::p2p {
 
@@ -20,11 +21,11 @@ struct Device {
     int handle = -1;
     std::string did;
     // Guarded by the registry's lock.
-    bool live = false;           // registered with p2pd and taking sessions
-    int error = 0;               // P2P_ERR_REGISTRATION_LOST / P2P_ERR_UNREGISTERED once it ended
-    bool errorReported = false;  // the end was handed to an accept of any device
-    std::deque<int> accepted;    // sessions not yet handed out by P2P_DeviceAccept
-    std::set<int> sessions;      // every open session of the device
+    bool live = false;            // registered with p2pd and taking sessions
+    bool unregistered = false;    // P2P_DeviceUnregister ended it
+    bool lossUnreported = false;  // the connection to p2pd ended, and no accept has said so yet
+    std::deque<int> accepted;     // sessions not yet handed out by P2P_DeviceAccept
+    std::set<int> sessions;       // every open session of the device
     std::shared_ptr<DeviceLink> link;
 };
 
@@ -43,7 +44,9 @@ public:
 
     // Loop thread: a new session of device; false when the device no longer takes sessions.
     bool deliver(const std::shared_ptr<Device>& device, int session);
+    // Loop thread: the connection to p2pd ended, or the device registered again.
     void lost(const std::shared_ptr<Device>& device);
+    void registeredAgain(const std::shared_ptr<Device>& device);
 
 private:
     std::mutex lock_;
@@ -53,25 +56,45 @@ private:
 };
 
 // Loop side of a registered device: the control connection to p2pd, the direct listener, and
-// the set-up of incoming sessions.
+// the set-up of incoming sessions. When the control connection ends, it registers again, as a
+// camera keeps retrying its registration: with the services in order, at growing intervals, keeping
+// the listener (so the direct address stays the same) and the open sessions.
 class DeviceLink final : public IoHandler, public std::enable_shared_from_this<DeviceLink> {
 public:
-    DeviceLink(IoLoop& loop, std::weak_ptr<Device> device, Fd control, Fd listener, Endpoint service);
+    // control: registered with service, one of services; request: the registration, to repeat.
+    DeviceLink(IoLoop& loop, std::weak_ptr<Device> device, Fd control, Fd listener, Endpoint service,
+               std::vector<Endpoint> services, wire::Register request);
     void attach();  // any thread
     void close();   // any thread
 
     void onEvents(int fd, uint32_t events) override;
+    void onDeadline(int fd) override;
 
 private:
+    enum class State { kRegistered, kWaiting, kConnecting, kAwaitingResult, kClosed };
+
     void closeNow();
     void readControl();
     void acceptDirect();
+    // The registration ended: tell the accepts, and register again after a pause.
+    void lose();
+    void dropControl();
+    void waitToRegister();
+    // Dials the next service of the list, or waits for the next round after the last.
+    void tryNextService();
+    void onConnected();
 
     IoLoop& loop_;
     std::weak_ptr<Device> device_;
-    Fd control_;
+    Fd control_;  // the registration's connection to p2pd, or one being set up
     Fd listener_;
+    Fd timer_;  // paces the attempts to register again
     Endpoint service_;
+    const std::vector<Endpoint> services_;
+    const wire::Register request_;
+    State state_ = State::kRegistered;
+    size_t nextService_ = 0;
+    std::chrono::milliseconds retryDelay_;
     wire::FrameReader controlIn_;
 };
 

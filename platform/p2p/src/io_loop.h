@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -40,14 +41,21 @@ public:
     // Runs task on the loop thread. Any thread.
     void post(std::function<void()> task);
 
+    // A buffer for handlers to receive into (they run one at a time on the loop thread). Not a
+    // thread_local: that would be zeroed memory in every thread of every program linking us.
+    std::span<uint8_t> scratch() { return {scratch_.get(), kScratchSize}; }
+
     // Loop thread only. A handler stays alive while it is registered.
     void add(int fd, uint32_t events, std::shared_ptr<IoHandler> handler);
-    void modify(int fd, uint32_t events);
     void remove(int fd);
+    // Any thread, while the handler keeps fd registered.
+    void modify(int fd, uint32_t events);
     void setDeadline(int fd, SteadyTime when);
     void clearDeadline(int fd);
 
 private:
+    static constexpr size_t kScratchSize = 256 * 1024;
+
     void dispatchDeadlines();
     int waitMs() const;
 
@@ -59,6 +67,7 @@ private:
     std::thread thread_;
     std::unordered_map<int, std::shared_ptr<IoHandler>> handlers_;
     std::multimap<SteadyTime, int> deadlines_;
+    std::unique_ptr<uint8_t[]> scratch_ = std::make_unique_for_overwrite<uint8_t[]>(kScratchSize);
     std::unordered_map<int, std::multimap<SteadyTime, int>::iterator> deadlineOf_;
 };
 

@@ -1,18 +1,46 @@
 #include "rendezvous.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace px::p2p {
 namespace {
 
-// Bytes a relay holds for one direction before it stops reading the sending side.
-constexpr size_t kPipeLimit = 256 * 1024;
-constexpr size_t kChunk = 256 * 1024;
+// Bytes a relay holds for one direction (in a kernel pipe) before it stops reading the sending
+// side: enough to keep a loopback stream going while the other side's reader wakes up.
+constexpr int kPipeLimit = 1024 * 1024;
+// What a client may send before the device comes to the relay.
+constexpr size_t kEarlyLimit = 256 * 1024;
+constexpr size_t kChunk = 64 * 1024;
+
+// A relay's splice into a socket whose peer has gone raises SIGPIPE (splice takes no
+// MSG_NOSIGNAL); the loop thread holds it blocked and drops it, so that a process running the
+// service in-process is not killed.
+class SigpipeBlocked {
+public:
+    SigpipeBlocked() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~SigpipeBlocked() {
+        timespec none{};
+        while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {}
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+};
 
 }  // namespace
 
@@ -77,16 +105,15 @@ private:
     enum class Role { New, Control, Closing, RelayWaiting, Pipe, Closed };
 
     void receive() {
-        static thread_local uint8_t chunk[kChunk];  // connections are served by the one loop thread
-        ssize_t got = recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+        if (role_ == Role::Pipe) return pipeIn();
+        uint8_t* chunk = server_.loop_.scratch().data();
+        ssize_t got = recv(fd_.get(), chunk, kChunk, MSG_DONTWAIT);
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
-        if (got < 0) return close();
-        if (role_ == Role::Pipe) return pipeIn(chunk, static_cast<size_t>(got));
-        if (got == 0) return close();
+        if (got <= 0) return close();
         if (role_ == Role::RelayWaiting) {
             // The client may speak before the pipe is up; keep it for the device, within bounds.
             early_.insert(early_.end(), chunk, chunk + got);
-            if (early_.size() > kPipeLimit) close();
+            if (early_.size() > kEarlyLimit) close();
             return;
         }
         in_.feed(chunk, static_cast<size_t>(got));
@@ -182,6 +209,11 @@ private:
         if (!client) return sendAndClose(wire::encodeStatus(wire::Type::RelayResult, wire::Status::NoAnswer));
         server_.waitingClients_.erase(found);
         server_.loop_.clearDeadline(client->fd_.get());
+        if (!openPipe() || !client->openPipe()) {
+            server_.log(0, "relay for " + client->did_ + ": no pipe (" + std::strerror(errno) + ")");
+            client->close();
+            return close();
+        }
         server_.log(1, "relaying " + client->did_ + " for " + formatAddress(client->peer_.address));
         std::vector<uint8_t> ready = wire::encodeStatus(wire::Type::RelayResult, wire::Status::Ok);
         role_ = client->role_ = Role::Pipe;
@@ -195,19 +227,48 @@ private:
         client->queue(fromDevice);
     }
 
-    // Relay: bytes from this side go out on the other one.
-    void pipeIn(const uint8_t* data, size_t size) {
+    // The kernel pipe that carries what this side sends to the other, never read by p2pd itself.
+    bool openPipe() {
+        int ends[2];
+        if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+        pipeOut_ = Fd(ends[0]);
+        pipeIn_ = Fd(ends[1]);
+        fcntl(pipeIn_.get(), F_SETPIPE_SZ, kPipeLimit);  // may be refused: the pipe stays smaller
+        int size = fcntl(pipeIn_.get(), F_GETPIPE_SZ);
+        pipeCapacity_ = size > 0 ? static_cast<size_t>(size) : 0;
+        return pipeCapacity_ > 0;
+    }
+
+    // Relay: bytes from this side move into the pipe while it has room, and on to the other side.
+    void pipeIn() {
         auto other = peerPipe_.lock();
         if (!other) return close();
-        if (size == 0) {
-            readEnded_ = true;
-            other->shutdownAfterFlush_ = true;
-            other->flush();
-        } else {
-            other->queue(data, size);
+        while (!readEnded_ && !pipeFull_ && piped_ < pipeCapacity_) {
+            ssize_t moved = splice(fd_.get(), nullptr, pipeIn_.get(), nullptr, pipeCapacity_ - piped_,
+                                   SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+            if (moved > 0) {
+                piped_ += static_cast<size_t>(moved);
+            } else if (moved == 0) {
+                readEnded_ = true;
+                other->shutdownAfterFlush_ = true;
+            } else if (errno == EAGAIN) {
+                // Nothing to read, or the pipe ran out of slots before bytes: then wait until the
+                // other side has taken some.
+                pipeFull_ = piped_ > 0;
+                break;
+            } else if (errno != EINTR) {
+                return close();
+            }
         }
+        other->flush();
         if (fd_) updateEvents();
-        if (readEnded_ && other->readEnded_ && other->out_.empty() && out_.empty()) close();
+        if (readEnded_ && other->readEnded_ && idle() && other->idle()) close();
+    }
+
+    // Nothing waits to go out on this side.
+    bool idle() const {
+        auto other = role_ == Role::Pipe ? peerPipe_.lock() : nullptr;
+        return outSent_ == out_.size() && (!other || other->piped_ == 0);
     }
 
     void queue(const std::vector<uint8_t>& bytes) { queue(bytes.data(), bytes.size()); }
@@ -249,33 +310,42 @@ private:
                 return close();
             }
         }
+        auto other = role_ == Role::Pipe ? peerPipe_.lock() : nullptr;
         if (outSent_ == out_.size()) {
             out_.clear();
             outSent_ = 0;
             if (role_ == Role::Closing) return close();
-            if (shutdownAfterFlush_ && !shutDown_) {
+            // Then what the other side piped: the pipe's pages go to this socket uncopied.
+            while (other && other->piped_ > 0) {
+                ssize_t moved = splice(other->pipeOut_.get(), nullptr, fd_.get(), nullptr, other->piped_,
+                                       SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+                if (moved > 0) {
+                    other->piped_ -= static_cast<size_t>(moved);
+                    other->pipeFull_ = false;
+                } else if (moved < 0 && errno == EAGAIN) {
+                    break;
+                } else if (moved == 0 || errno != EINTR) {
+                    return close();
+                }
+            }
+            if (shutdownAfterFlush_ && !shutDown_ && idle()) {
                 shutdown(fd_.get(), SHUT_WR);
                 shutDown_ = true;
             }
-        } else if (outSent_ > kPipeLimit) {
+        } else if (outSent_ > kEarlyLimit) {
             out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(outSent_));
             outSent_ = 0;
         }
         updateEvents();
-        if (role_ == Role::Pipe) {
-            auto other = peerPipe_.lock();
-            if (other && other->fd_) other->updateEvents();
-            if (other && readEnded_ && other->readEnded_ && out_.empty() && other->out_.empty()) close();
-        }
+        if (other && other->fd_) other->updateEvents();
+        if (other && readEnded_ && other->readEnded_ && idle() && other->idle()) close();
     }
 
-    // Reads while the other side of a pipe has room; writes while bytes wait.
+    // Reads while its pipe to the other side has room; writes while bytes wait.
     void updateEvents() {
-        uint32_t events = 0;
-        auto other = role_ == Role::Pipe ? peerPipe_.lock() : nullptr;
-        bool room = !other || other->out_.size() - other->outSent_ < kPipeLimit;
-        if (!readEnded_ && room) events |= EPOLLIN;
-        if (outSent_ < out_.size()) events |= EPOLLOUT;
+        bool reading =
+            role_ == Role::Pipe ? !readEnded_ && !pipeFull_ && piped_ < pipeCapacity_ : !readEnded_;
+        uint32_t events = (reading ? EPOLLIN : 0u) | (idle() ? 0u : EPOLLOUT);
         if (events != events_) {
             server_.loop_.modify(fd_.get(), events);
             events_ = events;
@@ -294,6 +364,10 @@ private:
     uint64_t token_ = 0;
     std::vector<uint8_t> early_;
     std::weak_ptr<Connection> peerPipe_;
+    Fd pipeIn_, pipeOut_;  // this side's bytes on their way to the other side
+    size_t pipeCapacity_ = 0;
+    size_t piped_ = 0;
+    bool pipeFull_ = false;  // the pipe took no more: read again once the other side took some
     bool readEnded_ = false;
     bool shutdownAfterFlush_ = false;
     bool shutDown_ = false;
@@ -338,7 +412,10 @@ std::string Rendezvous::open() {
 
 std::string Rendezvous::initString() const { return encodeInitString({service_}).value_or(""); }
 
-void Rendezvous::run() { loop_.run(); }
+void Rendezvous::run() {
+    SigpipeBlocked quiet;
+    loop_.run();
+}
 
 void Rendezvous::stop() { loop_.stop(); }
 

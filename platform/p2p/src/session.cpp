@@ -8,15 +8,35 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 namespace px::p2p {
 namespace {
 
-// Framed bytes kept ready for the socket; more waits in the channels, where it is counted.
-constexpr size_t kOutLimit = 256 * 1024;
 // How long a locally closed session may take to deliver what the peer has room for.
 constexpr auto kLinger = std::chrono::seconds(10);
-constexpr size_t kReceiveChunk = 256 * 1024;
+// Read bytes are handed back as credit once this many have gathered (or sooner, with any frame
+// sent while nothing waits to be read), so that a stream does not stop for want of credit.
+constexpr uint32_t kCreditThreshold = kChannelWindow / 4;
+// One sendmsg of queued frames: bounded, so that the send lock is held briefly and the channels
+// take turns.
+constexpr size_t kMaxParts = 256;
+constexpr size_t kMaxBatchBytes = 1024 * 1024;
+// Frames of one write sent from the writer's buffer in one sendmsg.
+constexpr size_t kMaxDirectFrames = 64;
+
+// Bytes the socket took, 0 when it is full, -1 when the connection failed.
+ssize_t sendParts(int fd, iovec* parts, size_t count) {
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = count;
+    while (true) {
+        ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) return sent;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        if (errno != EINTR) return -1;
+    }
+}
 
 }  // namespace
 
@@ -26,7 +46,9 @@ Session::Session(IoLoop& loop, Fd fd, SessionInfo info, uint32_t peerWindow, std
       info_(std::move(info)),
       peerWindow_(peerWindow),
       fd_(std::move(fd)),
-      out_(std::move(pendingOut)),
+      control_(std::move(pendingOut)),
+      // Until the loop owns the socket, writes queue; its first writable event sends them.
+      waitingWritable_(true),
       pendingIn_(std::move(pendingIn)) {
     for (Channel& channel : channels_) channel.sendCredit = peerWindow;
 }
@@ -36,37 +58,34 @@ Session::~Session() = default;
 void Session::attach() {
     setNonBlocking(fd_.get(), true);
     loop_.post([self = shared_from_this()] {
-        self->loop_.add(self->fd_.get(), EPOLLIN, self);
+        self->loop_.add(self->fd_.get(), EPOLLIN | EPOLLOUT, self);
         if (!self->pendingIn_.empty()) {
             std::vector<uint8_t> pending = std::move(self->pendingIn_);
-            if (!self->processInput(pending.data(), pending.size())) return;
+            self->processInput(pending.data(), pending.size());
         }
-        self->pump();
     });
 }
 
 int Session::read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) {
     Channel& ch = channels_[channel];
-    const size_t want = static_cast<size_t>(*size);
-    size_t got = 0;
+    Reader reader{buffer, static_cast<size_t>(*size), 0, false, false};
     Clock& clock = waitClock();
     const auto deadline = clock.now() + std::chrono::milliseconds(timeoutMs);
     int result;
+    bool creditDue = false;
     {
         std::unique_lock lock(lock_);
+        bool creditTried = false;
         while (true) {
             if (closedLocally_) {
                 result = PPCS_ERR_CLOSED_BY_LOCAL;
                 break;
             }
-            size_t take = ch.received.take(buffer + got, want - got);
-            if (take > 0) {
-                got += take;
-                ch.unreported += static_cast<uint32_t>(take);
-                // Hand the window back now: a read larger than the window waits for it.
-                if (ch.unreported >= kChannelWindow / 4) schedulePump();
-            }
-            if (got == want) {
+            size_t take = ch.received.take(buffer + reader.got, reader.want - reader.got);
+            reader.got += take;
+            ch.unreported += static_cast<uint32_t>(take);
+            if (take > 0) creditTried = false;
+            if (reader.got == reader.want) {
                 result = PPCS_OK;
                 break;
             }
@@ -78,10 +97,26 @@ int Session::read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) 
                 result = PPCS_ERR_TIMEOUT;
                 break;
             }
+            // Hand the window back before waiting: a read larger than the window waits for it.
+            if (ch.unreported >= kCreditThreshold && !creditTried) {
+                creditTried = true;
+                lock.unlock();
+                returnCredit();
+                lock.lock();
+                continue;
+            }
+            // One reader per channel takes bytes straight from the loop; another would only poll.
+            if (!ch.reader) ch.reader = &reader;
             clock.waitUntil(ch.readable, lock, deadline);
+            reader.awaitsFill = true;
+            while (reader.filling) ch.readable.wait(lock);
+            reader.awaitsFill = false;
+            if (ch.reader == &reader) ch.reader = nullptr;
         }
+        creditDue = ch.unreported >= kCreditThreshold;
     }
-    *size = static_cast<int>(got);
+    if (creditDue) returnCredit();
+    *size = static_cast<int>(reader.got);
     return result;
 }
 
@@ -96,10 +131,23 @@ int Session::write(uint8_t channel, const char* buffer, int size) {
             if (ch.toSend.size() < PPCS_WRITE_BUFFER_LIMIT) break;
             waitClock().wait(ch.writable, lock);
         }
-        ch.toSend.append(buffer, static_cast<size_t>(size));
     }
-    schedulePump();
-    return size;
+    std::lock_guard send(sendLock_);
+    bool direct;
+    {
+        std::lock_guard lock(lock_);
+        if (closedLocally_) return PPCS_ERR_CLOSED_BY_LOCAL;
+        if (ended_ != 0) return ended_;
+        // Nothing of the channel waits and the wire is free: no need to queue.
+        direct = !waitingWritable_ && ch.toSend.empty() && ch.sendCredit > 0;
+        if (!direct) ch.toSend.append(buffer, static_cast<size_t>(size));
+    }
+    // While the socket is full, the loop's next writable event sends what was queued.
+    if (waitingWritable_) return size;
+    Sent sent = direct ? sendDirectLocked(channel, buffer, static_cast<size_t>(size)) : Sent::kAll;
+    if (sent == Sent::kAll) sent = drainLocked();
+    settleLocked(sent);
+    return sent == Sent::kBroken ? PPCS_ERR_CONNECTION_LOST : size;
 }
 
 int Session::checkBuffer(uint8_t channel, unsigned* writeBuffered, unsigned* readBuffered) {
@@ -136,7 +184,7 @@ void Session::close() {
     loop_.post([self = shared_from_this()] {
         if (!self->fd_) return;
         self->loop_.setDeadline(self->fd_.get(), std::chrono::steady_clock::now() + kLinger);
-        self->pump();
+        self->pump(false);
     });
 }
 
@@ -147,123 +195,267 @@ void Session::wakeAll() {
     }
 }
 
-void Session::schedulePump() {
-    if (pumpQueued_.exchange(true)) return;
-    loop_.post([self = shared_from_this()] {
-        self->pumpQueued_ = false;
-        self->pump();
-    });
+bool Session::creditDue(const Channel& ch) const {
+    return ch.unreported >= kCreditThreshold || (ch.unreported > 0 && ch.received.empty());
 }
 
-void Session::pump() {
-    if (!fd_) return;
-    while (true) {
-        bool filled = fillOut();
-        if (!flushOut()) return;  // the socket is full, or the transport ended
-        if (!filled) break;
+void Session::returnCredit() {
+    std::lock_guard send(sendLock_);
+    if (waitingWritable_ || !fd_) return;  // the drain at the next writable event carries it
+    settleLocked(drainLocked());
+}
+
+Session::Sent Session::drainLocked() {
+    // What one sendmsg carries, in wire order: the rest of a cut frame, control bytes, frames.
+    enum class Kind { kCut, kControl, kFrame };
+    struct Item {
+        Kind kind;
+        size_t size;  // bytes on the wire
+        int channel;
+        uint8_t* header;
+    };
+    while (fd_) {
+        iovec parts[kMaxParts];
+        Item items[kMaxParts];
+        uint8_t headers[kMaxParts][wire::kHeaderSize];
+        size_t partCount = 0, itemCount = 0, total = 0;
+        {
+            std::lock_guard lock(lock_);
+            if (!closedLocally_) {
+                for (size_t i = 0; i < channels_.size(); ++i) {
+                    Channel& ch = channels_[i];
+                    if (!creditDue(ch)) continue;
+                    std::vector<uint8_t> credit = wire::encodeCredit(static_cast<uint8_t>(i), ch.unreported);
+                    control_.insert(control_.end(), credit.begin(), credit.end());
+                    ch.unreported = 0;
+                }
+            }
+            std::array<size_t, PPCS_CHANNEL_COUNT> offset{};  // queued bytes of each channel taken
+            if (cut_.channel >= 0) {
+                if (cut_.headerLeft > 0) {
+                    parts[partCount++] = {cut_.header + wire::kHeaderSize - cut_.headerLeft, cut_.headerLeft};
+                }
+                partCount += channels_[cut_.channel].toSend.gather(0, cut_.payloadLeft, parts + partCount,
+                                                                   kMaxParts - partCount);
+                offset[cut_.channel] = cut_.payloadLeft;
+                items[itemCount++] = {Kind::kCut, cut_.headerLeft + cut_.payloadLeft, cut_.channel, nullptr};
+            }
+            if (controlSent_ < control_.size()) {
+                parts[partCount++] = {control_.data() + controlSent_, control_.size() - controlSent_};
+                items[itemCount++] = {Kind::kControl, control_.size() - controlSent_, -1, nullptr};
+            }
+            for (const Item& item : std::span(items, itemCount)) total += item.size;
+            // Round robin, one frame per channel per turn, so that a busy channel cannot starve another.
+            bool room = true;
+            while (room && total < kMaxBatchBytes) {
+                bool any = false;
+                for (size_t turn = 0; turn < channels_.size(); ++turn) {
+                    size_t index = (nextChannel_ + turn) % channels_.size();
+                    Channel& ch = channels_[index];
+                    size_t length = std::min<size_t>(
+                        {ch.toSend.size() - offset[index], ch.sendCredit, wire::kMaxDataPayload});
+                    if (length == 0) continue;
+                    if (partCount + 1 + ByteQueue::partsFor(length) > kMaxParts) {
+                        room = false;
+                        break;
+                    }
+                    uint8_t* header = headers[itemCount];
+                    wire::writeHeader(header, wire::Type::Data, static_cast<uint8_t>(index),
+                                      static_cast<uint32_t>(length));
+                    parts[partCount++] = {header, wire::kHeaderSize};
+                    partCount +=
+                        ch.toSend.gather(offset[index], length, parts + partCount, kMaxParts - partCount);
+                    offset[index] += length;
+                    ch.sendCredit -= static_cast<uint32_t>(length);
+                    items[itemCount++] = {Kind::kFrame, wire::kHeaderSize + length, static_cast<int>(index),
+                                          header};
+                    total += wire::kHeaderSize + length;
+                    any = true;
+                }
+                nextChannel_ = (nextChannel_ + 1) % channels_.size();
+                if (!any) break;
+            }
+            // After a local close, what the peer has no window for is never sent.
+            if (closedLocally_) {
+                for (size_t i = 0; i < channels_.size(); ++i) {
+                    channels_[i].toSend.truncate(offset[i] + channels_[i].sendCredit);
+                }
+            }
+        }
+        if (partCount == 0) return Sent::kAll;
+
+        ssize_t result = sendParts(fd_.get(), parts, partCount);
+        if (result < 0) return Sent::kBroken;
+        size_t sent = static_cast<size_t>(result);
+        std::lock_guard lock(lock_);
+        for (const Item& item : std::span(items, itemCount)) {
+            size_t took = std::min(sent, item.size);
+            sent -= took;
+            if (item.kind == Kind::kControl) {
+                controlSent_ += took;
+                if (controlSent_ == control_.size()) {
+                    control_.clear();
+                    controlSent_ = 0;
+                }
+                continue;
+            }
+            Channel& ch = channels_[item.channel];
+            if (item.kind == Kind::kFrame) {
+                size_t payload = item.size - wire::kHeaderSize;
+                if (took == 0) {
+                    ch.sendCredit += static_cast<uint32_t>(payload);  // not begun: sent again later
+                    continue;
+                }
+                cut_.channel = item.channel;
+                std::memcpy(cut_.header, item.header, wire::kHeaderSize);
+                cut_.headerLeft = wire::kHeaderSize;
+                cut_.payloadLeft = payload;
+            }
+            size_t fromHeader = std::min(took, cut_.headerLeft);
+            cut_.headerLeft -= fromHeader;
+            cut_.payloadLeft -= took - fromHeader;
+            ch.toSend.drop(took - fromHeader);
+            if (cut_.headerLeft == 0 && cut_.payloadLeft == 0) cut_.channel = -1;
+            if (ch.toSend.size() < PPCS_WRITE_BUFFER_LIMIT) ch.writable.notify_all();
+        }
+        if (static_cast<size_t>(result) < total) return Sent::kBlocked;
     }
-    bool finished;
+    return Sent::kAll;
+}
+
+Session::Sent Session::sendDirectLocked(uint8_t channel, const char* buffer, size_t size) {
+    Channel& ch = channels_[channel];
+    size_t framed;
     {
         std::lock_guard lock(lock_);
-        finished = closedLocally_ && std::all_of(channels_.begin(), channels_.end(),
-                                                 [](const Channel& ch) { return ch.toSend.size() == 0; });
+        framed = std::min<size_t>({size, ch.sendCredit, kMaxDirectFrames * wire::kMaxDataPayload});
+        ch.sendCredit -= static_cast<uint32_t>(framed);
     }
+    iovec parts[2 * kMaxDirectFrames];
+    uint8_t headers[kMaxDirectFrames][wire::kHeaderSize];
+    size_t frames = 0;
+    for (size_t at = 0; at < framed; at += wire::kMaxDataPayload, ++frames) {
+        size_t length = std::min<size_t>(framed - at, wire::kMaxDataPayload);
+        wire::writeHeader(headers[frames], wire::Type::Data, channel, static_cast<uint32_t>(length));
+        parts[2 * frames] = {headers[frames], wire::kHeaderSize};
+        parts[2 * frames + 1] = {const_cast<char*>(buffer + at), length};
+    }
+    ssize_t result = sendParts(fd_.get(), parts, 2 * frames);
+    if (result < 0) return Sent::kBroken;
+
+    // Whole frames are out; a frame the socket took part of is finished first from the queue.
+    size_t sent = static_cast<size_t>(result);
+    size_t done = 0;   // payload bytes on the wire
+    size_t begun = 0;  // payload bytes of frames begun
+    for (size_t frame = 0; frame < frames && sent > 0; ++frame) {
+        size_t length = parts[2 * frame + 1].iov_len;
+        size_t took = std::min(sent, wire::kHeaderSize + length);
+        sent -= took;
+        begun += length;
+        if (took == wire::kHeaderSize + length) {
+            done += length;
+            continue;
+        }
+        size_t fromHeader = std::min(took, wire::kHeaderSize);
+        cut_.channel = channel;
+        std::memcpy(cut_.header, headers[frame], wire::kHeaderSize);
+        cut_.headerLeft = wire::kHeaderSize - fromHeader;
+        cut_.payloadLeft = length - (took - fromHeader);
+        done += took - fromHeader;
+    }
+    std::lock_guard lock(lock_);
+    ch.sendCredit += static_cast<uint32_t>(framed - begun);
+    ch.toSend.append(buffer + done, size - done);
+    return done == framed ? Sent::kAll : Sent::kBlocked;
+}
+
+void Session::settleLocked(Sent sent) {
+    if (!fd_) return;
+    if (sent == Sent::kBroken) {
+        // The connection is gone: calls see the end now, and the loop sees the socket end and
+        // lets it go.
+        {
+            std::lock_guard lock(lock_);
+            if (ended_ == 0) ended_ = PPCS_ERR_CONNECTION_LOST;
+            for (Channel& ch : channels_) ch.toSend.clear();
+            wakeAll();
+        }
+        cut_ = {};
+        control_.clear();
+        controlSent_ = 0;
+        shutdown(fd_.get(), SHUT_RDWR);
+        return;
+    }
+    bool waiting = sent == Sent::kBlocked;
+    if (waiting == waitingWritable_) return;
+    loop_.modify(fd_.get(), waiting ? EPOLLIN | EPOLLOUT : EPOLLIN);
+    waitingWritable_ = waiting;
+}
+
+void Session::pump(bool writable) {
+    std::lock_guard send(sendLock_);
+    if (!fd_) return;
+    if (writable || !waitingWritable_) settleLocked(drainLocked());
+    if (!fd_ || shutDown_ || waitingWritable_ || cut_.channel >= 0 || !control_.empty()) return;
+    std::lock_guard lock(lock_);
+    bool finished = closedLocally_ && std::all_of(channels_.begin(), channels_.end(),
+                                                  [](const Channel& ch) { return ch.toSend.empty(); });
     // Everything written before the close is out: half-close, and wait for the peer's end.
-    if (finished && !shutDown_) {
+    if (finished) {
         shutdown(fd_.get(), SHUT_WR);
         shutDown_ = true;
     }
 }
 
-bool Session::fillOut() {
-    if (outSent_ > 0) {
-        out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(outSent_));
-        outSent_ = 0;
-    }
-    std::lock_guard lock(lock_);
-    bool added = false;
-    if (!closedLocally_) {
-        for (size_t i = 0; i < channels_.size(); ++i) {
-            Channel& ch = channels_[i];
-            if (ch.unreported >= kChannelWindow / 4 || (ch.unreported > 0 && ch.received.size() == 0)) {
-                std::vector<uint8_t> credit = wire::encodeCredit(static_cast<uint8_t>(i), ch.unreported);
-                out_.insert(out_.end(), credit.begin(), credit.end());
-                ch.unreported = 0;
-                added = true;
-            }
-        }
-    }
-    // Round robin, one frame per channel per turn, so that a busy channel cannot starve another.
-    while (true) {
-        if (out_.size() >= kOutLimit) return true;
-        bool any = false;
-        for (size_t turn = 0; turn < channels_.size(); ++turn) {
-            size_t index = (nextChannel_ + turn) % channels_.size();
-            Channel& ch = channels_[index];
-            size_t count = std::min<size_t>({ch.toSend.size(), ch.sendCredit, wire::kMaxDataPayload});
-            if (count == 0) continue;
-            wire::appendHeader(out_, wire::Type::Data, static_cast<uint8_t>(index),
-                               static_cast<uint32_t>(count));
-            ch.toSend.takeInto(out_, count);
-            ch.sendCredit -= static_cast<uint32_t>(count);
-            if (ch.toSend.size() < PPCS_WRITE_BUFFER_LIMIT) ch.writable.notify_all();
-            any = true;
-        }
-        nextChannel_ = (nextChannel_ + 1) % channels_.size();
-        if (!any) break;
-        added = true;
-    }
-    // After a local close, what the peer has no window for is never sent.
-    if (closedLocally_) {
-        for (Channel& ch : channels_) ch.toSend.clear();
-    }
-    return added;
-}
-
-bool Session::flushOut() {
-    while (outSent_ < out_.size()) {
-        ssize_t sent =
-            send(fd_.get(), out_.data() + outSent_, out_.size() - outSent_, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            outSent_ += static_cast<size_t>(sent);
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitingWritable_) {
-                loop_.modify(fd_.get(), EPOLLIN | EPOLLOUT);
-                waitingWritable_ = true;
-            }
-            return false;
-        } else if (sent < 0 && errno == EINTR) {
-            continue;
-        } else {
-            endTransport(PPCS_ERR_CONNECTION_LOST);
-            return false;
-        }
-    }
-    out_.clear();
-    outSent_ = 0;
-    if (waitingWritable_) {
-        loop_.modify(fd_.get(), EPOLLIN);
-        waitingWritable_ = false;
-    }
-    return true;
-}
-
 void Session::onEvents(int, uint32_t events) {
     if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) receive();
-    if (fd_ && (events & EPOLLOUT)) pump();
+    if (fd_ && (events & EPOLLOUT)) pump(true);
 }
 
 void Session::onDeadline(int) { endTransport(PPCS_ERR_CLOSED_BY_LOCAL); }
 
 void Session::receive() {
-    // One buffer for all sessions: they are served by the one loop thread.
-    static thread_local uint8_t chunk[kReceiveChunk];
+    const std::span<uint8_t> chunk = loop_.scratch();
     // A bounded number of reads per event keeps one busy session from holding the loop.
     for (int round = 0; round < 16; ++round) {
-        ssize_t got = recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+        // The rest of a Data frame is read where it belongs: into the buffer of a reader waiting
+        // on its channel, as far as it wants, and the remainder onto the channel's queue; then
+        // only the next header, so that the next payload may go the same way.
+        iovec parts[2 + ByteQueue::partsFor(wire::kMaxDataPayload)];
+        size_t count = 0;
+        Landing landing;
+        if (in_.dataLeft() > 0) {
+            std::lock_guard lock(lock_);
+            Channel& ch = channels_[in_.dataChannel()];
+            if (!closedLocally_) {
+                size_t left = in_.dataLeft();
+                if (ch.reader && ch.received.empty()) {
+                    landing.reader = ch.reader;
+                    landing.reader->filling = true;
+                    landing.toReader = std::min(left, ch.reader->want - ch.reader->got);
+                    parts[count++] = {ch.reader->buffer + ch.reader->got, landing.toReader};
+                    left -= landing.toReader;
+                }
+                if (left > 0) {
+                    landing.queued = true;
+                    landing.toQueue = left;
+                    count += ch.received.reserve(left, parts + count, std::size(parts) - 1 - count);
+                }
+            }
+        }
+        size_t direct = landing.toReader + landing.toQueue;
+        size_t rest = direct > 0 ? wire::kHeaderSize : chunk.size();
+        parts[count++] = {chunk.data(), rest};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = count;
+        ssize_t got = recvmsg(fd_.get(), &message, MSG_DONTWAIT);
+        size_t landed = got > 0 ? std::min(static_cast<size_t>(got), direct) : 0;
+        if (direct > 0 && !settleLanding(landing, landed)) return;
         if (got > 0) {
-            if (!processInput(chunk, static_cast<size_t>(got))) return;
-            if (static_cast<size_t>(got) < sizeof chunk) return;
+            size_t inChunk = static_cast<size_t>(got) - landed;
+            if (inChunk > 0 && !processInput(chunk.data(), inChunk)) return;
+            if (static_cast<size_t>(got) < direct + rest) return;
         } else if (got == 0) {
             endTransport(PPCS_ERR_CLOSED_BY_REMOTE);
             return;
@@ -276,49 +468,102 @@ void Session::receive() {
     }
 }
 
-bool Session::processInput(const uint8_t* data, size_t size) {
-    bool creditCame = false;
-    bool intact =
-        in_.parse(data, size, [&](const wire::FrameView& frame) { return handleFrame(frame, creditCame); });
+bool Session::settleLanding(const Landing& landing, size_t landed) {
+    bool intact;
+    bool sendDue = false;
+    {
+        std::lock_guard lock(lock_);
+        Channel& ch = channels_[in_.dataChannel()];
+        in_.skipData(static_cast<uint32_t>(landed));
+        intact = ch.received.size() + ch.unreported + landed <= kChannelWindow;
+        size_t toReader = std::min(landed, landing.toReader);
+        if (Reader* reader = landing.reader) {
+            reader->filling = false;
+            reader->got += toReader;
+            ch.unreported += static_cast<uint32_t>(toReader);
+            sendDue = ch.unreported >= kCreditThreshold;
+            // Waking the read before it has all it wants would only cost it a turn.
+            if (reader->got == reader->want || reader->awaitsFill) {
+                if (ch.reader == reader) ch.reader = nullptr;
+                ch.readable.notify_all();
+            }
+        }
+        if (landing.queued) {
+            ch.received.commit(landed - toReader);
+            if (landed > toReader) ch.readable.notify_all();
+        }
+    }
     if (!intact) {
         endTransport(PPCS_ERR_CONNECTION_LOST);
         return false;
     }
-    if (creditCame) pump();
+    if (sendDue) pump(false);
     return static_cast<bool>(fd_);
 }
 
-bool Session::handleFrame(const wire::FrameView& frame, bool& creditCame) {
+bool Session::processInput(const uint8_t* data, size_t size) {
+    bool sendDue = false;
+    bool intact =
+        in_.parse(data, size, [&](const wire::FrameView& frame) { return handleFrame(frame, sendDue); });
+    if (!intact) {
+        endTransport(PPCS_ERR_CONNECTION_LOST);
+        return false;
+    }
+    if (sendDue) pump(false);
+    return static_cast<bool>(fd_);
+}
+
+bool Session::handleFrame(const wire::FrameView& frame, bool& sendDue) {
     std::lock_guard lock(lock_);
     Channel& ch = channels_[frame.channel];
     if (frame.type == wire::Type::Data) {
         if (closedLocally_) return true;  // nobody will read it
         if (ch.received.size() + ch.unreported + frame.size > kChannelWindow) return false;
-        ch.received.append(frame.payload, frame.size);
-        ch.readable.notify_all();
+        const uint8_t* bytes = frame.payload;
+        size_t size = frame.size;
+        if (Reader* reader = ch.reader; reader && ch.received.empty()) {
+            size_t take = std::min(size, reader->want - reader->got);
+            std::memcpy(reader->buffer + reader->got, bytes, take);
+            reader->got += take;
+            ch.unreported += static_cast<uint32_t>(take);
+            bytes += take;
+            size -= take;
+            if (ch.unreported >= kCreditThreshold) sendDue = true;
+            if (reader->got == reader->want) {
+                ch.reader = nullptr;
+                ch.readable.notify_all();
+            }
+        }
+        if (size > 0) {
+            ch.received.append(bytes, size);
+            ch.readable.notify_all();
+        }
         return true;
     }
     if (frame.type == wire::Type::Credit) {
         auto bytes = wire::decodeCredit({frame.payload, frame.size});
         if (!bytes || uint64_t{ch.sendCredit} + *bytes > peerWindow_) return false;
         ch.sendCredit += *bytes;
-        creditCame = true;
+        sendDue = true;
         return true;
     }
     return false;
 }
 
 void Session::endTransport(int code) {
+    std::lock_guard send(sendLock_);
     {
         std::lock_guard lock(lock_);
         if (ended_ == 0) ended_ = code;
         for (Channel& ch : channels_) ch.toSend.clear();
         wakeAll();
     }
-    loop_.remove(fd_.get());
+    if (fd_) loop_.remove(fd_.get());
     fd_.reset();
-    out_.clear();
-    outSent_ = 0;
+    control_.clear();
+    controlSent_ = 0;
+    cut_ = {};
+    waitingWritable_ = false;
 }
 
 }  // namespace px::p2p

@@ -1,6 +1,11 @@
 // One session: a connection carrying eight channels, each a byte stream with its own read and
-// write buffers and a credit window (docs/p2p.md). Application threads read and write under the
-// session lock; the loop thread moves bytes between the buffers and the socket.
+// write buffers and a credit window (docs/p2p.md).
+//
+// Bytes go to the socket from whichever thread has them: a write whose channel has nothing queued
+// goes out from the writer's buffer at once, and what the socket or the peer's window cannot take
+// yet is queued and sent by the loop thread (or the next writer) when there is room. Received
+// bytes go straight into the buffer of a reader waiting on the channel, and into the channel's
+// queue otherwise.
 #pragma once
 
 #include "PPCS_API.h"
@@ -8,11 +13,11 @@
 #include "io_loop.h"
 
 #include <array>
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace px::p2p {
 
@@ -53,24 +58,64 @@ public:
     void onDeadline(int fd) override;
 
 private:
+    // A read waiting on its channel: the loop thread puts the channel's bytes straight into its
+    // buffer, even reading them from the socket there.
+    struct Reader {
+        char* buffer;
+        size_t want;
+        size_t got;
+        bool filling;     // the loop is reading from the socket into the buffer: the read stays
+        bool awaitsFill;  // the read woke and waits for the filling to end
+    };
     struct Channel {
         ByteQueue received;
         ByteQueue toSend;
         uint32_t sendCredit = 0;  // bytes the peer can still take
         uint32_t unreported = 0;  // bytes read here and not yet handed back as credit
+        Reader* reader = nullptr;
         std::condition_variable readable;
         std::condition_variable writable;
     };
+    // A frame the socket took only part of: the rest goes before anything else. Its payload is
+    // the first payloadLeft bytes of its channel's queue.
+    struct Cut {
+        int channel = -1;
+        uint8_t header[8];
+        size_t headerLeft = 0;
+        size_t payloadLeft = 0;
+    };
+    enum class Sent { kAll, kBlocked, kBroken };
 
-    void schedulePump();
-    // Loop thread: frames queued bytes and credits, sends, and keeps going while the socket takes.
-    void pump();
-    bool fillOut();
-    bool flushOut();
+    // The send side, holding sendLock_: sends credits and queued frames until the socket is full
+    // or nothing more may go.
+    Sent drainLocked();
+    // Sends size bytes of the caller's buffer on an idle channel (nothing queued, nothing cut),
+    // within the credit; what the socket does not take is queued.
+    Sent sendDirectLocked(uint8_t channel, const char* buffer, size_t size);
+    // Holding sendLock_: asks the loop for the writable event while the socket is full; ends the
+    // session when a send failed.
+    void settleLocked(Sent sent);
+    // Sends the credit of what was read, unless the socket is full (then the next drain does).
+    void returnCredit();
+    bool creditDue(const Channel& ch) const;
+
+    // Loop thread: sends what may go (writable: the socket said it has room), and half-closes
+    // once a locally closed session has sent what it may.
+    void pump(bool writable);
+    // Where the rest of the current Data frame is read: first the waiting reader's buffer, then
+    // room on the channel's queue.
+    struct Landing {
+        Reader* reader = nullptr;
+        size_t toReader = 0;
+        bool queued = false;
+        size_t toQueue = 0;
+    };
     void receive();
+    // The socket read landed bytes into the landing; false once the transport ended.
+    bool settleLanding(const Landing& landing, size_t landed);
     // Takes the frames of newly received bytes; false once the transport ended.
     bool processInput(const uint8_t* data, size_t size);
-    bool handleFrame(const wire::FrameView& frame, bool& creditCame);
+    bool handleFrame(const wire::FrameView& frame, bool& sendDue);
     void endTransport(int code);
     void wakeAll();
 
@@ -78,21 +123,27 @@ private:
     const SessionInfo info_;
     const uint32_t peerWindow_;
 
+    // Order: sendLock_ before lock_.
+    std::mutex sendLock_;
     std::mutex lock_;
+
+    // Guarded by lock_.
     std::array<Channel, PPCS_CHANNEL_COUNT> channels_;
     int ended_ = 0;  // PPCS_ERR_CLOSED_BY_REMOTE / _CONNECTION_LOST once the transport ended
     bool closedLocally_ = false;
 
-    // Loop thread only.
+    // Guarded by sendLock_; the loop thread also reads fd_ without it, and resets it holding it.
     Fd fd_;
-    wire::FrameReader in_;
-    std::vector<uint8_t> out_;
-    size_t outSent_ = 0;
-    bool waitingWritable_ = false;
-    bool shutDown_ = false;  // our half closed after a local close
+    std::vector<uint8_t> control_;  // credits (and the device's HelloResult) not yet sent
+    size_t controlSent_ = 0;
+    Cut cut_;
+    bool waitingWritable_ = false;  // the socket is full: the loop sends when it has room
+    bool shutDown_ = false;         // our half closed after a local close
     size_t nextChannel_ = 0;
+
+    // Loop thread only.
+    wire::FrameStream in_;
     std::vector<uint8_t> pendingIn_;
-    std::atomic<bool> pumpQueued_{false};
 };
 
 }  // namespace px::p2p

@@ -121,16 +121,15 @@ std::optional<Frame> FrameReader::next() {
     return frame;
 }
 
-size_t FrameReader::frameSize(const uint8_t* header) {
-    uint8_t type = header[0];
-    uint8_t channel = header[1];
-    uint16_t reserved = static_cast<uint16_t>(header[2] | header[3] << 8);
-    uint32_t length = uint32_t{header[4]} | uint32_t{header[5]} << 8 | uint32_t{header[6]} << 16 |
-                      uint32_t{header[7]} << 24;
-    auto fail = [this](std::string why) {
-        failed_ = true;
-        error_ = std::move(why);
-        return size_t{0};
+std::optional<Header> checkHeader(const uint8_t* bytes, std::string& error) {
+    uint8_t type = bytes[0];
+    uint8_t channel = bytes[1];
+    uint16_t reserved = static_cast<uint16_t>(bytes[2] | bytes[3] << 8);
+    uint32_t length =
+        uint32_t{bytes[4]} | uint32_t{bytes[5]} << 8 | uint32_t{bytes[6]} << 16 | uint32_t{bytes[7]} << 24;
+    auto fail = [&error](std::string why) {
+        error = std::move(why);
+        return std::nullopt;
     };
     if (!isKnownType(type)) return fail("unknown frame type " + std::to_string(type));
     if (reserved != 0) return fail("reserved header bits set");
@@ -140,59 +139,84 @@ size_t FrameReader::frameSize(const uint8_t* header) {
     }
     uint32_t limit = kind == Type::Data ? kMaxDataPayload : kMaxMessagePayload;
     if (length > limit) return fail("payload of " + std::to_string(length) + " bytes too long");
-    return kHeaderSize + length;
-}
-
-FrameView FrameReader::view(const uint8_t* frame) const {
-    uint32_t length =
-        uint32_t{frame[4]} | uint32_t{frame[5]} << 8 | uint32_t{frame[6]} << 16 | uint32_t{frame[7]} << 24;
-    return FrameView{static_cast<Type>(frame[0]), frame[1], frame + kHeaderSize, length};
+    return Header{kind, channel, length};
 }
 
 bool FrameReader::next(Frame& frame) {
     if (failed_ || buffer_.size() - head_ < kHeaderSize) return false;
     const uint8_t* start = buffer_.data() + head_;
-    size_t total = frameSize(start);
-    if (total == 0 || buffer_.size() - head_ < total) return false;
-    FrameView found = view(start);
-    frame.type = found.type;
-    frame.channel = found.channel;
-    frame.payload.assign(found.payload, found.payload + found.size);
-    head_ += total;
+    auto header = checkHeader(start, error_);
+    if (!header) {
+        failed_ = true;
+        return false;
+    }
+    if (buffer_.size() - head_ < kHeaderSize + header->length) return false;
+    frame.type = header->type;
+    frame.channel = header->channel;
+    frame.payload.assign(start + kHeaderSize, start + kHeaderSize + header->length);
+    head_ += kHeaderSize + header->length;
     return true;
 }
 
-bool FrameReader::parse(const uint8_t* data, size_t size,
+bool FrameStream::parse(const uint8_t* data, size_t size,
                         const std::function<bool(const FrameView&)>& onFrame) {
     if (failed_) return false;
-    auto move = [&](size_t count) {
-        count = std::min(count, size);
-        buffer_.insert(buffer_.end(), data, data + count);
-        data += count;
-        size -= count;
-    };
-    if (!buffer_.empty()) {  // a frame cut by the end of the previous bytes
-        if (buffer_.size() < kHeaderSize) move(kHeaderSize - buffer_.size());
-        if (buffer_.size() < kHeaderSize) return true;
-        size_t total = frameSize(buffer_.data());
-        if (total == 0) return false;
-        buffer_.reserve(total);  // kept for the next cut frame
-        move(total - buffer_.size());
-        if (buffer_.size() < total) return true;
-        bool go = onFrame(view(buffer_.data()));
-        buffer_.clear();
-        if (!go) return false;
+    while (true) {
+        if (dataLeft_ > 0) {
+            if (size == 0) return true;
+            auto piece = static_cast<uint32_t>(std::min<size_t>(size, dataLeft_));
+            dataLeft_ -= piece;
+            if (!onFrame({Type::Data, current_.channel, data, piece, dataLeft_})) return false;
+            data += piece;
+            size -= piece;
+            continue;
+        }
+        if (inMessage_) {
+            size_t part = std::min(size, current_.length - message_.size());
+            message_.insert(message_.end(), data, data + part);
+            data += part;
+            size -= part;
+            if (message_.size() < current_.length) return true;
+            inMessage_ = false;
+            if (!onFrame({current_.type, current_.channel, message_.data(), current_.length, 0}))
+                return false;
+            continue;
+        }
+        const uint8_t* header;
+        if (headerHave_ == 0 && size >= kHeaderSize) {
+            header = data;
+        } else {
+            size_t part = std::min(size, kHeaderSize - headerHave_);
+            std::memcpy(header_ + headerHave_, data, part);
+            headerHave_ += part;
+            data += part;
+            size -= part;
+            if (headerHave_ < kHeaderSize) return true;
+            headerHave_ = 0;
+            header = header_;
+        }
+        auto checked = checkHeader(header, error_);
+        if (!checked) {
+            failed_ = true;
+            return false;
+        }
+        if (header == data) {
+            data += kHeaderSize;
+            size -= kHeaderSize;
+        }
+        current_ = *checked;
+        if (current_.type == Type::Data) {
+            dataLeft_ = current_.length;
+            if (dataLeft_ == 0 && !onFrame({Type::Data, current_.channel, data, 0, 0})) return false;
+        } else if (size >= current_.length) {
+            if (!onFrame({current_.type, current_.channel, data, current_.length, 0})) return false;
+            data += current_.length;
+            size -= current_.length;
+        } else {
+            message_.clear();
+            inMessage_ = true;
+        }
     }
-    while (size >= kHeaderSize) {
-        size_t total = frameSize(data);
-        if (total == 0) return false;
-        if (size < total) break;
-        if (!onFrame(view(data))) return false;
-        data += total;
-        size -= total;
-    }
-    move(size);
-    return true;
 }
 
 std::vector<uint8_t> FrameReader::takeRest() {
@@ -202,15 +226,17 @@ std::vector<uint8_t> FrameReader::takeRest() {
     return rest;
 }
 
+void writeHeader(uint8_t* out, Type type, uint8_t channel, uint32_t length) {
+    out[0] = static_cast<uint8_t>(type);
+    out[1] = channel;
+    out[2] = 0;
+    out[3] = 0;
+    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+}
+
 void appendHeader(std::vector<uint8_t>& out, Type type, uint8_t channel, uint32_t length) {
-    const uint8_t header[kHeaderSize] = {static_cast<uint8_t>(type),
-                                         channel,
-                                         0,
-                                         0,
-                                         static_cast<uint8_t>(length),
-                                         static_cast<uint8_t>(length >> 8),
-                                         static_cast<uint8_t>(length >> 16),
-                                         static_cast<uint8_t>(length >> 24)};
+    uint8_t header[kHeaderSize];
+    writeHeader(header, type, channel, length);
     out.insert(out.end(), header, header + kHeaderSize);
 }
 

@@ -40,24 +40,32 @@ struct Frame {
     std::vector<uint8_t> payload;
 };
 
-// A frame seen where it lies in received bytes; valid during the call that hands it out.
+// A frame seen where it lies in received bytes, or a piece of a Data frame's payload; valid
+// during the call that hands it out.
 struct FrameView {
     Type type{};
     uint8_t channel = 0;
     const uint8_t* payload = nullptr;
     uint32_t size = 0;
+    uint32_t left = 0;  // bytes of the Data frame's payload still to come after this piece
 };
+
+// A header that passed the checks.
+struct Header {
+    Type type{};
+    uint8_t channel = 0;
+    uint32_t length = 0;
+};
+// Checks the kHeaderSize bytes at bytes: a known type, reserved bits clear, a channel only on Data
+// and Credit and below 8, a payload within its type's limit. nullopt, with the reason in error,
+// for anything else.
+std::optional<Header> checkHeader(const uint8_t* bytes, std::string& error);
 
 // Accumulates stream bytes and cuts them into frames. A malformed header (unknown type, reserved
 // bits set, channel on a non-channel frame or above 7, payload over its type's limit) puts the
 // reader into a failed state for good: the stream cannot be resynchronised.
 class FrameReader {
 public:
-    // Cuts the frames of data, which follows what came before, and hands each to onFrame where it
-    // lies; only a frame cut by the end of data is copied, to be completed by the next call. Stops
-    // and returns false when the stream fails or onFrame returns false. Not to be mixed with feed.
-    bool parse(const uint8_t* data, size_t size, const std::function<bool(const FrameView&)>& onFrame);
-
     void feed(const uint8_t* data, size_t size);
     // The next complete frame, or nullopt when more bytes are needed or the stream failed.
     std::optional<Frame> next();
@@ -69,16 +77,43 @@ public:
     std::vector<uint8_t> takeRest();
 
 private:
-    // Checks the header at bytes; the whole frame's size, or 0 after failing the stream.
-    size_t frameSize(const uint8_t* header);
-    FrameView view(const uint8_t* frame) const;
-
     std::vector<uint8_t> buffer_;
     size_t head_ = 0;
     bool failed_ = false;
     std::string error_;
 };
 
+// Cuts a session's stream into frames as its bytes come, holding back no Data payload: messages
+// are handed on whole, a Data frame's payload piece by piece as it arrives. The caller may also
+// take the rest of a Data payload itself (read it straight into where it belongs) and say so with
+// skipData. Fails for good on a malformed header, like FrameReader.
+class FrameStream {
+public:
+    // Hands each message and each piece of Data payload in data (which follows what came before)
+    // to onFrame where it lies; only a message cut by the end of data is copied, to be completed by
+    // the next call. Stops and returns false when the stream fails or onFrame returns false.
+    bool parse(const uint8_t* data, size_t size, const std::function<bool(const FrameView&)>& onFrame);
+    // Within a Data frame: the payload bytes still to come, and its channel.
+    uint32_t dataLeft() const { return dataLeft_; }
+    uint8_t dataChannel() const { return current_.channel; }
+    // The caller took count (at most dataLeft()) bytes of the payload itself.
+    void skipData(uint32_t count) { dataLeft_ -= count; }
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+
+private:
+    uint8_t header_[kHeaderSize] = {};
+    size_t headerHave_ = 0;
+    Header current_;
+    uint32_t dataLeft_ = 0;
+    bool inMessage_ = false;
+    std::vector<uint8_t> message_;
+    bool failed_ = false;
+    std::string error_;
+};
+
+// Writes the kHeaderSize bytes of a frame header at out.
+void writeHeader(uint8_t* out, Type type, uint8_t channel, uint32_t length);
 void appendHeader(std::vector<uint8_t>& out, Type type, uint8_t channel, uint32_t length);
 std::vector<uint8_t> encodeFrame(Type type, const std::vector<uint8_t>& payload);
 

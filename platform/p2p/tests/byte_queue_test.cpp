@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace px::p2p {
 namespace {
+
+std::string bytesOf(const iovec* parts, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i)
+        out.append(static_cast<const char*>(parts[i].iov_base), parts[i].iov_len);
+    return out;
+}
 
 // Appends and takes in sizes around the block size; what comes out is what went in, in order.
 TEST(ByteQueue, KeepsOrderAcrossBlockBoundaries) {
@@ -27,9 +35,9 @@ TEST(ByteQueue, KeepsOrderAcrossBlockBoundaries) {
             out += part;
         }
     }
-    std::vector<uint8_t> rest = {0xAA};
-    queue.takeInto(rest, queue.size() + 100);
-    out.append(rest.begin() + 1, rest.end());
+    std::string rest(queue.size() + 100, '\0');
+    rest.resize(queue.take(rest.data(), rest.size()));
+    out += rest;
     EXPECT_EQ(queue.size(), 0u);
     EXPECT_TRUE(in == out);
     char byte;
@@ -40,6 +48,95 @@ TEST(ByteQueue, KeepsOrderAcrossBlockBoundaries) {
     queue.append("z", 1);
     EXPECT_EQ(queue.take(&byte, 1), 1u);
     EXPECT_EQ(byte, 'z');
+}
+
+// Senders describe queued bytes in place, then forget what the socket took, or cut the tail.
+TEST(ByteQueue, GathersDropsAndTruncatesInPlace) {
+    struct Case {
+        size_t dropFirst, offset, count, truncateTo;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1},         {0, 0, 16384, 16384}, {5, 16379, 2, 20000}, {100, 16284, 16384, 40000},
+        {16384, 0, 50000, 0}, {3, 1, 60000, 60001}, {70000, 0, 0, 1},     {0, 65535, 1, 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "drop " << c.dropFirst << " offset " << c.offset << " count " << c.count);
+        std::string all(120000, '\0');
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i * 31 + i / 256);
+        ByteQueue queue;
+        queue.append(all.data(), 70000);
+        queue.append(all.data() + 70000, all.size() - 70000);
+        queue.drop(c.dropFirst);
+        std::string left = all.substr(c.dropFirst);
+        ASSERT_EQ(queue.size(), left.size());
+
+        iovec parts[16];
+        size_t used = queue.gather(c.offset, c.count, parts, 16);
+        EXPECT_LE(used, ByteQueue::partsFor(c.count));
+        EXPECT_TRUE(bytesOf(parts, used) == left.substr(c.offset, c.count));
+        // Appending more does not move what was described.
+        queue.append("tail", 4);
+        EXPECT_TRUE(bytesOf(parts, used) == left.substr(c.offset, c.count));
+
+        queue.truncate(c.truncateTo);
+        ASSERT_EQ(queue.size(), c.truncateTo);
+        std::string out(c.truncateTo, '\0');
+        ASSERT_EQ(queue.take(out.data(), out.size()), c.truncateTo);
+        EXPECT_TRUE(out == left.substr(0, c.truncateTo));
+        queue.append("next", 4);  // the cut tail block takes new bytes where the kept ones end
+        char next[4];
+        EXPECT_EQ(queue.take(next, 4), 4u);
+        EXPECT_EQ(std::string(next, 4), "next");
+    }
+}
+
+// The receiver reads from the socket straight into room at the queue's end, while the reader
+// may take from the front: the room stays where it was, and what lands joins the queue in order.
+TEST(ByteQueue, RoomAtTheEndTakesBytesWhileTheFrontIsTaken) {
+    struct Case {
+        size_t queued, room, landed;
+        bool takeAllMeanwhile;
+    };
+    const Case cases[] = {
+        {0, 100, 100, false},        {0, 40000, 40000, true}, {100, 16284, 16284, true},
+        {16384, 20000, 12345, true}, {5000, 65536, 0, true},  {5000, 65536, 70, false},
+        {32768, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "queued " << c.queued << " room " << c.room << " landed " << c.landed);
+        std::string before(c.queued, '\0'), landing(c.landed, '\0');
+        for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<char>(i * 13 + 1);
+        for (size_t i = 0; i < landing.size(); ++i) landing[i] = static_cast<char>(i * 29 + 5);
+        ByteQueue queue;
+        queue.append(before.data(), before.size());
+        iovec parts[8];
+        size_t used = queue.reserve(c.room, parts, 8);
+        size_t roomSize = 0;
+        for (size_t i = 0; i < used; ++i) roomSize += parts[i].iov_len;
+        ASSERT_EQ(roomSize, c.room);
+        std::string taken;
+        if (c.takeAllMeanwhile) {
+            taken.resize(queue.size());
+            queue.take(taken.data(), taken.size());
+        }
+        // What the socket would put there.
+        size_t at = 0;
+        for (size_t i = 0; i < used && at < landing.size(); ++i) {
+            size_t part = std::min(parts[i].iov_len, landing.size() - at);
+            std::memcpy(parts[i].iov_base, landing.data() + at, part);
+            at += part;
+        }
+        queue.commit(c.landed);
+        std::string rest(queue.size(), '\0');
+        queue.take(rest.data(), rest.size());
+        EXPECT_TRUE(taken + rest == before + landing);
+        queue.append("after", 5);  // the queue goes on where the landed bytes end
+        char after[5];
+        EXPECT_EQ(queue.take(after, 5), 5u);
+        EXPECT_EQ(std::string(after, 5), "after");
+    }
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 namespace px::p2p::test {
 
 TestService::TestService(std::vector<Endpoint> relays) {
-    ServiceConfig config;
-    config.service = {kLoopback, 0};
-    config.relays = std::move(relays);
-    config.verbosity = 0;
+    config_.service = {kLoopback, 0};
+    config_.relays = std::move(relays);
+    config_.verbosity = 0;
+    start(config_);
+}
+
+void TestService::start(const ServiceConfig& config) {
     server_ = std::make_unique<Rendezvous>(config);
     std::string error = server_->open();
     if (!error.empty()) throw std::runtime_error(error);
@@ -20,6 +23,15 @@ void TestService::stop() {
     if (!thread_.joinable()) return;
     server_->stop();
     thread_.join();
+}
+
+void TestService::restart() {
+    ServiceConfig again = config_;
+    again.service = server_->serviceEndpoint();
+    if (!again.relays.empty()) again.relays = server_->relayEndpoints();
+    stop();
+    server_.reset();  // closes the listeners and every connection
+    start(again);
 }
 
 bool eventually(const std::function<bool()>& predicate, std::chrono::milliseconds limit) {

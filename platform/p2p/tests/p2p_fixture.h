@@ -29,8 +29,13 @@ public:
     std::string initString() const { return initString_; }
     const Rendezvous& server() const { return *server_; }
     void stop();
+    // Stops the service and starts it again on the same addresses, as an operator restarts p2pd.
+    void restart();
 
 private:
+    void start(const ServiceConfig& config);
+
+    ServiceConfig config_;
     std::unique_ptr<Rendezvous> server_;
     std::string initString_;
     std::thread thread_;

@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <future>
-#include <set>
 
 namespace px::p2p::test {
 namespace {
@@ -145,7 +145,9 @@ TEST_F(ServiceTest, FallsBackToTheRelayWhenTheDirectPathFails) {
     std::vector<uint8_t> flood;
     wire::appendHeader(flood, wire::Type::Data, 1, wire::kMaxDataPayload);
     flood.resize(flood.size() + wire::kMaxDataPayload);
-    for (int i = 0; i < 5; ++i) sendAll(pipe.get(), flood, kDeadline());
+    for (uint32_t sent = 0; sent <= PPCS_CHANNEL_WINDOW; sent += wire::kMaxDataPayload) {
+        if (!sendAll(pipe.get(), flood, kDeadline())) break;
+    }
     char byte;
     int size = 1;
     EXPECT_EQ(PPCS_Read(session, 0, &byte, &size, 10000), PPCS_ERR_CONNECTION_LOST);
@@ -212,8 +214,8 @@ TEST_F(ServiceTest, AcceptEndsWhenTheRegistrationEnds) {
     int size = 1;
     EXPECT_EQ(PPCS_Read(client, 0, &byte, &size, 10000), PPCS_ERR_CLOSED_BY_REMOTE);
 
-    // p2pd going away ends the registrations; a session that came before is still handed out
-    // first, and an accept of any device reports each loss once.
+    // p2pd going away: each loss is reported once, by an accept of the device or of any device, and
+    // a session that came before is still handed out first. The handles stay valid.
     int third = registerDevice("PXACCEPT-3");
     int early = PPCS_Connect("PXACCEPT-3", 31, 0);
     ASSERT_GE(early, 0);
@@ -221,16 +223,38 @@ TEST_F(ServiceTest, AcceptEndsWhenTheRegistrationEnds) {
     service_.stop();
     EXPECT_EQ(P2P_DeviceAccept(first, 10000, &owner), P2P_ERR_REGISTRATION_LOST);
     EXPECT_EQ(owner, first);
+    EXPECT_EQ(P2P_DeviceAccept(first, 0, &owner), PPCS_ERR_TIMEOUT);
     EXPECT_GE(P2P_DeviceAccept(-1, 10000, &owner), 0);
     EXPECT_EQ(owner, third);
-    std::set<int> lost;
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(P2P_DeviceAccept(-1, 10000, &owner), P2P_ERR_REGISTRATION_LOST);
-        lost.insert(owner);
-    }
-    EXPECT_EQ(lost, (std::set<int>{first, third}));
+    EXPECT_EQ(P2P_DeviceAccept(-1, 10000, &owner), P2P_ERR_REGISTRATION_LOST);
+    EXPECT_EQ(owner, third);
     EXPECT_EQ(P2P_DeviceAccept(-1, 0, &owner), PPCS_ERR_TIMEOUT);
-    EXPECT_EQ(P2P_DeviceAccept(third, 0, &owner), P2P_ERR_REGISTRATION_LOST);
+    EXPECT_EQ(P2P_DeviceAccept(third, 0, &owner), PPCS_ERR_TIMEOUT);
+}
+
+TEST_F(ServiceTest, DevicesRegisterAgainWhenP2pdComesBack) {
+    st_P2P_DeviceOptions relayOnly{nullptr, 0, 1};
+    int direct = registerDevice("PXBACK-1");
+    int relayed = registerDevice("PXBACK-2", &relayOnly);
+    Pair before = connect("PXBACK-1", direct);
+
+    service_.restart();
+    // The devices keep their handles and register again by themselves: both ways reach them.
+    for (auto [did, device] : {std::pair{"PXBACK-1", direct}, std::pair{"PXBACK-2", relayed}}) {
+        int client = -1;
+        ASSERT_TRUE(
+            eventually([&] { return (client = PPCS_Connect(did, 31, 0)) >= 0; }, std::chrono::seconds(20)))
+            << did << ": " << client;
+        int session = P2P_DeviceAccept(device, 10000, nullptr);
+        ASSERT_GE(session, 0) << did;
+        writeAll(client, 2, did);
+        EXPECT_EQ(readAll(session, 2, std::strlen(did)), did);
+        PPCS_Close(client);
+        PPCS_Close(session);
+    }
+    // A direct session does not need p2pd: it went on through the restart.
+    writeAll(before.client, 0, "still here");
+    EXPECT_EQ(readAll(before.device, 0, 10), "still here");
 }
 
 TEST_F(ServiceTest, DirectSessionsWorkWithTheRelayConfigured) {

@@ -45,17 +45,17 @@ TEST_F(SessionTest, CheckReportsADirectSessionToTheDevice) {
 }
 
 TEST_F(SessionTest, StalledChannelDoesNotHoldUpTheOthers) {
-    // Nobody reads channel 1 on the device: its window fills, then the client's write buffer.
-    const std::string bulk = pattern(3 * PPCS_WRITE_BUFFER_LIMIT, 1);
+    // Nobody reads channel 1 on the device: its window fills, then the client's write buffer, and
+    // a second write waits for room.
+    const size_t first = PPCS_CHANNEL_WINDOW + PPCS_WRITE_BUFFER_LIMIT;
+    const std::string bulk = pattern(first + PPCS_WRITE_BUFFER_LIMIT, 1);
     auto writer = std::async(std::launch::async, [&] {
-        return PPCS_Write(pair_.client, 1, bulk.data(), static_cast<int>(bulk.size() / 3)) +
-               PPCS_Write(pair_.client, 1, bulk.data() + bulk.size() / 3,
-                          static_cast<int>(2 * bulk.size() / 3));
+        return PPCS_Write(pair_.client, 1, bulk.data(), static_cast<int>(first)) +
+               PPCS_Write(pair_.client, 1, bulk.data() + first, static_cast<int>(bulk.size() - first));
     });
     ASSERT_TRUE(eventually([&] { return readBuffered(pair_.device, 1) == unsigned{PPCS_CHANNEL_WINDOW}; }));
-    ASSERT_TRUE(eventually([&] {
-        return writeBuffered(pair_.client, 1) >= PPCS_WRITE_BUFFER_LIMIT - unsigned{PPCS_CHANNEL_WINDOW};
-    }));
+    ASSERT_TRUE(
+        eventually([&] { return writeBuffered(pair_.client, 1) == unsigned{PPCS_WRITE_BUFFER_LIMIT}; }));
 
     // Commands and replies on channel 0 still go through, in both directions.
     for (int round = 0; round < 20; ++round) {
@@ -135,6 +135,44 @@ TEST_F(SessionTest, ReadBuffersGiveCreditBackSoTrafficNeverStops) {
         received += readAll(pair_.client, 7, std::min<size_t>(4099, data.size() - received.size()));
     EXPECT_TRUE(writer.get());
     EXPECT_TRUE(received == data);
+}
+
+TEST_F(SessionTest, WritersOnEveryChannelAtOnceKeepTheirStreamsApart) {
+    // A thread per channel writes far beyond the window in odd sizes while a thread per channel
+    // reads in other odd sizes: sends from the writers' buffers, frames cut by a full socket and
+    // queued frames all share the one connection.
+    constexpr size_t kBytes = PPCS_CHANNEL_WINDOW + PPCS_WRITE_BUFFER_LIMIT + 12345;
+    std::vector<std::future<bool>> writers, readers;
+    for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
+        writers.push_back(std::async(std::launch::async, [this, channel] {
+            const std::string data = pattern(kBytes, 40 + channel);
+            const size_t step = 70001 + 1000 * static_cast<size_t>(channel);
+            for (size_t at = 0; at < data.size(); at += step) {
+                int size = static_cast<int>(std::min(step, data.size() - at));
+                if (PPCS_Write(pair_.device, static_cast<unsigned char>(channel), data.data() + at, size) !=
+                    size)
+                    return false;
+            }
+            return true;
+        }));
+        readers.push_back(std::async(std::launch::async, [this, channel] {
+            std::string received(kBytes, '\0');
+            const size_t step = 33333 + 777 * static_cast<size_t>(channel);
+            for (size_t at = 0; at < received.size();) {
+                int size = static_cast<int>(std::min(step, received.size() - at));
+                if (PPCS_Read(pair_.client, static_cast<unsigned char>(channel), received.data() + at, &size,
+                              20000) != PPCS_OK)
+                    return false;
+                at += static_cast<size_t>(size);
+            }
+            return received == pattern(kBytes, 40 + channel);
+        }));
+    }
+    for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
+        EXPECT_TRUE(writers[channel].get()) << "channel " << channel;
+        EXPECT_TRUE(readers[channel].get()) << "channel " << channel;
+    }
+    EXPECT_EQ(writeBuffered(pair_.device, 3), 0u);
 }
 
 // Which end closes, and what the calls blocked on each end get.

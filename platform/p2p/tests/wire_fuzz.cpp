@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)reader.takeRest();
 
-    // The in-place parser over the same bytes cut at the same place.
-    FrameReader inPlace;
+    // The session's parser over the same bytes, cut elsewhere.
+    FrameStream inPlace;
     auto take = [](const FrameView& frame) { return frame.size <= kMaxDataPayload; };
     if (inPlace.parse(data, size / 3, take)) inPlace.parse(data + size / 3, size - size / 3, take);
     return 0;

@@ -78,14 +78,18 @@ TEST(Wire, FramesSplitAnywhereComeOutWhole) {
     EXPECT_EQ(frames[1].payload, (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_TRUE(reader.takeRest().empty());
 
-    // The in-place parser, with the stream cut in three at every pair of places.
+    // The session's parser, with the stream cut in three at every pair of places: messages whole,
+    // Data payload in the pieces that came.
     for (size_t first = 0; first <= stream.size(); ++first) {
         for (size_t second = first; second <= stream.size(); ++second) {
-            FrameReader inPlace;
+            FrameStream inPlace;
             std::vector<std::pair<Type, std::vector<uint8_t>>> seen;
+            bool continuing = false;
             auto collect = [&](const FrameView& frame) {
-                seen.emplace_back(frame.type,
-                                  std::vector<uint8_t>(frame.payload, frame.payload + frame.size));
+                if (!continuing) seen.emplace_back(frame.type, std::vector<uint8_t>());
+                seen.back().second.insert(seen.back().second.end(), frame.payload,
+                                          frame.payload + frame.size);
+                continuing = frame.left > 0;
                 return true;
             };
             ASSERT_TRUE(inPlace.parse(stream.data(), first, collect));
@@ -98,6 +102,33 @@ TEST(Wire, FramesSplitAnywhereComeOutWhole) {
             }
         }
     }
+}
+
+TEST(Wire, TheRestOfADataPayloadCanBeTakenDirectly) {
+    std::vector<uint8_t> stream;
+    appendHeader(stream, Type::Data, 6, 5);
+    stream.insert(stream.end(), {1, 2, 3, 4, 5});
+    auto credit = encodeCredit(6, 5);
+    stream.insert(stream.end(), credit.begin(), credit.end());
+    FrameStream parser;
+    std::vector<FrameView> seen;
+    auto collect = [&](const FrameView& frame) {
+        seen.push_back(frame);
+        return true;
+    };
+    ASSERT_TRUE(parser.parse(stream.data(), kHeaderSize + 1, collect));  // the header and one byte
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].left, 4u);
+    EXPECT_EQ(parser.dataLeft(), 4u);
+    EXPECT_EQ(parser.dataChannel(), 6);
+    parser.skipData(3);  // read by the caller into its own buffer
+    ASSERT_TRUE(parser.parse(stream.data() + kHeaderSize + 4, stream.size() - kHeaderSize - 4, collect));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].size, 1u);
+    EXPECT_EQ(seen[1].payload[0], 5);
+    EXPECT_EQ(seen[1].left, 0u);
+    EXPECT_EQ(seen[2].type, Type::Credit);
+    EXPECT_EQ(decodeCredit({seen[2].payload, seen[2].size}), 5u);
 }
 
 TEST(Wire, MalformedHeadersStopTheStream) {
@@ -123,6 +154,11 @@ TEST(Wire, MalformedHeadersStopTheStream) {
         auto good = encodeCredit(0, 1);
         reader.feed(good.data(), good.size());
         EXPECT_FALSE(reader.next()) << c.name << ": the stream cannot resynchronise";
+        FrameStream stream;
+        EXPECT_FALSE(stream.parse(c.header.data(), c.header.size(), [](const FrameView&) { return true; }))
+            << c.name;
+        EXPECT_TRUE(stream.failed()) << c.name;
+        EXPECT_FALSE(stream.parse(good.data(), good.size(), [](const FrameView&) { return true; })) << c.name;
     }
 }
 

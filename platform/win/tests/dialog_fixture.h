@@ -138,6 +138,9 @@ inline LRESULT StandInButton(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 inline LRESULT StandInStatic(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_GETDLGCODE) return DLGC_STATIC;
+    if (msg == 0x0170)
+        return static_cast<LRESULT>(SetProp(hwnd, L"icon", static_cast<HANDLE>(wParam)));  // STM_SETICON
+    if (msg == 0x0171) return static_cast<LRESULT>(GetProp(hwnd, L"icon"));                // STM_GETICON
     if (msg == WM_CREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
         if ((cs->style & 0x1F) == 0x3 /* SS_ICON */ && IS_INTRESOURCE(cs->lpszName)) {
@@ -305,11 +308,13 @@ protected:
         }
     }
 
-    // The commands the dialog heard (WM_COMMAND ids), in order.
+    // The commands the dialog heard (WM_COMMAND with BN_CLICKED, not the controls' other
+    // notifications), in order.
     static std::vector<int> Commands(HWND dialog) {
         std::vector<int> ids;
         for (const DialogMessage& m : DialogLog())
-            if (m.hwnd == dialog && m.message == WM_COMMAND) ids.push_back(LOWORD(m.wParam));
+            if (m.hwnd == dialog && m.message == WM_COMMAND && HIWORD(m.wParam) == 0)
+                ids.push_back(LOWORD(m.wParam));
         return ids;
     }
 

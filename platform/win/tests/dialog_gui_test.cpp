@@ -34,6 +34,9 @@ TEST(DialogGui, SampleDialogRunsModallyOnARealDisplay) {
         d.SelectComboItem(IDC_FORMAT, L"AVI");
         d.Click(IDC_GREEN);
         d.SetCheck(IDC_LOOP, true);
+        // The program's icon, as an About box sets it.
+        SendMessage(d.Item(IDC_APP_ICON), 0x0170 /* STM_SETICON */,
+                    LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDI_APP)), 0);
         RedrawWindow(d.Dialog(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         px::win::FlushDisplay();
         ASSERT_TRUE(px::win::SaveWindowPng(d.Dialog(), picture.string()));

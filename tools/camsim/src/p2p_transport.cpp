@@ -66,17 +66,22 @@ int P2pTransport::Register(const std::string& did) {
 
 std::unique_ptr<DeviceLink> P2pTransport::Accept(int timeout_ms, int* registration) {
     const int session = P2P_DeviceAccept(-1, static_cast<unsigned>(timeout_ms), registration);
+    if (session >= 0) {
+        last_error_ = 0;
+        return MakeP2pLink(session);
+    }
     if (session == PPCS_ERR_TIMEOUT) return nullptr;
-    if (session >= 0) last_error_ = 0;
-    if (session < 0) {
-        // No registration takes sessions (for example p2pd went away): say so once, do not spin.
-        if (session != last_error_.exchange(session)) {
-            Log("accepting sessions failed (error " + std::to_string(session) + ")");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout_ms, 200)));
+    const bool new_error = session != last_error_.exchange(session);
+    if (session == P2P_ERR_REGISTRATION_LOST) {
+        // The P2P layer registers the camera again by itself and keeps its sessions, as a camera
+        // keeps retrying its registration.
+        if (new_error) Log("lost the connection to p2pd; registering again");
         return nullptr;
     }
-    return MakeP2pLink(session);
+    // No registration takes sessions: say so once, do not spin.
+    if (new_error) Log("accepting sessions failed (error " + std::to_string(session) + ")");
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout_ms, 200)));
+    return nullptr;
 }
 
 void P2pTransport::Unregister(int registration) { P2P_DeviceUnregister(registration); }

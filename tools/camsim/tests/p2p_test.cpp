@@ -3,7 +3,9 @@
 #include <PPCS_API.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "camsim/p2p_transport.h"
 #include "camsim/simulator.h"
@@ -49,19 +51,25 @@ std::unique_ptr<DeviceLink> Connect(const std::string& did) {
     return session >= 0 ? MakeP2pLink(session) : nullptr;
 }
 
+// Small pictures and a short loop: quick to encode.
+SimulatorOptions SmallCameras(const std::string& did, const std::string& init_string) {
+    SimulatorOptions options;
+    options.camera.did = did;
+    options.camera.main_width = 160;
+    options.camera.main_height = 96;
+    options.camera.sub_width = 128;
+    options.camera.sub_height = 72;
+    options.media.loop_seconds = 1;
+    options.init_string = init_string;
+    return options;
+}
+
 class CamsimP2p : public ::testing::Test {
 protected:
     CamsimP2p() {
-        SimulatorOptions options;
-        options.camera.did = "CAMP-000100-TEST";
-        options.camera.main_width = 160;
-        options.camera.main_height = 96;
-        options.camera.sub_width = 128;
-        options.camera.sub_height = 72;
+        SimulatorOptions options = SmallCameras("CAMP-000100-TEST", g_init_string);
         options.camera.fps = 10;
         options.count = 2;
-        options.media.loop_seconds = 1;
-        options.init_string = g_init_string;
         options.utc_now_s = 1704067200;
         simulator_ = std::make_unique<Simulator>(options, clock_);
         simulator_->Start();
@@ -117,6 +125,55 @@ TEST_F(CamsimP2p, KeepAliveLoginAnswersOnItsCode) {
         EXPECT_EQ(IntOf(json.get(), "result"), result) << password;
     }
     EXPECT_LT(PPCS_Connect("CAMP-000102-TEST", 1, 0), 0);  // only two cameras
+}
+
+// p2pd stopped and started again on its address, as an operator restarts it: the cameras register
+// again by themselves and answer commands, as real cameras keep retrying their registration.
+TEST(CamsimP2pRestart, CamerasAreReachableAgainAfterP2pdRestarts) {
+    auto p2pd =
+        std::make_unique<testing::ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
+    auto ready = p2pd->ReadLine(10000);
+    ASSERT_TRUE(ready);
+    // "ready service 127.0.0.1:PORT relays ... init STRING"
+    const size_t colon = ready->find(':'), init = ready->find(" init ");
+    ASSERT_TRUE(colon != std::string::npos && init != std::string::npos) << *ready;
+    const std::string port = ready->substr(colon + 1, ready->find(' ', colon) - colon - 1);
+    const std::string init_string = ready->substr(init + 6);
+    // The client side asks this p2pd for the test's length.
+    ASSERT_EQ(PPCS_DeInitialize(), PPCS_OK);
+    ASSERT_EQ(PPCS_Initialize(init_string.c_str()), PPCS_OK);
+    struct Restore {
+        ~Restore() {
+            PPCS_DeInitialize();
+            PPCS_Initialize(g_init_string.c_str());
+        }
+    } restore;
+
+    VirtualClock clock{1000};
+    Simulator simulator(SmallCameras("CAMR-000100-TEST", init_string), clock);
+    simulator.Start();
+    auto answers = [] {
+        const int session = PPCS_Connect("CAMR-000100-TEST", 1, 0);
+        if (session < 0) return false;
+        const auto link = MakeP2pLink(session);
+        ProtocolClient client(*link);
+        const auto reply = client.Command(ProtocolClient::Request("check_user", 100));
+        return reply && IntOf(reply.get(), "result") == 0;
+    };
+    ASSERT_TRUE(answers());
+
+    ASSERT_EQ(p2pd->Terminate(), 0);
+    EXPECT_EQ(PPCS_Connect("CAMR-000100-TEST", 1, 0), PPCS_ERR_SERVICE_UNREACHABLE);
+    p2pd = std::make_unique<testing::ChildProcess>("p2pd", std::vector<std::string>{"--port", port, "-q"});
+    ready = p2pd->ReadLine(10000);
+    ASSERT_TRUE(ready && ready->find(init_string) != std::string::npos) << ready.value_or("no line");
+    // Bounded: the cameras retry within seconds.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool back = false;
+    while (!(back = answers()) && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(back);
 }
 
 TEST(CamsimProgramP2p, ServesUntilTerminated) {

@@ -172,7 +172,7 @@ std::vector<std::pair<int, std::string>> headerLines(const std::string& path, co
     std::string current;
     int line = 1, start = 1;
     bool inComment = false;
-    for (size_t i = 0; i <= text.size(); ++i) {
+    for (size_t i = text.rfind(kUtf8Bom, 0) == 0 ? kUtf8Bom.size() : 0; i <= text.size(); ++i) {
         char c = i < text.size() ? text[i] : '\n';
         if (inComment) {
             if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') inComment = false, ++i;

@@ -62,7 +62,7 @@ std::vector<Token> Tokenize(const std::string& file, const std::string& text) {
     std::vector<Token> tokens;
     int line = 1;
     bool lineStart = true;
-    size_t i = 0;
+    size_t i = text.rfind(kUtf8Bom, 0) == 0 ? kUtf8Bom.size() : 0;  // editors may start with one
     auto fail = [&](const std::string& message) -> void { throw CompileError(file, line, message); };
     while (i < text.size()) {
         char c = text[i];

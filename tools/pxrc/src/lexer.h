@@ -35,4 +35,7 @@ int FirstInvalidUtf8Line(const std::string& text);
 
 std::u16string Utf16FromUtf8(const std::string& text);
 
+// A byte-order mark some editors write at the start of UTF-8 files; skipped.
+inline const std::string kUtf8Bom = "\xEF\xBB\xBF";
+
 }  // namespace pxrc

@@ -15,7 +15,7 @@ class CompilerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         files_["app/resource.h"] =
-            "#pragma once\n"
+            "\xEF\xBB\xBF#pragma once\n"  // a byte-order mark, as some editors write
             "// ids shared with the program's sources\n"
             "#define IDD_MAIN 102\n"
             "#define IDC_FORMAT 1005\n"
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(CompilerTest, DialogKeepsStylesUnitsFontControlsAndComboItems) {
     auto c = Compile(
-        "#include \"resource.h\"\n"
+        "\xEF\xBB\xBF#include \"resource.h\"\n"
         "IDD_MAIN DIALOGEX 0, 0, 495, 315\n"
         "STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU\n"
         "CAPTION \"转换\"\n"

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "cstring.h"
 #include "wintypes.h"
@@ -64,3 +65,17 @@ BOOL CreateDirectoryTree(LPCWSTR path);
 // followed, and a path that is itself a link is refused, so nothing outside the folder's own
 // tree is touched. TRUE when the folder itself was removed.
 BOOL DeleteDirectoryTree(LPCWSTR path);
+
+struct stat;
+
+// What a guarded tree delete asks as it goes (either may be empty).
+struct TreeDeleteGuard {
+    // Asked before each entry: true ends the walk at once, leaving the rest in place.
+    std::function<bool()> stopRequested;
+    // Asked for each regular file (never for folders or links): true keeps the file, and with
+    // it the folders above it.
+    std::function<bool(const struct stat& file)> keepFile;
+};
+// DeleteDirectoryTree that can be stopped midway and spares the files the guard keeps. TRUE
+// only when the folder itself was removed.
+BOOL DeleteDirectoryTree(LPCWSTR path, const TreeDeleteGuard& guard);

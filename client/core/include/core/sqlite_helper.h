@@ -11,21 +11,13 @@
 
 #include <vector>
 
+#include "common/device_info.h"
 #include "core/settings.h"
 #include "core/user_rights.h"
 #include "cstring.h"
 #include "zu_sqlite3.h"
 
-// One tbDevice row: the identity and login of a device. The host is stored both as the
-// address and as the UID (for the P2P cameras the host is the UID).
-struct DeviceRow {
-    int id = 0;
-    CString name;
-    CString user;
-    CString password;
-    CString host;
-    int rtspPort = 0;
-};
+class CIDevice;
 
 class CSQLiteHelper : public ZUSqlite3 {
 public:
@@ -45,11 +37,17 @@ public:
     static BOOL LoadSoftConfig(SoftConfig& config, LocalSettings& local);
     static BOOL SaveSoftConfig(const SoftConfig& config, const LocalSettings& local);
 
+    // tbDevice: one row per device (not per channel) with its id, name, login, host (stored as
+    // both the address and the UID; for the P2P cameras the host is the UID) and RTSP port.
     static BOOL GetDevices(ZUSqlite3Record& record);
-    static BOOL LoadDevices(std::vector<DeviceRow>& devices);
-    static BOOL AddDevice(const DeviceRow& device);
-    static BOOL UpdateDevice(const DeviceRow& device);
+    // Every row as a settings record: id, name, user, password, host and RTSP port, the other
+    // fields at their defaults.
+    static BOOL LoadDevices(std::vector<DeviceInfo>& devices);
+    static BOOL AddDevice(const CIDevice& device);
+    static BOOL UpdateDevice(const CIDevice& device);
     static BOOL DeleteDevice(int id);
+    // Gives the row `oldId` the id `newId` (a stored id that cannot be a device id).
+    static BOOL ChangeDeviceId(int oldId, int newId);
 
     // Every account, or the account of that name (names compare with case).
     static BOOL GetUsers(ZUSqlite3Record& record, LPCWSTR name);

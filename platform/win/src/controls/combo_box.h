@@ -8,9 +8,9 @@
 // arrows, Home/End/Page keys, the wheel, typing the start of an item), never for CB_SETCURSEL.
 // Typing selects the next item starting with the characters typed within one second.
 //
-// WS_VSCROLL gives the list a scroll bar when its items do not fit.
-// Keys while the list is down move its highlight; Enter or F4 picks, Esc closes without a
-// change, as does a click outside the list, losing the focus, capture or WM_CANCELMODE.
+// WS_VSCROLL gives the list a scroll bar when its items do not fit. Keys while the list is
+// down move its highlight; Enter or F4 picks, Esc closes without a change, as does a click
+// outside the list, losing the focus or the capture, WM_CANCELMODE, or being disabled.
 #pragma once
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The window classes of the layer's controls, registered once when the window layer starts.
+// The window classes of the layer's controls, registered once when the window layer is loaded.
 // Each control keeps its object in the first pointer-sized slot of its window's extra bytes.
 #include "control_classes.h"
 
@@ -55,6 +55,11 @@ void RegisterControlClasses() {
         registerControl(WC_IPADDRESS, ControlWindowProc<IpAddress>, 0, IDC_IBEAM);
     });
 }
+
+namespace {
+// The classes exist as soon as the window layer is loaded, before any program code runs.
+const bool g_registered = (RegisterControlClasses(), true);
+}  // namespace
 
 }  // namespace px::win::controls
 

@@ -33,9 +33,9 @@ void forget(HWND hDlg) {
 
 // Messages whose answer is the dialog procedure's return value itself, not DWLP_MSGRESULT.
 bool answersDirectly(UINT msg) {
-    return msg == WM_INITDIALOG || (msg >= 0x0132 && msg <= 0x0138) /* WM_CTLCOLOR* */ ||
-           msg == 0x0039 /* WM_COMPAREITEM */ || msg == 0x002E /* WM_VKEYTOITEM */ ||
-           msg == 0x002F /* WM_CHARTOITEM */ || msg == 0x0037 /* WM_QUERYDRAGICON */;
+    constexpr UINT kVKeyToItem = 0x002E, kCharToItem = 0x002F, kQueryDragIcon = 0x0037, kCompareItem = 0x0039;
+    return msg == WM_INITDIALOG || (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) ||
+           msg == kVKeyToItem || msg == kCharToItem || msg == kQueryDragIcon || msg == kCompareItem;
 }
 
 // The focus goes back where it was, else to the first control that takes it.

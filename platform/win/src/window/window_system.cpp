@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "controls/control_classes.h"
 #include "image/image.h"
 #include "win_display.h"
 
@@ -114,7 +113,6 @@ void InstallWindowSystem() {
         hooks.synthesizeMessage = SynthesizeInput;
         hooks.windowLong = WindowLong;
         px::setWindowSystemHooks(std::move(hooks));
-        controls::RegisterControlClasses();
     });
 }
 

@@ -100,6 +100,9 @@ protected:
 }  // namespace
 
 TEST_F(ListViewTest, ColumnsItemsAndSubItemsRefuseIndexesOutOfRange) {
+    INITCOMMONCONTROLSEX classes;
+    classes.dwICC = ICC_WIN95_CLASSES;
+    EXPECT_TRUE(InitCommonControlsEx(&classes));  // the classes are there from the start
     HWND list = MakeList(0, 0, 3);
     EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_TRUE(SetText(list, 1, 1, L"50%"));
