@@ -405,3 +405,62 @@ public:
 private:
     void FillIn(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const;
 };
+
+// The tool bar control under the frame's tool bar: buttons by command, image lists, sizes.
+class CToolBarCtrl : public CWnd {
+    DECLARE_DYNAMIC(CToolBarCtrl)
+
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    void SetButtonStructSize(int nSize);
+    BOOL AddButtons(int nNumButtons, LPTBBUTTON lpButtons);
+    BOOL InsertButton(int nIndex, LPTBBUTTON lpButton);
+    BOOL DeleteButton(int nIndex);
+    int GetButtonCount() const;
+    BOOL GetButton(int nIndex, LPTBBUTTON lpButton) const;
+    int CommandToIndex(UINT nID) const;
+    BOOL EnableButton(int nID, BOOL bEnable = TRUE);
+    BOOL CheckButton(int nID, BOOL bCheck = TRUE);
+    BOOL PressButton(int nID, BOOL bPress = TRUE);
+    BOOL HideButton(int nID, BOOL bHide = TRUE);
+    BOOL IsButtonEnabled(int nID) const;
+    BOOL IsButtonChecked(int nID) const;
+    int GetState(int nID) const;
+    BOOL SetState(int nID, UINT nState);
+    BOOL SetButtonSize(CSize size);
+    CSize GetButtonSize() const;
+    BOOL SetBitmapSize(CSize size);
+    BOOL SetButtonWidth(int cxMin, int cxMax);
+    BOOL GetItemRect(int nIndex, LPRECT lpRect) const;
+    BOOL GetRect(int nID, LPRECT lpRect) const;
+    // The previous list, as a temporary object.
+    CImageList* SetImageList(CImageList* pImageList);
+    CImageList* GetImageList() const;
+    CImageList* SetHotImageList(CImageList* pImageList);
+    CImageList* GetHotImageList() const;
+    CImageList* SetDisabledImageList(CImageList* pImageList);
+    int GetButtonInfo(int nID, TBBUTTONINFO* ptbbi) const;
+    BOOL SetButtonInfo(int nID, TBBUTTONINFO* ptbbi);
+    int HitTest(LPPOINT ppt) const;
+    int GetHotItem() const;
+    int SetHotItem(int nHot);
+    void AutoSize();
+    CToolTipCtrl* GetToolTips() const;
+};
+
+class CReBarCtrl : public CWnd {
+    DECLARE_DYNAMIC(CReBarCtrl)
+
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    BOOL InsertBand(UINT uIndex, REBARBANDINFO* prbbi);
+    BOOL DeleteBand(UINT uBand);
+    UINT GetBandCount() const;
+    BOOL GetBandInfo(UINT uBand, REBARBANDINFO* prbbi) const;
+    BOOL SetBandInfo(UINT uBand, REBARBANDINFO* prbbi);
+    UINT GetBarHeight() const;
+    UINT GetRowCount() const;
+    BOOL GetRect(UINT uBand, LPRECT prc) const;
+    int IDToIndex(UINT uBandID) const;
+    BOOL ShowBand(UINT uBand, BOOL fShow = TRUE);
+};

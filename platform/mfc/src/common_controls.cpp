@@ -1,5 +1,6 @@
-// The objects of the tree view, tab control, slider, date-time picker, IP address control and
-// tooltip: each member is the control's message, with the framework's conveniences on top.
+// The objects of the tree view, tab control, slider, date-time picker, IP address control,
+// tooltip, tool bar and rebar: each member is the control's message, with the framework's conveniences on
+// top.
 #include "afx_controls.h"
 #include "control_messages.h"
 #include "window_objects.h"
@@ -10,6 +11,8 @@ IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CIPAddressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CToolBarCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CReBarCtrl, CWnd)
 
 using px::mfc::Address;
 using px::mfc::Send;
@@ -18,6 +21,7 @@ namespace {
 
 LPARAM ItemParam(HTREEITEM item) { return reinterpret_cast<LPARAM>(item); }
 HTREEITEM ItemOf(LRESULT result) { return reinterpret_cast<HTREEITEM>(result); }
+LPARAM ListParam(const CImageList* list) { return list ? static_cast<LPARAM>(list->m_hImageList) : 0; }
 
 }  // namespace
 
@@ -459,3 +463,119 @@ int CToolTipCtrl::GetDelayTime(DWORD dwDuration) const {
 int CToolTipCtrl::GetToolCount() const { return Send<int>(this, TTM_GETTOOLCOUNT); }
 void CToolTipCtrl::Pop() { Send(this, TTM_POP); }
 void CToolTipCtrl::Update() { Send(this, TTM_UPDATE); }
+
+// ---- tool bar -----------------------------------------------------------------------------------
+
+BOOL CToolBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create(TOOLBARCLASSNAME, L"", dwStyle, rect, pParentWnd, nID);
+}
+void CToolBarCtrl::SetButtonStructSize(int nSize) {
+    Send(this, TB_BUTTONSTRUCTSIZE, static_cast<WPARAM>(nSize));
+}
+BOOL CToolBarCtrl::AddButtons(int nNumButtons, LPTBBUTTON lpButtons) {
+    return Send<BOOL>(this, TB_ADDBUTTONS, static_cast<WPARAM>(nNumButtons), Address(lpButtons));
+}
+BOOL CToolBarCtrl::InsertButton(int nIndex, LPTBBUTTON lpButton) {
+    return Send<BOOL>(this, TB_INSERTBUTTON, static_cast<WPARAM>(nIndex), Address(lpButton));
+}
+BOOL CToolBarCtrl::DeleteButton(int nIndex) {
+    return Send<BOOL>(this, TB_DELETEBUTTON, static_cast<WPARAM>(nIndex));
+}
+int CToolBarCtrl::GetButtonCount() const { return Send<int>(this, TB_BUTTONCOUNT); }
+BOOL CToolBarCtrl::GetButton(int nIndex, LPTBBUTTON lpButton) const {
+    return Send<BOOL>(this, TB_GETBUTTON, static_cast<WPARAM>(nIndex), Address(lpButton));
+}
+int CToolBarCtrl::CommandToIndex(UINT nID) const { return Send<int>(this, TB_COMMANDTOINDEX, nID); }
+BOOL CToolBarCtrl::EnableButton(int nID, BOOL bEnable) {
+    return Send<BOOL>(this, TB_ENABLEBUTTON, static_cast<WPARAM>(nID), MAKELPARAM(bEnable, 0));
+}
+BOOL CToolBarCtrl::CheckButton(int nID, BOOL bCheck) {
+    return Send<BOOL>(this, TB_CHECKBUTTON, static_cast<WPARAM>(nID), MAKELPARAM(bCheck, 0));
+}
+BOOL CToolBarCtrl::PressButton(int nID, BOOL bPress) {
+    return Send<BOOL>(this, TB_PRESSBUTTON, static_cast<WPARAM>(nID), MAKELPARAM(bPress, 0));
+}
+BOOL CToolBarCtrl::HideButton(int nID, BOOL bHide) {
+    return Send<BOOL>(this, TB_HIDEBUTTON, static_cast<WPARAM>(nID), MAKELPARAM(bHide, 0));
+}
+BOOL CToolBarCtrl::IsButtonEnabled(int nID) const {
+    return Send<BOOL>(this, TB_ISBUTTONENABLED, static_cast<WPARAM>(nID)) == TRUE;
+}
+BOOL CToolBarCtrl::IsButtonChecked(int nID) const {
+    return Send<BOOL>(this, TB_ISBUTTONCHECKED, static_cast<WPARAM>(nID)) == TRUE;
+}
+int CToolBarCtrl::GetState(int nID) const { return Send<int>(this, TB_GETSTATE, static_cast<WPARAM>(nID)); }
+BOOL CToolBarCtrl::SetState(int nID, UINT nState) {
+    return Send<BOOL>(this, TB_SETSTATE, static_cast<WPARAM>(nID), MAKELPARAM(nState, 0));
+}
+BOOL CToolBarCtrl::SetButtonSize(CSize size) {
+    return Send<BOOL>(this, TB_SETBUTTONSIZE, 0, MAKELPARAM(size.cx, size.cy));
+}
+CSize CToolBarCtrl::GetButtonSize() const {
+    const auto size = Send<DWORD>(this, TB_GETBUTTONSIZE);
+    return CSize(LOWORD(size), HIWORD(size));
+}
+BOOL CToolBarCtrl::SetBitmapSize(CSize size) {
+    return Send<BOOL>(this, TB_SETBITMAPSIZE, 0, MAKELPARAM(size.cx, size.cy));
+}
+BOOL CToolBarCtrl::SetButtonWidth(int cxMin, int cxMax) {
+    return Send<BOOL>(this, TB_SETBUTTONWIDTH, 0, MAKELPARAM(cxMin, cxMax));
+}
+BOOL CToolBarCtrl::GetItemRect(int nIndex, LPRECT lpRect) const {
+    return Send<BOOL>(this, TB_GETITEMRECT, static_cast<WPARAM>(nIndex), Address(lpRect));
+}
+BOOL CToolBarCtrl::GetRect(int nID, LPRECT lpRect) const {
+    return Send<BOOL>(this, TB_GETRECT, static_cast<WPARAM>(nID), Address(lpRect));
+}
+CImageList* CToolBarCtrl::SetImageList(CImageList* pImageList) {
+    return CImageList::FromHandle(Send<HIMAGELIST>(this, TB_SETIMAGELIST, 0, ListParam(pImageList)));
+}
+CImageList* CToolBarCtrl::GetImageList() const {
+    return CImageList::FromHandle(Send<HIMAGELIST>(this, TB_GETIMAGELIST));
+}
+CImageList* CToolBarCtrl::SetHotImageList(CImageList* pImageList) {
+    return CImageList::FromHandle(Send<HIMAGELIST>(this, TB_SETHOTIMAGELIST, 0, ListParam(pImageList)));
+}
+CImageList* CToolBarCtrl::GetHotImageList() const {
+    return CImageList::FromHandle(Send<HIMAGELIST>(this, TB_GETHOTIMAGELIST));
+}
+CImageList* CToolBarCtrl::SetDisabledImageList(CImageList* pImageList) {
+    return CImageList::FromHandle(Send<HIMAGELIST>(this, TB_SETDISABLEDIMAGELIST, 0, ListParam(pImageList)));
+}
+int CToolBarCtrl::GetButtonInfo(int nID, TBBUTTONINFO* ptbbi) const {
+    return Send<int>(this, TB_GETBUTTONINFO, static_cast<WPARAM>(nID), Address(ptbbi));
+}
+BOOL CToolBarCtrl::SetButtonInfo(int nID, TBBUTTONINFO* ptbbi) {
+    return Send<BOOL>(this, TB_SETBUTTONINFO, static_cast<WPARAM>(nID), Address(ptbbi));
+}
+int CToolBarCtrl::HitTest(LPPOINT ppt) const { return Send<int>(this, TB_HITTEST, 0, Address(ppt)); }
+int CToolBarCtrl::GetHotItem() const { return Send<int>(this, TB_GETHOTITEM); }
+int CToolBarCtrl::SetHotItem(int nHot) { return Send<int>(this, TB_SETHOTITEM, static_cast<WPARAM>(nHot)); }
+void CToolBarCtrl::AutoSize() { Send(this, TB_AUTOSIZE); }
+CToolTipCtrl* CToolBarCtrl::GetToolTips() const {
+    return px::mfc::WindowObject<CToolTipCtrl>(Send<HWND>(this, TB_GETTOOLTIPS), RUNTIME_CLASS(CToolTipCtrl));
+}
+
+// ---- rebar --------------------------------------------------------------------------------------
+
+BOOL CReBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create(REBARCLASSNAME, L"", dwStyle, rect, pParentWnd, nID);
+}
+BOOL CReBarCtrl::InsertBand(UINT uIndex, REBARBANDINFO* prbbi) {
+    return Send<BOOL>(this, RB_INSERTBAND, uIndex, Address(prbbi));
+}
+BOOL CReBarCtrl::DeleteBand(UINT uBand) { return Send<BOOL>(this, RB_DELETEBAND, uBand); }
+UINT CReBarCtrl::GetBandCount() const { return Send<UINT>(this, RB_GETBANDCOUNT); }
+BOOL CReBarCtrl::GetBandInfo(UINT uBand, REBARBANDINFO* prbbi) const {
+    return Send<BOOL>(this, RB_GETBANDINFO, uBand, Address(prbbi));
+}
+BOOL CReBarCtrl::SetBandInfo(UINT uBand, REBARBANDINFO* prbbi) {
+    return Send<BOOL>(this, RB_SETBANDINFO, uBand, Address(prbbi));
+}
+UINT CReBarCtrl::GetBarHeight() const { return Send<UINT>(this, RB_GETBARHEIGHT); }
+UINT CReBarCtrl::GetRowCount() const { return Send<UINT>(this, RB_GETROWCOUNT); }
+BOOL CReBarCtrl::GetRect(UINT uBand, LPRECT prc) const {
+    return Send<BOOL>(this, RB_GETRECT, uBand, Address(prc));
+}
+int CReBarCtrl::IDToIndex(UINT uBandID) const { return Send<int>(this, RB_IDTOINDEX, uBandID); }
+BOOL CReBarCtrl::ShowBand(UINT uBand, BOOL fShow) { return Send<BOOL>(this, RB_SHOWBAND, uBand, fShow); }

@@ -193,5 +193,52 @@ TEST_F(CommonControlsTest, ATooltipForAWholeWindowShowsOnRelayedMoves) {
     tip.DestroyWindow();
 }
 
+TEST_F(CommonControlsTest, AToolBarInARebarBand) {
+    CReBarCtrl rebar;
+    ASSERT_TRUE(
+        rebar.Create(WS_CHILD | WS_VISIBLE | RBS_BANDBORDERS, CRect(0, 0, 400, 10), &parent_, 0xE804));
+    CToolBarCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NOPARENTALIGN | CCS_NORESIZE,
+                           CRect(0, 0, 300, 32), &parent_, 1506));
+    bar.SetButtonStructSize(sizeof(TBBUTTON));
+    bar.SetBitmapSize(CSize(32, 32));
+    bar.SetButtonSize(CSize(39, 39));
+    TBBUTTON buttons[2];
+    buttons[0].idCommand = 301;
+    buttons[0].fsState = TBSTATE_ENABLED;
+    buttons[1].idCommand = 302;
+    buttons[1].fsState = TBSTATE_ENABLED;
+    buttons[1].fsStyle = TBSTYLE_CHECK;
+    ASSERT_TRUE(bar.AddButtons(2, buttons));
+    EXPECT_EQ(bar.GetButtonSize(), CSize(39, 39));
+    EXPECT_TRUE(bar.CheckButton(302));
+    EXPECT_TRUE(bar.IsButtonChecked(302));
+    EXPECT_FALSE(bar.IsButtonChecked(301));
+    EXPECT_EQ(bar.CommandToIndex(302), 1);
+    TBBUTTONINFO info;
+    info.dwMask = TBIF_SIZE;
+    info.cx = 60;
+    ASSERT_TRUE(bar.SetButtonInfo(301, &info));
+    CRect second;
+    ASSERT_TRUE(bar.GetItemRect(1, &second));
+    EXPECT_EQ(second.left, 60);
+
+    REBARBANDINFO band;
+    band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE;
+    band.fStyle = RBBS_GRIPPERALWAYS;
+    band.hwndChild = bar.m_hWnd;
+    band.cxMinChild = 100;
+    band.cyMinChild = 39;
+    band.cx = 200;
+    ASSERT_TRUE(rebar.InsertBand(static_cast<UINT>(-1), &band));
+    EXPECT_EQ(rebar.GetBandCount(), 1u);
+    EXPECT_EQ(rebar.GetBarHeight(), 43u);
+    band.fMask = RBBIM_CHILDSIZE;
+    band.cyMinChild = 50;
+    ASSERT_TRUE(rebar.SetBandInfo(0, &band));
+    EXPECT_EQ(rebar.GetBarHeight(), 54u);
+    EXPECT_FALSE(rebar.SetBandInfo(1, &band));
+}
+
 }  // namespace
 }  // namespace px::mfc::test

@@ -781,3 +781,225 @@ constexpr int FIRST_IPADDRESS(DWORD x) { return static_cast<int>((x >> 24) & 0xF
 constexpr int SECOND_IPADDRESS(DWORD x) { return static_cast<int>((x >> 16) & 0xFF); }
 constexpr int THIRD_IPADDRESS(DWORD x) { return static_cast<int>((x >> 8) & 0xFF); }
 constexpr int FOURTH_IPADDRESS(DWORD x) { return static_cast<int>(x & 0xFF); }
+
+// ---- placement of tool bars, rebars and status bars in their parent --------------------------
+constexpr DWORD CCS_TOP = 0x0001;
+constexpr DWORD CCS_NOMOVEY = 0x0002;
+constexpr DWORD CCS_BOTTOM = 0x0003;
+constexpr DWORD CCS_NORESIZE = 0x0004;
+constexpr DWORD CCS_NOPARENTALIGN = 0x0008;
+constexpr DWORD CCS_NODIVIDER = 0x0040;
+
+// ---- status bar -----------------------------------------------------------------------------
+// Parts left to right, each ending at its right edge (-1: the window's); it places itself along
+// the bottom of its parent (CCS_TOP: the top) on WM_SIZE unless CCS_NOPARENTALIGN.
+#define STATUSCLASSNAME L"msctls_statusbar32"
+
+constexpr DWORD SBARS_SIZEGRIP = 0x0100;
+
+constexpr UINT SB_SETPARTS = WM_USER + 4;
+constexpr UINT SB_GETPARTS = WM_USER + 6;
+constexpr UINT SB_GETRECT = WM_USER + 10;
+constexpr UINT SB_SETTEXT = WM_USER + 11;
+constexpr UINT SB_GETTEXTLENGTH = WM_USER + 12;
+constexpr UINT SB_GETTEXT = WM_USER + 13;
+
+// SB_SETTEXT: the part in the low byte of wParam, drawing flags in the rest.
+constexpr UINT SBT_NOBORDERS = 0x0100;
+constexpr UINT SBT_POPOUT = 0x0200;
+
+// ---- tool bar -------------------------------------------------------------------------------
+// Buttons with images from image lists (normal, hot, disabled), separators, check buttons and
+// check groups; a click sends WM_COMMAND with the button's command to the parent. Flat tool
+// bars raise the button under the mouse and tell the parent first (TBN_HOTITEMCHANGE);
+// TBSTYLE_TOOLTIPS asks the parent for tips (TBN_GETINFOTIP). Button texts are not shown.
+#define TOOLBARCLASSNAME L"ToolbarWindow32"
+
+constexpr BYTE TBSTYLE_BUTTON = 0x00;
+constexpr BYTE TBSTYLE_SEP = 0x01;
+constexpr BYTE TBSTYLE_CHECK = 0x02;
+constexpr BYTE TBSTYLE_GROUP = 0x04;
+constexpr BYTE TBSTYLE_CHECKGROUP = TBSTYLE_GROUP | TBSTYLE_CHECK;
+constexpr BYTE TBSTYLE_AUTOSIZE = 0x10;
+constexpr BYTE BTNS_BUTTON = TBSTYLE_BUTTON;
+constexpr BYTE BTNS_SEP = TBSTYLE_SEP;
+constexpr BYTE BTNS_CHECK = TBSTYLE_CHECK;
+constexpr BYTE BTNS_GROUP = TBSTYLE_GROUP;
+constexpr BYTE BTNS_CHECKGROUP = TBSTYLE_CHECKGROUP;
+constexpr DWORD TBSTYLE_TOOLTIPS = 0x0100;
+constexpr DWORD TBSTYLE_WRAPABLE = 0x0200;
+constexpr DWORD TBSTYLE_FLAT = 0x0800;
+constexpr DWORD TBSTYLE_LIST = 0x1000;
+constexpr DWORD TBSTYLE_TRANSPARENT = 0x8000;
+
+constexpr BYTE TBSTATE_CHECKED = 0x01;
+constexpr BYTE TBSTATE_PRESSED = 0x02;
+constexpr BYTE TBSTATE_ENABLED = 0x04;
+constexpr BYTE TBSTATE_HIDDEN = 0x08;
+
+constexpr UINT TB_ENABLEBUTTON = WM_USER + 1;
+constexpr UINT TB_CHECKBUTTON = WM_USER + 2;
+constexpr UINT TB_PRESSBUTTON = WM_USER + 3;
+constexpr UINT TB_HIDEBUTTON = WM_USER + 4;
+constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;
+constexpr UINT TB_ISBUTTONCHECKED = WM_USER + 10;
+constexpr UINT TB_SETSTATE = WM_USER + 17;
+constexpr UINT TB_GETSTATE = WM_USER + 18;
+constexpr UINT TB_DELETEBUTTON = WM_USER + 22;
+constexpr UINT TB_GETBUTTON = WM_USER + 23;
+constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;
+constexpr UINT TB_COMMANDTOINDEX = WM_USER + 25;
+constexpr UINT TB_GETITEMRECT = WM_USER + 29;
+constexpr UINT TB_BUTTONSTRUCTSIZE = WM_USER + 30;
+constexpr UINT TB_SETBUTTONSIZE = WM_USER + 31;
+constexpr UINT TB_SETBITMAPSIZE = WM_USER + 32;
+constexpr UINT TB_AUTOSIZE = WM_USER + 33;
+constexpr UINT TB_GETTOOLTIPS = WM_USER + 35;
+constexpr UINT TB_SETTOOLTIPS = WM_USER + 36;
+constexpr UINT TB_SETIMAGELIST = WM_USER + 48;
+constexpr UINT TB_GETIMAGELIST = WM_USER + 49;
+constexpr UINT TB_GETRECT = WM_USER + 51;
+constexpr UINT TB_SETHOTIMAGELIST = WM_USER + 52;
+constexpr UINT TB_GETHOTIMAGELIST = WM_USER + 53;
+constexpr UINT TB_SETDISABLEDIMAGELIST = WM_USER + 54;
+constexpr UINT TB_GETDISABLEDIMAGELIST = WM_USER + 55;
+constexpr UINT TB_GETBUTTONSIZE = WM_USER + 58;
+constexpr UINT TB_SETBUTTONWIDTH = WM_USER + 59;
+constexpr UINT TB_GETBUTTONINFO = WM_USER + 63;
+constexpr UINT TB_SETBUTTONINFO = WM_USER + 64;
+constexpr UINT TB_INSERTBUTTON = WM_USER + 67;
+constexpr UINT TB_ADDBUTTONS = WM_USER + 68;
+constexpr UINT TB_HITTEST = WM_USER + 69;
+constexpr UINT TB_GETHOTITEM = WM_USER + 71;
+constexpr UINT TB_SETHOTITEM = WM_USER + 72;
+
+struct TBBUTTON {
+    int iBitmap = 0;  // image index; a separator's width (0: the default)
+    int idCommand = 0;
+    BYTE fsState = 0;
+    BYTE fsStyle = 0;
+    BYTE bReserved[6] = {};
+    DWORD_PTR dwData = 0;
+    INT_PTR iString = 0;
+};
+using LPTBBUTTON = TBBUTTON*;
+
+constexpr DWORD TBIF_IMAGE = 0x00000001;
+constexpr DWORD TBIF_TEXT = 0x00000002;
+constexpr DWORD TBIF_STATE = 0x00000004;
+constexpr DWORD TBIF_STYLE = 0x00000008;
+constexpr DWORD TBIF_LPARAM = 0x00000010;
+constexpr DWORD TBIF_COMMAND = 0x00000020;
+constexpr DWORD TBIF_SIZE = 0x00000040;
+constexpr DWORD TBIF_BYINDEX = 0x80000000;
+
+struct TBBUTTONINFOW {
+    UINT cbSize = sizeof(TBBUTTONINFOW);
+    DWORD dwMask = 0;
+    int idCommand = 0;
+    int iImage = 0;
+    BYTE fsState = 0;
+    BYTE fsStyle = 0;
+    WORD cx = 0;
+    DWORD_PTR lParam = 0;
+    LPWSTR pszText = nullptr;
+    int cchText = 0;
+};
+using TBBUTTONINFO = TBBUTTONINFOW;
+using LPTBBUTTONINFO = TBBUTTONINFOW*;
+
+constexpr UINT TBN_FIRST = 0U - 700U;
+constexpr UINT TBN_HOTITEMCHANGE = TBN_FIRST - 13;
+constexpr UINT TBN_GETINFOTIPW = TBN_FIRST - 19;
+constexpr UINT TBN_GETINFOTIP = TBN_GETINFOTIPW;
+
+constexpr DWORD HICF_MOUSE = 0x00000001;
+constexpr DWORD HICF_ENTERING = 0x00000010;
+constexpr DWORD HICF_LEAVING = 0x00000020;
+struct NMTBHOTITEM {
+    NMHDR hdr;
+    int idOld = 0;
+    int idNew = 0;
+    DWORD dwFlags = 0;
+};
+using LPNMTBHOTITEM = NMTBHOTITEM*;
+
+struct NMTBGETINFOTIPW {
+    NMHDR hdr;
+    LPWSTR pszText = nullptr;
+    int cchTextMax = 0;
+    int iItem = 0;  // the button's command
+    LPARAM lParam = 0;
+};
+using NMTBGETINFOTIP = NMTBGETINFOTIPW;
+using LPNMTBGETINFOTIP = NMTBGETINFOTIPW*;
+
+// ---- rebar ----------------------------------------------------------------------------------
+// Bands in rows, each with a gripper, an optional title and one child window (made the rebar's
+// child), over an optional background bitmap. The rebar passes its children's WM_COMMAND and
+// WM_NOTIFY on to its parent and keeps its height to its rows (RBN_HEIGHTCHANGE).
+#define REBARCLASSNAME L"ReBarWindow32"
+
+constexpr DWORD RBS_TOOLTIPS = 0x0100;
+constexpr DWORD RBS_VARHEIGHT = 0x0200;
+constexpr DWORD RBS_BANDBORDERS = 0x0400;
+constexpr DWORD RBS_FIXEDORDER = 0x0800;
+
+constexpr UINT RBBS_BREAK = 0x0001;
+constexpr UINT RBBS_FIXEDSIZE = 0x0002;
+constexpr UINT RBBS_CHILDEDGE = 0x0004;
+constexpr UINT RBBS_HIDDEN = 0x0008;
+constexpr UINT RBBS_FIXEDBMP = 0x0020;
+constexpr UINT RBBS_GRIPPERALWAYS = 0x0080;
+constexpr UINT RBBS_NOGRIPPER = 0x0100;
+
+constexpr UINT RBBIM_STYLE = 0x0001;
+constexpr UINT RBBIM_COLORS = 0x0002;
+constexpr UINT RBBIM_TEXT = 0x0004;
+constexpr UINT RBBIM_IMAGE = 0x0008;
+constexpr UINT RBBIM_CHILD = 0x0010;
+constexpr UINT RBBIM_CHILDSIZE = 0x0020;
+constexpr UINT RBBIM_SIZE = 0x0040;
+constexpr UINT RBBIM_BACKGROUND = 0x0080;
+constexpr UINT RBBIM_ID = 0x0100;
+constexpr UINT RBBIM_IDEALSIZE = 0x0200;
+constexpr UINT RBBIM_LPARAM = 0x0400;
+
+constexpr UINT RB_DELETEBAND = WM_USER + 2;
+constexpr UINT RB_GETRECT = WM_USER + 9;
+constexpr UINT RB_INSERTBAND = WM_USER + 10;
+constexpr UINT RB_SETBANDINFO = WM_USER + 11;
+constexpr UINT RB_GETBANDCOUNT = WM_USER + 12;
+constexpr UINT RB_GETROWCOUNT = WM_USER + 13;
+constexpr UINT RB_IDTOINDEX = WM_USER + 16;
+constexpr UINT RB_GETBARHEIGHT = WM_USER + 27;
+constexpr UINT RB_GETBANDINFO = WM_USER + 28;
+constexpr UINT RB_SHOWBAND = WM_USER + 35;
+
+struct REBARBANDINFOW {
+    UINT cbSize = sizeof(REBARBANDINFOW);
+    UINT fMask = 0;
+    UINT fStyle = 0;
+    COLORREF clrFore = 0;
+    COLORREF clrBack = 0;
+    LPWSTR lpText = nullptr;
+    UINT cch = 0;
+    int iImage = -1;
+    HWND hwndChild = 0;
+    UINT cxMinChild = 0;
+    UINT cyMinChild = 0;
+    UINT cx = 0;
+    HBITMAP hbmBack = 0;
+    UINT wID = 0;
+    UINT cyChild = 0;
+    UINT cyMaxChild = 0;
+    UINT cyIntegral = 0;
+    UINT cxIdeal = 0;
+    LPARAM lParam = 0;
+    UINT cxHeader = 0;
+};
+using REBARBANDINFO = REBARBANDINFOW;
+using LPREBARBANDINFO = REBARBANDINFOW*;
+
+constexpr UINT RBN_FIRST = 0U - 831U;
+constexpr UINT RBN_HEIGHTCHANGE = RBN_FIRST - 0;

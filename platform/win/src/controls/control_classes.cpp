@@ -13,8 +13,11 @@
 #include "ip_address.h"
 #include "list_view.h"
 #include "progress.h"
+#include "rebar.h"
 #include "static.h"
+#include "status_bar.h"
 #include "tab_control.h"
+#include "tool_bar.h"
 #include "tooltip.h"
 #include "track_bar.h"
 #include "tree_view.h"
@@ -53,6 +56,9 @@ void RegisterControlClasses() {
         registerControl(DATETIMEPICK_CLASS, ControlWindowProc<DateTimePicker>, 0, IDC_ARROW);
         registerControl(L"DateTimeMonthGrid", ControlWindowProc<MonthGrid>, CS_SAVEBITS, IDC_ARROW);
         registerControl(WC_IPADDRESS, ControlWindowProc<IpAddress>, 0, IDC_IBEAM);
+        registerControl(STATUSCLASSNAME, ControlWindowProc<StatusBar>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(TOOLBARCLASSNAME, ControlWindowProc<ToolBar>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(REBARCLASSNAME, ControlWindowProc<Rebar>, CS_DBLCLKS, IDC_ARROW);
     });
 }
 

@@ -250,4 +250,17 @@ void Tooltip::OnPaint(HDC dc) {
              DT_NOPREFIX | (maxWidth_ > 0 ? DT_WORDBREAK : DT_SINGLELINE));
 }
 
+HWND CreateOwnTooltip(HWND owner) {
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, L"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, owner,
+                              0, 0, nullptr);
+    if (!tip) return 0;
+    TTTOOLINFOW tool;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = owner;
+    tool.uId = static_cast<UINT_PTR>(owner);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool));
+    return tip;
+}
+
 }  // namespace px::win::controls

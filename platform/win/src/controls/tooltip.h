@@ -58,4 +58,8 @@ private:
     COLORREF foreground_ = CLR_DEFAULT;
 };
 
+// A tooltip of a control for its own window: one tool, the whole window, whose text the
+// control gives when asked (TTN_GETDISPINFO); 0 when it cannot be made.
+HWND CreateOwnTooltip(HWND owner);
+
 }  // namespace px::win::controls

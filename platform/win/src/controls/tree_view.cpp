@@ -8,6 +8,7 @@
 #include "control_drawing.h"
 #include "cstring.h"
 #include "stable_sort.h"
+#include "tooltip.h"
 
 namespace px::win::controls {
 
@@ -34,17 +35,8 @@ UINT stateImageOf(UINT state) { return (state & TVIS_STATEIMAGEMASK) >> 12; }
 bool TreeView::OnCreate(const CREATESTRUCT&) {
     if (!(Style() & TVS_NOTOOLTIPS)) {
         // Labels cut by the right edge show whole in a tip while the mouse is over them.
-        tooltip_ = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, L"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
-                                  hwnd(), 0, 0, nullptr);
+        tooltip_ = CreateOwnTooltip(hwnd());
         ownTooltip_ = tooltip_ != 0;
-        if (tooltip_) {
-            TTTOOLINFOW tool;
-            tool.uFlags = TTF_IDISHWND;
-            tool.hwnd = hwnd();
-            tool.uId = static_cast<UINT_PTR>(hwnd());
-            tool.lpszText = LPSTR_TEXTCALLBACKW;
-            SendMessage(tooltip_, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool));
-        }
     }
     return true;
 }

@@ -215,6 +215,28 @@ TEST_F(ControlsGuiTest, AWindowOfTheCommonControls) {
     SendMessage(time, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
     HWND ip = Add(WC_IPADDRESS, L"", WS_BORDER, 290, 270, 150, 22, 1074);
     SendMessage(ip, IPM_SETADDRESS, 0, MAKEIPADDRESS(192, 168, 1, 64));
+    HWND rebar = Add(REBARCLASSNAME, L"", RBS_BANDBORDERS | CCS_NORESIZE, 10, 310, 536, 40, 0xE804);
+    HWND tools =
+        Add(TOOLBARCLASSNAME, L"", TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | CCS_NOPARENTALIGN | CCS_NORESIZE, 0,
+            0, 200, 30, 1500);
+    TBBUTTON buttons[3];
+    for (int i = 0; i < 3; ++i) {
+        buttons[i].idCommand = 100 + i;
+        buttons[i].fsState = TBSTATE_ENABLED | (i == 1 ? TBSTATE_CHECKED : 0);
+        buttons[i].fsStyle = i == 1 ? TBSTYLE_CHECK : TBSTYLE_BUTTON;
+    }
+    SendMessage(tools, TB_ADDBUTTONS, 3, reinterpret_cast<LPARAM>(buttons));
+    REBARBANDINFOW band;
+    band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE;
+    band.fStyle = RBBS_GRIPPERALWAYS;
+    band.hwndChild = tools;
+    band.cxMinChild = 100;
+    band.cyMinChild = 22;
+    SendMessage(rebar, RB_INSERTBAND, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+    HWND status = Add(STATUSCLASSNAME, L"", SBARS_SIZEGRIP, 0, 0, 0, 0, 0xE801);
+    const int parts[] = {200, -1};
+    SendMessage(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    SendMessage(status, SB_SETTEXT, 0, reinterpret_cast<LPARAM>(L"就绪 Ready"));
     ShowWindow(window_, SW_SHOW);
     SetFocus(tree);
     Pump();
