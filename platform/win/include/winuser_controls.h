@@ -19,8 +19,6 @@ constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
 constexpr UINT WM_CLEAR = 0x0303;
 
-// WM_GETDLGCODE answers (DLGC_*) are in winuser_dialogs.h.
-
 // The header of every WM_NOTIFY.
 struct NMHDR {
     HWND hwndFrom = 0;
@@ -102,11 +100,8 @@ constexpr WORD BN_CLICKED = 0;
 constexpr WORD BN_DOUBLECLICKED = 5;
 constexpr WORD BN_DBLCLK = BN_DOUBLECLICKED;
 
-// By control id among the children of a window (a dialog): BM_SETCHECK / BM_GETCHECK.
-BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
-UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
-// Checks nIDCheckButton and unchecks every other button whose id lies in the range.
-BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+// CheckDlgButton, IsDlgButtonChecked and CheckRadioButton are with the dialog helpers
+// (winuser_dialogs.h), as are the WM_GETDLGCODE answers (DLGC_*).
 
 // ---- Static ---------------------------------------------------------------------------------
 constexpr DWORD SS_LEFT = 0x00000000;

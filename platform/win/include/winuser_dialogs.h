@@ -123,7 +123,9 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 
+// Checks nIDCheckButton and unchecks every other child whose id lies in the range.
 BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+// BM_GETCHECK / BM_SETCHECK by control id; 0 / FALSE when no child has that id.
 UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
 BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
 BOOL SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);

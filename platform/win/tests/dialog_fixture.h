@@ -1,18 +1,15 @@
-// Dialogs for tests: the test program's resources (resources/test.pxrc), a dialog procedure
-// that records what its dialog hears, and small stand-ins for the standard controls where the
-// layer has none registered yet (they answer WM_GETDLGCODE, checks, clicks and combo strings
-// as the controls do, and nothing else).
+// Dialogs for tests: the test program's resources (resources/test.pxrc) and a dialog procedure
+// that records what its dialog hears.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "commctrl.h"
 #include "resources/resource.h"
 #include "win_display.h"
 #include "winuser.h"
@@ -55,182 +52,39 @@ inline INT_PTR RecordingDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lP
     return FALSE;
 }
 
-// ---- stand-in controls ---------------------------------------------------------------------
-
-inline std::map<HWND, std::vector<std::wstring>>& ComboStrings() {
-    static std::map<HWND, std::vector<std::wstring>> strings;
-    return strings;
-}
-
-// A plain look, so that pictures of dialogs show where the controls are.
-inline void PaintStandIn(HWND hwnd, UINT edge, UINT format, bool box = false) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    FillRect(dc, &r, GetSysColorBrush(edge == EDGE_SUNKEN ? COLOR_WINDOW : COLOR_BTNFACE));
-    if (edge) DrawEdge(dc, &r, edge, BF_RECT | BF_ADJUST);
-    if (box) {
-        RECT mark{r.left, r.top + (r.bottom - r.top - 13) / 2, r.left + 13,
-                  r.top + (r.bottom - r.top + 13) / 2};
-        DrawEdge(dc, &mark, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-        FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOW));
-        InflateRect(&mark, -2, -2);
-        if (GetProp(hwnd, L"check")) FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
-        r.left += 17;
-    }
-    if (HICON icon = static_cast<HICON>(GetProp(hwnd, L"icon"))) DrawIcon(dc, 0, 0, icon);
-    wchar_t text[128] = {};
-    GetWindowText(hwnd, text, 128);
-    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(GetParent(hwnd), WM_GETFONT, 0, 0)));
-    SetBkMode(dc, TRANSPARENT);
-    DrawText(dc, text, -1, &r, format);
-    SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
-}
-
-inline LRESULT StandInButton(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const DWORD type = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & 0xF;
-    auto check = [&] { return static_cast<LRESULT>(GetProp(hwnd, L"check")); };
-    switch (msg) {
-        case WM_GETDLGCODE:
-            switch (type) {
-                case 0x0: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-                case 0x1: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-                case 0x4:
-                case 0x9: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-                case 0x7: return DLGC_STATIC;
-                default: return DLGC_BUTTON;
-            }
-        case 0x00F0: return check();  // BM_GETCHECK
-        case 0x00F1:                  // BM_SETCHECK
-            SetProp(hwnd, L"check", static_cast<HANDLE>(wParam));
-            return 0;
-        case 0x00F4:  // BM_SETSTYLE
-            SetWindowLong(
-                hwnd, GWL_STYLE,
-                static_cast<LONG>((static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & 0xFFFF0000u) |
-                                  (wParam & 0xFFFF)));
-            return 0;
-        case WM_PAINT:
-            if (type == 0x7)
-                PaintStandIn(hwnd, EDGE_ETCHED, DT_SINGLELINE | DT_TOP);
-            else if (type <= 0x1)
-                PaintStandIn(hwnd, EDGE_RAISED, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-            else
-                PaintStandIn(hwnd, 0, DT_SINGLELINE | DT_VCENTER, true);
-            return 0;
-        case 0x00F5: {  // BM_CLICK
-            if (type == 0x3) SendMessage(hwnd, 0x00F1, check() ? 0 : 1, 0);
-            if (type == 0x9) {
-                for (HWND h = GetNextDlgGroupItem(GetParent(hwnd), hwnd, FALSE); h && h != hwnd;
-                     h = GetNextDlgGroupItem(GetParent(hwnd), h, FALSE))
-                    SendMessage(h, 0x00F1, 0, 0);
-                SendMessage(hwnd, 0x00F1, 1, 0);
-            }
-            SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), 0),
-                        static_cast<LPARAM>(hwnd));
-            return 0;
-        }
-        default: return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-}
-
-inline LRESULT StandInStatic(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_GETDLGCODE) return DLGC_STATIC;
-    if (msg == 0x0170)
-        return static_cast<LRESULT>(SetProp(hwnd, L"icon", static_cast<HANDLE>(wParam)));  // STM_SETICON
-    if (msg == 0x0171) return static_cast<LRESULT>(GetProp(hwnd, L"icon"));                // STM_GETICON
-    if (msg == WM_CREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-        if ((cs->style & 0x1F) == 0x3 /* SS_ICON */ && IS_INTRESOURCE(cs->lpszName)) {
-            SetProp(hwnd, L"icon", LoadIcon(cs->hInstance, cs->lpszName));
-            SetWindowPos(hwnd, 0, 0, 0, 32, 32, SWP_NOMOVE | SWP_NOZORDER);  // as big as its icon
-        }
-    }
-    if (msg == WM_PAINT) {
-        PaintStandIn(hwnd, 0, DT_WORDBREAK);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-inline LRESULT StandInEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        case WM_PAINT: PaintStandIn(hwnd, EDGE_SUNKEN, DT_SINGLELINE | DT_VCENTER); return 0;
-        case 0x00B0:  // EM_GETSEL
-            return MAKELONG(static_cast<WORD>(GetProp(hwnd, L"from")),
-                            static_cast<WORD>(GetProp(hwnd, L"to")));
-        case 0x00B1: {  // EM_SETSEL
-            const auto length = static_cast<HANDLE>(GetWindowTextLength(hwnd));
-            SetProp(hwnd, L"from", std::min(static_cast<HANDLE>(wParam), length));
-            SetProp(hwnd, L"to", lParam < 0 ? length : std::min(static_cast<HANDLE>(lParam), length));
-            return 0;
-        }
-        default: return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-}
-
-inline LRESULT StandInCombo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto& strings = ComboStrings()[hwnd];
-    switch (msg) {
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_CREATE: {  // a closed drop-down list is one line high
-            RECT r;
-            GetClientRect(hwnd, &r);
-            SetWindowPos(hwnd, 0, 0, 0, r.right, std::min<LONG>(r.bottom, 21), SWP_NOMOVE | SWP_NOZORDER);
-            return 0;
-        }
-        case WM_PAINT: {
-            LRESULT selected = static_cast<LRESULT>(GetProp(hwnd, L"selection")) - 1;
-            SetWindowText(hwnd, selected >= 0 ? strings[static_cast<size_t>(selected)].c_str() : L"");
-            PaintStandIn(hwnd, EDGE_SUNKEN, DT_SINGLELINE | DT_VCENTER);
-            return 0;
-        }
-        case 0x0143:  // CB_ADDSTRING
-            strings.push_back(reinterpret_cast<LPCWSTR>(lParam));
-            return static_cast<LRESULT>(strings.size() - 1);
-        case 0x0146: return static_cast<LRESULT>(strings.size());  // CB_GETCOUNT
-        case 0x0148:                                               // CB_GETLBTEXT
-            if (wParam >= strings.size()) return -1;
-            std::wcscpy(reinterpret_cast<LPWSTR>(lParam), strings[wParam].c_str());
-            return static_cast<LRESULT>(strings[wParam].size());
-        case 0x014E:  // CB_SETCURSEL
-            if (wParam >= strings.size()) return -1;
-            SetProp(hwnd, L"selection", static_cast<HANDLE>(wParam + 1));
-            return static_cast<LRESULT>(wParam);
-        case 0x0147: return static_cast<LRESULT>(GetProp(hwnd, L"selection")) - 1;
-        case 0x0158:  // CB_FINDSTRINGEXACT
-            for (size_t i = 0; i < strings.size(); ++i)
-                if (strings[i] == reinterpret_cast<LPCWSTR>(lParam)) return static_cast<LRESULT>(i);
-            return -1;
-        case WM_NCDESTROY: ComboStrings().erase(hwnd); return DefWindowProc(hwnd, msg, wParam, lParam);
-        default: return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-}
-
-// Registers the stand-ins under the standard names the layer does not have yet.
-inline void RegisterStandInControls() {
-    const std::pair<LPCWSTR, WNDPROC> controls[] = {{L"Button", StandInButton},
-                                                    {L"Static", StandInStatic},
-                                                    {L"Edit", StandInEdit},
-                                                    {L"ComboBox", StandInCombo}};
-    for (const auto& [name, proc] : controls) {
-        WNDCLASS existing;
-        if (GetClassInfo(0, name, &existing)) continue;
-        WNDCLASS wc;
-        wc.lpfnWndProc = proc;
-        wc.lpszClassName = name;
-        wc.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        RegisterClass(&wc);
-    }
-}
-
 // A template of the test resources as a program's dialog class finds it.
 inline LPCDLGTEMPLATE TestTemplate(UINT id) {
     return static_cast<LPCDLGTEMPLATE>(
         LockResource(LoadResource(0, FindResource(0, MAKEINTRESOURCE(id), RT_DIALOG))));
+}
+
+// What a program does in the sample dialog's WM_INITDIALOG: the combo's strings, a list of
+// eight cameras with check boxes (more than the list shows) and the progress bar at 60%.
+inline void FillSampleDialog(HWND hDlg) {
+    AddDialogItems(hDlg, TestTemplate(IDD_SAMPLE));
+    HWND list = GetDlgItem(hDlg, IDC_CHANNELS);
+    SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const wchar_t* headings[] = {L"Channel", L"State"};
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNW column;
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.cx = i == 0 ? 100 : 70;
+        column.pszText = const_cast<LPWSTR>(headings[i]);
+        SendMessage(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+    }
+    for (int i = 0; i < 8; ++i) {
+        std::wstring name = L"Camera " + std::to_wstring(i + 1);
+        LVITEMW item;
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = name.data();
+        SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+        item.iSubItem = 1;
+        item.pszText = const_cast<LPWSTR>(i % 3 == 0 ? L"录像" : L"Idle");
+        SendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    SendDlgItemMessage(hDlg, IDC_PROGRESS, PBM_SETPOS, 60, 0);
 }
 
 // A copy of a template of the test resources whose control class `from` is renamed `to` (of the
@@ -256,7 +110,6 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SelectDisplayBackend("headless"));
-        RegisterStandInControls();
         DialogLog().clear();
         DialogHandlers().clear();
     }

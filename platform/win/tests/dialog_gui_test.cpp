@@ -1,4 +1,4 @@
-// A sample dialog with the standard controls, run modally on the sdl backend on a real X
+// A sample dialog with every standard control, run modally on the sdl backend on a real X
 // server (Xvfb in CI), driven through the dialog driver, and saved as a picture
 // (screenshots/sample_dialog.png in the test folder) for people to look at.
 #include <gtest/gtest.h>
@@ -18,14 +18,13 @@ TEST(DialogGui, SampleDialogRunsModallyOnARealDisplay) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
     ASSERT_TRUE(px::win::SelectDisplayBackend("sdl"));
-    RegisterStandInControls();
     const std::filesystem::path picture =
         std::filesystem::current_path() / "screenshots" / "sample_dialog.png";
     std::filesystem::create_directories(picture.parent_path());
     std::filesystem::remove(picture);
 
     DialogHandlers().push_back([](HWND hDlg, UINT msg, WPARAM, LPARAM, INT_PTR&) {
-        if (msg == WM_INITDIALOG) px::win::AddDialogItems(hDlg, TestTemplate(IDD_SAMPLE));
+        if (msg == WM_INITDIALOG) FillSampleDialog(hDlg);
         return false;
     });
     px::ui_testing::DialogDriver driver;
@@ -34,8 +33,11 @@ TEST(DialogGui, SampleDialogRunsModallyOnARealDisplay) {
         d.SelectComboItem(IDC_FORMAT, L"AVI");
         d.Click(IDC_GREEN);
         d.SetCheck(IDC_LOOP, true);
+        d.SetText(IDC_PASSWORD, L"secret");
+        d.CheckListItem(IDC_CHANNELS, 0, true);
+        d.SelectListItem(IDC_CHANNELS, 2);
         // The program's icon, as an About box sets it.
-        SendMessage(d.Item(IDC_APP_ICON), 0x0170 /* STM_SETICON */,
+        SendMessage(d.Item(IDC_APP_ICON), STM_SETICON,
                     LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDI_APP)), 0);
         RedrawWindow(d.Dialog(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         px::win::FlushDisplay();

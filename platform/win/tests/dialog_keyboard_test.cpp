@@ -177,8 +177,7 @@ TEST_F(DialogKeyboardTest, TabSelectsAnEditsTextAndTheDefaultButtonFollowsTheFoc
     ASSERT_EQ(FocusId(), IDC_NAME);
     EXPECT_EQ(type(IDOK), 1);  // leaving the push buttons restores the template's default
     EXPECT_EQ(type(IDCANCEL), 0);
-    EXPECT_EQ(SendDlgItemMessage(dialog, IDC_NAME, 0x00B0 /* EM_GETSEL */, 0, 0),
-              MAKELONG(0, 5));  // all selected
+    EXPECT_EQ(SendDlgItemMessage(dialog, IDC_NAME, EM_GETSEL, 0, 0), MAKELONG(0, 5));  // all selected
 
     // DM_SETDEFID moves the default; DM_GETDEFID tells it.
     SendMessage(dialog, DM_SETDEFID, IDC_APPLY, 0);

@@ -77,11 +77,11 @@ TEST_F(DialogManagerTest, CreationSendsFontThenControlsThenInitDialog) {
     EXPECT_TRUE(GetWindowLong(combo, GWL_EXSTYLE) & WS_EX_NOPARENTNOTIFY);
     EXPECT_EQ(GetWindowLong(combo, GWL_STYLE) & 0xF, 3);  // CBS_DROPDOWNLIST
     // The template's initial strings come only when the framework asks for them.
-    EXPECT_EQ(SendMessage(combo, 0x0146, 0, 0), 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 0);
     px::win::AddDialogItems(dialog, TestTemplate(IDD_FORMAT));
-    ASSERT_EQ(SendMessage(combo, 0x0146 /* CB_GETCOUNT */, 0, 0), 2);
+    ASSERT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
     wchar_t item[8];
-    SendMessage(combo, 0x0148 /* CB_GETLBTEXT */, 1, reinterpret_cast<LPARAM>(item));
+    SendMessage(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
     EXPECT_STREQ(item, L"AVI");
 }
 

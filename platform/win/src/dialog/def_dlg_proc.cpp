@@ -75,7 +75,7 @@ LRESULT defaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE: {
             HWND cancel = GetDlgItem(hDlg, IDCANCEL);
             if (!cancel || IsWindowEnabled(cancel))
-                PostMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, kBnClicked), static_cast<LPARAM>(cancel));
+                PostMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), static_cast<LPARAM>(cancel));
             return 0;
         }
         case WM_ACTIVATE:

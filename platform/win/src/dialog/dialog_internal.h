@@ -10,22 +10,6 @@
 
 namespace px::win::dialog {
 
-// Button and combo-box messages and styles the manager sends or reads (the controls define
-// them for programs).
-constexpr UINT kBmGetCheck = 0x00F0;
-constexpr UINT kBmSetCheck = 0x00F1;
-constexpr UINT kBmSetStyle = 0x00F4;
-constexpr UINT kBmClick = 0x00F5;
-constexpr UINT kEmSetSel = 0x00B1;
-constexpr UINT kCbAddString = 0x0143;
-constexpr WORD kBnClicked = 0;
-constexpr DWORD kBsTypeMask = 0x0F;
-constexpr DWORD kBsPushButton = 0x00;
-constexpr DWORD kBsDefPushButton = 0x01;
-constexpr DWORD kBsAutoRadioButton = 0x09;
-constexpr DWORD kSsTypeMask = 0x1F;
-constexpr DWORD kSsNoPrefix = 0x80;
-
 struct Control {
     std::wstring className;
     std::wstring text;

@@ -12,20 +12,24 @@
 using namespace px::win::dialog;
 
 BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
-    if (!IsWindow(hDlg) || nIDFirstButton > nIDLastButton) return FALSE;
-    for (int id = nIDFirstButton; id <= nIDLastButton; ++id)
-        SendDlgItemMessage(hDlg, id, kBmSetCheck, id == nIDCheckButton ? 1 : 0, 0);
+    if (!IsWindow(hDlg)) return FALSE;
+    // Walks the children rather than the id range: a range may be wide and sparse.
+    for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(h);
+        if (id < nIDFirstButton || id > nIDLastButton) continue;
+        SendMessage(h, BM_SETCHECK, id == nIDCheckButton ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
     return TRUE;
 }
 
 UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
-    return static_cast<UINT>(SendDlgItemMessage(hDlg, nIDButton, kBmGetCheck, 0, 0));
+    return static_cast<UINT>(SendDlgItemMessage(hDlg, nIDButton, BM_GETCHECK, 0, 0));
 }
 
 BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
     HWND button = GetDlgItem(hDlg, nIDButton);
     if (!button) return FALSE;
-    SendMessage(button, kBmSetCheck, uCheck, 0);
+    SendMessage(button, BM_SETCHECK, uCheck, 0);
     return TRUE;
 }
 
@@ -114,7 +118,7 @@ void AddDialogItems(HWND hDlg, LPCDLGTEMPLATE lpTemplate) {
     if (!tpl) return;
     for (const Control& c : tpl->controls)
         for (const std::wstring& item : c.items)
-            SendDlgItemMessage(hDlg, c.id, kCbAddString, 0, reinterpret_cast<LPARAM>(item.c_str()));
+            SendDlgItemMessage(hDlg, c.id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
 }
 
 namespace {

@@ -17,7 +17,7 @@ HWND commandTarget(HWND hDlg) {
 }
 
 void sendCommand(HWND to, int id, HWND control) {
-    SendMessage(to, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), kBnClicked), static_cast<LPARAM>(control));
+    SendMessage(to, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), static_cast<LPARAM>(control));
 }
 
 HWND controlById(HWND root, int id) {
@@ -61,8 +61,8 @@ void moveInGroup(HWND root, HWND focus, bool previous) {
     if (!next || next == focus) return;
     SetDialogFocus(root, next);
     const UINT code = DlgCode(next);
-    if ((code & DLGC_RADIOBUTTON) && (GetWindowLong(next, GWL_STYLE) & kBsTypeMask) == kBsAutoRadioButton)
-        SendMessage(next, kBmClick, 0, 0);
+    if ((code & DLGC_RADIOBUTTON) && (GetWindowLong(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+        SendMessage(next, BM_CLICK, 0, 0);
 }
 
 // The mnemonic of a control text: the character after a single '&'.
@@ -76,7 +76,7 @@ wchar_t mnemonicOf(const std::wstring& text) {
 }
 
 bool hasMnemonic(HWND control, wchar_t key) {
-    if ((DlgCode(control) & DLGC_STATIC) && (GetWindowLong(control, GWL_STYLE) & kSsNoPrefix)) return false;
+    if ((DlgCode(control) & DLGC_STATIC) && (GetWindowLong(control, GWL_STYLE) & SS_NOPREFIX)) return false;
     int length = GetWindowTextLength(control);
     if (length <= 0) return false;
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -114,7 +114,7 @@ bool mnemonic(HWND root, wchar_t ch) {
     }
     SetDialogFocus(root, hit);
     const bool button = code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON);
-    if (button && matches.size() == 1) SendMessage(hit, kBmClick, 0, 0);
+    if (button && matches.size() == 1) SendMessage(hit, BM_CLICK, 0, 0);
     return true;
 }
 

@@ -166,7 +166,7 @@ Control button(int id, const wchar_t* text, bool isDefault, bool first) {
     c.text = text;
     c.id = id;
     c.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (first ? WS_GROUP : 0) |
-              (isDefault ? kBsDefPushButton : kBsPushButton);
+              (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     c.cx = 50;
     c.cy = 14;
     return c;

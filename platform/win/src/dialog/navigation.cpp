@@ -29,7 +29,7 @@ std::vector<HWND>::const_iterator positionOf(const std::vector<HWND>& list, HWND
 
 void setButtonType(HWND button, DWORD type) {
     const auto style = static_cast<DWORD>(GetWindowLong(button, GWL_STYLE));
-    SendMessage(button, kBmSetStyle, (style & 0xFFFF & ~kBsTypeMask) | type, TRUE);
+    SendMessage(button, BM_SETSTYLE, (style & 0xFFFF & ~BS_TYPEMASK) | type, TRUE);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ HWND NavigationRoot(HWND hDlg) {
 
 void SetDialogFocus(HWND hDlg, HWND control) {
     SetFocus(control);
-    if (DlgCode(control) & DLGC_HASSETSEL) SendMessage(control, kEmSetSel, 0, -1);
+    if (DlgCode(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, -1);
     TrackDefaultButton(hDlg);
 }
 
@@ -89,8 +89,8 @@ void TrackDefaultButton(HWND hDlg) {
     }
     for (HWND c : ControlsInOrder(root)) {
         const UINT code = DlgCode(c);
-        if ((code & DLGC_DEFPUSHBUTTON) && c != wanted) setButtonType(c, kBsPushButton);
-        if ((code & DLGC_UNDEFPUSHBUTTON) && c == wanted) setButtonType(c, kBsDefPushButton);
+        if ((code & DLGC_DEFPUSHBUTTON) && c != wanted) setButtonType(c, BS_PUSHBUTTON);
+        if ((code & DLGC_UNDEFPUSHBUTTON) && c == wanted) setButtonType(c, BS_DEFPUSHBUTTON);
     }
 }
 

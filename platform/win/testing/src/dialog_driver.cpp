@@ -3,16 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "codepage.h"
+#include "commctrl.h"
 #include "seams/ui_seams.h"
 
 namespace px::ui_testing {
 namespace {
-
-constexpr UINT kBmGetCheck = 0x00F0;
-constexpr UINT kBmClick = 0x00F5;
-constexpr UINT kCbSetCurSel = 0x014E;
-constexpr UINT kCbFindStringExact = 0x0158;
-constexpr WORD kCbnSelChange = 1;
 
 std::wstring captionOf(HWND hwnd) {
     wchar_t text[256] = {};
@@ -38,7 +33,7 @@ std::wstring DialogActions::Text(int id) const {
 
 bool DialogActions::IsChecked(int id) const {
     HWND item = Item(id);
-    return item && SendMessage(item, kBmGetCheck, 0, 0) == 1;
+    return item && SendMessage(item, BM_GETCHECK, 0, 0) == 1;
 }
 
 bool DialogActions::IsEnabled(int id) const {
@@ -59,7 +54,7 @@ void DialogActions::SetText(int id, const std::wstring& text) {
 }
 
 void DialogActions::Click(int id) {
-    if (HWND item = Item(id)) SendMessage(item, kBmClick, 0, 0);
+    if (HWND item = Item(id)) SendMessage(item, BM_CLICK, 0, 0);
 }
 
 void DialogActions::SetCheck(int id, bool checked) {
@@ -69,24 +64,56 @@ void DialogActions::SetCheck(int id, bool checked) {
 void DialogActions::SelectComboItem(int id, int index) {
     HWND item = Item(id);
     if (!item) return;
-    if (SendMessage(item, kCbSetCurSel, static_cast<WPARAM>(index), 0) != index) {
+    if (SendMessage(item, CB_SETCURSEL, static_cast<WPARAM>(index), 0) != index) {
         ADD_FAILURE() << "combo box " << id << " has no entry " << index;
         return;
     }
-    SendMessage(GetAncestor(item, GA_PARENT), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), kCbnSelChange),
+    SendMessage(GetAncestor(item, GA_PARENT), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), CBN_SELCHANGE),
                 static_cast<LPARAM>(item));
 }
 
 void DialogActions::SelectComboItem(int id, const std::wstring& text) {
     HWND item = Item(id);
     if (!item) return;
-    LRESULT index = SendMessage(item, kCbFindStringExact, static_cast<WPARAM>(-1),
+    LRESULT index = SendMessage(item, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                 reinterpret_cast<LPARAM>(text.c_str()));
     if (index < 0) {
         ADD_FAILURE() << "combo box " << id << " has no entry \"" << px::toUtf8(text) << "\"";
         return;
     }
     SelectComboItem(id, static_cast<int>(index));
+}
+
+HWND DialogActions::ListItem(int id, int index) const {
+    HWND item = Item(id);
+    if (!item) return 0;
+    if (index < 0 || index >= SendMessage(item, LVM_GETITEMCOUNT, 0, 0)) {
+        ADD_FAILURE() << "list view " << id << " has no item " << index;
+        return 0;
+    }
+    return item;
+}
+
+void DialogActions::SelectListItem(int id, int index) {
+    HWND list = ListItem(id, index);
+    if (!list) return;
+    SendMessage(dialog_, WM_NEXTDLGCTL, static_cast<WPARAM>(list), TRUE);
+    LVITEMW state;
+    state.stateMask = LVIS_SELECTED;
+    state.state = 0;
+    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&state));
+    SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);
+}
+
+void DialogActions::CheckListItem(int id, int index, bool checked) {
+    HWND list = ListItem(id, index);
+    if (!list) return;
+    LVITEMW state;
+    state.stateMask = LVIS_STATEIMAGEMASK;
+    state.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&state));
 }
 
 void DialogActions::End(INT_PTR result) { EndDialog(dialog_, result); }

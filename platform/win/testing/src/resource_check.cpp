@@ -14,8 +14,6 @@
 namespace px::ui_testing {
 namespace {
 
-constexpr UINT kCbGetCount = 0x0146;
-
 std::vector<UINT> idsOf(LPCWSTR type) {
     std::vector<UINT> ids;
     EnumResourceNames(
@@ -79,7 +77,7 @@ void checkDialog(UINT id, std::vector<std::string>& problems) {
                                std::to_string(tpl->controls.size()) + " controls were made");
         for (const auto& c : tpl->controls) {
             if (c.items.empty()) continue;
-            auto count = SendDlgItemMessage(dialog, c.id, kCbGetCount, 0, 0);
+            auto count = SendDlgItemMessage(dialog, c.id, CB_GETCOUNT, 0, 0);
             if (count != static_cast<LRESULT>(c.items.size()))
                 problems.push_back(name + ": control " + std::to_string(c.id) + " has " +
                                    std::to_string(count) + " of its " + std::to_string(c.items.size()) +
