@@ -3,6 +3,7 @@
 # the P2P service, four simulated cameras behind it, and the device library driving them: their
 # live video in a window when a display is reachable, and recordings of them.
 # Ctrl-C (or closing the window) stops everything.
+#   ./run.sh quillet    starts the conversion tool Quillet from the program folder instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -11,6 +12,14 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
 bin=$PWD/build/release/bin
+if [ "${1:-}" = quillet ]; then
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${PX_DISPLAY:-}" ]; then
+    echo "run.sh: Quillet needs a display (DISPLAY or WAYLAND_DISPLAY)" >&2
+    exit 1
+  fi
+  cd "$bin"
+  exec ./Quillet
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/suite-demo.XXXXXX")
 pids=()
 cleanup() {
@@ -79,7 +88,8 @@ echo "  $cli view $first admin admin --audio"
 echo "  $cli snapshot $first admin admin /tmp/first.jpg"
 echo "  $cli command $first admin admin '{\"pro\":\"get_parms\",\"cmd\":101,\"user\":\"admin\",\"pwd\":\"admin\"}'"
 echo "  $cli record $first admin admin 10 /tmp/clip.h265 && $cli info /tmp/clip.h265"
-echo "Not there yet: the programs Ostrel, Brindle and Quillet."
+echo "The conversion tool: ./run.sh quillet (it converts the recordings above to AVI files)."
+echo "Not there yet: the programs Ostrel and Brindle."
 if [ -n "$wall" ]; then
   if wait "$wall"; then exit 0; fi
   echo "run.sh: the live video window ended with an error:" >&2

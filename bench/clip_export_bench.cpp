@@ -7,6 +7,7 @@
 //
 // The content is generated once per folder and length with the ffmpeg program and kept.
 #include "Pallox.h"
+#include "clip_content_options.h"
 #include "record_writer.h"
 
 extern "C" {
@@ -18,7 +19,6 @@ extern "C" {
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -139,17 +139,9 @@ double FfmpegOnce(const fs::path& h264, const fs::path& wav, const fs::path& tar
 }  // namespace
 
 int main(int argc, char** argv) {
-    int seconds = 600, rounds = 3;
-    fs::path folder = fs::temp_directory_path() / "clip_export_bench";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--seconds"))
-            seconds = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--rounds"))
-            rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--folder"))
-            folder = argv[i + 1];
-    }
-    folder /= std::to_string(seconds) + "s";
+    const ClipContentOptions options = ParseClipContentOptions(argc, argv, 3);
+    const int seconds = options.seconds, rounds = options.rounds;
+    const fs::path& folder = options.folder;
     fs::create_directories(folder);
     const fs::path h264 = folder / "same.h264", wav = folder / "same.wav", record = folder / "same.h265";
     const fs::path partial = folder / "same.h265.part";

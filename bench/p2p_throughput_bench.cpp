@@ -190,10 +190,13 @@ int main(int argc, char** argv) {
     std::printf("%zu MB per run, %zu-byte writes and reads, median of %d rounds\n", megabytes, chunk, rounds);
     std::vector<Figures> tcps, directs, relayeds;
     for (int round = 0; round < rounds; ++round) {
-        const char* only = getenv("ONLY"); std::string o = only ? only : "";
-        tcps.push_back(o.empty() || o == "tcp" ? plainTcp(total, chunk) : Figures{1,1});
-        directs.push_back(o.empty() || o == "direct" ? session(service.initString(), false, total, chunk) : Figures{1,1});
-        relayeds.push_back(o.empty() || o == "relayed" ? session(service.initString(), true, total, chunk): Figures{1,1});
+        const char* only = getenv("ONLY");
+        std::string o = only ? only : "";
+        tcps.push_back(o.empty() || o == "tcp" ? plainTcp(total, chunk) : Figures{1, 1});
+        directs.push_back(o.empty() || o == "direct" ? session(service.initString(), false, total, chunk)
+                                                     : Figures{1, 1});
+        relayeds.push_back(o.empty() || o == "relayed" ? session(service.initString(), true, total, chunk)
+                                                       : Figures{1, 1});
         std::printf("  round %d: TCP %.1f, direct %.1f, relayed %.1f MB/s\n", round + 1,
                     tcps.back().megabytesPerSecond, directs.back().megabytesPerSecond,
                     relayeds.back().megabytesPerSecond);

@@ -3,14 +3,17 @@
 // invalidation, WM_PAINT for 37 windows, visible-region clipping and GDI on Cairo and Pango.
 // Side by side with the same picture drawn by Cairo and Pango directly into a surface (no
 // windows, no GDI), which is the floor the layer stands on. Prints time per repaint of each
-// and the ratio. Build with the release preset.
+// and the ratio, in alternating rounds. Build with the release preset.
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tile_wall.h"
 #include "win_display.h"
@@ -20,44 +23,54 @@ namespace {
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 640;
-constexpr int kRuns = 200;
+constexpr int kRounds = 21;
+constexpr int kRepaintsPerRound = 20;
 
 void pump() {
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
-double windowLayerMs() {
-    HWND wall = desktop_demo::CreateTileWall(0, 0, kWidth, kHeight);
-    pump();
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i)
-        RedrawWindow(wall, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
-    DestroyWindow(wall);
-    return ms;
-}
+class WindowLayerWall {
+public:
+    WindowLayerWall() : wall_(desktop_demo::CreateTileWall(0, 0, kWidth, kHeight)) { pump(); }
+    ~WindowLayerWall() { DestroyWindow(wall_); }
+    void repaint() {
+        RedrawWindow(wall_, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+
+private:
+    HWND wall_;
+};
 
 // The same tiles drawn straight with Cairo and Pango.
-double cairoMs() {
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 160, 90);
-    {
-        cairo_t* p = cairo_create(picture);
-        cairo_set_source_rgb(p, 0.4, 0.6, 0.9);
-        cairo_paint(p);
-        cairo_set_source_rgb(p, 0.2, 0.5, 0.2);
-        cairo_rectangle(p, 0, 55, 160, 35);
-        cairo_fill(p);
-        cairo_destroy(p);
+class CairoWall {
+public:
+    CairoWall() {
+        target_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+        picture_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 160, 90);
+        {
+            cairo_t* p = cairo_create(picture_);
+            cairo_set_source_rgb(p, 0.4, 0.6, 0.9);
+            cairo_paint(p);
+            cairo_set_source_rgb(p, 0.2, 0.5, 0.2);
+            cairo_rectangle(p, 0, 55, 160, 35);
+            cairo_fill(p);
+            cairo_destroy(p);
+        }
+        font_ = pango_font_description_from_string("DejaVu Sans,WenQuanYi Micro Hei 11px");
     }
-    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans,WenQuanYi Micro Hei 11px");
-    auto draw = [&] {
-        cairo_t* cr = cairo_create(target);
+    ~CairoWall() {
+        pango_font_description_free(font_);
+        cairo_surface_destroy(picture_);
+        cairo_surface_destroy(target_);
+    }
+
+    void repaint() {
+        cairo_t* cr = cairo_create(target_);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         PangoLayout* layout = pango_cairo_create_layout(cr);
-        pango_layout_set_font_description(layout, font);
+        pango_layout_set_font_description(layout, font_);
         for (int i = 0; i < 36; ++i) {
             int l = kWidth * (i % 6) / 6, r = kWidth * (i % 6 + 1) / 6;
             int t = kHeight * (i / 6) / 6, b = kHeight * (i / 6 + 1) / 6;
@@ -72,7 +85,7 @@ double cairoMs() {
             cairo_save(cr);
             cairo_translate(cr, l + 1, t + 1);
             cairo_scale(cr, (r - l - 2) / 160.0, (b - t - 24) / 90.0);
-            cairo_set_source_surface(cr, picture, 0, 0);
+            cairo_set_source_surface(cr, picture_, 0, 0);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
             cairo_paint(cr);
             cairo_restore(cr);
@@ -103,27 +116,55 @@ double cairoMs() {
         }
         g_object_unref(layout);
         cairo_destroy(cr);
-    };
-    draw();
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i) draw();
-    double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
-    pango_font_description_free(font);
-    cairo_surface_destroy(picture);
-    cairo_surface_destroy(target);
-    return ms;
+    }
+
+private:
+    cairo_surface_t* target_;
+    cairo_surface_t* picture_;
+    PangoFontDescription* font_;
+};
+
+// Thread CPU time, so that other processes on the machine count less.
+double cpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+template <typename Wall>
+double msPerRepaint(Wall& wall) {
+    const double start = cpuMs();
+    for (int i = 0; i < kRepaintsPerRound; ++i) wall.repaint();
+    return (cpuMs() - start) / kRepaintsPerRound;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace
 
 int main() {
     px::win::SelectDisplayBackend("headless");
-    double ours = windowLayerMs();
-    double direct = cairoMs();
-    std::printf("wall of 36 tiles, %dx%d, %d repaints\n", kWidth, kHeight, kRuns);
-    std::printf("  window layer (invalidate, WM_PAINT, GDI): %8.3f ms per repaint\n", ours);
-    std::printf("  Cairo and Pango directly:                 %8.3f ms per repaint\n", direct);
-    std::printf("  ratio window layer / direct:               %8.2f\n", ours / direct);
+    WindowLayerWall ours;
+    CairoWall direct;
+    ours.repaint();
+    direct.repaint();
+    // Rounds alternate between the two, so that what else runs on the machine weighs on both.
+    std::vector<double> oursMs, directMs, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        oursMs.push_back(msPerRepaint(ours));
+        directMs.push_back(msPerRepaint(direct));
+        ratios.push_back(oursMs.back() / directMs.back());
+    }
+    std::printf("wall of 36 tiles, %dx%d, %d rounds of %d repaints (CPU time of the drawing thread)\n",
+                kWidth, kHeight, kRounds, kRepaintsPerRound);
+    std::printf("  window layer (invalidate, WM_PAINT, GDI): %8.3f ms per repaint (median)\n",
+                median(oursMs));
+    std::printf("  Cairo and Pango directly:                 %8.3f ms per repaint (median)\n",
+                median(directMs));
+    std::printf("  ratio window layer / direct:               %8.2f (median of the rounds' ratios)\n",
+                median(ratios));
     return 0;
 }

@@ -11,7 +11,7 @@ PACKAGES=(
   libcjson-dev libsqlite3-dev libsdl2-dev libcairo2-dev libpango1.0-dev
   libpng-dev libjpeg-dev libgif-dev libx11-dev libxext-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   ffmpeg sqlite3 libjpeg-turbo-progs xvfb xauth iproute2 procps libx11-dev
   # fonts: Latin and the built-in Chinese texts
   fonts-dejavu-core fonts-wqy-microhei fontconfig

@@ -4,12 +4,12 @@
 #include "client_session.h"
 #include "library_state.h"
 
-#include "media/audio/sound_players.h"
-#include "media/audio/talk.h"
-#include "media/display/av_display.h"
+#include "av_display.h"
+#include "av_source.h"
+#include "clip_export.h"
 #include "shared_audio.h"
-#include "source/clip/clip_export.h"
-#include "source/stream/av_source.h"
+#include "sound_players.h"
+#include "talk.h"
 
 #include <cstring>
 #include <memory>
@@ -25,13 +25,15 @@ NET_CLIENT StartP2PClient(const ClientStartParams* params, bool remotePlayback, 
     if (!params || !pallox::Globals().started.load()) return nullptr;
     if (params->kind != 1 || params->deviceType != 5) return nullptr;
     if (!pallox::SharedAudio::Instance().Ready()) return nullptr;
-    std::unique_ptr<ClientSession> client(new (std::nothrow) ClientSession(*params, px::clock()));
+    const pallox::ClientKind kind =
+        remotePlayback ? pallox::ClientKind::kDeviceRecording : pallox::ClientKind::kLive;
+    std::unique_ptr<ClientSession> client(new (std::nothrow) ClientSession(kind, *params, px::clock()));
     if (!client) return nullptr;
-    client->remotePlayback = remotePlayback;
-    client->speed.store(speed);
-    if (startTime) client->startTime.assign(startTime, strnlen(startTime, 127));
+    client->play.speed.store(speed);
     if (!client->videoConduit.Open(0x400000)) return nullptr;
-    client->source = std::make_unique<pallox::CAVSource_TUTK>(*client);
+    client->source = std::make_unique<pallox::CAVSource_TUTK>(
+        client->ForSource(), kind,
+        startTime ? std::string(startTime, strnlen(startTime, 127)) : std::string());
     if (!client->source->Open() || !client->source->StartThread()) return nullptr;
     return client.release()->handle();
 }
@@ -59,8 +61,8 @@ int NET_ClientStop(NET_CLIENT handle) {
     if (!client) return 0;
     if (client->talk) client->talk->Stop();
     // Only this client's own sound is silenced.
-    if (pallox::CSound_Static* player = pallox::CSound_Static::Get()) player->Forget(client);
-    pallox::SharedAudio::Instance().SilenceIfAudible(client);
+    if (pallox::CSound_Static* player = pallox::CSound_Static::Get()) player->Forget(handle);
+    pallox::SharedAudio::Instance().SilenceIfAudible(handle);
     client->videoConduit.Abort();
     if (client->source) client->source->Stop();
     client->source.reset();
@@ -70,7 +72,7 @@ int NET_ClientStop(NET_CLIENT handle) {
 
 int NET_GetClientState(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
-    return client ? client->clientState.load() : 0xFFFF;
+    return client ? client->State() : 0xFFFF;
 }
 
 int NET_GetClientParam(NET_CLIENT handle, ClientParam* param) {
@@ -100,25 +102,28 @@ int NET_ClientGetStreamType(NET_CLIENT handle) {
 uint32_t NET_KEGetConnectTime(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
     if (!client) return pallox::TickCount();
-    return static_cast<uint32_t>(client->clock.now() - client->streamingSinceMs.load());
+    return static_cast<uint32_t>(client->clock.now() - client->source->StreamingSinceMs());
 }
 
 int NET_KEGetP2PMode(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
-    return client ? client->p2pMode.load() : 1;
+    return client ? client->source->P2PMode() : 1;
 }
 
 int NET_TUTKRemoteReplayPause(NET_CLIENT handle, int on) {
     ClientSession* client = Session(handle);
     if (!client) return 0;
-    if (client->remotePlayback && client->source && !client->source->SetDevicePaused(on != 0)) return 0;
-    client->playState.store(on ? pallox::kPaused : pallox::kPlaying);
+    if (client->kind == pallox::ClientKind::kDeviceRecording && client->source &&
+        !client->source->SetDevicePaused(on != 0))
+        return 0;
+    client->play.playState.store(on ? pallox::kPaused : pallox::kPlaying);
     return 1;
 }
 
 int NET_ClientStartRecord(NET_CLIENT handle, const char* path, int seconds) {
     ClientSession* client = Session(handle);
-    return client && !client->filePlayback ? client->recorder.StartNormal(path, seconds) : 0;
+    return client && client->kind != pallox::ClientKind::kFile ? client->recorder.StartNormal(path, seconds)
+                                                               : 0;
 }
 
 int NET_ClientStopRecord(NET_CLIENT handle) {
@@ -135,7 +140,8 @@ int NET_ClientIsRecording(NET_CLIENT handle) {
 
 int NET_ClientStartAlarmRecord(NET_CLIENT handle, const char* path, int seconds) {
     ClientSession* client = Session(handle);
-    return client && !client->filePlayback ? client->recorder.StartAlarm(path, seconds) : 0;
+    return client && client->kind != pallox::ClientKind::kFile ? client->recorder.StartAlarm(path, seconds)
+                                                               : 0;
 }
 
 int NET_ClientStopAlarmRecord(NET_CLIENT handle) {
@@ -220,7 +226,7 @@ int NET_ClientPlayAudio(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
     pallox::CSound_Static* player = pallox::CSound_Static::Get();
     if (!client || !player) return 0;
-    player->Play(client);
+    player->Play(handle, client->stream);
     return 1;
 }
 
@@ -228,14 +234,14 @@ int NET_ClientStopAudio(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
     if (!client) return 0;
     // The queued sound still plays out; another client's sound is left alone.
-    pallox::SharedAudio::Instance().MuteIfAudible(client);
-    if (pallox::CSound_Static* player = pallox::CSound_Static::Get()) player->RequestStopOf(client);
+    pallox::SharedAudio::Instance().MuteIfAudible(handle);
+    if (pallox::CSound_Static* player = pallox::CSound_Static::Get()) player->RequestStopOf(handle);
     return 1;
 }
 
 int NET_ClientIsSounding(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
-    return client && pallox::SharedAudio::Instance().IsAudible(client) ? 1 : 0;
+    return client && pallox::SharedAudio::Instance().IsAudible(handle) ? 1 : 0;
 }
 
 int NET_ClientStartTalk(NET_CLIENT handle) {

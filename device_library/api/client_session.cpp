@@ -1,9 +1,7 @@
 #include "client_session.h"
 
 #include "library_state.h"
-#include "media/audio/talk.h"
-#include "media/display/av_display.h"
-#include "source/stream/av_source.h"
+#include "talk.h"
 
 namespace pallox {
 
@@ -13,8 +11,9 @@ void Terminate(char* field, size_t size) { field[size - 1] = '\0'; }
 
 }  // namespace
 
-ClientSession::ClientSession(const ClientStartParams& start, px::Clock& sessionClock)
-    : params(start),
+ClientSession::ClientSession(ClientKind clientKind, const ClientStartParams& start, px::Clock& sessionClock)
+    : kind(clientKind),
+      params(start),
       clock(sessionClock),
       recorder(stream, sessionClock, [this](int value) { Notify(6, value); }) {
     // The host's text fields reach commands and the P2P layer as C strings.
@@ -23,22 +22,27 @@ ClientSession::ClientSession(const ClientStartParams& start, px::Clock& sessionC
     Terminate(params.password, sizeof params.password);
     view.viewOn.store(params.viewOn);
     view.videoWnd.store(params.videoWnd);
-    display = std::make_unique<CAVDisplay>(*this);
+    display = std::make_unique<CAVDisplay>(ForDisplay());
     if (params.latencyMs != 0) display->SetLatency(params.latencyMs);
 }
 
 ClientSession::~ClientSession() = default;
 
-void ClientSession::Notify(int kind, int value) { NotifyClient(handle(), params, kind, value); }
+void ClientSession::Notify(int eventKind, int value) { NotifyClient(handle(), params, eventKind, value); }
 
 void ClientSession::SetState(int value) {
-    clientState.store(value);
+    state_.store(value);
     Notify(1, value);
 }
 
-void ClientSession::SetPositionAt(uint32_t timestampMs) {
-    const uint32_t base = baseTimestamp.load();
-    currentSecond.store(timestampMs >= base ? (timestampMs - base) / 1000 : 0);
+DisplayClient ClientSession::ForDisplay() {
+    return DisplayClient{kind, clock, videoConduit, stream, play, view, [this] {
+                             return OverlayMarks{recorder.IsRecordingNormal(), recorder.IsRecordingAlarm()};
+                         }};
+}
+
+SourceClient ClientSession::ForSource() {
+    return SourceClient{handle(), params, clock, *this, stream, play, videoConduit, recorder, *display};
 }
 
 }  // namespace pallox

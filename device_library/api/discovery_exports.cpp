@@ -2,7 +2,7 @@
 #include "Pallox.h"
 #include "library_state.h"
 
-#include "discovery/search.h"
+#include "search.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 #include "client_session.h"
 #include "library_state.h"
 
+#include "file_source.h"
 #include "shared_audio.h"
-#include "source/file/file_source.h"
 #include "volumes.h"
 
 #include <algorithm>
@@ -39,21 +39,20 @@ NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int
     ClientStartParams params{};
     params.viewOn = 1;
     params.videoWnd = window;
-    std::unique_ptr<ClientSession> client(new (std::nothrow) ClientSession(params, px::clock()));
+    std::unique_ptr<ClientSession> client(new (std::nothrow)
+                                              ClientSession(pallox::ClientKind::kFile, params, px::clock()));
     if (!client) return nullptr;
-    client->filePlayback = true;
-    client->p2pMode.store(1);
     client->stream.width.store(1600);
     client->stream.height.store(1200);
     client->stream.frameRate.store(30);
     client->stream.streamRate.store(2048);
     if (startSeconds != 0) {
-        client->seekTarget.store(static_cast<uint32_t>(startSeconds));
-        client->seekPending.store(true);
+        client->play.seekTarget.store(static_cast<uint32_t>(startSeconds));
+        client->play.seekPending.store(true);
     }
     if (!client->videoConduit.Open(0x400000)) return nullptr;
     client->source = std::make_unique<pallox::CAVSource_File>(
-        *client, px::nativePath(std::string_view(path, length)), format);
+        client->ForSource(), px::nativePath(std::string_view(path, length)), format);
     if (!client->source->Open() || !client->source->StartThread()) return nullptr;
     return client.release()->handle();
 }
@@ -62,31 +61,32 @@ int NET_CloseFile(NET_CLIENT handle) { return NET_ClientStop(handle); }
 
 int NET_ReplayIsEnd(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
-    return client && client->endOfFile.load() ? 1 : 0;
+    return client && client->play.endOfFile.load() ? 1 : 0;
 }
 
 int NET_ReplayTotalTime(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
-    return client ? static_cast<int>(client->totalSeconds.load()) : 0;
+    return client ? static_cast<int>(client->play.totalSeconds.load()) : 0;
 }
 
 int NET_ReplayCurTime(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
     if (!client) return 0;
-    const uint32_t current = client->currentSecond.load();
+    const uint32_t current = client->play.currentSecond.load();
     // A device's recording has no length that the library knows: its position is not capped.
-    return static_cast<int>(client->remotePlayback ? current
-                                                   : std::min(current, client->totalSeconds.load()));
+    return static_cast<int>(client->kind == pallox::ClientKind::kDeviceRecording
+                                ? current
+                                : std::min(current, client->play.totalSeconds.load()));
 }
 
 int NET_ReplaySeek(NET_CLIENT handle, int seconds) {
     ClientSession* client = Session(handle);
-    if (!client || client->totalSeconds.load() == 0) return 0;
-    const uint32_t target = std::min(static_cast<uint32_t>(seconds), client->totalSeconds.load());
-    client->currentSecond.store(target);
-    if (client->playState.load() == pallox::kPaused) client->seekWhilePaused.store(true);
-    client->seekTarget.store(target);
-    client->seekPending.store(true);  // last: the player reads the target after seeing it
+    if (!client || client->play.totalSeconds.load() == 0) return 0;
+    const uint32_t target = std::min(static_cast<uint32_t>(seconds), client->play.totalSeconds.load());
+    client->play.currentSecond.store(target);
+    if (client->play.playState.load() == pallox::kPaused) client->play.seekWhilePaused.store(true);
+    client->play.seekTarget.store(target);
+    client->play.seekPending.store(true);  // last: the player reads the target after seeing it
     PlayChanged(client);
     return 1;
 }
@@ -94,17 +94,20 @@ int NET_ReplaySeek(NET_CLIENT handle, int seconds) {
 int NET_ReplayPause(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
     if (!client) return 0;
-    client->playState.store(pallox::kPaused);
+    client->play.playState.store(pallox::kPaused);
     PlayChanged(client);
-    if (client->remotePlayback && client->source) return client->source->SetDevicePaused(true);
+    if (client->kind == pallox::ClientKind::kDeviceRecording && client->source)
+        return client->source->SetDevicePaused(true);
     return 1;
 }
 
 int NET_ReplayContinue(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
     if (!client) return 0;
-    if (client->remotePlayback && client->source && !client->source->SetDevicePaused(false)) return 0;
-    client->playState.store(pallox::kPlaying);
+    if (client->kind == pallox::ClientKind::kDeviceRecording && client->source &&
+        !client->source->SetDevicePaused(false))
+        return 0;
+    client->play.playState.store(pallox::kPlaying);
     PlayChanged(client);
     return 1;
 }
@@ -114,12 +117,12 @@ int NET_ReplayStepByStep(NET_CLIENT handle, int on, int keep) {
     if (!client) return 0;
     if (on) {
         if (!keep) {
-            client->savedState.store(client->playState.load());
-            client->playState.store(pallox::kStepping);
+            client->play.savedState.store(client->play.playState.load());
+            client->play.playState.store(pallox::kStepping);
         }
-        client->stepRequest.store(true);
+        client->play.stepRequest.store(true);
     } else {
-        client->playState.store(client->savedState.load());
+        client->play.playState.store(client->play.savedState.load());
     }
     PlayChanged(client);
     return 1;
@@ -128,20 +131,20 @@ int NET_ReplayStepByStep(NET_CLIENT handle, int on, int keep) {
 int NET_SetSpeed(NET_CLIENT handle, int speed) {
     ClientSession* client = Session(handle);
     if (!client || speed < kSlowest || speed > kFastest) return 0;
-    client->speed.store(speed);
+    client->play.speed.store(speed);
     PlayChanged(client);
     return 1;
 }
 
 int NET_GetSpeed(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
-    return client ? client->speed.load() : 0;
+    return client ? client->play.speed.load() : 0;
 }
 
 int NET_SpeedSlow(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
-    if (!client || client->speed.load() <= kSlowest) return 0;
-    client->speed.fetch_sub(1);
+    if (!client || client->play.speed.load() <= kSlowest) return 0;
+    client->play.speed.fetch_sub(1);
     PlayChanged(client);
     return 1;
 }
@@ -149,15 +152,15 @@ int NET_SpeedSlow(NET_CLIENT handle) {
 int NET_SpeedNormal(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
     if (!client) return 0;
-    client->speed.store(0);
+    client->play.speed.store(0);
     PlayChanged(client);
     return 1;
 }
 
 int NET_SpeedFast(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
-    if (!client || client->speed.load() >= kFastest) return 0;
-    client->speed.fetch_add(1);
+    if (!client || client->play.speed.load() >= kFastest) return 0;
+    client->play.speed.fetch_add(1);
     PlayChanged(client);
     return 1;
 }

@@ -1,7 +1,7 @@
 // Device connection pool and command exports.
 #include "Pallox.h"
 
-#include "p2p/device_pool.h"
+#include "device_pool.h"
 
 using pallox::CTUTKDeviceConnectPool;
 

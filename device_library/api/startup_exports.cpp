@@ -2,9 +2,9 @@
 #include "Pallox.h"
 #include "library_state.h"
 
+#include "device_pool.h"
 #include "log_writer.h"
-#include "media/audio/sound_players.h"
-#include "p2p/device_pool.h"
+#include "sound_players.h"
 
 #include "PPCS_API.h"
 

@@ -2,7 +2,7 @@
 // the end and the stop free it.
 #include "Pallox.h"
 
-#include "p2p/file_transfer.h"
+#include "file_transfer.h"
 
 #include <algorithm>
 

@@ -88,7 +88,8 @@ typedef void (*DiscoverCallback)(NET_SEARCH search, int zero, const char* text, 
 // Clip export, called on the job's thread: status 0 progress (value: percent of the source), 1 the
 // source is done (the job waits for another source or the stop), -4 bad source or sound that
 // cannot be exported, -5 target not creatable or not writable, -6 source not openable. The
-// negative statuses end the job with its output finished; the stop export still frees it.
+// negative statuses end the job with its output finished; the stop export still frees it. The
+// output is finished by the stop (after status 1): when that fails, -5 comes during the stop.
 typedef void (*ClipCallback)(NET_CLIP clip, int status, int value, uintptr_t userValue);
 
 // Connection-pool messages, posted to the window of NET_SetMessageHwnd as message base + device

@@ -6,18 +6,12 @@
 #include <atomic>
 #include <cstring>
 #include <vector>
+#include "little_endian.h"
 
 namespace pallox {
 namespace {
 
 std::atomic<unsigned> gReplyTimeoutMs{15000};
-
-void PutU32(uint8_t* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t GetU32(const uint8_t* in) {
-    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-}
 
 // Reads exactly count bytes. With a budget, time-outs are retried until the budget (the sum of
 // the time-outs that ran out) is spent; without one, the first time-out ends the read. taken
@@ -72,13 +66,13 @@ std::vector<char> MakeFrame(const FrameHeader& header, std::initializer_list<std
 }  // namespace
 
 void PutFrameHeader(const FrameHeader& header, uint8_t out[kFrameHeaderSize]) {
-    PutU32(out, header.length);
-    PutU32(out + 4, header.code);
-    PutU32(out + 8, header.reserved);
+    px::PutLe32(out, header.length);
+    px::PutLe32(out + 4, header.code);
+    px::PutLe32(out + 8, header.reserved);
 }
 
 FrameHeader ParseFrameHeader(const uint8_t in[kFrameHeaderSize]) {
-    return {GetU32(in), GetU32(in + 4), GetU32(in + 8)};
+    return {px::GetLe32(in), px::GetLe32(in + 4), px::GetLe32(in + 8)};
 }
 
 unsigned CommandReplyTimeoutMs() { return gReplyTimeoutMs.load(); }

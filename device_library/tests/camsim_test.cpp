@@ -1,6 +1,6 @@
 // The library against simulated cameras behind a real p2pd on loopback.
-#include "p2p/device_connect.h"
-#include "p2p/device_pool.h"
+#include "device_connect.h"
+#include "device_pool.h"
 
 #include "Pallox.h"
 #include "recorded_messages.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "camsim/camera.h"
-#include "p2p/ke_trans.h"
-#include "p2p/p2p_transport.h"
+#include "ke_trans.h"
+#include "p2p_transport.h"
 #include "support/memory_link.h"
 
 namespace pallox::testing {

@@ -1,7 +1,7 @@
 // Start-up, settings, client events, the export table and the library utilities.
-#include "api/library_state.h"
-#include "api/library_utils.h"
-#include "api/log_writer.h"
+#include "library_state.h"
+#include "library_utils.h"
+#include "log_writer.h"
 #include "shared_audio.h"
 
 #include "Pallox.h"
@@ -16,6 +16,8 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using namespace pallox;
 using namespace pallox::testing;
@@ -151,6 +153,20 @@ TEST_F(FolderTest, EnsureFolderOfPathCreatesTheMissingFolders) {
     std::ofstream(root / "d" / "Record" / "plain") << "a file, not a folder";
     EXPECT_EQ(EnsureFolderOfPath("D:\\Record\\plain\\f.h265"), 0);
     EXPECT_EQ(EnsureFolderOfPath("D:\\Record\\plain\\deeper\\f.h265"), 0);
+}
+
+// Jobs started together into one new day folder all find it made, whoever made it.
+TEST_F(FolderTest, ThreadsMakingTheSameFoldersAllSucceed) {
+    for (int round = 0; round < 20; ++round) {
+        const std::string path = "D:\\Out" + std::to_string(round) + "\\a\\b\\c\\f.avi";
+        std::vector<int> results(8, -1);
+        {
+            std::vector<std::jthread> threads;
+            for (int& result : results)
+                threads.emplace_back([&result, &path] { result = EnsureFolderOfPath(path.c_str()); });
+        }
+        EXPECT_EQ(results, std::vector<int>(8, 1)) << path;
+    }
 }
 
 TEST_F(FolderTest, DiagnosticLogLandsOnDriveC) {

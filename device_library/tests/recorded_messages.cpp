@@ -1,6 +1,6 @@
 #include "recorded_messages.h"
 
-#include "api/host_messages.h"
+#include "host_messages.h"
 
 namespace pallox {
 

@@ -21,8 +21,8 @@
 #include "camsim_transport.h"
 #include "codecs/aac_decoder.h"
 #include "codecs/g711.h"
-#include "p2p/ke_trans.h"
-#include "p2p/p2p_transport.h"
+#include "ke_trans.h"
+#include "p2p_transport.h"
 #include "volumes.h"
 #include "winclock.h"
 
@@ -263,7 +263,16 @@ TEST_F(SoundTalkTest, TalkSendsTheMicrophoneAsAlawAfterDroppingTwoBlocks) {
     }
     microphoneDevice.feedCapture(microphone.data(), microphone.size());
     ASSERT_EQ(NET_ClientStartTalk(client), 1);
+    // The talk stops before the microphone and its clock go, also when an assertion ends the
+    // test early.
+    struct StopTalkAtEnd {
+        NET_CLIENT client;
+        ~StopTalkAtEnd() { NET_ClientStopTalk(client); }
+    } stopTalk{client};
     EXPECT_EQ(NET_ClientIsTalking(client), 1);
+    // The capture paces its blocks from the time its thread starts: time moves only once it
+    // waits for its first block, else the blocks would fall behind the advances.
+    captureClock.waitForTimedWaiters(1);
     for (size_t block = 0; block < kBlocks; ++block) {
         captureClock.advance(20);
         if (block < 2) continue;

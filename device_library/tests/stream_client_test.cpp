@@ -21,10 +21,10 @@
 #include <unistd.h>
 
 #include "Pallox.h"
-#include "api/client_session.h"
 #include "camsim/camera.h"
 #include "camsim/sdclip.h"
 #include "camsim_transport.h"
+#include "client_session.h"
 #include "shared_audio.h"
 #include "winclock.h"
 

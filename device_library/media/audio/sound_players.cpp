@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/client_session.h"
+#include "buffer_conduit.h"
 #include "shared_audio.h"
 #include "winsync.h"
 
@@ -31,14 +31,15 @@ uint32_t FileBlockSize(uint8_t code) {
 
 // ---- file client ----------------------------------------------------------------------------
 
-CAVSound::CAVSound(ClientSession& client) : client_(&client) {}
+CAVSound::CAVSound(CIConduit& sound, const StreamDescription& stream, const PlayControl& play)
+    : sound_(&sound), stream_(&stream), play_(&play) {}
 
 CAVSound::~CAVSound() { Stop(); }
 
 void CAVSound::Stop() {
     RequestStop();
     // Wakes the thread from its wait for a frame.
-    if (client_) client_->audioConduit.Abort();
+    if (sound_) sound_->Abort();
     Wait();
     player_.Close();
 }
@@ -56,8 +57,7 @@ bool CAVSound::PlayFrame(uint8_t code, const uint8_t* frame, uint32_t length, bo
 
 void* CAVSound::Thread() {
     ThreadStarted();
-    ClientSession& client = *client_;
-    const uint8_t code = client.stream.audioCodec.load();
+    const uint8_t code = stream_->audioCodec.load();
     const uint32_t block = FileBlockSize(code);
     if (block > 0 && Init(code)) {
         frame_.resize(block);
@@ -68,13 +68,11 @@ void* CAVSound::Thread() {
         while (!IsStopRequested()) {
             FrameDescriptor descriptor;
             uint32_t left = 0;
-            const uint32_t n =
-                client.audioConduit.GetFrame(frame_.data(), block, &left, &descriptor, kFrameWaitMs);
-            if (n > 0) PlayFrame(code, frame_.data(), n, client.speed != 0 || client.playState != kPlaying);
+            const uint32_t n = sound_->GetFrame(frame_.data(), block, &left, &descriptor, kFrameWaitMs);
+            if (n > 0) PlayFrame(code, frame_.data(), n, play_->speed != 0 || play_->playState != kPlaying);
         }
     }
-    client.soundFinished.store(true);
-    client.audioConduit.Clear();
+    sound_->Clear();
     player_.Close();
     return nullptr;
 }
@@ -110,7 +108,7 @@ void CSound_Static::ShutDown() {
 
 CSound_Static* CSound_Static::Get() { return gLivePlayer.load(); }
 
-void CSound_Static::Play(ClientSession* client) {
+void CSound_Static::Play(const void* client, const StreamDescription& stream) {
     std::lock_guard lock(lock_);
     SharedAudio& audio = SharedAudio::Instance();
     // Also after a stop of this very client, which left no client audible.
@@ -118,23 +116,25 @@ void CSound_Static::Play(ClientSession* client) {
     // The sound queued so far is another client's, in its codec.
     if (current_ != client) audio.conduit().Clear();
     current_ = client;
+    currentStream_ = &stream;
     stopRequest_ = false;
     SetEvent(wake_);
 }
 
-void CSound_Static::RequestStopOf(const ClientSession* client) {
+void CSound_Static::RequestStopOf(const void* client) {
     std::lock_guard lock(lock_);
     if (current_ == client) stopRequest_ = true;
 }
 
-void CSound_Static::Forget(const ClientSession* client) {
+void CSound_Static::Forget(const void* client) {
     std::lock_guard lock(lock_);
     if (current_ != client) return;
     current_ = nullptr;
+    currentStream_ = nullptr;
     stopRequest_ = true;
 }
 
-bool CSound_Static::IsPlaying(const ClientSession* client) {
+bool CSound_Static::IsPlaying(const void* client) {
     std::lock_guard lock(lock_);
     return client && current_ == client && !stopRequest_;
 }
@@ -168,7 +168,7 @@ void CSound_Static::PlayWhileWanted() {
                 ResetEvent(wake_);
                 break;
             }
-            if (current_) code = current_->stream.audioCodec.load();
+            if (currentStream_) code = currentStream_->audioCodec.load();
         }
         if (code == 0) continue;  // no client, or its codec not known yet
         if (code != playingCode_) {

@@ -1,7 +1,8 @@
 // The sound players. CSound_Static is the process's one live player: it plays the shared audio
 // conduit, which only the audible client's receivers feed, decoding with that client's codec.
 // CAVSound plays one file client's own audio conduit; the file source creates it when the file
-// has sound, starts it with the playback and stops it before the client goes.
+// has sound, starts it with the playback and stops it before the client goes. Clients are known
+// by their handle, as the shared sound path knows them.
 #pragma once
 
 #include <atomic>
@@ -11,19 +12,20 @@
 
 #include "audio_decoder.h"
 #include "jthread.h"
+#include "play_control.h"
+#include "stream_description.h"
 #include "wave_out_player.h"
 #include "wintypes.h"
 
 namespace pallox {
 
 class CIConduit;
-struct ClientSession;
 
 class CAVSound : public JThread, protected CAudioDec {
 public:
-    // Plays client.audioConduit with client.stream.audioCodec; silence while client.speed is not 0
-    // or the client does not play (paused, stepping). Sets client.soundFinished when the thread ends.
-    explicit CAVSound(ClientSession& client);
+    // Plays the frames of `sound` in the stream's sound codec; silence while the speed is not 0 or
+    // the playback does not play (paused, stepping).
+    CAVSound(CIConduit& sound, const StreamDescription& stream, const PlayControl& play);
     ~CAVSound() override;
     // Stop flag, wait for the thread, close the output.
     void Stop();
@@ -40,7 +42,9 @@ protected:
 private:
     void* Thread() override;
 
-    ClientSession* client_ = nullptr;
+    CIConduit* sound_ = nullptr;
+    const StreamDescription* stream_ = nullptr;
+    const PlayControl* play_ = nullptr;
 };
 
 class CSound_Static final : public CAVSound {
@@ -54,13 +58,14 @@ public:
     // The running player, or null.
     static CSound_Static* Get();
 
-    // The player now plays client (a play request before the client's first sound waits for it).
-    void Play(ClientSession* client);
+    // The player now plays client, whose stream tells the codec (a play request before the
+    // client's first sound waits for it).
+    void Play(const void* client, const StreamDescription& stream);
     // When client is the one playing: the player stops once the queued sound has run out.
-    void RequestStopOf(const ClientSession* client);
+    void RequestStopOf(const void* client);
     // Called before client is freed: the player lets go of it.
-    void Forget(const ClientSession* client);
-    bool IsPlaying(const ClientSession* client);
+    void Forget(const void* client);
+    bool IsPlaying(const void* client);
 
     ~CSound_Static() override;
 
@@ -72,8 +77,9 @@ private:
 
     HANDLE wake_ = 0;  // manual reset
     std::mutex lock_;
-    ClientSession* current_ = nullptr;  // under lock_
-    bool stopRequest_ = true;           // under lock_
+    const void* current_ = nullptr;                     // under lock_
+    const StreamDescription* currentStream_ = nullptr;  // under lock_
+    bool stopRequest_ = true;                           // under lock_
     uint8_t playingCode_ = 0xFF;
 };
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "api/log_writer.h"
+#include "log_writer.h"
 
 namespace pallox {
 

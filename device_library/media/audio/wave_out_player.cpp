@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/log_writer.h"
+#include "log_writer.h"
 
 namespace pallox {
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "little_endian.h"
 #include "winsync.h"
 
 namespace pallox {
@@ -15,17 +16,14 @@ namespace pallox {
 namespace {
 
 void PutDescriptor(const FrameDescriptor& d, uint8_t out[16]) {
-    const uint32_t fields[4] = {d.start, d.length, d.interval, d.flag};
-    for (int f = 0; f < 4; ++f)
-        for (int i = 0; i < 4; ++i) out[4 * f + i] = static_cast<uint8_t>(fields[f] >> (8 * i));
+    px::PutLe32(out, d.start);
+    px::PutLe32(out + 4, d.length);
+    px::PutLe32(out + 8, d.interval);
+    px::PutLe32(out + 12, d.flag);
 }
 
 FrameDescriptor ParseDescriptor(const uint8_t in[16]) {
-    uint32_t fields[4];
-    for (int f = 0; f < 4; ++f)
-        fields[f] = uint32_t(in[4 * f]) | uint32_t(in[4 * f + 1]) << 8 | uint32_t(in[4 * f + 2]) << 16 |
-                    uint32_t(in[4 * f + 3]) << 24;
-    return {fields[0], fields[1], fields[2], fields[3]};
+    return {px::GetLe32(in), px::GetLe32(in + 4), px::GetLe32(in + 8), px::GetLe32(in + 12)};
 }
 
 bool WriteAllAt(int fd, const void* data, size_t length, int64_t offset) {

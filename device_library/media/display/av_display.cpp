@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "api/client_session.h"
-#include "api/library_utils.h"
-#include "api/log_writer.h"
-#include "display_overlay.h"
+#include "buffer_conduit.h"
+#include "display_settings.h"
 #include "jpeg_encoder.h"
 #include "key_frame.h"
+#include "library_utils.h"
+#include "log_writer.h"
 #include "volumes.h"
 #include "winuser.h"
 
@@ -24,11 +24,11 @@ constexpr uint32_t kRateRenewed = 1;  // the receiver's mark on a frame with a n
 constexpr DWORD kHoldPollMs = 100;
 }  // namespace
 
-CAVDisplay::CAVDisplay(ClientSession& client, const PresenterWrapper& wrap)
-    : client_(client),
+CAVDisplay::CAVDisplay(DisplayClient client, const PresenterWrapper& wrap)
+    : client_(std::move(client)),
       presenter_(
           CreateWindowPresenter([this](HDC dc, int width, int) { PaintOverlay(dc, width); }, client_.view)),
-      playClock_(client.clock) {
+      playClock_(client_.clock) {
     if (wrap) presenter_ = wrap(std::move(presenter_));
 }
 
@@ -99,23 +99,23 @@ void CAVDisplay::SetRestoreLevel(int level) {
 }
 
 void CAVDisplay::PaintOverlay(HDC dc, int width) {
-    DrawOverlay(dc, width, client_.view,
-                OverlayMarks{client_.recorder.IsRecordingNormal(), client_.recorder.IsRecordingAlarm()});
+    DrawOverlay(dc, width, client_.view, client_.marks ? client_.marks() : OverlayMarks{});
 }
 
 void* CAVDisplay::Thread() {
     ThreadStarted();
     DisplaySettings& view = client_.view;
-    CIConduit& conduit = client_.videoConduit;
+    CIConduit& conduit = client_.video;
+    const bool deviceRecording = client_.kind == ClientKind::kDeviceRecording;
     unsigned rate = client_.stream.frameRate.load();
-    if (rate < 1 || rate > kMaxFrameRate || client_.remotePlayback) rate = kMaxFrameRate;
+    if (rate < 1 || rate > kMaxFrameRate || deviceRecording) rate = kMaxFrameRate;
     playClock_.Reset(float(rate));
     // Every connection starts with the host's latency when it set one.
     const int hostLevel = view.hostRestoreLevel.load();
     view.restoreLevel.store(hostLevel >= 0 ? hostLevel : kDefaultRestoreLevelMs);
     // The jitter gate cuts the latency of live streams; a file's source paces its pictures itself
     // and a device's recording is paced by the frame clock.
-    const bool live = !client_.filePlayback && !client_.remotePlayback;
+    const bool live = client_.kind == ClientKind::kLive;
     JitterGate gate;
     FastPlayFilter fastPlay;
     // The picture on show, kept for a snapshot requested while no new one comes (a paused file,
@@ -147,7 +147,7 @@ void* CAVDisplay::Thread() {
         FrameDescriptor descriptor;
         uint32_t length = 0;
         // While a device's recording is stepped through, its receiver keeps the frames in the spool.
-        if (client_.remotePlayback && client_.playState.load() == kStepping && conduit.FrameCount() == 0)
+        if (deviceRecording && client_.play.playState.load() == kStepping && conduit.FrameCount() == 0)
             length = conduit.ReadSpool(decoder_.packet(), maxFrame, &descriptor);
         else
             length = conduit.GetFrame(decoder_.packet(), maxFrame, &framesLeft, &descriptor, kFrameWaitMs);
@@ -156,8 +156,8 @@ void* CAVDisplay::Thread() {
             continue;
         }
         const bool key = IsKeyUnit(decoder_.packet(), length, codec);
-        const int speed = client_.speed.load();
-        if (client_.remotePlayback && speed >= 2) {
+        const int speed = client_.play.speed.load();
+        if (deviceRecording && speed >= 2) {
             if (fastPlay.Drop(key, speed)) continue;
             if (key) playClock_.Reanchor();
         } else {
@@ -194,7 +194,7 @@ void* CAVDisplay::Thread() {
 void CAVDisplay::Show(const Picture& picture, uint32_t frameValue, bool& catchUp) {
     client_.view.pictureWidth.store(picture.width);
     client_.view.pictureHeight.store(picture.height);
-    if (!client_.filePlayback && !client_.remotePlayback) {
+    if (client_.kind == ClientKind::kLive) {
         if (catchUp) {
             catchUp = false;
             playClock_.Reanchor();
@@ -209,19 +209,19 @@ void CAVDisplay::Show(const Picture& picture, uint32_t frameValue, bool& catchUp
             presenter_->Draw(window, picture, client_.view.verticalFlip.load() != 0);
     }
     TakeSnapshot(picture);
-    if (client_.remotePlayback) {
-        client_.SetPositionAt(frameValue);
+    if (client_.kind == ClientKind::kDeviceRecording) {
+        client_.play.SetPositionAt(frameValue);
         if (HoldWhilePausedOrStepping(picture)) playClock_.Reanchor();
-        playClock_.Wait(client_.speed.load());
+        playClock_.Wait(client_.play.speed.load());
     }
 }
 
 bool CAVDisplay::HoldWhilePausedOrStepping(const Picture& picture) {
     bool held = false;
     while (!IsStopRequested()) {
-        const int state = client_.playState.load();
+        const int state = client_.play.playState.load();
         if (state != kPaused && state != kStepping) break;
-        if (state == kStepping && client_.stepRequest.exchange(false)) break;
+        if (state == kStepping && client_.play.stepRequest.exchange(false)) break;
         held = true;
         TakeSnapshot(picture);
         Refresh();

@@ -12,14 +12,32 @@
 #include <string>
 
 #include "display_consumer.h"
+#include "display_overlay.h"
+#include "display_presenter.h"
 #include "jthread.h"
-#include "media/display/display_presenter.h"
 #include "pacing.h"
+#include "play_control.h"
+#include "stream_description.h"
 #include "video_decoder.h"
+#include "winclock.h"
 
 namespace pallox {
 
-struct ClientSession;
+class CIConduit;
+struct DisplaySettings;
+
+// What a display works on of its client.
+struct DisplayClient {
+    ClientKind kind;
+    px::Clock& clock;
+    CIConduit& video;  // the compressed frames to show
+    const StreamDescription& stream;
+    // A device's recording: speed, pause and steps, and the position of the picture shown.
+    PlayControl& play;
+    DisplaySettings& view;
+    // What the overlay marks: whether the client records, normally and an alarm.
+    std::function<OverlayMarks()> marks;
+};
 
 class CAVDisplay final : public DisplayConsumer, private JThread {
 public:
@@ -31,7 +49,7 @@ public:
     using PresenterWrapper =
         std::function<std::unique_ptr<DisplayPresenter>(std::unique_ptr<DisplayPresenter>)>;
 
-    explicit CAVDisplay(ClientSession& client, const PresenterWrapper& wrap = nullptr);
+    explicit CAVDisplay(DisplayClient client, const PresenterWrapper& wrap = nullptr);
     ~CAVDisplay() override;
 
     bool OpenDecoder(uint8_t videoCodec) override;
@@ -63,7 +81,7 @@ private:
     void TakeSnapshot(const Picture& picture);
     void PaintOverlay(HDC dc, int width);
 
-    ClientSession& client_;
+    const DisplayClient client_;
     std::unique_ptr<DisplayPresenter> presenter_;
     VideoDecoder decoder_;
     PlayClock playClock_;

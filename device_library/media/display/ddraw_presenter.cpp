@@ -1,7 +1,7 @@
 #include <mutex>
 
-#include "media/display/display_presenter.h"
-#include "media/display/display_settings.h"
+#include "display_presenter.h"
+#include "display_settings.h"
 #include "video_presenter.h"
 #include "winuser.h"
 

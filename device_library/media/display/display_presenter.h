@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "media/display/video_decoder.h"
+#include "video_decoder.h"
 #include "wintypes.h"
 
 namespace pallox {

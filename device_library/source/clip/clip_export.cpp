@@ -1,8 +1,8 @@
 #include "clip_export.h"
 
-#include "api/library_state.h"
-#include "api/library_utils.h"
 #include "kernel_object.h"
+#include "library_state.h"
+#include "library_utils.h"
 #include "volumes.h"
 #include "winsync.h"
 
@@ -122,7 +122,11 @@ void* CAVSourceClip::Thread() {
         if (outcome == Outcome::kFailed) return nullptr;  // status reported, output finished
         Report(kClipDone, 0);
     }
+    // The output is complete only now: a failure to finish it is the job's last status, given
+    // while the stop still waits for this thread.
+    const bool finishing = output_ != nullptr;
     FinishOutput();
+    if (finishing && outputFailed_) Report(kClipTargetFailed, 0);
     return nullptr;
 }
 

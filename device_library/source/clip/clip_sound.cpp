@@ -1,7 +1,8 @@
 #include "clip_sound.h"
 
+#include "audio_decoder.h"
 #include "codecs/aac_decoder.h"
-#include "media/audio/audio_decoder.h"
+#include "little_endian.h"
 #include "record_format.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ void AppendSamples(std::vector<uint8_t>& pcm, const int16_t* samples, size_t cou
     size_t at = pcm.size();
     pcm.resize(at + count * 2);
     for (size_t i = 0; i < count; ++i)
-        record::PutU16(pcm.data() + at + 2 * i, static_cast<uint16_t>(samples[i]));
+        px::PutLe16(pcm.data() + at + 2 * i, static_cast<uint16_t>(samples[i]));
 }
 
 }  // namespace

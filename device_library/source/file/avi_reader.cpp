@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "little_endian.h"
+
 namespace pallox {
 
 namespace {
@@ -31,7 +33,7 @@ bool IdIs(const uint8_t* at, const char (&id)[5]) { return std::memcmp(at, id, 4
 template <typename Visit>
 void ForEachChunk(const uint8_t* bytes, size_t begin, size_t end, Visit visit) {
     for (size_t at = begin; at + kChunkHeaderSize <= end;) {
-        const uint32_t size = record::GetU32(bytes + at + 4);
+        const uint32_t size = px::GetLe32(bytes + at + 4);
         if (size > end - at - kChunkHeaderSize) return;
         visit(bytes + at, bytes + at + kChunkHeaderSize, size_t(size));
         at += kChunkHeaderSize + size + (size & 1);
@@ -55,12 +57,12 @@ public:
             !IdIs(header + 8, "AVI ") ||
             std::memcmp(header + kAviSignatureOffset, record::kSignature, record::kSignatureSize) != 0)
             return false;
-        info_.width = uint16_t(std::min<uint32_t>(record::GetU32(header + kWidthAt), UINT16_MAX));
-        info_.height = uint16_t(std::min<uint32_t>(record::GetU32(header + kHeightAt), UINT16_MAX));
+        info_.width = uint16_t(std::min<uint32_t>(px::GetLe32(header + kWidthAt), UINT16_MAX));
+        info_.height = uint16_t(std::min<uint32_t>(px::GetLe32(header + kHeightAt), UINT16_MAX));
         if (!ReadVideoStreamHeader(header)) return false;
         info_.frameRate = uint8_t(std::min<uint64_t>((uint64_t(rate_) + scale_ / 2) / scale_, UINT8_MAX));
         base_ = 0;
-        total_ = Timestamp(record::GetU32(header + kTotalFramesAt)) / 1000;
+        total_ = Timestamp(px::GetLe32(header + kTotalFramesAt)) / 1000;
         return ReadIndex();
     }
 
@@ -82,8 +84,8 @@ private:
                                                       return;
                                                   found = true;
                                                   info_.videoCodec = VideoCodecOf(strh + kStreamHandlerAt);
-                                                  scale_ = record::GetU32(strh + kStreamScaleAt);
-                                                  rate_ = record::GetU32(strh + kStreamRateAt);
+                                                  scale_ = px::GetLe32(strh + kStreamScaleAt);
+                                                  rate_ = px::GetLe32(strh + kStreamRateAt);
                                                   if (scale_ == 0 || rate_ == 0)
                                                       scale_ = 1, rate_ = kDefaultFrameRate;
                                               });
@@ -98,7 +100,7 @@ private:
         uint8_t chunk[kChunkHeaderSize];
         for (;;) {
             if (!file_.ReadAt(at, chunk, sizeof chunk)) return false;
-            const uint32_t size = record::GetU32(chunk + 4);
+            const uint32_t size = px::GetLe32(chunk + 4);
             if (IdIs(chunk, "idx1")) {
                 std::vector<uint8_t> entries(std::min<int64_t>(size, file_.size() - at - kChunkHeaderSize));
                 if (!file_.ReadAt(at + kChunkHeaderSize, entries.data(), entries.size())) return false;
@@ -114,9 +116,9 @@ private:
             const uint8_t* e = entries.data() + at;
             if (!IdIs(e, "00dc")) continue;
             const bool key =
-                info_.videoCodec == record::kVideoMjpeg || (record::GetU32(e + 4) & kIndexKeyFrame) != 0;
+                info_.videoCodec == record::kVideoMjpeg || (px::GetLe32(e + 4) & kIndexKeyFrame) != 0;
             if (key) keyFrames.push_back({int64_t(chunks_.size()), Timestamp(chunks_.size())});
-            chunks_.push_back({record::GetU32(e + 8), record::GetU32(e + 12), key});
+            chunks_.push_back({px::GetLe32(e + 8), px::GetLe32(e + 12), key});
         }
         if (keyFrames.empty()) return false;
         SetKeyFrames(std::move(keyFrames));
@@ -134,7 +136,7 @@ private:
         const Chunk& chunk = chunks_[size_t(position)];
         uint8_t header[kChunkHeaderSize];
         if (chunk.length > kMaxFrameLength || !file_.ReadAt(chunk.offset, header, sizeof header) ||
-            !IdIs(header, "00dc") || record::GetU32(header + 4) != chunk.length)
+            !IdIs(header, "00dc") || px::GetLe32(header + 4) != chunk.length)
             return false;
         if (data) {
             data->resize(chunk.length);

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "api/client_session.h"
-#include "media/audio/direct_sound_player.h"
-#include "media/audio/sound_players.h"
-#include "media/display/av_display.h"
+#include "direct_sound_player.h"
+#include "display_consumer.h"
 #include "shared_audio.h"
+#include "sound_players.h"
 #include "wave_file.h"
 
 namespace pallox {
@@ -20,7 +19,7 @@ uint64_t Scaled(uint64_t ms, int speed) { return speed >= 0 ? ms >> speed : ms <
 
 namespace {
 
-// The client's own display, which the session owns, lent to the source for its playing time.
+// The client's own display, which the client owns, lent to the source for its playing time.
 class SessionDisplay final : public DisplayConsumer {
 public:
     explicit SessionDisplay(DisplayConsumer& display) : display_(display) {}
@@ -36,12 +35,12 @@ private:
 
 }  // namespace
 
-CAVSource_File::CAVSource_File(ClientSession& client, std::string nativePath, int format,
+CAVSource_File::CAVSource_File(const SourceClient& client, std::string nativePath, int format,
                                DisplayFactory display)
     : CAVSource(client), path_(std::move(nativePath)), format_(format), displayFactory_(std::move(display)) {
     if (!displayFactory_)
         displayFactory_ = [this](CIConduit&) -> std::unique_ptr<DisplayConsumer> {
-            return std::make_unique<SessionDisplay>(*client_.display);
+            return std::make_unique<SessionDisplay>(client_.display);
         };
     SetClock(&client.clock);
 }
@@ -73,11 +72,11 @@ bool CAVSource_File::Open() {
     stream.width.store(info.width);
     stream.height.store(info.height);
     stream.frameRate.store(info.frameRate >= 1 && info.frameRate <= 30 ? info.frameRate : 30);
-    client_.baseTimestamp.store(reader_->baseTimestamp());
-    client_.totalSeconds.store(reader_->totalSeconds());
+    client_.play.baseTimestamp.store(reader_->baseTimestamp());
+    client_.play.totalSeconds.store(reader_->totalSeconds());
 
-    if (!client_.audioConduit.Open(kAudioConduitSize)) return false;
-    display_ = displayFactory_(client_.videoConduit);
+    if (!soundConduit_.Open(kAudioConduitSize)) return false;
+    display_ = displayFactory_(client_.video);
     if (display_) {
         if (!display_->OpenDecoder(info.videoCodec)) return false;
         display_->SetFrameRate(stream.frameRate.load());
@@ -103,7 +102,7 @@ bool CAVSource_File::OpenSoundTest() {
 }
 
 bool CAVSource_File::StartSound() {
-    sound_ = std::make_unique<CAVSound>(client_);
+    sound_ = std::make_unique<CAVSound>(soundConduit_, client_.stream, client_.play);
     return sound_->Start() == 0;
 }
 
@@ -119,7 +118,7 @@ void CAVSource_File::Stop() {
         sound_->Stop();
         sound_.reset();
     }
-    client_.Notify(1, kStateLost);
+    client_.events.Notify(1, kStateLost);
 }
 
 void CAVSource_File::WaitUntil(uint64_t deadline) {
@@ -136,20 +135,20 @@ void* CAVSource_File::Thread() {
     std::vector<uint8_t> data;
     bool atEnd = false;
     while (!Stopped()) {
-        if (client_.seekPending.load()) {
+        if (client_.play.seekPending.load()) {
             ApplySeek();
             atEnd = false;
         }
         if (atEnd) {
             // The end shows once the display has taken every picture.
-            if (client_.videoConduit.FrameCount() == 0) client_.endOfFile.store(true);
+            if (client_.video.FrameCount() == 0) client_.play.endOfFile.store(true);
             WaitUntil(client_.clock.now() + kEndWaitMs);
             continue;
         }
         ContainerReader::Frame frame;
         if (!reader_->ReadNext(&frame, &data)) {
             atEnd = true;
-            client_.Notify(7, 0);
+            client_.events.Notify(7, 0);
             continue;
         }
         if (frame.audio)
@@ -157,7 +156,7 @@ void* CAVSource_File::Thread() {
         else
             PlayVideo(frame, data);
     }
-    client_.endOfFile.store(true);
+    client_.play.endOfFile.store(true);
     return nullptr;
 }
 
@@ -171,17 +170,17 @@ void CAVSource_File::PlaySoundTest() {
 
 void CAVSource_File::ApplySeek() {
     // Cleared before the target is read, so a seek that comes meanwhile is not lost.
-    client_.seekPending.store(false);
-    uint32_t target = std::min(client_.seekTarget.load(), client_.totalSeconds.load());
-    client_.currentSecond.store(target);
-    uint64_t timestamp = uint64_t(client_.baseTimestamp.load()) + uint64_t(target) * 1000;
+    client_.play.seekPending.store(false);
+    uint32_t target = std::min(client_.play.seekTarget.load(), client_.play.totalSeconds.load());
+    client_.play.currentSecond.store(target);
+    uint64_t timestamp = uint64_t(client_.play.baseTimestamp.load()) + uint64_t(target) * 1000;
     reader_->SeekToKeyFrame(uint32_t(std::min<uint64_t>(timestamp, UINT32_MAX)));
-    client_.videoConduit.Clear();
-    client_.audioConduit.Clear();
-    client_.endOfFile.store(false);
+    client_.video.Clear();
+    soundConduit_.Clear();
+    client_.play.endOfFile.store(false);
     paceRunning_ = false;
     haveVideoTimestamp_ = false;
-    if (client_.seekWhilePaused.exchange(false)) showOneWhilePaused_ = true;
+    if (client_.play.seekWhilePaused.exchange(false)) showOneWhilePaused_ = true;
 }
 
 void CAVSource_File::PlayChanged() {
@@ -190,9 +189,9 @@ void CAVSource_File::PlayChanged() {
 
 bool CAVSource_File::WaitForTurn(uint32_t timestamp) {
     for (;;) {
-        if (Stopped() || client_.seekPending.load()) return false;
-        const int state = client_.playState.load();
-        if (state == kStepping && !showOneWhilePaused_ && client_.stepRequest.exchange(false))
+        if (Stopped() || client_.play.seekPending.load()) return false;
+        const int state = client_.play.playState.load();
+        if (state == kStepping && !showOneWhilePaused_ && client_.play.stepRequest.exchange(false))
             showOneWhilePaused_ = true;
         if (state != kPlaying && !showOneWhilePaused_) {
             // Held: the pace restarts when playing resumes.
@@ -201,7 +200,7 @@ bool CAVSource_File::WaitForTurn(uint32_t timestamp) {
             continue;
         }
         if (showOneWhilePaused_) return true;
-        const int speed = client_.speed.load();
+        const int speed = client_.play.speed.load();
         if (!paceRunning_ || speed != paceSpeed_) RestartPace(timestamp);
         const uint64_t due = paceStart_ + Scaled(timestamp - paceTimestamp_, speed);
         if (client_.clock.now() >= due) return true;
@@ -218,19 +217,19 @@ void CAVSource_File::PlayAudio(const ContainerReader::Frame& frame, const std::v
     }
     // Frames without sound after the prefix carry nothing to play; oversized ones cannot be queued.
     if (data.size() <= kAudioPrefixSize || data.size() - kAudioPrefixSize > kAudioConduitSize / 4) return;
-    if (client_.speed.load() != 0 || client_.playState.load() != kPlaying) return;
-    if (!SharedAudio::Instance().IsAudible(&client_)) return;
+    if (client_.play.speed.load() != 0 || client_.play.playState.load() != kPlaying) return;
+    if (!SharedAudio::Instance().IsAudible(client_.handle)) return;
     const uint32_t skip = stream.audioCodec.load() == kAudioAac ? 0 : kAudioPrefixSize;
     const uint8_t* sound = data.data() + skip;
     const uint32_t length = uint32_t(data.size() - skip);
-    while (!Stopped() && !client_.seekPending.load() && !client_.audioConduit.PutFrame(sound, length, 0, 0))
+    while (!Stopped() && !client_.play.seekPending.load() && !soundConduit_.PutFrame(sound, length, 0, 0))
         WaitUntil(client_.clock.now() + kRetryMs);
 }
 
 void CAVSource_File::RestartPace(uint32_t timestamp) {
     paceStart_ = client_.clock.now();
     paceTimestamp_ = timestamp;
-    paceSpeed_ = client_.speed.load();
+    paceSpeed_ = client_.play.speed.load();
     paceRunning_ = true;
 }
 
@@ -241,21 +240,21 @@ void CAVSource_File::PlayVideo(const ContainerReader::Frame& frame, const std::v
                         timestamp - lastVideoTimestamp_ <= kMaxTimestampGapMs;
     if (!steady) paceRunning_ = false;
     if (!WaitForTurn(timestamp)) return;
-    const int speed = client_.speed.load();
+    const int speed = client_.play.speed.load();
     if (speed == 0) {
         // The display sets the pace of normal play: hold while it is behind.
-        while (!Stopped() && !client_.seekPending.load() &&
-               client_.videoConduit.FrameCount() > kQueuedFramesLimit)
+        while (!Stopped() && !client_.play.seekPending.load() &&
+               client_.video.FrameCount() > kQueuedFramesLimit)
             WaitUntil(client_.clock.now() + kRetryMs);
     }
-    if (Stopped() || client_.seekPending.load()) return;
+    if (Stopped() || client_.play.seekPending.load()) return;
     const uint32_t interval = steady ? uint32_t(Scaled(timestamp - lastVideoTimestamp_, speed)) : 0;
     // Faster than normal the display may fall behind: frames that do not fit are dropped.
-    client_.videoConduit.PutFrame(data.data(), uint32_t(data.size()), interval, 0);
+    client_.video.PutFrame(data.data(), uint32_t(data.size()), interval, 0);
     lastVideoTimestamp_ = timestamp;
     haveVideoTimestamp_ = true;
     showOneWhilePaused_ = false;
-    client_.SetPositionAt(timestamp);
+    client_.play.SetPositionAt(timestamp);
 }
 
 }  // namespace pallox

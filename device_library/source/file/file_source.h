@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "av_source.h"
 #include "buffer_conduit.h"
 #include "container_reader.h"
-#include "source/stream/av_source.h"
 #include "winclock.h"
 
 namespace pallox {
@@ -56,8 +56,9 @@ public:
     using DisplayFactory = std::function<std::unique_ptr<DisplayConsumer>(CIConduit&)>;
 
     // format: the format argument of NET_OpenFile. display: the consumer of the video conduit
-    // (the library's display unless given).
-    CAVSource_File(ClientSession& client, std::string nativePath, int format, DisplayFactory display = {});
+    // (the client's display unless given).
+    CAVSource_File(const SourceClient& client, std::string nativePath, int format,
+                   DisplayFactory display = {});
     ~CAVSource_File() override;
 
     // Reads the header and the index; sets the client's stream description, total seconds and
@@ -69,8 +70,11 @@ public:
     void Stop() override;
     int SetDevicePaused(bool) override { return 1; }
     void PlayChanged() override;
+    int P2PMode() const override { return 1; }
 
     int version() const { return version_; }
+    // The file's own sound on its way to the sound player.
+    CIConduit& soundConduit() { return soundConduit_; }
 
 private:
     void* Thread() override;
@@ -96,6 +100,8 @@ private:
     DisplayFactory displayFactory_;
     std::unique_ptr<DisplayConsumer> display_;
     std::unique_ptr<ContainerReader> reader_;
+    // Declared before the player, which plays it.
+    CBufferConduit soundConduit_;
     std::unique_ptr<CAVSound> sound_;
     int version_ = kVersionH264;
     // The sound test's format (from the WAV header) and the samples it loops.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "little_endian.h"
+
 namespace pallox {
 
 namespace {
@@ -16,7 +18,7 @@ public:
         if (!file_.ReadAt(0, head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
             std::memcmp(head + kLegacySignatureOffset, record::kSignature, record::kSignatureSize) != 0)
             return false;
-        if (record::GetU32(head + kLegacyDescriptionAt) != kLegacyDescriptionWord) return false;
+        if (px::GetLe32(head + kLegacyDescriptionAt) != kLegacyDescriptionWord) return false;
         info_ = record::ParseStreamInfo(head + kLegacyStreamInfoAt);
         if (!ScanFrames()) return false;
         TimeLineFromKeyFrames();
@@ -46,7 +48,7 @@ private:
         if (position < kLegacyFramesAt || position > framesEnd_ - kLegacyFrameHeaderSize ||
             !file_.ReadAt(position, bytes, sizeof bytes))
             return false;
-        const uint32_t word = record::GetU32(bytes);
+        const uint32_t word = px::GetLe32(bytes);
         const record::FrameHeader header = record::ParseFrameWord(word);
         const int64_t end = position + kLegacyFrameHeaderSize + int64_t(header.length);
         if (!record::IsPlausibleFrameWord(word) || end > framesEnd_) return false;
@@ -56,7 +58,7 @@ private:
                 !file_.ReadAt(position + kLegacyFrameHeaderSize, data->data(), header.length))
                 return false;
         }
-        *frame = {header.audio, header.kind, record::GetU32(bytes + 4)};
+        *frame = {header.audio, header.kind, px::GetLe32(bytes + 4)};
         *next = end;
         return true;
     }

@@ -2,14 +2,16 @@
 
 #include <cstring>
 
+#include "little_endian.h"
+
 namespace pallox::record {
 
 void PutStreamInfo(const StreamInfo& info, uint8_t out[kStreamInfoSize]) {
     std::memset(out, 0, kStreamInfoSize);
     out[0] = info.videoCodec;
     out[1] = info.audioCodec;
-    PutU16(out + 2, info.width);
-    PutU16(out + 4, info.height);
+    px::PutLe16(out + 2, info.width);
+    px::PutLe16(out + 4, info.height);
     out[6] = info.audioFormat;
     out[27] = info.frameRate;
 }
@@ -18,8 +20,8 @@ StreamInfo ParseStreamInfo(const uint8_t in[kStreamInfoSize]) {
     StreamInfo info;
     info.videoCodec = in[0];
     info.audioCodec = in[1];
-    info.width = GetU16(in + 2);
-    info.height = GetU16(in + 4);
+    info.width = px::GetLe16(in + 2);
+    info.height = px::GetLe16(in + 4);
     info.audioFormat = in[6];
     info.frameRate = in[27];
     return info;
@@ -48,30 +50,32 @@ bool IsPlausibleFrameWord(uint32_t word) {
 }
 
 void PutFrameHeader(const FrameHeader& header, uint8_t out[kFrameHeaderSize]) {
-    PutU32(out, FrameWord(header));
-    PutU16(out + 4, header.audio ? 0 : header.width);
-    PutU16(out + 6, header.audio ? 0 : header.height);
-    PutU32(out + 8, header.timestamp);
+    px::PutLe32(out, FrameWord(header));
+    px::PutLe16(out + 4, header.audio ? 0 : header.width);
+    px::PutLe16(out + 6, header.audio ? 0 : header.height);
+    px::PutLe32(out + 8, header.timestamp);
 }
 
 FrameHeader ParseFrameHeader(const uint8_t in[kFrameHeaderSize]) {
-    FrameHeader header = ParseFrameWord(GetU32(in));
-    header.width = GetU16(in + 4);
-    header.height = GetU16(in + 6);
-    header.timestamp = GetU32(in + 8);
+    FrameHeader header = ParseFrameWord(px::GetLe32(in));
+    header.width = px::GetLe16(in + 4);
+    header.height = px::GetLe16(in + 6);
+    header.timestamp = px::GetLe32(in + 8);
     return header;
 }
 
-bool IsPlausibleFrameHeader(const uint8_t in[kFrameHeaderSize]) { return IsPlausibleFrameWord(GetU32(in)); }
+bool IsPlausibleFrameHeader(const uint8_t in[kFrameHeaderSize]) {
+    return IsPlausibleFrameWord(px::GetLe32(in));
+}
 
 void PutIndexEntry(const IndexEntry& entry, uint8_t out[kIndexEntrySize]) {
-    PutU64(out, static_cast<uint64_t>(entry.offset));
-    PutU32(out + 8, entry.timestamp);
-    PutU32(out + 12, 0);
+    px::PutLe64(out, static_cast<uint64_t>(entry.offset));
+    px::PutLe32(out + 8, entry.timestamp);
+    px::PutLe32(out + 12, 0);
 }
 
 IndexEntry ParseIndexEntry(const uint8_t in[kIndexEntrySize]) {
-    return {static_cast<int64_t>(GetU64(in)), GetU32(in + 8)};
+    return {static_cast<int64_t>(px::GetLe64(in)), px::GetLe32(in + 8)};
 }
 
 }  // namespace pallox::record

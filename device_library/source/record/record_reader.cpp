@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "little_endian.h"
+
 namespace pallox::record {
 
 RecordReader::~RecordReader() { Close(); }
@@ -47,7 +49,7 @@ bool RecordReader::LoadIndexTail() {
     if (!ReadAt(fileSize_ - sizeof tail, tail, sizeof tail) ||
         std::memcmp(tail + 4, kIndexEnd, kIndexEndSize) != 0)
         return false;
-    uint64_t count = GetU32(tail);
+    uint64_t count = px::GetLe32(tail);
     int64_t room = fileSize_ - kFileHeaderSize - kIndexFrameSize;
     if (count == 0 || count > static_cast<uint64_t>(room / (kIndexEntrySize + kFrameHeaderSize)))
         return false;

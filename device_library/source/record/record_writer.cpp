@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "little_endian.h"
+
 namespace pallox::record {
 
 RecordWriter::RecordWriter(px::Clock& clock, size_t bufferSize, uint32_t flushIntervalMs)
@@ -83,7 +85,7 @@ RecordWriter::CloseResult RecordWriter::Close() {
             Append(entry, sizeof entry);
         }
         uint8_t count[4];
-        PutU32(count, static_cast<uint32_t>(index_.size()));
+        px::PutLe32(count, static_cast<uint32_t>(index_.size()));
         Append(count, sizeof count);
         Append(reinterpret_cast<const uint8_t*>(kIndexEnd), kIndexEndSize);
     }

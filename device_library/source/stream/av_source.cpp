@@ -1,9 +1,9 @@
 #include "av_source.h"
 
-#include "api/client_session.h"
-#include "api/library_state.h"
+#include "client_recorder.h"
 #include "connection_format.h"
-#include "media/display/av_display.h"
+#include "display_consumer.h"
+#include "library_state.h"
 #include "media_receivers.h"
 #include "stream_session.h"
 #include "winsync.h"
@@ -12,7 +12,8 @@
 
 namespace pallox {
 
-CAVSource_TUTK::CAVSource_TUTK(ClientSession& client) : CAVSource(client) {}
+CAVSource_TUTK::CAVSource_TUTK(const SourceClient& client, ClientKind kind, std::string startTime)
+    : CAVSource(client), kind_(kind), startTime_(std::move(startTime)) {}
 
 CAVSource_TUTK::~CAVSource_TUTK() {
     Halt();
@@ -23,12 +24,13 @@ CAVSource_TUTK::~CAVSource_TUTK() {
 }
 
 bool CAVSource_TUTK::Open() {
-    stream_ = std::make_unique<StreamSession>(client_.params, client_.remotePlayback, client_.startTime);
+    const bool deviceRecording = kind_ == ClientKind::kDeviceRecording;
+    stream_ = std::make_unique<StreamSession>(client_.params, deviceRecording, startTime_);
     stopEvent_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     lostEvent_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     format_ = std::make_unique<ConnectionFormat>();
-    if (!stopEvent_ || !lostEvent_ || !client_.display) return false;
-    context_.reset(new ReceiverContext{client_, *stream_, *client_.display, *format_, lostEvent_});
+    if (!stopEvent_ || !lostEvent_) return false;
+    context_.reset(new ReceiverContext{client_, deviceRecording, *stream_, *format_, lostEvent_});
     video_ = std::make_unique<VideoReceiver>(*context_);
     audio_ = std::make_unique<AudioReceiver>(*context_);
     return true;
@@ -38,7 +40,7 @@ void CAVSource_TUTK::Stop() {
     if (stopped_) return;
     Halt();
     client_.recorder.StopAll();
-    client_.Notify(1, kStateLost);  // the stop notice: the state itself is not changed
+    client_.events.Notify(1, kStateLost);  // the stop notice: the state itself is not changed
 }
 
 void CAVSource_TUTK::Halt() {
@@ -61,8 +63,8 @@ void CAVSource_TUTK::EndConnection() {
     stream_->Close();  // the reads on the closed session return
     video_->Stop();
     audio_->Stop();
-    client_.display->Stop();
-    client_.display->CloseDecoder();
+    client_.display.Stop();
+    client_.display.CloseDecoder();
     streaming_.store(false);
 }
 
@@ -75,27 +77,27 @@ void* CAVSource_TUTK::Thread() {
     for (;;) {
         if (retriesLeft != -1 && attempted) --retriesLeft;
         ResetEvent(lostEvent_);
-        client_.SetState(kStateConnecting);
+        client_.events.SetState(kStateConnecting);
         StreamSession::OpenResult result = stream_->Open();
         if (IsStopRequested()) {
             if (result == StreamSession::kOpened) stream_->Close();
             return nullptr;
         }
         if (result != StreamSession::kOpened) {
-            if (result == StreamSession::kRefused) client_.SetState(kStateRefused);
+            if (result == StreamSession::kRefused) client_.events.SetState(kStateRefused);
             if (retriesLeft != -1 && retriesLeft <= 0) break;
             if (WaitForSingleObject(stopEvent_, reconnectWaitMs()) == WAIT_OBJECT_0 || IsStopRequested())
                 break;
-            client_.SetState(kStateWaitingRetry);
+            client_.events.SetState(kStateWaitingRetry);
             attempted = true;
             continue;
         }
 
         format_->NewConnection();
-        client_.p2pMode.store(stream_->relayed() ? 1 : 0);
+        relayed_.store(stream_->relayed());
         streaming_.store(true);
-        client_.streamingSinceMs.store(client_.clock.now());
-        client_.SetState(kStateStreaming);
+        streamingSinceMs_.store(client_.clock.now());
+        client_.events.SetState(kStateStreaming);
         if (video_->Start() != 0) {
             stream_->Close();
             streaming_.store(false);
@@ -113,14 +115,14 @@ void* CAVSource_TUTK::Thread() {
             EndConnection();
             break;
         }
-        client_.SetState(kStateLost);
+        client_.events.SetState(kStateLost);
         EndConnection();
         retriesLeft = -1;  // a stream that ran is reconnected without limit
         attempted = true;
         if (WaitForSingleObject(stopEvent_, reconnectWaitMs()) == WAIT_OBJECT_0 || IsStopRequested())
             return nullptr;
     }
-    if (!IsStopRequested()) client_.SetState(kStateGaveUp);
+    if (!IsStopRequested()) client_.events.SetState(kStateGaveUp);
     return nullptr;
 }
 

@@ -4,18 +4,40 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include "Pallox.h"
+#include "client_events.h"
 #include "jthread.h"
+#include "play_control.h"
+#include "stream_description.h"
+#include "winclock.h"
 #include "wintypes.h"
 
 namespace pallox {
 
-struct ClientSession;
+class CIConduit;
+class ClientRecorder;
+class DisplayConsumer;
+
+// What a source works on of its client.
+struct SourceClient {
+    NET_CLIENT handle;  // how the shared sound path knows the client
+    const ClientStartParams& params;
+    px::Clock& clock;
+    ClientEvents& events;
+    StreamDescription& stream;
+    PlayControl& play;
+    CIConduit& video;  // the display's frames
+    ClientRecorder& recorder;
+    DisplayConsumer& display;
+};
 
 class CAVSource : protected JThread {
 public:
-    explicit CAVSource(ClientSession& client) : client_(client) {}
+    explicit CAVSource(const SourceClient& client) : client_(client) {}
     ~CAVSource() override = default;
 
     // Creates what the thread needs; false when something cannot be created.
@@ -27,9 +49,13 @@ public:
     virtual int SetDevicePaused(bool paused) = 0;
     // The host changed a play field (speed, pause, step, seek): a source that paces looks again.
     virtual void PlayChanged() {}
+    // NET_KEGetP2PMode: 1 for a session through a relay server (and for files), else 0.
+    virtual int P2PMode() const = 0;
+    // When the current stream began streaming, on the client's clock (0 before any).
+    virtual uint64_t StreamingSinceMs() const { return 0; }
 
 protected:
-    ClientSession& client_;
+    const SourceClient client_;
 };
 
 class StreamSession;
@@ -44,12 +70,15 @@ public:
     // closes the session under the threads.
     static constexpr DWORD kOrderlyStopMs = 2000;
 
-    explicit CAVSource_TUTK(ClientSession& client);
+    // startTime: a device's recording only ("start_time" of the request).
+    CAVSource_TUTK(const SourceClient& client, ClientKind kind, std::string startTime);
     ~CAVSource_TUTK() override;
 
     bool Open() override;
     void Stop() override;
     int SetDevicePaused(bool paused) override;
+    int P2PMode() const override { return relayed_.load() ? 1 : 0; }
+    uint64_t StreamingSinceMs() const override { return streamingSinceMs_.load(); }
 
 private:
     void* Thread() override;
@@ -57,6 +86,8 @@ private:
     // Ends the thread (cutting a connection attempt at once, a running stream after a grace).
     void Halt();
 
+    const ClientKind kind_;
+    const std::string startTime_;
     std::unique_ptr<StreamSession> stream_;
     std::unique_ptr<ConnectionFormat> format_;
     std::unique_ptr<ReceiverContext> context_;
@@ -65,6 +96,8 @@ private:
     HANDLE stopEvent_ = 0;
     HANDLE lostEvent_ = 0;
     std::atomic<bool> streaming_{false};
+    std::atomic<bool> relayed_{false};
+    std::atomic<uint64_t> streamingSinceMs_{0};
     bool stopped_ = false;
 };
 

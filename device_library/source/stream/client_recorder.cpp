@@ -1,6 +1,6 @@
 #include "client_recorder.h"
 
-#include "api/library_utils.h"
+#include "library_utils.h"
 #include "volumes.h"
 
 #include <cstring>
@@ -27,6 +27,18 @@ std::optional<record::StreamInfo> UpdateForFile(const record::StreamInfo& file,
         update.audioFormat = now.audioFormat;
     }
     return update;
+}
+
+// The stream information of a record file from the description.
+record::StreamInfo StreamInfoOf(const StreamDescription& stream) {
+    record::StreamInfo info;
+    info.videoCodec = stream.videoCodec.load();
+    info.audioCodec = stream.audioCodec.load();
+    info.width = stream.width.load();
+    info.height = stream.height.load();
+    info.audioFormat = stream.audioFormat.load();
+    info.frameRate = record::ClampFrameRate(stream.frameRate.load());
+    return info;
 }
 
 }  // namespace
@@ -133,7 +145,7 @@ void ClientRecorder::WriteVideo(Kind kind, const record::FrameHeader& header, co
         if (!r.recording) return;
         if (!r.writer.HeaderWritten()) {
             if (!header.IsKeyFrame()) return;  // a recording begins at a key frame
-            r.writer.WriteHeader(stream_.ToStreamInfo());
+            r.writer.WriteHeader(StreamInfoOf(stream_));
             headerEvent = kind.started;
         }
         r.writer.WriteFrame(header, data);
@@ -185,7 +197,7 @@ void ClientRecorder::OnAudioFrame(const MediaFrameInfo& info, const uint8_t* dat
 }
 
 void ClientRecorder::StreamInfoChanged() {
-    const record::StreamInfo info = stream_.ToStreamInfo();
+    const record::StreamInfo info = StreamInfoOf(stream_);
     for (Recording* r : {&normal_, &alarm_}) {
         std::lock_guard lock(r->lock);
         if (!r->recording || !r->writer.HeaderWritten()) continue;

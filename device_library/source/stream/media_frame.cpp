@@ -1,22 +1,23 @@
 #include "media_frame.h"
 
+#include "little_endian.h"
 #include "record_format.h"
 
 namespace pallox {
 
 MediaFrameInfo ParseMediaFrameInfo(const uint8_t in[kMediaFrameInfoSize]) {
     MediaFrameInfo info;
-    info.codec = record::GetU16(in);
+    info.codec = px::GetLe16(in);
     info.flags = in[2];
-    info.timestamp = record::GetU32(in + 12);
+    info.timestamp = px::GetLe32(in + 12);
     return info;
 }
 
 void PutMediaFrameInfo(const MediaFrameInfo& info, uint8_t out[kMediaFrameInfoSize]) {
     for (int i = 0; i < kMediaFrameInfoSize; ++i) out[i] = 0;
-    record::PutU16(out, info.codec);
+    px::PutLe16(out, info.codec);
     out[2] = info.flags;
-    record::PutU32(out + 12, info.timestamp);
+    px::PutLe32(out + 12, info.timestamp);
 }
 
 uint8_t VideoCodecByte(uint16_t wireCodec) {

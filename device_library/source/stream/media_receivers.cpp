@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "api/client_session.h"
+#include "av_source.h"
+#include "buffer_conduit.h"
+#include "client_recorder.h"
 #include "connection_format.h"
-#include "media/display/display_consumer.h"
-#include "p2p/ke_trans.h"
+#include "display_consumer.h"
+#include "ke_trans.h"
 #include "parameter_sets.h"
 #include "shared_audio.h"
 #include "stream_session.h"
@@ -35,10 +37,10 @@ bool PutPaced(CIConduit& conduit, QueuedMs queuedMs, const uint8_t* data, uint32
 // The video the display has yet to show, in ms. Live frames carry the ms since the previous frame,
 // which the conduit sums; the frames of a device's recording carry their timestamps instead, so
 // their queue is counted in frames at the stream's rate.
-uint64_t QueuedVideoMs(ClientSession& client) {
-    CIConduit& conduit = client.videoConduit;
-    if (!client.remotePlayback) return conduit.BufferedMs();
-    const unsigned rate = std::max<unsigned>(client.stream.frameRate.load(), 1);
+uint64_t QueuedVideoMs(const ReceiverContext& context) {
+    CIConduit& conduit = context.client.video;
+    if (!context.deviceRecording) return conduit.BufferedMs();
+    const unsigned rate = std::max<unsigned>(context.client.stream.frameRate.load(), 1);
     return uint64_t(conduit.FrameCount()) * 1000 / rate;
 }
 
@@ -46,7 +48,7 @@ uint64_t QueuedVideoMs(ClientSession& client) {
 
 void AudioFrameHandler::Handle(const MediaFrameInfo& info, const uint8_t* data, uint32_t length,
                                const JThread& owner) {
-    ClientSession& client = context_.client;
+    const SourceClient& client = context_.client;
     StreamDescription& stream = client.stream;
     const bool firstOfConnection = first_;
     first_ = false;
@@ -60,7 +62,7 @@ void AudioFrameHandler::Handle(const MediaFrameInfo& info, const uint8_t* data, 
         if (context_.format.AudioDiffers(stream.audioCodec.load())) client.recorder.CutForFormatChange();
     }
     SharedAudio& audio = SharedAudio::Instance();
-    if (audio.IsAudible(&client)) {
+    if (audio.IsAudible(client.handle)) {
         if (audio.conduit().BytesStored() > kAudioBacklogLimit) audio.conduit().Clear();
         uint32_t interval = TimestampInterval(previous_, info.timestamp);
         PutPaced(
@@ -72,8 +74,9 @@ void AudioFrameHandler::Handle(const MediaFrameInfo& info, const uint8_t* data, 
 
 void* VideoReceiver::Thread() {
     ThreadStarted();
-    ClientSession& client = context_.client;
+    const SourceClient& client = context_.client;
     StreamDescription& stream = client.stream;
+    const bool deviceRecording = context_.deviceRecording;
     std::vector<uint8_t> buffer;
     try {
         buffer.resize(kMaxFrame);
@@ -85,7 +88,7 @@ void* VideoReceiver::Thread() {
     audio_.Reset();
     FrameRateEstimate timing;
     bool firstKeyFrame = true, rateFromStream = false;
-    const int channel = client.remotePlayback ? kChannelPlayback : kChannelVideo;
+    const int channel = deviceRecording ? kChannelPlayback : kChannelVideo;
     char* data = reinterpret_cast<char*>(buffer.data());
 
     while (!IsStopRequested()) {
@@ -100,14 +103,14 @@ void* VideoReceiver::Thread() {
         const MediaFrameInfo info = ParseMediaFrameInfo(infoBytes);
         const auto size = static_cast<uint32_t>(length);
         if (code == kMediaCodeAudio) {
-            if (client.remotePlayback) audio_.Handle(info, buffer.data(), size, *this);
+            if (deviceRecording) audio_.Handle(info, buffer.data(), size, *this);
             continue;
         }
         if (stream.videoCodec.load() == 0) {
             stream.videoCodec.store(VideoCodecByte(info.codec));
             // Each connection requests the recording anew: its position counts from here.
-            if (client.remotePlayback) client.baseTimestamp.store(info.timestamp);
-            if (!context_.display.OpenDecoder(stream.videoCodec.load()) || !context_.display.Start()) {
+            if (deviceRecording) client.play.baseTimestamp.store(info.timestamp);
+            if (!client.display.OpenDecoder(stream.videoCodec.load()) || !client.display.Start()) {
                 SetEvent(context_.lostEvent);
                 break;
             }
@@ -136,20 +139,20 @@ void* VideoReceiver::Thread() {
 
         // A device's recording passes each frame's timestamp, from which the display tells the
         // position; a live stream the interval that its jitter gate sums.
-        if (client.remotePlayback && client.playState.load() == kStepping) {
-            client.videoConduit.WriteSpool(buffer.data(), size, info.timestamp);
+        if (deviceRecording && client.play.playState.load() == kStepping) {
+            client.video.WriteSpool(buffer.data(), size, info.timestamp);
             timing.Pass(info.timestamp);
         } else {
             const FrameRateEstimate::Step step = timing.Next(info.timestamp);
             if (step.rate) {
-                context_.display.SetFrameRate(step.rate);
+                client.display.SetFrameRate(step.rate);
                 if (!rateFromStream &&
                     stream.frameRate.exchange(static_cast<uint16_t>(step.rate)) != step.rate)
                     client.recorder.StreamInfoChanged();
             }
-            const uint32_t value = client.remotePlayback ? info.timestamp : step.interval;
+            const uint32_t value = deviceRecording ? info.timestamp : step.interval;
             PutPaced(
-                client.videoConduit, [&] { return QueuedVideoMs(client); }, buffer.data(), size, value,
+                client.video, [&] { return QueuedVideoMs(context_); }, buffer.data(), size, value,
                 step.renewed ? 1 : 0, *this);
         }
         client.recorder.OnVideoFrame(info, buffer.data(), size);
@@ -159,9 +162,8 @@ void* VideoReceiver::Thread() {
 
 void* AudioReceiver::Thread() {
     ThreadStarted();
-    ClientSession& client = context_.client;
-    if (client.remotePlayback) return nullptr;  // its sound comes with the video
-    client.stream.audioCodec.store(0);
+    if (context_.deviceRecording) return nullptr;  // its sound comes with the video
+    context_.client.stream.audioCodec.store(0);
     audio_.Reset();
     std::vector<uint8_t> buffer(kBufferSize);
     while (!IsStopRequested()) {

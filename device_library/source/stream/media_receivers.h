@@ -16,15 +16,14 @@
 
 namespace pallox {
 
-struct ClientSession;
+struct SourceClient;
 class StreamSession;
-class DisplayConsumer;
 class ConnectionFormat;
 
 struct ReceiverContext {
-    ClientSession& client;
+    const SourceClient& client;
+    bool deviceRecording;  // else a live stream
     StreamSession& stream;
-    DisplayConsumer& display;
     ConnectionFormat& format;
     HANDLE lostEvent;
 };

@@ -1,9 +1,9 @@
 #include "stream_session.h"
 
-#include "p2p/json_packet.h"
-#include "p2p/ke_trans.h"
-#include "p2p/p2p_transport.h"
+#include "json_packet.h"
+#include "ke_trans.h"
 #include "p2p_service.h"
+#include "p2p_transport.h"
 
 namespace pallox {
 

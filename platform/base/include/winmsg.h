@@ -20,19 +20,20 @@
 // - DestroyWindow drops the window's posted messages and timers.
 //
 // The seam for the window system: px::Window is the core's record (id, class, procedure,
-// owner thread, user data) with an extension slot that platform/win fills with its own
-// per-window state (tree links, rectangles, styles, text, region, backbuffer). platform/win
-// installs px::WindowSystemHooks once at start-up to (1) build that state in CreateWindowEx
-// before WM_NCCREATE and finish creation after WM_CREATE, (2) take over DestroyWindow so that it sends
-// WM_DESTROY and WM_NCDESTROY and destroys children in order, calling px::releaseWindow for each window, (3)
-// supply DefWindowProc, (4) translate keys in TranslateMessage, (5) produce synthesized messages (WM_PAINT,
-// WM_MOUSEMOVE coalescing) when a thread's queue is otherwise empty, calling px::wakeMessageLoop when one
-// becomes due from another thread, and (6) serve window longs other than GWLP_WNDPROC and GWLP_USERDATA
-// (styles, ids, dialog longs). Without hooks the core runs message-only windows on its own.
+// owner thread, user data) holding the window system's own per-window state (tree links,
+// rectangles, styles, text, region, backbuffer) as its extension. The window system
+// (platform/win) implements px::WindowSystem and installs itself when its library is loaded;
+// the core then (1) has it build that state in CreateWindowEx before WM_NCCREATE and finish
+// creation after WM_CREATE, (2) leaves DestroyWindow to it (WM_DESTROY, WM_NCDESTROY, children in
+// order, px::releaseWindow for each window), (3) takes DefWindowProc, (4) TranslateMessage,
+// (5) the messages it synthesizes when a thread's queue is otherwise empty (input, WM_PAINT;
+// px::wakeMessageLoop when one becomes due from another thread), (6) window longs other than
+// GWLP_WNDPROC and GWLP_USERDATA (styles, ids, extra bytes) and (7) the cursor position stamped
+// on every message (MSG.pt, GetMessagePos) from it. Without a window system the core runs
+// message-only windows on its own.
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -158,6 +159,11 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessage(const MSG* lpMsg);
+// Where the cursor was and when, for the message the thread last took from its queue (every
+// message carries both, timers and posted messages included); MAKELONG(x, y) of screen
+// coordinates.
+DWORD GetMessagePos();
+LONG GetMessageTime();
 // Blocks until the thread's queue holds a message (posted, input, paint, a due timer) or a
 // call sent from another thread has been run; nested loops wait here when PeekMessage found
 // nothing, and look again.
@@ -202,8 +208,10 @@ public:
     // destroys its own window again.
     bool beginDestroy() { return !m_destroying.exchange(true); }
 
-    // Set by the window system's create hook on the owner thread, before WM_NCCREATE.
-    std::unique_ptr<WindowExtension> extension;
+    // The window system's state, set once by it on the owner thread before WM_NCCREATE; it
+    // lives as long as the record.
+    WindowExtension* extension() const { return m_extension.get(); }
+    void setExtension(std::unique_ptr<WindowExtension> extension) { m_extension = std::move(extension); }
 
 private:
     const HWND m_hwnd;
@@ -212,33 +220,41 @@ private:
     std::atomic<WNDPROC> m_wndProc;
     std::atomic<LONG_PTR> m_userData{0};
     std::atomic<bool> m_destroying{false};
+    std::unique_ptr<WindowExtension> m_extension;
 };
 
 std::shared_ptr<Window> windowFromHandle(HWND hwnd);
 std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name);
 
-struct WindowSystemHooks {
-    // In CreateWindowEx, after the id exists and before WM_NCCREATE; false fails the creation.
-    std::function<bool(Window&, CREATESTRUCT&)> createWindow;
+// What the window system does for the message core. Every member is called on the thread
+// that owns the window concerned, except CursorPos (any thread).
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    // In CreateWindowEx, after the id exists and before WM_NCCREATE: builds the window's state
+    // (setExtension); false fails the creation.
+    virtual bool CreateState(Window& window, CREATESTRUCT& create) = 0;
     // In CreateWindowEx after WM_CREATE succeeded (first WM_SIZE and WM_MOVE, showing a window
     // created visible).
-    std::function<void(Window&)> windowCreated;
-    // Replaces the default destruction (WM_DESTROY, WM_NCDESTROY, release). Must end with
-    // px::releaseWindow for every window it destroys.
-    std::function<void(Window&)> destroyWindow;
-    std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> defWindowProc;
-    std::function<BOOL(const MSG&)> translateMessage;
-    // Asked when the calling thread's queue holds nothing that matches the filter: may fill
-    // in a message for one of the thread's windows (WM_PAINT ...), removing it when asked.
-    std::function<bool(MSG&, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove)>
-        synthesizeMessage;
-    // Window longs other than GWLP_WNDPROC and GWLP_USERDATA; return false for an unknown
-    // index. `set` stores `value` and hands back the previous one in `value`.
-    std::function<bool(Window&, int index, LONG_PTR& value, bool set)> windowLong;
+    virtual void Created(Window& window) = 0;
+    // Destroys the window (WM_DESTROY, WM_NCDESTROY, its children and owned windows) and ends
+    // with px::releaseWindow for every window it destroyed.
+    virtual void Destroy(Window& window) = 0;
+    virtual LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual BOOL Translate(const MSG& msg) = 0;
+    // Asked when the calling thread's queue holds nothing that matches the filter: may fill in
+    // a message for one of the thread's windows (input, WM_PAINT), taking it out when asked.
+    virtual bool Synthesize(MSG& msg, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove) = 0;
+    // Window longs other than GWLP_WNDPROC and GWLP_USERDATA: false for an unknown index. With
+    // `set`, stores `value` and hands back the previous one in it.
+    virtual bool WindowLong(Window& window, int index, LONG_PTR& value, bool set) = 0;
+    // Screen position of the cursor, stamped on each message as it is queued or made.
+    virtual POINT CursorPos() = 0;
 };
 
-// Install once at start-up, before any window exists.
-void setWindowSystemHooks(WindowSystemHooks hooks);
+// Called once by the window system as its library loads, before any window exists (null
+// removes it again: tests of the core alone).
+void installWindowSystem(WindowSystem* system);
 
 // The class framework's attachment point: called on the creating thread for every window that
 // CreateWindowEx makes, once the window system's state exists and before the window's first

@@ -59,8 +59,25 @@ MSG makeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.time = GetTickCount();
+    if (WindowSystem* system = windowSystem()) msg.pt = system->CursorPos();
     return msg;
 }
+
+namespace {
+
+// What GetMessagePos and GetMessageTime report: the last message the thread took.
+struct LastMessage {
+    POINT pt;
+    DWORD time = 0;
+};
+thread_local LastMessage t_lastMessage;
+
+bool taken(const MSG& msg) {
+    t_lastMessage = LastMessage{msg.pt, msg.time};
+    return true;
+}
+
+}  // namespace
 
 void SentCall::complete(LRESULT value) {
     std::lock_guard lock(mutex);
@@ -140,8 +157,8 @@ bool MessageQueue::retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT fi
             return true;
         }
     }
-    const auto& synthesize = windowSystemHooks().synthesizeMessage;
-    if (synthesize && synthesize(msg, filterWindow, filterMin, filterMax, remove)) return true;
+    WindowSystem* system = windowSystem();
+    if (system && system->Synthesize(msg, filterWindow, filterMin, filterMax, remove)) return true;
 
     std::lock_guard lock(m_mutex);
     const uint64_t now = clock().now();
@@ -309,7 +326,7 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) 
     px::Waiter& waiter = px::currentWaiter();
     for (;;) {
         queue.processSentCalls();
-        if (queue.retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
+        if (queue.retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true) && px::taken(*lpMsg))
             return lpMsg->message == WM_QUIT ? FALSE : TRUE;
         px::clock().wait(waiter, queue.nextTimerDue(hWnd, wMsgFilterMin, wMsgFilterMax));
     }
@@ -319,9 +336,18 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
     if (!lpMsg) return FALSE;
     px::MessageQueue& queue = currentQueue();
     queue.processSentCalls();
-    return queue.retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE
-                                                                                                     : FALSE;
+    return queue.retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) &&
+                   px::taken(*lpMsg)
+               ? TRUE
+               : FALSE;
 }
+
+DWORD GetMessagePos() {
+    const POINT& p = px::t_lastMessage.pt;
+    return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+}
+
+LONG GetMessageTime() { return static_cast<LONG>(px::t_lastMessage.time); }
 
 BOOL WaitMessage() {
     px::MessageQueue& queue = currentQueue();
@@ -335,8 +361,8 @@ BOOL WaitMessage() {
 }
 
 BOOL TranslateMessage(const MSG* lpMsg) {
-    const auto& translate = px::windowSystemHooks().translateMessage;
-    return lpMsg && translate ? translate(*lpMsg) : FALSE;
+    px::WindowSystem* system = px::windowSystem();
+    return lpMsg && system ? system->Translate(*lpMsg) : FALSE;
 }
 
 LRESULT DispatchMessage(const MSG* lpMsg) {

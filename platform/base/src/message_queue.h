@@ -86,7 +86,8 @@ MessageQueue* currentQueueIfAny();
 std::shared_ptr<MessageQueue> queueOfThread(DWORD threadId);
 
 LRESULT callWindow(const Window& window, UINT msg, WPARAM wParam, LPARAM lParam);
-const WindowSystemHooks& windowSystemHooks();
+// The installed window system; null when only the message core runs.
+WindowSystem* windowSystem();
 // Releases the windows a thread still owns when it ends (no messages are sent then).
 void releaseWindowsOfThread(DWORD threadId);
 

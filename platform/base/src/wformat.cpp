@@ -13,7 +13,8 @@ namespace {
 
 enum class Size { Default, Char, Short, Long64, Pointer, Max, LongDouble };
 
-struct Spec {
+// What one %-directive asks of its conversion: flags, width, precision and argument size.
+struct Directive {
     bool leftAlign = false;
     std::string flags;  // as written, for numeric conversions
     int width = -1;
@@ -22,28 +23,29 @@ struct Spec {
     bool narrowText = false;  // h on %s/%c, or %S/%C
 };
 
-void pad(std::wstring& out, size_t length, const Spec& spec, std::wstring_view text) {
-    const size_t fill = spec.width > 0 && static_cast<size_t>(spec.width) > length
-                            ? static_cast<size_t>(spec.width) - length
+void pad(std::wstring& out, size_t length, const Directive& directive, std::wstring_view text) {
+    const size_t fill = directive.width > 0 && static_cast<size_t>(directive.width) > length
+                            ? static_cast<size_t>(directive.width) - length
                             : 0;
-    if (!spec.leftAlign) out.append(fill, L' ');
+    if (!directive.leftAlign) out.append(fill, L' ');
     out.append(text.substr(0, length));
-    if (spec.leftAlign) out.append(fill, L' ');
+    if (directive.leftAlign) out.append(fill, L' ');
 }
 
-void appendText(std::wstring& out, const Spec& spec, std::wstring_view text) {
+void appendText(std::wstring& out, const Directive& directive, std::wstring_view text) {
     size_t length = text.size();
-    if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < length)
-        length = static_cast<size_t>(spec.precision);
-    pad(out, length, spec, text);
+    if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < length)
+        length = static_cast<size_t>(directive.precision);
+    pad(out, length, directive, text);
 }
 
 // Numbers go through the C library's narrow printf, whose output is ASCII.
 template <typename T>
-void appendNumber(std::wstring& out, const Spec& spec, const char* length, char conversion, T value) {
-    std::string format = "%" + spec.flags;
-    if (spec.width >= 0) format += std::to_string(spec.width);
-    if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
+void appendNumber(std::wstring& out, const Directive& directive, const char* length, char conversion,
+                  T value) {
+    std::string format = "%" + directive.flags;
+    if (directive.width >= 0) format += std::to_string(directive.width);
+    if (directive.precision >= 0) format += "." + std::to_string(directive.precision);
     format += length;
     format += conversion;
     const int needed = std::snprintf(nullptr, 0, format.c_str(), value);
@@ -82,60 +84,61 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
             ++p;
             continue;
         }
-        Spec spec;
+        Directive directive;
         for (; *p && std::wcschr(L"-+ #0", *p); ++p) {
-            spec.flags.push_back(static_cast<char>(*p));
-            if (*p == L'-') spec.leftAlign = true;
+            directive.flags.push_back(static_cast<char>(*p));
+            if (*p == L'-') directive.leftAlign = true;
         }
         if (*p == L'*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.leftAlign = true;
-                spec.flags.push_back('-');
-                spec.width = -spec.width;
+            directive.width = va_arg(args, int);
+            if (directive.width < 0) {
+                directive.leftAlign = true;
+                directive.flags.push_back('-');
+                directive.width = -directive.width;
             }
             ++p;
         } else if (std::iswdigit(*p)) {
-            for (spec.width = 0; std::iswdigit(*p); ++p) spec.width = spec.width * 10 + (*p - L'0');
+            for (directive.width = 0; std::iswdigit(*p); ++p)
+                directive.width = directive.width * 10 + (*p - L'0');
         }
         if (*p == L'.') {
             ++p;
             if (*p == L'*') {
-                spec.precision = va_arg(args, int);
-                if (spec.precision < 0) spec.precision = -1;
+                directive.precision = va_arg(args, int);
+                if (directive.precision < 0) directive.precision = -1;
                 ++p;
             } else {
-                for (spec.precision = 0; std::iswdigit(*p); ++p)
-                    spec.precision = spec.precision * 10 + (*p - L'0');
+                for (directive.precision = 0; std::iswdigit(*p); ++p)
+                    directive.precision = directive.precision * 10 + (*p - L'0');
             }
         }
         bool wideText = false;
         if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
-            spec.size = Size::Long64;
+            directive.size = Size::Long64;
             p += 3;
         } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
             p += 3;
         } else if (*p == L'I' || *p == L'z' || *p == L't') {
-            spec.size = Size::Pointer;
+            directive.size = Size::Pointer;
             ++p;
         } else if (*p == L'j') {
-            spec.size = Size::Max;
+            directive.size = Size::Max;
             ++p;
         } else if (p[0] == L'h' && p[1] == L'h') {
-            spec.size = Size::Char;
+            directive.size = Size::Char;
             p += 2;
         } else if (*p == L'h') {
-            spec.size = Size::Short;
-            spec.narrowText = true;
+            directive.size = Size::Short;
+            directive.narrowText = true;
             ++p;
         } else if (p[0] == L'l' && p[1] == L'l') {
-            spec.size = Size::Long64;
+            directive.size = Size::Long64;
             p += 2;
         } else if (*p == L'l' || *p == L'w') {
             wideText = true;  // %ld stays 32-bit: see the header
             ++p;
         } else if (*p == L'L') {
-            spec.size = Size::LongDouble;
+            directive.size = Size::LongDouble;
             ++p;
         }
         const wchar_t conversion = *p;
@@ -145,7 +148,7 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
             case L'd':
             case L'i': {
                 long long value;
-                switch (spec.size) {
+                switch (directive.size) {
                     case Size::Long64: value = va_arg(args, long long); break;
                     case Size::Pointer: value = va_arg(args, intptr_t); break;
                     case Size::Max: value = va_arg(args, intmax_t); break;
@@ -153,7 +156,7 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
                     case Size::Short: value = static_cast<short>(va_arg(args, int)); break;
                     default: value = va_arg(args, int); break;
                 }
-                appendNumber(out, spec, "ll", 'd', value);
+                appendNumber(out, directive, "ll", 'd', value);
                 break;
             }
             case L'u':
@@ -161,7 +164,7 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
             case L'x':
             case L'X': {
                 unsigned long long value;
-                switch (spec.size) {
+                switch (directive.size) {
                     case Size::Long64: value = va_arg(args, unsigned long long); break;
                     case Size::Pointer: value = va_arg(args, uintptr_t); break;
                     case Size::Max: value = va_arg(args, uintmax_t); break;
@@ -169,7 +172,7 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
                     case Size::Short: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
                     default: value = va_arg(args, unsigned); break;
                 }
-                appendNumber(out, spec, "ll", static_cast<char>(conversion), value);
+                appendNumber(out, directive, "ll", static_cast<char>(conversion), value);
                 break;
             }
             case L'f':
@@ -180,48 +183,49 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
             case L'G':
             case L'a':
             case L'A':
-                if (spec.size == Size::LongDouble)
-                    appendNumber(out, spec, "L", static_cast<char>(conversion), va_arg(args, long double));
+                if (directive.size == Size::LongDouble)
+                    appendNumber(out, directive, "L", static_cast<char>(conversion),
+                                 va_arg(args, long double));
                 else
-                    appendNumber(out, spec, "", static_cast<char>(conversion), va_arg(args, double));
+                    appendNumber(out, directive, "", static_cast<char>(conversion), va_arg(args, double));
                 break;
-            case L'p': appendNumber(out, spec, "", 'p', va_arg(args, void*)); break;
+            case L'p': appendNumber(out, directive, "", 'p', va_arg(args, void*)); break;
             case L'c':
             case L'C': {
-                const bool narrow = !wideText && (spec.narrowText || conversion == L'C');
+                const bool narrow = !wideText && (directive.narrowText || conversion == L'C');
                 const int value = va_arg(args, int);
                 wchar_t ch = static_cast<wchar_t>(value);
                 if (narrow) {
                     const auto byte = static_cast<unsigned char>(value);
                     ch = byte < 0x80 ? static_cast<wchar_t>(byte) : L'\uFFFD';
                 }
-                appendText(out, spec, std::wstring_view(&ch, 1));
+                appendText(out, directive, std::wstring_view(&ch, 1));
                 break;
             }
             case L's':
             case L'S': {
-                const bool narrow = !wideText && (spec.narrowText || conversion == L'S');
+                const bool narrow = !wideText && (directive.narrowText || conversion == L'S');
                 if (narrow) {
                     const char* text = va_arg(args, const char*);
                     if (!text) {
-                        appendText(out, spec, L"(null)");
+                        appendText(out, directive, L"(null)");
                     } else {
                         // Convert no more bytes than the precision could ever show.
-                        const size_t bytes = spec.precision >= 0
-                                                 ? strnlen(text, static_cast<size_t>(spec.precision) * 4)
+                        const size_t bytes = directive.precision >= 0
+                                                 ? strnlen(text, static_cast<size_t>(directive.precision) * 4)
                                                  : std::strlen(text);
-                        appendText(out, spec, fromUtf8(std::string_view(text, bytes)));
+                        appendText(out, directive, fromUtf8(std::string_view(text, bytes)));
                     }
                 } else {
                     const wchar_t* text = va_arg(args, const wchar_t*);
                     if (!text)
-                        appendText(out, spec, L"(null)");
+                        appendText(out, directive, L"(null)");
                     else
-                        appendText(
-                            out, spec,
-                            std::wstring_view(text, spec.precision >= 0
-                                                        ? wcsnlen(text, static_cast<size_t>(spec.precision))
-                                                        : std::wcslen(text)));
+                        appendText(out, directive,
+                                   std::wstring_view(
+                                       text, directive.precision >= 0
+                                                 ? wcsnlen(text, static_cast<size_t>(directive.precision))
+                                                 : std::wcslen(text)));
                 }
                 break;
             }

@@ -17,12 +17,8 @@ HandleTable<Window>& windows() {
     return table;
 }
 
-// Function-local statics here, so classes registered and hooks set by other files' static
-// initialisers are not lost.
-WindowSystemHooks& hooks() {
-    static WindowSystemHooks installed;
-    return installed;
-}
+// Set once while the window layer's library loads, read by every thread afterwards.
+std::atomic<WindowSystem*> g_windowSystem{nullptr};
 
 std::wstring classKey(LPCWSTR name) { return CString(name).MakeLower().str(); }
 
@@ -72,15 +68,15 @@ std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name) {
     return found == classes().end() ? nullptr : found->second;
 }
 
-void setWindowSystemHooks(WindowSystemHooks hooks) { px::hooks() = std::move(hooks); }
+void installWindowSystem(WindowSystem* system) { g_windowSystem = system; }
+
+WindowSystem* windowSystem() { return g_windowSystem.load(std::memory_order_acquire); }
 
 namespace {
 std::atomic<WindowCreationHook> g_creationHook{nullptr};
 }  // namespace
 
 void SetWindowCreationHook(WindowCreationHook hook) { g_creationHook = hook; }
-
-const WindowSystemHooks& windowSystemHooks() { return hooks(); }
 
 void releaseWindow(Window& window) {
     windows().remove(window.hwnd());
@@ -167,8 +163,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, 
     create.lpszName = lpWindowName;
     create.lpszClass = lpClassName;
     create.dwExStyle = dwExStyle;
-    const auto& hooks = px::windowSystemHooks();
-    if (hooks.createWindow && !hooks.createWindow(*window, create)) {
+    px::WindowSystem* system = px::windowSystem();
+    if (system && !system->CreateState(*window, create)) {
         px::releaseWindow(*window);
         return 0;
     }
@@ -183,7 +179,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, 
         DestroyWindow(hwnd);
         return 0;
     }
-    if (hooks.windowCreated) hooks.windowCreated(*window);
+    if (system) system->Created(*window);
     return IsWindow(hwnd) ? hwnd : 0;
 }
 
@@ -198,9 +194,8 @@ BOOL DestroyWindow(HWND hWnd) {
         return FALSE;
     }
     if (!window->beginDestroy()) return TRUE;
-    const auto& hooks = px::windowSystemHooks();
-    if (hooks.destroyWindow)
-        hooks.destroyWindow(*window);
+    if (px::WindowSystem* system = px::windowSystem())
+        system->Destroy(*window);
     else
         destroyAlone(*window);
     return TRUE;
@@ -239,8 +234,8 @@ bool windowLong(HWND hWnd, int nIndex, LONG_PTR& value, bool set) {
             if (set) window->setUserData(value);
             break;
         default: {
-            const auto& hook = px::windowSystemHooks().windowLong;
-            if (!hook || !hook(*window, nIndex, value, set)) {
+            px::WindowSystem* system = px::windowSystem();
+            if (!system || !system->WindowLong(*window, nIndex, value, set)) {
                 SetLastError(ERROR_INVALID_INDEX);
                 return false;
             }
@@ -268,8 +263,7 @@ LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam
 }
 
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    const auto& hook = px::windowSystemHooks().defWindowProc;
-    if (hook) return hook(hWnd, Msg, wParam, lParam);
+    if (px::WindowSystem* system = px::windowSystem()) return system->DefaultProc(hWnd, Msg, wParam, lParam);
     switch (Msg) {
         case WM_NCCREATE: return TRUE;
         case WM_CLOSE: DestroyWindow(hWnd); return 0;

@@ -324,6 +324,10 @@ TEST_F(Files, FolderAndFileCallsReportWindowsErrors) {
     EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\out\\av_2024-01-05", nullptr), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\Record\\Auto\\a.h265", nullptr), ERROR_FILE_EXISTS);
     EXPECT_EQ(SHCreateDirectoryExW(0, L"relative\\x", nullptr), ERROR_BAD_PATHNAME);
+    // The converter's day folder is named with a trailing backslash.
+    EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\Out\\AV_2024-01-06\\", nullptr), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_directory(program / "Out/AV_2024-01-06"));
+    EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\Out\\AV_2024-01-06\\", nullptr), ERROR_ALREADY_EXISTS);
 }
 
 TEST_F(Files, AReadOnlyInstallSeedsThePerUserProgramFolder) {

@@ -163,6 +163,26 @@ TEST_F(Processes, ShellExecuteOpensWithTheDesktop) {
     EXPECT_EQ(ShellExecuteW(0, nullptr, L"http://127.0.0.1", nullptr, nullptr, 1), SE_ERR_NOASSOC);
 }
 
+TEST_F(Processes, ShellExecuteReturnsWhileTheOpenerStillRuns) {
+    fs::create_directories(tree / "bin");
+    fs::copy_file(helper, tree / "bin" / "xdg-open");
+    const ScopedEnv path("PATH", (tree / "bin").string());
+    const std::string hold = (tree / "hold").string();
+    ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+    const ScopedEnv holding("PX_CHILD_HOLD", hold);
+
+    EXPECT_GT(ShellExecuteW(0, L"open", L"http://127.0.0.1:8080", nullptr, nullptr, 1), 32u);
+    const Lines report = nextReport();
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[1], "http://127.0.0.1:8080");
+    // The opener still holds the FIFO open: ShellExecute did not wait for it to end.
+    const int release = ::open(hold.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(release, 0) << "the opener has already ended";
+    EXPECT_EQ(::write(release, "x", 1), 1);
+    ::close(release);
+    EXPECT_EQ(nextReport(), Lines{"released"});
+}
+
 TEST_F(Processes, NamedMutexMakesASingleInstanceAcrossProcesses) {
     fs::create_directories(tree / "run");
     fs::permissions(tree / "run", fs::perms::owner_all);

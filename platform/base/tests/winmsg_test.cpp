@@ -444,48 +444,69 @@ struct TestExtension : px::WindowExtension {
     int destroyed = 0;
 };
 
-TEST_F(MessageCore, WindowSystemHooksTakeOverCreationAndDestruction) {
+// A window system of the test's own: refuses windows named "refuse", counts destructions,
+// makes one message when asked and serves one window long.
+class TestWindowSystem final : public px::WindowSystem {
+public:
     int refusals = 0;
-    px::WindowSystemHooks hooks;
-    hooks.createWindow = [&](px::Window& window, CREATESTRUCT& create) {
+    std::atomic<bool> paintDue{false};
+
+    bool CreateState(px::Window& window, CREATESTRUCT& create) override {
         if (create.lpszName && std::wstring(create.lpszName) == L"refuse") {
             ++refusals;
             return false;
         }
-        window.extension = std::make_unique<TestExtension>();
+        window.setExtension(std::make_unique<TestExtension>());
         return true;
-    };
-    hooks.destroyWindow = [](px::Window& window) {
-        ++static_cast<TestExtension&>(*window.extension).destroyed;
+    }
+    void Created(px::Window&) override {}
+    void Destroy(px::Window& window) override {
+        ++static_cast<TestExtension&>(*window.extension()).destroyed;
         DestroyWindow(window.hwnd());  // re-entered: runs once only
         SendMessage(window.hwnd(), WM_DESTROY, 0, 0);
         px::releaseWindow(window);
-    };
-    std::atomic<bool> paintDue{false};
-    hooks.synthesizeMessage = [&](MSG& msg, HWND, UINT, UINT, bool remove) {
+    }
+    LRESULT DefaultProc(HWND, UINT message, WPARAM, LPARAM) override { return message == WM_NCCREATE; }
+    BOOL Translate(const MSG&) override { return FALSE; }
+    bool Synthesize(MSG& msg, HWND, UINT, UINT, bool remove) override {
         if (!paintDue) return false;
         msg = MSG{};
         msg.message = WM_USER + 99;
         if (remove) paintDue = false;
         return true;
-    };
-    hooks.windowLong = [](px::Window&, int index, LONG_PTR& value, bool set) {
+    }
+    bool WindowLong(px::Window&, int index, LONG_PTR& value, bool set) override {
         if (index != -16) return false;
         if (!set) value = 0x10000000;
         return true;
-    };
-    px::setWindowSystemHooks(hooks);
+    }
+    POINT CursorPos() override { return POINT{12, 34}; }
+};
+
+TEST_F(MessageCore, AnInstalledWindowSystemTakesOverCreationDestructionAndMessages) {
+    TestWindowSystem system;
+    px::installWindowSystem(&system);
 
     registerTestClass();
     EXPECT_EQ(CreateWindowEx(0, L"PxTestWindow", L"refuse", 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
-    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(system.refusals, 1);
     const HWND hwnd = createTestWindow();
     ASSERT_NE(hwnd, 0u);
     auto window = px::windowFromHandle(hwnd);
-    ASSERT_TRUE(window && window->extension);
+    ASSERT_TRUE(window && window->extension());
     EXPECT_EQ(GetWindowLongPtr(hwnd, -16), 0x10000000);
+
+    // Every message is stamped with the cursor the window system reports, and the thread's
+    // GetMessagePos tells where the last one it took was.
+    PostMessage(hwnd, WM_TEST, 0, 0);
+    MSG posted;
+    ASSERT_TRUE(PeekMessage(&posted, hwnd, WM_TEST, WM_TEST, PM_REMOVE));
+    EXPECT_EQ(posted.pt.x, 12);
+    EXPECT_EQ(posted.pt.y, 34);
+    EXPECT_EQ(GetMessagePos(), MAKELONG(12, 34));
+
     EXPECT_TRUE(DestroyWindow(hwnd));
-    EXPECT_EQ(static_cast<TestExtension&>(*window->extension).destroyed, 1);
+    EXPECT_EQ(static_cast<TestExtension&>(*window->extension()).destroyed, 1);
     EXPECT_FALSE(IsWindow(hwnd));
 
     // A message the window system makes due from another thread wakes the loop.
@@ -500,12 +521,12 @@ TEST_F(MessageCore, WindowSystemHooksTakeOverCreationAndDestruction) {
         if (GetMessage(&msg, 0, 0, 0) > 0) got = msg.message;
     });
     WaitForSingleObject(ready, INFINITE);
-    paintDue = true;
+    system.paintDue = true;
     px::wakeMessageLoop(loopThread);
     loop.join();
     EXPECT_EQ(got, WM_USER + 99);
     CloseHandle(ready);
-    px::setWindowSystemHooks({});
+    px::installWindowSystem(nullptr);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ public:
 
 // The backend named by a PX_AUDIO value ("sdl", "null", "file:PATH", "none"); null for a
 // name it does not know or an sdl that cannot start.
-std::unique_ptr<AudioBackend> makeAudioBackend(std::string_view spec);
+std::unique_ptr<AudioBackend> makeAudioBackend(std::string_view name);
 
 // The backend the wave, DirectSound and PlaySound calls use.
 AudioBackend& audioBackend();

@@ -85,18 +85,18 @@ TEST(FileDeviceTest, WritesWhatItPlaysAsWaveFiles) {
 
 TEST(AudioBackendChoice, NamesTheBackends) {
     struct Case {
-        const char* spec;
+        const char* name;
         UINT outputs;  // 99: no backend
     };
     const Case cases[] = {{"null", 1},   {"none", 0},   {"file:/tmp/x.wav", 1},
                           {"file:", 99}, {"pulse", 99}, {"", 99}};
     for (const Case& c : cases) {
-        const auto backend = makeAudioBackend(c.spec);
+        const auto backend = makeAudioBackend(c.name);
         if (c.outputs == 99) {
-            EXPECT_FALSE(backend) << c.spec;
+            EXPECT_FALSE(backend) << c.name;
         } else {
-            ASSERT_TRUE(backend) << c.spec;
-            EXPECT_EQ(backend->outputDevices(), c.outputs) << c.spec;
+            ASSERT_TRUE(backend) << c.name;
+            EXPECT_EQ(backend->outputDevices(), c.outputs) << c.name;
         }
     }
 }

@@ -1,6 +1,7 @@
 // The control objects: each member is the control's message.
 #include "afx_app.h"
 #include "afx_controls.h"
+#include "control_messages.h"
 #include "thread_state.h"
 #include "window_objects.h"
 #include "winuser.h"
@@ -15,19 +16,8 @@ IMPLEMENT_DYNAMIC(CImageList, CObject)
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
-namespace {
-
-template <class T = LRESULT>
-T Send(const CWnd* wnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return static_cast<T>(::SendMessage(wnd->m_hWnd, message, wParam, lParam));
-}
-
-template <class T>
-LPARAM Address(T* p) {
-    return reinterpret_cast<LPARAM>(p);
-}
-
-}  // namespace
+using px::mfc::Address;
+using px::mfc::Send;
 
 // ---- static -------------------------------------------------------------------------------------
 
@@ -271,6 +261,19 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask) {
 BOOL CImageList::Remove(int nImage) { return ::ImageList_Remove(m_hImageList, nImage); }
 COLORREF CImageList::SetBkColor(COLORREF cr) { return ::ImageList_SetBkColor(m_hImageList, cr); }
 COLORREF CImageList::GetBkColor() const { return ::ImageList_GetBkColor(m_hImageList); }
+BOOL CImageList::BeginDrag(int nImage, CPoint ptHotSpot) {
+    return ::ImageList_BeginDrag(m_hImageList, nImage, ptHotSpot.x, ptHotSpot.y);
+}
+BOOL CImageList::DragEnter(CWnd* pWndLock, CPoint point) {
+    return ::ImageList_DragEnter(pWndLock ? pWndLock->m_hWnd : HWND{0}, point.x, point.y);
+}
+BOOL CImageList::DragMove(CPoint pt) { return ::ImageList_DragMove(pt.x, pt.y); }
+BOOL CImageList::DragLeave(CWnd* pWndLock) {
+    return ::ImageList_DragLeave(pWndLock ? pWndLock->m_hWnd : HWND{0});
+}
+BOOL CImageList::DragShowNolock(BOOL bShow) { return ::ImageList_DragShowNolock(bShow); }
+void CImageList::EndDrag() { ::ImageList_EndDrag(); }
+
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) {
     return pDC && ::ImageList_Draw(m_hImageList, nImage, pDC->m_hDC, pt.x, pt.y, nStyle);
 }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "winuser.h"
 
@@ -22,6 +24,10 @@ void FlushDisplay();
 // The window as it is drawn (the window rectangle of its top-level window's backbuffer).
 bool SaveWindowPng(HWND hwnd, const std::string& path);
 
+// Returns once other processes find this process's windows as they are now (their registry is
+// written off the calling thread, a little after a findable window appears, goes or is retitled).
+void WaitForPublishedWindows();
+
 // Input at a point in a window's client coordinates: message is WM_MOUSEMOVE,
 // WM_[LRM]BUTTONDOWN/UP or WM_MOUSEWHEEL (wheelDelta). It goes through the same path as real
 // input: hit testing, capture, hooks, double clicks. Processed by the window's thread when it
@@ -37,11 +43,26 @@ void InjectChar(wchar_t ch);
 // the next, top row first) under the bitmap's lock, so that a picture scaled elsewhere can be
 // written into a bitmap that GDI then draws on. False for a handle that is not a 32-bit bitmap.
 bool AccessBitmapPixels(HBITMAP bitmap, const std::function<void(uint32_t* pixels, int stride)>& access);
+// What a presenter needs to know of its window, taken in one look at the window tree that
+// costs the same whatever the number of windows (visible regions are kept between changes).
+struct PresentTarget {
+    enum class State { kGone, kHidden, kShown };
+    State state = State::kGone;  // kHidden: the window or a parent hidden, or minimised
+    int clientWidth = 0;
+    int clientHeight = 0;
+    // The client area in its top-level window's coordinates, and the parts of it that show
+    // (siblings above it with WS_CLIPSIBLINGS, children with WS_CLIPCHILDREN and window regions
+    // cut it), sorted top to bottom, left to right; shared, not copied.
+    RECT client{};
+    std::shared_ptr<const std::vector<RECT>> visible;
+};
+PresentTarget GetPresentTarget(HWND hwnd);
+
 // Copies a 32-bit bitmap into a window's client area from its top left corner, cut to the
-// client area, into only what of it is visible (siblings above it with WS_CLIPSIBLINGS,
-// children with WS_CLIPCHILDREN and window regions cut it), then shows it. It holds the window
-// tree while copying, so the window cannot move, resize or hide meanwhile. False when the
-// window is gone or not shown, or the handle is not a 32-bit bitmap.
+// client area, into only what of it is visible, then shows it. The window tree is held only
+// to find the target (constant work); the pixels are copied under the backbuffer's lock, taken
+// before the tree is let go, so a move or hide that comes meanwhile repaints after the copy.
+// False when the window is gone or not shown, or the handle is not a 32-bit bitmap.
 bool CopyBitmapToClient(HWND hwnd, HBITMAP bitmap);
 
 }  // namespace px::win

@@ -233,6 +233,15 @@ constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_INSERT = 0x2D;
 constexpr UINT VK_DELETE = 0x2E;
+constexpr UINT VK_PAUSE = 0x13;
+constexpr UINT VK_CAPITAL = 0x14;
+constexpr UINT VK_NUMPAD0 = 0x60;
+constexpr UINT VK_NUMPAD9 = 0x69;
+constexpr UINT VK_MULTIPLY = 0x6A;
+constexpr UINT VK_ADD = 0x6B;
+constexpr UINT VK_SUBTRACT = 0x6D;
+constexpr UINT VK_DECIMAL = 0x6E;
+constexpr UINT VK_DIVIDE = 0x6F;
 constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F2 = 0x71;
 constexpr UINT VK_F3 = 0x72;
@@ -245,6 +254,16 @@ constexpr UINT VK_F9 = 0x78;
 constexpr UINT VK_F10 = 0x79;
 constexpr UINT VK_F11 = 0x7A;
 constexpr UINT VK_F12 = 0x7B;
+constexpr UINT VK_NUMLOCK = 0x90;
+
+// Key names from a fixed table (the texts of accelerator hints: "Ctrl", "Home", "PgUp", "Ins",
+// "Del", "Num 7"...), the same on every machine. GetKeyNameText takes lParam as a key message
+// carries it (scan code in bits 16-23, extended key in bit 24).
+constexpr UINT MAPVK_VK_TO_VSC = 0;
+constexpr UINT MAPVK_VSC_TO_VK = 1;
+constexpr UINT MAPVK_VK_TO_CHAR = 2;
+UINT MapVirtualKey(UINT uCode, UINT uMapType);
+int GetKeyNameText(LONG lParam, LPWSTR lpString, int cchSize);
 
 // ---- window tree and geometry ---------------------------------------------------------------
 constexpr HWND HWND_TOP = 0;
@@ -322,6 +341,21 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow);
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 using HDWP = uint32_t;
+// Where a window is when restored, and how it shows (normal, minimised, maximised); a
+// minimised window that was maximised comes back maximised (WPF_RESTORETOMAXIMIZED).
+constexpr UINT WPF_SETMINPOSITION = 0x0001;
+constexpr UINT WPF_RESTORETOMAXIMIZED = 0x0002;
+struct WINDOWPLACEMENT {
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 0;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
+// All moves of a batch are made, then what they uncovered is painted once.
 HDWP BeginDeferWindowPos(int nNumWindows);
 HDWP DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
                     UINT uFlags);
@@ -352,6 +386,7 @@ BOOL IsIconic(HWND hWnd);
 BOOL IsZoomed(HWND hWnd);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 int GetDlgCtrlID(HWND hWnd);
+// Top-level windows with WS_EX_TRANSPARENT (drag-feedback overlays) let the mouse through.
 HWND WindowFromPoint(POINT Point);
 HWND ChildWindowFromPoint(HWND hWndParent, POINT Point);
 
@@ -373,8 +408,10 @@ BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
 BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam);
 // Top-level windows of this process, then of the user's other processes (their window
-// registry in the runtime folder). Class and title compare as Windows does (class without
-// case, title exactly); a null argument matches anything.
+// registry in the runtime folder: unowned windows with a title or of a program's own class).
+// Class and title compare as Windows does (class without case, title exactly); a null argument
+// matches anything. Another process's window is stood for by a proxy: posted messages,
+// WM_COPYDATA, ShowWindow, SetForegroundWindow and IsIconic on it reach that window.
 HWND FindWindow(LPCWSTR lpClassName, LPCWSTR lpWindowName);
 
 // ---- painting -------------------------------------------------------------------------------
@@ -510,7 +547,6 @@ SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 BOOL GetCursorPos(LPPOINT lpPoint);
 BOOL SetCursorPos(int X, int Y);
-DWORD GetMessagePos();
 UINT GetDoubleClickTime();
 
 // Stock cursors; IDC_ values are small integers passed as names (MAKEINTRESOURCE, resources.h).
@@ -576,6 +612,20 @@ struct COPYDATASTRUCT {
 };
 using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 
+// Messages a window takes from other processes (see FindWindow): WM_CLOSE and WM_COPYDATA
+// unless changed; MSGFLT_RESET goes back to those two.
+constexpr DWORD MSGFLT_RESET = 0;
+constexpr DWORD MSGFLT_ALLOW = 1;
+constexpr DWORD MSGFLT_DISALLOW = 2;
+constexpr DWORD MSGFLTINFO_NONE = 0;
+struct CHANGEFILTERSTRUCT {
+    DWORD cbSize = sizeof(CHANGEFILTERSTRUCT);
+    DWORD ExtStatus = 0;
+};
+using PCHANGEFILTERSTRUCT = CHANGEFILTERSTRUCT*;
+BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action,
+                                 PCHANGEFILTERSTRUCT pChangeFilterStruct);
+
 // ---- monitors and metrics -------------------------------------------------------------------
 constexpr DWORD MONITOR_DEFAULTTONULL = 0;
 constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
@@ -635,9 +685,15 @@ constexpr int SM_CXDRAG = 68;
 constexpr int SM_CYDRAG = 69;
 int GetSystemMetrics(int nIndex);
 
+// Metrics and system parameters are fixed, so layouts come out the same on every machine;
+// SPI_SETDRAGFULLWINDOWS (FALSE unless set, as tests do) with SPIF_SENDCHANGE tells every
+// top-level window with WM_SETTINGCHANGE (wParam the parameter).
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+constexpr UINT SPI_SETDRAGFULLWINDOWS = 0x0025;
 constexpr UINT SPI_GETDRAGFULLWINDOWS = 0x0026;
+constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
+constexpr UINT SPIF_SENDCHANGE = 0x0002;
 struct NONCLIENTMETRICS {
     UINT cbSize = sizeof(NONCLIENTMETRICS);
     int iBorderWidth = 1;

@@ -38,13 +38,3 @@ HACCEL CreateAcceleratorTable(LPACCEL paccel, int cAccel);
 // sends WM_COMMAND (HIWORD 1) to hWnd, or WM_SYSCOMMAND for ids from 0xF000; TRUE when it did.
 // Virtual-key entries match the modifiers exactly; character entries match the character.
 int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
-
-// Key names ("Ctrl", "Shift", "Alt", "F5", "Del", "A") of the key whose scan code is in bits
-// 16-23 of lParam (bit 24: the extended key of a pair). MapVirtualKey(MAPVK_VK_TO_VSC) gives the
-// scan code of a virtual key; extended keys (Insert, Delete, Home, End, Page Up/Down, arrows)
-// come back with 0xE000 added.
-constexpr UINT MAPVK_VK_TO_VSC = 0;
-constexpr UINT MAPVK_VSC_TO_VK = 1;
-constexpr UINT MAPVK_VK_TO_CHAR = 2;
-UINT MapVirtualKey(UINT uCode, UINT uMapType);
-int GetKeyNameText(LONG lParam, LPWSTR lpString, int cchSize);

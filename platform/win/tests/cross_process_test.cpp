@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "win_display.h"
@@ -82,8 +83,21 @@ TEST(CrossProcess, FindPostCopyDataAndGone) {
     EXPECT_EQ(FindWindow(L"PxTestPeer", L"another title"), 0u);
     EXPECT_EQ(FindWindow(nullptr, L"Peer-Window 回放"), remote);  // the same stand-in again
 
+    // A message the window does not take from other processes is dropped; the proxy stays.
+    ASSERT_TRUE(PostMessage(remote, WM_USER + 6, 1, 2));
     ASSERT_TRUE(PostMessage(remote, WM_USER + 5, 42, -7));
     EXPECT_EQ(peer.line(), "post 42 -7");
+    EXPECT_TRUE(IsWindow(remote));
+
+    // Showing, raising and minimising act on the other process's window.
+    EXPECT_FALSE(IsIconic(remote));
+    EXPECT_TRUE(SetForegroundWindow(remote));
+    EXPECT_EQ(peer.line(), "active");
+    ShowWindow(remote, SW_SHOW);
+    EXPECT_EQ(peer.line(), "shown");
+    ShowWindow(remote, SW_MINIMIZE);
+    EXPECT_EQ(peer.line(), "minimized");
+    EXPECT_TRUE(IsIconic(remote));
 
     const char payload[] = "hello";
     COPYDATASTRUCT cds;
@@ -149,6 +163,7 @@ TEST(CrossProcess, RequestsOfAnotherUserAreRefused) {
     RegisterClass(&wc);
     HWND window = CreateWindowEx(0, L"PxCounting", L"Counting", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
     ASSERT_NE(window, 0u);
+    ChangeWindowMessageFilterEx(window, WM_USER + 7, MSGFLT_ALLOW, nullptr);
     const fs::path suite = base / "surveillance-suite";
     const fs::path socket = suite / "windows" / (std::to_string(getpid()) + ".sock");
     ASSERT_TRUE(fs::exists(socket));
@@ -176,4 +191,37 @@ TEST(CrossProcess, RequestsOfAnotherUserAreRefused) {
     for (const fs::path& p : {suite, suite / "windows"})
         fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
     DestroyWindow(window);
+}
+
+TEST(CrossProcess, MalformedRegistryEntriesArePassedOver) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("px_win_xbad_" + std::to_string(getpid()));
+    const fs::path windows = base / "surveillance-suite" / "windows";
+    fs::create_directories(windows);
+    for (const fs::path& p : {base, base / "surveillance-suite", windows})
+        fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+    ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
+    // Process 1 is alive: its entries are read. Names that are no process and lines that are
+    // no entry are passed over; the good line after them is still found.
+    const std::string live = std::to_string(1);
+    std::ofstream(windows / live) << "x\tBad\tTitle\n"            // not an id
+                                  << "0\tBad\tTitle\n"            // no window is 0
+                                  << "99999999999\tBad\tTitle\n"  // beyond 32 bits
+                                  << "5\tBad%zz\tTitle\n"         // not an escape
+                                  << "6\tBad\tTitle%4\n"          // cut short
+                                  << "7\n"                        // no class
+                                  << "8\tGood%25Class\tA title\n";
+    for (const char* name : {"99999999999999999999", "12abc", "-3", "1.tmp"})
+        std::ofstream(windows / name) << "9\tBad\tTitle\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FindWindow(L"Bad", nullptr), 0u);
+    const std::string said = testing::internal::GetCapturedStderr();
+    // Each malformed line is named by its file and line; the good one is not.
+    for (int line = 1; line <= 7; ++line) {
+        const std::string where = (windows / live).string() + ":" + std::to_string(line) + "\n";
+        EXPECT_EQ(said.find(where) != std::string::npos, line < 7) << said;
+    }
+    EXPECT_NE(FindWindow(L"good%class", L"A title"), 0u);
+    fs::remove_all(base);
 }

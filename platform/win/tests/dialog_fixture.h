@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commctrl.h"
 #include "resources/resource.h"
 #include "win_display.h"
 #include "winuser.h"
@@ -55,6 +56,35 @@ inline INT_PTR RecordingDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lP
 inline LPCDLGTEMPLATE TestTemplate(UINT id) {
     return static_cast<LPCDLGTEMPLATE>(
         LockResource(LoadResource(0, FindResource(0, MAKEINTRESOURCE(id), RT_DIALOG))));
+}
+
+// What a program does in the sample dialog's WM_INITDIALOG: the combo's strings, a list of
+// eight cameras with check boxes (more than the list shows) and the progress bar at 60%.
+inline void FillSampleDialog(HWND hDlg) {
+    AddDialogItems(hDlg, TestTemplate(IDD_SAMPLE));
+    HWND list = GetDlgItem(hDlg, IDC_CHANNELS);
+    SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const wchar_t* headings[] = {L"Channel", L"State"};
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNW column;
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.cx = i == 0 ? 100 : 70;
+        column.pszText = const_cast<LPWSTR>(headings[i]);
+        SendMessage(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+    }
+    for (int i = 0; i < 8; ++i) {
+        std::wstring name = L"Camera " + std::to_wstring(i + 1);
+        LVITEMW item;
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = name.data();
+        SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+        item.iSubItem = 1;
+        item.pszText = const_cast<LPWSTR>(i % 3 == 0 ? L"录像" : L"Idle");
+        SendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    SendDlgItemMessage(hDlg, IDC_PROGRESS, PBM_SETPOS, 60, 0);
 }
 
 // A copy of a template of the test resources whose control class `from` is renamed `to` (of the

@@ -1,4 +1,4 @@
-// A sample dialog with the standard controls, run modally on the sdl backend on a real X
+// A sample dialog with every standard control, run modally on the sdl backend on a real X
 // server (Xvfb in CI), driven through the dialog driver, and saved as a picture
 // (screenshots/sample_dialog.png in the test folder) for people to look at.
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ TEST(DialogGui, SampleDialogRunsModallyOnARealDisplay) {
     std::filesystem::remove(picture);
 
     DialogHandlers().push_back([](HWND hDlg, UINT msg, WPARAM, LPARAM, INT_PTR&) {
-        if (msg == WM_INITDIALOG) px::win::AddDialogItems(hDlg, TestTemplate(IDD_SAMPLE));
+        if (msg == WM_INITDIALOG) FillSampleDialog(hDlg);
         return false;
     });
     px::ui_testing::DialogDriver driver;
@@ -33,6 +33,9 @@ TEST(DialogGui, SampleDialogRunsModallyOnARealDisplay) {
         d.SelectComboItem(IDC_FORMAT, L"AVI");
         d.Click(IDC_GREEN);
         d.SetCheck(IDC_LOOP, true);
+        d.SetText(IDC_PASSWORD, L"secret");
+        d.CheckListItem(IDC_CHANNELS, 0, true);
+        d.SelectListItem(IDC_CHANNELS, 2);
         // The program's icon, as an About box sets it.
         SendMessage(d.Item(IDC_APP_ICON), STM_SETICON,
                     LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDI_APP)), 0);

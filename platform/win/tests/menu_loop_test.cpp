@@ -567,22 +567,25 @@ TEST_F(MenuLoopTest, AcceleratorsMatchKeysWithExactModifiers) {
 TEST(KeyNames, NamesOfKeysFromTheirScanCodes) {
     struct Case {
         UINT vk;
+        bool extended;  // keys sharing a scan code with a num-pad key
         const wchar_t* name;
     };
-    const Case cases[] = {
-        {VK_CONTROL, L"Ctrl"}, {VK_SHIFT, L"Shift"}, {VK_MENU, L"Alt"}, {'O', L"O"},
-        {'7', L"7"},           {VK_F5, L"F5"},       {VK_F12, L"F12"},  {VK_DELETE, L"Delete"},
-        {VK_HOME, L"Home"},    {VK_RETURN, L"Enter"}};
+    const Case cases[] = {{VK_CONTROL, false, L"Ctrl"}, {VK_SHIFT, false, L"Shift"}, {VK_MENU, false, L"Alt"},
+                          {'O', false, L"O"},           {'7', false, L"7"},          {VK_F5, false, L"F5"},
+                          {VK_F12, false, L"F12"},      {VK_DELETE, true, L"Del"},   {VK_HOME, true, L"Home"},
+                          {VK_RETURN, false, L"Enter"}};
     for (const Case& c : cases) {
         const UINT scan = MapVirtualKey(c.vk, MAPVK_VK_TO_VSC);
         ASSERT_NE(scan, 0u) << c.vk;
-        EXPECT_EQ(MapVirtualKey(scan, MAPVK_VSC_TO_VK), c.vk);
+        if (!c.extended) EXPECT_EQ(MapVirtualKey(scan, MAPVK_VSC_TO_VK), c.vk);
         wchar_t name[32];
-        GetKeyNameText(static_cast<LONG>(scan << 16), name, 32);
+        GetKeyNameText(static_cast<LONG>((scan << 16) | (c.extended ? 1u << 24 : 0)), name, 32);
         EXPECT_STREQ(name, c.name);
     }
     wchar_t cut[3];
-    EXPECT_EQ(GetKeyNameText(static_cast<LONG>(MapVirtualKey(VK_DELETE, MAPVK_VK_TO_VSC) << 16), cut, 3), 2);
+    EXPECT_EQ(GetKeyNameText(
+                  static_cast<LONG>((MapVirtualKey(VK_DELETE, MAPVK_VK_TO_VSC) << 16) | (1u << 24)), cut, 3),
+              2);
     EXPECT_STREQ(cut, L"De");
 }
 

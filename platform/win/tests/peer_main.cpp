@@ -1,5 +1,5 @@
 // A second process for the cross-process tests: one window, titled by its argument, that
-// reports what reaches it on standard output.
+// takes WM_USER + 5 from other processes and reports what reaches it on standard output.
 #include <cstdio>
 
 #include "codepage.h"
@@ -8,12 +8,24 @@
 
 namespace {
 
+void say(const char* format, long a = 0, long b = 0) {
+    std::printf(format, a, b);
+    std::fflush(stdout);
+}
+
 LRESULT peerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_USER + 5:
-            std::printf("post %ld %ld\n", static_cast<long>(wParam), static_cast<long>(lParam));
-            std::fflush(stdout);
+            say("post %ld %ld\n", static_cast<long>(wParam), static_cast<long>(lParam));
             return 0;
+        case WM_USER + 6: say("forged\n"); return 0;  // never allowed from other processes
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) say("active\n");
+            return 0;
+        case WM_SHOWWINDOW: say(wParam ? "shown\n" : "hidden\n"); return 0;
+        case WM_SIZE:
+            if (wParam == SIZE_MINIMIZED) say("minimized\n");
+            return DefWindowProc(hwnd, msg, wParam, lParam);
         case WM_COPYDATA: {
             auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
             LRESULT sum = static_cast<LRESULT>(cds->dwData);
@@ -37,6 +49,8 @@ int main(int argc, char** argv) {
     std::wstring title = px::fromUtf8(argv[1]);
     HWND w = CreateWindowEx(0, L"PxTestPeer", title.c_str(), WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
     if (!w) return 1;
+    ChangeWindowMessageFilterEx(w, WM_USER + 5, MSGFLT_ALLOW, nullptr);
+    px::win::WaitForPublishedWindows();
     std::printf("ready\n");
     std::fflush(stdout);
     MSG msg;

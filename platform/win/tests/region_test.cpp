@@ -1,6 +1,8 @@
 // Regions: banded combination, shapes, hit tests and the GDI region calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "region.h"
 #include "wingdi.h"
 
@@ -57,6 +59,38 @@ TEST(Region, EqualAreasHaveEqualRectangles) {
     EXPECT_EQ(left.rects().size(), 1u);
     Region stacked = Region::combine(Region(RECT{0, 0, 20, 5}), Region(RECT{0, 5, 20, 10}), RegionOp::Or);
     EXPECT_TRUE(stacked == whole);
+}
+
+TEST(Region, ManyRectanglesAndPixelByPixelBuildsMatchPixelLogic) {
+    // Rectangles that overlap, touch and nest, given in any order, make one banded region.
+    const std::vector<RECT> rects{{30, 0, 38, 6}, {0, 0, 10, 10},  {5, 5, 15, 15},
+                                  {10, 0, 20, 4}, {2, 2, 4, 4},    {0, 20, 40, 22},
+                                  {18, 3, 25, 9}, {-5, 30, 3, 45}, {6, 6, 6, 9}};
+    Region byCombining;
+    for (const RECT& r : rects) byCombining = Region::combine(byCombining, Region(r), RegionOp::Or);
+    const Region swept = Region::fromRects(rects);
+    EXPECT_TRUE(swept == byCombining);
+    std::vector<bool> expected(40 * 40);
+    for (const RECT& r : rects)
+        for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, 40); ++y)
+            for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, 40); ++x)
+                expected[y * 40 + x] = true;
+    EXPECT_EQ(pixels(swept), expected);
+
+    // A shape cut out of a square one pixel at a time, as a program makes a region from a
+    // bitmap's transparent pixels: a ring.
+    Region ring(RECT{0, 0, 40, 40});
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int dx = 2 * x - 39, dy = 2 * y - 39;
+            const bool keep = dx * dx + dy * dy <= 39 * 39 && dx * dx + dy * dy >= 20 * 20;
+            if (!keep) ring = Region::combine(ring, Region(RECT{x, y, x + 1, y + 1}), RegionOp::Diff);
+            expected[y * 40 + x] = keep;
+        }
+    EXPECT_EQ(pixels(ring), expected);
+    int count = 0;
+    for (bool p : expected) count += p;
+    EXPECT_EQ(area(ring), count);  // banded without overlaps
 }
 
 TEST(Region, EllipseIsSymmetricAndInscribed) {

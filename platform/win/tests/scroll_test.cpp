@@ -169,7 +169,7 @@ TEST_F(WindowTest, ScrollBarFollowsArrowsPagesThumbAndWheel) {
 
     // Dragged by the thumb (now at 16 + 135 * 23 / 80 = 54) 67 pixels down.
     app.requests.clear();
-    app.onRequest = [&](const Scrolled& r) {
+    app.onRequest = [&](const Scrolled&) {
         if (app.requests.size() > 1) return;
         InjectMouse(w, barX, 127, WM_MOUSEMOVE);  // the rest of the drag once the first move is seen
         InjectMouse(w, barX, 127, WM_LBUTTONUP);

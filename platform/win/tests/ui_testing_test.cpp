@@ -107,6 +107,58 @@ TEST_F(DriverTest, UserActionsCauseTheNotificationsAUserWould) {
     EXPECT_TRUE(selectionChange);
 }
 
+TEST_F(DriverTest, ListItemsArePickedAndTickedWithTheListsOwnNotifications) {
+    struct Change {
+        int item;
+        UINT oldState, newState;
+    };
+    std::vector<Change> changes;
+    DialogHandlers().push_back([&](HWND hDlg, UINT msg, WPARAM, LPARAM lParam, INT_PTR&) {
+        if (msg == WM_INITDIALOG) FillSampleDialog(hDlg);
+        const auto* n = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (msg == WM_NOTIFY && n->hdr.idFrom == IDC_CHANNELS && n->hdr.code == LVN_ITEMCHANGED)
+            changes.push_back(Change{n->iItem, n->uOldState, n->uNewState});
+        return false;
+    });
+    DialogDriver driver;
+    driver.OnDialogShown(IDD_SAMPLE, [&](DialogActions& d) {
+        HWND list = d.Item(IDC_CHANNELS);
+        auto selected = [&] {
+            return SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+        };
+        changes.clear();
+        d.SelectListItem(IDC_CHANNELS, 7);  // below the rows in view
+        EXPECT_EQ(GetFocus(), list);
+        EXPECT_EQ(selected(), 7);
+        EXPECT_GT(SendMessage(list, LVM_GETTOPINDEX, 0, 0), 0);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].item, 7);
+        EXPECT_EQ(changes[0].newState & (LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+
+        changes.clear();
+        d.SelectListItem(IDC_CHANNELS, 2);  // the first one is let go, as a click does
+        EXPECT_EQ(selected(), 2);
+        EXPECT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+        ASSERT_FALSE(changes.empty());
+        EXPECT_EQ(changes.front().item, 7);
+        EXPECT_EQ(changes.back().item, 2);
+
+        changes.clear();
+        d.CheckListItem(IDC_CHANNELS, 5, true);
+        EXPECT_EQ(SendMessage(list, LVM_GETITEMSTATE, 5, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].item, 5);
+        d.CheckListItem(IDC_CHANNELS, 5, false);
+        EXPECT_EQ(SendMessage(list, LVM_GETITEMSTATE, 5, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+
+        EXPECT_NONFATAL_FAILURE(d.SelectListItem(IDC_CHANNELS, 8), "list view 1402 has no item 8");
+        EXPECT_NONFATAL_FAILURE(d.CheckListItem(IDC_CHANNELS, -1, true), "has no item -1");
+        EXPECT_EQ(selected(), 2);
+        d.End(IDOK);
+    });
+    EXPECT_EQ(DialogBoxParam(0, MAKEINTRESOURCE(IDD_SAMPLE), 0, RecordingDialogProc, 0), IDOK);
+}
+
 TEST_F(DriverTest, ADialogWithoutAnActionIsCancelledAndFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(
         {

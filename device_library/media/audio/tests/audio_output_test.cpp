@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "audio_backends.h"
+#include "audio_decoder.h"
 #include "audio_device.h"
-#include "media/audio/audio_decoder.h"
-#include "media/audio/wave_out_player.h"
+#include "wave_out_player.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "media/display/key_frame.h"
-#include "media/display/pacing.h"
-#include "media/display/video_decoder.h"
+#include "key_frame.h"
+#include "pacing.h"
 #include "test_stream.h"
+#include "video_decoder.h"
 
 namespace pallox {
 namespace {

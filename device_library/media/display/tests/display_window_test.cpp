@@ -28,14 +28,14 @@ extern "C" {
 }
 
 #include "Pallox.h"
-#include "api/client_session.h"
+#include "av_display.h"
 #include "camsim/camera.h"
 #include "camsim/overlay.h"
-#include "media/display/av_display.h"
-#include "media/display/display_overlay.h"
-#include "media/display/key_frame.h"
+#include "camsim_transport.h"
+#include "client_session.h"
+#include "display_overlay.h"
+#include "key_frame.h"
 #include "test_stream.h"
-#include "tests/camsim_transport.h"
 #include "win_display.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -238,6 +238,7 @@ HWND MakeWindow(DWORD style, int width, int height) {
 class DisplayWindow : public ::testing::Test {
 protected:
     virtual px::Clock& SessionClock() { return px::clock(); }
+    virtual ClientKind Kind() const { return ClientKind::kLive; }
     virtual DWORD WindowStyle() const { return WS_POPUP | WS_VISIBLE; }
 
     void SetUp() override {
@@ -246,11 +247,11 @@ protected:
         ClientStartParams params{};
         params.viewOn = 1;
         params.videoWnd = window_;
-        client_ = std::make_unique<ClientSession>(params, SessionClock());
+        client_ = std::make_unique<ClientSession>(Kind(), params, SessionClock());
         ASSERT_TRUE(client_->videoConduit.Open(0x400000));
         // The display's own presenter and overlay, watched.
-        client_->display =
-            std::make_unique<CAVDisplay>(*client_, [this](std::unique_ptr<DisplayPresenter> inner) {
+        client_->display = std::make_unique<CAVDisplay>(
+            client_->ForDisplay(), [this](std::unique_ptr<DisplayPresenter> inner) {
                 auto watcher = std::make_unique<WatchingPresenter>(*client_, std::move(inner));
                 watcher_ = watcher.get();
                 return watcher;
@@ -635,15 +636,25 @@ protected:
             clock_.advance(100);
         }
     }
-    // A playback of a device's recording at 4 frames a second: 250 ms apart at normal speed.
+    px::VirtualClock clock_;
+};
+
+// A playback of a device's recording (NET_TUTKRemoteReplay), paced by the frame clock.
+class DeviceReplayPacing : public DisplayPacing {
+protected:
+    ClientKind Kind() const override { return ClientKind::kDeviceRecording; }
+    // At 4 frames a second: 250 ms apart at normal speed.
     void StartDeviceReplay() {
-        client_->remotePlayback = true;
         client_->display->SetFrameRate(4);
         ASSERT_TRUE(client_->display->OpenDecoder(kCodecH264));
         ASSERT_TRUE(client_->display->Start());
     }
+};
 
-    px::VirtualClock clock_;
+// A file's pictures, paced by its source.
+class FilePacing : public DisplayPacing {
+protected:
+    ClientKind Kind() const override { return ClientKind::kFile; }
 };
 
 // The restore level is the host's latency in milliseconds: while more than that is queued,
@@ -715,10 +726,9 @@ TEST_F(DisplayPacing, JitterGateHoldsUntilTheRestoreLevelIsQueuedAgain) {
 
 // A file's source paces its pictures: the display shows each one as it comes, however little is
 // queued.
-TEST_F(DisplayPacing, FilePicturesAreNotHeldBackByTheJitterGate) {
+TEST_F(FilePacing, FilePicturesAreNotHeldBackByTheJitterGate) {
     const auto units = Units(kRed, 5);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
-    client_->filePlayback = true;
     Put({units[0]});
     ASSERT_TRUE(client_->display->OpenDecoder(kCodecH264));
     ASSERT_TRUE(client_->display->Start());
@@ -731,7 +741,7 @@ TEST_F(DisplayPacing, FilePicturesAreNotHeldBackByTheJitterGate) {
     ASSERT_TRUE(watcher_->WaitForDraws(int(units.size())));
 }
 
-TEST_F(DisplayPacing, DeviceReplayFollowsTheRateTimesTwoToTheSpeed) {
+TEST_F(DeviceReplayPacing, DeviceReplayFollowsTheRateTimesTwoToTheSpeed) {
     const auto units = Units(kRed, 8);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
     Put(units, 40, 1);
@@ -740,20 +750,20 @@ TEST_F(DisplayPacing, DeviceReplayFollowsTheRateTimesTwoToTheSpeed) {
     ExpectPaced(2, 250);
     // A new speed applies from the next wait of the frame clock on.
     clock_.waitForTimedWaiters(1);
-    client_->speed.store(1);
+    client_->play.speed.store(1);
     ExpectPaced(1, 250);
     ExpectPaced(2, 125);
     clock_.waitForTimedWaiters(1);
-    client_->speed.store(-1);
+    client_->play.speed.store(-1);
     ExpectPaced(1, 125);
     ExpectPaced(1, 500);
 }
 
-TEST_F(DisplayPacing, PausedDeviceReplayHoldsThePictureForItsSnapshot) {
+TEST_F(DeviceReplayPacing, PausedDeviceReplayHoldsThePictureForItsSnapshot) {
     const auto units = Units(kBlue, 3);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
     Put(units, 40, 1);
-    client_->playState.store(kPaused);
+    client_->play.playState.store(kPaused);
     StartDeviceReplay();
     ASSERT_TRUE(watcher_->WaitForDraws(1));
     const std::string path = (folder_ / "paused.jpg").string();
@@ -775,18 +785,18 @@ TEST_F(DisplayPacing, PausedDeviceReplayHoldsThePictureForItsSnapshot) {
     EXPECT_FALSE(watcher_->drawnWhileOff.load());
     ASSERT_EQ(NET_ClientStartView(client_->handle()), 1);
 
-    client_->playState.store(kPlaying);
+    client_->play.playState.store(kPlaying);
     AdvanceUntilDrawn(2, 50);
 }
 
 // The frames of a device's recording carry their timestamps: the position is that of the
 // picture on show, in whole seconds from the playback's first frame (uncapped: the library knows
 // no length of a device's recording).
-TEST_F(DisplayPacing, DeviceReplayPositionIsThatOfThePictureOnShow) {
+TEST_F(DeviceReplayPacing, DeviceReplayPositionIsThatOfThePictureOnShow) {
     const auto units = Units(kBlue, 5);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
     constexpr uint32_t kBase = 36001000;  // the device's clock: 10:00:01 in ms of its day
-    client_->baseTimestamp.store(kBase);
+    client_->play.baseTimestamp.store(kBase);
     struct Frame {
         uint32_t timestamp;
         int position;
@@ -811,21 +821,21 @@ TEST_F(DisplayPacing, DeviceReplayPositionIsThatOfThePictureOnShow) {
 
 // Stepping: the receiver keeps the frames in the conduit's spool; each step shows one, and the
 // position follows it.
-TEST_F(DisplayPacing, SteppedDeviceReplayShowsOneFrameOfTheSpoolPerStep) {
+TEST_F(DeviceReplayPacing, SteppedDeviceReplayShowsOneFrameOfTheSpoolPerStep) {
     const auto units = Units(kRed, 4);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
     Put({units[0]}, 0, 1);
     for (size_t i = 1; i < units.size(); ++i)
         ASSERT_TRUE(
             client_->videoConduit.WriteSpool(units[i].data(), uint32_t(units[i].size()), uint32_t(i) * 1000));
-    client_->playState.store(kStepping);
+    client_->play.playState.store(kStepping);
     StartDeviceReplay();
     ASSERT_TRUE(watcher_->WaitForDraws(1));
     for (int step = 2; step <= 4; ++step) {
         LetASecondPass();
         EXPECT_EQ(watcher_->drawCount(), step - 1);
         EXPECT_EQ(NET_ReplayCurTime(client_->handle()), step - 2);
-        client_->stepRequest.store(true);
+        client_->play.stepRequest.store(true);
         AdvanceUntilDrawn(step, 50);
     }
     LetASecondPass();
@@ -835,11 +845,11 @@ TEST_F(DisplayPacing, SteppedDeviceReplayShowsOneFrameOfTheSpoolPerStep) {
 
 // Speed 2 (4 times): of GOPs of 12 the key frame and the next 2 x (12 / 4) frames are shown; the
 // first GOP, whose length is not known yet, is taken for one of 30.
-TEST_F(DisplayPacing, FastDeviceReplayShowsTheStartOfEachGop) {
+TEST_F(DeviceReplayPacing, FastDeviceReplayShowsTheStartOfEachGop) {
     const auto units = Units(kRed, 36, 12);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
     Put(units, 40, 1);
-    client_->speed.store(2);
+    client_->play.speed.store(2);
     StartDeviceReplay();
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (client_->videoConduit.FrameCount() > 0 && std::chrono::steady_clock::now() < deadline) {

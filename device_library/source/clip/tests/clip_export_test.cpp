@@ -6,9 +6,10 @@
 
 #include "Pallox.h"
 #include "camsim/media.h"
+#include "full_disk.h"
+#include "little_endian.h"
 #include "record_format.h"
 #include "record_writer.h"
-#include "tests/full_disk.h"
 
 #include <unistd.h>
 
@@ -205,7 +206,7 @@ uint32_t AviField(const fs::path& file, size_t offset) {
     in.seekg(static_cast<std::streamoff>(offset));
     uint8_t b[4] = {};
     in.read(reinterpret_cast<char*>(b), 4);
-    return GetU32(b);
+    return px::GetLe32(b);
 }
 constexpr size_t kAviVideoFrames = 48, kAviStreams = 56, kAviSoundLength = 272, kAviSampleRate = 316;
 
@@ -415,6 +416,21 @@ TEST_F(ClipExport, FullDiskKeepsAnOutputOnlyWhenItHoldsAPicture) {
             EXPECT_EQ(int64_t(fs::file_size(target)), c.room);
         }
     }
+}
+
+TEST_F(ClipExport, AnOutputThatCannotBeFinishedAtTheStopIsReported) {
+    WriteRecordFile(dir_ / "a.h265", {.frames = 40});
+    const fs::path target = dir_ / "clip.avi";
+    NET_CLIP clip = Start(dir_ / "a.h265", target);
+    ASSERT_EQ(FinalStatuses(Statuses::Instance().WaitFinal(1)), std::vector<int>{1});
+    {
+        // No room beyond what is on the disk now: the index and the headers cannot be written.
+        pallox::testing::FullDiskAt full(static_cast<rlim_t>(fs::file_size(target)));
+        NET_ClientReplayStopClip(clip);
+    }
+    const std::vector<Status> all = Statuses::Instance().All();
+    EXPECT_EQ(FinalStatuses(all), (std::vector<int>{1, -5})) << "the failure came before the stop returned";
+    EXPECT_EQ(all.back().user, 77u);
 }
 
 TEST_F(ClipExport, UnsupportedSoundEndsWithBadSourceAndAFinishedClipWithoutSound) {

@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include "Pallox.h"
-#include "api/client_session.h"
 #include "audio_backends.h"
-#include "media/display/display_consumer.h"
+#include "client_session.h"
+#include "display_consumer.h"
+#include "file_source.h"
 #include "shared_audio.h"
-#include "source/file/file_source.h"
 
 using namespace pallox;
 
@@ -29,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int format =
         size >= 12 && std::memcmp(data + 8, "WAVE", 4) == 0 ? CAVSource_File::kFormatSoundTest : 0;
     px::VirtualClock clock;
-    ClientSession session(ClientStartParams{}, clock);
-    session.filePlayback = true;
+    ClientSession session(ClientKind::kFile, ClientStartParams{}, clock);
     if (!session.videoConduit.Open(0x10000)) return 0;
-    session.source = std::make_unique<CAVSource_File>(session, "/proc/self/fd/" + std::to_string(fd), format,
-                                                      [](CIConduit&) { return nullptr; });
+    session.source =
+        std::make_unique<CAVSource_File>(session.ForSource(), "/proc/self/fd/" + std::to_string(fd), format,
+                                         [](CIConduit&) { return nullptr; });
     if (!session.source->Open() || !session.source->StartThread()) return 0;
     SharedAudio::Instance().SetAudible(&session);
     static std::vector<uint8_t> frame(0x100000);

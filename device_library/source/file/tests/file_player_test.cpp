@@ -16,16 +16,16 @@
 #include <unistd.h>
 
 #include "Pallox.h"
-#include "api/client_session.h"
-#include "api/library_state.h"
 #include "audio_backends.h"
+#include "audio_decoder.h"
+#include "client_session.h"
 #include "codecs/aac_decoder.h"
 #include "codecs/g711.h"
-#include "media/audio/audio_decoder.h"
-#include "media/display/display_consumer.h"
+#include "display_consumer.h"
+#include "file_source.h"
+#include "library_state.h"
 #include "sample_record.h"
 #include "shared_audio.h"
-#include "source/file/file_source.h"
 #include "wave_file.h"
 
 namespace {
@@ -153,15 +153,14 @@ protected:
     // Opens the file on a session of the virtual clock; the test is the display.
     bool Open(const std::string& path, uint32_t conduitSize = 0x400000, uint32_t startSeconds = 0,
               int format = 0) {
-        session_ = std::make_unique<ClientSession>(ClientStartParams{}, clock_);
-        session_->filePlayback = true;
+        session_ = std::make_unique<ClientSession>(ClientKind::kFile, ClientStartParams{}, clock_);
         if (startSeconds) {
-            session_->seekTarget = startSeconds;
-            session_->seekPending = true;
+            session_->play.seekTarget = startSeconds;
+            session_->play.seekPending = true;
         }
         if (!session_->videoConduit.Open(conduitSize)) return false;
-        session_->source =
-            std::make_unique<CAVSource_File>(*session_, path, format, [](CIConduit&) { return nullptr; });
+        session_->source = std::make_unique<CAVSource_File>(session_->ForSource(), path, format,
+                                                            [](CIConduit&) { return nullptr; });
         source_ = static_cast<CAVSource_File*>(session_->source.get());
         return source_->Open();
     }
@@ -283,7 +282,7 @@ TEST_F(FilePlayerTest, OpensEveryContainerWithItsKeyFrames) {
         ASSERT_TRUE(Open(Write(sample)));
         EXPECT_EQ(source_->version(), c.version);
         EXPECT_EQ(NET_ReplayTotalTime(handle()), c.total);
-        EXPECT_EQ(session_->baseTimestamp.load(), c.base);
+        EXPECT_EQ(session_->play.baseTimestamp.load(), c.base);
         EXPECT_EQ(session_->stream.videoCodec.load(), c.codec);
         EXPECT_EQ(session_->stream.width.load(), 64);
         EXPECT_EQ(session_->stream.height.load(), 48);
@@ -546,7 +545,7 @@ TEST_F(FilePlayerTest, AvisPlayWithoutSound) {
     Run(1000);
     EXPECT_EQ(TakeShown(), Range(0, 11));
     EXPECT_EQ(session_->stream.audioCodec.load(), 0);
-    EXPECT_EQ(session_->audioConduit.FrameCount(), 0u);
+    EXPECT_EQ(source_->soundConduit().FrameCount(), 0u);
     EXPECT_TRUE(soundDevices_.outputs().empty());
 }
 
@@ -587,7 +586,7 @@ TEST_F(FilePlayerTest, SoundTestLoopsTheFirstSamplesOfAWavFile) {
 
 TEST(FilePlayExports, SpeedLimitsAndNullHandles) {
     px::VirtualClock clock;
-    ClientSession session(ClientStartParams{}, clock);
+    ClientSession session(ClientKind::kFile, ClientStartParams{}, clock);
     NET_CLIENT h = session.handle();
     EXPECT_EQ(NET_SetSpeed(h, 5), 0);
     EXPECT_EQ(NET_SetSpeed(h, -5), 0);
@@ -602,11 +601,11 @@ TEST(FilePlayExports, SpeedLimitsAndNullHandles) {
     EXPECT_EQ(NET_GetSpeed(h), 0);
     // Without a length there is nowhere to seek; beyond it the seek goes to the end.
     EXPECT_EQ(NET_ReplaySeek(h, 1), 0);
-    session.totalSeconds = 5;
+    session.play.totalSeconds = 5;
     EXPECT_EQ(NET_ReplaySeek(h, 99), 1);
     EXPECT_EQ(NET_ReplayCurTime(h), 5);
-    EXPECT_EQ(session.seekTarget.load(), 5u);
-    EXPECT_TRUE(session.seekPending.load());
+    EXPECT_EQ(session.play.seekTarget.load(), 5u);
+    EXPECT_TRUE(session.play.seekPending.load());
     for (auto call :
          {+[] { return NET_ReplayIsEnd(nullptr); }, +[] { return NET_ReplaySeek(nullptr, 1); },
           +[] { return NET_ReplayCurTime(nullptr); }, +[] { return NET_ReplayTotalTime(nullptr); },
@@ -621,17 +620,16 @@ TEST(FilePlayExports, SpeedLimitsAndNullHandles) {
 TEST(FilePlayExports, PositionIsCappedByTheLengthOfAFileOnly) {
     px::VirtualClock clock;
     struct Case {
-        bool remotePlayback;
+        ClientKind kind;
         uint32_t totalSeconds;
         int position;
     };
-    for (Case c : {Case{false, 5, 5}, Case{false, 0, 0}, Case{true, 0, 9}}) {
-        ClientSession session(ClientStartParams{}, clock);
-        session.remotePlayback = c.remotePlayback;
-        session.totalSeconds = c.totalSeconds;
-        session.currentSecond = 9;
-        EXPECT_EQ(NET_ReplayCurTime(session.handle()), c.position)
-            << c.remotePlayback << " " << c.totalSeconds;
+    for (Case c : {Case{ClientKind::kFile, 5, 5}, Case{ClientKind::kFile, 0, 0},
+                   Case{ClientKind::kDeviceRecording, 0, 9}}) {
+        ClientSession session(c.kind, ClientStartParams{}, clock);
+        session.play.totalSeconds = c.totalSeconds;
+        session.play.currentSecond = 9;
+        EXPECT_EQ(NET_ReplayCurTime(session.handle()), c.position) << int(c.kind) << " " << c.totalSeconds;
     }
 }
 

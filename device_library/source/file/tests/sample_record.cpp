@@ -9,6 +9,7 @@
 #include "avi_writer.h"
 #include "camsim/media.h"
 #include "legacy_reader.h"
+#include "little_endian.h"
 #include "record_writer.h"
 
 namespace pallox::samples {
@@ -80,17 +81,17 @@ void WriteRecord(const std::string& path, const SampleRecord& sample, const std:
 void WriteLegacy(const std::string& path, const SampleRecord& sample, const std::vector<Frame>& frames) {
     std::vector<uint8_t> bytes(kLegacyFramesAt, 0);
     std::copy_n("RIFF", 4, bytes.begin());
-    record::PutU32(&bytes[kLegacyDescriptionAt], kLegacyDescriptionWord);
+    px::PutLe32(&bytes[kLegacyDescriptionAt], kLegacyDescriptionWord);
     std::copy_n(record::kSignature, record::kSignatureSize, &bytes[kLegacySignatureOffset]);
     record::PutStreamInfo(InfoOf(sample), &bytes[kLegacyStreamInfoAt]);
     for (const Frame& frame : frames) {
         uint8_t header[kLegacyFrameHeaderSize];
-        record::PutU32(header, record::FrameWord(frame.header));
-        record::PutU32(header + 4, frame.header.timestamp);
+        px::PutLe32(header, record::FrameWord(frame.header));
+        px::PutLe32(header + 4, frame.header.timestamp);
         bytes.insert(bytes.end(), header, header + sizeof header);
         bytes.insert(bytes.end(), frame.data->begin(), frame.data->end());
     }
-    record::PutU32(&bytes[4], uint32_t(bytes.size() - 8));
+    px::PutLe32(&bytes[4], uint32_t(bytes.size() - 8));
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }

@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "source/stream/client_recorder.h"
-#include "tests/full_disk.h"
+#include "client_recorder.h"
+#include "full_disk.h"
 
 namespace {
 

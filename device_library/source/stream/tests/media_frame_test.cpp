@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "source/stream/media_frame.h"
+#include "media_frame.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "camsim/media.h"
-#include "source/stream/parameter_sets.h"
+#include "parameter_sets.h"
 
 namespace {
 

@@ -14,12 +14,12 @@ constexpr DWORD kMaxSampleRate = 192000;
 std::atomic<AudioBackend*> g_installed{nullptr};
 
 std::unique_ptr<AudioBackend> chooseProcessBackend() {
-    const char* spec = std::getenv("PX_AUDIO");
-    if (spec && *spec) {
-        if (auto backend = makeAudioBackend(spec)) return backend;
+    const char* name = std::getenv("PX_AUDIO");
+    if (name && *name) {
+        if (auto backend = makeAudioBackend(name)) return backend;
         std::fprintf(
             stderr, "PX_AUDIO=%s: no such audio backend, or it cannot start; sound goes to the null device\n",
-            spec);
+            name);
         return std::make_unique<NullAudioBackend>();
     }
     if (auto sdl = makeAudioBackend("sdl"); sdl && sdl->outputDevices() > 0) return sdl;
@@ -39,13 +39,13 @@ bool PcmFormat::playable() const {
            sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate;
 }
 
-std::unique_ptr<AudioBackend> makeAudioBackend(std::string_view spec) {
+std::unique_ptr<AudioBackend> makeAudioBackend(std::string_view name) {
     constexpr std::string_view kFilePrefix = "file:";
-    if (spec == "sdl") return SdlAudioBackend::start();
-    if (spec == "null") return std::make_unique<NullAudioBackend>();
-    if (spec == "none") return std::make_unique<AbsentAudioBackend>();
-    if (spec.starts_with(kFilePrefix) && spec.size() > kFilePrefix.size())
-        return std::make_unique<FileAudioBackend>(std::filesystem::path(spec.substr(kFilePrefix.size())));
+    if (name == "sdl") return SdlAudioBackend::start();
+    if (name == "null") return std::make_unique<NullAudioBackend>();
+    if (name == "none") return std::make_unique<AbsentAudioBackend>();
+    if (name.starts_with(kFilePrefix) && name.size() > kFilePrefix.size())
+        return std::make_unique<FileAudioBackend>(std::filesystem::path(name.substr(kFilePrefix.size())));
     return nullptr;
 }
 

@@ -79,11 +79,11 @@ public:
 
     PresentResult present(const RECT* source) {
         if (!m_back || !m_picture) return PresentResult::kNoSurfaces;
-        if (!IsWindow(m_window)) return PresentResult::kLost;
-        if (!IsWindowVisible(m_window) || IsIconic(GetAncestor(m_window, GA_ROOT)))
-            return PresentResult::kHidden;
-        RECT client;
-        if (!GetClientRect(m_window, &client) || client.right != m_backWidth || client.bottom != m_backHeight)
+        // One look at the window tree tells all of it.
+        const win::PresentTarget target = win::GetPresentTarget(m_window);
+        if (target.state == win::PresentTarget::State::kGone) return PresentResult::kLost;
+        if (target.state == win::PresentTarget::State::kHidden) return PresentResult::kHidden;
+        if (target.clientWidth != m_backWidth || target.clientHeight != m_backHeight)
             return PresentResult::kResized;
         bool converted = false;
         win::AccessBitmapPixels(m_back, [&](uint32_t* pixels, int stride) {

@@ -1,5 +1,7 @@
 #include "control.h"
 
+#include <algorithm>
+
 namespace px::win::controls {
 
 namespace {
@@ -26,6 +28,14 @@ LRESULT RunControl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Control* (
     }
     if (--control->running_ == 0 && control->gone_) delete control;
     return result;
+}
+
+size_t CopyText(std::wstring_view text, LPWSTR out, size_t capacity) {
+    if (!out || capacity == 0) return 0;
+    const size_t n = std::min(text.size(), capacity - 1);
+    text.copy(out, n);
+    out[n] = L'\0';
+    return n;
 }
 
 LRESULT Control::Default(UINT msg, WPARAM wParam, LPARAM lParam) {

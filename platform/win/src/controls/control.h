@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "commctrl.h"
 #include "winuser.h"
@@ -105,6 +106,10 @@ private:
     int running_ = 0;    // messages of the window under way (nested sends count)
     bool gone_ = false;  // WM_NCDESTROY seen: delete once running_ falls to 0
 };
+
+// Copies a text into a caller's buffer of `capacity` characters, cut to fit and terminated;
+// returns the characters copied (0 without a buffer).
+size_t CopyText(std::wstring_view text, LPWSTR out, size_t capacity);
 
 // Stores a new control object in its window at WM_NCCREATE and deletes it once the window is
 // gone and no message of it is running any more.

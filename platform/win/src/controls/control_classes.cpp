@@ -7,11 +7,20 @@
 #include "button.h"
 #include "combo_box.h"
 #include "combo_list.h"
+#include "date_time_picker.h"
 #include "edit.h"
 #include "header.h"
+#include "ip_address.h"
 #include "list_view.h"
 #include "progress.h"
+#include "rebar.h"
 #include "static.h"
+#include "status_bar.h"
+#include "tab_control.h"
+#include "tool_bar.h"
+#include "tooltip.h"
+#include "track_bar.h"
+#include "tree_view.h"
 
 namespace px::win::controls {
 
@@ -40,6 +49,16 @@ void RegisterControlClasses() {
         registerControl(WC_LISTVIEW, ControlWindowProc<ListView>, CS_DBLCLKS, IDC_ARROW);
         registerControl(WC_HEADER, ControlWindowProc<Header>, CS_DBLCLKS, IDC_ARROW);
         registerControl(PROGRESS_CLASS, ControlWindowProc<Progress>, 0, IDC_ARROW);
+        registerControl(WC_TREEVIEW, ControlWindowProc<TreeView>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(TOOLTIPS_CLASS, ControlWindowProc<Tooltip>, CS_SAVEBITS, IDC_ARROW);
+        registerControl(WC_TABCONTROL, ControlWindowProc<TabControl>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(TRACKBAR_CLASS, ControlWindowProc<TrackBar>, 0, IDC_ARROW);
+        registerControl(DATETIMEPICK_CLASS, ControlWindowProc<DateTimePicker>, 0, IDC_ARROW);
+        registerControl(L"DateTimeMonthGrid", ControlWindowProc<MonthGrid>, CS_SAVEBITS, IDC_ARROW);
+        registerControl(WC_IPADDRESS, ControlWindowProc<IpAddress>, 0, IDC_IBEAM);
+        registerControl(STATUSCLASSNAME, ControlWindowProc<StatusBar>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(TOOLBARCLASSNAME, ControlWindowProc<ToolBar>, CS_DBLCLKS, IDC_ARROW);
+        registerControl(REBARCLASSNAME, ControlWindowProc<Rebar>, CS_DBLCLKS, IDC_ARROW);
     });
 }
 

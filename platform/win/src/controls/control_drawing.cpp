@@ -64,10 +64,13 @@ void DrawRadioMark(HDC dc, int x, int y, bool checked, bool grey) {
 
 void DrawArrow(HDC dc, const RECT& cell, Arrow direction, int width, COLORREF colour) {
     const int rows = (width + 1) / 2;
-    if (direction == Arrow::kRight) {
+    if (direction == Arrow::kLeft || direction == Arrow::kRight) {
         const int left = cell.left + (cell.right - cell.left - rows) / 2;
         const int top = cell.top + (cell.bottom - cell.top - width) / 2;
-        for (int i = 0; i < rows; ++i) DrawLine(dc, left + i, top + i, left + i, top + width - i, colour);
+        for (int i = 0; i < rows; ++i) {
+            const int column = direction == Arrow::kRight ? i : rows - 1 - i;
+            DrawLine(dc, left + column, top + i, left + column, top + width - i, colour);
+        }
         return;
     }
     const int left = cell.left + (cell.right - cell.left - width) / 2;

@@ -27,7 +27,7 @@ void DrawCheckBoxMark(HDC dc, int x, int y, bool checked, bool grey);
 // The 12 x 12 radio circle at its top-left corner.
 void DrawRadioMark(HDC dc, int x, int y, bool checked, bool grey);
 
-enum class Arrow { kUp, kDown, kRight };
+enum class Arrow { kUp, kDown, kLeft, kRight };
 // A filled triangle, `width` pixels at its base (odd), centred in `cell`, pointing `direction`.
 void DrawArrow(HDC dc, const RECT& cell, Arrow direction, int width, COLORREF colour);
 

@@ -1,6 +1,10 @@
 // Image lists: images of one size kept as straight ARGB pixels, with their transparency
 // (from a mask bitmap, a mask colour, an icon's mask or a 32-bit picture's alpha), drawn with
 // AlphaBlend. Each list has its own lock, so lists may be drawn from any thread.
+//
+// The drag image (one per process, as there is one mouse) is a copy of the dragged image drawn
+// into the locked window's DC; the pixels it covers are kept and put back whenever it moves or
+// hides, so the window itself never repaints for it.
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -119,6 +123,12 @@ public:
     }
 
     UINT flags() const { return flags_; }
+
+    std::vector<uint32_t> Image(int index) const {
+        std::lock_guard lock(mutex_);
+        if (index < 0 || static_cast<size_t>(index) >= images_.size()) return {};
+        return images_[static_cast<size_t>(index)];
+    }
 
 private:
     // What a pixel becomes in the list: opaque unless the list has a mask or alpha (32 bits);
@@ -264,4 +274,134 @@ COLORREF ImageList_GetBkColor(HIMAGELIST himl) {
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle) {
     auto list = lists().get(himl);
     return list && list->Draw(i, hdcDst, x, y, fStyle) ? TRUE : FALSE;
+}
+
+namespace px::win::controls {
+
+namespace {
+
+struct DragImage {
+    std::mutex mutex;
+    HIMAGELIST list = 0;  // a copy holding the dragged image
+    POINT hotSpot{};
+    HWND lock = 0;
+    POINT at{};  // the hot spot's place in the locked window's coordinates
+    bool shown = false;
+    HBITMAP saved = 0;  // what the image covers
+    POINT savedAt{};
+};
+
+DragImage& dragImage() {
+    static DragImage drag;
+    return drag;
+}
+
+void hideDragImage(DragImage& drag) {
+    if (!drag.shown) return;
+    drag.shown = false;
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(drag.list, &cx, &cy);
+    HDC dc = GetWindowDC(drag.lock);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, drag.saved);
+    BitBlt(dc, drag.savedAt.x, drag.savedAt.y, cx, cy, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(drag.lock, dc);
+    DeleteObject(std::exchange(drag.saved, HBITMAP{0}));
+}
+
+void showDragImage(DragImage& drag) {
+    if (drag.shown || !drag.lock || !drag.list) return;
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(drag.list, &cx, &cy);
+    HDC dc = GetWindowDC(drag.lock);
+    drag.savedAt = POINT{drag.at.x - drag.hotSpot.x, drag.at.y - drag.hotSpot.y};
+    drag.saved = CreateCompatibleBitmap(dc, cx, cy);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, drag.saved);
+    BitBlt(memory, 0, 0, cx, cy, dc, drag.savedAt.x, drag.savedAt.y, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ImageList_Draw(drag.list, 0, dc, drag.savedAt.x, drag.savedAt.y, ILD_TRANSPARENT);
+    ReleaseDC(drag.lock, dc);
+    drag.shown = true;
+}
+
+}  // namespace
+
+}  // namespace px::win::controls
+
+using px::win::controls::dragImage;
+
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot) {
+    auto list = lists().get(himlTrack);
+    if (!list) return FALSE;
+    std::vector<uint32_t> image = list->Image(iTrack);
+    if (image.empty()) return FALSE;
+    ImageList_EndDrag();
+    auto& drag = dragImage();
+    std::lock_guard lock(drag.mutex);
+    auto copy = std::make_shared<ImageList>(list->width(), list->height(), list->flags());
+    copy->Replace(-1, std::move(image));
+    drag.list = lists().add(std::move(copy));
+    drag.hotSpot = POINT{dxHotspot, dyHotspot};
+    return TRUE;
+}
+
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y) {
+    auto& drag = dragImage();
+    std::lock_guard lock(drag.mutex);
+    if (!drag.list || !IsWindow(hwndLock)) return FALSE;
+    px::win::controls::hideDragImage(drag);
+    drag.lock = hwndLock;
+    drag.at = POINT{x, y};
+    px::win::controls::showDragImage(drag);
+    return TRUE;
+}
+
+BOOL ImageList_DragMove(int x, int y) {
+    auto& drag = dragImage();
+    std::lock_guard lock(drag.mutex);
+    if (!drag.list) return FALSE;
+    const bool shown = drag.shown;
+    px::win::controls::hideDragImage(drag);
+    drag.at = POINT{x, y};
+    if (shown) px::win::controls::showDragImage(drag);
+    return TRUE;
+}
+
+BOOL ImageList_DragLeave(HWND) {
+    auto& drag = dragImage();
+    std::lock_guard lock(drag.mutex);
+    px::win::controls::hideDragImage(drag);
+    drag.lock = 0;
+    return TRUE;
+}
+
+BOOL ImageList_DragShowNolock(BOOL fShow) {
+    auto& drag = dragImage();
+    std::lock_guard lock(drag.mutex);
+    if (!drag.list || !drag.lock) return FALSE;
+    if (fShow)
+        px::win::controls::showDragImage(drag);
+    else
+        px::win::controls::hideDragImage(drag);
+    return TRUE;
+}
+
+void ImageList_EndDrag() {
+    auto& drag = dragImage();
+    std::lock_guard lock(drag.mutex);
+    px::win::controls::hideDragImage(drag);
+    if (drag.list) lists().remove(std::exchange(drag.list, HIMAGELIST{0}));
+    drag.lock = 0;
+}
+
+HIMAGELIST ImageList_GetDragImage(POINT* ppt, POINT* pptHotspot) {
+    auto& drag = dragImage();
+    std::lock_guard lock(drag.mutex);
+    if (ppt) *ppt = drag.at;
+    if (pptHotspot) *pptHotspot = drag.hotSpot;
+    return drag.list;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "control_drawing.h"
+#include "stable_sort.h"
 
 namespace px::win::controls {
 
@@ -20,25 +21,6 @@ constexpr int kWheelRows = 3;
 constexpr int kScrollStep = 16;  // pixels per horizontal scroll line
 
 bool keyDown(UINT vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
-
-// A stable bottom-up merge sort of the positions 0..n-1 by `before(a, b)` (true when b must
-// not go before a). Whatever the comparison answers, every position comes out exactly once.
-template <typename Before>
-std::vector<size_t> mergeSort(size_t n, Before before) {
-    std::vector<size_t> order(n), merged(n);
-    std::iota(order.begin(), order.end(), 0);
-    for (size_t width = 1; width < n; width *= 2) {
-        for (size_t lo = 0; lo < n; lo += 2 * width) {
-            const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-            size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) merged[k++] = before(order[i], order[j]) ? order[i++] : order[j++];
-            while (i < mid) merged[k++] = order[i++];
-            while (j < hi) merged[k++] = order[j++];
-        }
-        order.swap(merged);
-    }
-    return order;
-}
 
 }  // namespace
 
@@ -586,8 +568,8 @@ LRESULT ListView::OnSortItems(LPARAM sortParam, PFNLVCOMPARE compare) {
     // The comparison sees only a copy of the item data: it cannot disturb the items.
     std::vector<LPARAM> data;
     for (const Item& item : items_) data.push_back(item.lParam);
-    const std::vector<size_t> order =
-        mergeSort(data.size(), [&](size_t a, size_t b) { return compare(data[a], data[b], sortParam) <= 0; });
+    const std::vector<size_t> order = StableOrder(
+        data.size(), [&](size_t a, size_t b) { return compare(data[a], data[b], sortParam) <= 0; });
     if (items_.size() != data.size()) return FALSE;
     std::vector<Item> sorted;
     sorted.reserve(order.size());

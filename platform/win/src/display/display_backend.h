@@ -33,7 +33,8 @@ struct RawInput {
         Char,
         Close,
         Activate,
-        Deactivate
+        Deactivate,
+        Show  // ShowWindow(topLevel, vk) asked by another process
     };
     Kind kind = Kind::MouseMove;
     HWND topLevel = 0;  // the top-level window the backend saw it on (0: none)
@@ -61,6 +62,8 @@ public:
     virtual void windowShape(HWND hwnd, const Region& shape) = 0;
     // The stacking of the top-level windows, topmost first.
     virtual void windowOrder(const std::vector<HWND>& topFirst) = 0;
+    // The window stays above its owner (0: none) wherever the desktop stacks windows itself.
+    virtual void windowOwner(HWND hwnd, HWND owner) = 0;
     // Shows what was drawn into the backbuffer since the last call (its dirty box).
     virtual void present(HWND hwnd, const SurfacePtr& backbuffer) = 0;
     // Returns once every earlier call has taken effect on the screen.

@@ -12,8 +12,8 @@ namespace {
 class HeadlessBackend : public DisplayBackend {
 public:
     HeadlessBackend() {
-        const char* spec = std::getenv("PX_HEADLESS_MONITORS");
-        std::stringstream in(spec && *spec ? spec : "1920x1080");
+        const char* monitors = std::getenv("PX_HEADLESS_MONITORS");
+        std::stringstream in(monitors && *monitors ? monitors : "1920x1080");
         std::string item;
         LONG x = 0;
         while (std::getline(in, item, ',')) {
@@ -38,6 +38,7 @@ public:
     void windowTitle(HWND, const std::wstring&) override {}
     void windowShape(HWND, const Region&) override {}
     void windowOrder(const std::vector<HWND>&) override {}
+    void windowOwner(HWND, HWND) override {}
     void present(HWND, const SurfacePtr& backbuffer) override {
         std::lock_guard lock(backbuffer->mutex());
         backbuffer->takeDirty();

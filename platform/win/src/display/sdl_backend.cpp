@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
 #include <atomic>
@@ -164,6 +165,22 @@ public:
                 if (found == w.end()) continue;
                 if (auto x = x11(found->second.window)) XRaiseWindow(x->display, x->window);
             }
+        });
+    }
+
+    // Owned windows stay above their owners also where the window manager stacks them.
+    void windowOwner(HWND hwnd, HWND owner) override {
+        command([=](Windows& w) {
+            auto it = w.find(hwnd);
+            if (it == w.end()) return;
+            auto x = x11(it->second.window);
+            if (!x) return;
+            auto o = w.find(owner);
+            if (auto ox = o == w.end() ? std::nullopt : x11(o->second.window))
+                XSetTransientForHint(x->display, x->window, ox->window);
+            else
+                XDeleteProperty(x->display, x->window, XInternAtom(x->display, "WM_TRANSIENT_FOR", False));
+            XFlush(x->display);
         });
     }
 
@@ -334,6 +351,9 @@ private:
 
     void run() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Pop-ups are placed anywhere on the screen, which X11 allows and Wayland does not: under
+        // Wayland the windows go through XWayland (SDL_VIDEODRIVER still decides when set).
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         // Window surfaces go straight to the X server (shared memory images), not through an
         // OpenGL renderer: no GPU driver is loaded, and an X window keeps its id.

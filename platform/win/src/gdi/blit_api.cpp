@@ -1,6 +1,7 @@
 // BitBlt, StretchBlt, PatBlt, TransparentBlt, AlphaBlend, GetPixel and SetPixel.
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "raster.h"
 
@@ -53,6 +54,46 @@ void copyBlock(DeviceContext& dst, const RECT& area, const SourcePixels& src) {
     s.endRaw();
 }
 
+// SRCCOPY between two surfaces of one format without smoothing or mirroring (painting a picture
+// into a window): each destination pixel read straight from its source pixel, only where the
+// clip lets it land, with no block read first. False when the case is not this one.
+bool copyDirect(DeviceContext& dst, const RECT& area, DeviceContext& src, int sx, int sy, int sw, int sh) {
+    Surface& from = *src.surface();
+    Surface& to = *dst.surface();
+    const int dw = area.right - area.left, dh = area.bottom - area.top;
+    const bool smooth = dst.state().stretchMode == HALFTONE && (sw != dw || sh != dh);
+    if (&from == &to || smooth || sw <= 0 || sh <= 0 || from.monochrome() != to.monochrome()) return false;
+    sx += src.offsetX();
+    sy += src.offsetY();
+    std::scoped_lock lock(from.mutex(), to.mutex());
+    from.beginRaw();
+    to.beginRaw();
+    // The source column of every destination column (-1 outside the source: black).
+    std::vector<int> columns(static_cast<size_t>(dw));
+    for (int x = 0; x < dw; ++x) {
+        const int c = sx + static_cast<int>(static_cast<int64_t>(x) * sw / dw);
+        columns[static_cast<size_t>(x)] = c >= 0 && c < from.width() ? c : -1;
+    }
+    ForEachClipped(dst, area, [&](const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            uint32_t* out = to.row(y);
+            const int sourceRow = sy + static_cast<int>(static_cast<int64_t>(y - area.top) * sh / dh);
+            if (sourceRow < 0 || sourceRow >= from.height()) {
+                std::fill(out + r.left, out + r.right, 0u);
+                continue;
+            }
+            const uint32_t* in = from.row(sourceRow);
+            for (int x = r.left; x < r.right; ++x) {
+                const int c = columns[static_cast<size_t>(x - area.left)];
+                out[x] = c < 0 ? 0 : in[c];
+            }
+        }
+        to.addDirty(r);
+    });
+    to.endRaw();
+    return true;
+}
+
 BOOL stretchWithRop(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
                     int wSrc, int hSrc, DWORD rop) {
     auto dst = GetDC_(hdcDest);
@@ -63,6 +104,9 @@ BOOL stretchWithRop(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC
     if (!src || wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return FALSE;
     if (!ImageSizeAllowed(std::abs(wDest), std::abs(hDest))) return FALSE;
     RECT area = destArea(*dst, xDest, yDest, wDest, hDest);
+    if (code == RopCode(SRCCOPY) && wDest > 0 && hDest > 0 &&
+        copyDirect(*dst, area, *src, xSrc, ySrc, wSrc, hSrc))
+        return TRUE;
     SourcePixels pixels = readLocked(*src, xSrc, ySrc, wSrc, hSrc, *dst, wDest, hDest);
     if (code == RopCode(SRCCOPY)) {
         copyBlock(*dst, area, pixels);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace px::win {
 namespace {
@@ -14,75 +15,75 @@ using Spans = std::vector<Span>;
 
 bool validRect(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
-// Spans of a banded region that cover the slab starting at y (slab edges include every
-// band edge, so the slab lies inside one band or none).
-Spans spansAt(const std::vector<RECT>& rects, LONG y) {
-    Spans out;
-    for (const RECT& r : rects) {
-        if (r.top > y) break;
-        if (r.bottom > y) out.push_back({r.left, r.right});
+bool inside(RegionOp op, bool a, bool b) {
+    switch (op) {
+        case RegionOp::And: return a && b;
+        case RegionOp::Or: return a || b;
+        case RegionOp::Xor: return a != b;
+        case RegionOp::Diff: return a && !b;
     }
-    return out;
+    return false;
 }
 
-Spans combineSpans(const Spans& a, const Spans& b, RegionOp op) {
-    std::vector<LONG> xs;
-    for (const Span& s : a) {
-        xs.push_back(s.left);
-        xs.push_back(s.right);
-    }
-    for (const Span& s : b) {
-        xs.push_back(s.left);
-        xs.push_back(s.right);
-    }
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    auto inside = [](const Spans& spans, LONG x) {
-        for (const Span& s : spans)
-            if (x >= s.left && x < s.right) return true;
-        return false;
-    };
-    Spans out;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-        bool ina = inside(a, xs[i]);
-        bool inb = inside(b, xs[i]);
-        bool in = false;
-        switch (op) {
-            case RegionOp::And: in = ina && inb; break;
-            case RegionOp::Or: in = ina || inb; break;
-            case RegionOp::Xor: in = ina != inb; break;
-            case RegionOp::Diff: in = ina && !inb; break;
+// The spans of one band of each side combined, in one sweep over their edges (both sorted left
+// to right and not overlapping): O(spans of both).
+void combineSpans(const RECT* a, size_t na, const RECT* b, size_t nb, RegionOp op, Spans& out) {
+    out.clear();
+    constexpr LONG kEnd = std::numeric_limits<LONG>::max();
+    size_t i = 0, j = 0;
+    bool inA = false, inB = false, on = false;
+    LONG start = 0;
+    while (i < na || j < nb) {
+        const LONG xa = i < na ? (inA ? a[i].right : a[i].left) : kEnd;
+        const LONG xb = j < nb ? (inB ? b[j].right : b[j].left) : kEnd;
+        const LONG x = std::min(xa, xb);
+        if (xa == x) {
+            if (inA) ++i;
+            inA = !inA;
         }
-        if (!in) continue;
-        if (!out.empty() && out.back().right == xs[i])
-            out.back().right = xs[i + 1];
-        else
-            out.push_back({xs[i], xs[i + 1]});
+        if (xb == x) {
+            if (inB) ++j;
+            inB = !inB;
+        }
+        const bool now = inside(op, inA, inB);
+        if (now == on) continue;
+        on = now;
+        if (now) {
+            start = x;
+        } else if (!out.empty() && out.back().right == start) {
+            out.back().right = x;  // touching spans are one
+        } else {
+            out.push_back({start, x});
+        }
     }
-    return out;
 }
 
-// Appends one band, merging it into the previous band when that one ends at `top` with the
-// same spans.
-void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const Spans& spans) {
-    if (spans.empty()) return;
-    size_t prevCount = rects.size() - lastBandStart;
-    if (prevCount == spans.size() && prevCount > 0 && rects[lastBandStart].bottom == top) {
-        bool same = true;
-        for (size_t i = 0; i < spans.size(); ++i) {
-            const RECT& p = rects[lastBandStart + i];
-            if (p.left != spans[i].left || p.right != spans[i].right) {
-                same = false;
-                break;
-            }
-        }
-        if (same) {
-            for (size_t i = lastBandStart; i < rects.size(); ++i) rects[i].bottom = bottom;
-            return;
-        }
+// The end of the band (the run of rectangles with one top) that starts at `i`.
+size_t bandEnd(const std::vector<RECT>& rects, size_t i) {
+    size_t j = i + 1;
+    while (j < rects.size() && rects[j].top == rects[i].top) ++j;
+    return j;
+}
+
+// Appends one band of spans (anything with `left` and `right`), merging it into the previous
+// band when that one ends at `top` with the same spans.
+template <typename S>
+void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const S* spans,
+                size_t n) {
+    if (n == 0) return;
+    const size_t prevCount = rects.size() - lastBandStart;
+    if (prevCount == n && rects[lastBandStart].bottom == top &&
+        std::equal(spans, spans + n, rects.begin() + static_cast<ptrdiff_t>(lastBandStart),
+                   [](const S& s, const RECT& p) { return p.left == s.left && p.right == s.right; })) {
+        for (size_t i = lastBandStart; i < rects.size(); ++i) rects[i].bottom = bottom;
+        return;
     }
     lastBandStart = rects.size();
-    for (const Span& s : spans) rects.push_back(RECT{s.left, top, s.right, bottom});
+    for (size_t i = 0; i < n; ++i) rects.push_back(RECT{spans[i].left, top, spans[i].right, bottom});
+}
+
+void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const Spans& spans) {
+    appendBand(rects, lastBandStart, top, bottom, spans.data(), spans.size());
 }
 
 // Builds a region from one span list per row, starting at row `top`.
@@ -103,10 +104,36 @@ Region::Region(const RECT& r) {
 }
 
 Region Region::fromRects(const std::vector<RECT>& rects) {
-    Region out;
+    // One sweep from top to bottom over the rectangles' edges; each slab between two edges
+    // gets the merged spans of the rectangles that cover it.
+    std::vector<RECT> sorted;
+    std::vector<LONG> ys;
     for (const RECT& r : rects) {
         if (!validRect(r)) continue;
-        out = combine(out, Region(r), RegionOp::Or);
+        sorted.push_back(r);
+        ys.push_back(r.top);
+        ys.push_back(r.bottom);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    Region out;
+    size_t lastBandStart = 0, next = 0;
+    std::vector<RECT> active;
+    Spans spans;
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+        const LONG y = ys[k];
+        std::erase_if(active, [y](const RECT& r) { return r.bottom <= y; });
+        for (; next < sorted.size() && sorted[next].top == y; ++next) active.push_back(sorted[next]);
+        std::sort(active.begin(), active.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+        spans.clear();
+        for (const RECT& r : active) {
+            if (!spans.empty() && spans.back().right >= r.left)
+                spans.back().right = std::max(spans.back().right, r.right);
+            else
+                spans.push_back({r.left, r.right});
+        }
+        appendBand(out.rects_, lastBandStart, y, ys[k + 1], spans);
     }
     return out;
 }
@@ -187,22 +214,51 @@ Region Region::polygon(const POINT* pts, int count, int fillMode) {
 }
 
 Region Region::combine(const Region& a, const Region& b, RegionOp op) {
-    std::vector<LONG> ys;
-    for (const RECT& r : a.rects_) {
-        ys.push_back(r.top);
-        ys.push_back(r.bottom);
+    // Both sides band by band from the top: each slab where neither side changes is one band
+    // of the result, so the cost is that of the two lists, not of their product.
+    const std::vector<RECT>& ra = a.rects_;
+    const std::vector<RECT>& rb = b.rects_;
+    // Sides apart from top to bottom: nothing to merge.
+    if (ra.empty() || rb.empty() || ra.front().top >= rb.back().bottom ||
+        rb.front().top >= ra.back().bottom) {
+        switch (op) {
+            case RegionOp::And: return {};
+            case RegionOp::Diff: return a;
+            default:
+                if (ra.empty()) return b;
+                if (rb.empty()) return a;
+        }
     }
-    for (const RECT& r : b.rects_) {
-        ys.push_back(r.top);
-        ys.push_back(r.bottom);
-    }
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     Region out;
-    size_t lastBandStart = 0;
-    for (size_t i = 0; i + 1 < ys.size(); ++i) {
-        Spans spans = combineSpans(spansAt(a.rects_, ys[i]), spansAt(b.rects_, ys[i]), op);
-        appendBand(out.rects_, lastBandStart, ys[i], ys[i + 1], spans);
+    out.rects_.reserve(ra.size() + rb.size() + 2);
+    size_t lastBandStart = 0, ia = 0, ib = 0;
+    constexpr LONG kEnd = std::numeric_limits<LONG>::max();
+    LONG y = std::min(ra.empty() ? kEnd : ra.front().top, rb.empty() ? kEnd : rb.front().top);
+    Spans spans;
+    while (ia < ra.size() || ib < rb.size()) {
+        if ((op == RegionOp::And && (ia == ra.size() || ib == rb.size())) ||
+            (op == RegionOp::Diff && ia == ra.size()))
+            break;  // nothing more can come of it
+        const size_t ea = ia < ra.size() ? bandEnd(ra, ia) : ia, eb = ib < rb.size() ? bandEnd(rb, ib) : ib;
+        const LONG ta = ia < ra.size() ? ra[ia].top : kEnd, tb = ib < rb.size() ? rb[ib].top : kEnd;
+        const bool inA = ta <= y, inB = tb <= y;
+        if (!inA && !inB) {
+            y = std::min(ta, tb);
+            continue;
+        }
+        const LONG next = std::min(inA ? ra[ia].bottom : ta, inB ? rb[ib].bottom : tb);
+        // Where one side alone has a band, it is the result (or nothing) as it stands.
+        if (inA && inB) {
+            combineSpans(&ra[ia], ea - ia, &rb[ib], eb - ib, op, spans);
+            appendBand(out.rects_, lastBandStart, y, next, spans);
+        } else if (inA && op != RegionOp::And) {
+            appendBand(out.rects_, lastBandStart, y, next, &ra[ia], ea - ia);
+        } else if (inB && (op == RegionOp::Or || op == RegionOp::Xor)) {
+            appendBand(out.rects_, lastBandStart, y, next, &rb[ib], eb - ib);
+        }
+        y = next;
+        if (inA && ra[ia].bottom == y) ia = ea;
+        if (inB && rb[ib].bottom == y) ib = eb;
     }
     return out;
 }

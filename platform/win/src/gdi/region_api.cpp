@@ -1,4 +1,6 @@
 // Region objects: creation, combination and tests.
+#include <algorithm>
+#include <array>
 #include <mutex>
 
 #include "gdi_object.h"
@@ -38,20 +40,23 @@ HRGN CreatePolygonRgn(const POINT* pts, int count, int mode) {
 }
 
 int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
+    // Each object is looked up once and read in place under its lock (a region combined into
+    // itself, as shapes are built pixel by pixel, is not copied first).
     auto d = GetRegion(dst);
-    if (!d || !GetRegion(src1)) return ERROR;
-    Region a = CopyRegion(src1);
-    Region result;
-    if (mode == RGN_COPY) {
-        result = a;
-    } else {
-        if (!GetRegion(src2) || mode < RGN_AND || mode > RGN_DIFF) return ERROR;
-        static const RegionOp kOps[] = {RegionOp::And, RegionOp::Or, RegionOp::Xor, RegionOp::Diff};
-        result = Region::combine(a, CopyRegion(src2), kOps[mode - RGN_AND]);
-    }
-    int kind = complexity(result);
-    std::lock_guard lock(d->mutex);
+    auto a = GetRegion(src1);
+    if (!d || !a) return ERROR;
+    auto b = mode == RGN_COPY ? nullptr : GetRegion(src2);
+    if (mode != RGN_COPY && (!b || mode < RGN_AND || mode > RGN_DIFF)) return ERROR;
+    static const RegionOp kOps[] = {RegionOp::And, RegionOp::Or, RegionOp::Xor, RegionOp::Diff};
+    std::array<std::mutex*, 3> mutexes{&d->mutex, &a->mutex, b ? &b->mutex : &d->mutex};
+    std::sort(mutexes.begin(), mutexes.end());
+    const auto end = std::unique(mutexes.begin(), mutexes.end());
+    for (auto m = mutexes.begin(); m != end; ++m)
+        (*m)->lock();  // in address order: no two callers wait on each other
+    Region result = b ? Region::combine(a->region, b->region, kOps[mode - RGN_AND]) : a->region;
+    const int kind = complexity(result);
     d->region = std::move(result);
+    for (auto m = mutexes.begin(); m != end; ++m) (*m)->unlock();
     return kind;
 }
 

@@ -90,7 +90,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCWSTR text, int c) {
     auto dc = GetDC_(hdc);
     if (!dc || !text || c < 0) return FALSE;
     auto font = dc->state().font;
-    TextLayout layout(*font, textOf(text, c));
+    const TextLayout layout = TextLayout::Shaped(font, textOf(text, c));
     DcState& s = dc->state();
     if (s.textAlign & TA_UPDATECP) {
         x = s.curPos.x;
@@ -107,7 +107,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR
     if ((options & ETO_OPAQUE) && lprect) FillSolid(*dc, *lprect, dc->state().bkColor);
     if (!text || c == 0) return TRUE;
     auto font = dc->state().font;
-    TextLayout layout(*font, textOf(text, static_cast<int>(c)));
+    const TextLayout layout = TextLayout::Shaped(font, textOf(text, static_cast<int>(c)));
     drawLayout(*dc, *font, layout, x, y, (options & ETO_CLIPPED) ? lprect : nullptr);
     return TRUE;
 }
@@ -117,7 +117,7 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR text, int c, LPSIZE psz) {
     if (!dc || !psz || (!text && c > 0) || c < 0) return FALSE;
     auto font = dc->state().font;
     const FontMetrics& m = GetFontMetrics(*font);
-    psz->cx = c == 0 ? 0 : TextLayout(*font, textOf(text, c)).width();
+    psz->cx = c == 0 ? 0 : TextLayout::Shaped(font, textOf(text, c)).width();
     psz->cy = m.ascent + m.descent;
     return TRUE;
 }
@@ -181,10 +181,12 @@ int DrawText(HDC hdc, LPCWSTR text, int cchText, LPRECT lprc, UINT format) {
         for (wchar_t& ch : str)
             if (ch == L'\t') ch = L' ';
     auto font = dc->state().font;
-    TextLayout layout(*font, str, underline);
     const RECT r = *lprc;
     const int boxWidth = r.right - r.left;
     const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+    // Text fitted to its box is shaped for that box; the rest is the same every time.
+    TextLayout layout = wrap || (format & DT_END_ELLIPSIS) ? TextLayout(*font, str, underline)
+                                                           : TextLayout::Shaped(font, str, underline);
     if (wrap)
         layout.setWrapWidth(boxWidth);
     else if (format & DT_END_ELLIPSIS)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <list>
+#include <unordered_map>
 
 #include "codepage.h"
 
@@ -146,7 +148,86 @@ TextLayout::TextLayout(FontObject& font, std::wstring_view text, int underlineAt
     pango_attr_list_unref(attrs);
 }
 
-TextLayout::~TextLayout() { g_object_unref(layout_); }
+TextLayout::TextLayout(FontObject& font, PangoLayout* layout) : font_(font), layout_(layout) {
+    g_object_ref(layout_);
+}
+
+TextLayout::TextLayout(TextLayout&& other) noexcept : font_(other.font_), layout_(other.layout_) {
+    other.layout_ = nullptr;
+}
+
+TextLayout::~TextLayout() {
+    if (layout_) g_object_unref(layout_);
+}
+
+namespace {
+
+// The shaped layouts of a thread, the least recently drawn dropped first. An entry holds its
+// font, so no other font can come to live at the same address while the entry is kept.
+class ShapedCache {
+public:
+    static constexpr size_t kCapacity = 256;
+
+    PangoLayout* find(const FontObject* font, std::wstring_view text, int underlineAt) {
+        const auto it = index_.find(Key{font, std::wstring(text), underlineAt});
+        if (it == index_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, it->second);
+        return it->second->layout;
+    }
+
+    void add(std::shared_ptr<FontObject> font, std::wstring_view text, int underlineAt, PangoLayout* layout) {
+        Key key{font.get(), std::wstring(text), underlineAt};
+        g_object_ref(layout);
+        order_.push_front(Entry{key, std::move(font), layout});
+        index_[std::move(key)] = order_.begin();
+        if (order_.size() <= kCapacity) return;
+        index_.erase(order_.back().key);
+        g_object_unref(order_.back().layout);
+        order_.pop_back();
+    }
+
+    ~ShapedCache() {
+        for (Entry& e : order_) g_object_unref(e.layout);
+    }
+
+private:
+    struct Key {
+        const FontObject* font;
+        std::wstring text;
+        int underlineAt;
+        bool operator==(const Key& o) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<std::wstring>()(k.text) ^ (std::hash<const void*>()(k.font) * 31) ^
+                   static_cast<size_t>(k.underlineAt);
+        }
+    };
+    struct Entry {
+        Key key;
+        std::shared_ptr<FontObject> font;
+        PangoLayout* layout;
+    };
+    std::list<Entry> order_;  // most recently drawn first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+};
+
+ShapedCache& shapedCache() {
+    thread_local ShapedCache cache;
+    return cache;
+}
+
+}  // namespace
+
+TextLayout TextLayout::Shaped(const std::shared_ptr<FontObject>& font, std::wstring_view text,
+                              int underlineAt) {
+    ShapedCache& cache = shapedCache();
+    if (PangoLayout* layout = cache.find(font.get(), text, underlineAt)) return TextLayout(*font, layout);
+    TextLayout made(*font, text, underlineAt);
+    made.width();  // shaped now, once
+    cache.add(font, text, underlineAt, made.layout_);
+    return made;
+}
 
 void TextLayout::setWrapWidth(int width) {
     pango_layout_set_width(layout_, std::max(width, 1) * PANGO_SCALE);

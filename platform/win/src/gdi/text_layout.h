@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,13 @@ class TextLayout {
 public:
     // underlineAt: index (in `text`) of a character to underline (an '&' prefix), or -1.
     TextLayout(FontObject& font, std::wstring_view text, int underlineAt = -1);
+    // A layout drawn as it is (never wrapped, ellipsized or realigned): shaped once and kept,
+    // per thread, for the next time the same text is drawn in the same font, as windows repaint
+    // the same captions over and over.
+    static TextLayout Shaped(const std::shared_ptr<FontObject>& font, std::wstring_view text,
+                             int underlineAt = -1);
     ~TextLayout();
+    TextLayout(TextLayout&& other) noexcept;
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
@@ -45,6 +52,8 @@ public:
     void draw(cairo_t* cr, double x, double y) const;
 
 private:
+    TextLayout(FontObject& font, PangoLayout* layout);  // takes a reference of its own
+
     FontObject& font_;
     PangoLayout* layout_;
 };

@@ -4,15 +4,10 @@
 #include <bit>
 
 #include "image.h"
+#include "little_endian.h"
 
 namespace px::win {
 namespace {
-
-uint16_t rd16(std::span<const uint8_t> d, size_t o) { return static_cast<uint16_t>(d[o] | (d[o + 1] << 8)); }
-uint32_t rd32(std::span<const uint8_t> d, size_t o) {
-    return static_cast<uint32_t>(d[o]) | (static_cast<uint32_t>(d[o + 1]) << 8) |
-           (static_cast<uint32_t>(d[o + 2]) << 16) | (static_cast<uint32_t>(d[o + 3]) << 24);
-}
 
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
@@ -52,23 +47,23 @@ namespace {
 // pixelOffset: where the pixels start (a file's bfOffBits); 0 = right after the colour table.
 DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOffset) {
     if (d.size() < 12) return fail("DIB header truncated");
-    uint32_t hdrSize = rd32(d, 0);
+    uint32_t hdrSize = px::GetLe32(d.data());
     int64_t width, height;
     int bpp;
     uint32_t compression = kBiRgb, clrUsed = 0;
     size_t paletteEntry = 4;
     if (hdrSize == 12) {
-        width = rd16(d, 4);
-        height = static_cast<int16_t>(rd16(d, 6));
-        bpp = rd16(d, 10);
+        width = px::GetLe16(d.data() + 4);
+        height = static_cast<int16_t>(px::GetLe16(d.data() + 6));
+        bpp = px::GetLe16(d.data() + 10);
         paletteEntry = 3;
     } else if (hdrSize >= 40 && hdrSize <= 124) {
         if (d.size() < hdrSize) return fail("DIB header truncated");
-        width = static_cast<int32_t>(rd32(d, 4));
-        height = static_cast<int32_t>(rd32(d, 8));
-        bpp = rd16(d, 14);
-        compression = rd32(d, 16);
-        clrUsed = rd32(d, 32);
+        width = static_cast<int32_t>(px::GetLe32(d.data() + 4));
+        height = static_cast<int32_t>(px::GetLe32(d.data() + 8));
+        bpp = px::GetLe16(d.data() + 14);
+        compression = px::GetLe32(d.data() + 16);
+        clrUsed = px::GetLe32(d.data() + 32);
     } else {
         return fail("unknown DIB header size");
     }
@@ -91,13 +86,13 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
         if (bpp != 16 && bpp != 32) return fail("bit fields need 16 or 32 bits");
         int count = compression == kBiAlphaBitfields ? 4 : 3;
         if (hdrSize >= 40 + 4 * static_cast<uint32_t>(count)) {
-            for (int i = 0; i < count; ++i) masks[i] = rd32(d, 40 + 4 * i);
+            for (int i = 0; i < count; ++i) masks[i] = px::GetLe32(d.data() + 40 + 4 * i);
         } else {
             if (d.size() < pos + 4 * static_cast<size_t>(count)) return fail("bit fields truncated");
-            for (int i = 0; i < count; ++i) masks[i] = rd32(d, pos + 4 * i);
+            for (int i = 0; i < count; ++i) masks[i] = px::GetLe32(d.data() + pos + 4 * i);
             pos += 4 * count;
         }
-        if (hdrSize >= 56) masks[3] = rd32(d, 52);
+        if (hdrSize >= 56) masks[3] = px::GetLe32(d.data() + 52);
     } else if (bpp == 16) {
         masks[0] = 0x7C00;
         masks[1] = 0x03E0;
@@ -106,7 +101,7 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
         masks[0] = 0xFF0000;
         masks[1] = 0xFF00;
         masks[2] = 0xFF;
-        masks[3] = hdrSize >= 56 ? rd32(d, 52) : 0;
+        masks[3] = hdrSize >= 56 ? px::GetLe32(d.data() + 52) : 0;
     }
 
     std::vector<uint32_t> palette;
@@ -193,7 +188,7 @@ DecodeResult DecodeDib(std::span<const uint8_t> d, bool iconMode) { return decod
 
 DecodeResult DecodeBmp(std::span<const uint8_t> d) {
     if (d.size() < 14 || d[0] != 'B' || d[1] != 'M') return fail("not a BMP file");
-    uint32_t offBits = rd32(d, 10);
+    uint32_t offBits = px::GetLe32(d.data() + 10);
     if (offBits < 14) return fail("pixel offset inside the file header");
     return decodeDib(d.subspan(14), false, offBits - 14);
 }

@@ -3,15 +3,10 @@
 #include <cstdlib>
 
 #include "image.h"
+#include "little_endian.h"
 
 namespace px::win {
 namespace {
-
-uint16_t rd16(std::span<const uint8_t> d, size_t o) { return static_cast<uint16_t>(d[o] | (d[o + 1] << 8)); }
-uint32_t rd32(std::span<const uint8_t> d, size_t o) {
-    return static_cast<uint32_t>(d[o]) | (static_cast<uint32_t>(d[o + 1]) << 8) |
-           (static_cast<uint32_t>(d[o + 2]) << 16) | (static_cast<uint32_t>(d[o + 3]) << 24);
-}
 
 struct Entry {
     int width;
@@ -27,12 +22,13 @@ struct Entry {
 
 IconDecodeResult DecodeIconFile(std::span<const uint8_t> d, int wantW, int wantH) {
     IconDecodeResult out;
-    if (d.size() < 6 || rd16(d, 0) != 0 || (rd16(d, 2) != 1 && rd16(d, 2) != 2)) {
+    if (d.size() < 6 || px::GetLe16(d.data()) != 0 ||
+        (px::GetLe16(d.data() + 2) != 1 && px::GetLe16(d.data() + 2) != 2)) {
         out.error = "not an icon or cursor file";
         return out;
     }
-    out.isCursor = rd16(d, 2) == 2;
-    size_t count = rd16(d, 4);
+    out.isCursor = px::GetLe16(d.data() + 2) == 2;
+    size_t count = px::GetLe16(d.data() + 4);
     if (count == 0 || d.size() < 6 + 16 * count) {
         out.error = "icon directory truncated";
         return out;
@@ -40,12 +36,18 @@ IconDecodeResult DecodeIconFile(std::span<const uint8_t> d, int wantW, int wantH
     std::vector<Entry> entries;
     for (size_t i = 0; i < count; ++i) {
         size_t o = 6 + 16 * i;
-        Entry e{d[o] ? d[o] : 256, d[o + 1] ? d[o + 1] : 256, 0, 0, 0, rd32(d, o + 8), rd32(d, o + 12)};
+        Entry e{d[o] ? d[o] : 256,
+                d[o + 1] ? d[o + 1] : 256,
+                0,
+                0,
+                0,
+                px::GetLe32(d.data() + o + 8),
+                px::GetLe32(d.data() + o + 12)};
         if (out.isCursor) {
-            e.hotX = rd16(d, o + 4);
-            e.hotY = rd16(d, o + 6);
+            e.hotX = px::GetLe16(d.data() + o + 4);
+            e.hotY = px::GetLe16(d.data() + o + 6);
         } else {
-            e.bitCount = rd16(d, o + 6);
+            e.bitCount = px::GetLe16(d.data() + o + 6);
         }
         if (e.offset > d.size() || e.size > d.size() - e.offset || e.size == 0) continue;
         entries.push_back(e);

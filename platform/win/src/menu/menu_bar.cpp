@@ -35,11 +35,11 @@ struct Bar {
 };
 
 Bar barOf(HWND hwnd) {
-    std::lock_guard lock(TreeMutex());
-    WindowState* s = State(hwnd);
-    if (!s) return {};
-    const RECT screen = ScreenRect(hwnd);
-    return Bar{s->isChild() ? HMENU{} : s->menu, MenuBarArea(*s), POINT{screen.left, screen.top}};
+    Locked lock;
+    Node* n = lock.find(hwnd);
+    if (!n) return {};
+    const RECT screen = n->screenRect();
+    return Bar{n->isChild() ? HMENU{} : n->menu(), MenuBarArea(*n), POINT{screen.left, screen.top}};
 }
 
 // The bar's items and their rectangles in window coordinates.
@@ -121,10 +121,10 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
     using namespace px::win;
     if (hMenu && !IsMenu(hMenu)) return FALSE;
     {
-        std::lock_guard lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s || s->isChild()) return FALSE;
-        s->menu = hMenu;
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n || n->isChild()) return FALSE;
+        n->setMenu(hMenu);
     }
     menus::forget(hWnd);
     SetWindowPos(hWnd, 0, 0, 0, 0, 0,
@@ -134,9 +134,9 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
 
 HMENU GetMenu(HWND hWnd) {
     using namespace px::win;
-    std::lock_guard lock(TreeMutex());
-    WindowState* s = State(hWnd);
-    return s && !s->isChild() ? s->menu : HMENU{};
+    Locked lock;
+    const Node* n = lock.find(hWnd);
+    return n && !n->isChild() ? n->menu() : HMENU{};
 }
 
 BOOL DrawMenuBar(HWND hWnd) {

@@ -10,6 +10,7 @@ struct Hooks {
     MessageBoxHook messageBox;
     ModalDialogHook modalDialog;
     MenuHook menu;
+    ChooserHook chooser;
 };
 
 Hooks& hooks() {
@@ -55,6 +56,20 @@ void SetMenuHook(MenuHook hook) {
 MenuHook CurrentMenuHook() {
     std::lock_guard lock(hooks().mutex);
     return hooks().menu;
+}
+
+void SetChooserHook(ChooserHook hook) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().chooser = std::move(hook);
+}
+
+std::optional<ChooserAnswer> AnswerChooser(const ChooserCall& call) {
+    ChooserHook hook;
+    {
+        std::lock_guard lock(hooks().mutex);
+        hook = hooks().chooser;
+    }
+    return hook ? hook(call) : std::nullopt;
 }
 
 }  // namespace px::win::seams

@@ -1,11 +1,13 @@
 // Where tests step into the user-interface layer (the px_ui_testing library installs these):
-// message boxes answered without a window, and modal dialogs handed to a test once they are up.
+// message boxes and choosers answered without a window, and modal dialogs handed to a test
+// once they are up.
 // Nothing is installed in programs; every hook is inert until a test sets it.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "winuser.h"
@@ -56,5 +58,30 @@ using MenuHook = std::function<UINT(const TrackedMenu&)>;
 void SetMenuHook(MenuHook hook);
 // The installed hook, empty when none.
 MenuHook CurrentMenuHook();
+
+// A file or folder chooser as the program asked for it.
+struct ChooserCall {
+    enum class Kind { Open, Save, Folder };
+    Kind kind = Kind::Open;
+    HWND owner = 0;
+    std::wstring title;
+    std::vector<std::pair<std::wstring, std::wstring>> filters;  // description, patterns
+    int filterIndex = 0;                                         // 1-based, as given
+    std::wstring initialFolder;
+    std::wstring fileName;  // the initial file name
+    std::wstring defaultExtension;
+    DWORD flags = 0;
+};
+
+// What the user chose: Windows paths (several for a multi-select open), nothing for cancel.
+struct ChooserAnswer {
+    std::vector<std::wstring> paths;
+    int filterIndex = 0;  // 0: the one the program gave
+};
+
+// Answers a chooser instead of showing it; nothing lets the chooser show.
+using ChooserHook = std::function<std::optional<ChooserAnswer>(const ChooserCall&)>;
+void SetChooserHook(ChooserHook hook);
+std::optional<ChooserAnswer> AnswerChooser(const ChooserCall& call);
 
 }  // namespace px::win::seams

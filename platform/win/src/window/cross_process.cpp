@@ -1,20 +1,22 @@
-// Windows of the user's other processes: FindWindow, posted messages and WM_COPYDATA.
+// Windows of the user's other processes: FindWindow, posted messages, WM_COPYDATA, and showing,
+// raising and asking about another process's window.
 //
-// Each process with top-level windows keeps, in the per-user runtime folder, a registry file
+// Each process with findable windows keeps, in the per-user runtime folder, a registry file
 // windows/<pid> (one line per window: id, class, title; UTF-8, written whole and renamed into
-// place) and a Unix stream socket windows/<pid>.sock. Only the same user may connect
-// (SO_PEERCRED), and only to that process's own top-level windows.
+// place) and a Unix stream socket windows/<pid>.sock. Only windows that can be found by name
+// are published (unowned top-level windows with a title or of a program's own class: no menus,
+// tooltips or drop-down lists), and the file is written by a thread of its own, once for any
+// number of changes in a row, so creating or retitling a window costs the user interface
+// nothing. Only the same user may connect (SO_PEERCRED), only to published windows, and each
+// window takes only the messages it allows from other processes (ChangeWindowMessageFilterEx;
+// WM_CLOSE and WM_COPYDATA unless changed): forged messages that carry pointers are dropped.
 //
 // A window found in another process is stood for by a local proxy: a message-only window
 // owned by this process's messenger thread, whose procedure forwards what it receives.
 // Posting to the proxy queues to the messenger thread, which forwards without the poster
 // pumping messages; WM_COPYDATA sent to it blocks the sender until the other process's
-// window has answered. When the other window is gone the proxy destroys itself, so IsWindow
-// tells that the window went away.
-//
-// Request (little-endian): u32 magic "PXWM", u32 kind (1 post, 2 copy data), u32 window,
-// u32 message, u64 wParam, u64 lParam, u64 dwData, u32 byte count, the bytes.
-// Reply: i64 result, u32 status (1 delivered, 0 no such window).
+// window has answered. ShowWindow, SetForegroundWindow and IsIconic on a proxy act on the
+// other window. When the other window is gone the proxy destroys itself, so IsWindow tells.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,7 +25,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +58,7 @@ std::string windowsFolder() {
 std::string socketPath(const std::string& dir, pid_t pid) {
     return dir + "/" + std::to_string(pid) + ".sock";
 }
+std::string registryPath(const std::string& dir, pid_t pid) { return dir + "/" + std::to_string(pid); }
 
 // Titles and class names may hold any character; tabs, newlines and '%' are escaped.
 std::string escape(const std::wstring& text) {
@@ -70,17 +75,31 @@ std::string escape(const std::wstring& text) {
     return out;
 }
 
-std::wstring unescape(const std::string& text) {
+// Null for a '%' not followed by two hexadecimal digits: the entry is not one of ours.
+std::optional<std::wstring> unescape(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
+        if (text[i] != '%') {
             out += text[i];
+            continue;
         }
+        unsigned value = 0;
+        const char* first = text.data() + i + 1;
+        if (i + 2 >= text.size() || std::from_chars(first, first + 2, value, 16).ptr != first + 2)
+            return std::nullopt;
+        out += static_cast<char>(value);
+        i += 2;
     }
     return px::fromUtf8(out);
+}
+
+// A decimal number that fits `T` and is above zero, the whole text; null otherwise.
+template <typename T>
+std::optional<T> positive(const std::string& text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (error != std::errc() || end != text.data() + text.size() || value <= 0) return std::nullopt;
+    return value;
 }
 
 bool writeAll(int fd, const void* data, size_t size) {
@@ -111,12 +130,177 @@ bool readAll(int fd, void* data, size_t size) {
     return true;
 }
 
-// ---- serving other processes ----------------------------------------------------------------
+// ---- this process's findable windows --------------------------------------------------------
 
-bool isLocalTopLevel(HWND hwnd) {
-    std::lock_guard lock(TreeMutex());
-    auto& list = TopLevelWindows();
-    return std::find(list.begin(), list.end(), hwnd) != list.end();
+// The published windows, the thread that writes them to the registry file, and the socket
+// other processes reach them through. Kept for the life of the process; at exit the threads are
+// stopped and joined and the files removed, before what they use is torn down.
+class Registry {
+public:
+    static Registry& instance() {
+        static Registry* registry = [] {
+            auto* made = new Registry;
+            GetTickCount();  // the clock outlives the handler below (made before it is registered)
+            std::atexit([] { instance().stop(); });
+            return made;
+        }();
+        return *registry;
+    }
+
+    void publish(HWND hwnd, const std::wstring& className, std::optional<std::wstring> title) {
+        {
+            std::lock_guard lock(mutex_);
+            if (title)
+                windows_[hwnd] = Entry{className, std::move(*title)};
+            else if (!windows_.erase(hwnd))
+                return;
+            ++wanted_;
+            startLocked();
+        }
+        changed_.notify_all();
+    }
+
+    bool published(HWND hwnd) {
+        std::lock_guard lock(mutex_);
+        return windows_.count(hwnd) != 0;
+    }
+
+    // Returns once the file shows every change made before the call.
+    void flush() {
+        std::unique_lock lock(mutex_);
+        const uint64_t target = wanted_;
+        written_.wait(lock, [&] { return done_ >= target || !writer_.joinable(); });
+    }
+
+private:
+    struct Entry {
+        std::wstring className;
+        std::wstring title;
+    };
+
+    void startLocked() {
+        if (writer_.joinable() || stopping_) return;
+        dir_ = windowsFolder();
+        if (dir_.empty()) return;
+        listen();
+        writer_ = std::thread([this] { writeLoop(); });
+    }
+
+    void writeLoop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || done_ < wanted_; });
+            if (stopping_) return;
+            const uint64_t generation = wanted_;
+            std::ostringstream out;
+            for (const auto& [hwnd, e] : windows_)
+                out << hwnd << '\t' << escape(e.className) << '\t' << escape(e.title) << '\n';
+            lock.unlock();
+            write(out.str());
+            lock.lock();
+            done_ = generation;
+            written_.notify_all();
+        }
+    }
+
+    void write(const std::string& text) {
+        const std::string path = registryPath(dir_, ::getpid());
+        const std::string tmp = path + ".tmp";
+        {
+            std::ofstream file(tmp, std::ios::trunc);
+            file << text;
+            if (!file) return;
+        }
+        std::rename(tmp.c_str(), path.c_str());
+    }
+
+    void listen() {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string path = socketPath(dir_, ::getpid());
+        if (path.size() >= sizeof addr.sun_path) {
+            ::close(fd);
+            return;
+        }
+        std::strcpy(addr.sun_path, path.c_str());
+        ::unlink(path.c_str());
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+            ::close(fd);
+            return;
+        }
+        ::chmod(path.c_str(), 0600);
+        listenFd_ = fd;
+        listener_ = std::thread([fd] { serveLoop(fd); });
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (writer_.joinable()) writer_.join();
+        written_.notify_all();
+        if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
+        if (listener_.joinable()) listener_.join();
+        if (!dir_.empty()) {
+            ::unlink(socketPath(dir_, ::getpid()).c_str());
+            ::unlink(registryPath(dir_, ::getpid()).c_str());
+        }
+    }
+
+    static void serveLoop(int fd);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::condition_variable written_;
+    std::map<HWND, Entry> windows_;
+    uint64_t wanted_ = 0;  // changes made
+    uint64_t done_ = 0;    // changes in the file
+    bool stopping_ = false;
+    std::string dir_;
+    std::thread writer_;
+    int listenFd_ = -1;
+    std::thread listener_;
+};
+
+// What a request asks of a published window, on the listener thread.
+ReplyStatus handle(WindowRequest& request, int64_t& result) {
+    const HWND hwnd = request.hwnd;
+    if (!Registry::instance().published(hwnd)) return ReplyStatus::kGone;
+    const UINT message = request.kind == kRequestCopyData ? WM_COPYDATA : request.message;
+    if (request.kind == kRequestPost || request.kind == kRequestCopyData) {
+        Locked lock;
+        Node* n = lock.find(hwnd);
+        if (!n) return ReplyStatus::kGone;
+        if (!n->acceptsFromOtherProcesses(message)) return ReplyStatus::kRefused;
+    }
+    switch (request.kind) {
+        case kRequestPost:
+            return PostMessage(hwnd, message, request.wParam, request.lParam) ? ReplyStatus::kDelivered
+                                                                              : ReplyStatus::kGone;
+        case kRequestCopyData: {
+            COPYDATASTRUCT cds;
+            cds.dwData = request.dwData;
+            cds.cbData = static_cast<DWORD>(request.data.size());
+            cds.lpData = request.data.empty() ? nullptr : request.data.data();
+            result = SendMessage(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+            return ReplyStatus::kDelivered;
+        }
+        case kRequestIsIconic: result = IsIconic(hwnd); return ReplyStatus::kDelivered;
+        default: {
+            // Showing and activating run on the window's own thread, as input does.
+            RawInput raw;
+            raw.kind = request.kind == kRequestShow ? RawInput::Kind::Show : RawInput::Kind::Activate;
+            raw.topLevel = hwnd;
+            raw.vk = static_cast<UINT>(request.wParam);
+            DeliverRawInput(raw);
+            result = TRUE;
+            return ReplyStatus::kDelivered;
+        }
+    }
 }
 
 void serve(int fd) {
@@ -129,81 +313,24 @@ void serve(int fd) {
     if (!request || (!request->data.empty() && !readAll(fd, request->data.data(), request->data.size())))
         return;
     int64_t result = 0;
-    bool delivered = false;
-    if (isLocalTopLevel(request->hwnd)) {
-        if (request->kind == kRequestPost) {
-            delivered = PostMessage(request->hwnd, request->message, request->wParam, request->lParam) != 0;
-        } else {
-            COPYDATASTRUCT cds;
-            cds.dwData = request->dwData;
-            cds.cbData = static_cast<DWORD>(request->data.size());
-            cds.lpData = request->data.empty() ? nullptr : request->data.data();
-            result = SendMessage(request->hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
-            delivered = true;
-        }
-    }
-    std::string reply = EncodeReply(result, delivered);
+    const ReplyStatus status = handle(*request, result);
+    const std::string reply = EncodeReply(result, status);
     writeAll(fd, reply.data(), reply.size());
 }
 
-// Listens on this process's socket until the process ends.
-class Listener {
-public:
-    static void ensure(const std::string& dir) {
-        static std::once_flag once;
-        std::call_once(once, [&dir] {
-            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd < 0) return;
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            std::string path = socketPath(dir, ::getpid());
-            if (path.size() >= sizeof addr.sun_path) {
-                ::close(fd);
-                return;
-            }
-            std::strcpy(addr.sun_path, path.c_str());
-            ::unlink(path.c_str());
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
-                ::close(fd);
-                return;
-            }
-            ::chmod(path.c_str(), 0600);
-            // Kept for the life of the process; at exit, before what it uses is torn down,
-            // the thread is woken, joined, and the process's entries are removed.
-            static Listener* listener = new Listener(fd);
-            // What the thread uses must be torn down after the exit handler: statics made
-            // before it is registered are.
-            GetTickCount();
-            std::atexit([] {
-                ::shutdown(listener->fd_, SHUT_RDWR);
-                if (listener->thread_.joinable()) listener->thread_.join();
-                std::string d = windowsFolder();
-                ::unlink(socketPath(d, ::getpid()).c_str());
-                ::unlink((d + "/" + std::to_string(::getpid())).c_str());
-            });
-        });
-    }
-
-private:
-    explicit Listener(int fd) : fd_(fd), thread_([fd] { run(fd); }) {}
-
-    static void run(int fd) {
-        for (;;) {
-            int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) {
-                if (errno == EINTR || errno == ECONNABORTED) continue;
-                return;  // shut down
-            }
-            timeval timeout{5, 0};  // a peer that stops sending halfway does not block us
-            ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-            serve(client);
-            ::close(client);
+void Registry::serveLoop(int fd) {
+    for (;;) {
+        int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // shut down
         }
+        timeval timeout{5, 0};  // a peer that stops sending halfway does not block us
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        serve(client);
+        ::close(client);
     }
-
-    int fd_;
-    std::thread thread_;
-};
+}
 
 // ---- reaching other processes ---------------------------------------------------------------
 
@@ -213,19 +340,19 @@ struct Remote {
     bool operator<(const Remote& o) const { return pid != o.pid ? pid < o.pid : hwnd < o.hwnd; }
 };
 
-// Sends one request; false when the other process or window is gone.
-bool request(const Remote& to, uint32_t kind, UINT message, WPARAM wParam, LPARAM lParam,
-             const COPYDATASTRUCT* cds, LRESULT& result) {
-    std::string dir = windowsFolder();
-    if (dir.empty()) return false;
+// Sends one request; null when the other process or window is gone (or could not be reached).
+std::optional<Reply> request(const Remote& to, uint32_t kind, UINT message, WPARAM wParam, LPARAM lParam,
+                             const COPYDATASTRUCT* cds) {
+    const std::string dir = windowsFolder();
+    if (dir.empty()) return std::nullopt;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return std::nullopt;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::string path = socketPath(dir, to.pid);
+    const std::string path = socketPath(dir, to.pid);
     std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    if (ok) {
+    std::optional<Reply> answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
         WindowRequest r;
         r.kind = kind;
         r.hwnd = to.hwnd;
@@ -239,24 +366,27 @@ bool request(const Remote& to, uint32_t kind, UINT message, WPARAM wParam, LPARA
                 r.data.assign(bytes, bytes + cds->cbData);
             }
         }
-        std::string frame = EncodeRequest(r);
+        const std::string frame = EncodeRequest(r);
         uint8_t reply[kReplySize];
-        ok = writeAll(fd, frame.data(), frame.size()) && readAll(fd, reply, sizeof reply);
-        std::optional<int64_t> answer = ok ? DecodeReply(reply) : std::nullopt;
-        ok = answer.has_value();
-        if (ok) result = static_cast<LRESULT>(*answer);
+        if (writeAll(fd, frame.data(), frame.size()) && readAll(fd, reply, sizeof reply))
+            answer = DecodeReply(reply);
     }
     ::close(fd);
-    return ok;
+    if (answer && answer->status == ReplyStatus::kGone) return std::nullopt;
+    return answer;
 }
 
 class Messenger {
 public:
+    // The messenger when some proxy was ever made (null otherwise: no thread started to ask).
+    static Messenger* existing() { return started_.load(); }
+
     static Messenger& instance() {
         // Kept for the life of the process; its thread is ended at exit, before what it uses
         // (queues, the clock) is torn down.
         static Messenger* m = [] {
             auto* made = new Messenger;
+            started_ = made;
             GetTickCount();  // the clock outlives the handler below (made before it is registered)
             std::atexit([] {
                 PostThreadMessage(instance().threadId_, WM_QUIT, 0, 0);
@@ -275,6 +405,13 @@ public:
         }
         return static_cast<HWND>(
             SendMessage(control_, kMakeProxy, static_cast<WPARAM>(r.pid), static_cast<LPARAM>(r.hwnd)));
+    }
+
+    std::optional<Remote> remoteOf(HWND proxy) {
+        std::lock_guard lock(mutex_);
+        auto it = remotes_.find(proxy);
+        if (it == remotes_.end()) return std::nullopt;
+        return it->second;
     }
 
 private:
@@ -310,8 +447,8 @@ private:
 
     static LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg != kMakeProxy) return DefWindowProc(hwnd, msg, wParam, lParam);
-        Remote r{static_cast<pid_t>(wParam), static_cast<HWND>(lParam)};
-        HWND proxy =
+        const Remote r{static_cast<pid_t>(wParam), static_cast<HWND>(lParam)};
+        const HWND proxy =
             CreateWindowEx(0, L"PxRemoteWindowProxy", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
         Messenger& self = instance();
         std::lock_guard lock(self.mutex_);
@@ -321,27 +458,19 @@ private:
     }
 
     static LRESULT proxyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        bool forward = msg == WM_COPYDATA || msg == WM_CLOSE || msg >= WM_USER;
+        const bool forward = msg == WM_COPYDATA || msg == WM_CLOSE || msg >= WM_USER;
         if (!forward) {
             if (msg == WM_NCDESTROY) instance().forget(hwnd);
             return DefWindowProc(hwnd, msg, wParam, lParam);
         }
-        std::optional<Remote> to = instance().remoteOf(hwnd);
+        const std::optional<Remote> to = instance().remoteOf(hwnd);
         if (!to) return 0;
-        LRESULT result = 0;
-        bool delivered = msg == WM_COPYDATA
-                             ? request(*to, kRequestCopyData, msg, wParam, 0,
-                                       reinterpret_cast<const COPYDATASTRUCT*>(lParam), result)
-                             : request(*to, kRequestPost, msg, wParam, lParam, nullptr, result);
-        if (!delivered) DestroyWindow(hwnd);  // the other window is gone
-        return result;
-    }
-
-    std::optional<Remote> remoteOf(HWND proxy) {
-        std::lock_guard lock(mutex_);
-        auto it = remotes_.find(proxy);
-        if (it == remotes_.end()) return std::nullopt;
-        return it->second;
+        const std::optional<Reply> reply = msg == WM_COPYDATA
+                                               ? request(*to, kRequestCopyData, msg, wParam, 0,
+                                                         reinterpret_cast<const COPYDATASTRUCT*>(lParam))
+                                               : request(*to, kRequestPost, msg, wParam, lParam, nullptr);
+        if (!reply) DestroyWindow(hwnd);  // the other window is gone
+        return reply ? reply->result : 0;
     }
 
     void forget(HWND proxy) {
@@ -352,6 +481,7 @@ private:
         remotes_.erase(it);
     }
 
+    static inline std::atomic<Messenger*> started_{nullptr};
     HWND control_ = 0;
     DWORD threadId_ = 0;
     std::thread thread_;
@@ -362,57 +492,81 @@ private:
 
 bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
-}  // namespace
-
-void PublishTopLevelWindows() {
-    std::string dir = windowsFolder();
-    if (dir.empty()) return;
-    std::ostringstream out;
-    {
-        std::lock_guard lock(TreeMutex());
-        for (HWND h : TopLevelWindows()) {
-            auto window = px::windowFromHandle(h);
-            WindowState* s = State(h);
-            if (!window || !s) continue;
-            out << h << '\t' << escape(window->windowClass().name) << '\t' << escape(s->text) << '\n';
-        }
-    }
-    Listener::ensure(dir);
-    std::string path = dir + "/" + std::to_string(::getpid());
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream file(tmp, std::ios::trunc);
-        file << out.str();
-        if (!file) return;
-    }
-    std::rename(tmp.c_str(), path.c_str());
+// Acts on the window a proxy stands for; null when `proxy` is none.
+std::optional<bool> remoteRequest(HWND proxy, uint32_t kind, WPARAM wParam) {
+    Messenger* messenger = Messenger::existing();
+    const std::optional<Remote> to = messenger ? messenger->remoteOf(proxy) : std::nullopt;
+    if (!to) return std::nullopt;
+    const std::optional<Reply> reply = request(*to, kind, 0, wParam, 0, nullptr);
+    return reply && reply->status == ReplyStatus::kDelivered && reply->result != 0;
 }
 
+struct RegistryEntry {
+    HWND hwnd;
+    std::wstring className;
+    std::wstring title;
+};
+
+// One registry line "id<TAB>class<TAB>title" (class and title %-escaped), or null when malformed.
+std::optional<RegistryEntry> parseEntry(const std::string& line) {
+    std::istringstream fields(line);
+    std::string id, cls, text;
+    if (!std::getline(fields, id, '\t') || !std::getline(fields, cls, '\t')) return std::nullopt;
+    std::getline(fields, text);
+    const auto hwnd = positive<uint32_t>(id);
+    auto entryClass = unescape(cls);
+    auto entryTitle = unescape(text);
+    if (!hwnd || !entryClass || !entryTitle) return std::nullopt;
+    return RegistryEntry{static_cast<HWND>(*hwnd), std::move(*entryClass), std::move(*entryTitle)};
+}
+
+bool matches(const RegistryEntry& entry, LPCWSTR className, LPCWSTR title) {
+    if (className && !IS_INTRESOURCE(className) &&
+        CString(entry.className.c_str()).CompareNoCase(className) != 0)
+        return false;
+    return !title || entry.title == title;
+}
+
+}  // namespace
+
+void PublishWindow(HWND hwnd, const std::wstring& className, std::optional<std::wstring> title) {
+    Registry::instance().publish(hwnd, className, std::move(title));
+}
+
+void WaitForPublishedWindows() { Registry::instance().flush(); }
+
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR title) {
-    std::string dir = windowsFolder();
+    const std::string dir = windowsFolder();
     if (dir.empty()) return 0;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid == ::getpid() || !alive(pid)) continue;
+        // Entries of other programs, half-written files and anything else that is not a live
+        // process's registry are passed over.
+        const auto pid = positive<pid_t>(entry.path().filename().string());
+        if (!pid || *pid == ::getpid() || !alive(*pid)) continue;
         std::ifstream file(entry.path());
         std::string line;
-        while (std::getline(file, line)) {
-            std::istringstream fields(line);
-            std::string id, cls, text;
-            if (!std::getline(fields, id, '\t') || !std::getline(fields, cls, '\t')) continue;
-            std::getline(fields, text);
-            if (className && !IS_INTRESOURCE(className) &&
-                CString(unescape(cls)).CompareNoCase(className) != 0)
+        for (int number = 1; std::getline(file, line); ++number) {
+            const std::optional<RegistryEntry> parsed = parseEntry(line);
+            if (!parsed) {
+                // Another program's fault must not hide the windows listed after it.
+                std::fprintf(stderr, "px_win: FindWindow skips malformed entry %s:%d\n", entry.path().c_str(),
+                             number);
                 continue;
-            if (title && unescape(text) != title) continue;
-            HWND hwnd = static_cast<HWND>(std::strtoul(id.c_str(), nullptr, 10));
-            return Messenger::instance().proxyFor(Remote{pid, hwnd});
+            }
+            if (matches(*parsed, className, title))
+                return Messenger::instance().proxyFor(Remote{*pid, parsed->hwnd});
         }
     }
     return 0;
 }
+
+std::optional<bool> RemoteShowWindow(HWND proxy, int cmd) {
+    return remoteRequest(proxy, kRequestShow, static_cast<WPARAM>(cmd));
+}
+
+std::optional<bool> RemoteSetForeground(HWND proxy) { return remoteRequest(proxy, kRequestForeground, 0); }
+
+std::optional<bool> RemoteIsIconic(HWND proxy) { return remoteRequest(proxy, kRequestIsIconic, 0); }
 
 }  // namespace px::win

@@ -1,8 +1,10 @@
 // Input: raw mouse and keyboard events from the backend (or injection) are queued to the thread
 // of the window they are for, and become window messages when that thread reads its queue,
-// after its posted messages and before WM_PAINT and timers. Hit testing, WM_SETCURSOR,
-// activation by click, double clicks, thread hooks and key state happen there, on the thread
-// that owns the windows. Capture, focus, activation, cursors and mouse tracking live here too.
+// after its posted messages and before WM_PAINT and timers. Hit testing, disabled windows,
+// WM_SETCURSOR, activation by click, double clicks, thread hooks and key state happen there, on
+// the thread that owns the windows. Capture, focus, activation, cursors and mouse tracking live
+// here too; all of it is guarded by the window lock.
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -14,8 +16,6 @@
 
 namespace px::win {
 namespace {
-
-using Lock = std::lock_guard<std::recursive_mutex>;
 
 struct QueuedInput {
     RawInput raw;
@@ -45,29 +45,37 @@ struct ThreadInput {
     MouseTracking tracking;
 };
 
+// Under the window lock.
 struct InputState {
-    std::recursive_mutex mutex;
     std::map<DWORD, ThreadInput> threads;
-    POINT cursor;
     uint8_t asyncKeys[256] = {};
     HWND capture = 0;
     HWND active = 0;
     HCURSOR currentCursor = 0;
 };
 
-// Kept for the life of the process: threads that outlive static destruction (the
-// cross-process messenger, display threads) may still route input through it at exit.
-InputState& input() {
-    static InputState* s = new InputState;
+InputState& input(const Locked&) {
+    static InputState* s = new InputState;  // kept for threads that still route input at exit
     return *s;
 }
 
-ThreadInput& threadInput(DWORD thread) { return input().threads[thread]; }
+ThreadInput& threadInput(const Locked& lock, DWORD thread) { return input(lock).threads[thread]; }
+
+// The cursor is read without the lock: every message is stamped with it.
+std::atomic<uint64_t> g_cursor{0};
+
+void setCursorPosition(POINT p) {
+    g_cursor = (static_cast<uint64_t>(static_cast<uint32_t>(p.x)) << 32) | static_cast<uint32_t>(p.y);
+}
+
+DWORD threadOf(const Locked& lock, HWND hwnd) {
+    Node* n = lock.find(hwnd);
+    return n ? n->threadId() : 0;
+}
 
 DWORD threadOf(HWND hwnd) {
-    Lock lock(TreeMutex());
-    WindowState* s = State(hwnd);
-    return s ? s->threadId : 0;
+    Locked lock;
+    return threadOf(lock, hwnd);
 }
 
 bool down(const uint8_t* keys, UINT vk) { return (keys[vk & 0xFF] & 0x80) != 0; }
@@ -87,8 +95,8 @@ UINT buttonVk(int button) { return button == 1 ? VK_LBUTTON : button == 2 ? VK_R
 void queueTo(DWORD thread, const RawInput& raw) {
     if (!thread) return;
     {
-        Lock lock(input().mutex);
-        auto& q = threadInput(thread).queue;
+        Locked lock;
+        auto& q = threadInput(lock, thread).queue;
         // Moves in a row collapse to the latest position.
         if (raw.kind == RawInput::Kind::MouseMove && !q.empty() &&
             q.back().raw.kind == RawInput::Kind::MouseMove && !q.back().converted)
@@ -110,19 +118,21 @@ LPARAM pointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_ca
 // disabled window that stands for the chain when the window under the mouse or one of its
 // parents is disabled (they are not asked for a hit test then).
 HWND mouseTarget(POINT screen, LRESULT& hit) {
-    HWND capture;
+    HWND h;
     {
-        Lock lock(input().mutex);
-        capture = input().capture;
-    }
-    if (capture && IsWindow(capture)) {
-        hit = HTCLIENT;
-        return capture;
-    }
-    HWND h = WindowFromPoint(screen);
-    if (HWND disabled = OutermostDisabled(h)) {
-        hit = HTERROR;
-        return disabled;
+        Locked lock;
+        const HWND capture = input(lock).capture;
+        if (capture && lock.find(capture)) {
+            hit = HTCLIENT;
+            return capture;
+        }
+        Node* n = WindowAt(lock, screen);
+        if (!n) return 0;
+        if (Node* disabled = n->outermostDisabled()) {
+            hit = HTERROR;
+            return disabled->hwnd();
+        }
+        h = n->hwnd();
     }
     while (h) {
         hit = SendMessage(h, WM_NCHITTEST, 0, pointParam(screen));
@@ -132,44 +142,57 @@ HWND mouseTarget(POINT screen, LRESULT& hit) {
     return 0;
 }
 
-void sendLeave(HWND tracked) {
-    if (IsWindow(tracked)) PostMessage(tracked, WM_MOUSELEAVE, 0, 0);
+void postLeave(HWND tracked) {
+    if (tracked && IsWindow(tracked)) PostMessage(tracked, WM_MOUSELEAVE, 0, 0);
 }
 
 void onHoverTimer(HWND, UINT, UINT_PTR, DWORD);
 
-void armHover(ThreadInput& t, POINT screen) {
-    t.tracking.hoverStart = screen;
-    t.tracking.hoverTimer = SetTimer(0, t.tracking.hoverTimer, t.tracking.hoverTime, onHoverTimer);
+// Timers are the thread's queue's (not the window lock's): set outside the lock.
+UINT_PTR armHoverTimer(UINT_PTR timer, DWORD ms) { return SetTimer(0, timer, ms, onHoverTimer); }
+
+void cancelHover(MouseTracking& t, std::vector<UINT_PTR>& kill) {
+    if (t.hoverTimer) kill.push_back(t.hoverTimer);
+    t.hoverTimer = 0;
+    t.flags &= ~TME_HOVER;
 }
 
-void cancelHover(ThreadInput& t) {
-    if (t.tracking.hoverTimer) KillTimer(0, t.tracking.hoverTimer);
-    t.tracking.hoverTimer = 0;
-    t.tracking.flags &= ~TME_HOVER;
+void killTimers(const std::vector<UINT_PTR>& timers) {
+    for (UINT_PTR t : timers) KillTimer(0, t);
 }
 
 void onHoverTimer(HWND, UINT, UINT_PTR, DWORD) {
     HWND target = 0;
-    POINT at;
+    POINT at = CursorPosition();
+    std::vector<UINT_PTR> kill;
+    bool rearm = false;
+    UINT_PTR timer = 0;
+    DWORD ms = 0;
+    WPARAM keys = 0;
     {
-        Lock lock(input().mutex);
-        ThreadInput& t = threadInput(GetCurrentThreadId());
-        if (!(t.tracking.flags & TME_HOVER)) return cancelHover(t);
-        POINT now = input().cursor;
-        int slack = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
-        if (std::abs(now.x - t.tracking.hoverStart.x) > slack ||
-            std::abs(now.y - t.tracking.hoverStart.y) > slack) {
-            armHover(t, now);
-            return;
+        Locked lock;
+        MouseTracking& t = threadInput(lock, GetCurrentThreadId()).tracking;
+        const int slack = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+        if (!(t.flags & TME_HOVER)) {
+            cancelHover(t, kill);
+        } else if (std::abs(at.x - t.hoverStart.x) > slack || std::abs(at.y - t.hoverStart.y) > slack) {
+            t.hoverStart = at;  // still moving: wait again from here
+            rearm = true;
+            timer = t.hoverTimer;
+            ms = t.hoverTime;
+        } else {
+            target = t.hwnd;
+            cancelHover(t, kill);
+            Node* under = WindowAt(lock, at);
+            if (!under || under->hwnd() != target) target = 0;
+            keys = mouseKeys(input(lock).asyncKeys);
         }
-        target = t.tracking.hwnd;
-        at = now;
-        cancelHover(t);
     }
-    if (WindowFromPoint(at) == target && IsWindow(target)) {
+    killTimers(kill);
+    if (rearm) armHoverTimer(timer, ms);
+    if (target) {
         ScreenToClient(target, &at);
-        PostMessage(target, WM_MOUSEHOVER, mouseKeys(input().asyncKeys), pointParam(at));
+        PostMessage(target, WM_MOUSEHOVER, keys, pointParam(at));
     }
 }
 
@@ -191,24 +214,42 @@ void refuseMouse(HWND disabled, const RawInput& raw) {
     SendMessage(disabled, WM_SETCURSOR, disabled,
                 MAKELPARAM(static_cast<WORD>(HTERROR), static_cast<WORD>(mouseMessage(raw))));
     if (raw.kind != RawInput::Kind::ButtonDown) return;
-    if (HWND popup = EnabledOwnedPopup(RootOf(disabled))) SetActiveWindow(popup);
+    HWND popup = 0;
+    {
+        Locked lock;
+        Node* n = lock.find(disabled);
+        Node* p = n ? EnabledOwnedPopup(lock, n->root()) : nullptr;
+        popup = p ? p->hwnd() : 0;
+    }
+    if (popup) SetActiveWindow(popup);
+}
+
+// A press activates the top-level window it falls in (WM_MOUSEACTIVATE may refuse or eat it);
+// false when the press is eaten.
+bool activateByClick(HWND target, LRESULT hit, UINT message) {
+    const HWND root = GetAncestor(target, GA_ROOT);
+    if (!root || GetActiveWindow() == root) return true;
+    const LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, root,
+                                  MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
+    if (r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT) SetActiveWindow(root);
+    return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
 }
 
 // Turns a raw mouse event into a message for this thread; false drops it.
 bool convertMouse(const RawInput& raw, MSG& msg) {
     LRESULT hit = HTNOWHERE;
     HWND target = mouseTarget(raw.screen, hit);
-    if (raw.kind == RawInput::Kind::Wheel) {
-        HWND focus;
-        {
-            Lock lock(input().mutex);
-            focus = threadInput(GetCurrentThreadId()).focus;
-        }
-        if (focus) target = focus;
+    const DWORD self = GetCurrentThreadId();
+    bool captured;
+    {
+        Locked lock;
+        if (raw.kind == RawInput::Kind::Wheel && hit != HTERROR)
+            if (HWND focus = threadInput(lock, self).focus) target = focus;
+        captured = input(lock).capture != 0;
     }
     if (!target) return false;
-    DWORD owner = threadOf(target);
-    if (owner != GetCurrentThreadId()) {
+    const DWORD owner = threadOf(target);
+    if (owner != self) {
         queueTo(owner, raw);  // another thread's window
         return false;
     }
@@ -219,31 +260,20 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
     const bool client = hit == HTCLIENT;
     UINT message = mouseMessage(raw);
     if (!message) return false;
-    bool captured;
-    {
-        Lock lock(input().mutex);
-        captured = input().capture != 0;
-    }
-    if (!captured && raw.kind != RawInput::Kind::Wheel) {
-        if (!SendMessage(target, WM_SETCURSOR, target,
-                         MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message))))
-            SetCursor(LoadCursor(0, IDC_ARROW));
-    }
+    if (!captured && raw.kind != RawInput::Kind::Wheel &&
+        !SendMessage(target, WM_SETCURSOR, target,
+                     MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message))))
+        SetCursor(LoadCursor(0, IDC_ARROW));
     if (raw.kind == RawInput::Kind::ButtonDown) {
-        HWND root = RootOf(target);
-        if (root && GetActiveWindow() != root) {
-            LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, root,
-                                    MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
-            if (r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT) SetActiveWindow(root);
-            if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return false;
-        }
+        if (!activateByClick(target, hit, message)) return false;
         // A second press of the same button on the same window, soon and near, is a double
         // click for classes that want them.
-        Lock lock(input().mutex);
-        ClickMemory& last = threadInput(GetCurrentThreadId()).lastClick;
-        DWORD now = GetTickCount();
-        bool dblClass = (GetClassLongPtr(target, GCL_STYLE) & CS_DBLCLKS) != 0;
-        int slackX = GetSystemMetrics(SM_CXDOUBLECLK) / 2, slackY = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        const bool dblClass = (GetClassLongPtr(target, GCL_STYLE) & CS_DBLCLKS) != 0;
+        const DWORD now = GetTickCount();
+        const int slackX = GetSystemMetrics(SM_CXDOUBLECLK) / 2,
+                  slackY = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        Locked lock;
+        ClickMemory& last = threadInput(lock, self).lastClick;
         if (dblClass && last.hwnd == target && last.message == message &&
             now - last.time <= GetDoubleClickTime() && std::abs(raw.screen.x - last.screen.x) <= slackX &&
             std::abs(raw.screen.y - last.screen.y) <= slackY) {
@@ -257,27 +287,26 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
 
     // Mouse tracking: leaving the tracked window, or moving while a hover is pending.
     HWND leaveFrom = 0;
+    uint8_t keys[256];
+    std::vector<UINT_PTR> kill;
     {
-        Lock lock(input().mutex);
-        ThreadInput& t = threadInput(GetCurrentThreadId());
-        if ((t.tracking.flags & TME_LEAVE) && (t.tracking.hwnd != target || !client)) {
-            leaveFrom = t.tracking.hwnd;
-            t.tracking.flags &= ~TME_LEAVE;
-            if (t.tracking.hwnd != target) cancelHover(t);
+        Locked lock;
+        MouseTracking& t = threadInput(lock, self).tracking;
+        if ((t.flags & TME_LEAVE) && (t.hwnd != target || !client)) {
+            leaveFrom = t.hwnd;
+            t.flags &= ~TME_LEAVE;
+            if (t.hwnd != target) cancelHover(t, kill);
         }
+        std::copy(std::begin(input(lock).asyncKeys), std::end(input(lock).asyncKeys), keys);
     }
-    if (leaveFrom) sendLeave(leaveFrom);
+    killTimers(kill);
+    postLeave(leaveFrom);
 
     msg = MSG{};
     msg.hwnd = target;
     msg.message = message;
     msg.time = GetTickCount();
     msg.pt = raw.screen;
-    uint8_t keys[256];
-    {
-        Lock lock(input().mutex);
-        std::copy(std::begin(input().asyncKeys), std::end(input().asyncKeys), keys);
-    }
     if (message == WM_MOUSEWHEEL) {
         msg.wParam = MAKEWPARAM(static_cast<WORD>(mouseKeys(keys)), static_cast<WORD>(raw.wheelDelta));
         msg.lParam = pointParam(raw.screen);
@@ -297,27 +326,30 @@ bool convertKey(const RawInput& raw, MSG& msg) {
     HWND target;
     bool wasDown, altDown, ctrlDown;
     {
-        Lock lock(input().mutex);
-        ThreadInput& t = threadInput(GetCurrentThreadId());
-        target = t.focus ? t.focus : input().active;
+        Locked lock;
+        ThreadInput& t = threadInput(lock, GetCurrentThreadId());
+        target = t.focus ? t.focus : input(lock).active;
+        Node* n = lock.find(target);
+        if (!n) return false;
+        if (n->threadId() != GetCurrentThreadId()) {
+            const DWORD owner = n->threadId();
+            lock.unlock();
+            queueTo(owner, raw);
+            return false;
+        }
+        if (n->outermostDisabled()) return false;  // a disabled window takes no keys
         wasDown = down(t.keys, raw.vk);
-        altDown = down(input().asyncKeys, VK_MENU);
-        ctrlDown = down(input().asyncKeys, VK_CONTROL);
+        altDown = down(input(lock).asyncKeys, VK_MENU);
+        ctrlDown = down(input(lock).asyncKeys, VK_CONTROL);
     }
-    if (!target || !IsWindow(target)) return false;
-    if (threadOf(target) != GetCurrentThreadId()) {
-        queueTo(threadOf(target), raw);
-        return false;
-    }
-    if (OutermostDisabled(target)) return false;
     msg = MSG{};
     msg.hwnd = target;
     msg.time = GetTickCount();
-    msg.pt = input().cursor;
+    msg.pt = CursorPosition();
     // Alt's own press and release are system keys whatever the key state says by the time the
     // thread reads them (both may be queued before it does).
     const bool altKey = raw.vk == VK_MENU && raw.kind != RawInput::Kind::Char;
-    bool sys = (altDown || altKey) && !ctrlDown;
+    const bool sys = (altDown || altKey) && !ctrlDown;
     switch (raw.kind) {
         case RawInput::Kind::KeyDown:
             msg.message = sys || raw.vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
@@ -339,18 +371,16 @@ bool convertKey(const RawInput& raw, MSG& msg) {
 }
 
 bool matches(const MSG& m, HWND filter, UINT min, UINT max) {
-    if (filter && filter != static_cast<HWND>(-1) && m.hwnd != filter) return false;
     if (filter == static_cast<HWND>(-1)) return false;
+    if (filter && m.hwnd != filter) return false;
     return (min == 0 && max == 0) || (m.message >= min && m.message <= max);
 }
 
 // Applies what taking a message out of the queue changes: this thread's key state.
-void consumed(const RawInput& raw) {
-    Lock lock(input().mutex);
-    ThreadInput& t = threadInput(GetCurrentThreadId());
-    UINT vk = raw.kind == RawInput::Kind::ButtonDown || raw.kind == RawInput::Kind::ButtonUp
-                  ? buttonVk(raw.button)
-                  : raw.vk;
+void consumed(const Locked& lock, const RawInput& raw) {
+    ThreadInput& t = threadInput(lock, GetCurrentThreadId());
+    const bool button = raw.kind == RawInput::Kind::ButtonDown || raw.kind == RawInput::Kind::ButtonUp;
+    const UINT vk = button ? buttonVk(raw.button) : raw.vk & 0xFF;
     if (raw.kind == RawInput::Kind::ButtonDown || raw.kind == RawInput::Kind::KeyDown) {
         if (!(t.keys[vk] & 0x80)) t.keys[vk] ^= 0x01;
         t.keys[vk] |= 0x80;
@@ -367,51 +397,76 @@ void setCurrentCursor(HCURSOR h) {
         Backend().setCursor(32512, nullptr, POINT{});
 }
 
+// Runs what a raw event that is no message asks (activation, requests of other processes);
+// false when it is a message to make.
+bool runCommand(const RawInput& raw) {
+    switch (raw.kind) {
+        case RawInput::Kind::Activate: SetActiveWindow(raw.topLevel); return true;
+        case RawInput::Kind::Deactivate:
+            if (GetActiveWindow() == raw.topLevel) SetActiveWindow(0);
+            return true;
+        case RawInput::Kind::Show: ShowWindow(raw.topLevel, static_cast<int>(raw.vk)); return true;
+        default: return false;
+    }
+}
+
+// Thread hooks see a message first and may drop it (non-zero).
+bool hooksDrop(const RawInput& raw, const MSG& made, bool remove) {
+    if (isMouse(raw.kind)) {
+        MOUSEHOOKSTRUCT info;
+        info.pt = made.pt;
+        info.hwnd = made.hwnd;
+        info.wHitTestCode = made.message >= WM_NCMOUSEMOVE && made.message <= WM_NCMBUTTONDBLCLK
+                                ? static_cast<UINT>(made.wParam)
+                                : static_cast<UINT>(HTCLIENT);
+        return RunHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, made.message,
+                        reinterpret_cast<LPARAM>(&info)) != 0;
+    }
+    if (made.message == WM_CHAR || made.message == WM_SYSCHAR) return false;
+    return RunHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, made.wParam, made.lParam) != 0;
+}
+
 }  // namespace
+
+POINT CursorPosition() {
+    const uint64_t packed = g_cursor.load();
+    return POINT{static_cast<int32_t>(packed >> 32), static_cast<int32_t>(packed & 0xFFFFFFFF)};
+}
 
 void DeliverRawInput(const RawInput& raw) {
     DWORD thread = 0;
+    if (raw.kind == RawInput::Kind::Close) {
+        if (IsWindow(raw.topLevel)) PostMessage(raw.topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
     {
-        Lock lock(input().mutex);
-        InputState& s = input();
+        Locked lock;
+        InputState& s = input(lock);
         switch (raw.kind) {
             case RawInput::Kind::MouseMove:
-            case RawInput::Kind::Wheel: s.cursor = raw.screen; break;
+            case RawInput::Kind::Wheel: setCursorPosition(raw.screen); break;
             case RawInput::Kind::ButtonDown:
-                s.cursor = raw.screen;
+                setCursorPosition(raw.screen);
                 s.asyncKeys[buttonVk(raw.button)] |= 0x80;
                 break;
             case RawInput::Kind::ButtonUp:
-                s.cursor = raw.screen;
+                setCursorPosition(raw.screen);
                 s.asyncKeys[buttonVk(raw.button)] &= ~0x80;
                 break;
             case RawInput::Kind::KeyDown: s.asyncKeys[raw.vk & 0xFF] |= 0x80; break;
             case RawInput::Kind::KeyUp: s.asyncKeys[raw.vk & 0xFF] &= ~0x80; break;
             default: break;
         }
-    }
-    if (isMouse(raw.kind)) {
-        HWND capture;
-        {
-            Lock lock(input().mutex);
-            capture = input().capture;
+        if (isMouse(raw.kind)) {
+            Node* target = lock.find(s.capture);
+            if (!target) target = WindowAt(lock, raw.screen);
+            thread = target ? target->threadId() : threadOf(lock, raw.topLevel);
+        } else if (raw.kind == RawInput::Kind::KeyDown || raw.kind == RawInput::Kind::KeyUp ||
+                   raw.kind == RawInput::Kind::Char) {
+            thread = threadOf(lock, s.active ? s.active : raw.topLevel);
+        } else {
+            thread = threadOf(lock, raw.topLevel);
         }
-        HWND target = capture ? capture : WindowFromPoint(raw.screen);
-        if (!target) target = raw.topLevel;
-        thread = threadOf(target);
-    } else if (raw.kind == RawInput::Kind::KeyDown || raw.kind == RawInput::Kind::KeyUp ||
-               raw.kind == RawInput::Kind::Char) {
-        HWND active;
-        {
-            Lock lock(input().mutex);
-            active = input().active;
-        }
-        thread = threadOf(active ? active : raw.topLevel);
-    } else if (raw.kind == RawInput::Kind::Close) {
-        if (IsWindow(raw.topLevel)) PostMessage(raw.topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return;
-    } else {
-        thread = threadOf(raw.topLevel);
     }
     queueTo(thread, raw);
 }
@@ -421,48 +476,26 @@ bool SynthesizeInput(MSG& msg, HWND filter, UINT min, UINT max, bool remove) {
     for (;;) {
         QueuedInput item;
         {
-            Lock lock(input().mutex);
-            auto& q = threadInput(self).queue;
+            Locked lock;
+            auto& q = threadInput(lock, self).queue;
             if (q.empty()) break;
             item = q.front();
         }
         if (!item.converted) {
             MSG made;
-            bool ok = false;
-            switch (item.raw.kind) {
-                case RawInput::Kind::Activate: SetActiveWindow(item.raw.topLevel); break;
-                case RawInput::Kind::Deactivate:
-                    if (GetActiveWindow() == item.raw.topLevel) SetActiveWindow(0);
-                    break;
-                case RawInput::Kind::KeyDown:
-                case RawInput::Kind::KeyUp:
-                case RawInput::Kind::Char: ok = convertKey(item.raw, made); break;
-                default: ok = convertMouse(item.raw, made); break;
-            }
-            if (ok) {
-                // Thread hooks see the message first and may drop it.
-                LRESULT dropped = 0;
-                if (isMouse(item.raw.kind)) {
-                    MOUSEHOOKSTRUCT info;
-                    info.pt = made.pt;
-                    info.hwnd = made.hwnd;
-                    info.wHitTestCode = made.message >= WM_NCMOUSEMOVE && made.message <= WM_NCMBUTTONDBLCLK
-                                            ? static_cast<UINT>(made.wParam)
-                                            : static_cast<UINT>(HTCLIENT);
-                    dropped = RunHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, made.message,
-                                       reinterpret_cast<LPARAM>(&info));
-                } else if (made.message != WM_CHAR && made.message != WM_SYSCHAR) {
-                    dropped =
-                        RunHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, made.wParam, made.lParam);
-                }
-                ok = dropped == 0;
-            }
-            Lock lock(input().mutex);
-            auto& q = threadInput(self).queue;
+            const bool ok =
+                !runCommand(item.raw) &&
+                (item.raw.kind == RawInput::Kind::KeyDown || item.raw.kind == RawInput::Kind::KeyUp ||
+                         item.raw.kind == RawInput::Kind::Char
+                     ? convertKey(item.raw, made)
+                     : convertMouse(item.raw, made)) &&
+                !hooksDrop(item.raw, made, remove);
+            Locked lock;
+            auto& q = threadInput(lock, self).queue;
             if (q.empty()) continue;
             if (!ok) {
                 q.pop_front();
-                consumed(item.raw);
+                consumed(lock, item.raw);
                 continue;
             }
             q.front().converted = made;
@@ -471,21 +504,23 @@ bool SynthesizeInput(MSG& msg, HWND filter, UINT min, UINT max, bool remove) {
         if (!matches(*item.converted, filter, min, max)) break;
         msg = *item.converted;
         if (remove) {
-            Lock lock(input().mutex);
-            auto& q = threadInput(self).queue;
+            Locked lock;
+            auto& q = threadInput(lock, self).queue;
             if (!q.empty()) q.pop_front();
-            consumed(item.raw);
+            consumed(lock, item.raw);
         }
         return true;
     }
     if (filter == static_cast<HWND>(-1) || !((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max)))
         return false;
-    HWND paint = NextWindowToPaint(self, filter);
+    Locked lock;
+    Node* paint = NextWindowToPaint(lock, self, filter);
     if (!paint) return false;
     msg = MSG{};
-    msg.hwnd = paint;
+    msg.hwnd = paint->hwnd();
     msg.message = WM_PAINT;
     msg.time = GetTickCount();
+    msg.pt = CursorPosition();
     return true;
 }
 
@@ -505,37 +540,56 @@ BOOL TranslateKey(const MSG& msg) {
     return TRUE;
 }
 
-void ForgetInputWindow(HWND hwnd) {
-    bool hadCapture;
-    {
-        Lock lock(input().mutex);
-        InputState& s = input();
-        hadCapture = s.capture == hwnd;
-        if (s.active == hwnd) s.active = 0;
-        for (auto& [id, t] : s.threads) {
-            if (t.focus == hwnd) t.focus = 0;
-            if (t.tracking.hwnd == hwnd) t.tracking = MouseTracking{};
-            if (t.lastClick.hwnd == hwnd) t.lastClick = ClickMemory{};
-        }
+bool ForgetInputWindow(const Locked& lock, HWND hwnd) {
+    InputState& s = input(lock);
+    if (s.active == hwnd) s.active = 0;
+    for (auto& [id, t] : s.threads) {
+        if (t.focus == hwnd) t.focus = 0;
+        if (t.tracking.hwnd == hwnd) t.tracking = MouseTracking{};
+        if (t.lastClick.hwnd == hwnd) t.lastClick = ClickMemory{};
     }
-    if (hadCapture) ReleaseCapture();
+    return s.capture == hwnd;
+}
+
+void EndTrackingHidden(HWND hwnd) {
+    HWND leave = 0;
+    std::vector<UINT_PTR> kill;
+    {
+        Locked lock;
+        MouseTracking& t = threadInput(lock, GetCurrentThreadId()).tracking;
+        Node* tracked = lock.find(t.hwnd);
+        Node* hidden = lock.find(hwnd);
+        // The tracked window itself or one of its parents went.
+        if (!tracked || !hidden || (tracked != hidden && !hidden->isAncestorOf(*tracked))) return;
+        if (t.flags & TME_LEAVE) leave = t.hwnd;
+        cancelHover(t, kill);
+        t = MouseTracking{};
+    }
+    killTimers(kill);
+    postLeave(leave);
 }
 
 }  // namespace px::win
 
 using namespace px::win;
 
-namespace {
-using Lock = std::lock_guard<std::recursive_mutex>;
-}
-
 HWND SetCapture(HWND hWnd) {
-    HWND old;
+    HWND old, leave = 0;
+    std::vector<UINT_PTR> kill;
     {
-        Lock lock(input().mutex);
-        if (!State(hWnd)) return 0;
-        old = std::exchange(input().capture, hWnd);
+        Locked lock;
+        if (!lock.find(hWnd)) return 0;
+        old = std::exchange(input(lock).capture, hWnd);
+        // The mouse now belongs to the capture: a window tracked for leaving has been left.
+        MouseTracking& t = threadInput(lock, GetCurrentThreadId()).tracking;
+        if (t.hwnd && t.hwnd != hWnd && (t.flags & TME_LEAVE)) {
+            leave = t.hwnd;
+            cancelHover(t, kill);
+            t = MouseTracking{};
+        }
     }
+    killTimers(kill);
+    postLeave(leave);
     if (old && old != hWnd) SendMessage(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hWnd));
     return old;
 }
@@ -543,63 +597,71 @@ HWND SetCapture(HWND hWnd) {
 BOOL ReleaseCapture() {
     HWND old;
     {
-        Lock lock(input().mutex);
+        Locked lock;
         // Only the thread that holds the capture gives it up.
-        if (!input().capture || threadOf(input().capture) != GetCurrentThreadId()) return TRUE;
-        old = std::exchange(input().capture, 0);
+        HWND& capture = input(lock).capture;
+        if (!capture || threadOf(lock, capture) != GetCurrentThreadId()) return TRUE;
+        old = std::exchange(capture, 0);
     }
-    if (old && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    if (IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
 HWND GetCapture() {
-    HWND c;
-    {
-        Lock lock(input().mutex);
-        c = input().capture;
-    }
-    return c && threadOf(c) == GetCurrentThreadId() ? c : 0;
+    Locked lock;
+    const HWND c = input(lock).capture;
+    return c && threadOf(lock, c) == GetCurrentThreadId() ? c : 0;
 }
 
 HWND GetFocus() {
-    Lock lock(input().mutex);
-    return threadInput(GetCurrentThreadId()).focus;
+    Locked lock;
+    return threadInput(lock, GetCurrentThreadId()).focus;
 }
 
 HWND SetFocus(HWND hWnd) {
-    if (hWnd && threadOf(hWnd) != GetCurrentThreadId()) return 0;
+    HWND root = 0;
+    if (hWnd) {
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        // No focus in another thread's window, nor in a disabled one or under a disabled parent.
+        if (!n || n->threadId() != GetCurrentThreadId() || n->outermostDisabled()) return 0;
+        root = n->root().hwnd();
+    }
     HWND old = GetFocus();
     if (hWnd == old) return old;
     if (hWnd) {
-        if (OutermostDisabled(hWnd)) return 0;
-        HWND root = RootOf(hWnd);
         if (GetActiveWindow() != root) SetActiveWindow(root);
         old = GetFocus();  // activation may have moved it
         if (hWnd == old) return old;
     }
     if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, hWnd, 0);
     {
-        Lock lock(input().mutex);
-        threadInput(GetCurrentThreadId()).focus = IsWindow(hWnd) ? hWnd : 0;
+        Locked lock;
+        threadInput(lock, GetCurrentThreadId()).focus = lock.find(hWnd) ? hWnd : 0;
     }
     if (hWnd && IsWindow(hWnd)) SendMessage(hWnd, WM_SETFOCUS, old, 0);
     return old;
 }
 
 HWND GetActiveWindow() {
-    Lock lock(input().mutex);
-    return input().active;
+    Locked lock;
+    return input(lock).active;
 }
 
 HWND SetActiveWindow(HWND hWnd) {
-    if (hWnd) hWnd = RootOf(hWnd);
-    if (hWnd && (GetWindowLong(hWnd, GWL_STYLE) & WS_DISABLED)) return 0;
     HWND old;
     {
-        Lock lock(input().mutex);
-        old = input().active;
+        Locked lock;
+        if (hWnd) {
+            Node* n = lock.find(hWnd);
+            if (!n) return 0;
+            Node& top = n->root();
+            if (top.style() & WS_DISABLED) return 0;  // a disabled window is not activated
+            hWnd = top.hwnd();
+        }
+        old = input(lock).active;
         if (old == hWnd) return old;
-        input().active = hWnd;
+        input(lock).active = hWnd;
     }
     if (old && IsWindow(old)) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
@@ -616,7 +678,14 @@ HWND SetActiveWindow(HWND hWnd) {
 }
 
 BOOL SetForegroundWindow(HWND hWnd) {
-    if (!IsWindow(hWnd)) return FALSE;
+    bool proxy;
+    {
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n) return FALSE;
+        proxy = n->messageOnly();
+    }
+    if (proxy) return RemoteSetForeground(hWnd).value_or(false) ? TRUE : FALSE;
     SetActiveWindow(hWnd);
     return TRUE;
 }
@@ -624,32 +693,25 @@ BOOL SetForegroundWindow(HWND hWnd) {
 HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 SHORT GetKeyState(int vk) {
-    Lock lock(input().mutex);
-    uint8_t k = threadInput(GetCurrentThreadId()).keys[vk & 0xFF];
+    Locked lock;
+    const uint8_t k = threadInput(lock, GetCurrentThreadId()).keys[vk & 0xFF];
     return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
 SHORT GetAsyncKeyState(int vk) {
-    Lock lock(input().mutex);
-    return static_cast<SHORT>((input().asyncKeys[vk & 0xFF] & 0x80) ? 0x8000 : 0);
+    Locked lock;
+    return static_cast<SHORT>((input(lock).asyncKeys[vk & 0xFF] & 0x80) ? 0x8000 : 0);
 }
 
 BOOL GetCursorPos(LPPOINT p) {
     if (!p) return FALSE;
-    Lock lock(input().mutex);
-    *p = input().cursor;
+    *p = CursorPosition();
     return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
-    Lock lock(input().mutex);
-    input().cursor = POINT{x, y};
+    setCursorPosition(POINT{x, y});
     return TRUE;
-}
-
-DWORD GetMessagePos() {
-    Lock lock(input().mutex);
-    return MAKELONG(static_cast<WORD>(input().cursor.x), static_cast<WORD>(input().cursor.y));
 }
 
 UINT GetDoubleClickTime() { return 500; }
@@ -657,17 +719,17 @@ UINT GetDoubleClickTime() { return 500; }
 HCURSOR LoadCursor(HINSTANCE instance, LPCWSTR name) {
     if (instance) return LoadImage(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
     if (!IS_INTRESOURCE(name)) return 0;
-    int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(name));
+    const int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(name));
     static std::mutex m;
     static std::map<int, HCURSOR> stock;
     std::lock_guard lock(m);
-    auto it = stock.find(id);
+    const auto it = stock.find(id);
     if (it != stock.end()) return it->second;
     auto icon = std::make_shared<IconObject>();
     icon->image = std::make_shared<Surface>(1, 1, Surface::Format::Argb);
     icon->isIcon = false;
     icon->systemCursor = id;
-    HCURSOR h = Icons().add(std::move(icon));
+    const HCURSOR h = Icons().add(std::move(icon));
     stock[id] = h;
     return h;
 }
@@ -680,50 +742,59 @@ HICON LoadIcon(HINSTANCE instance, LPCWSTR name) {
 HCURSOR SetCursor(HCURSOR h) {
     HCURSOR old;
     {
-        Lock lock(input().mutex);
-        old = std::exchange(input().currentCursor, h);
+        Locked lock;
+        old = std::exchange(input(lock).currentCursor, h);
     }
     if (old != h) setCurrentCursor(h);
     return old;
 }
 
 HCURSOR GetCursor() {
-    Lock lock(input().mutex);
-    return input().currentCursor;
+    Locked lock;
+    return input(lock).currentCursor;
 }
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
     if (!tme || tme->cbSize != sizeof(TRACKMOUSEEVENT)) return FALSE;
-    POINT cursor;
-    GetCursorPos(&cursor);
-    const bool inside = WindowFromPoint(cursor) == tme->hwndTrack;
-    Lock lock(input().mutex);
-    ThreadInput& t = threadInput(GetCurrentThreadId());
-    if (tme->dwFlags & TME_CANCEL) {
-        if (t.tracking.hwnd == tme->hwndTrack) {
-            if (tme->dwFlags & TME_HOVER) cancelHover(t);
-            if (tme->dwFlags & TME_LEAVE) t.tracking.flags &= ~TME_LEAVE;
+    const POINT cursor = CursorPosition();
+    bool leaveNow = false;
+    std::optional<std::pair<UINT_PTR, DWORD>> arm;
+    std::vector<UINT_PTR> kill;
+    {
+        Locked lock;
+        MouseTracking& t = threadInput(lock, GetCurrentThreadId()).tracking;
+        if (tme->dwFlags & TME_CANCEL) {
+            if (t.hwnd == tme->hwndTrack) {
+                if (tme->dwFlags & TME_HOVER) cancelHover(t, kill);
+                if (tme->dwFlags & TME_LEAVE) t.flags &= ~TME_LEAVE;
+            }
+        } else {
+            Node* under = WindowAt(lock, cursor);
+            const bool inside = under && under->hwnd() == tme->hwndTrack;
+            if (!lock.find(tme->hwndTrack)) return FALSE;
+            if (t.hwnd != tme->hwndTrack) {
+                cancelHover(t, kill);
+                t = MouseTracking{};
+                t.hwnd = tme->hwndTrack;
+            }
+            // A window the mouse is already outside of hears about it at once.
+            if ((tme->dwFlags & TME_LEAVE) && !inside) leaveNow = true;
+            if ((tme->dwFlags & TME_LEAVE) && inside) t.flags |= TME_LEAVE;
+            if (tme->dwFlags & TME_HOVER) {
+                t.flags |= TME_HOVER;
+                t.hoverTime = tme->dwHoverTime == HOVER_DEFAULT ? 400 : std::max<DWORD>(tme->dwHoverTime, 1);
+                t.hoverStart = cursor;
+                arm = std::pair{t.hoverTimer, t.hoverTime};
+            }
         }
-        return TRUE;
     }
-    if (!State(tme->hwndTrack)) return FALSE;
-    if (t.tracking.hwnd != tme->hwndTrack) {
-        cancelHover(t);
-        t.tracking = MouseTracking{};
-        t.tracking.hwnd = tme->hwndTrack;
+    killTimers(kill);
+    if (arm) {
+        const UINT_PTR timer = armHoverTimer(arm->first, arm->second);
+        Locked lock;
+        threadInput(lock, GetCurrentThreadId()).tracking.hoverTimer = timer;
     }
-    if (tme->dwFlags & TME_LEAVE) {
-        // A window the mouse is already outside of hears about it at once.
-        if (!inside)
-            PostMessage(tme->hwndTrack, WM_MOUSELEAVE, 0, 0);
-        else
-            t.tracking.flags |= TME_LEAVE;
-    }
-    if (tme->dwFlags & TME_HOVER) {
-        t.tracking.flags |= TME_HOVER;
-        t.tracking.hoverTime = tme->dwHoverTime == HOVER_DEFAULT ? 400 : std::max<DWORD>(tme->dwHoverTime, 1);
-        armHover(t, cursor);
-    }
+    if (leaveNow) PostMessage(tme->hwndTrack, WM_MOUSELEAVE, 0, 0);
     return TRUE;
 }
 
@@ -733,40 +804,25 @@ void InjectMouse(HWND hwnd, int x, int y, UINT message, int wheelDelta) {
     POINT p{x, y};
     if (!ClientToScreen(hwnd, &p)) return;
     RawInput raw;
-    raw.topLevel = RootOf(hwnd);
+    raw.topLevel = GetAncestor(hwnd, GA_ROOT);
     raw.screen = p;
-    switch (message) {
-        case WM_MOUSEMOVE: raw.kind = RawInput::Kind::MouseMove; break;
-        case WM_LBUTTONDOWN:
-            raw.kind = RawInput::Kind::ButtonDown;
-            raw.button = 1;
-            break;
-        case WM_LBUTTONUP:
-            raw.kind = RawInput::Kind::ButtonUp;
-            raw.button = 1;
-            break;
-        case WM_RBUTTONDOWN:
-            raw.kind = RawInput::Kind::ButtonDown;
-            raw.button = 2;
-            break;
-        case WM_RBUTTONUP:
-            raw.kind = RawInput::Kind::ButtonUp;
-            raw.button = 2;
-            break;
-        case WM_MBUTTONDOWN:
-            raw.kind = RawInput::Kind::ButtonDown;
-            raw.button = 3;
-            break;
-        case WM_MBUTTONUP:
-            raw.kind = RawInput::Kind::ButtonUp;
-            raw.button = 3;
-            break;
-        case WM_MOUSEWHEEL:
-            raw.kind = RawInput::Kind::Wheel;
-            raw.wheelDelta = wheelDelta;
-            break;
-        default: return;
-    }
+    struct Kind {
+        UINT message;
+        RawInput::Kind kind;
+        int button;
+    };
+    static const Kind kinds[] = {
+        {WM_MOUSEMOVE, RawInput::Kind::MouseMove, 0}, {WM_LBUTTONDOWN, RawInput::Kind::ButtonDown, 1},
+        {WM_LBUTTONUP, RawInput::Kind::ButtonUp, 1},  {WM_RBUTTONDOWN, RawInput::Kind::ButtonDown, 2},
+        {WM_RBUTTONUP, RawInput::Kind::ButtonUp, 2},  {WM_MBUTTONDOWN, RawInput::Kind::ButtonDown, 3},
+        {WM_MBUTTONUP, RawInput::Kind::ButtonUp, 3},  {WM_MOUSEWHEEL, RawInput::Kind::Wheel, 0},
+    };
+    const auto found =
+        std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind& k) { return k.message == message; });
+    if (found == std::end(kinds)) return;
+    raw.kind = found->kind;
+    raw.button = found->button;
+    raw.wheelDelta = wheelDelta;
     DeliverRawInput(raw);
 }
 

@@ -1,6 +1,11 @@
 // Monitors (from the display backend), system metrics and system parameters.
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
 
 #include "window_system.h"
 
@@ -148,11 +153,47 @@ int GetSystemMetrics(int index) {
     }
 }
 
-BOOL SystemParametersInfo(UINT action, UINT, PVOID param, UINT) {
+namespace {
+
+std::atomic<bool> g_dragFullWindows{false};
+
+// Tells top-level windows that a system parameter changed: sent to the calling thread's,
+// posted to other threads' (a parameter id carries no pointer).
+void announceSettingChange(UINT action) {
+    struct Top {
+        HWND hwnd;
+        bool own;
+    };
+    std::vector<Top> tops;
+    EnumWindows(
+        [](HWND h, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<Top>*>(list)->push_back(
+                Top{h, GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId()});
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tops));
+    for (const Top& t : tops) {
+        if (t.own)
+            SendMessage(t.hwnd, WM_SETTINGCHANGE, action, 0);
+        else
+            PostMessage(t.hwnd, WM_SETTINGCHANGE, action, 0);
+    }
+}
+
+}  // namespace
+
+BOOL SystemParametersInfo(UINT action, UINT uiParam, PVOID param, UINT winIni) {
+    if (action == SPI_SETDRAGFULLWINDOWS) {
+        g_dragFullWindows = uiParam != 0;
+        if (winIni & SPIF_SENDCHANGE) announceSettingChange(action);
+        return TRUE;
+    }
     if (!param) return FALSE;
     switch (action) {
         case SPI_GETWORKAREA: *static_cast<RECT*>(param) = primaryBounds(true); return TRUE;
-        case SPI_GETDRAGFULLWINDOWS: *static_cast<BOOL*>(param) = FALSE; return TRUE;
+        case SPI_GETDRAGFULLWINDOWS:
+            *static_cast<BOOL*>(param) = g_dragFullWindows ? TRUE : FALSE;
+            return TRUE;
         case SPI_GETNONCLIENTMETRICS: {
             auto* m = static_cast<NONCLIENTMETRICS*>(param);
             if (m->cbSize != sizeof(NONCLIENTMETRICS)) return FALSE;
@@ -166,4 +207,103 @@ BOOL SystemParametersInfo(UINT action, UINT, PVOID param, UINT) {
         }
         default: return FALSE;
     }
+}
+
+// ---- key names ------------------------------------------------------------------------------
+
+namespace {
+
+struct KeyName {
+    UINT vk;
+    UINT scan;
+    bool extended;
+    const wchar_t* name;
+};
+
+// Scan codes of the standard keyboard; the keys that share a scan code with a num-pad key are
+// told apart by the extended bit, as on Windows.
+constexpr KeyName kKeys[] = {
+    {VK_ESCAPE, 0x01, false, L"Esc"},        {VK_BACK, 0x0E, false, L"Backspace"},
+    {VK_TAB, 0x0F, false, L"Tab"},           {VK_RETURN, 0x1C, false, L"Enter"},
+    {VK_CONTROL, 0x1D, false, L"Ctrl"},      {VK_SHIFT, 0x2A, false, L"Shift"},
+    {VK_MENU, 0x38, false, L"Alt"},          {VK_SPACE, 0x39, false, L"Space"},
+    {VK_CAPITAL, 0x3A, false, L"Caps Lock"}, {VK_PAUSE, 0x45, false, L"Pause"},
+    {VK_NUMLOCK, 0x45, true, L"Num Lock"},   {VK_MULTIPLY, 0x37, false, L"Num *"},
+    {VK_SUBTRACT, 0x4A, false, L"Num -"},    {VK_ADD, 0x4E, false, L"Num +"},
+    {VK_DIVIDE, 0x35, true, L"Num /"},       {VK_DECIMAL, 0x53, false, L"Num Del"},
+    {VK_HOME, 0x47, true, L"Home"},          {VK_UP, 0x48, true, L"Up"},
+    {VK_PRIOR, 0x49, true, L"PgUp"},         {VK_LEFT, 0x4B, true, L"Left"},
+    {VK_RIGHT, 0x4D, true, L"Right"},        {VK_END, 0x4F, true, L"End"},
+    {VK_DOWN, 0x50, true, L"Down"},          {VK_NEXT, 0x51, true, L"PgDn"},
+    {VK_INSERT, 0x52, true, L"Ins"},         {VK_DELETE, 0x53, true, L"Del"},
+    {VK_NUMPAD0 + 7, 0x47, false, L"Num 7"}, {VK_NUMPAD0 + 8, 0x48, false, L"Num 8"},
+    {VK_NUMPAD0 + 9, 0x49, false, L"Num 9"}, {VK_NUMPAD0 + 4, 0x4B, false, L"Num 4"},
+    {VK_NUMPAD0 + 5, 0x4C, false, L"Num 5"}, {VK_NUMPAD0 + 6, 0x4D, false, L"Num 6"},
+    {VK_NUMPAD0 + 1, 0x4F, false, L"Num 1"}, {VK_NUMPAD0 + 2, 0x50, false, L"Num 2"},
+    {VK_NUMPAD0 + 3, 0x51, false, L"Num 3"}, {VK_NUMPAD0, 0x52, false, L"Num 0"},
+};
+
+// Letters, digits and function keys by their rows of the standard keyboard.
+constexpr const char* kLetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+constexpr UINT kLetterRowScan[] = {0x10, 0x1E, 0x2C};
+
+UINT scanOfPrintable(UINT vk) {
+    if (vk >= '1' && vk <= '9') return 0x02 + (vk - '1');
+    if (vk == '0') return 0x0B;
+    for (int row = 0; row < 3; ++row)
+        if (const char* at = std::strchr(kLetterRows[row], static_cast<int>(vk)); at && vk)
+            return kLetterRowScan[row] + static_cast<UINT>(at - kLetterRows[row]);
+    if (vk >= VK_F1 && vk <= VK_F1 + 9) return 0x3B + (vk - VK_F1);
+    if (vk == VK_F1 + 10 || vk == VK_F12) return 0x57 + (vk - (VK_F1 + 10));
+    return 0;
+}
+
+UINT vkOfPrintable(UINT scan) {
+    for (UINT vk = '0'; vk <= 'Z'; ++vk)
+        if (scanOfPrintable(vk) == scan) return vk;
+    for (UINT vk = VK_F1; vk <= VK_F12; ++vk)
+        if (scanOfPrintable(vk) == scan) return vk;
+    return 0;
+}
+
+}  // namespace
+
+UINT MapVirtualKey(UINT code, UINT mapType) {
+    switch (mapType) {
+        case MAPVK_VK_TO_VSC: {
+            for (const KeyName& k : kKeys)
+                if (k.vk == code) return k.scan;
+            return scanOfPrintable(code);
+        }
+        case MAPVK_VSC_TO_VK: {
+            for (const KeyName& k : kKeys)
+                if (k.scan == code && !k.extended) return k.vk;
+            return vkOfPrintable(code);
+        }
+        case MAPVK_VK_TO_CHAR:
+            if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return code;
+            if (code == VK_SPACE) return L' ';
+            return 0;
+        default: return 0;
+    }
+}
+
+int GetKeyNameText(LONG lParam, LPWSTR out, int size) {
+    if (!out || size <= 0) return 0;
+    const UINT scan = (static_cast<UINT>(lParam) >> 16) & 0xFF;
+    const bool extended = (lParam & (1 << 24)) != 0;
+    std::wstring name;
+    for (const KeyName& k : kKeys)
+        if (k.scan == scan && k.extended == extended) name = k.name;
+    if (name.empty()) {
+        const UINT vk = vkOfPrintable(scan);
+        if (vk >= VK_F1 && vk <= VK_F12)
+            name = L"F" + std::to_wstring(vk - VK_F1 + 1);
+        else if (vk)
+            name = std::wstring(1, static_cast<wchar_t>(vk));
+    }
+    const int n = std::min(static_cast<int>(name.size()), size - 1);
+    std::wmemcpy(out, name.data(), static_cast<size_t>(n));
+    out[n] = 0;
+    return n;
 }

@@ -1,202 +1,152 @@
-// Painting: update regions, WM_PAINT, window DCs clipped to what of a window is visible,
-// window regions, and presenting backbuffers.
+// Painting: visible regions (cached per window), update regions, WM_PAINT, window DCs clipped
+// to what of a window is visible, window regions, and exposing what moves uncover.
 #include <algorithm>
 
 #include "device_context.h"
+#include "gdi_object.h"
 #include "window_system.h"
 
 namespace px::win {
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-
-RECT clientInRoot(HWND hwnd, const WindowState& s) {
-    POINT o = OriginInRoot(hwnd);
-    RECT c = s.clientRect;
-    OffsetRect(&c, o.x, o.y);
-    return c;
+bool overlaps(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-Region coverage(HWND hwnd, const WindowState& s) {
-    POINT o = OriginInRoot(hwnd);
-    Region r(RECT{o.x, o.y, o.x + s.width(), o.y + s.height()});
-    if (s.windowRegion) {
-        Region shape = *s.windowRegion;
-        shape.offset(o.x, o.y);
+RECT offsetRect(RECT r, POINT o) {
+    OffsetRect(&r, o.x, o.y);
+    return r;
+}
+
+// Where a window's client area begins in its top-level window's coordinates.
+POINT clientOriginInRoot(const Node& n) {
+    POINT o = n.originInRoot();
+    return POINT{o.x + n.clientRect().left, o.y + n.clientRect().top};
+}
+
+// A window's rectangle cut to its window region, given where its origin is in the top-level
+// window.
+Region shapeAt(const Node& n, POINT origin) {
+    Region r(RECT{origin.x, origin.y, origin.x + n.width(), origin.y + n.height()});
+    if (n.windowRegion()) {
+        Region shape = *n.windowRegion();
+        shape.offset(origin.x, origin.y);
         r = Region::combine(r, shape, RegionOp::And);
     }
     return r;
 }
 
-void wake(DWORD threadId) {
-    if (threadId != GetCurrentThreadId()) px::wakeMessageLoop(threadId);
+// Cuts what `parent`'s visible children above the `stop`-th (all of them for -1) cover out of
+// `r`; `parentClient` is the parent's client origin in top-level coordinates. Only children
+// near `r` are looked at (Node::forChildBoxesNear), so many children that miss cost little.
+void cutChildren(Region& r, Node& parent, size_t stop, POINT parentClient) {
+    if (r.empty()) return;
+    RECT near = r.bounds();
+    OffsetRect(&near, -parentClient.x, -parentClient.y);  // in the parent's client coordinates
+    parent.forChildBoxesNear(near, stop, [&](const Node::ChildBox& b) {
+        if (r.empty()) return;
+        r = Region::combine(
+            r, shapeAt(*b.node, POINT{parentClient.x + b.rect.left, parentClient.y + b.rect.top}),
+            RegionOp::Diff);
+    });
 }
 
-}  // namespace
-
-Region Coverage(HWND hwnd) {
-    Lock lock(TreeMutex());
-    WindowState* s = State(hwnd);
-    if (!s || !s->isChild() || !IsShown(hwnd)) return {};
-    return coverage(hwnd, *s);
-}
-
-Region VisibleRegion(HWND hwnd, bool client, bool clipChildren) {
-    Lock lock(TreeMutex());
-    WindowState* s = State(hwnd);
-    if (!s || !IsShown(hwnd)) return {};
-    POINT o = OriginInRoot(hwnd);
-    Region r = client ? Region(clientInRoot(hwnd, *s)) : coverage(hwnd, *s);
-    if (client && s->windowRegion) {
-        Region shape = *s->windowRegion;
-        shape.offset(o.x, o.y);
-        r = Region::combine(r, shape, RegionOp::And);
+Region computeVisible(Node& n, bool client, bool clipChildren) {
+    if (!n.shown()) return {};
+    const POINT origin = n.originInRoot();
+    Region r = shapeAt(n, origin);
+    if (client) r = Region::combine(r, Region(offsetRect(n.clientRect(), origin)), RegionOp::And);
+    for (Node* w = &n; w->isChild() && w->parent() && !w->parent()->isDesktop(); w = w->parent()) {
+        Node* p = w->parent();
+        const POINT parentClient = clientOriginInRoot(*p);
+        r = Region::combine(r, Region(offsetRect(p->clientRect(), p->originInRoot())), RegionOp::And);
+        if (p->windowRegion()) r = Region::combine(r, shapeAt(*p, p->originInRoot()), RegionOp::And);
+        // Siblings earlier in the list are above it.
+        if (w->style() & WS_CLIPSIBLINGS) {
+            p->childBoxes();
+            cutChildren(r, *p, w->boxIndex(), parentClient);
+        }
+        if (r.empty()) return r;
     }
-    for (HWND h = hwnd; WindowState* w = State(h);) {
-        if (!w->isChild()) break;
-        WindowState* p = State(w->parent);
-        if (!p) return {};
-        r = Region::combine(r, Region(clientInRoot(w->parent, *p)), RegionOp::And);
-        if (p->windowRegion) {
-            Region shape = *p->windowRegion;
-            POINT po = OriginInRoot(w->parent);
-            shape.offset(po.x, po.y);
-            r = Region::combine(r, shape, RegionOp::And);
-        }
-        if (w->style & WS_CLIPSIBLINGS) {
-            for (HWND sib : p->children) {
-                if (sib == h) break;  // siblings before it in the list are above it
-                WindowState* ss = State(sib);
-                if (ss && (ss->style & WS_VISIBLE))
-                    r = Region::combine(r, coverage(sib, *ss), RegionOp::Diff);
-            }
-        }
-        h = w->parent;
-    }
-    if (clipChildren)
-        for (HWND c : s->children) {
-            WindowState* cs = State(c);
-            if (cs && (cs->style & WS_VISIBLE)) r = Region::combine(r, coverage(c, *cs), RegionOp::Diff);
-        }
-    WindowState* root = State(RootOf(hwnd));
-    if (root && root->backbuffer)
-        r = Region::combine(r, Region(RECT{0, 0, root->backbuffer->width(), root->backbuffer->height()}),
-                            RegionOp::And);
+    if (clipChildren) cutChildren(r, n, static_cast<size_t>(-1), clientOriginInRoot(n));
+    if (const SurfacePtr& backbuffer = n.root().backbuffer())
+        r = Region::combine(r, Region(RECT{0, 0, backbuffer->width(), backbuffer->height()}), RegionOp::And);
     return r;
 }
 
-void Expose(HWND root, const Region& area) {
-    if (area.empty()) return;
-    std::vector<DWORD> threads;
-    {
-        Lock lock(TreeMutex());
-        std::vector<HWND> all{root};
-        for (size_t i = 0; i < all.size(); ++i)
-            if (WindowState* s = State(all[i])) all.insert(all.end(), s->children.begin(), s->children.end());
-        for (HWND h : all) {
-            WindowState* s = State(h);
-            if (!s || !IsShown(h)) continue;
-            Region whole = Region::combine(VisibleRegion(h, false, false), area, RegionOp::And);
-            if (whole.empty()) continue;
-            Region inClient = Region::combine(VisibleRegion(h, true, false), area, RegionOp::And);
-            if (!Region::combine(whole, inClient, RegionOp::Diff).empty()) s->ncPaintNeeded = true;
-            if (!inClient.empty()) {
-                RECT c = clientInRoot(h, *s);
-                inClient.offset(-c.left, -c.top);
-                s->update = Region::combine(s->update, inClient, RegionOp::Or);
-                s->eraseNeeded = true;
-            }
-            threads.push_back(s->threadId);
+// Marks the part of `area` each window of a subtree shows as needing paint; a window whose
+// visible part misses the area is passed by with everything under it.
+void exposeSubtree(const Locked& lock, Node& n, POINT origin, const Region& area, const RECT& areaBounds,
+                   std::vector<DWORD>& wake) {
+    // `origin`: the window's origin in top-level coordinates. Its visible part lies inside its
+    // rectangle, so a window whose rectangle misses the area is passed over before its region
+    // is looked at.
+    const RECT rect{origin.x, origin.y, origin.x + n.width(), origin.y + n.height()};
+    if (!n.visible() || !overlaps(rect, areaBounds)) return;
+    const RegionPtr whole = VisibleRegion(lock, n, false, false);
+    if (whole->empty() || !overlaps(whole->bounds(), areaBounds)) return;
+    const Region touched = Region::combine(*whole, area, RegionOp::And);
+    if (touched.empty()) return;
+    // A parent that clips its children owes nothing where they are: they paint themselves.
+    const bool clipChildren = (n.style() & WS_CLIPCHILDREN) != 0;
+    Region inClient = Region::combine(*VisibleRegion(lock, n, true, clipChildren), area, RegionOp::And);
+    const Region client =
+        clipChildren ? Region::combine(*VisibleRegion(lock, n, true, false), area, RegionOp::And) : inClient;
+    if (!Region::combine(touched, client, RegionOp::Diff).empty()) n.setNcPaintNeeded(true);
+    if (!inClient.empty()) {
+        const POINT c = clientOriginInRoot(n);
+        inClient.offset(-c.x, -c.y);
+        n.setUpdate(Region::combine(n.update(), inClient, RegionOp::Or));
+        n.setEraseNeeded(true);
+    }
+    wake.push_back(n.threadId());
+    const POINT inner{origin.x + n.clientRect().left, origin.y + n.clientRect().top};
+    for (Node* c = n.firstChild(); c; c = c->below())
+        exposeSubtree(lock, *c, POINT{inner.x + c->rect().left, inner.y + c->rect().top}, area, areaBounds,
+                      wake);
+}
+
+// The first window of `thread` in a subtree waiting for WM_PAINT; clears the subtree's mark
+// when no window of any thread waits there.
+Node* findPaint(Node& n, DWORD thread, bool& othersWait) {
+    if (n.paintPending()) {
+        if (n.threadId() == thread) return &n;
+        othersWait = true;
+    }
+    // Children above the scan's start are known to owe nothing; the start moves down to the
+    // first child still marked, so painting N siblings one after the other costs N, not N^2.
+    bool waiting = false;
+    Node* stillMarked = nullptr;
+    for (Node* c = n.paintScanStart(); c; c = c->below()) {
+        if (!c->paintBelow()) continue;
+        Node* found = findPaint(*c, thread, waiting);
+        if (!stillMarked && c->paintBelow()) stillMarked = c;
+        if (found) {
+            n.setPaintScanStart(stillMarked);
+            return found;
         }
     }
-    for (DWORD t : threads) wake(t);
+    n.setPaintScanStart(stillMarked);
+    if (!waiting && !n.paintPending()) n.clearPaintBelow();
+    othersWait = othersWait || waiting;
+    return nullptr;
 }
-
-void InvalidateClient(HWND hwnd, const Region* clientArea, bool erase, bool children) {
-    DWORD thread = 0;
-    std::vector<std::pair<HWND, Region>> childAreas;
-    {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hwnd);
-        if (!s) return;
-        RECT bounds{0, 0, s->clientRect.right - s->clientRect.left, s->clientRect.bottom - s->clientRect.top};
-        Region area =
-            clientArea ? Region::combine(*clientArea, Region(bounds), RegionOp::And) : Region(bounds);
-        if (area.empty()) return;
-        s->update = Region::combine(s->update, area, RegionOp::Or);
-        s->eraseNeeded = s->eraseNeeded || erase;
-        thread = s->threadId;
-        if (children)
-            for (HWND c : s->children) {
-                WindowState* cs = State(c);
-                if (!cs || !(cs->style & WS_VISIBLE)) continue;
-                Region inChild = area;
-                inChild.offset(-cs->rect.left - cs->clientRect.left, -cs->rect.top - cs->clientRect.top);
-                childAreas.emplace_back(c, std::move(inChild));
-                // The child's frame lies under the parent's area too.
-                if (area.intersects(cs->rect)) cs->ncPaintNeeded = true;
-            }
-    }
-    wake(thread);
-    for (auto& [c, a] : childAreas) InvalidateClient(c, &a, erase, true);
-}
-
-bool HasPendingPaint(HWND hwnd) {
-    Lock lock(TreeMutex());
-    WindowState* s = State(hwnd);
-    return s && s->redrawEnabled && (!s->update.empty() || s->ncPaintNeeded) && IsShown(hwnd);
-}
-
-HWND NextWindowToPaint(DWORD threadId, HWND filter) {
-    Lock lock(TreeMutex());
-    if (filter) return HasPendingPaint(filter) ? filter : 0;
-    std::vector<HWND> order;
-    for (HWND top : TopLevelWindows()) {
-        WindowState* s = State(top);
-        if (!s || s->threadId != threadId) continue;
-        std::vector<HWND> stack{top};
-        while (!stack.empty()) {
-            HWND h = stack.back();
-            stack.pop_back();
-            if (HasPendingPaint(h)) return h;
-            if (WindowState* w = State(h))
-                stack.insert(stack.end(), w->children.rbegin(), w->children.rend());
-        }
-    }
-    return 0;
-}
-
-void ResizeBackbuffer(WindowState& root) {
-    auto next = std::make_shared<Surface>(std::max(1, root.width()), std::max(1, root.height()));
-    if (root.backbuffer) {
-        std::lock_guard lock(root.backbuffer->mutex());
-        root.backbuffer->beginRaw();
-        next->beginRaw();
-        int w = std::min(next->width(), root.backbuffer->width());
-        int h = std::min(next->height(), root.backbuffer->height());
-        for (int y = 0; y < h; ++y) std::copy_n(root.backbuffer->row(y), w, next->row(y));
-        next->endRaw();
-    }
-    root.backbuffer = std::move(next);
-}
-
-namespace {
 
 HDC makeWindowDC(HWND hwnd, bool client, bool clipChildren, const Region* extraDevice) {
-    Lock lock(TreeMutex());
-    WindowState* s = State(hwnd);
-    WindowState* root = State(RootOf(hwnd));
-    if (!s || !root || !root->backbuffer) return 0;
-    POINT o = OriginInRoot(hwnd);
-    if (client) {
-        o.x += s->clientRect.left;
-        o.y += s->clientRect.top;
+    SurfacePtr backbuffer;
+    POINT o;
+    Region visible;
+    {
+        Locked lock;
+        Node* n = lock.find(hwnd);
+        if (!n || !n->root().backbuffer()) return 0;
+        backbuffer = n->root().backbuffer();
+        o = client ? clientOriginInRoot(*n) : n->originInRoot();
+        visible = *VisibleRegion(lock, *n, client, clipChildren);
     }
-    Region visible = VisibleRegion(hwnd, client, clipChildren);
     visible.offset(-o.x, -o.y);
     if (extraDevice) visible = Region::combine(visible, *extraDevice, RegionOp::And);
-    auto dc =
-        std::make_shared<DeviceContext>(DeviceContext::Kind::Window, root->backbuffer, o, std::move(visible));
+    auto dc = std::make_shared<DeviceContext>(DeviceContext::Kind::Window, backbuffer, o, std::move(visible));
     dc->hwnd = hwnd;
     SelectDefaultObjects(*dc);
     return AddDeviceContext(std::move(dc));
@@ -212,26 +162,123 @@ SurfacePtr screenSurface() {
     return surface;
 }
 
+bool paintPending(HWND hwnd) {
+    Locked lock;
+    Node* n = lock.find(hwnd);
+    return n && n->paintPending();
+}
+
 void paintNow(HWND hwnd, bool children) {
-    if (HasPendingPaint(hwnd)) SendMessage(hwnd, WM_PAINT, 0, 0);
+    if (paintPending(hwnd)) SendMessage(hwnd, WM_PAINT, 0, 0);
     if (!children) return;
     std::vector<HWND> kids;
     {
-        Lock lock(TreeMutex());
-        if (WindowState* s = State(hwnd)) kids = s->children;
+        Locked lock;
+        Node* n = lock.find(hwnd);
+        for (Node* c = n ? n->firstChild() : nullptr; c; c = c->below()) kids.push_back(c->hwnd());
     }
     for (HWND c : kids) paintNow(c, true);
 }
 
+// Whether invalidating a window also invalidates its children (without WS_CLIPCHILDREN its
+// painting covers them); false for unknown windows.
+bool invalidatesChildren(HWND hwnd, bool& children) {
+    Locked lock;
+    Node* n = lock.find(hwnd);
+    if (!n) return false;
+    children = !(n->style() & WS_CLIPCHILDREN);
+    return true;
+}
+
+BOOL validate(HWND hWnd, const Region* area) {
+    Locked lock;
+    Node* n = lock.find(hWnd);
+    if (!n) return FALSE;
+    n->setUpdate(area ? Region::combine(n->update(), *area, RegionOp::Diff) : Region());
+    if (n->update().empty()) n->setEraseNeeded(false);
+    return TRUE;
+}
+
+int regionKind(const Region& r) { return r.empty() ? NULLREGION : r.isRect() ? SIMPLEREGION : COMPLEXREGION; }
+
 }  // namespace
+
+RegionPtr VisibleRegion(const Locked&, Node& n, bool client, bool clipChildren) {
+    if (RegionPtr cached = n.cachedRegion(client, clipChildren)) return cached;
+    auto region = std::make_shared<const Region>(computeVisible(n, client, clipChildren));
+    n.cacheRegion(client, clipChildren, region);
+    return region;
+}
+
+Region Coverage(const Locked&, Node& n) {
+    if (!n.isChild() || !n.shown()) return {};
+    return shapeAt(n, n.originInRoot());
+}
+
+void Expose(const Locked& lock, Node& root, const Region& area, std::vector<DWORD>& wake) {
+    if (area.empty()) return;
+    exposeSubtree(lock, root, root.originInRoot(), area, area.bounds(), wake);
+}
+
+void InvalidateClient(const Locked& lock, Node& n, const Region* clientArea, bool erase, bool children,
+                      std::vector<DWORD>& wake) {
+    const Region bounds(RECT{0, 0, n.clientWidth(), n.clientHeight()});
+    const Region area = clientArea ? Region::combine(*clientArea, bounds, RegionOp::And) : bounds;
+    if (area.empty()) return;
+    n.setUpdate(Region::combine(n.update(), area, RegionOp::Or));
+    n.setEraseNeeded(n.eraseNeeded() || erase);
+    wake.push_back(n.threadId());
+    if (!children) return;
+    const RECT areaBounds = area.bounds();
+    for (Node* c = n.firstChild(); c; c = c->below()) {
+        if (!c->visible() || !overlaps(c->rect(), areaBounds)) continue;
+        // The child's frame lies under the parent's area too.
+        if (area.intersects(c->rect())) c->setNcPaintNeeded(true);
+        Region inChild = area;
+        inChild.offset(-c->rect().left - c->clientRect().left, -c->rect().top - c->clientRect().top);
+        InvalidateClient(lock, *c, &inChild, erase, true, wake);
+    }
+}
+
+void InvalidateClient(HWND hwnd, const Region* clientArea, bool erase, bool children) {
+    std::vector<DWORD> wake;
+    {
+        Locked lock;
+        if (Node* n = lock.find(hwnd)) InvalidateClient(lock, *n, clientArea, erase, children, wake);
+    }
+    WakeThreads(wake);
+}
+
+Node* NextWindowToPaint(const Locked& lock, DWORD threadId, HWND filter) {
+    if (filter) {
+        Node* f = lock.find(filter);
+        return f && f->paintPending() && f->threadId() == threadId ? f : nullptr;
+    }
+    for (Node* top = lock.desktop().firstChild(); top; top = top->below()) {
+        if (!top->paintBelow()) continue;
+        bool othersWait = false;
+        if (Node* found = findPaint(*top, threadId, othersWait)) return found;
+    }
+    return nullptr;
+}
+
+void ResizeBackbuffer(Node& top) {
+    auto next = std::make_shared<Surface>(std::max(1, top.width()), std::max(1, top.height()));
+    if (const SurfacePtr& old = top.backbuffer()) {
+        std::lock_guard lock(old->mutex());
+        old->beginRaw();
+        next->beginRaw();
+        const int w = std::min(next->width(), old->width());
+        const int h = std::min(next->height(), old->height());
+        for (int y = 0; y < h; ++y) std::copy_n(old->row(y), w, next->row(y));
+        next->endRaw();
+    }
+    top.setBackbuffer(std::move(next));
+}
 
 }  // namespace px::win
 
 using namespace px::win;
-
-namespace {
-using Lock = std::lock_guard<std::recursive_mutex>;
-}
 
 HDC GetDC(HWND hWnd) {
     if (!hWnd) {
@@ -242,10 +289,10 @@ HDC GetDC(HWND hWnd) {
     }
     bool clip;
     {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s) return 0;
-        clip = (s->style & WS_CLIPCHILDREN) != 0;
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n) return 0;
+        clip = (n->style() & WS_CLIPCHILDREN) != 0;
     }
     return makeWindowDC(hWnd, true, clip, nullptr);
 }
@@ -257,30 +304,28 @@ HDC GetWindowDC(HWND hWnd) {
 
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
     if (!hWnd) return GetDC(0);
-    bool window = (flags & DCX_WINDOW) != 0;
+    const bool window = (flags & DCX_WINDOW) != 0;
     bool clip;
+    POINT origin;
     {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s) return 0;
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n) return 0;
         // A DC for drawing across the children (a sizing tracker) ignores WS_CLIPCHILDREN.
         clip =
-            (flags & DCX_CLIPCHILDREN) || ((s->style & WS_CLIPCHILDREN) && !(flags & DCX_LOCKWINDOWUPDATE));
+            (flags & DCX_CLIPCHILDREN) || ((n->style() & WS_CLIPCHILDREN) && !(flags & DCX_LOCKWINDOWUPDATE));
+        const RECT screen = n->screenRect();
+        origin = POINT{screen.left, screen.top};
+        if (!window) {
+            origin.x += n->clientRect().left;
+            origin.y += n->clientRect().top;
+        }
     }
     std::optional<Region> extra;
     if (hrgnClip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
         // The region is given in screen coordinates.
         Region r = CopyRegion(hrgnClip);
-        RECT screen = ScreenRect(hWnd);
-        POINT o{screen.left, screen.top};
-        if (!window) {
-            Lock lock(TreeMutex());
-            if (WindowState* s = State(hWnd)) {
-                o.x += s->clientRect.left;
-                o.y += s->clientRect.top;
-            }
-        }
-        r.offset(-o.x, -o.y);
+        r.offset(-origin.x, -origin.y);
         if (flags & DCX_EXCLUDERGN)
             r = Region::combine(Region(RECT{-32768, -32768, 32767, 32767}), r, RegionOp::Diff);
         extra = std::move(r);
@@ -291,9 +336,9 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
 int ReleaseDC(HWND, HDC hDC) {
     auto dc = GetDC_(hDC);
     if (!dc || dc->kind() == DeviceContext::Kind::Memory) return 0;
-    HWND owner = dc->hwnd;
+    const HWND owner = dc->hwnd;
     DeviceContexts().remove(hDC);
-    if (owner) Present(RootOf(owner));
+    if (owner) Present(GetAncestor(owner, GA_ROOT));
     return 1;
 }
 
@@ -306,22 +351,24 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
     if (!ps) return 0;
     bool nc;
     {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s) return 0;
-        nc = std::exchange(s->ncPaintNeeded, false);
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n) return 0;
+        nc = n->ncPaintNeeded();
+        n->setNcPaintNeeded(false);
     }
     if (nc) SendMessage(hWnd, WM_NCPAINT, 1, 0);
     Region update;
     bool erase, clip;
     {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s) return 0;
-        update = std::move(s->update);
-        s->update = Region();
-        erase = std::exchange(s->eraseNeeded, false);
-        clip = (s->style & WS_CLIPCHILDREN) != 0;
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n) return 0;
+        update = n->update();
+        n->setUpdate(Region());
+        erase = n->eraseNeeded();
+        n->setEraseNeeded(false);
+        clip = (n->style() & WS_CLIPCHILDREN) != 0;
     }
     *ps = PAINTSTRUCT{};
     ps->rcPaint = update.bounds();
@@ -341,87 +388,62 @@ BOOL InvalidateRect(HWND hWnd, const RECT* r, BOOL bErase) {
     if (!hWnd) {
         std::vector<HWND> tops;
         {
-            Lock lock(TreeMutex());
-            tops = TopLevelWindows();
+            Locked lock;
+            for (Node* n = lock.desktop().firstChild(); n; n = n->below()) tops.push_back(n->hwnd());
         }
         for (HWND h : tops)
             RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         return TRUE;
     }
     bool children;
-    {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s) return FALSE;
-        children = !(s->style & WS_CLIPCHILDREN);
-    }
-    if (r) {
-        Region area(*r);
-        InvalidateClient(hWnd, &area, bErase, children);
-    } else {
-        InvalidateClient(hWnd, nullptr, bErase, children);
-    }
+    if (!invalidatesChildren(hWnd, children)) return FALSE;
+    std::optional<Region> area;
+    if (r) area = Region(*r);
+    InvalidateClient(hWnd, area ? &*area : nullptr, bErase, children);
     return TRUE;
 }
 
 BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
     if (!hRgn) return InvalidateRect(hWnd, nullptr, bErase);
-    Region area = CopyRegion(hRgn);
     bool children;
-    {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s) return FALSE;
-        children = !(s->style & WS_CLIPCHILDREN);
-    }
+    if (!invalidatesChildren(hWnd, children)) return FALSE;
+    const Region area = CopyRegion(hRgn);
     InvalidateClient(hWnd, &area, bErase, children);
     return TRUE;
 }
 
-namespace {
-
-BOOL validate(HWND hWnd, const Region* area) {
-    Lock lock(TreeMutex());
-    WindowState* s = State(hWnd);
-    if (!s) return FALSE;
-    if (area)
-        s->update = Region::combine(s->update, *area, RegionOp::Diff);
-    else
-        s->update = Region();
-    if (s->update.empty()) s->eraseNeeded = false;
-    return TRUE;
-}
-
-}  // namespace
-
 BOOL ValidateRect(HWND hWnd, const RECT* r) {
     if (!r) return validate(hWnd, nullptr);
-    Region area(*r);
+    const Region area(*r);
     return validate(hWnd, &area);
 }
 
 BOOL ValidateRgn(HWND hWnd, HRGN hRgn) {
     if (!hRgn) return validate(hWnd, nullptr);
-    Region area = CopyRegion(hRgn);
+    const Region area = CopyRegion(hRgn);
     return validate(hWnd, &area);
 }
 
 BOOL GetUpdateRect(HWND hWnd, LPRECT r, BOOL) {
-    Lock lock(TreeMutex());
-    WindowState* s = State(hWnd);
-    if (!s) return FALSE;
-    if (r) *r = s->update.bounds();
-    return s->update.empty() ? FALSE : TRUE;
+    Locked lock;
+    Node* n = lock.find(hWnd);
+    if (!n) return FALSE;
+    if (r) *r = n->update().bounds();
+    return n->update().empty() ? FALSE : TRUE;
 }
 
 int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL) {
     auto rgn = GetRegion(hRgn);
-    Lock lock(TreeMutex());
-    WindowState* s = State(hWnd);
-    if (!s || !rgn) return ERROR;
+    Region update;
+    {
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n || !rgn) return ERROR;
+        update = n->update();
+    }
     std::lock_guard rl(rgn->mutex);
-    rgn->region = s->update;
-    return s->update.empty() ? NULLREGION : s->update.isRect() ? SIMPLEREGION : COMPLEXREGION;
+    rgn->region = update;
+    return regionKind(update);
 }
 
 BOOL UpdateWindow(HWND hWnd) {
@@ -434,34 +456,38 @@ BOOL RedrawWindow(HWND hWnd, const RECT* rect, HRGN rgn, UINT flags) {
     if (!hWnd) {
         std::vector<HWND> tops;
         {
-            Lock lock(TreeMutex());
-            tops = TopLevelWindows();
+            Locked lock;
+            for (Node* n = lock.desktop().firstChild(); n; n = n->below()) tops.push_back(n->hwnd());
         }
         for (HWND h : tops) RedrawWindow(h, rect, rgn, flags | RDW_ALLCHILDREN);
         return TRUE;
     }
-    bool clipChildren;
-    {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s) return FALSE;
-        clipChildren = (s->style & WS_CLIPCHILDREN) != 0;
-        if (flags & RDW_FRAME) s->ncPaintNeeded = true;
-        if (flags & RDW_NOFRAME) s->ncPaintNeeded = false;
-    }
-    bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !clipChildren);
     std::optional<Region> area;
     if (rgn)
         area = CopyRegion(rgn);
     else if (rect)
         area = Region(*rect);
-    if (flags & RDW_INVALIDATE)
-        InvalidateClient(hWnd, area ? &*area : nullptr, (flags & RDW_ERASE) != 0, children);
+    bool children;
+    std::vector<DWORD> wake;
+    {
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n) return FALSE;
+        if (flags & RDW_FRAME) n->setNcPaintNeeded(true);
+        if (flags & RDW_NOFRAME) n->setNcPaintNeeded(false);
+        children =
+            (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(n->style() & WS_CLIPCHILDREN));
+        if (flags & RDW_INVALIDATE) {
+            InvalidateClient(lock, *n, area ? &*area : nullptr, (flags & RDW_ERASE) != 0, children, wake);
+            if (flags & RDW_FRAME) wake.push_back(n->threadId());
+        }
+    }
+    WakeThreads(wake);
     if (flags & RDW_VALIDATE) {
         validate(hWnd, area ? &*area : nullptr);
         if (flags & RDW_NOERASE) {
-            Lock lock(TreeMutex());
-            if (WindowState* s = State(hWnd)) s->eraseNeeded = false;
+            Locked lock;
+            if (Node* n = lock.find(hWnd)) n->setEraseNeeded(false);
         }
     }
     if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) paintNow(hWnd, children);
@@ -475,47 +501,39 @@ int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw) {
         shape = CopyRegion(hRgn);
         DeleteObject(hRgn);  // the window owns the region now
     }
-    HWND root = RootOf(hWnd);
-    Region before;
     bool topLevel;
+    std::vector<DWORD> wake;
     {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s) return 0;
-        topLevel = !s->isChild();
-        if (!topLevel && IsShown(hWnd)) before = coverage(hWnd, *s);
-        s->windowRegion = std::move(shape);
-    }
-    if (topLevel) {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        Backend().windowShape(hWnd, s->windowRegion ? *s->windowRegion : Region());
-    }
-    if (bRedraw) {
-        if (topLevel) {
-            InvalidateClient(hWnd, nullptr, true, true);
-            Lock lock(TreeMutex());
-            if (WindowState* s = State(hWnd)) s->ncPaintNeeded = true;
-        } else {
-            Region after;
-            {
-                Lock lock(TreeMutex());
-                if (WindowState* s = State(hWnd); s && IsShown(hWnd)) after = coverage(hWnd, *s);
-            }
-            Expose(root, Region::combine(before, after, RegionOp::Or));
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n) return 0;
+        topLevel = n->isTopLevel();
+        const Region before = Coverage(lock, *n);
+        n->setWindowRegion(shape);
+        if (bRedraw && topLevel) {
+            InvalidateClient(lock, *n, nullptr, true, true, wake);
+            n->setNcPaintNeeded(true);
+        } else if (bRedraw) {
+            Expose(lock, n->root(), Region::combine(before, Coverage(lock, *n), RegionOp::Or), wake);
         }
     }
+    if (topLevel) Backend().windowShape(hWnd, shape ? *shape : Region());
+    WakeThreads(wake);
     return 1;
 }
 
 int GetWindowRgn(HWND hWnd, HRGN hRgn) {
     auto rgn = GetRegion(hRgn);
-    Lock lock(TreeMutex());
-    WindowState* s = State(hWnd);
-    if (!s || !rgn || !s->windowRegion) return ERROR;
+    std::optional<Region> shape;
+    {
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n || !rgn || !n->windowRegion()) return ERROR;
+        shape = n->windowRegion();
+    }
     std::lock_guard rl(rgn->mutex);
-    rgn->region = *s->windowRegion;
-    return rgn->region.empty() ? NULLREGION : rgn->region.isRect() ? SIMPLEREGION : COMPLEXREGION;
+    rgn->region = *shape;
+    return regionKind(rgn->region);
 }
 
 BOOL LockWindowUpdate(HWND) { return TRUE; }

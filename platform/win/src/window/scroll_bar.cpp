@@ -11,8 +11,6 @@
 namespace px::win {
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-
 constexpr int kMinThumb = 8;
 // An arrow or page press repeats after this long, then at the shorter interval.
 constexpr UINT kFirstRepeatMs = 400;
@@ -100,12 +98,12 @@ Layout layoutOf(const RECT& bar, bool vertical, const ScrollBarState& b) {
 
 // A bar's layout and state as they are now; false when the window has no such bar.
 bool currentBar(HWND hwnd, int bar, Layout& layout, ScrollBarState& state) {
-    Lock lock(TreeMutex());
-    WindowState* s = State(hwnd);
-    if (!s) return false;
-    const RECT r = ScrollBarRect(*s, bar);
+    Locked lock;
+    Node* n = lock.find(hwnd);
+    if (!n) return false;
+    const RECT r = ScrollBarRect(*n, bar);
     if (IsRectEmpty(&r)) return false;
-    state = s->scrollBars[bar];
+    state = n->scrollBar(bar);
     layout = layoutOf(r, bar == SB_VERT, state);
     return true;
 }
@@ -178,15 +176,16 @@ WORD codeOf(Part part) {
 
 // The point in window coordinates of a screen point.
 POINT inWindow(HWND hwnd, POINT screen) {
-    const RECT r = ScreenRect(hwnd);
+    RECT r;
+    GetWindowRect(hwnd, &r);
     return POINT{screen.x - r.left, screen.y - r.top};
 }
 
 void setTracking(HWND hwnd, int bar, bool tracking, int trackPos) {
-    Lock lock(TreeMutex());
-    if (WindowState* s = State(hwnd)) {
-        s->scrollBars[bar].tracking = tracking;
-        s->scrollBars[bar].trackPos = trackPos;
+    Locked lock;
+    if (Node* n = lock.find(hwnd)) {
+        n->scrollBar(bar).tracking = tracking;
+        n->scrollBar(bar).trackPos = trackPos;
     }
 }
 
@@ -245,17 +244,17 @@ void trackRepeat(HWND hwnd, int bar, Part part, NestedLoop& loop, bool& released
 
 }  // namespace
 
-RECT ScrollBarRect(const WindowState& s, int bar) {
-    if (!isWindowBar(bar) || !(s.style & barStyle(bar))) return RECT{};
-    const RECT& c = s.clientRect;
+RECT ScrollBarRect(Node& n, int bar) {
+    if (!isWindowBar(bar) || !(n.style() & barStyle(bar))) return RECT{};
+    const RECT& c = n.clientRect();
     if (bar == SB_VERT) return RECT{c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom};
     return RECT{c.left, c.bottom, c.right, c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
 }
 
-RECT ScrollBarsArea(const WindowState& s) {
-    RECT area = s.clientRect;
-    if (s.style & WS_VSCROLL) area.right += GetSystemMetrics(SM_CXVSCROLL);
-    if (s.style & WS_HSCROLL) area.bottom += GetSystemMetrics(SM_CYHSCROLL);
+RECT ScrollBarsArea(const Node& n) {
+    RECT area = n.clientRect();
+    if (n.style() & WS_VSCROLL) area.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (n.style() & WS_HSCROLL) area.bottom += GetSystemMetrics(SM_CYHSCROLL);
     return area;
 }
 
@@ -263,16 +262,16 @@ void PaintScrollBars(HWND hwnd, HDC windowDc) {
     std::vector<std::pair<Layout, ScrollBarState>> bars;
     RECT corner{};
     {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hwnd);
-        if (!s) return;
+        Locked lock;
+        Node* n = lock.find(hwnd);
+        if (!n) return;
         for (int bar : {SB_HORZ, SB_VERT}) {
-            const RECT r = ScrollBarRect(*s, bar);
+            const RECT r = ScrollBarRect(*n, bar);
             if (!IsRectEmpty(&r))
-                bars.emplace_back(layoutOf(r, bar == SB_VERT, s->scrollBars[bar]), s->scrollBars[bar]);
+                bars.emplace_back(layoutOf(r, bar == SB_VERT, n->scrollBar(bar)), n->scrollBar(bar));
         }
         if (bars.size() == 2) {
-            const RECT& c = s->clientRect;
+            const RECT& c = n->clientRect();
             corner = RECT{c.right, c.bottom, c.right + GetSystemMetrics(SM_CXVSCROLL),
                           c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
         }
@@ -309,19 +308,15 @@ void TrackScrollBar(HWND hwnd, int bar, POINT screen) {
 
 using namespace px::win;
 
-namespace {
-using Lock = std::lock_guard<std::recursive_mutex>;
-}
-
 int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO info, BOOL redraw) {
     if (!info || !isWindowBar(nBar)) return 0;
     bool show, wasShown;
     int position;
     {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hwnd);
-        if (!s) return 0;
-        ScrollBarState& b = s->scrollBars[nBar];
+        Locked lock;
+        Node* n = lock.find(hwnd);
+        if (!n) return 0;
+        ScrollBarState& b = n->scrollBar(nBar);
         if (info->fMask & SIF_RANGE) {
             b.min = info->nMin;
             b.max = info->nMax;
@@ -330,7 +325,7 @@ int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO info, BOOL redraw) {
         b.page = static_cast<int>(std::min<int64_t>(b.page, span(b) + 1));  // a page is at most the range
         if (info->fMask & SIF_POS) b.pos = info->nPos;
         b.pos = std::clamp(b.pos, b.min, maxPos(b));
-        wasShown = (s->style & barStyle(nBar)) != 0;
+        wasShown = (n->style() & barStyle(nBar)) != 0;
         show = wasShown;
         if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
             const bool keep = (info->fMask & SIF_DISABLENOSCROLL) && wasShown;
@@ -348,10 +343,10 @@ int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO info, BOOL redraw) {
 
 BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO info) {
     if (!info || !isWindowBar(nBar)) return FALSE;
-    Lock lock(TreeMutex());
-    WindowState* s = State(hwnd);
-    if (!s) return FALSE;
-    const ScrollBarState& b = s->scrollBars[nBar];
+    Locked lock;
+    Node* n = lock.find(hwnd);
+    if (!n) return FALSE;
+    const ScrollBarState& b = n->scrollBar(nBar);
     if (info->fMask & SIF_RANGE) {
         info->nMin = b.min;
         info->nMax = b.max;
@@ -408,13 +403,13 @@ BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows) {
     if (bar != SB_BOTH && !isWindowBar(bar)) return FALSE;
     bool changed = false;
     {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s) return FALSE;
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n) return FALSE;
         for (int b : {SB_HORZ, SB_VERT}) {
             if (bar != SB_BOTH && bar != b) continue;
-            changed = changed || s->scrollBars[b].disabledArrows != (wArrows & ESB_DISABLE_BOTH);
-            s->scrollBars[b].disabledArrows = wArrows & ESB_DISABLE_BOTH;
+            changed = changed || n->scrollBar(b).disabledArrows != (wArrows & ESB_DISABLE_BOTH);
+            n->scrollBar(b).disabledArrows = wArrows & ESB_DISABLE_BOTH;
         }
     }
     if (changed) redrawBars(hWnd);

@@ -9,8 +9,6 @@
 namespace px::win {
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-
 // Copies the pixels of `moved` (backbuffer coordinates of their new place) from where they
 // were, `d` away. The sources are read before anything is written, so overlapping moves are
 // safe.
@@ -45,24 +43,24 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
     const bool withChildren = (flags & SW_SCROLLCHILDREN) != 0;
     Region update;
     HWND root;
+    SurfacePtr backbuffer;
     std::vector<std::pair<HWND, RECT>> childMoves;
     bool invalidateChildren;
     {
-        Lock lock(TreeMutex());
-        WindowState* s = State(hWnd);
-        if (!s) return ERROR;
-        const RECT client{0, 0, s->clientRect.right - s->clientRect.left,
-                          s->clientRect.bottom - s->clientRect.top};
+        Locked lock;
+        Node* n = lock.find(hWnd);
+        if (!n) return ERROR;
+        const RECT client{0, 0, n->clientWidth(), n->clientHeight()};
         RECT area = client;
         if (prcScroll) IntersectRect(&area, &area, prcScroll);
         Region target(area);
         if (prcClip) target = Region::combine(target, Region(*prcClip), RegionOp::And);
         // Only pixels that are really this window's can move, and only onto its own pixels;
         // children's pixels move when the children do.
-        POINT origin = OriginInRoot(hWnd);
-        origin.x += s->clientRect.left;
-        origin.y += s->clientRect.top;
-        Region visible = VisibleRegion(hWnd, true, !withChildren && (s->style & WS_CLIPCHILDREN));
+        POINT origin = n->originInRoot();
+        origin.x += n->clientRect().left;
+        origin.y += n->clientRect().top;
+        Region visible = *VisibleRegion(lock, *n, true, !withChildren && (n->style() & WS_CLIPCHILDREN));
         visible.offset(-origin.x, -origin.y);
         Region moved = Region::combine(Region(area), visible, RegionOp::And);
         moved.offset(dx, dy);
@@ -70,25 +68,24 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
         update = Region::combine(target, moved, RegionOp::Diff);
 
         // What was waiting to be painted moves with the pixels.
-        Region pending = Region::combine(s->update, Region(area), RegionOp::And);
+        Region pending = Region::combine(n->update(), Region(area), RegionOp::And);
         pending.offset(dx, dy);
-        s->update = Region::combine(Region::combine(s->update, Region(area), RegionOp::Diff),
-                                    Region::combine(pending, Region(area), RegionOp::And), RegionOp::Or);
+        n->setUpdate(Region::combine(Region::combine(n->update(), Region(area), RegionOp::Diff),
+                                     Region::combine(pending, Region(area), RegionOp::And), RegionOp::Or));
 
-        root = RootOf(hWnd);
-        WindowState* r = State(root);
-        if (r && r->backbuffer) {
+        root = n->root().hwnd();
+        backbuffer = n->root().backbuffer();
+        if (backbuffer) {
             moved.offset(origin.x, origin.y);
-            movePixels(*r->backbuffer, moved, POINT{dx, dy});
+            movePixels(*backbuffer, moved, POINT{dx, dy});
         }
         if (withChildren)
-            for (HWND c : s->children) {
-                WindowState* cs = State(c);
+            for (Node* c = n->firstChild(); c; c = c->below()) {
                 RECT overlap;
-                if (cs && (!prcScroll || IntersectRect(&overlap, &cs->rect, &area)))
-                    childMoves.emplace_back(c, cs->rect);
+                if (!prcScroll || IntersectRect(&overlap, &c->rect(), &area))
+                    childMoves.emplace_back(c->hwnd(), c->rect());
             }
-        invalidateChildren = withChildren || !(s->style & WS_CLIPCHILDREN);
+        invalidateChildren = withChildren || !(n->style() & WS_CLIPCHILDREN);
     }
     // The children's pixels moved with the parent's: they move without being drawn again.
     for (const auto& [child, rect] : childMoves)
@@ -96,7 +93,7 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     if ((flags & SW_INVALIDATE) && !update.empty())
         InvalidateClient(hWnd, &update, (flags & SW_ERASE) != 0, invalidateChildren);
-    Present(root);
+    Present(root, backbuffer);
     if (auto region = GetRegion(hrgnUpdate)) {
         std::lock_guard regionLock(region->mutex);
         region->region = update;

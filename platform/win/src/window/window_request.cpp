@@ -1,20 +1,16 @@
 #include "window_request.h"
 
+#include "little_endian.h"
+
 namespace px::win {
 namespace {
 
 constexpr uint32_t kMagic = 0x4D575850;  // "PXWM"
 
-void put32(std::string& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void put64(std::string& b, uint64_t v) {
-    for (int i = 0; i < 8; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+void put32(std::string& b, uint32_t v) { px::LeWriter(b).U32(v); }
+void put64(std::string& b, uint64_t v) { px::LeWriter(b).U64(v); }
 uint64_t get(std::span<const uint8_t> b, size_t at, int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
-    return v;
+    return bytes == 8 ? px::GetLe64(&b[at]) : px::GetLe32(&b[at]);
 }
 
 }  // namespace
@@ -43,22 +39,24 @@ std::optional<WindowRequest> DecodeRequestHeader(std::span<const uint8_t> h) {
     r.lParam = static_cast<LPARAM>(get(h, 24, 8));
     r.dwData = static_cast<ULONG_PTR>(get(h, 32, 8));
     uint64_t count = get(h, 40, 4);
-    if ((r.kind != kRequestPost && r.kind != kRequestCopyData) || count > kMaxCopyData) return std::nullopt;
-    if (r.kind == kRequestPost && count != 0) return std::nullopt;
+    if (r.kind < kRequestPost || r.kind > kRequestIsIconic || count > kMaxCopyData) return std::nullopt;
+    if (r.kind != kRequestCopyData && count != 0) return std::nullopt;
     r.data.resize(static_cast<size_t>(count));
     return r;
 }
 
-std::string EncodeReply(int64_t result, bool delivered) {
+std::string EncodeReply(int64_t result, ReplyStatus status) {
     std::string reply;
     put64(reply, static_cast<uint64_t>(result));
-    put32(reply, delivered ? 1 : 0);
+    put32(reply, static_cast<uint32_t>(status));
     return reply;
 }
 
-std::optional<int64_t> DecodeReply(std::span<const uint8_t> reply) {
-    if (reply.size() < kReplySize || get(reply, 8, 4) != 1) return std::nullopt;
-    return static_cast<int64_t>(get(reply, 0, 8));
+std::optional<Reply> DecodeReply(std::span<const uint8_t> reply) {
+    if (reply.size() < kReplySize) return std::nullopt;
+    const uint64_t status = get(reply, 8, 4);
+    if (status > static_cast<uint32_t>(ReplyStatus::kRefused)) return std::nullopt;
+    return Reply{static_cast<ReplyStatus>(status), static_cast<int64_t>(get(reply, 0, 8))};
 }
 
 }  // namespace px::win

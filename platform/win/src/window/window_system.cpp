@@ -1,4 +1,5 @@
-// Start-up of the window system: the hooks into the message core and the display backend.
+// Start-up of the window system: the display backend, and the window system's side of the
+// message core's seam (px::WindowSystem), installed when the library is loaded.
 #include "window_system.h"
 
 #include <cstdlib>
@@ -31,6 +32,34 @@ void install(std::unique_ptr<DisplayBackend> backend) {
     g_backend = std::move(backend);
 }
 
+class System final : public px::WindowSystem {
+public:
+    bool CreateState(px::Window& window, CREATESTRUCT& create) override {
+        return CreateWindowState(window, create);
+    }
+    void Created(px::Window& window) override { FinishCreation(window); }
+    void Destroy(px::Window& window) override { DestroyWindowTree(window); }
+    LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        return DefaultWindowProc(hwnd, message, wParam, lParam);
+    }
+    BOOL Translate(const MSG& msg) override { return TranslateKey(msg); }
+    bool Synthesize(MSG& msg, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove) override {
+        return SynthesizeInput(msg, filterWindow, filterMin, filterMax, remove);
+    }
+    bool WindowLong(px::Window& window, int index, LONG_PTR& value, bool set) override {
+        return px::win::WindowLong(window, index, value, set);
+    }
+    POINT CursorPos() override { return CursorPosition(); }
+};
+
+// The window system joins the message core as the library loads, before any program code
+// can make a window.
+struct Installer {
+    Installer() { px::installWindowSystem(&system); }
+    ~Installer() { px::installWindowSystem(nullptr); }
+    System system;
+} g_installer;
+
 }  // namespace
 
 DisplayBackend& Backend() {
@@ -61,32 +90,44 @@ std::string DisplayBackendName() { return Backend().name(); }
 
 void FlushDisplay() { Backend().sync(); }
 
+void Present(HWND root, const SurfacePtr& backbuffer) {
+    if (backbuffer) Backend().present(root, backbuffer);
+}
+
 void Present(HWND root) {
     SurfacePtr surface;
     {
-        std::lock_guard lock(TreeMutex());
-        WindowState* s = State(root);
-        if (!s || !s->backbuffer) return;
-        surface = s->backbuffer;
+        Locked lock;
+        if (Node* n = lock.find(root)) surface = n->backbuffer();
     }
-    Backend().present(root, surface);
+    Present(root, surface);
+}
+
+void WakeThreads(const std::vector<DWORD>& threads) {
+    const DWORD self = GetCurrentThreadId();
+    DWORD last = 0;
+    for (DWORD t : threads) {
+        if (t == self || t == last) continue;
+        px::wakeMessageLoop(t);
+        last = t;
+    }
 }
 
 bool SaveWindowPng(HWND hwnd, const std::string& path) {
     Image picture;
     {
-        std::lock_guard lock(TreeMutex());
-        WindowState* s = State(hwnd);
-        WindowState* root = State(RootOf(hwnd));
-        if (!s || !root || !root->backbuffer) return false;
-        POINT o = OriginInRoot(hwnd);
+        Locked lock;
+        Node* n = lock.find(hwnd);
+        if (!n || !n->root().backbuffer()) return false;
+        const POINT o = n->originInRoot();
         Image whole;
         {
-            std::lock_guard surfaceLock(root->backbuffer->mutex());
-            whole = root->backbuffer->toImage();
+            Surface& backbuffer = *n->root().backbuffer();
+            std::lock_guard surfaceLock(backbuffer.mutex());
+            whole = backbuffer.toImage();
         }
-        int w = std::max(0, std::min<int>(s->width(), whole.width - o.x));
-        int h = std::max(0, std::min<int>(s->height(), whole.height - o.y));
+        const int w = std::max(0, std::min<int>(n->width(), whole.width - o.x));
+        const int h = std::max(0, std::min<int>(n->height(), whole.height - o.y));
         if (w <= 0 || h <= 0 || o.x < 0 || o.y < 0) return false;
         picture.width = w;
         picture.height = h;
@@ -99,21 +140,6 @@ bool SaveWindowPng(HWND hwnd, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     return !png.empty() && out.good();
-}
-
-void InstallWindowSystem() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        px::WindowSystemHooks hooks;
-        hooks.createWindow = CreateWindowState;
-        hooks.windowCreated = FinishCreation;
-        hooks.destroyWindow = DestroyWindowTree;
-        hooks.defWindowProc = DefaultWindowProc;
-        hooks.translateMessage = TranslateKey;
-        hooks.synthesizeMessage = SynthesizeInput;
-        hooks.windowLong = WindowLong;
-        px::setWindowSystemHooks(std::move(hooks));
-    });
 }
 
 }  // namespace px::win

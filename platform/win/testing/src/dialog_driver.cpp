@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codepage.h"
+#include "commctrl.h"
 #include "seams/ui_seams.h"
 
 namespace px::ui_testing {
@@ -81,6 +82,38 @@ void DialogActions::SelectComboItem(int id, const std::wstring& text) {
         return;
     }
     SelectComboItem(id, static_cast<int>(index));
+}
+
+HWND DialogActions::ListItem(int id, int index) const {
+    HWND item = Item(id);
+    if (!item) return 0;
+    if (index < 0 || index >= SendMessage(item, LVM_GETITEMCOUNT, 0, 0)) {
+        ADD_FAILURE() << "list view " << id << " has no item " << index;
+        return 0;
+    }
+    return item;
+}
+
+void DialogActions::SelectListItem(int id, int index) {
+    HWND list = ListItem(id, index);
+    if (!list) return;
+    SendMessage(dialog_, WM_NEXTDLGCTL, static_cast<WPARAM>(list), TRUE);
+    LVITEMW state;
+    state.stateMask = LVIS_SELECTED;
+    state.state = 0;
+    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&state));
+    SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);
+}
+
+void DialogActions::CheckListItem(int id, int index, bool checked) {
+    HWND list = ListItem(id, index);
+    if (!list) return;
+    LVITEMW state;
+    state.stateMask = LVIS_STATEIMAGEMASK;
+    state.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+    SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&state));
 }
 
 void DialogActions::End(INT_PTR result) { EndDialog(dialog_, result); }

@@ -26,6 +26,17 @@ struct Notification {
     LPARAM lParam = 0;
     POINT point{};
     UINT keyFlags = 0;
+    // Tree views: the items of NMTREEVIEW (old and new), the action, and a label's text.
+    HTREEITEM treeItem = nullptr;
+    HTREEITEM oldTreeItem = nullptr;
+    UINT action = 0;
+    UINT treeState = 0;
+    bool hasText = false;
+    std::wstring text;
+    // Date and time pickers, IP address fields.
+    SYSTEMTIME time{};
+    int field = -1;
+    int value = 0;
 };
 
 struct Command {
@@ -143,7 +154,10 @@ private:
         n.id = header.idFrom;
         n.code = header.code;
         const UINT code = header.code;
-        if (code == NM_CLICK || code == NM_DBLCLK || code == NM_RCLICK) {
+        wchar_t cls[32] = {};
+        GetClassName(header.hwndFrom, cls, 32);
+        const bool fromList = std::wstring(cls) == WC_LISTVIEW;  // others send a bare NMHDR
+        if ((code == NM_CLICK || code == NM_DBLCLK || code == NM_RCLICK) && fromList) {
             const auto& a = reinterpret_cast<const NMITEMACTIVATE&>(header);
             n.item = a.iItem;
             n.subItem = a.iSubItem;
@@ -159,6 +173,29 @@ private:
             n.changed = v.uChanged;
             n.lParam = v.lParam;
             n.point = v.ptAction;
+        } else if (code == TVN_SELCHANGING || code == TVN_SELCHANGED || code == TVN_ITEMEXPANDING ||
+                   code == TVN_ITEMEXPANDED || code == TVN_BEGINDRAG || code == TVN_BEGINRDRAG ||
+                   code == TVN_DELETEITEM) {
+            const auto& t = reinterpret_cast<const NMTREEVIEWW&>(header);
+            n.treeItem = code == TVN_DELETEITEM ? t.itemOld.hItem : t.itemNew.hItem;
+            n.oldTreeItem = t.itemOld.hItem;
+            n.action = t.action;
+            n.treeState = t.itemNew.state;
+            n.lParam = code == TVN_DELETEITEM ? t.itemOld.lParam : t.itemNew.lParam;
+            n.point = t.ptDrag;
+        } else if (code == TVN_BEGINLABELEDIT || code == TVN_ENDLABELEDIT) {
+            const auto& d = reinterpret_cast<const NMTVDISPINFOW&>(header);
+            n.treeItem = d.item.hItem;
+            n.hasText = d.item.pszText != nullptr;
+            if (d.item.pszText) n.text = d.item.pszText;
+        } else if (code == DTN_DATETIMECHANGE) {
+            const auto& d = reinterpret_cast<const NMDATETIMECHANGE&>(header);
+            n.time = d.st;
+            n.value = static_cast<int>(d.dwFlags);
+        } else if (code == IPN_FIELDCHANGED) {
+            const auto& f = reinterpret_cast<const NMIPADDRESS&>(header);
+            n.field = f.iField;
+            n.value = f.iValue;
         } else if (code == LVN_KEYDOWN) {
             n.item = reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey;
         }

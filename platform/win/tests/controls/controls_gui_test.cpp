@@ -172,4 +172,94 @@ TEST_F(ControlsGuiTest, AWindowOfEveryControl) {
     EXPECT_EQ(FindWindow(L"ComboLBox", nullptr), 0u);
 }
 
+TEST_F(ControlsGuiTest, AWindowOfTheCommonControls) {
+    window_ = CreateWindowEx(0, L"Static", L"", WS_POPUP | WS_BORDER, 60, 60, 560, 400, 0, 0, 0, nullptr);
+    ASSERT_NE(window_, 0u);
+    HWND tree =
+        Add(WC_TREEVIEW, L"",
+            WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_SHOWSELALWAYS,
+            10, 10, 200, 200, 1069);
+    SendMessage(tree, TVM_SETITEMHEIGHT, 20, 0);
+    HTREEITEM group = nullptr;
+    for (const wchar_t* text : {L"分组 Group", L"Camera 1", L"Camera 2", L"Other"}) {
+        TVINSERTSTRUCTW insert;
+        insert.hParent = text[0] == L'C' ? group : TVI_ROOT;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT;
+        insert.item.pszText = const_cast<LPWSTR>(text);
+        auto item = reinterpret_cast<HTREEITEM>(
+            SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert)));
+        if (!group) group = item;
+    }
+    SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(group));
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(group));
+    HWND tabs = Add(WC_TABCONTROL, L"", 0, 230, 10, 316, 200, 1200);
+    for (const wchar_t* text : {L"Network", L"Video", L"Alarm"}) {
+        TCITEMW item;
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<LPWSTR>(text);
+        SendMessage(tabs, TCM_INSERTITEM, SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0),
+                    reinterpret_cast<LPARAM>(&item));
+    }
+    HWND slider = Add(TRACKBAR_CLASS, L"", TBS_HORZ, 10, 230, 200, 30, 1602);
+    SendMessage(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 255));
+    SendMessage(slider, TBM_SETPOS, TRUE, 128);
+    SYSTEMTIME st{};
+    st.wYear = 2024;
+    st.wMonth = 5;
+    st.wDay = 15;
+    st.wHour = 12;
+    HWND date = Add(DATETIMEPICK_CLASS, L"", DTS_SHORTDATEFORMAT, 10, 270, 140, 22, 1300);
+    SendMessage(date, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+    HWND time = Add(DATETIMEPICK_CLASS, L"", DTS_TIMEFORMAT, 160, 270, 110, 22, 1301);
+    SendMessage(time, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+    HWND ip = Add(WC_IPADDRESS, L"", WS_BORDER, 290, 270, 150, 22, 1074);
+    SendMessage(ip, IPM_SETADDRESS, 0, MAKEIPADDRESS(192, 168, 1, 64));
+    HWND rebar = Add(REBARCLASSNAME, L"", RBS_BANDBORDERS | CCS_NORESIZE, 10, 310, 536, 40, 0xE804);
+    HWND tools =
+        Add(TOOLBARCLASSNAME, L"", TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | CCS_NOPARENTALIGN | CCS_NORESIZE, 0,
+            0, 200, 30, 1500);
+    TBBUTTON buttons[3];
+    for (int i = 0; i < 3; ++i) {
+        buttons[i].idCommand = 100 + i;
+        buttons[i].fsState = TBSTATE_ENABLED | (i == 1 ? TBSTATE_CHECKED : 0);
+        buttons[i].fsStyle = i == 1 ? TBSTYLE_CHECK : TBSTYLE_BUTTON;
+    }
+    SendMessage(tools, TB_ADDBUTTONS, 3, reinterpret_cast<LPARAM>(buttons));
+    REBARBANDINFOW band;
+    band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE;
+    band.fStyle = RBBS_GRIPPERALWAYS;
+    band.hwndChild = tools;
+    band.cxMinChild = 100;
+    band.cyMinChild = 22;
+    SendMessage(rebar, RB_INSERTBAND, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+    HWND status = Add(STATUSCLASSNAME, L"", SBARS_SIZEGRIP, 0, 0, 0, 0, 0xE801);
+    const int parts[] = {200, -1};
+    SendMessage(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    SendMessage(status, SB_SETTEXT, 0, reinterpret_cast<LPARAM>(L"就绪 Ready"));
+    ShowWindow(window_, SW_SHOW);
+    SetFocus(tree);
+    Pump();
+
+    for (POINT p : {POINT{40, 20}, POINT{300, 100}, POINT{100, 245}, POINT{60, 281}}) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(ScreenAt(window_, p.x, p.y), px::ui_testing::WindowPixel(window_, p.x, p.y));
+    }
+    ASSERT_TRUE(px::win::SaveWindowPng(window_, "controls_gui_common.png"));
+
+    // The date's month grid is a window of its own on the screen.
+    SetFocus(date);
+    px::win::InjectKey(VK_F4, true);
+    px::win::InjectKey(VK_F4, false);
+    Pump();
+    HWND grid = FindWindow(L"DateTimeMonthGrid", nullptr);
+    ASSERT_NE(grid, 0u);
+    EXPECT_EQ(ScreenAt(grid, 10, 10), px::ui_testing::WindowPixel(grid, 10, 10));
+    ASSERT_TRUE(px::win::SaveWindowPng(grid, "controls_gui_month_grid.png"));
+    px::win::InjectKey(VK_ESCAPE, true);
+    px::win::InjectKey(VK_ESCAPE, false);
+    Pump();
+    EXPECT_EQ(FindWindow(L"DateTimeMonthGrid", nullptr), 0u);
+}
+
 }  // namespace

@@ -51,6 +51,10 @@ struct FrameInfo {
     uint32_t timestamp_ms = 0;
 };
 
+// camsim's own little-endian helpers, on purpose: the simulated camera is an independent
+// implementation of the device side of the protocol (it does not link the platform's base
+// layer), so a misreading of the layout in the library is not repeated here and shows in the
+// tests that run the two against each other.
 void PutU16(uint8_t* out, uint16_t value);
 void PutU32(uint8_t* out, uint32_t value);
 uint16_t GetU16(const uint8_t* in);

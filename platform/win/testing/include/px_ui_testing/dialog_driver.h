@@ -36,11 +36,19 @@ public:
     // Picks a combo-box entry as the user would: the selection, then CBN_SELCHANGE to the dialog.
     void SelectComboItem(int id, int index);
     void SelectComboItem(int id, const std::wstring& text);
+    // Picks a list-view item as a click on it would: the list gets the focus, the item alone is
+    // selected and focused and scrolled into view; the list view reports LVN_ITEMCHANGING and
+    // LVN_ITEMCHANGED itself.
+    void SelectListItem(int id, int index);
+    // Ticks or clears an item's check box (LVS_EX_CHECKBOXES), with the same notifications.
+    void CheckListItem(int id, int index, bool checked);
     // EndDialog with `result`.
     void End(INT_PTR result);
 
 private:
     friend class DialogDriver;
+    // The list view `id`, failing the test when it has no item `index`.
+    HWND ListItem(int id, int index) const;
     HWND dialog_;
     UINT templateId_ = 0;
 };

@@ -1,0 +1,23 @@
+// Ids of Quillet's resources.
+#pragma once
+
+#define IDR_MAINFRAME 128
+#define IDD_QUILLET_DIALOG 102
+
+#define IDS_START 130
+#define IDS_STOP 131
+#define IDS_FILE_NAME 132
+#define IDS_STATUS 133
+#define IDS_CREATE_FOLDER_FAILED 134
+#define IDS_FAILED 135
+
+#define IDC_FILE_LIST 1000
+#define IDC_ADD 1001
+#define IDC_OUTPUT_FOLDER 1003
+#define IDC_CHOOSE_FOLDER 1004
+#define IDC_FORMAT 1005
+#define IDC_START 1006
+#define IDC_DELETE 1007
+#define IDC_OPEN 1008
+#define IDC_FORMAT_LABEL 1009
+#define IDC_OUTPUT_LABEL 1010
