@@ -19,7 +19,22 @@ protected:
         return combo;
     }
     static int Selection(HWND combo) { return static_cast<int>(SendMessage(combo, CB_GETCURSEL, 0, 0)); }
-    static HWND DroppedList() { return FindWindow(L"ComboLBox", nullptr); }
+    // This thread's drop-down list only: FindWindow would also find the lists of other programs
+    // (other tests running at the same time) that publish their windows.
+    static HWND DroppedList() {
+        HWND found = 0;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND h, LPARAM out) {
+                wchar_t name[32] = {};
+                GetClassName(h, name, 32);
+                if (std::wstring(name) != L"ComboLBox") return TRUE;
+                *reinterpret_cast<HWND*>(out) = h;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
     static std::wstring ItemText(HWND combo, int index) {
         wchar_t text[64] = {};
         SendMessage(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
