@@ -1,7 +1,8 @@
 // Runs in-process cameras on virtual time only as fast as the library takes their media: time
 // moves a step once the cameras' streaming threads wait for their next frame and the library has
 // read all that was sent (and `drained` holds), so what a test counts depends on what was
-// delivered, never on how fast the machine runs. A library on virtual time moves with them.
+// delivered, never on how fast the machine runs. A clock of the library (or of a device it plays
+// on), when given, moves with theirs.
 #pragma once
 
 #include <atomic>
