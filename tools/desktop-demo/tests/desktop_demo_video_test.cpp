@@ -49,7 +49,14 @@ TEST(DesktopDemoVideo, TilesShowMovingPicturesFromTheirDisplayThreads) {
     for (int tile = 0; tile < 36; ++tile) {
         const int left = (cx - x) + clientW * (tile % 6) / 6, top = (cy - y) + clientH * (tile / 6) / 6;
         // Every tile has a hue of its own (the painted placeholder picture is the same in all).
-        const uint32_t middle = img.at(left + clientW / 12, top + clientH / 18);
+        // The bouncing square is near white, which washes out the hue, and where it is when the
+        // shot is taken depends on how many pictures each thread has shown: of three points a
+        // quarter of the tile apart (it is an eighth wide) at most one lies under it.
+        uint32_t middle = 0;
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const uint32_t p = img.at(left + clientW / 6 * quarter / 4, top + clientH / 18);
+            if (channelSpread(p) > channelSpread(middle)) middle = p;
+        }
         EXPECT_GT(channelSpread(middle), 20) << "tile " << tile;
         EXPECT_NE(middle & 0xFFFFFF, previous & 0xFFFFFF) << "tile " << tile;
         previous = middle;
