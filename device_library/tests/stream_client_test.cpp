@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,7 @@ RecordedFile ParseRecordFile(const fs::path& path) {
 class StreamClientTest : public ::testing::Test {
 protected:
     StreamClientTest() {
+        setenv("PX_AUDIO", "null", 0);  // a played file's sound goes to no device of the machine
         NET_Startup(0, 0, OnClientEvent, 0);
         NET_SetWaitTime(5, 1, 0);
         dir_ = fs::temp_directory_path() / ("stream_client_" + std::to_string(getpid()));
