@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "image/image.h"
 
 namespace {
@@ -23,8 +25,10 @@ int channelSpread(uint32_t p) {
 TEST(DesktopDemoVideo, TilesShowMovingPicturesFromTheirDisplayThreads) {
     const std::string demo = std::string(std::getenv("PX_PROGRAM_DIR")) + "/desktop-demo";
     const auto folder = std::filesystem::current_path();
-    const std::string shot = (folder / "desktop-demo-video.png").string();
-    const std::string geometry = (folder / "desktop-demo-video.txt").string();
+    // Named by process, so that runs side by side keep their own files.
+    const std::string name = "desktop-demo-video-" + std::to_string(getpid());
+    const std::string shot = (folder / (name + ".png")).string();
+    const std::string geometry = (folder / (name + ".txt")).string();
     // --ready reports the wall's geometry; with standard input at its end the demo then closes.
     const std::string command = "PX_AUDIO=null " + demo + " --backend headless --video --save " + shot +
                                 " --ready </dev/null >" + geometry;
