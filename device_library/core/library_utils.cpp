@@ -27,9 +27,8 @@ int EnsureFolderOfPath(const char* path) {
          cut = folder.find(separator, cut + 1)) {
         std::string prefix = folder.substr(0, folder.find(separator, cut + 1));
         if (IsFolder(prefix)) continue;
-        // A file standing where a folder goes, or a folder that cannot be made, ends it.
-        if (GetFileAttributesA(prefix.c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
-        // Another export or recording may make the same folder at the same moment.
+        // A file standing where a folder goes, or a folder that cannot be made, ends it; another
+        // export or recording may make the same folder at the same moment.
         if (!CreateDirectoryA(prefix.c_str(), nullptr) && !IsFolder(prefix)) return 0;
     }
     return IsFolder(folder) ? 1 : 0;

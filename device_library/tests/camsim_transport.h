@@ -107,6 +107,15 @@ public:
         std::lock_guard lock(mutex_);
         return connects_;
     }
+    // The media bytes the cameras sent that the library has not read yet, over all open sessions.
+    int64_t UnreadMedia() {
+        std::lock_guard lock(mutex_);
+        int64_t unread = 0;
+        for (auto& [id, s] : sessions_)
+            for (int channel : {kChannelVideo, kChannelAudio, kChannelPlayback})
+                unread += camsim::testing::UnreadBytes(*s.link, channel);
+        return unread;
+    }
     // Each write on the talk channel, whole.
     std::vector<std::string> TalkWrites() {
         std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@
 #include "Pallox.h"
 #include "audio_backends.h"
 #include "audio_device.h"
+#include "camera_pacer.h"
 #include "camsim/camera.h"
 #include "camsim/media.h"
 #include "camsim_transport.h"
@@ -23,12 +24,14 @@
 #include "codecs/g711.h"
 #include "ke_trans.h"
 #include "p2p_transport.h"
+#include "shared_audio.h"
 #include "volumes.h"
 #include "winclock.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using pallox::testing::CameraPacer;
 using pallox::testing::CamsimTransport;
 
 // The PCM that `count` frames of the camera's sound loop decode to, from frame `first` on
@@ -89,7 +92,9 @@ protected:
         NET_Cleanup();  // as a host does last: stops the library's own threads
     }
 
-    camsim::Camera& AddCamera(const std::string& did, camsim::AudioCodec audio) {
+    // clock: the camera's time, real unless the test paces the camera.
+    camsim::Camera& AddCamera(const std::string& did, camsim::AudioCodec audio,
+                              camsim::Clock* clock = nullptr) {
         camsim::CameraConfig config;
         config.did = did;
         config.audio = audio;
@@ -97,7 +102,7 @@ protected:
         config.main_height = 96;
         config.sub_width = 160;
         config.sub_height = 96;
-        cameras_.push_back(std::make_unique<camsim::Camera>(config, media_, clock_));
+        cameras_.push_back(std::make_unique<camsim::Camera>(config, media_, clock ? *clock : clock_));
         transport_.AddCamera(*cameras_.back());
         return *cameras_.back();
     }
@@ -122,6 +127,16 @@ protected:
         return output.bytes();
     }
 
+    // Cameras on pacedClock_ send their sound a step at a time once the player has taken all that
+    // came before, and the output device plays a step in the same time: nothing queues up to be
+    // dropped as stale or for want of buffers, however slow the machine.
+    CameraPacer& PaceCameras(int streams) {
+        pacer_ = std::make_unique<CameraPacer>(
+            pacedClock_, transport_, streams,
+            [] { return pallox::SharedAudio::Instance().conduit().BytesStored() == 0; }, &outputClock_);
+        return *pacer_;
+    }
+
     std::vector<std::string> CommandsWith(const std::string& part) {
         std::vector<std::string> out;
         for (const std::string& c : transport_.Commands())
@@ -129,13 +144,17 @@ protected:
         return out;
     }
 
-    px::media::RecordingAudioBackend backend_;
+    // The output device plays on the cameras' paced time: what it is sent, it plays in step.
+    px::VirtualClock outputClock_;
+    px::media::RecordingAudioBackend backend_{&outputClock_};
     px::media::ScopedAudioBackend installed_{backend_};
     camsim::SteadyClock clock_;
     camsim::MediaLibrary media_{{1, ""}};
     CamsimTransport transport_;
     std::vector<std::unique_ptr<camsim::Camera>> cameras_;
     std::vector<NET_CLIENT> clients_;
+    camsim::VirtualClock pacedClock_;
+    std::unique_ptr<CameraPacer> pacer_;  // reads transport_: goes first
 };
 
 // The play request comes before the first sound frame: the player waits for it.
@@ -149,7 +168,8 @@ TEST_F(SoundTalkTest, LiveSoundIsTheDecodedSoundOfTheCamera) {
     for (const Case c : {Case{"CAMS-000001-ALAWX", camsim::AudioCodec::kAlaw, 8000, 40},
                          Case{"CAMS-000002-AACXX", camsim::AudioCodec::kAac, 16000, 20}}) {
         SCOPED_TRACE(c.did);
-        AddCamera(c.did, c.codec);
+        PaceCameras(1);
+        AddCamera(c.did, c.codec, &pacedClock_);
         const size_t outputsBefore = backend_.outputs().size();
         NET_CLIENT client = Start(c.did);
         ASSERT_NE(client, nullptr);
@@ -164,12 +184,15 @@ TEST_F(SoundTalkTest, LiveSoundIsTheDecodedSoundOfTheCamera) {
         NET_ClientStopAudio(client);
         EXPECT_TRUE(output->waitForClosed());
         EXPECT_EQ(NET_ClientIsSounding(client), 0);
+        NET_ClientStop(client);  // only the next case's camera streams on the paced clock
+        std::erase(clients_, client);
     }
 }
 
 TEST_F(SoundTalkTest, PlayingAnotherClientSilencesTheFirst) {
-    AddCamera("CAMS-000001-ALAWX", camsim::AudioCodec::kAlaw);
-    AddCamera("CAMS-000003-ULAWX", camsim::AudioCodec::kUlaw);
+    PaceCameras(2);
+    AddCamera("CAMS-000001-ALAWX", camsim::AudioCodec::kAlaw, &pacedClock_);
+    AddCamera("CAMS-000003-ULAWX", camsim::AudioCodec::kUlaw, &pacedClock_);
     NET_CLIENT a = Start("CAMS-000001-ALAWX"), b = Start("CAMS-000003-ULAWX");
     ASSERT_TRUE(a && b);
     ASSERT_EQ(NET_ClientPlayAudio(a), 1);
@@ -190,7 +213,8 @@ TEST_F(SoundTalkTest, PlayingAnotherClientSilencesTheFirst) {
 }
 
 TEST_F(SoundTalkTest, StopsActOnlyOnTheClientTheyName) {
-    AddCamera("CAMS-000001-ALAWX", camsim::AudioCodec::kAlaw);
+    CameraPacer& pacer = PaceCameras(2);
+    AddCamera("CAMS-000001-ALAWX", camsim::AudioCodec::kAlaw, &pacedClock_);
     NET_CLIENT a = Start("CAMS-000001-ALAWX"), b = Start("CAMS-000001-ALAWX");
     ASSERT_TRUE(a && b);
     ASSERT_EQ(NET_ClientPlayAudio(a), 1);
@@ -199,6 +223,7 @@ TEST_F(SoundTalkTest, StopsActOnlyOnTheClientTheyName) {
     EXPECT_EQ(NET_ClientStopAudio(b), 1);
     ASSERT_EQ(NET_ClientStop(b), 1);
     std::erase(clients_, b);
+    pacer.SetStreams(1);
     // a still plays: more of its sound reaches the device.
     const size_t before = output->bytes().size();
     EXPECT_GT(PlayedAtLeast(*output, before + 10 * 328).size(), before + 10 * 328 - 1);
@@ -214,7 +239,8 @@ TEST_F(SoundTalkTest, StopsActOnlyOnTheClientTheyName) {
 }
 
 TEST_F(SoundTalkTest, PlayingAgainAfterAStopPlaysTheClientAgain) {
-    AddCamera("CAMS-000001-ALAWX", camsim::AudioCodec::kAlaw);
+    PaceCameras(1);
+    AddCamera("CAMS-000001-ALAWX", camsim::AudioCodec::kAlaw, &pacedClock_);
     NET_CLIENT client = Start("CAMS-000001-ALAWX");
     ASSERT_NE(client, nullptr);
     const camsim::AudioLoop& loop = *media_.Audio(camsim::AudioCodec::kAlaw);

@@ -8,12 +8,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include "Pallox.h"
+#include "camera_pacer.h"
 #include "camsim/camera.h"
 #include "camsim/sdclip.h"
 #include "camsim_transport.h"
@@ -31,6 +34,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pallox::testing::CameraPacer;
 using pallox::testing::CamsimTransport;
 
 // --- events ---------------------------------------------------------------------------------
@@ -145,6 +149,7 @@ RecordedFile ParseRecordFile(const fs::path& path) {
 class StreamClientTest : public ::testing::Test {
 protected:
     StreamClientTest() {
+        setenv("PX_AUDIO", "null", 0);  // a played file's sound goes to no device of the machine
         NET_Startup(0, 0, OnClientEvent, 0);
         NET_SetWaitTime(5, 1, 0);
         dir_ = fs::temp_directory_path() / ("stream_client_" + std::to_string(getpid()));
@@ -158,6 +163,7 @@ protected:
         fs::create_directories(config_.sd_folder);
     }
     ~StreamClientTest() override {
+        if (pacer_) pacer_->RunLibraryFreely();
         for (NET_CLIENT c : clients_) NET_ClientStop(c);
         cameras_.clear();
         NET_Cleanup();  // as a host does last: stops the library's own threads
@@ -213,6 +219,15 @@ protected:
 
     std::string Path(const std::string& name) { return (dir_ / "Record" / name).string(); }
 
+    // Cameras on deviceClock_ send as fast as the library takes their media (see CameraPacer);
+    // with libraryOnVirtualTime the library's clock moves with theirs, so that lengths of
+    // recordings are counted in the media delivered.
+    void PaceCameras(int streams, bool libraryOnVirtualTime) {
+        if (libraryOnVirtualTime) scopedLibraryClock_.emplace(libraryClock_);
+        pacer_ = std::make_unique<CameraPacer>(deviceClock_, transport_, streams, nullptr,
+                                               libraryOnVirtualTime ? &libraryClock_ : nullptr);
+    }
+
     camsim::SteadyClock clock_;
     camsim::VirtualClock deviceClock_;
     camsim::MediaLibrary media_{{1, ""}};
@@ -223,6 +238,10 @@ protected:
     std::map<NET_CLIENT, uint32_t> users_;
     static inline uint32_t lastUser_ = 0;  // process-wide: events of earlier tests never match
     fs::path dir_;
+    // Outlive the library's threads, which the destructor ends.
+    px::VirtualClock libraryClock_;
+    std::optional<px::ScopedClock> scopedLibraryClock_;
+    std::unique_ptr<CameraPacer> pacer_;
 };
 
 TEST_F(StreamClientTest, StreamingStartsAndStopsWithTheStreamCommands) {
@@ -292,15 +311,17 @@ TEST_F(StreamClientTest, UnreachableDeviceWithoutRetriesGivesUpAtOnce) {
 
 TEST_F(StreamClientTest, LostStreamIsReconnectedBeyondTheRetryCount) {
     camsim::FaultSettings faults;
-    faults.drop_after_ms = 300;
-    AddCamera(faults);
+    faults.drop_after_ms = 300;  // of the camera's time, which passes as the stream is taken
+    PaceCameras(2, false);
+    AddCamera(faults, &deviceClock_);
     NET_CLIENT client = Start();
     ASSERT_TRUE(WaitFor(client, {{1, 0}, {1, 3}, {1, 1}, {1, 0}, {1, 3}, {1, 1}, {1, 0}}));
     Stop(client);
 }
 
 TEST_F(StreamClientTest, RecordingsSplitAtTheirLengthAndCarryTheStreamsFormat) {
-    AddCamera();
+    PaceCameras(1, true);
+    AddCamera({}, &deviceClock_);
     NET_CLIENT client = Start(1);
     ASSERT_TRUE(WaitFor(client, {{1, 0}}));
     // The host starts the next file when one reaches its length.
@@ -330,6 +351,7 @@ TEST_F(StreamClientTest, RecordingsSplitAtTheirLengthAndCarryTheStreamsFormat) {
         EXPECT_GE(f.videoFrames, 10);
         EXPECT_GT(f.audioFrames, 0);
     }
+    pacer_->RunLibraryFreely();
     ClientParam param{};
     ASSERT_EQ(NET_GetClientParam(client, &param), 1);
     EXPECT_EQ(param.width, 160);
@@ -371,6 +393,7 @@ TEST_F(StreamClientTest, FormatChangeOnReconnectionEndsBothRecordings) {
         const char* did;
         bool codec, size;
     } cases[] = {{"FMTC-000001-CODEC", true, false}, {"FMTC-000002-SIZE", false, true}};
+    PaceCameras(2, false);  // each session streams and waits for its drop
     for (const Case& c : cases) {
         SCOPED_TRACE(c.did);
         config_.did = c.did;
@@ -378,7 +401,7 @@ TEST_F(StreamClientTest, FormatChangeOnReconnectionEndsBothRecordings) {
         faults.drop_after_ms = 1500;
         faults.alternate_codec = c.codec;
         faults.alternate_size = c.size;
-        AddCamera(faults);
+        AddCamera(faults, &deviceClock_);
         NET_CLIENT client = Start(0);
         ASSERT_TRUE(WaitFor(client, {{1, 0}}));
         const std::string normal = Path(std::string(c.did) + "n.h265"),

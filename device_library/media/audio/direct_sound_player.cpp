@@ -60,13 +60,13 @@ bool CDirectSound::PlayLoop(std::vector<uint8_t> samples) {
 
 void CDirectSound::Stop() {
     RequestStop();
-    if (px::Waiter* waiter = waiter_.load()) waiter->poke();
+    waiter_.poke();
     Wait();
     Release();
 }
 
 void* CDirectSound::Thread() {
-    waiter_.store(&px::currentWaiter());
+    waiter_.attach();
     ThreadStarted();
     while (!IsStopRequested()) {
         DWORD play = 0, write = 0;
@@ -80,9 +80,10 @@ void* CDirectSound::Thread() {
             if (buffer_->GetStatus(&status) == DS_OK && !(status & DSBSTATUS_PLAYING))
                 buffer_->Play(0, 0, DSBPLAY_LOOPING);
         }
-        if (!IsStopRequested()) clock_.wait(*waiter_.load(), clock_.now() + kCheckMs);
+        if (!IsStopRequested()) clock_.wait(px::currentWaiter(), clock_.now() + kCheckMs);
     }
     buffer_->Stop();
+    waiter_.detach();
     return nullptr;
 }
 

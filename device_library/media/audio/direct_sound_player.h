@@ -4,7 +4,6 @@
 // test of a WAV file given to the file player.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -41,7 +40,7 @@ private:
     void Release();
 
     px::Clock& clock_;
-    std::atomic<px::Waiter*> waiter_{nullptr};
+    px::WaiterSlot waiter_;
     LPDIRECTSOUND8 sound_ = nullptr;
     LPDIRECTSOUNDBUFFER8 buffer_ = nullptr;
     DWORD bufferBytes_ = 0;

@@ -47,7 +47,7 @@ CAVSource_File::CAVSource_File(const SourceClient& client, std::string nativePat
 
 CAVSource_File::~CAVSource_File() {
     RequestStop();
-    if (px::Waiter* waiter = waiter_.load()) waiter->poke();
+    waiter_.poke();
     Wait();
 }
 
@@ -108,7 +108,7 @@ bool CAVSource_File::StartSound() {
 
 void CAVSource_File::Stop() {
     RequestStop();
-    if (px::Waiter* waiter = waiter_.load()) waiter->poke();
+    waiter_.poke();
     Wait();
     if (display_) {
         display_->Stop();
@@ -122,15 +122,21 @@ void CAVSource_File::Stop() {
 }
 
 void CAVSource_File::WaitUntil(uint64_t deadline) {
-    if (!Stopped()) client_.clock.wait(*waiter_.load(), deadline);
+    if (!Stopped()) client_.clock.wait(px::currentWaiter(), deadline);
 }
 
 void* CAVSource_File::Thread() {
-    waiter_.store(&px::currentWaiter());
+    waiter_.attach();
     ThreadStarted();
+    Run();
+    waiter_.detach();
+    return nullptr;
+}
+
+void CAVSource_File::Run() {
     if (version_ == kVersionSoundTest) {
         PlaySoundTest();
-        return nullptr;
+        return;
     }
     std::vector<uint8_t> data;
     bool atEnd = false;
@@ -157,7 +163,6 @@ void* CAVSource_File::Thread() {
             PlayVideo(frame, data);
     }
     client_.play.endOfFile.store(true);
-    return nullptr;
 }
 
 void CAVSource_File::PlaySoundTest() {
@@ -183,9 +188,7 @@ void CAVSource_File::ApplySeek() {
     if (client_.play.seekWhilePaused.exchange(false)) showOneWhilePaused_ = true;
 }
 
-void CAVSource_File::PlayChanged() {
-    if (px::Waiter* waiter = waiter_.load()) waiter->poke();
-}
+void CAVSource_File::PlayChanged() { waiter_.poke(); }
 
 bool CAVSource_File::WaitForTurn(uint32_t timestamp) {
     for (;;) {

@@ -10,7 +10,6 @@
 // the pace (a seek, a speed change, a resume, or a timestamp that jumps).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +77,7 @@ public:
 
 private:
     void* Thread() override;
+    void Run();
     bool OpenSoundTest();
     // Plays the sound test until the stop.
     void PlaySoundTest();
@@ -110,7 +110,7 @@ private:
     uint16_t soundTestBits_ = 0;
     std::vector<uint8_t> soundTest_;
 
-    std::atomic<px::Waiter*> waiter_{nullptr};
+    px::WaiterSlot waiter_;
     // The pace: the frame with paceTimestamp_ was due at paceStart_ on the clock, at paceSpeed_.
     uint64_t paceStart_ = 0;
     uint32_t paceTimestamp_ = 0;

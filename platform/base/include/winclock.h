@@ -77,6 +77,20 @@ private:
 
 Waiter& currentWaiter();
 
+// The waiter of a worker thread, for others to poke while the thread runs: a thread's waiter
+// ends with the thread, so the worker attaches it first and detaches it before it returns.
+class WaiterSlot {
+public:
+    void attach();
+    void detach();
+    // Nothing when no thread is attached.
+    void poke();
+
+private:
+    std::mutex m_mutex;
+    Waiter* m_waiter = nullptr;
+};
+
 class Clock {
 public:
     static constexpr uint64_t kNever = UINT64_MAX;

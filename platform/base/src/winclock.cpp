@@ -140,6 +140,21 @@ Waiter& currentWaiter() {
     return waiter;
 }
 
+void WaiterSlot::attach() {
+    std::lock_guard lock(m_mutex);
+    m_waiter = &currentWaiter();
+}
+
+void WaiterSlot::detach() {
+    std::lock_guard lock(m_mutex);
+    m_waiter = nullptr;
+}
+
+void WaiterSlot::poke() {
+    std::lock_guard lock(m_mutex);
+    if (m_waiter) m_waiter->poke();
+}
+
 uint64_t Clock::deadlineAfter(DWORD milliseconds) const {
     return milliseconds == INFINITE ? kNever : now() + milliseconds;
 }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "image/image.h"
 
 namespace {
@@ -23,8 +25,10 @@ int channelSpread(uint32_t p) {
 TEST(DesktopDemoVideo, TilesShowMovingPicturesFromTheirDisplayThreads) {
     const std::string demo = std::string(std::getenv("PX_PROGRAM_DIR")) + "/desktop-demo";
     const auto folder = std::filesystem::current_path();
-    const std::string shot = (folder / "desktop-demo-video.png").string();
-    const std::string geometry = (folder / "desktop-demo-video.txt").string();
+    // Named by process, so that runs side by side keep their own files.
+    const std::string name = "desktop-demo-video-" + std::to_string(getpid());
+    const std::string shot = (folder / (name + ".png")).string();
+    const std::string geometry = (folder / (name + ".txt")).string();
     // --ready reports the wall's geometry; with standard input at its end the demo then closes.
     const std::string command = "PX_AUDIO=null " + demo + " --backend headless --video --save " + shot +
                                 " --ready </dev/null >" + geometry;
@@ -49,7 +53,14 @@ TEST(DesktopDemoVideo, TilesShowMovingPicturesFromTheirDisplayThreads) {
     for (int tile = 0; tile < 36; ++tile) {
         const int left = (cx - x) + clientW * (tile % 6) / 6, top = (cy - y) + clientH * (tile / 6) / 6;
         // Every tile has a hue of its own (the painted placeholder picture is the same in all).
-        const uint32_t middle = img.at(left + clientW / 12, top + clientH / 18);
+        // The bouncing square is near white, which washes out the hue, and where it is when the
+        // shot is taken depends on how many pictures each thread has shown: of three points a
+        // quarter of the tile apart (it is an eighth wide) at most one lies under it.
+        uint32_t middle = 0;
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const uint32_t p = img.at(left + clientW / 6 * quarter / 4, top + clientH / 18);
+            if (channelSpread(p) > channelSpread(middle)) middle = p;
+        }
         EXPECT_GT(channelSpread(middle), 20) << "tile " << tile;
         EXPECT_NE(middle & 0xFFFFFF, previous & 0xFFFFFF) << "tile " << tile;
         previous = middle;

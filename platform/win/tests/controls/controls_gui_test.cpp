@@ -1,6 +1,7 @@
 // Every control in one window under the sdl backend on a real X server (Xvfb in CI): what the
 // X screen shows is what the controls drew, the desktop clipboard carries an edit's text, and
 // a screenshot of the window (and of a combo box's list) is saved beside the test binaries.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -57,6 +58,19 @@ protected:
         const unsigned long pixel = XGetPixel(image, 0, 0);
         XDestroyImage(image);
         return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    }
+
+    // The X server shows what the backend presented on its own schedule (a new window is mapped
+    // and exposed later): the screen is read, pumping the messages that repaint, until it shows
+    // `expected`; the deadline only ends a hang.
+    COLORREF ScreenOnceItShows(HWND hwnd, int x, int y, COLORREF expected) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        COLORREF seen = ScreenAt(hwnd, x, y);
+        while (seen != expected && std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            seen = ScreenAt(hwnd, x, y);
+        }
+        return seen;
     }
 
     HWND window_ = 0;
@@ -125,7 +139,8 @@ TEST_F(ControlsGuiTest, AWindowOfEveryControl) {
     // The X screen shows what the controls drew.
     for (POINT p : {POINT{60, 360}, POINT{21, 30}, POINT{300, 50}, POINT{120, 200}}) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
-        EXPECT_EQ(ScreenAt(window_, p.x, p.y), px::ui_testing::WindowPixel(window_, p.x, p.y));
+        const COLORREF drawn = px::ui_testing::WindowPixel(window_, p.x, p.y);
+        EXPECT_EQ(ScreenOnceItShows(window_, p.x, p.y, drawn), drawn);
     }
     EXPECT_EQ(px::ui_testing::WindowPixel(window_, 60, 360), GetSysColor(COLOR_HIGHLIGHT));  // progress
     ASSERT_TRUE(px::win::SaveWindowPng(window_, "controls_gui.png"));
@@ -165,7 +180,8 @@ TEST_F(ControlsGuiTest, AWindowOfEveryControl) {
     HWND dropped = FindWindow(L"ComboLBox", nullptr);
     ASSERT_NE(dropped, 0u);
     const int itemHeight = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
-    EXPECT_EQ(ScreenAt(dropped, 190, 1 + itemHeight + itemHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(ScreenOnceItShows(dropped, 190, 1 + itemHeight + itemHeight / 2, GetSysColor(COLOR_HIGHLIGHT)),
+              GetSysColor(COLOR_HIGHLIGHT));
     ASSERT_TRUE(px::win::SaveWindowPng(dropped, "controls_gui_combo_list.png"));
     SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
     Pump();

@@ -53,6 +53,11 @@ public:
         return static_cast<int64_t>(Outgoing(channel).size());
     }
 
+    int64_t Unread(int channel) {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->closed ? 0 : static_cast<int64_t>(Incoming(channel).size());
+    }
+
     void Close() override {
         std::lock_guard lock(shared_->mutex);
         shared_->closed = true;
@@ -76,6 +81,11 @@ private:
 std::pair<std::unique_ptr<DeviceLink>, std::unique_ptr<DeviceLink>> MakeMemoryLinks() {
     auto shared = std::make_shared<Shared>();
     return {std::make_unique<MemoryEnd>(shared, true), std::make_unique<MemoryEnd>(shared, false)};
+}
+
+int64_t UnreadBytes(DeviceLink& end, int channel) {
+    auto* memory = dynamic_cast<MemoryEnd*>(&end);
+    return memory ? memory->Unread(channel) : 0;
 }
 
 }  // namespace camsim::testing
