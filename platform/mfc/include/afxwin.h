@@ -7,6 +7,7 @@
 #include "afx_cmdui.h"
 #include "afx_controls.h"
 #include "afx_dialog.h"
+#include "afx_file_dialog.h"
 #include "afx_gdi.h"
 #include "afx_menu.h"
 #include "afx_msgmap.h"
