@@ -31,11 +31,17 @@ function(px_add_test name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     TEST_LIST ${name}_TESTS)
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  # Tests on the one virtual X display take it in turn: SDL's connection setup fails now and
+  # then when several programs open windows on it at the same moment.
+  set(display_lock "")
+  if("gui" IN_LIST ARG_LABELS)
+    set(display_lock "\n    RESOURCE_LOCK x_display")
+  endif()
   file(WRITE ${properties_file}
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
     "    LABELS \"${ARG_LABELS}\"\n"
-    "    ENVIRONMENT \"PX_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin;PX_SOURCE_DIR=${CMAKE_SOURCE_DIR};${PX_TEST_USER_ENVIRONMENT}\")\n"
+    "    ENVIRONMENT \"PX_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin;PX_SOURCE_DIR=${CMAKE_SOURCE_DIR};${PX_TEST_USER_ENVIRONMENT}\"${display_lock})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
