@@ -52,17 +52,17 @@ bool DateTimePicker::OnCreate(const CREATESTRUCT&) {
     return true;
 }
 
-const DateTimePicker::FieldSpec* DateTimePicker::Fields() const {
-    static constexpr FieldSpec kDate[3] = {{0, 4, &SYSTEMTIME::wYear, 1601, 9999},
-                                           {5, 2, &SYSTEMTIME::wMonth, 1, 12},
-                                           {8, 2, &SYSTEMTIME::wDay, 1, 31}};
-    static constexpr FieldSpec kTime[3] = {{0, 2, &SYSTEMTIME::wHour, 0, 23},
-                                           {3, 2, &SYSTEMTIME::wMinute, 0, 59},
-                                           {6, 2, &SYSTEMTIME::wSecond, 0, 59}};
+const DateTimePicker::FieldLayout* DateTimePicker::Fields() const {
+    static constexpr FieldLayout kDate[3] = {{0, 4, &SYSTEMTIME::wYear, 1601, 9999},
+                                             {5, 2, &SYSTEMTIME::wMonth, 1, 12},
+                                             {8, 2, &SYSTEMTIME::wDay, 1, 31}};
+    static constexpr FieldLayout kTime[3] = {{0, 2, &SYSTEMTIME::wHour, 0, 23},
+                                             {3, 2, &SYSTEMTIME::wMinute, 0, 59},
+                                             {6, 2, &SYSTEMTIME::wSecond, 0, 59}};
     return TimeFormat() ? kTime : kDate;
 }
 
-int DateTimePicker::High(const FieldSpec& field) const {
+int DateTimePicker::High(const FieldLayout& field) const {
     return field.member == &SYSTEMTIME::wDay ? daysInMonth(value_.wYear, value_.wMonth) : field.high;
 }
 
@@ -114,11 +114,12 @@ RECT DateTimePicker::TextArea() const {
 }
 
 RECT DateTimePicker::FieldRect(int field) const {
-    const FieldSpec& spec = Fields()[field];
+    const FieldLayout& layout = Fields()[field];
     const std::wstring text = Text();
     const RECT area = TextArea();
-    const int left = area.left + kTextLeft + TextWidth(Font(), std::wstring_view(text).substr(0, spec.start));
-    const int width = TextWidth(Font(), std::wstring_view(text).substr(spec.start, spec.digits));
+    const int left =
+        area.left + kTextLeft + TextWidth(Font(), std::wstring_view(text).substr(0, layout.start));
+    const int width = TextWidth(Font(), std::wstring_view(text).substr(layout.start, layout.digits));
     return RECT{left, area.top, left + width, area.bottom};
 }
 
@@ -132,9 +133,9 @@ void DateTimePicker::Changed() {
 }
 
 void DateTimePicker::SetField(int field, int value) {
-    const FieldSpec& spec = Fields()[field];
-    if (value_.*spec.member == value) return;
-    value_.*spec.member = static_cast<WORD>(value);
+    const FieldLayout& layout = Fields()[field];
+    if (value_.*layout.member == value) return;
+    value_.*layout.member = static_cast<WORD>(value);
     // A shorter month (or a common year) pulls the day back to its last.
     if (!TimeFormat())
         value_.wDay = static_cast<WORD>(std::min<int>(value_.wDay, daysInMonth(value_.wYear, value_.wMonth)));
@@ -142,9 +143,9 @@ void DateTimePicker::SetField(int field, int value) {
 }
 
 void DateTimePicker::Step(int delta) {
-    const FieldSpec& spec = Fields()[active_];
-    const int low = spec.low, high = High(spec), span = high - low + 1;
-    const int value = value_.*spec.member;
+    const FieldLayout& layout = Fields()[active_];
+    const int low = layout.low, high = High(layout), span = high - low + 1;
+    const int value = value_.*layout.member;
     typedDigits_ = 0;
     SetField(active_, low + ((value - low + delta) % span + span) % span);
 }
@@ -249,10 +250,10 @@ void DateTimePicker::OnKeyDown(UINT vk) {
 
 void DateTimePicker::OnChar(wchar_t ch) {
     if (ch < L'0' || ch > L'9' || grid_) return;
-    const FieldSpec& spec = Fields()[active_];
+    const FieldLayout& layout = Fields()[active_];
     const int digit = ch - L'0';
     int value = typedDigits_ ? typedValue_ * 10 + digit : digit;
-    if (value > High(spec)) {
+    if (value > High(layout)) {
         // Too large with the digits before: this digit starts the field again.
         value = digit;
         typedDigits_ = 0;
@@ -260,8 +261,8 @@ void DateTimePicker::OnChar(wchar_t ch) {
     ++typedDigits_;
     typedValue_ = value;
     // A year takes effect once all four digits are there; the others at once.
-    const bool complete = typedDigits_ == spec.digits;
-    if ((spec.digits < 4 || complete) && value >= spec.low) SetField(active_, value);
+    const bool complete = typedDigits_ == layout.digits;
+    if ((layout.digits < 4 || complete) && value >= layout.low) SetField(active_, value);
     if (complete) {
         typedDigits_ = 0;
         if (active_ < 2) ++active_;
@@ -292,9 +293,9 @@ void DateTimePicker::OnPaint(HDC dc) {
         const RECT field = FieldRect(active_);
         FillSolidRect(dc, field, GetSysColor(COLOR_HIGHLIGHT));
         const COLORREF old = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        const FieldSpec& spec = Fields()[active_];
+        const FieldLayout& layout = Fields()[active_];
         RECT at{field.left, area.top, field.right, area.bottom};
-        DrawText(dc, text.c_str() + spec.start, spec.digits, &at,
+        DrawText(dc, text.c_str() + layout.start, layout.digits, &at,
                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         SetTextColor(dc, old);
     }

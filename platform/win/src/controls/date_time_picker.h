@@ -36,7 +36,7 @@ protected:
     HFONT DefaultFont() const override { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 private:
-    struct FieldSpec {
+    struct FieldLayout {
         int start;  // in the text
         int digits;
         WORD SYSTEMTIME::*member;
@@ -46,8 +46,8 @@ private:
 
     bool TimeFormat() const { return (Style() & DTS_TIMEFORMAT) == DTS_TIMEFORMAT; }
     bool UpDown() const { return TimeFormat() || (Style() & DTS_UPDOWN); }
-    const FieldSpec* Fields() const;
-    int High(const FieldSpec& field) const;
+    const FieldLayout* Fields() const;
+    int High(const FieldLayout& field) const;
     std::wstring Text() const;
     RECT TextArea() const;  // inside the edge, left of the button
     RECT ButtonArea() const;
