@@ -672,7 +672,7 @@ TEST_F(DisplayPacing, LatencySettingDecidesHowMuchIsShownAtOnceTheRestFollowsThe
         {"default", std::nullopt, 0, 8},  // while more than 500 ms are queued
         {"1000 ms", 1000, 1000, 4},
         {"automatic", -1, 300, 10},       // 300 ms for the stream's rate
-        {"jitter buffer off", 0, 0, 11},  // while more than one frame is queued
+        {"jitter buffer off", 0, 0, 12},  // each as soon as it is decoded
     };
     NET_CLIENT h = client_->handle();
     ASSERT_TRUE(client_->display->OpenDecoder(kCodecH264));
