@@ -3,10 +3,14 @@
 // the headless display backend (received, decoded, paced, scaled and presented). Parts:
 //
 //   pipeline  16 cameras of 704x576 at 25 fps into 480x270 tiles, the library's own latency: the
-//             process's CPU, against `ffmpeg -threads 1 -f h264 -i same.h264 -f null -` run once
-//             per stream on what the first camera sent. Every picture sent must be shown.
+//             process's CPU per picture, against FFmpeg on one thread in steady state on what
+//             the first camera sent, repeated into a long stream: decoding alone
+//             (`ffmpeg -threads 1 -i long.h264 -f null -`) and the floor of decoding and scaling
+//             to the tile with the presenters' filter (`-vf scale=480:270:flags=F -pix_fmt bgra`).
+//             Every picture sent must be shown.
 //   latency   the same with the latency setting at 0 (NET_SetLiveViewPerformance): the time from
-//             the camera's send to the presentation, median and 99th percentile.
+//             the camera's send to the presentation, median and 99th percentile (target: 99th
+//             percentile at most 20 ms).
 //   wall      640x360 25 fps cameras, twice as many each step and then halving the gap, up to the
 //             most the machine shows without losing a picture and with 99% of them within 1 s
 //             of their send (a wall that falls behind loses pictures later); the CPU that takes.
@@ -47,12 +51,14 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libswscale/swscale.h>
 }
 
 #include "Pallox.h"
 #include "camsim/p2p_transport.h"
 #include "camsim/simulator.h"
 #include "camsim/wire.h"
+#include "scaler.h"
 #include "shown_pictures.h"
 #include "support/child_process.h"
 #include "video_presenter.h"
@@ -467,16 +473,75 @@ std::optional<LiveResult> RunLive(Host& host, const LiveRun& run) {
     return result;
 }
 
-// CPU seconds per picture of `ffmpeg -threads 1` decoding same.h264 `runs` times.
-double ReferencePerPicture(const Host& host, const LiveResult& result, int runs) {
-    const fs::path stream = host.folder / "same.h264";
-    const std::string command =
-        "ffmpeg -nostdin -v error -threads 1 -f h264 -i '" + stream.string() + "' -f null - >/dev/null 2>&1";
-    if (result.streamPictures == 0) return -1;
+// What the library's CPU per picture is held against: FFmpeg on one thread, in steady state,
+// decoding what the first camera sent, alone and with the scaling to the tile that a presenter
+// does (the same libswscale filter, into 32-bit pixels).
+struct Reference {
+    double decode = -1;       // CPU s per picture
+    double decodeScale = -1;  // CPU s per picture
+    double startUpShare = 0;  // of a decoding run's CPU: FFmpeg's start-up and one picture
+    uint64_t pictures = 0;    // per run
+    std::string scale;        // the filter's arguments
+};
+
+// The libswscale name of a presenter's filter from a picture size to a tile.
+std::string ScaleFilter(int width, int height, int tileWidth, int tileHeight) {
+    const int flags = px::media::Scaler::flagsFor(width, height, tileWidth, tileHeight);
+    const char* name = flags == SWS_POINT           ? "neighbor"
+                       : flags == SWS_FAST_BILINEAR ? "fast_bilinear"
+                       : flags == SWS_AREA          ? "area"
+                                                    : "bilinear";
+    return "scale=" + std::to_string(tileWidth) + ":" + std::to_string(tileHeight) + ":flags=" + name;
+}
+
+// CPU seconds of the children that `command` ran, or -1 when it failed.
+double ChildCpu(const std::string& command) {
     const double before = CpuSeconds(RUSAGE_CHILDREN);
-    for (int i = 0; i < runs; ++i)
-        if (std::system(command.c_str()) != 0) return -1;
-    return (CpuSeconds(RUSAGE_CHILDREN) - before) / double(result.streamPictures * uint64_t(runs));
+    if (std::system(command.c_str()) != 0) return -1;
+    return CpuSeconds(RUSAGE_CHILDREN) - before;
+}
+
+// same.h264 repeated (it starts with a key unit) until it holds at least kReferencePictures, so
+// that FFmpeg's start-up is a small part of a run; the two kinds of run alternate `runs` times.
+Reference MeasureReference(const Host& host, const LiveRun& run, const LiveResult& result, int runs) {
+    constexpr uint64_t kReferencePictures = 12000;
+    Reference reference;
+    if (result.streamPictures == 0) return reference;
+    const fs::path same = host.folder / "same.h264", longer = host.folder / "long.h264";
+    const uint64_t copies = (kReferencePictures + result.streamPictures - 1) / result.streamPictures;
+    {
+        std::ifstream in(same, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream out(longer, std::ios::binary | std::ios::trunc);
+        for (uint64_t i = 0; i < copies; ++i) out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out) return reference;
+    }
+    reference.pictures = copies * result.streamPictures;
+    reference.scale = ScaleFilter(run.width, run.height, result.tileWidth, result.tileHeight);
+    const std::string input =
+        "ffmpeg -nostdin -v error -threads 1 -filter_threads 1 -f h264 -i '" + longer.string() + "' ";
+    const std::string decode = input + "-f null - >/dev/null 2>&1";
+    const std::string decodeScale =
+        input + "-vf " + reference.scale + " -pix_fmt bgra -f null - >/dev/null 2>&1";
+    const double startUp = ChildCpu(input + "-frames:v 1 -f null - >/dev/null 2>&1");
+    double decodeCpu = 0, decodeScaleCpu = 0;
+    for (int i = 0; i < runs; ++i) {
+        const double d = ChildCpu(decode), ds = ChildCpu(decodeScale);
+        if (d < 0 || ds < 0 || startUp < 0) {
+            std::error_code ignored;
+            fs::remove(longer, ignored);
+            return Reference{};
+        }
+        decodeCpu += d;
+        decodeScaleCpu += ds;
+    }
+    std::error_code ignored;
+    fs::remove(longer, ignored);
+    const double perRun = double(reference.pictures * uint64_t(runs));
+    reference.decode = decodeCpu / perRun;
+    reference.decodeScale = decodeScaleCpu / perRun;
+    reference.startUpShare = startUp / (decodeCpu / runs);
+    return reference;
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -512,14 +577,22 @@ void PrintRun(const LiveRun& run, const LiveResult& r) {
     PrintBusiest(r);
 }
 
-void PrintReference(const LiveResult& r, double referencePerPicture, int runs) {
+void PrintReference(const LiveResult& r, const Reference& reference, int runs) {
+    if (reference.decode <= 0) {
+        std::printf("  (no FFmpeg reference: ffmpeg failed)\n");
+        return;
+    }
     const double libraryPerPicture = r.cpu / double(r.shownInWindow);
-    std::printf("  ffmpeg -threads 1 -f h264 -i same.h264 -f null - (%d runs, %" PRIu64
-                " pictures each): %.3f ms per"
-                " picture, %.2f%% of a core per camera\n",
-                runs, r.streamPictures, referencePerPicture * 1e3, referencePerPicture * kFps * 100);
+    std::printf("  FFmpeg, one thread, same.h264 repeated to %" PRIu64
+                " pictures (%d runs each, start-up %.1f%% of a run):\n",
+                reference.pictures, runs, reference.startUpShare * 100);
+    std::printf("    decode:                         %.3f ms per picture\n", reference.decode * 1e3);
+    std::printf("    decode + %s to BGRA: %.3f ms per picture\n", reference.scale.c_str(),
+                reference.decodeScale * 1e3);
     std::printf("  ratio library / ffmpeg decode (CPU per picture): %.2f\n",
-                libraryPerPicture / referencePerPicture);
+                libraryPerPicture / reference.decode);
+    std::printf("  ratio library / ffmpeg decode + scale (CPU per picture): %.2f\n",
+                libraryPerPicture / reference.decodeScale);
 }
 
 bool Pipeline(Host& host, int seconds, std::optional<int> latency, const char* title) {
@@ -528,8 +601,8 @@ bool Pipeline(Host& host, int seconds, std::optional<int> latency, const char* t
     const auto result = RunLive(host, run);
     if (!result) return false;
     PrintRun(run, *result);
-    const double reference = ReferencePerPicture(host, *result, run.cameras);
-    if (reference > 0) PrintReference(*result, reference, run.cameras);
+    constexpr int kReferenceRuns = 2;
+    PrintReference(*result, MeasureReference(host, run, *result, kReferenceRuns), kReferenceRuns);
     std::fflush(stdout);
     return result->complete();
 }
@@ -538,14 +611,14 @@ bool Pipeline(Host& host, int seconds, std::optional<int> latency, const char* t
 // the gap down to kResolution cameras; with `start` == `most` that count alone.
 bool WallRamp(Host& host, int seconds, int start, int most) {
     constexpr int kResolution = 8;
-    constexpr int kReferenceRuns = 4;
+    constexpr int kReferenceRuns = 2;
     constexpr double kMostLatencyMs = 1000;  // a wall that shows its pictures later has fallen behind
     std::printf("wall: 640x360 25 fps cameras, the most shown without a lost picture, 99%% within %.0f ms\n",
                 kMostLatencyMs);
     struct Step {
         int cameras;
         LiveResult result;
-        double reference;  // ffmpeg's CPU per picture on the step's own stream, right after it
+        Reference reference;  // on the step's own stream, right after it
     };
     std::optional<Step> best;
     int failed = 0;  // the fewest cameras seen to lose pictures
@@ -569,7 +642,7 @@ bool WallRamp(Host& host, int seconds, int start, int most) {
         }
         std::fflush(stdout);
         if (ok)
-            best = Step{count, *result, ReferencePerPicture(host, *result, kReferenceRuns)};
+            best = Step{count, *result, MeasureReference(host, run, *result, kReferenceRuns)};
         else
             failed = count;
         const int low = best ? best->cameras : 0;
@@ -588,7 +661,7 @@ bool WallRamp(Host& host, int seconds, int start, int most) {
                 count, r.tileWidth, r.tileHeight, r.cpu / r.seconds * 100,
                 r.cpu / r.seconds * 100 / std::thread::hardware_concurrency(),
                 std::thread::hardware_concurrency());
-    if (reference > 0) PrintReference(r, reference, kReferenceRuns);
+    PrintReference(r, reference, kReferenceRuns);
     return true;
 }
 

@@ -101,7 +101,8 @@ bool CBufferConduit::PutFrame(const void* data, uint32_t length, uint32_t interv
     frames_.push_back({start, length, interval, flag});
     bufferedMs_ += interval;
     stored_ += length;
-    SetEvent(dataEvent_);
+    // The event stays set while frames are queued: only the first one needs to wake the consumer.
+    if (frames_.size() == 1) SetEvent(dataEvent_);
     return true;
 }
 

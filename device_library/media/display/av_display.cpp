@@ -128,7 +128,6 @@ void* CAVDisplay::Thread() {
     };
     bool waitingForKey = true;
     float lastRate = 0.0f;
-    uint32_t framesLeft = 0;
     const uint8_t codec = decoder_.codec();
     const auto maxFrame = static_cast<uint32_t>(VideoDecoder::MaxFrame(codec));
 
@@ -141,8 +140,6 @@ void* CAVDisplay::Thread() {
                 idle();
                 continue;
             }
-        } else {
-            gate.catchUp = framesLeft > 1;
         }
         FrameDescriptor descriptor;
         uint32_t length = 0;
@@ -150,7 +147,7 @@ void* CAVDisplay::Thread() {
         if (deviceRecording && client_.play.playState.load() == kStepping && conduit.FrameCount() == 0)
             length = conduit.ReadSpool(decoder_.packet(), maxFrame, &descriptor);
         else
-            length = conduit.GetFrame(decoder_.packet(), maxFrame, &framesLeft, &descriptor, kFrameWaitMs);
+            length = conduit.GetFrame(decoder_.packet(), maxFrame, nullptr, &descriptor, kFrameWaitMs);
         if (length == 0) {
             idle();
             continue;
@@ -160,7 +157,7 @@ void* CAVDisplay::Thread() {
         if (deviceRecording && speed >= 2) {
             if (fastPlay.Drop(key, speed)) continue;
             if (key) playClock_.Reanchor();
-        } else {
+        } else if (deviceRecording) {  // live pictures follow their timestamps instead
             const float estimate = rateEstimate_.load();
             if ((descriptor.flag & kRateRenewed) && estimate != lastRate) {
                 playClock_.Reset(estimate);
@@ -185,23 +182,27 @@ void* CAVDisplay::Thread() {
         }
         if (produced) {
             haveShown = true;
-            Show(shown, descriptor.interval, gate.catchUp);
+            if (live) PaceLive(level, descriptor.interval, gate.catchUp);
+            Show(shown, descriptor.interval);
         }
     }
     return nullptr;
 }
 
-void CAVDisplay::Show(const Picture& picture, uint32_t frameValue, bool& catchUp) {
+void CAVDisplay::PaceLive(int restoreLevel, uint32_t interval, bool& catchUp) {
+    // Without a jitter buffer a picture is shown as soon as it is decoded: any wait is latency.
+    if (restoreLevel < 1) return;
+    if (catchUp) {
+        catchUp = false;
+        playClock_.Reanchor();
+    } else {
+        playClock_.WaitInterval(interval);
+    }
+}
+
+void CAVDisplay::Show(const Picture& picture, uint32_t frameValue) {
     client_.view.pictureWidth.store(picture.width);
     client_.view.pictureHeight.store(picture.height);
-    if (client_.kind == ClientKind::kLive) {
-        if (catchUp) {
-            catchUp = false;
-            playClock_.Reanchor();
-        } else {
-            playClock_.Wait(0);
-        }
-    }
     {
         std::lock_guard<std::mutex> guard(viewLock_);
         const HWND window = client_.view.videoWnd.load();

@@ -74,7 +74,10 @@ private:
     void* Thread() override;
     // frameValue: what the picture's frame came with; in a device's recording its timestamp (ms),
     // which gives the position.
-    void Show(const Picture& picture, uint32_t frameValue, bool& catchUp);
+    void Show(const Picture& picture, uint32_t frameValue);
+    // Holds a live picture until it is due: at once at latency 0 and when the gate asks to catch
+    // up, else its stream interval after the previous one.
+    void PaceLive(int restoreLevel, uint32_t interval, bool& catchUp);
     // A device's recording, paused or stepping: the picture stays on show (drawn again, snapshots
     // taken from it) until it plays again or the next step is asked for. True when it held.
     bool HoldWhilePausedOrStepping(const Picture& picture);

@@ -36,8 +36,8 @@ public:
             ready_ = Create(picture.width, picture.height, true);
         if (!ready_) return false;
         const px::media::YuvPicture yuv{
-            picture.y,     picture.u,     picture.v, picture.lumaStride, picture.chromaStride,
-            picture.width, picture.height};
+            picture.y,     picture.u,      picture.v,         picture.lumaStride, picture.chromaStride,
+            picture.width, picture.height, picture.fullRange, picture.owner};
         return surfaces_.copyPicture(yuv, verticalFlip) && Present();
     }
 

@@ -51,6 +51,7 @@ void PlayClock::Reset(float rate) {
 
 void PlayClock::Reanchor() {
     start_ = clock_.now();
+    due_ = start_;
     count_ = 0;
 }
 
@@ -65,6 +66,16 @@ void PlayClock::Wait(int speed) {
     const uint64_t elapsed = clock_.now() - start_;
     if (due > elapsed) clock_.sleep(static_cast<DWORD>(due - elapsed));
     if (count_ >= kReanchorCount) Reanchor();
+}
+
+void PlayClock::WaitInterval(uint32_t intervalMs) {
+    due_ += std::min(intervalMs, kMaxIntervalMs);
+    const uint64_t now = clock_.now();
+    if (due_ <= now) {
+        due_ = now;
+        return;
+    }
+    clock_.sleep(static_cast<DWORD>(due_ - now));
 }
 
 }  // namespace pallox

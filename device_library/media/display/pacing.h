@@ -37,12 +37,19 @@ private:
 
 class PlayClock {
 public:
+    // A live frame's interval beyond this is a gap in the stream, not a time to hold a picture.
+    static constexpr uint32_t kMaxIntervalMs = 1000;
+
     explicit PlayClock(px::Clock& clock) : clock_(clock) {}
     void Reset(float rate);
     // The next picture is due now.
     void Reanchor();
     // Sleeps until the next picture is due at rate x 2^speed.
     void Wait(int speed);
+    // Live pictures follow the stream's own timestamps, not a rate estimate: the picture is due
+    // its interval after the previous one. A picture that is already late is shown at once and
+    // the clock restarts from it, so lateness is never carried over to the pictures behind it.
+    void WaitInterval(uint32_t intervalMs);
     float rate() const { return rate_; }
 
 private:
@@ -51,6 +58,7 @@ private:
     uint64_t start_ = 0;
     uint32_t count_ = 0;
     int lastSpeed_ = -1;
+    uint64_t due_ = 0;  // of the previous live picture
 };
 
 }  // namespace pallox

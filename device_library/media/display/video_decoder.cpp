@@ -154,6 +154,11 @@ bool VideoDecoder::Convert(Picture* picture) {
     picture->width = source->width;
     picture->height = source->height;
     picture->fullRange = source == frame_ && fullRange;
+    picture->owner.reset();
+    if (source == frame_ && frame_->buf[0]) {
+        if (AVFrame* reference = av_frame_clone(frame_))
+            picture->owner.reset(reference, [](AVFrame* held) { av_frame_free(&held); });
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct AVCodecContext;
@@ -22,6 +23,10 @@ struct Picture {
     int width = 0;
     int height = 0;
     bool fullRange = false;  // samples 0-255 (JPEG pictures), else video range 16-235
+    // A reference to the decoder's frame that keeps the planes alive past the next decode (so a
+    // presenter holds it instead of copying); empty for converted pictures, which the next
+    // conversion overwrites.
+    std::shared_ptr<const void> owner;
 };
 
 class VideoDecoder {

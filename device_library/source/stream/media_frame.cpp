@@ -1,5 +1,7 @@
 #include "media_frame.h"
 
+#include <algorithm>
+
 #include "little_endian.h"
 #include "record_format.h"
 
@@ -37,19 +39,21 @@ uint32_t TimestampInterval(uint32_t previous, uint32_t current) {
 
 FrameRateEstimate::Step FrameRateEstimate::Next(uint32_t timestamp) {
     constexpr uint64_t kWindowMs = 500;
+    constexpr unsigned kMaxRate = 30;
     Step step;
     step.interval = first_ ? 0 : TimestampInterval(previous_, timestamp);
     step.renewed = first_;
     Pass(timestamp);
+    // A 0 ms interval is a clock that went back or a repeated stamp: no time to count it over.
+    if (step.interval == 0) return step;
     accumulatedMs_ += step.interval;
-    if (accumulatedMs_ >= kWindowMs && counted_ > 0) {
-        const double rate = 1000.0 / (double(accumulatedMs_) / counted_) + 1;
-        step.rate = rate > 30 || rate <= 0 ? 30 : static_cast<unsigned>(rate);
+    ++counted_;
+    if (accumulatedMs_ >= kWindowMs) {
+        const uint64_t rate = (uint64_t(counted_) * 1000 + accumulatedMs_ / 2) / accumulatedMs_;
+        step.rate = static_cast<unsigned>(std::clamp<uint64_t>(rate, 1, kMaxRate));
         step.renewed = true;
         counted_ = 0;
         accumulatedMs_ = 0;
-    } else {
-        ++counted_;
     }
     return step;
 }

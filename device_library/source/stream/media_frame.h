@@ -39,8 +39,8 @@ uint8_t AudioCodecByte(uint16_t wireCodec);
 uint32_t TimestampInterval(uint32_t previous, uint32_t current);
 
 // The video receiver's view of one connection's frame timing: each frame's interval for the
-// display's pacing, and a frame-rate estimate renewed over every 500 ms of intervals as
-// 1000 / mean interval + 1, at most 30.
+// display's pacing, and a frame-rate estimate renewed over every 500 ms of intervals as the
+// intervals counted per second, rounded, from 1 to 30 (0 ms intervals are left out).
 class FrameRateEstimate {
 public:
     struct Step {
@@ -58,7 +58,7 @@ private:
     bool first_ = true;
     uint32_t previous_ = 0;
     uint64_t accumulatedMs_ = 0;
-    uint32_t counted_ = 0;
+    uint32_t counted_ = 0;  // intervals in accumulatedMs_
 };
 
 }  // namespace pallox

@@ -2,14 +2,13 @@
 // plays on Windows), entirely on the calling thread, so a display thread presents without
 // waiting for the window's own thread.
 //
-// A presenter keeps a picture surface, which holds a copy of the last picture in planar YUV
-// 4:2:0, and a back surface, a 32-bit bitmap of the window's client size. Presenting scales
-// the picture onto the back surface with libswscale, lets the overlay draw on it with GDI
-// (a memory DC over the back surface), and copies the back surface - or a part of it
-// stretched to the whole window, for zoom - into what of the window is visible, under the
-// window tree's and the backbuffer's locks (px::win::CopyBitmapToClient); the display backend
-// then shows it. Every call is serialised by the presenter's own lock: when one returns, no
-// drawing of the presenter is under way.
+// A presenter keeps a picture surface, which holds the last picture in planar YUV 4:2:0 (a
+// reference to the decoder's frame when it comes with one, else a copy), and a back surface, a 32-bit bitmap
+// of the window's client size. Presenting scales the picture onto the back surface with libswscale, lets the
+// overlay draw on it with GDI (a memory DC over the back surface), and copies the back surface - or a part of
+// it stretched to the whole window, for zoom - into what of the window is visible, under the window tree's
+// and the backbuffer's locks (px::win::CopyBitmapToClient); the display backend then shows it. Every call is
+// serialised by the presenter's own lock: when one returns, no drawing of the presenter is under way.
 //
 // A presenter is its window's video target (win_video_target.h) from create() to release():
 // when the window is exposed (shown again, painted over by its parent) the window layer asks
@@ -36,6 +35,11 @@ struct YuvPicture {
     int chromaStride = 0;
     int width = 0;
     int height = 0;
+    bool fullRange = false;  // samples 0-255 (JPEG), else video range 16-235
+    // Keeps the planes alive (a decoder's reference-counted frame): a presenter then holds the
+    // reference instead of copying the picture. Without it the planes are only valid during the
+    // call, and the presenter copies them.
+    std::shared_ptr<const void> owner;
 };
 
 enum class PresentResult {
@@ -78,9 +82,10 @@ public:
     // Releases the back surface, and with `full` the picture surface.
     void release(bool full);
 
-    // Copies a picture into the picture surface, bottom row first when flipped. False when there
-    // is no picture surface, the picture's size is not its size, or a plane or stride is
-    // missing or shorter than a row (then nothing is copied).
+    // Puts a picture into the picture surface, bottom row first when flipped: a picture with an
+    // owner is held by reference, any other is copied. False when there is no picture surface,
+    // the picture's size is not its size, or a plane or stride is missing or shorter than a row
+    // (then the held picture stays).
     bool copyPicture(const YuvPicture& picture, bool flip);
 
     // Presents the picture surface into the window. `source`, when given and not empty, is the

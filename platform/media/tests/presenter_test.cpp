@@ -256,44 +256,76 @@ TEST_F(PresenterTest, ZoomStretchesAPartOfTheOverlaidBackSurface) {
     EXPECT_TRUE(near(at(picture(parent), 80, 20), blue));
 }
 
-TEST_F(PresenterTest, CopiesPaddedOddSizedPicturesAndFlipsThem) {
-    const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 64, 64);
-    const HWND video = tile(parent, 0, 0, 64, 64);
-    ShowWindow(parent, SW_SHOW);
-    pump();
-    VideoPresenter presenter;
-    ASSERT_TRUE(presenter.create(video, 31, 32, true));
-    const TestPicture topBlue(31, 32, kBlue, kBlue, kRed);  // rows padded, odd width
+// A picture without an owner is copied; one with an owner is held by reference, which must keep
+// its planes alive after the caller dropped them (the sanitizers see a plane read after its end).
+TEST_F(PresenterTest, HoldsPaddedOddSizedPicturesCopiedOrByReferenceAndFlipsThem) {
+    const auto [parent, video] = shownTile(64, 64);
     const COLORREF red = rgbOf(kRed.y, kRed.u, kRed.v), blue = rgbOf(kBlue.y, kBlue.u, kBlue.v);
-    ASSERT_TRUE(presenter.copyPicture(topBlue.planes(), false));
-    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
-    auto shown = picture(parent);
-    EXPECT_TRUE(near(at(shown, 63, 2), blue));
-    EXPECT_TRUE(near(at(shown, 63, 61), red));
-    ASSERT_TRUE(presenter.copyPicture(topBlue.planes(), true));
-    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
-    shown = picture(parent);
-    EXPECT_TRUE(near(at(shown, 63, 2), red));
-    EXPECT_TRUE(near(at(shown, 63, 61), blue));
+    for (const bool referenced : {false, true}) {
+        SCOPED_TRACE(referenced ? "referenced" : "copied");
+        VideoPresenter presenter;
+        ASSERT_TRUE(presenter.create(video, 31, 32, true));
+        for (const bool flip : {false, true}) {
+            {
+                const TestPicture topBlue(31, 32, kBlue, kBlue, kRed);  // rows padded, odd width
+                ASSERT_TRUE(presenter.copyPicture(referenced ? topBlue.owned() : topBlue.planes(), flip));
+            }
+            ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+            const auto shown = picture(parent);
+            EXPECT_TRUE(near(at(shown, 63, 2), flip ? red : blue)) << flip;
+            EXPECT_TRUE(near(at(shown, 63, 61), flip ? blue : red)) << flip;
+        }
 
-    // Pictures that do not fit the surface are refused and the held one stays.
+        // Pictures that do not fit the surface are refused and the held one stays.
+        const TestPicture topBlue(31, 32, kBlue, kBlue, kRed);
+        struct Case {
+            const char* name;
+            YuvPicture planes;
+        };
+        YuvPicture wrongSize = referenced ? topBlue.owned() : topBlue.planes();
+        wrongSize.width = 32;
+        YuvPicture shortLuma = referenced ? topBlue.owned() : topBlue.planes();
+        shortLuma.lumaStride = 30;
+        YuvPicture shortChroma = referenced ? topBlue.owned() : topBlue.planes();
+        shortChroma.chromaStride = 15;
+        YuvPicture noPlane = referenced ? topBlue.owned() : topBlue.planes();
+        noPlane.v = nullptr;
+        for (const Case& c : {Case{"size", wrongSize}, Case{"luma stride", shortLuma},
+                              Case{"chroma stride", shortChroma}, Case{"missing plane", noPlane}})
+            EXPECT_FALSE(presenter.copyPicture(c.planes, false)) << c.name;
+        ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+        EXPECT_TRUE(near(at(picture(parent), 63, 2), red));
+    }
+}
+
+// Full-range (JPEG) samples are not stretched as if they were video range: a full-range grey
+// shows as its own level, a video-range one as its level stretched from 16-235.
+TEST_F(PresenterTest, EachPictureIsConvertedFromItsOwnRange) {
+    const auto [parent, video] = shownTile(64, 64);
     struct Case {
-        const char* name;
-        YuvPicture planes;
+        int luma;
+        bool fullRange;
+        int shown;
     };
-    YuvPicture wrongSize = topBlue.planes();
-    wrongSize.width = 32;
-    YuvPicture shortLuma = topBlue.planes();
-    shortLuma.lumaStride = 30;
-    YuvPicture shortChroma = topBlue.planes();
-    shortChroma.chromaStride = 15;
-    YuvPicture noPlane = topBlue.planes();
-    noPlane.v = nullptr;
-    for (const Case& c : {Case{"size", wrongSize}, Case{"luma stride", shortLuma},
-                          Case{"chroma stride", shortChroma}, Case{"missing plane", noPlane}})
-        EXPECT_FALSE(presenter.copyPicture(c.planes, false)) << c.name;
-    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
-    EXPECT_TRUE(near(at(picture(parent), 63, 2), red));
+    const Case cases[] = {
+        {20, true, 20},   {128, true, 128},  {235, true, 235},  // full range: as they are
+        {20, false, 5},   {235, false, 255},                    // video range: stretched
+        {240, true, 240},                                       // and back, the context follows the range
+    };
+    for (const bool referenced : {false, true}) {
+        VideoPresenter presenter;
+        ASSERT_TRUE(presenter.create(video, 32, 32, true));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.luma);
+            const TestPicture grey(32, 32, Yuv{c.luma, 128, 128});
+            YuvPicture planes = referenced ? grey.owned() : grey.planes();
+            planes.fullRange = c.fullRange;
+            ASSERT_TRUE(presenter.copyPicture(planes, false));
+            ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+            EXPECT_TRUE(near(at(picture(parent), 20, 20), RGB(c.shown, c.shown, c.shown), 2))
+                << c.fullRange << " referenced " << referenced;
+        }
+    }
 }
 
 TEST_F(PresenterTest, CreateRefusesWhatCannotHoldAPicture) {

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/image.h"
@@ -63,8 +65,23 @@ public:
         : TestPicture(width, height, colour, colour, colour) {}
 
     YuvPicture planes() const {
-        return YuvPicture{m_y.data(),     m_u.data(), m_v.data(), m_lumaStride,
-                          m_chromaStride, m_width,    m_height};
+        YuvPicture planes;
+        planes.y = m_y.data();
+        planes.u = m_u.data();
+        planes.v = m_v.data();
+        planes.lumaStride = m_lumaStride;
+        planes.chromaStride = m_chromaStride;
+        planes.width = m_width;
+        planes.height = m_height;
+        return planes;
+    }
+    // The planes of a copy of this picture that only the returned owner keeps alive, as a
+    // decoder's reference-counted frame.
+    YuvPicture owned() const {
+        const auto copy = std::make_shared<const TestPicture>(*this);
+        YuvPicture planes = copy->planes();
+        planes.owner = copy;
+        return planes;
     }
 
 private:
@@ -111,6 +128,15 @@ protected:
     HWND tile(HWND parent, int x, int y, int width, int height) {
         return make(px::media::VideoWindowClass(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width,
                     height, parent);
+    }
+
+    // A shown popup filled by one video tile: {popup, tile}.
+    std::pair<HWND, HWND> shownTile(int width, int height) {
+        const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height);
+        const HWND video = tile(parent, 0, 0, width, height);
+        ShowWindow(parent, SW_SHOW);
+        pump();
+        return {parent, video};
     }
 
     // Dispatches what is queued (paints included).

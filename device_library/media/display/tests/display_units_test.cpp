@@ -96,6 +96,35 @@ TEST(PlayClock, SpacesPicturesAtTheRateOnVirtualTime) {
     EXPECT_NEAR(double(TimedWait(clock, play, 1)), 20, 1);
 }
 
+// Live pictures are due their stream interval after the previous one, whatever rate was
+// estimated; a late picture is shown at once and the clock restarts from it.
+TEST(PlayClock, LivePicturesFollowTheirIntervalsAndDropLateness) {
+    struct Step {
+        uint32_t interval;
+        uint64_t lateBy;  // how far the clock moves past the previous due time before the wait
+        uint64_t waited;
+    };
+    const Step steps[] = {
+        {33, 0, 33},
+        {33, 0, 33},
+        {34, 0, 34},                           // a 30 fps camera's millisecond stamps: no drift
+        {40, 100, 0},                          // late: shown at once ...
+        {40, 0, 40},                           // ... and the next one a full interval later
+        {0, 0, 0},                             // a repeated stamp
+        {40, 15, 25},                          // decoding took 15 ms of the interval
+        {5000, 0, PlayClock::kMaxIntervalMs},  // a gap in the stream holds no longer than this
+    };
+    JumpingClock clock;
+    PlayClock play(clock);
+    play.Reset(30.0f);
+    for (const Step& step : steps) {
+        clock.now_ += step.lateBy;
+        const uint64_t before = clock.now();
+        play.WaitInterval(step.interval);
+        EXPECT_EQ(clock.now() - before, step.waited) << step.interval << " late " << step.lateBy;
+    }
+}
+
 // Which frames of GOPs of `gop` frames fast play shows at a speed, from the second GOP on (the
 // first is taken for one of 30 frames).
 std::vector<bool> ShownOfTheSecondGop(int gop, int speed) {

@@ -359,6 +359,31 @@ TEST_F(DisplayWindow, MjpegPicturesAreShown) {
     EXPECT_TRUE(watcher_->shownAll);
 }
 
+// JPEG pictures are full range: a grey keeps its level on screen, whether the 4:2:0 picture is
+// shown as decoded or a 4:2:2 one is converted first.
+TEST_F(DisplayWindow, FullRangeGreysReachTheWindowAtTheirLevel) {
+    client_->display->SetLatency(0);
+    int draws = 0;
+    for (const char* pixelFormat : {"yuvj420p", "yuvj422p"}) {
+        SCOPED_TRACE(pixelFormat);
+        const std::vector<test::Colour> greys{{20, 128, 128}, {128, 128, 128}, {235, 128, 128}};
+        const auto units = test::Encode("mjpeg", pixelFormat, kWidth, kHeight, greys, 1);
+        if (units.empty()) GTEST_SKIP() << "no MJPEG encoder";
+        ASSERT_TRUE(client_->display->OpenDecoder(kCodecMjpeg));
+        ASSERT_TRUE(client_->display->Start());
+        for (size_t i = 0; i < greys.size(); ++i) {
+            Put({units[i]});
+            ASSERT_TRUE(watcher_->WaitForDraws(++draws));
+            const COLORREF centre = Centre();
+            const int level = greys[i].y;
+            EXPECT_NEAR(GetRValue(centre), level, 3) << level;
+            EXPECT_NEAR(GetGValue(centre), level, 3) << level;
+            EXPECT_NEAR(GetBValue(centre), level, 3) << level;
+        }
+        Settle();
+    }
+}
+
 // Another window takes the next pictures; no window (NULL) shows none until one is set again.
 TEST_F(DisplayWindow, SetWndMovesThePicturesToAnotherWindow) {
     const auto red = Units(kRed, 2);
@@ -672,7 +697,7 @@ TEST_F(DisplayPacing, LatencySettingDecidesHowMuchIsShownAtOnceTheRestFollowsThe
         {"default", std::nullopt, 0, 8},  // while more than 500 ms are queued
         {"1000 ms", 1000, 1000, 4},
         {"automatic", -1, 300, 10},       // 300 ms for the stream's rate
-        {"jitter buffer off", 0, 0, 11},  // while more than one frame is queued
+        {"jitter buffer off", 0, 0, 12},  // each as soon as it is decoded
     };
     NET_CLIENT h = client_->handle();
     ASSERT_TRUE(client_->display->OpenDecoder(kCodecH264));

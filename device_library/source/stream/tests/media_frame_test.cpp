@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media_frame.h"
+#include "winclock.h"
 
 namespace {
 
@@ -71,17 +72,16 @@ TEST(FrameRateEstimate, FirstFrameStartsTheWindowAndEachHalfSecondRenewsTheRate)
     EXPECT_TRUE(first.renewed);
     EXPECT_EQ(first.rate, 0u);
     int counted = 1;
-    // 40 ms apart: 500 ms are reached with the 14th frame, 13 frames counted: 1000 / 40 + 1. The
-    // frame that closes a window is not counted in the next, so later windows count 12 frames
-    // over 520 ms: 24.
+    // 40 ms apart: 500 ms are reached with the 14th frame, 13 intervals over 520 ms; the next
+    // window starts with the interval after the one that closed it.
     EXPECT_EQ(Estimates(timing, 26, 5040, 40, &counted),
-              (std::vector<std::pair<int, unsigned>>{{14, 26}, {27, 24}}));
+              (std::vector<std::pair<int, unsigned>>{{14, 25}, {27, 25}}));
 
     struct Case {
         uint32_t step;
         unsigned rate;
     };
-    for (Case c : {Case{100, 11}, Case{20, 30}, Case{250, 5}}) {
+    for (Case c : {Case{100, 10}, Case{20, 30}, Case{250, 4}, Case{60000, 1}}) {
         FrameRateEstimate fresh;
         int n = 0;
         const auto estimates = Estimates(fresh, 40, 0, c.step, &n);
@@ -90,15 +90,32 @@ TEST(FrameRateEstimate, FirstFrameStartsTheWindowAndEachHalfSecondRenewsTheRate)
     }
 }
 
+// Cameras stamp frames with a millisecond clock, so a rate that does not divide 1000 comes with
+// intervals that differ by 1 ms; every estimate must still read the stream's rate.
+TEST(FrameRateEstimate, StreamsStampedInWholeMillisecondsReadTheirRate) {
+    for (const unsigned fps : {25u, 30u, 15u, 12u, 5u, 1u}) {
+        px::VirtualClock clock(0);
+        FrameRateEstimate timing;
+        std::vector<unsigned> rates;
+        for (unsigned frame = 0; frame < 10 * fps; ++frame) {
+            clock.advance(frame * 1000 / fps - clock.now());
+            if (const unsigned rate = timing.Next(static_cast<uint32_t>(clock.now())).rate)
+                rates.push_back(rate);
+        }
+        ASSERT_GE(rates.size(), 9u) << fps;
+        for (const unsigned rate : rates) EXPECT_EQ(rate, fps) << fps;
+    }
+}
+
 TEST(FrameRateEstimate, ClockThatGoesBackCountsAsNoTimeAndSpooledFramesOnlyMoveTheClock) {
     FrameRateEstimate timing;
     int counted = 0;
     EXPECT_TRUE(Estimates(timing, 5, 100000, 40, &counted).empty());
-    // Back by 90 s: that frame's interval is 0, the estimate goes on from there (14 frames
-    // counted over 520 ms: 27).
+    // Back by 90 s: that frame's interval is 0 and is left out, the estimate goes on from there
+    // (13 intervals over 520 ms).
     EXPECT_EQ(timing.Next(10000).interval, 0u);
     ++counted;
-    EXPECT_EQ(Estimates(timing, 9, 10040, 40, &counted), (std::vector<std::pair<int, unsigned>>{{15, 27}}));
+    EXPECT_EQ(Estimates(timing, 9, 10040, 40, &counted), (std::vector<std::pair<int, unsigned>>{{15, 25}}));
 
     // Frames into the spool are not estimated, but the next interval counts from the last one.
     FrameRateEstimate stepped;

@@ -1,6 +1,7 @@
-// The picture surface of a presenter: a copy of the last picture in planar YUV 4:2:0, kept so
-// that the picture can be presented again (a repaint, a new window size) after the decoder has
-// moved on.
+// The picture surface of a presenter: the last picture in planar YUV 4:2:0, kept so that it can
+// be presented again (a repaint, a new window size) after the decoder has moved on. A picture
+// whose planes have an owner is held by reference (a flip is a negative stride); others are
+// copied.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +23,16 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
 
-    // False, copying nothing, unless the picture has this surface's size and whole planes.
-    bool copy(const YuvPicture& picture, bool flip);
+    // False, keeping the held picture, unless the picture has this surface's size and whole
+    // planes.
+    bool take(const YuvPicture& picture, bool flip);
     // The held picture.
-    YuvPicture picture() const;
+    const YuvPicture& picture() const { return m_held; }
 
 private:
+    // The copy in m_planes.
+    YuvPicture copied(bool fullRange) const;
+
     size_t lumaBytes() const { return static_cast<size_t>(m_width) * m_height; }
     size_t chromaBytes() const { return static_cast<size_t>(m_chromaWidth) * m_chromaHeight; }
 
@@ -35,7 +40,8 @@ private:
     int m_height;
     int m_chromaWidth;
     int m_chromaHeight;
-    std::vector<uint8_t> m_planes;  // Y, then U, then V, rows without padding
+    std::vector<uint8_t> m_planes;  // the copies: Y, then U, then V, rows without padding
+    YuvPicture m_held;              // into m_planes, or the owner's planes
 };
 
 }  // namespace px::media

@@ -9,27 +9,46 @@ extern "C" {
 namespace px::media {
 namespace {
 
-// Bilinear: smooth enough for the wall's downscaling, and libswscale's fast vector paths cover it.
-constexpr int kScaleFlags = SWS_BILINEAR;
 // 0x00RRGGBB words in memory order on a little-endian machine.
 constexpr AVPixelFormat kPixelFormat = AV_PIX_FMT_BGR0;
 
 }  // namespace
 
+int Scaler::flagsFor(int sourceWidth, int sourceHeight, int width, int height) {
+    // Beyond this reduction two taps skip whole source rows and the picture shimmers.
+    constexpr int kMostForTwoTaps = 3;
+    if (sourceWidth == width && sourceHeight == height) return SWS_POINT;  // colour conversion only
+    if (width > sourceWidth || height > sourceHeight) return SWS_BILINEAR;
+    if (sourceWidth > kMostForTwoTaps * width || sourceHeight > kMostForTwoTaps * height) return SWS_AREA;
+    // Shrinking a little, the fast filter looks the same and costs a third less.
+    return SWS_FAST_BILINEAR;
+}
+
 Scaler::Context::~Context() { sws_freeContext(m_context); }
 
-SwsContext* Scaler::Context::get(int sourceWidth, int sourceHeight, int sourceFormat, int width, int height) {
-    const int sizes[4] = {sourceWidth, sourceHeight, width, height};
-    if (m_context && std::equal(sizes, sizes + 4, m_sizes)) return m_context;
+SwsContext* Scaler::Context::get(int sourceWidth, int sourceHeight, int sourceFormat, int width, int height,
+                                 bool fullRange) {
+    const int key[5] = {sourceWidth, sourceHeight, width, height, fullRange};
+    if (m_context && std::equal(key, key + 5, m_key)) return m_context;
     sws_freeContext(m_context);
     m_context = sws_getContext(sourceWidth, sourceHeight, static_cast<AVPixelFormat>(sourceFormat), width,
-                               height, kPixelFormat, kScaleFlags, nullptr, nullptr, nullptr);
-    std::copy(sizes, sizes + 4, m_sizes);
+                               height, kPixelFormat, flagsFor(sourceWidth, sourceHeight, width, height),
+                               nullptr, nullptr, nullptr);
+    // libswscale takes the source's range from its pixel format alone unless told.
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int sourceFull = 0, targetFull = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (m_context && fullRange &&
+        sws_getColorspaceDetails(m_context, &inverse, &sourceFull, &table, &targetFull, &brightness,
+                                 &contrast, &saturation) >= 0)
+        sws_setColorspaceDetails(m_context, inverse, 1, table, targetFull, brightness, contrast, saturation);
+    std::copy(key, key + 5, m_key);
     return m_context;
 }
 
 bool Scaler::convert(const YuvPicture& picture, uint32_t* pixels, int stride, int width, int height) {
-    SwsContext* context = m_convert.get(picture.width, picture.height, AV_PIX_FMT_YUV420P, width, height);
+    SwsContext* context =
+        m_convert.get(picture.width, picture.height, AV_PIX_FMT_YUV420P, width, height, picture.fullRange);
     if (!context) return false;
     const uint8_t* const planes[] = {picture.y, picture.u, picture.v};
     const int strides[] = {picture.lumaStride, picture.chromaStride, picture.chromaStride};
@@ -42,7 +61,7 @@ bool Scaler::stretch(const uint32_t* source, int sourceStride, const RECT& part,
                      int width, int height) {
     const int partWidth = part.right - part.left;
     const int partHeight = part.bottom - part.top;
-    SwsContext* context = m_stretch.get(partWidth, partHeight, kPixelFormat, width, height);
+    SwsContext* context = m_stretch.get(partWidth, partHeight, kPixelFormat, width, height, false);
     if (!context) return false;
     const uint8_t* const planes[] = {reinterpret_cast<const uint8_t*>(
         source + static_cast<ptrdiff_t>(part.top) * sourceStride + part.left)};

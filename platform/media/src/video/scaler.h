@@ -1,5 +1,5 @@
 // Scaling and colour conversion with libswscale, into 32-bit 0x00RRGGBB pixels. The context
-// of each kind of conversion is kept and reused while its sizes stay the same.
+// of each kind of conversion is kept and reused while its sizes and range stay the same.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,12 @@ public:
     Scaler(const Scaler&) = delete;
     Scaler& operator=(const Scaler&) = delete;
 
-    // A YUV 4:2:0 picture onto width x height pixels. False when libswscale refuses the sizes.
+    // The filter for a change of size: none at the same size, two taps to enlarge or to shrink
+    // a little, averaging over areas to shrink a lot.
+    static int flagsFor(int sourceWidth, int sourceHeight, int width, int height);
+
+    // A YUV 4:2:0 picture, of its range, onto width x height pixels. False when libswscale
+    // refuses the sizes.
     bool convert(const YuvPicture& picture, uint32_t* pixels, int stride, int width, int height);
     // The `part` of 32-bit pixels onto width x height pixels.
     bool stretch(const uint32_t* source, int sourceStride, const RECT& part, uint32_t* pixels, int stride,
@@ -28,11 +33,12 @@ private:
     class Context {
     public:
         ~Context();
-        SwsContext* get(int sourceWidth, int sourceHeight, int sourceFormat, int width, int height);
+        SwsContext* get(int sourceWidth, int sourceHeight, int sourceFormat, int width, int height,
+                        bool fullRange);
 
     private:
         SwsContext* m_context = nullptr;
-        int m_sizes[4] = {};
+        int m_key[5] = {};  // the sizes and the range it was made for
     };
 
     Context m_convert;

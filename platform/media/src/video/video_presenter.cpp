@@ -74,7 +74,7 @@ public:
     }
 
     bool copyPicture(const YuvPicture& picture, bool flip) {
-        return m_picture && m_picture->copy(picture, flip);
+        return m_picture && m_picture->take(picture, flip);
     }
 
     PresentResult present(const RECT* source) {
