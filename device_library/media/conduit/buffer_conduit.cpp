@@ -1,5 +1,6 @@
 #include "buffer_conduit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,11 +51,14 @@ CBufferConduit::~CBufferConduit() {
 bool CBufferConduit::Open(uint32_t capacity) {
     std::lock_guard lock(mutex_);
     if (!dataEvent_ || capacity == 0) return false;
+    const uint32_t size = std::min(capacity, kInitialRing);
     try {
-        ring_.assign(capacity, 0);
+        ring_ = std::make_unique_for_overwrite<uint8_t[]>(size);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    ringSize_ = size;
+    capacity_ = capacity;
     writeOffset_ = stored_ = 0;
     bufferedMs_ = 0;
     frames_.clear();
@@ -64,7 +68,8 @@ bool CBufferConduit::Open(uint32_t capacity) {
 void CBufferConduit::Close() {
     {
         std::lock_guard lock(mutex_);
-        std::vector<uint8_t>().swap(ring_);
+        ring_.reset();
+        ringSize_ = capacity_ = 0;
         writeOffset_ = stored_ = 0;
         bufferedMs_ = 0;
         frames_.clear();
@@ -86,18 +91,17 @@ void CBufferConduit::Clear() {
 
 bool CBufferConduit::PutFrame(const void* data, uint32_t length, uint32_t interval, uint32_t flag) {
     std::lock_guard lock(mutex_);
-    if (aborted_ || ring_.empty()) return false;
-    const auto capacity = static_cast<uint32_t>(ring_.size());
-    if (length > capacity - stored_) {
+    if (aborted_ || !ring_) return false;
+    if (length > ringSize_ - stored_ && !Grow(length)) {
         SetEvent(dataEvent_);  // wake the consumer so that room is made
         return false;
     }
     const uint32_t start = writeOffset_;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    uint32_t first = std::min(length, capacity - writeOffset_);
-    std::memcpy(ring_.data() + writeOffset_, bytes, first);
-    std::memcpy(ring_.data(), bytes + first, length - first);
-    writeOffset_ = (writeOffset_ + length) % capacity;
+    uint32_t first = std::min(length, ringSize_ - writeOffset_);
+    std::memcpy(ring_.get() + writeOffset_, bytes, first);
+    std::memcpy(ring_.get(), bytes + first, length - first);
+    writeOffset_ = (writeOffset_ + length) % ringSize_;
     frames_.push_back({start, length, interval, flag});
     bufferedMs_ += interval;
     stored_ += length;
@@ -106,12 +110,33 @@ bool CBufferConduit::PutFrame(const void* data, uint32_t length, uint32_t interv
     return true;
 }
 
+bool CBufferConduit::Grow(uint32_t length) {
+    if (length > capacity_ - stored_) return false;
+    const uint64_t needed = uint64_t(stored_) + length;
+    uint64_t size = ringSize_;
+    while (size < needed) size *= 2;
+    size = std::min<uint64_t>(size, capacity_);
+    std::unique_ptr<uint8_t[]> larger;
+    try {
+        larger = std::make_unique_for_overwrite<uint8_t[]>(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The oldest frame starts where the queued bytes begin; they move over in queue order.
+    const uint32_t oldest = (writeOffset_ + ringSize_ - stored_) % ringSize_;
+    CopyOut(oldest, larger.get(), stored_);
+    for (FrameDescriptor& d : frames_) d.start = (d.start + ringSize_ - oldest) % ringSize_;
+    ring_ = std::move(larger);
+    ringSize_ = static_cast<uint32_t>(size);
+    writeOffset_ = stored_ % ringSize_;
+    return true;
+}
+
 void CBufferConduit::CopyOut(uint32_t from, void* to, uint32_t length) const {
-    const auto capacity = static_cast<uint32_t>(ring_.size());
-    uint32_t first = std::min(length, capacity - from);
+    uint32_t first = std::min(length, ringSize_ - from);
     auto* out = static_cast<uint8_t*>(to);
-    std::memcpy(out, ring_.data() + from, first);
-    std::memcpy(out + first, ring_.data(), length - first);
+    std::memcpy(out, ring_.get() + from, first);
+    std::memcpy(out + first, ring_.get(), length - first);
 }
 
 void CBufferConduit::Consume(const FrameDescriptor& d) {
@@ -200,6 +225,11 @@ uint32_t CBufferConduit::FrameCount() {
 uint64_t CBufferConduit::BufferedMs() {
     std::lock_guard lock(mutex_);
     return bufferedMs_;
+}
+
+uint32_t CBufferConduit::RingSize() {
+    std::lock_guard lock(mutex_);
+    return ringSize_;
 }
 
 uint64_t CBufferConduit::DroppedOversize() {

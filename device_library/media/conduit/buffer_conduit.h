@@ -4,6 +4,10 @@
 // (they pace themselves on BufferedMs and BytesStored). The consumer waits for data with a
 // time-out on the platform clock; Abort releases it.
 //
+// The ring starts small and doubles, up to the capacity given to Open, when a frame does not fit:
+// its size follows what the stream keeps queued (its bitrate times the queue's duration) instead
+// of every client holding the largest ring resident.
+//
 // Beside the ring, a spool keeps frames in arrival order for stepping through a remote playback
 // one frame at a time: a private temporary file per conduit, removed from the folder as soon as
 // it is created, so nothing outside the conduit can reach it and nothing is left behind.
@@ -11,8 +15,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "wintypes.h"
 
@@ -29,7 +33,8 @@ struct FrameDescriptor {
 class CIConduit {
 public:
     virtual ~CIConduit() = default;
-    // Once per conduit: allocates the ring. False when it cannot.
+    // Once per conduit: allocates the ring, which may grow up to capacity bytes. False when it
+    // cannot.
     virtual bool Open(uint32_t capacity) = 0;
     // Frees the ring and the spool.
     virtual void Close() = 0;
@@ -54,6 +59,9 @@ public:
 
 class CBufferConduit final : public CIConduit {
 public:
+    // The ring's size at Open when the capacity is larger.
+    static constexpr uint32_t kInitialRing = 0x40000;
+
     CBufferConduit();
     ~CBufferConduit() override;
     CBufferConduit(const CBufferConduit&) = delete;
@@ -74,15 +82,21 @@ public:
 
     // Frames dropped because they did not fit the consumer's buffer.
     uint64_t DroppedOversize();
+    // Bytes the ring holds allocated now.
+    uint32_t RingSize();
 
 private:
+    // Under the lock: a larger ring for `length` more bytes, the queued frames moved to its start.
+    bool Grow(uint32_t length);
     void CopyOut(uint32_t from, void* to, uint32_t length) const;
     void Consume(const FrameDescriptor& d);
     bool OpenSpool();
 
     std::mutex mutex_;
-    HANDLE dataEvent_ = 0;  // manual reset: set while frames may be queued, and on Abort
-    std::vector<uint8_t> ring_;
+    HANDLE dataEvent_ = 0;             // manual reset: set while frames may be queued, and on Abort
+    std::unique_ptr<uint8_t[]> ring_;  // left uninitialised: pages become resident as frames fill them
+    uint32_t ringSize_ = 0;
+    uint32_t capacity_ = 0;
     uint32_t writeOffset_ = 0;
     uint32_t stored_ = 0;
     uint64_t bufferedMs_ = 0;

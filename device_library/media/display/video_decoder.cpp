@@ -49,7 +49,8 @@ bool VideoDecoder::Open(uint8_t codec) {
     const AVCodec* decoder = avcodec_find_decoder(id);
     if (!decoder) return false;
     try {
-        packet_.assign(MaxFrame(codec) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        // Uninitialised: only the pages the largest frame so far filled become resident.
+        packet_ = std::make_unique_for_overwrite<uint8_t[]>(MaxFrame(codec) + AV_INPUT_BUFFER_PADDING_SIZE);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -81,8 +82,7 @@ void VideoDecoder::Close() {
     av_frame_free(&converted_);
     sws_freeContext(scaler_);
     scaler_ = nullptr;
-    packet_.clear();
-    packet_.shrink_to_fit();
+    packet_.reset();
     codec_ = 0;
 }
 
@@ -93,10 +93,10 @@ void VideoDecoder::Flush() {
 bool VideoDecoder::Decode(size_t length, Picture* picture, bool* produced) {
     *produced = false;
     if (!context_ || length == 0 || length > MaxFrame(codec_)) return false;
-    std::memset(packet_.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    std::memset(packet_.get() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     AVPacket* packet = av_packet_alloc();
     if (!packet) return false;
-    packet->data = packet_.data();
+    packet->data = packet_.get();
     packet->size = static_cast<int>(length);
     const int sent = avcodec_send_packet(context_, packet);
     av_packet_free(&packet);

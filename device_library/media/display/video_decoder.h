@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 struct AVCodecContext;
 struct AVFrame;
@@ -46,7 +45,7 @@ public:
     uint8_t codec() const { return codec_; }
 
     // The packet buffer: copy a frame of at most MaxFrame(codec) bytes here, then Decode it.
-    uint8_t* packet() { return packet_.data(); }
+    uint8_t* packet() { return packet_.get(); }
     // Decodes one whole frame; false on a decode error. `picture` is set when one came out and
     // stays valid until the next call.
     bool Decode(size_t length, Picture* picture, bool* produced);
@@ -57,7 +56,7 @@ private:
     bool Convert(Picture* picture);
 
     uint8_t codec_ = 0;
-    std::vector<uint8_t> packet_;
+    std::unique_ptr<uint8_t[]> packet_;
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVFrame* converted_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +15,8 @@ namespace pallox::record {
 
 RecordWriter::RecordWriter(px::Clock& clock, size_t bufferSize, uint32_t flushIntervalMs)
     : clock_(clock),
-      flushIntervalMs_(flushIntervalMs),
-      buffer_(bufferSize > size_t(kFileHeaderSize) ? bufferSize : size_t(kFileHeaderSize)) {}
+      bufferSize_(std::max(bufferSize, size_t(kFileHeaderSize))),
+      flushIntervalMs_(flushIntervalMs) {}
 
 RecordWriter::~RecordWriter() {
     if (fd_ >= 0) Close();
@@ -23,8 +24,16 @@ RecordWriter::~RecordWriter() {
 
 bool RecordWriter::Open(const std::string& nativePath) {
     if (fd_ >= 0) Close();
+    try {
+        buffer_.resize(bufferSize_);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        std::vector<uint8_t>().swap(buffer_);
+        return false;
+    }
     struct stat st {};
     fd_ = fd;
     path_ = nativePath;
@@ -100,6 +109,7 @@ RecordWriter::CloseResult RecordWriter::Close() {
     }
     headerWritten_ = false;
     index_.clear();
+    std::vector<uint8_t>().swap(buffer_);
     return result;
 }
 

@@ -1,6 +1,8 @@
 // Writes one record file: the header at the first key frame, frames through a write buffer, and
 // the key-frame index at the end. Not locked: the owner of a recording serialises its calls.
 //
+// The buffer is held only while a file is open: a client that never records keeps none.
+//
 // Write errors (a full disk) are remembered: later writes are dropped and Close reports them. The
 // buffer goes to the file when it is full and at least every flush interval, so a process that
 // dies loses at most that much; a file without its index tail is read by scanning.
@@ -35,9 +37,12 @@ public:
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
 
-    // Creates or truncates the file at a native path. False when it cannot be opened.
+    // Creates or truncates the file at a native path and takes the buffer. False when it cannot
+    // be opened.
     bool Open(const std::string& nativePath);
     bool IsOpen() const { return fd_ >= 0; }
+    // Bytes of buffer held now.
+    size_t BufferBytes() const { return buffer_.size(); }
     bool HeaderWritten() const { return headerWritten_; }
     bool Failed() const { return failed_; }
 
@@ -67,6 +72,7 @@ private:
     void WriteOut(iovec* parts, int count);
 
     px::Clock& clock_;
+    const size_t bufferSize_;
     const uint32_t flushIntervalMs_;
     std::vector<uint8_t> buffer_;
     size_t fill_ = 0;

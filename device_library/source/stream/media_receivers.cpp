@@ -1,6 +1,7 @@
 #include "media_receivers.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "av_source.h"
 #include "buffer_conduit.h"
@@ -77,9 +78,10 @@ void* VideoReceiver::Thread() {
     const SourceClient& client = context_.client;
     StreamDescription& stream = client.stream;
     const bool deviceRecording = context_.deviceRecording;
-    std::vector<uint8_t> buffer;
+    // Uninitialised: only the pages the largest frame so far filled become resident.
+    std::unique_ptr<uint8_t[]> buffer;
     try {
-        buffer.resize(kMaxFrame);
+        buffer = std::make_unique_for_overwrite<uint8_t[]>(kMaxFrame);
     } catch (const std::bad_alloc&) {
         SetEvent(context_.lostEvent);
         return nullptr;
@@ -89,7 +91,7 @@ void* VideoReceiver::Thread() {
     FrameRateEstimate timing;
     bool firstKeyFrame = true, rateFromStream = false;
     const int channel = deviceRecording ? kChannelPlayback : kChannelVideo;
-    char* data = reinterpret_cast<char*>(buffer.data());
+    char* data = reinterpret_cast<char*>(buffer.get());
 
     while (!IsStopRequested()) {
         uint8_t infoBytes[kMediaFrameInfoSize];
@@ -103,7 +105,7 @@ void* VideoReceiver::Thread() {
         const MediaFrameInfo info = ParseMediaFrameInfo(infoBytes);
         const auto size = static_cast<uint32_t>(length);
         if (code == kMediaCodeAudio) {
-            if (deviceRecording) audio_.Handle(info, buffer.data(), size, *this);
+            if (deviceRecording) audio_.Handle(info, buffer.get(), size, *this);
             continue;
         }
         if (stream.videoCodec.load() == 0) {
@@ -117,7 +119,7 @@ void* VideoReceiver::Thread() {
         }
         if (info.IsKeyFrame()) {
             PictureFormat picture{stream.width.load(), stream.height.load(), 0};
-            const bool parsed = ReadPictureFormat(buffer.data(), size,
+            const bool parsed = ReadPictureFormat(buffer.get(), size,
                                                   stream.videoCodec.load() == record::kVideoHevc, &picture);
             // A file of the previous format ends before the stream description takes this one.
             if (firstKeyFrame) {
@@ -140,7 +142,7 @@ void* VideoReceiver::Thread() {
         // A device's recording passes each frame's timestamp, from which the display tells the
         // position; a live stream the interval that its jitter gate sums.
         if (deviceRecording && client.play.playState.load() == kStepping) {
-            client.video.WriteSpool(buffer.data(), size, info.timestamp);
+            client.video.WriteSpool(buffer.get(), size, info.timestamp);
             timing.Pass(info.timestamp);
         } else {
             const FrameRateEstimate::Step step = timing.Next(info.timestamp);
@@ -152,10 +154,10 @@ void* VideoReceiver::Thread() {
             }
             const uint32_t value = deviceRecording ? info.timestamp : step.interval;
             PutPaced(
-                client.video, [&] { return QueuedVideoMs(context_); }, buffer.data(), size, value,
+                client.video, [&] { return QueuedVideoMs(context_); }, buffer.get(), size, value,
                 step.renewed ? 1 : 0, *this);
         }
-        client.recorder.OnVideoFrame(info, buffer.data(), size);
+        client.recorder.OnVideoFrame(info, buffer.get(), size);
     }
     return nullptr;
 }

@@ -116,6 +116,59 @@ TEST_F(ConduitTest, SpoolKeepsFramesInOrderInAPrivateFile) {
     EXPECT_EQ(other.ReadSpool(buffer.data(), 2000, &d), 70u);
 }
 
+// The ring starts small and grows for a frame that does not fit, keeping the queued frames
+// (also those wrapped around its end) whole and in order, up to the capacity given at Open.
+TEST(ConduitGrowth, FramesLargerThanTheRingArriveWholeUpToTheCapacity) {
+    constexpr uint32_t kInitial = CBufferConduit::kInitialRing, kCapacity = 4 * kInitial;
+    struct Case {
+        const char* name;
+        uint32_t rotate;  // bytes put and taken first, moving the write offset along the ring
+        std::vector<uint32_t> frames;
+        std::vector<bool> accepted;
+        uint32_t ringAfter;
+    };
+    const Case cases[] = {
+        {"small frames stay in the first ring", 0, {1000, kInitial - 1000}, {true, true}, kInitial},
+        {"one frame larger than the ring", 0, {kInitial + 1}, {true}, 2 * kInitial},
+        {"queued frames wrapped around the end",
+         kInitial - 3000,
+         {5000, 4000, kInitial},
+         {true, true, true},
+         2 * kInitial},
+        {"the largest frame the capacity takes", 100, {kCapacity}, {true}, kCapacity},
+        {"no room even at the capacity",
+         0,
+         {3 * kInitial, kInitial + 1, kInitial},
+         {true, false, true},
+         kCapacity},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBufferConduit conduit;
+        ASSERT_TRUE(conduit.Open(kCapacity));
+        std::vector<uint8_t> buffer(kCapacity);
+        if (c.rotate) {
+            auto filler = Bytes(c.rotate, 0);
+            ASSERT_TRUE(conduit.PutFrame(filler.data(), c.rotate, 0, 0));
+            ASSERT_EQ(conduit.GetFrame(buffer.data(), kCapacity, nullptr, nullptr, 0), c.rotate);
+        }
+        std::vector<std::vector<uint8_t>> expected;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            auto frame = Bytes(c.frames[i], uint8_t(7 * i + 1));
+            EXPECT_EQ(conduit.PutFrame(frame.data(), c.frames[i], 40, uint32_t(i)), c.accepted[i]) << i;
+            if (c.accepted[i]) expected.push_back(std::move(frame));
+        }
+        EXPECT_EQ(conduit.RingSize(), c.ringAfter);
+        for (const auto& frame : expected) {
+            uint32_t n = conduit.GetFrame(buffer.data(), kCapacity, nullptr, nullptr, 0);
+            ASSERT_EQ(n, frame.size());
+            EXPECT_TRUE(std::equal(frame.begin(), frame.end(), buffer.begin()));
+        }
+        EXPECT_EQ(conduit.FrameCount(), 0u);
+        EXPECT_EQ(conduit.BytesStored(), 0u);
+    }
+}
+
 TEST(ConduitThreads, ConsumerSeesEveryFrameWholeAndInOrder) {
     CBufferConduit conduit;
     ASSERT_TRUE(conduit.Open(4096));

@@ -188,6 +188,23 @@ TEST_F(RecordFileTest, WriterLayoutMatchesTheFormat) {
     EXPECT_EQ(bytes.size() - (f.frames.back().offset + 12 + 12), size_t(10 + 48 + 4 + 8));
 }
 
+// A writer that is not recording holds no buffer: each client has two of them.
+TEST_F(RecordFileTest, BufferIsHeldOnlyWhileAFileIsOpen) {
+    RecordWriter w(clock_);
+    EXPECT_EQ(w.BufferBytes(), 0u);
+    EXPECT_FALSE(w.Open(Path("missing/a.h265")));
+    EXPECT_EQ(w.BufferBytes(), 0u);
+    for (const char* name : {"first.h265", "second.h265"}) {
+        ASSERT_TRUE(w.Open(Path(name)));
+        EXPECT_EQ(w.BufferBytes(), RecordWriter::kDefaultBufferSize);
+        w.WriteHeader(Info());
+        ASSERT_TRUE(Video(w, true, 0, Data(1000, 1)));
+        EXPECT_EQ(w.Close(), RecordWriter::CloseResult::kClosed);
+        EXPECT_EQ(w.BufferBytes(), 0u);
+        EXPECT_EQ(Parse(ReadAll(Path(name))).frames.size(), 1u);
+    }
+}
+
 TEST_F(RecordFileTest, NoKeyFrameLeavesNoFile) {
     RecordWriter w(clock_);
     ASSERT_TRUE(w.Open(Path("empty.h265")));
