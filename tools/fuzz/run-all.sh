@@ -2,6 +2,7 @@
 # Builds the libFuzzer preset and runs fuzz targets, each for the given minutes, a few at once.
 #
 #   tools/fuzz/run-all.sh [--no-build] [minutes] [target ...]   (default: 10 minutes, every target)
+#   tools/fuzz/run-all.sh --report [target ...]                  (the table of the last runs only)
 #
 # Each target runs in build/fuzz/fuzz-runs/<target>/: its log, the inputs it found (corpus/, the
 # tree's seed corpus is only read) and any crash-*/leak-*/timeout-*/oom-* input. At the end a table
@@ -10,9 +11,15 @@
 set -euo pipefail
 
 build_first=1
+run=1
 if [[ ${1:-} == --no-build ]]; then
   build_first=0
   shift
+elif [[ ${1:-} == --report ]]; then
+  build_first=0
+  run=0
+  shift
+  set -- 0 "$@"
 fi
 minutes=${1:-10}
 shift || true
@@ -56,7 +63,9 @@ run_one() {
 }
 export -f run_one
 
-printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c "run_one {} $((minutes * 60)) $build"
+if ((run)); then
+  printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c "run_one {} $((minutes * 60)) $build"
+fi
 
 printf '%-40s %10s %8s  %s\n' target exec/s cov outcome
 for target in "${targets[@]}"; do
