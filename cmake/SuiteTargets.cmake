@@ -50,7 +50,6 @@ endfunction()
 #   A fuzz target defining LLVMFuzzerTestOneInput. With clang and PX_LIBFUZZER it is a
 #   libFuzzer binary; otherwise it links the replay driver, and CTest runs it over its seed
 #   corpus plus a bounded number of deterministic mutations (label "fuzz").
-option(PX_LIBFUZZER "Build fuzz targets with libFuzzer (clang only)" OFF)
 function(px_add_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS;ITERATIONS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_ITERATIONS)
@@ -59,8 +58,9 @@ function(px_add_fuzz name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY PX_FUZZ_TARGETS ${name})
+  set_property(GLOBAL APPEND_STRING PROPERTY PX_FUZZ_CORPORA "${name} ${ARG_CORPUS}\n")
   if(PX_LIBFUZZER)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_link_libraries(${name} PRIVATE px_fuzz_driver)
@@ -71,6 +71,16 @@ function(px_add_fuzz name)
     add_test(NAME fuzz.${name} COMMAND ${name} --iterations=${ARG_ITERATIONS} ${corpus_args})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS "unit;fuzz")
   endif()
+endfunction()
+
+# px_add_fuzz_target()
+#   The target "fuzz_targets": every fuzz target, and <build>/fuzz/targets.txt listing each
+#   with its seed corpus folder, for tools/fuzz/run-all.sh.
+function(px_add_fuzz_target)
+  get_property(targets GLOBAL PROPERTY PX_FUZZ_TARGETS)
+  get_property(corpora GLOBAL PROPERTY PX_FUZZ_CORPORA)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${corpora}")
+  add_custom_target(fuzz_targets DEPENDS ${targets})
 endfunction()
 
 # px_add_threads_target(PROGRAMS ...)

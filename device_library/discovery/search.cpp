@@ -111,16 +111,14 @@ void CSearch::ModifyIp(const ModifyIpRequest& request) {
 }
 
 void CSearch::ReceiveAndDeliver(int fd) {
-    char datagram[kSearchTextSize];
-    ssize_t n = recv(fd, datagram, sizeof datagram, 0);
-    if (n < 0) {
+    const int length = ReceiveSearchText(fd, text_);
+    if (length < 0) {
         std::lock_guard lock(lock_);
         for (Endpoint& endpoint : endpoints_)
             if (endpoint.fd == fd) endpoint.failed = true;
         return;
     }
-    if (n == 0) return;
-    StoreSearchText(text_, datagram, static_cast<int>(n));
+    if (length == 0) return;
     if (DiscoverCallback callback = Globals().discoverCallback.load())
         callback(Handle(), 0, text_, userValue_);
 }

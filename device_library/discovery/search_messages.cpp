@@ -1,5 +1,7 @@
 #include "search_messages.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,13 @@ int StoreSearchText(char (&text)[kSearchTextSize], const char* data, int length)
     std::memcpy(text, data, static_cast<size_t>(n));
     text[n] = '\0';
     return n;
+}
+
+int ReceiveSearchText(int fd, char (&text)[kSearchTextSize]) {
+    char datagram[kSearchTextSize];
+    const ssize_t n = recv(fd, datagram, sizeof datagram, 0);
+    if (n <= 0) return n < 0 ? -1 : 0;
+    return StoreSearchText(text, datagram, static_cast<int>(n));
 }
 
 }  // namespace pallox

@@ -28,4 +28,8 @@ std::array<uint8_t, kModifyIpPacketSize> BuildModifyIpPacket(const ModifyIpReque
 // Returns the text length.
 int StoreSearchText(char (&text)[kSearchTextSize], const char* data, int length);
 
+// Receives one datagram from fd into the search text (StoreSearchText); the text's length, 0
+// for an empty datagram (the text is kept), -1 when the socket failed.
+int ReceiveSearchText(int fd, char (&text)[kSearchTextSize]);
+
 }  // namespace pallox

@@ -94,8 +94,7 @@ int IoLoop::waitMs() const {
     return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 60000));
 }
 
-void IoLoop::dispatchDeadlines() {
-    auto now = std::chrono::steady_clock::now();
+void IoLoop::dispatchDeadlines(SteadyTime now) {
     while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
         int fd = deadlines_.begin()->second;
         clearDeadline(fd);
@@ -106,30 +105,41 @@ void IoLoop::dispatchDeadlines() {
     }
 }
 
-void IoLoop::run() {
+int IoLoop::dispatch(int timeoutMs) {
     epoll_event events[64];
+    int count = epoll_wait(epoll_.get(), events, 64, timeoutMs);
+    if (count < 0) return errno == EINTR ? 0 : -1;
+    int handled = 0;
+    for (int i = 0; i < count; ++i) {
+        int fd = events[i].data.fd;
+        if (fd == wakeup_.get()) {
+            uint64_t value;
+            [[maybe_unused]] ssize_t got = read(wakeup_.get(), &value, sizeof value);
+            continue;
+        }
+        auto found = handlers_.find(fd);
+        if (found == handlers_.end()) continue;
+        std::shared_ptr<IoHandler> handler = found->second;  // may remove itself
+        handler->onEvents(fd, events[i].events);
+        ++handled;
+    }
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(tasksLock_);
+        tasks.swap(tasks_);
+    }
+    for (auto& task : tasks) task();
+    dispatchDeadlines(std::chrono::steady_clock::now());
+    return handled;
+}
+
+int IoLoop::runReady() { return dispatch(0); }
+
+void IoLoop::expireDeadlines() { dispatchDeadlines(SteadyTime::max()); }
+
+void IoLoop::run() {
     while (!stopping_) {
-        int count = epoll_wait(epoll_.get(), events, 64, waitMs());
-        if (count < 0 && errno != EINTR) break;
-        for (int i = 0; i < count; ++i) {
-            int fd = events[i].data.fd;
-            if (fd == wakeup_.get()) {
-                uint64_t value;
-                [[maybe_unused]] ssize_t got = read(wakeup_.get(), &value, sizeof value);
-                continue;
-            }
-            auto found = handlers_.find(fd);
-            if (found == handlers_.end()) continue;
-            std::shared_ptr<IoHandler> handler = found->second;  // may remove itself
-            handler->onEvents(fd, events[i].events);
-        }
-        std::vector<std::function<void()>> tasks;
-        {
-            std::lock_guard lock(tasksLock_);
-            tasks.swap(tasks_);
-        }
-        for (auto& task : tasks) task();
-        dispatchDeadlines();
+        if (dispatch(waitMs()) < 0) break;
     }
     // Handlers own their sockets; dropping them here closes what is left.
     handlers_.clear();

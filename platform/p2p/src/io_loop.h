@@ -37,6 +37,13 @@ public:
     void start();  // runs the loop on a thread of its own
     void run();    // runs the loop on the calling thread until stop()
     void stop();   // any thread
+    // Instead of run(), for driving the loop step by step on the calling thread: one round
+    // without waiting (ready events, posted tasks, due deadlines); the number of events handled.
+    int runReady();
+    // Handles every deadline as if its time had come.
+    void expireDeadlines();
+    // Sockets registered. Loop thread only.
+    size_t registered() const { return handlers_.size(); }
 
     // Runs task on the loop thread. Any thread.
     void post(std::function<void()> task);
@@ -56,7 +63,9 @@ public:
 private:
     static constexpr size_t kScratchSize = 256 * 1024;
 
-    void dispatchDeadlines();
+    // One round: waits up to timeoutMs for events; the number handled, -1 when the wait failed.
+    int dispatch(int timeoutMs);
+    void dispatchDeadlines(SteadyTime now);
     int waitMs() const;
 
     Fd epoll_;

@@ -378,8 +378,12 @@ void Rendezvous::Listener::onEvents(int, uint32_t) {
         auto peer = peerEndpoint(fd.get());
         if (!peer) continue;
         server_.log(2, "connection from " + formatAddress(peer->address) + ':' + std::to_string(peer->port));
-        std::make_shared<Connection>(server_, std::move(fd), *peer)->start();
+        server_.serve(std::move(fd), *peer);
     }
+}
+
+void Rendezvous::serve(Fd fd, Endpoint peer) {
+    std::make_shared<Connection>(*this, std::move(fd), peer)->start();
 }
 
 Rendezvous::Rendezvous(ServiceConfig config) : config_(std::move(config)), tokens_(std::random_device{}()) {}

@@ -36,6 +36,16 @@ public:
     void run();   // serves on the calling thread until stop()
     void stop();  // any thread, also from a signal handler
 
+    // Serves a connection accepted elsewhere (one end of a socket pair) as if it came to the
+    // service listener.
+    void serve(Fd fd, Endpoint peer);
+    // Instead of run(), serving step by step on the calling thread, which must ignore or block
+    // SIGPIPE: one round without waiting (IoLoop::runReady), and every time-out at once.
+    int runReady() { return loop_.runReady(); }
+    void expireDeadlines() { loop_.expireDeadlines(); }
+    // Connections being served, listeners not counted.
+    size_t connections() const { return loop_.registered() - listeners_.size(); }
+
 private:
     class Connection;
     class Listener;

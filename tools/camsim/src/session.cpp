@@ -56,18 +56,14 @@ Session::~Session() {
 void Session::RunCommands(std::stop_token stop) {
     std::vector<uint8_t> request;
     for (;;) {
-        uint8_t header_bytes[kMessageHeaderSize];
-        if (!ReadExact(*link_, kChannelCommand, header_bytes, kMessageHeaderSize, stop)) break;
-        const MessageHeader header = DecodeHeader(std::span<const uint8_t, kMessageHeaderSize>(header_bytes));
-        if (header.length > kMaxRequestBytes) {
+        MessageHeader header;
+        const MessageRead read =
+            ReadMessage(*link_, kChannelCommand, 0, kMaxRequestBytes, header, request, stop);
+        if (read == MessageRead::kBadLength) {
             Log(camera_.config_.did + ": request of " + std::to_string(header.length) +
                 " bytes, closing the session");
-            break;
         }
-        request.resize(header.length);
-        if (!ReadExact(*link_, kChannelCommand, request.data(), static_cast<int>(header.length), stop)) {
-            break;
-        }
+        if (read != MessageRead::kOk) break;
         // The faults in effect when the command came.
         const int stall = camera_.faults_.stall_ms;
         const MessageFault reply_fault = camera_.faults_.reply;
@@ -281,16 +277,14 @@ void Session::PlayRecordings(std::stop_token stop, effect::StartPlayback playbac
 void Session::ReceiveTalk(std::stop_token stop) {
     std::vector<uint8_t> payload;
     for (;;) {
-        uint8_t header_bytes[kMessageHeaderSize];
-        if (!ReadExact(*link_, kChannelTalk, header_bytes, kMessageHeaderSize, stop)) return;
-        const MessageHeader header = DecodeHeader(std::span<const uint8_t, kMessageHeaderSize>(header_bytes));
-        if (header.length < kFrameInfoSize || header.length > kMaxRequestBytes) {
+        MessageHeader header;
+        const MessageRead read =
+            ReadMessage(*link_, kChannelTalk, kFrameInfoSize, kMaxRequestBytes, header, payload, stop);
+        if (read == MessageRead::kBadLength) {
             Log(camera_.config_.did + ": bad talk frame, closing the session");
             link_->Close();
-            return;
         }
-        payload.resize(header.length);
-        if (!ReadExact(*link_, kChannelTalk, payload.data(), static_cast<int>(header.length), stop)) return;
+        if (read != MessageRead::kOk) return;
         camera_.Update([&](CameraState& state) {
             auto& kept = state.talk_payloads;
             if (kept.size() == kMaxTalkFramesKept) kept.erase(kept.begin());

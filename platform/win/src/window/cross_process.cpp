@@ -27,7 +27,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +40,7 @@
 #include "cstring.h"
 #include "runtime_folder.h"
 #include "winclock.h"
+#include "window_entries.h"
 #include "window_request.h"
 #include "window_system.h"
 
@@ -59,48 +59,6 @@ std::string socketPath(const std::string& dir, pid_t pid) {
     return dir + "/" + std::to_string(pid) + ".sock";
 }
 std::string registryPath(const std::string& dir, pid_t pid) { return dir + "/" + std::to_string(pid); }
-
-// Titles and class names may hold any character; tabs, newlines and '%' are escaped.
-std::string escape(const std::wstring& text) {
-    std::string out;
-    for (char c : px::toUtf8(text)) {
-        if (c == '\t' || c == '\n' || c == '%') {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// Null for a '%' not followed by two hexadecimal digits: the entry is not one of ours.
-std::optional<std::wstring> unescape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        unsigned value = 0;
-        const char* first = text.data() + i + 1;
-        if (i + 2 >= text.size() || std::from_chars(first, first + 2, value, 16).ptr != first + 2)
-            return std::nullopt;
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return px::fromUtf8(out);
-}
-
-// A decimal number that fits `T` and is above zero, the whole text; null otherwise.
-template <typename T>
-std::optional<T> positive(const std::string& text) {
-    T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (error != std::errc() || end != text.data() + text.size() || value <= 0) return std::nullopt;
-    return value;
-}
 
 bool writeAll(int fd, const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
@@ -193,8 +151,7 @@ private:
             if (stopping_) return;
             const uint64_t generation = wanted_;
             std::ostringstream out;
-            for (const auto& [hwnd, e] : windows_)
-                out << hwnd << '\t' << escape(e.className) << '\t' << escape(e.title) << '\n';
+            for (const auto& [hwnd, e] : windows_) out << FormatWindowEntry({hwnd, e.className, e.title});
             lock.unlock();
             write(out.str());
             lock.lock();
@@ -501,26 +458,7 @@ std::optional<bool> remoteRequest(HWND proxy, uint32_t kind, WPARAM wParam) {
     return reply && reply->status == ReplyStatus::kDelivered && reply->result != 0;
 }
 
-struct RegistryEntry {
-    HWND hwnd;
-    std::wstring className;
-    std::wstring title;
-};
-
-// One registry line "id<TAB>class<TAB>title" (class and title %-escaped), or null when malformed.
-std::optional<RegistryEntry> parseEntry(const std::string& line) {
-    std::istringstream fields(line);
-    std::string id, cls, text;
-    if (!std::getline(fields, id, '\t') || !std::getline(fields, cls, '\t')) return std::nullopt;
-    std::getline(fields, text);
-    const auto hwnd = positive<uint32_t>(id);
-    auto entryClass = unescape(cls);
-    auto entryTitle = unescape(text);
-    if (!hwnd || !entryClass || !entryTitle) return std::nullopt;
-    return RegistryEntry{static_cast<HWND>(*hwnd), std::move(*entryClass), std::move(*entryTitle)};
-}
-
-bool matches(const RegistryEntry& entry, LPCWSTR className, LPCWSTR title) {
+bool matches(const WindowEntry& entry, LPCWSTR className, LPCWSTR title) {
     if (className && !IS_INTRESOURCE(className) &&
         CString(entry.className.c_str()).CompareNoCase(className) != 0)
         return false;
@@ -542,12 +480,12 @@ HWND FindRemoteWindow(LPCWSTR className, LPCWSTR title) {
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         // Entries of other programs, half-written files and anything else that is not a live
         // process's registry are passed over.
-        const auto pid = positive<pid_t>(entry.path().filename().string());
+        const auto pid = ParsePositive<pid_t>(entry.path().filename().string());
         if (!pid || *pid == ::getpid() || !alive(*pid)) continue;
         std::ifstream file(entry.path());
         std::string line;
         for (int number = 1; std::getline(file, line); ++number) {
-            const std::optional<RegistryEntry> parsed = parseEntry(line);
+            const std::optional<WindowEntry> parsed = ParseWindowEntry(line);
             if (!parsed) {
                 // Another program's fault must not hide the windows listed after it.
                 std::fprintf(stderr, "px_win: FindWindow skips malformed entry %s:%d\n", entry.path().c_str(),

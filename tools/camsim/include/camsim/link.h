@@ -7,6 +7,9 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <vector>
+
+#include "camsim/wire.h"
 
 namespace camsim {
 
@@ -30,6 +33,13 @@ inline constexpr int kLinkTimeout = -3;
 // Reads exactly `size` bytes, waiting as long as needed; false when the session ended or a
 // stop was requested (checked every 200 ms).
 bool ReadExact(DeviceLink& link, int channel, uint8_t* data, int size, std::stop_token stop);
+
+enum class MessageRead { kOk, kEnded, kBadLength };
+// Reads one message of a channel: its header, then, when the header's length lies within
+// [min_length, max_length], its payload. kBadLength leaves the payload unread: the stream is out
+// of step and the session must end.
+MessageRead ReadMessage(DeviceLink& link, int channel, uint32_t min_length, uint32_t max_length,
+                        MessageHeader& header, std::vector<uint8_t>& payload, std::stop_token stop);
 
 // Registers cameras and hands over the sessions clients open to them.
 class DeviceTransport {
