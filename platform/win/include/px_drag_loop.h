@@ -37,14 +37,16 @@ namespace px::win {
 // What is dragged: blocks by clipboard format, owned by the source.
 using DragData = std::map<CLIPFORMAT, HGLOBAL>;
 
-// A window's side of a drag. Points are in screen coordinates, key states MK_* flags.
+// A window's side of a drag. Points are in screen coordinates, key states MK_* flags. Drop
+// gets the effect its last answer came to and returns the effect carried out (none: refused).
 class DragTarget {
 public:
     virtual ~DragTarget() = default;
     virtual DROPEFFECT DragEnter(HWND hwnd, const DragData& data, DWORD keyState, POINT point) = 0;
     virtual DROPEFFECT DragOver(HWND hwnd, const DragData& data, DWORD keyState, POINT point) = 0;
     virtual void DragLeave(HWND hwnd) = 0;
-    virtual DROPEFFECT Drop(HWND hwnd, const DragData& data, DWORD keyState, POINT point) = 0;
+    virtual DROPEFFECT Drop(HWND hwnd, const DragData& data, DWORD keyState, POINT point,
+                            DROPEFFECT effect) = 0;
 };
 
 // The target must outlive its registration. DRAGDROP_E_INVALIDHWND for a window that does not
@@ -62,6 +64,10 @@ DROPEFFECT NormalizeDropEffect(DROPEFFECT answer, DROPEFFECT allowed);
 // (normalised; none when it refused), or DRAGDROP_S_CANCEL with DROPEFFECT_NONE, also when the
 // button was released where no target accepts.
 HRESULT RunDragLoop(const DragData& data, DROPEFFECT allowed, DROPEFFECT* effect);
+
+// Nothing to start or stop: drags never leave the process.
+inline HRESULT OleInitialize(LPVOID) { return S_OK; }
+inline void OleUninitialize() {}
 
 // The cursor the loop shows for an effect (none, copy, move), made by the layer itself.
 HCURSOR DragCursor(DROPEFFECT effect);

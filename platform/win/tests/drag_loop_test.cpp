@@ -23,6 +23,7 @@ public:
     std::function<DROPEFFECT(DWORD keys)> answer = [](DWORD) { return DROPEFFECT_COPY; };
     std::vector<std::string> trace;
     std::string dropped;  // the CF_TEXT block seen on the drop
+    bool refuseDrop = false;
 
     DROPEFFECT DragEnter(HWND, const DragData&, DWORD keys, POINT) override {
         trace.push_back("enter" + Keys(keys));
@@ -33,12 +34,12 @@ public:
         return answer(keys);
     }
     void DragLeave(HWND) override { trace.push_back("leave"); }
-    DROPEFFECT Drop(HWND, const DragData& data, DWORD keys, POINT) override {
-        trace.push_back("drop" + Keys(keys));
+    DROPEFFECT Drop(HWND, const DragData& data, DWORD keys, POINT, DROPEFFECT effect) override {
+        trace.push_back("drop" + Keys(keys) + " as " + std::to_string(effect));
         auto it = data.find(CF_TEXT);
         if (it != data.end())
             dropped.assign(static_cast<const char*>(GlobalLock(it->second)), GlobalSize(it->second));
-        return answer(keys);
+        return refuseDrop ? DROPEFFECT_NONE : answer(keys);
     }
 
 private:
@@ -144,19 +145,24 @@ TEST_F(DragLoopTest, ADropTakesTheTargetsAnswerAsTheSourceAllowsIt) {
         Trace trace;
     };
     const Case cases[] = {
-        {"copy", DROPEFFECT_COPY, DROPEFFECT_COPY, DRAGDROP_S_DROP, DROPEFFECT_COPY, {"enter L", "drop"}},
+        {"copy",
+         DROPEFFECT_COPY,
+         DROPEFFECT_COPY,
+         DRAGDROP_S_DROP,
+         DROPEFFECT_COPY,
+         {"enter L", "drop as 1"}},
         {"move carried out as copy",
          DROPEFFECT_MOVE,
          DROPEFFECT_COPY,
          DRAGDROP_S_DROP,
          DROPEFFECT_COPY,
-         {"enter L", "drop"}},
+         {"enter L", "drop as 1"}},
         {"copy carried out as move",
          DROPEFFECT_COPY,
          DROPEFFECT_MOVE,
          DRAGDROP_S_DROP,
          DROPEFFECT_MOVE,
-         {"enter L", "drop"}},
+         {"enter L", "drop as 2"}},
         {"none: no drop",
          DROPEFFECT_NONE,
          DROPEFFECT_COPY,
@@ -184,6 +190,12 @@ TEST_F(DragLoopTest, ADropTakesTheTargetsAnswerAsTheSourceAllowsIt) {
             EXPECT_EQ(target_.dropped, std::string("\xF8\xF8\x2A\0\0\0", 6)) << c.name;
         }
     }
+
+    // Accepted while hovering, refused by the drop itself: dropped, to no effect.
+    target_.answer = [](DWORD) { return DROPEFFECT_COPY; };
+    target_.refuseDrop = true;
+    EXPECT_EQ(Drag({Mouse(zone_, 5, 5), Mouse(zone_, 5, 5, WM_LBUTTONUP)}), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect_, DROPEFFECT_NONE);
 }
 
 TEST_F(DragLoopTest, TargetsFollowTheMouseAndCtrlAsTheyHappen) {
@@ -197,7 +209,7 @@ TEST_F(DragLoopTest, TargetsFollowTheMouseAndCtrlAsTheyHappen) {
               DRAGDROP_S_DROP);
     EXPECT_EQ(effect_, DROPEFFECT_COPY);
     EXPECT_EQ(target_.trace,
-              (Trace{"enter L", "over L", "over L Ctrl", "leave", "enter L Ctrl", "drop Ctrl"}));
+              (Trace{"enter L", "over L", "over L Ctrl", "leave", "enter L Ctrl", "drop Ctrl as 1"}));
 }
 
 TEST_F(DragLoopTest, EscRightButtonAndCaptureLossCancel) {

@@ -140,7 +140,8 @@ private:
             Leave();
             return;
         }
-        effect_ = NormalizeDropEffect(t->Drop(current_, data_, keyStateNow(), CursorPosition()), allowed_);
+        effect_ =
+            NormalizeDropEffect(t->Drop(current_, data_, keyStateNow(), CursorPosition(), effect_), allowed_);
         dropped_ = true;
     }
 
