@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi_canvas.h"
 #include "global_memory.h"
 #include "px_drag_loop.h"
 #include "window_fixture.h"
@@ -278,17 +279,31 @@ TEST(DropEffects, AnswersAreMadeOnesTheSourceAllows) {
         EXPECT_EQ(NormalizeDropEffect(c.answer, c.allowed), c.expected) << c.answer << " " << c.allowed;
 }
 
-TEST(DragCursors, OnePerEffectWithItsHotSpotAtTheTip) {
+TEST(DragCursors, AnArrowWithABoxAndAPlusForCopies) {
     const HCURSOR copy = DragCursor(DROPEFFECT_COPY), move = DragCursor(DROPEFFECT_MOVE);
-    EXPECT_NE(copy, move);
     EXPECT_EQ(DragCursor(DROPEFFECT_NONE), LoadCursor(0, IDC_NO));
     ICONINFO info;
     ASSERT_TRUE(GetIconInfo(copy, &info));
     EXPECT_FALSE(info.fIcon);
-    EXPECT_EQ(info.xHotspot, 0u);
+    EXPECT_EQ(info.xHotspot, 0u) << "the hot spot at the arrow's tip";
     EXPECT_EQ(info.yHotspot, 0u);
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    const COLORREF back = RGB(90, 90, 90), white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+    const struct {
+        HCURSOR cursor;
+        COLORREF boxMiddle;
+    } cases[] = {{copy, black}, {move, white}};
+    for (const auto& c : cases) {
+        Canvas canvas(32, 32);
+        canvas.clear(back);
+        ASSERT_TRUE(DrawIconEx(canvas.dc(), 0, 0, c.cursor, 32, 32, 0, 0, DI_NORMAL));
+        EXPECT_EQ(canvas.at(0, 0), black) << "the tip";
+        EXPECT_EQ(canvas.at(1, 5), white) << "inside the arrow";
+        EXPECT_EQ(canvas.at(6, 18), black) << "the box's corner";
+        EXPECT_EQ(canvas.at(11, 23), c.boxMiddle);
+        EXPECT_EQ(canvas.at(31, 0), back) << "around it, nothing";
+    }
 }
 
 }  // namespace
