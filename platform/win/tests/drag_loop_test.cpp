@@ -96,6 +96,8 @@ protected:
             NextStep();
             result = RunDragLoop(DragData{{CF_TEXT, block_}}, allowed, &effect_);
             KillTimer(source_, kStepTimer);
+            MSG quit;
+            quitAfter_ = PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE);
             Pump();
         }
         EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps never ran";
@@ -131,6 +133,7 @@ protected:
     HGLOBAL block_ = 0;
     RecordingTarget target_;
     DROPEFFECT effect_ = 0xFF;
+    bool quitAfter_ = false;  // a WM_QUIT was left for the enclosing loop
     std::deque<std::function<void()>> steps_;
 };
 
@@ -213,7 +216,7 @@ TEST_F(DragLoopTest, TargetsFollowTheMouseAndCtrlAsTheyHappen) {
               (Trace{"enter L", "over L", "over L Ctrl", "leave", "enter L Ctrl", "drop Ctrl as 1"}));
 }
 
-TEST_F(DragLoopTest, EscRightButtonAndCaptureLossCancel) {
+TEST_F(DragLoopTest, EscRightButtonCaptureLossAndQuitCancel) {
     HWND thief = Make(WS_POPUP | WS_VISIBLE, 0, 300, 50, 50);
     const struct {
         const char* name;
@@ -226,12 +229,14 @@ TEST_F(DragLoopTest, EscRightButtonAndCaptureLossCancel) {
              SetCapture(thief);
              ReleaseCapture();
          }},
+        {"quit", [] { PostQuitMessage(3); }},
     };
     for (const auto& c : cases) {
         target_.trace.clear();
         EXPECT_EQ(Drag({Mouse(zone_, 5, 5), c.cancel}), DRAGDROP_S_CANCEL) << c.name;
         EXPECT_EQ(effect_, DROPEFFECT_NONE) << c.name;
         EXPECT_EQ(target_.trace, (Trace{"enter L", "leave"})) << c.name;
+        EXPECT_EQ(quitAfter_, std::string(c.name) == "quit") << c.name;
     }
 }
 
