@@ -135,15 +135,6 @@ public:
     int GetRgnBox(LPRECT lpRect) const;
 };
 
-// DrawState flags.
-constexpr UINT DST_TEXT = 0x0001;
-constexpr UINT DST_PREFIXTEXT = 0x0002;
-constexpr UINT DST_ICON = 0x0003;
-constexpr UINT DST_BITMAP = 0x0004;
-constexpr UINT DSS_NORMAL = 0x0000;
-constexpr UINT DSS_DISABLED = 0x0020;
-constexpr UINT DSS_MONO = 0x0080;
-
 class CDC : public CObject {
     DECLARE_DYNCREATE(CDC)
 
@@ -259,10 +250,8 @@ public:
 
     BOOL DrawIcon(int x, int y, HICON hIcon);
     BOOL DrawIcon(POINT point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
-    // An icon, bitmap or text at pt (size: 0 x 0 takes the image's own size), normal or
-    // disabled (DSS_DISABLED: embossed in the highlight and shadow colours) or in one colour
-    // (DSS_MONO with hBrush). Icons and bitmaps share a handle type here: DST_ICON or
-    // DST_BITMAP in nFlags tells which, else the handle's kind does.
+    // ::DrawState at pt (size: 0 x 0 takes the image's own size). Icons and bitmaps share a
+    // handle type here: DST_ICON or DST_BITMAP in nFlags tells which, else the handle's kind does.
     BOOL DrawState(CPoint pt, CSize size, HANDLE hImage, UINT nFlags, HBRUSH hBrush = 0);
     BOOL DrawState(CPoint pt, CSize size, CBitmap* pBitmap, UINT nFlags, CBrush* pBrush = nullptr);
     BOOL DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText = TRUE,

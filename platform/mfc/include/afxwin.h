@@ -11,4 +11,5 @@
 #include "afx_gdi.h"
 #include "afx_menu.h"
 #include "afx_msgmap.h"
+#include "afx_ole.h"
 #include "afx_wnd.h"

@@ -457,6 +457,25 @@ BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
                 HBRUSH hbrFlickerFreeDraw, UINT diFlags);
 
+// ---- images in states --------------------------------------------------------------------
+using DRAWSTATEPROC = BOOL (*)(HDC hdc, LPARAM lData, WPARAM wData, int cx, int cy);
+constexpr UINT DST_COMPLEX = 0x0000;
+constexpr UINT DST_TEXT = 0x0001;
+constexpr UINT DST_PREFIXTEXT = 0x0002;
+constexpr UINT DST_ICON = 0x0003;
+constexpr UINT DST_BITMAP = 0x0004;
+constexpr UINT DSS_NORMAL = 0x0000;
+constexpr UINT DSS_DISABLED = 0x0020;
+constexpr UINT DSS_MONO = 0x0080;
+// An icon (lData the HICON), a bitmap (the HBITMAP) or a line of text (lData the text, wData its
+// length, 0: up to the NUL; DST_PREFIXTEXT underlines the letter after '&') at x, y; cx, cy 0
+// take the image's own size. DSS_NORMAL draws it as it is (text in the DC's font and colours),
+// DSS_DISABLED embossed in the 3-D highlight and shadow colours through its shape (an icon's
+// mask, a bitmap's non-white pixels, the text's glyphs), DSS_MONO in hbrFore (the window-text
+// colour without one) through the same shape. Output functions and DST_COMPLEX are refused.
+BOOL DrawState(HDC hdc, HBRUSH hbrFore, DRAWSTATEPROC qfnCallBack, LPARAM lData, WPARAM wData, int x, int y,
+               int cx, int cy, UINT uFlags);
+
 // ---- images from files ----------------------------------------------------------------------
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT IMAGE_ICON = 1;

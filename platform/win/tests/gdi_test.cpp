@@ -1,5 +1,7 @@
-// GDI primitives, raster operations, clipping and DC state, checked on pixels.
+// GDI primitives, raster operations, clipping and DC state, images in states, checked on pixels.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "gdi_canvas.h"
 #include "wingdi.h"
@@ -280,4 +282,127 @@ TEST(UserDrawing, EdgesFrameFocusAndRegions) {
     EXPECT_EQ(c.at(20, 20), RGB(0, 255, 255));
     DeleteObject(round);
     DeleteObject(red);
+}
+
+namespace {
+
+// An 8 x 8 cursor: a white 3 x 3 square at (1, 1), one black pixel at (5, 5), the rest
+// transparent (AND set, XOR clear).
+HCURSOR squareCursor() {
+    BYTE andPlane[8 * 2], xorPlane[8 * 2] = {};
+    std::fill(std::begin(andPlane), std::end(andPlane), 0xFF);
+    for (int y = 1; y <= 3; ++y) {
+        andPlane[y * 2] &= static_cast<BYTE>(~0x70);
+        xorPlane[y * 2] |= 0x70;
+    }
+    andPlane[5 * 2] &= static_cast<BYTE>(~0x04);
+    return CreateCursor(0, 0, 0, 8, 8, andPlane, xorPlane);
+}
+
+int countOf(const Canvas& c, COLORREF colour) {
+    int n = 0;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) n += c.at(x, y) == colour;
+    return n;
+}
+
+}  // namespace
+
+TEST(States, IconsAsTheyAreEmbossedOrInOneColour) {
+    const HCURSOR cursor = squareCursor();
+    ASSERT_NE(cursor, 0u);
+    const COLORREF back = RGB(10, 120, 200);
+    const COLORREF shadow = GetSysColor(COLOR_3DSHADOW), light = GetSysColor(COLOR_3DHILIGHT);
+    HBRUSH red = CreateSolidBrush(kRed);
+    const struct {
+        const char* name;
+        UINT state;
+        HBRUSH brush;
+        COLORREF square, dot, squareShadow, dotShadow;  // at (2, 2), (5, 5), (4, 4), (6, 6)
+    } cases[] = {
+        {"normal: the cursor's planes", DSS_NORMAL, 0, kWhite, kBlack, back, back},
+        {"mono: white and black alike", DSS_MONO, red, kRed, kRed, back, back},
+        {"mono without a brush", DSS_MONO, 0, GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOWTEXT),
+         back, back},
+        {"disabled: shadow over highlight", DSS_DISABLED, 0, shadow, shadow, light, light},
+    };
+    for (const auto& k : cases) {
+        Canvas c(10, 10);
+        c.clear(back);
+        ASSERT_TRUE(DrawState(c.dc(), k.brush, nullptr, cursor, 0, 0, 0, 0, 0, DST_ICON | k.state)) << k.name;
+        EXPECT_EQ(c.at(2, 2), k.square) << k.name;
+        EXPECT_EQ(c.at(5, 5), k.dot) << k.name;
+        EXPECT_EQ(c.at(4, 4), k.squareShadow) << k.name;
+        EXPECT_EQ(c.at(6, 6), k.dotShadow) << k.name;
+        EXPECT_EQ(c.at(0, 0), back) << k.name << ": transparent stays";
+        EXPECT_EQ(c.at(8, 8), back) << k.name << ": nothing beyond the image";
+    }
+    // A size of its own scales the icon.
+    Canvas big(20, 20);
+    ASSERT_TRUE(DrawState(big.dc(), 0, nullptr, cursor, 0, 0, 0, 16, 16, DST_ICON | DSS_MONO));
+    const RECT scaled = big.inkBox();
+    EXPECT_GT(scaled.right, 8);
+    EXPECT_LE(scaled.right, 16);
+    DeleteObject(red);
+    DestroyCursor(cursor);
+}
+
+TEST(States, TextWithPrefixesAndInStates) {
+    const auto draw = [](Canvas& c, LPCWSTR text, UINT flags, HBRUSH brush = 0) {
+        return DrawState(c.dc(), brush, nullptr, reinterpret_cast<LPARAM>(text), 0, 4, 4, 0, 0, flags);
+    };
+    Canvas plain(80, 40), prefixed(80, 40), literal(80, 40);
+    ASSERT_TRUE(draw(plain, L"W", DST_TEXT));
+    ASSERT_TRUE(draw(prefixed, L"&W", DST_PREFIXTEXT));
+    ASSERT_TRUE(draw(literal, L"&W", DST_TEXT));
+    const RECT w = plain.inkBox(), p = prefixed.inkBox(), l = literal.inkBox();
+    EXPECT_EQ(p.left, w.left) << "the '&' is not drawn";
+    EXPECT_GT(p.bottom, w.bottom) << "the W is underlined";
+    EXPECT_GT(l.right, w.right) << "without prefixes the '&' is text";
+
+    // A given length cuts the text.
+    Canvas cut(80, 40);
+    ASSERT_TRUE(DrawState(cut.dc(), 0, nullptr, reinterpret_cast<LPARAM>(L"WWW"), 1, 4, 4, 0, 0, DST_TEXT));
+    EXPECT_EQ(cut.inkBox().right, w.right);
+
+    // In one colour and embossed, the glyphs' shape and nothing else.
+    HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+    Canvas mono(80, 40);
+    ASSERT_TRUE(draw(mono, L"W", DST_TEXT | DSS_MONO, green));
+    EXPECT_EQ(countOf(mono, RGB(0, 160, 0)) + countOf(mono, kWhite), 80 * 40);
+    const RECT m = mono.inkBox();
+    EXPECT_TRUE(m.left >= w.left && m.right <= w.right && m.bottom <= w.bottom && m.right > m.left)
+        << "inside the text's own ink";
+    Canvas disabled(80, 40);
+    disabled.clear(GetSysColor(COLOR_3DFACE));
+    ASSERT_TRUE(draw(disabled, L"W", DST_TEXT | DSS_DISABLED));
+    const RECT d = disabled.inkBox(GetSysColor(COLOR_3DFACE));
+    EXPECT_EQ(d.left, m.left);
+    EXPECT_EQ(d.right, m.right + 1) << "the highlight one pixel right";
+    EXPECT_EQ(d.bottom, m.bottom + 1) << "and down";
+    EXPECT_EQ(countOf(disabled, GetSysColor(COLOR_3DSHADOW)) +
+                  countOf(disabled, GetSysColor(COLOR_3DHILIGHT)) +
+                  countOf(disabled, GetSysColor(COLOR_3DFACE)),
+              80 * 40);
+    DeleteObject(green);
+}
+
+TEST(States, WhatCannotBeDrawnIsRefused) {
+    Canvas c(10, 10);
+    const DRAWSTATEPROC output = [](HDC, LPARAM, WPARAM, int, int) -> BOOL { return TRUE; };
+    const struct {
+        const char* name;
+        DRAWSTATEPROC proc;
+        LPARAM data;
+        UINT flags;
+    } cases[] = {
+        {"an output function", output, 0, DST_COMPLEX},
+        {"complex without one", nullptr, 0, DST_COMPLEX},
+        {"no text", nullptr, 0, DST_TEXT},
+        {"no such icon", nullptr, 0x7FFFFF, DST_ICON},
+        {"no such bitmap", nullptr, 0x7FFFFF, DST_BITMAP | DSS_DISABLED},
+    };
+    for (const auto& k : cases)
+        EXPECT_FALSE(DrawState(c.dc(), 0, k.proc, k.data, 0, 0, 0, 4, 4, k.flags)) << k.name;
+    EXPECT_EQ(c.inkBox().right, 0) << "nothing drawn";
 }

@@ -173,6 +173,41 @@ TEST_F(WindowTest, FocusKeysAndKeyState) {
     EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
 }
 
+TEST_F(WindowTest, MouseMessagesCarryTheKeysOfTheirTimeNotOfTheirReading) {
+    // Everything is queued before the thread reads any of it: each mouse message must still
+    // report the buttons, Shift and Ctrl as they were when it happened (a copy drop decided by
+    // Ctrl depends on it).
+    HWND top = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    Pump();
+    Log().clear();
+    struct Step {
+        UINT vk;  // a key going down or up first (0: none)
+        bool down;
+        UINT mouse;
+        WPARAM expected;
+    };
+    const Step steps[] = {
+        {0, false, WM_LBUTTONDOWN, MK_LBUTTON},
+        {VK_CONTROL, true, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL},
+        {VK_SHIFT, true, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL | MK_SHIFT},
+        {VK_CONTROL, false, WM_LBUTTONUP, MK_SHIFT},
+        {VK_SHIFT, false, WM_RBUTTONDOWN, MK_RBUTTON},
+        {0, false, WM_RBUTTONUP, 0},
+    };
+    int column = 10;  // moves must move to be told apart
+    for (const Step& s : steps) {
+        if (s.vk) InjectKey(s.vk, s.down);
+        InjectMouse(top, column++, 10, s.mouse);
+    }
+    Pump();
+    const auto log = mouseLog();
+    ASSERT_EQ(log.size(), std::size(steps));
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].message, steps[i].mouse) << i;
+        EXPECT_EQ(log[i].wParam, steps[i].expected) << i;
+    }
+}
+
 TEST_F(WindowTest, ThreadHooksSeeAndDropInput) {
     HWND top = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     Pump();

@@ -43,6 +43,9 @@ struct RawInput {
     int wheelDelta = 0;
     UINT vk = 0;
     wchar_t ch = 0;
+    // Mouse events: the buttons and Shift and Ctrl (MK_*) as they were when the event came,
+    // stamped on delivery, since keys may change before the thread reads its queue.
+    WPARAM keys = 0;
 };
 
 class DisplayBackend {

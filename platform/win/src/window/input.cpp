@@ -287,7 +287,6 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
 
     // Mouse tracking: leaving the tracked window, or moving while a hover is pending.
     HWND leaveFrom = 0;
-    uint8_t keys[256];
     std::vector<UINT_PTR> kill;
     {
         Locked lock;
@@ -297,7 +296,6 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
             t.flags &= ~TME_LEAVE;
             if (t.hwnd != target) cancelHover(t, kill);
         }
-        std::copy(std::begin(input(lock).asyncKeys), std::end(input(lock).asyncKeys), keys);
     }
     killTimers(kill);
     postLeave(leaveFrom);
@@ -308,12 +306,12 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
     msg.time = GetTickCount();
     msg.pt = raw.screen;
     if (message == WM_MOUSEWHEEL) {
-        msg.wParam = MAKEWPARAM(static_cast<WORD>(mouseKeys(keys)), static_cast<WORD>(raw.wheelDelta));
+        msg.wParam = MAKEWPARAM(static_cast<WORD>(raw.keys), static_cast<WORD>(raw.wheelDelta));
         msg.lParam = pointParam(raw.screen);
     } else if (client || captured) {
         POINT p = raw.screen;
         ScreenToClient(target, &p);
-        msg.wParam = mouseKeys(keys);
+        msg.wParam = raw.keys;
         msg.lParam = pointParam(p);
     } else {
         msg.wParam = static_cast<WPARAM>(hit);
@@ -433,8 +431,9 @@ POINT CursorPosition() {
     return POINT{static_cast<int32_t>(packed >> 32), static_cast<int32_t>(packed & 0xFFFFFFFF)};
 }
 
-void DeliverRawInput(const RawInput& raw) {
+void DeliverRawInput(const RawInput& event) {
     DWORD thread = 0;
+    RawInput raw = event;
     if (raw.kind == RawInput::Kind::Close) {
         if (IsWindow(raw.topLevel)) PostMessage(raw.topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
@@ -458,6 +457,7 @@ void DeliverRawInput(const RawInput& raw) {
             default: break;
         }
         if (isMouse(raw.kind)) {
+            raw.keys = mouseKeys(s.asyncKeys);
             Node* target = lock.find(s.capture);
             if (!target) target = WindowAt(lock, raw.screen);
             thread = target ? target->threadId() : threadOf(lock, raw.topLevel);

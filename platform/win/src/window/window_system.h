@@ -82,6 +82,10 @@ void TrackMenuBarByKey(HWND hwnd, wchar_t key);
 // Drops what the menu bar keeps of a window that goes (the window does not own its menu).
 void ForgetMenuBar(HWND hwnd);
 
+// ---- drag_loop.cpp ------------------------------------------------------------------------
+// A window goes: its drop target's registration with it.
+void ForgetDragTarget(HWND hwnd);
+
 // ---- move_size.cpp ------------------------------------------------------------------------
 // Caption and sizing-edge hit codes, which start the move and size loop.
 bool IsMoveSizeHit(LRESULT hit);

@@ -238,6 +238,7 @@ void DestroyWindowTree(px::Window& window) {
     }
     if (hadCapture) ReleaseCapture();
     ForgetMenuBar(hwnd);
+    for (HWND h : subtree) ForgetDragTarget(h);
 
     // WM_DESTROY parents first, WM_NCDESTROY children first.
     for (HWND h : subtree)
