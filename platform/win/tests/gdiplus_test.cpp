@@ -173,6 +173,12 @@ TEST_F(GdiplusTest, PartsOfAPictureDrawFromTheirOffset) {
          4,
          4,
          {{0, 0, kGreen}, {1, 1, kGreen}, {2, 0, kWhite}, {3, 0, kWhite}, {0, 2, kWhite}}},
+        {"offsets and sizes near the integer limit",
+         2147483000,
+         2147483000,
+         4,
+         4,
+         {{0, 0, kWhite}, {3, 3, kWhite}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

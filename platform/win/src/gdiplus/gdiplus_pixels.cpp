@@ -26,15 +26,16 @@ Image SamplePremultiplied(const Image& picture, int sx, int sy, int sw, int sh, 
     out.height = height;
     out.hasAlpha = true;
     out.pixels.assign(static_cast<size_t>(width) * height, 0);
-    std::vector<int> columns(width);
-    for (int x = 0; x < width; ++x) columns[x] = sx + static_cast<int>((2LL * x + 1) * sw / (2LL * width));
+    // 64-bit positions: offsets and sizes come from callers and may be anything.
+    std::vector<int64_t> columns(width);
+    for (int x = 0; x < width; ++x) columns[x] = sx + (2LL * x + 1) * sw / (2LL * width);
     for (int y = 0; y < height; ++y) {
-        const int row = sy + static_cast<int>((2LL * y + 1) * sh / (2LL * height));
+        const int64_t row = sy + (2LL * y + 1) * sh / (2LL * height);
         if (row < 0 || row >= picture.height) continue;
         uint32_t* target = out.pixels.data() + static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x)
             if (columns[x] >= 0 && columns[x] < picture.width)
-                target[x] = Premultiply(picture.at(columns[x], row));
+                target[x] = Premultiply(picture.at(static_cast<int>(columns[x]), static_cast<int>(row)));
     }
     return out;
 }
