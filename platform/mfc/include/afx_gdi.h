@@ -259,6 +259,10 @@ public:
 
     BOOL DrawIcon(int x, int y, HICON hIcon);
     BOOL DrawIcon(POINT point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
+    BOOL DrawIconEx(int x, int y, HICON hIcon, int cx, int cy, UINT istepIfAniCur = 0,
+                    HBRUSH hbrFlickerFreeDraw = 0, UINT diFlags = DI_NORMAL) {
+        return ::DrawIconEx(m_hDC, x, y, hIcon, cx, cy, istepIfAniCur, hbrFlickerFreeDraw, diFlags);
+    }
     // An icon, bitmap or text at pt (size: 0 x 0 takes the image's own size), normal or
     // disabled (DSS_DISABLED: embossed in the highlight and shadow colours) or in one colour
     // (DSS_MONO with hBrush). Icons and bitmaps share a handle type here: DST_ICON or
