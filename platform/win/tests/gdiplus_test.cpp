@@ -206,6 +206,8 @@ TEST_F(GdiplusTest, PartsOfAPictureDrawFromTheirOffset) {
     EXPECT_EQ(graphics.DrawImage(nullptr, Rect(0, 0, 4, 4)), InvalidParameter);
     EXPECT_EQ(graphics.GetLastStatus(), InvalidParameter);
     EXPECT_EQ(graphics.GetLastStatus(), Ok);
+    EXPECT_EQ(graphics.DrawImage(badge.get(), Rect(0, 0, 20000, 4)), OutOfMemory);  // above the picture limit
+    EXPECT_EQ(graphics.GetLastStatus(), OutOfMemory);
     EXPECT_EQ(Graphics(0).GetLastStatus(), InvalidParameter);
 }
 
