@@ -24,7 +24,6 @@ enum Status {
     GenericError = 1,
     InvalidParameter = 2,  // also a damaged picture of a known format
     OutOfMemory = 3,       // a picture or destination above the layer's size limit
-    NotImplemented = 6,
     FileNotFound = 10,
     UnknownImageFormat = 13,
     UnsupportedGdiplusVersion = 17,
