@@ -1,5 +1,6 @@
-// Global memory blocks (GlobalAlloc and friends) and the task allocator (CoTaskMemAlloc),
-// for the data that clipboard-style transfers and shell calls hand around.
+// Global memory blocks (GlobalAlloc and friends), read-only streams over them, and the task
+// allocator (CoTaskMemAlloc), for the data that clipboard-style transfers, shell calls and
+// pictures loaded from resources hand around.
 //
 // An HGLOBAL is a 32-bit id like every other handle, for fixed and moveable blocks alike, so
 // GlobalLock is the only way to the memory (a GMEM_FIXED block is never a pointer in disguise).
@@ -33,3 +34,20 @@ SIZE_T GlobalSize(HGLOBAL hMem);
 LPVOID CoTaskMemAlloc(SIZE_T cb);
 // NULL is accepted.
 void CoTaskMemFree(LPVOID pv);
+
+// A stream reading a block from its start. Reference counted: the last Release frees the
+// stream (and the block too when it was created to delete it on release).
+struct IStream {
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    // Copies up to cb bytes from the current position; S_FALSE when fewer were left.
+    virtual HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) = 0;
+
+protected:
+    ~IStream() = default;
+};
+using LPSTREAM = IStream*;
+
+// A stream over an existing block (its size from GlobalSize), one reference held by the caller.
+// E_INVALIDARG for a null or unknown block (streams that grow a new block are not built).
+HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);

@@ -1,7 +1,9 @@
 #include "global_memory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "handle_table.h"
@@ -81,6 +83,53 @@ HGLOBAL GlobalFree(HGLOBAL hMem) {
 SIZE_T GlobalSize(HGLOBAL hMem) {
     const auto block = FindBlock(hMem);
     return block ? block->size : 0;
+}
+
+namespace {
+
+class BlockStream final : public IStream {
+public:
+    BlockStream(HGLOBAL block, bool deleteOnRelease) : block_(block), deleteOnRelease_(deleteOnRelease) {}
+
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override {
+        const ULONG left = --references_;
+        if (left == 0) {
+            if (deleteOnRelease_) GlobalFree(block_);
+            delete this;
+        }
+        return left;
+    }
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+        if (pcbRead) *pcbRead = 0;
+        if (!pv && cb) return E_INVALIDARG;
+        const auto memory = FindBlock(block_);
+        if (!memory) return E_FAIL;  // the block was freed under the stream
+        const SIZE_T left = position_ < memory->size ? memory->size - position_ : 0;
+        const ULONG count = static_cast<ULONG>(std::min<SIZE_T>(cb, left));
+        if (count) std::memcpy(pv, static_cast<const char*>(memory->memory) + position_, count);
+        position_ += count;
+        if (pcbRead) *pcbRead = count;
+        return count == cb ? S_OK : S_FALSE;
+    }
+
+private:
+    ~BlockStream() = default;
+
+    const HGLOBAL block_;
+    const bool deleteOnRelease_;
+    std::atomic<ULONG> references_{1};
+    SIZE_T position_ = 0;
+};
+
+}  // namespace
+
+HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm) {
+    if (!ppstm) return E_INVALIDARG;
+    *ppstm = nullptr;
+    if (!hGlobal || !Blocks().get(hGlobal)) return E_INVALIDARG;
+    *ppstm = new BlockStream(hGlobal, fDeleteOnRelease != 0);
+    return S_OK;
 }
 
 LPVOID CoTaskMemAlloc(SIZE_T cb) { return std::malloc(cb ? cb : 1); }

@@ -54,4 +54,50 @@ TEST(GlobalMemory, RefusesUnknownFlagsAndHandles) {
     CoTaskMemFree(CoTaskMemAlloc(16));
 }
 
+TEST(GlobalMemory, StreamReadsTheBlockInPiecesAndFreesItWhenAsked) {
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 5);
+    std::memcpy(GlobalLock(block), "\x89PNG!", 5);
+    GlobalUnlock(block);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, &stream), S_OK);
+    char bytes[8] = {};
+    ULONG read = 99;
+    EXPECT_EQ(stream->Read(bytes, 3, &read), S_OK);
+    EXPECT_EQ(read, 3u);
+    EXPECT_EQ(stream->Read(bytes + 3, 8, &read), S_FALSE);  // only two were left
+    EXPECT_EQ(read, 2u);
+    EXPECT_EQ(std::memcmp(bytes, "\x89PNG!", 5), 0);
+    EXPECT_EQ(stream->Read(bytes, 1, &read), S_FALSE);
+    EXPECT_EQ(read, 0u);
+
+    EXPECT_EQ(stream->AddRef(), 2u);
+    EXPECT_EQ(stream->Release(), 1u);
+    EXPECT_EQ(GlobalSize(block), 5u);  // still held by the stream
+    EXPECT_EQ(stream->Release(), 0u);
+    EXPECT_EQ(GlobalSize(block), 0u);  // freed with it
+}
+
+TEST(GlobalMemory, StreamKeepsABlockItDoesNotOwnAndRefusesBadBlocks) {
+    const HGLOBAL block = GlobalAlloc(GMEM_FIXED, 2);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(block, FALSE, &stream), S_OK);
+    stream->Release();
+    EXPECT_EQ(GlobalSize(block), 2u);
+
+    // A block freed under a stream fails the read instead of reading freed memory.
+    ASSERT_EQ(CreateStreamOnHGlobal(block, FALSE, &stream), S_OK);
+    GlobalFree(block);
+    char byte = 0;
+    ULONG read = 7;
+    EXPECT_EQ(stream->Read(&byte, 1, &read), E_FAIL);
+    EXPECT_EQ(read, 0u);
+    stream->Release();
+
+    stream = reinterpret_cast<IStream*>(1);
+    EXPECT_EQ(CreateStreamOnHGlobal(block, FALSE, &stream), E_INVALIDARG);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(CreateStreamOnHGlobal(0, FALSE, &stream), E_INVALIDARG);
+    EXPECT_EQ(CreateStreamOnHGlobal(block, FALSE, nullptr), E_INVALIDARG);
+}
+
 }  // namespace

@@ -250,6 +250,10 @@ public:
 
     BOOL DrawIcon(int x, int y, HICON hIcon);
     BOOL DrawIcon(POINT point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
+    BOOL DrawIconEx(int x, int y, HICON hIcon, int cx, int cy, UINT istepIfAniCur = 0,
+                    HBRUSH hbrFlickerFreeDraw = 0, UINT diFlags = DI_NORMAL) {
+        return ::DrawIconEx(m_hDC, x, y, hIcon, cx, cy, istepIfAniCur, hbrFlickerFreeDraw, diFlags);
+    }
     // ::DrawState at pt (size: 0 x 0 takes the image's own size). Icons and bitmaps share a
     // handle type here: DST_ICON or DST_BITMAP in nFlags tells which, else the handle's kind does.
     BOOL DrawState(CPoint pt, CSize size, HANDLE hImage, UINT nFlags, HBRUSH hBrush = 0);

@@ -4,6 +4,9 @@ set(PX_WIN_TEST_RESOURCES SOURCES tests/resources/test.pxrc PICTURES tests/resou
 
 px_add_test(px_win_resources_test SOURCES tests/resources_test.cpp LIBS px_win_internal px_ui_testing)
 px_add_resources(px_win_resources_test ${PX_WIN_TEST_RESOURCES})
+# GDI+ pictures, among them a PNG resource read through a stream.
+px_add_test(px_win_gdiplus_test SOURCES tests/gdiplus_test.cpp LIBS px_win_internal)
+px_add_resources(px_win_gdiplus_test ${PX_WIN_TEST_RESOURCES})
 px_add_test(px_win_menus_test SOURCES tests/menus_test.cpp LIBS px::win)
 px_add_resources(px_win_menus_test ${PX_WIN_TEST_RESOURCES})
 px_add_test(px_win_dialog_test SOURCES tests/dialog_test.cpp tests/dialog_keyboard_test.cpp

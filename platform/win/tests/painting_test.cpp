@@ -147,6 +147,14 @@ TEST_F(WindowTest, NonClientFrameAndCaption) {
     int captionY = (origin.y - wr.top) / 2;
     EXPECT_EQ(At(img, 100, captionY), GetSysColor(COLOR_ACTIVECAPTION));
     EXPECT_EQ(At(img, origin.x - wr.left + 5, origin.y - wr.top + 5), GetSysColor(COLOR_BTNFACE));
+    // The close box: a 14-pixel button two pixels inside the caption's right end, its cross
+    // drawn with lines from corner to corner of the 10-pixel cell inside the button's edge.
+    const int frame = origin.x - wr.left;
+    const POINT box{200 - frame - 16, frame + 2};
+    for (POINT p : {POINT{4, 4}, POINT{9, 4}, POINT{6, 6}, POINT{4, 8}, POINT{9, 8}})
+        EXPECT_EQ(At(img, box.x + p.x, box.y + p.y), GetSysColor(COLOR_BTNTEXT)) << p.x << "," << p.y;
+    for (POINT p : {POINT{6, 4}, POINT{4, 6}, POINT{6, 10}})
+        EXPECT_EQ(At(img, box.x + p.x, box.y + p.y), GetSysColor(COLOR_BTNFACE)) << p.x << "," << p.y;
     // Hit testing of the frame parts.
     EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0,
                           MAKELPARAM(static_cast<WORD>(wr.left + 60), static_cast<WORD>(wr.top + captionY))),

@@ -8,6 +8,7 @@
 #include "fileapi.h"
 #include "gdi/gdi_object.h"
 #include "gdi/icon.h"
+#include "gdi_canvas.h"
 #include "px_ui_testing/resource_check.h"
 #include "resource_layout.h"
 
@@ -119,6 +120,52 @@ TEST_F(ResourcesTest, PicturesLoadAsTheyWereDrawn) {
     DeleteObject(hot.hbmColor);
     DeleteObject(hot.hbmMask);
     EXPECT_EQ(LoadCursor(px::kProgramInstance, MAKEINTRESOURCE(4242)), 0u);
+}
+
+TEST_F(ResourcesTest, IconsAndCursorsFromResourcesDrawWithTheirTransparency) {
+    constexpr COLORREF kGrey = RGB(128, 128, 128), kBlue = RGB(0x1E, 0x5A, 0xA8), kWhite = RGB(255, 255, 255);
+    px::win::test::Canvas canvas(48, 48);
+    HICON icon = LoadIcon(px::kProgramInstance, MAKEINTRESOURCE(IDI_APP));
+    auto small =
+        static_cast<HICON>(LoadImage(px::kProgramInstance, MAKEINTRESOURCE(IDI_APP), IMAGE_ICON, 16, 16, 0));
+    HCURSOR hand = LoadCursor(px::kProgramInstance, MAKEINTRESOURCE(IDC_HAND_CURSOR));
+    ASSERT_NE(icon, 0u);
+    ASSERT_NE(small, 0u);
+    ASSERT_NE(hand, 0u);
+
+    struct Case {
+        const char* name;
+        HICON icon;
+        int size;  // 0: DrawIcon
+        std::vector<std::pair<POINT, COLORREF>> expected;
+    };
+    const Case cases[] = {
+        {"the 32-pixel image at its size",
+         icon,
+         0,
+         {{{16, 4}, kBlue}, {{16, 16}, kWhite}, {{0, 0}, kGrey}, {{31, 31}, kGrey}, {{32, 16}, kGrey}}},
+        {"the 16-pixel image of the same resource",
+         small,
+         16,
+         {{{8, 2}, kBlue}, {{8, 8}, kBlue}, {{0, 0}, kGrey}}},
+        {"the 32-pixel image shrunk", icon, 16, {{{8, 8}, kWhite}, {{8, 1}, kBlue}, {{20, 8}, kGrey}}},
+        {"the cursor's outline around its transparent corners",
+         hand,
+         0,
+         {{{5, 0}, RGB(0, 0, 0)},
+          {{5, 1}, kWhite},
+          {{4, 0}, kGrey},
+          {{4, 7}, kGrey},
+          {{5, 7}, RGB(0, 0, 0)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.clear(kGrey);
+        ASSERT_TRUE(c.size ? DrawIconEx(canvas.dc(), 0, 0, c.icon, c.size, c.size, 0, 0, DI_NORMAL)
+                           : DrawIcon(canvas.dc(), 0, 0, c.icon));
+        for (auto [p, colour] : c.expected) EXPECT_EQ(canvas.at(p.x, p.y), colour) << p.x << "," << p.y;
+    }
+    DestroyIcon(small);
 }
 
 TEST_F(ResourcesTest, AcceleratorTablesKeepTheirEntriesAndMayBeEmpty) {

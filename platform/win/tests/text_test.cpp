@@ -1,13 +1,18 @@
-// Text: Latin and Chinese faces, sizes, alignment, DrawText layout, background modes and
-// rotated fonts, checked on ink bounding boxes.
+// Text: Latin and Chinese faces, sizes, alignment, DrawText layout, background modes, rotated
+// fonts and the symbol face, checked on ink bounding boxes.
 #include <gtest/gtest.h>
 
+#include <pango/pangocairo.h>
+
+#include <cwchar>
 #include <string>
 #include <vector>
 
+#include "codepage.h"
 #include "gdi_canvas.h"
 #include "text_layout.h"
 #include "wingdi.h"
+#include "winuser.h"
 
 using px::win::test::Canvas;
 
@@ -28,6 +33,58 @@ TEST(Fonts, FaceNamesMapToInstalledFamilies) {
     EXPECT_EQ(px::win::FontFamiliesFor(L"宋体", 0).rfind("WenQuanYi Micro Hei", 0), 0u);
     EXPECT_EQ(px::win::FontFamiliesFor(L"微软雅黑", 0).rfind("WenQuanYi Micro Hei", 0), 0u);
     EXPECT_EQ(px::win::FontFamiliesFor(L"Courier New", 0).rfind("DejaVu Sans Mono", 0), 0u);
+}
+
+namespace {
+
+// The family fontconfig really gives for a font (a missing font would fall back silently).
+std::string ResolvedFamily(const LOGFONTW& logfont) {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoFontDescription* wanted = px::win::CreateFontDescription(logfont);
+    PangoFont* loaded = pango_context_load_font(context, wanted);
+    std::string family;
+    if (loaded) {
+        PangoFontDescription* got = pango_font_describe(loaded);
+        family = pango_font_description_get_family(got);
+        pango_font_description_free(got);
+        g_object_unref(loaded);
+    }
+    pango_font_description_free(wanted);
+    g_object_unref(context);
+    return family;
+}
+
+LOGFONTW LogFontOf(HGDIOBJ font) {
+    LOGFONTW logfont{};
+    GetObject(font, sizeof logfont, &logfont);
+    return logfont;
+}
+
+}  // namespace
+
+TEST(Fonts, WindowsFaceNamesAndStockFontsResolveToInstalledFonts) {
+    struct Case {
+        const wchar_t* face;
+        const char* family;
+    };
+    const Case cases[] = {
+        {L"MS Shell Dlg", "DejaVu Sans"},     {L"MS Sans Serif", "DejaVu Sans"},
+        {L"Tahoma", "DejaVu Sans"},           {L"Arial", "DejaVu Sans"},
+        {L"verdana", "DejaVu Sans"},          {L"宋体", "WenQuanYi Micro Hei"},
+        {L"微软雅黑", "WenQuanYi Micro Hei"}, {L"Courier New", "DejaVu Sans Mono"},
+        {L"Times New Roman", "DejaVu Serif"},
+    };
+    for (const Case& c : cases) {
+        LOGFONTW logfont{};
+        logfont.lfHeight = -12;
+        std::wcscpy(logfont.lfFaceName, c.face);
+        EXPECT_EQ(ResolvedFamily(logfont), c.family) << px::toUtf8(c.face);
+    }
+    NONCLIENTMETRICS metrics;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    EXPECT_EQ(ResolvedFamily(metrics.lfMenuFont), "DejaVu Sans");
+    EXPECT_EQ(ResolvedFamily(LogFontOf(GetStockObject(DEFAULT_GUI_FONT))), "DejaVu Sans");
+    EXPECT_EQ(ResolvedFamily(LogFontOf(GetStockObject(SYSTEM_FONT))), "DejaVu Sans");
 }
 
 TEST(Fonts, HeightsFollowLogfontRules) {
@@ -206,4 +263,93 @@ TEST(DrawText, CentringCalcRectWrappingClippingAndPrefixes) {
     EXPECT_GT(withPrefix.bottom, literal.bottom);  // the underline sits below the glyphs
     SelectObject(c.dc(), old);
     DeleteObject(f);
+}
+
+// The symbol face is drawn by the layer itself: each character a square cell as tall as the
+// font's em, glyphs scaled to it.
+TEST(SymbolFace, GlyphsFillTheirCellsAtTheFontsSize) {
+    struct Case {
+        const char* name;
+        wchar_t symbol;
+        int cell;
+        RECT ink;  // within the cell
+        std::vector<POINT> inked, blank;
+    };
+    const Case cases[] = {
+        {"close", L'r', 10, {2, 2, 8, 7}, {{2, 2}, {7, 2}, {4, 4}, {5, 4}, {2, 6}, {7, 6}}, {{4, 2}, {2, 4}}},
+        {"close, large", L'r', 20, {4, 5, 16, 15}, {{4, 5}, {6, 5}, {15, 5}, {9, 9}}, {{7, 5}, {9, 6}}},
+        {"minimise", L'0', 10, {2, 6, 6, 8}, {{2, 7}, {5, 6}}, {}},
+        {"maximise", L'1', 10, {2, 2, 8, 8}, {{4, 3}, {2, 7}, {7, 7}}, {{4, 4}, {5, 6}}},
+        {"restore", L'2', 10, {2, 2, 8, 8}, {{4, 2}, {7, 5}, {2, 4}, {5, 7}}, {{2, 2}, {7, 7}, {3, 6}}},
+        {"left", L'3', 10, {3, 2, 6, 7}, {{3, 4}, {5, 2}, {5, 6}}, {{3, 2}, {4, 2}}},
+        {"right", L'4', 10, {3, 2, 6, 7}, {{5, 4}, {3, 2}, {3, 6}}, {{5, 2}, {4, 2}}},
+        {"up", L'5', 10, {2, 3, 7, 6}, {{4, 3}, {2, 5}, {6, 5}}, {{2, 3}, {2, 4}}},
+        {"down", L'6', 10, {2, 3, 7, 6}, {{4, 5}, {2, 3}, {6, 3}}, {{2, 5}, {2, 4}}},
+        {"check", L'a', 10, {2, 2, 8, 8}, {{3, 6}, {3, 7}, {7, 2}, {2, 5}}, {{3, 5}, {7, 4}, {2, 2}}},
+        {"a letter the face lacks", L'z', 10, {0, 0, 0, 0}, {}, {}},
+    };
+    Canvas canvas(60, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.clear(RGB(255, 255, 255));
+        HFONT symbols = font(-c.cell, L"Marlett");
+        HGDIOBJ old = SelectObject(canvas.dc(), symbols);
+        SetBkMode(canvas.dc(), TRANSPARENT);
+        SetTextColor(canvas.dc(), RGB(0, 0, 0));
+        constexpr int kX = 10, kY = 5;
+        ASSERT_TRUE(TextOut(canvas.dc(), kX, kY, &c.symbol, 1));
+        const RECT ink = canvas.inkBox();
+        if (c.ink.right == 0) {
+            EXPECT_EQ(ink.right, 0);
+        } else {
+            EXPECT_EQ(ink.left, kX + c.ink.left);
+            EXPECT_EQ(ink.top, kY + c.ink.top);
+            EXPECT_EQ(ink.right, kX + c.ink.right);
+            EXPECT_EQ(ink.bottom, kY + c.ink.bottom);
+        }
+        for (POINT p : c.inked) EXPECT_EQ(canvas.at(kX + p.x, kY + p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+        for (POINT p : c.blank)
+            EXPECT_EQ(canvas.at(kX + p.x, kY + p.y), RGB(255, 255, 255)) << p.x << "," << p.y;
+
+        // Every character takes one square cell.
+        SIZE extent{};
+        ASSERT_TRUE(GetTextExtentPoint32(canvas.dc(), L"r0z", 3, &extent));
+        EXPECT_EQ(extent.cx, 3 * c.cell);
+        EXPECT_EQ(extent.cy, c.cell);
+        SelectObject(canvas.dc(), old);
+        DeleteObject(symbols);
+    }
+}
+
+TEST(SymbolFace, DrawTextPlacesCellsLikeText) {
+    Canvas canvas(40, 30);
+    HFONT symbols = font(-10, L"marlett");  // face names compare without case
+    HGDIOBJ old = SelectObject(canvas.dc(), symbols);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(canvas.dc(), &tm));
+    EXPECT_EQ(tm.tmHeight, 10);
+    EXPECT_EQ(tm.tmAveCharWidth, 10);
+
+    // Centred in a 30 x 20 box, the two cells sit at (5, 5) and (15, 5).
+    RECT box{0, 0, 30, 20};
+    DrawText(canvas.dc(), L"1r", 2, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const RECT ink = canvas.inkBox();
+    EXPECT_EQ(ink.left, 5 + 2);
+    EXPECT_EQ(ink.top, 5 + 2);
+    EXPECT_EQ(ink.right, 15 + 8);
+    RECT measured{0, 0, 0, 0};
+    EXPECT_EQ(DrawText(canvas.dc(), L"1r", 2, &measured, DT_CALCRECT | DT_SINGLELINE), 10);
+    EXPECT_EQ(measured.right, 20);
+
+    // Opaque backgrounds cover the whole cell, as with text.
+    canvas.clear(RGB(255, 255, 255));
+    SetBkMode(canvas.dc(), OPAQUE);
+    SetBkColor(canvas.dc(), RGB(0, 0, 255));
+    TextOut(canvas.dc(), 0, 0, L"r", 1);
+    EXPECT_EQ(canvas.at(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.at(9, 9), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.at(2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.at(10, 0), RGB(255, 255, 255));
+    SelectObject(canvas.dc(), old);
+    DeleteObject(symbols);
 }

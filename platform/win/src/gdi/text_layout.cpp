@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "codepage.h"
+#include "symbol_glyphs.h"
 
 namespace px::win {
 namespace {
@@ -119,6 +120,11 @@ const PangoFontDescription* GetFontDescription(FontObject& font) {
 const FontMetrics& GetFontMetrics(FontObject& font) {
     std::call_once(font.metricsOnce, [&font] {
         FontMetrics& m = font.metrics;
+        if (IsSymbolFace(font.logfont.lfFaceName)) {
+            const int cell = SymbolCellSize(font.logfont);
+            m = FontMetrics{cell, 0, cell, cell, cell};
+            return;
+        }
         const PangoFontDescription* d = GetFontDescription(font);
         metricsOf(d, m.ascent, m.descent, m.aveCharWidth, m.maxCharWidth);
         m.emHeight = PANGO_PIXELS(pango_font_description_get_size(d));
@@ -128,6 +134,11 @@ const FontMetrics& GetFontMetrics(FontObject& font) {
 }
 
 TextLayout::TextLayout(FontObject& font, std::wstring_view text, int underlineAt) : font_(font) {
+    if (IsSymbolFace(font.logfont.lfFaceName)) {
+        symbols_ = text;
+        symbolCell_ = SymbolCellSize(font.logfont);
+        return;
+    }
     layout_ = pango_layout_new(threadContext());
     pango_layout_set_font_description(layout_, GetFontDescription(font));
     std::string utf8 = px::toUtf8(text);
@@ -152,7 +163,11 @@ TextLayout::TextLayout(FontObject& font, PangoLayout* layout) : font_(font), lay
     g_object_ref(layout_);
 }
 
-TextLayout::TextLayout(TextLayout&& other) noexcept : font_(other.font_), layout_(other.layout_) {
+TextLayout::TextLayout(TextLayout&& other) noexcept
+    : font_(other.font_),
+      layout_(other.layout_),
+      symbols_(std::move(other.symbols_)),
+      symbolCell_(other.symbolCell_) {
     other.layout_ = nullptr;
 }
 
@@ -221,6 +236,7 @@ ShapedCache& shapedCache() {
 
 TextLayout TextLayout::Shaped(const std::shared_ptr<FontObject>& font, std::wstring_view text,
                               int underlineAt) {
+    if (IsSymbolFace(font->logfont.lfFaceName)) return TextLayout(*font, text, underlineAt);
     ShapedCache& cache = shapedCache();
     if (PangoLayout* layout = cache.find(font.get(), text, underlineAt)) return TextLayout(*font, layout);
     TextLayout made(*font, text, underlineAt);
@@ -230,18 +246,23 @@ TextLayout TextLayout::Shaped(const std::shared_ptr<FontObject>& font, std::wstr
 }
 
 void TextLayout::setWrapWidth(int width) {
+    if (!layout_) return;
     pango_layout_set_width(layout_, std::max(width, 1) * PANGO_SCALE);
     pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
 }
 
 void TextLayout::setEllipsizeWidth(int width) {
+    if (!layout_) return;
     pango_layout_set_width(layout_, std::max(width, 1) * PANGO_SCALE);
     pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
 }
 
-void TextLayout::setAlignment(PangoAlignment alignment) { pango_layout_set_alignment(layout_, alignment); }
+void TextLayout::setAlignment(PangoAlignment alignment) {
+    if (layout_) pango_layout_set_alignment(layout_, alignment);
+}
 
 int TextLayout::width() const {
+    if (!layout_) return static_cast<int>(symbols_.size()) * symbolCell_;
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout_, nullptr, &logical);
     return logical.width;
@@ -249,6 +270,10 @@ int TextLayout::width() const {
 
 std::vector<int> TextLayout::characterEdges() const {
     std::vector<int> edges{0};
+    if (!layout_) {
+        for (size_t i = 1; i <= symbols_.size(); ++i) edges.push_back(static_cast<int>(i) * symbolCell_);
+        return edges;
+    }
     const char* text = pango_layout_get_text(layout_);
     for (const char* at = text; *at; at = g_utf8_next_char(at)) {
         const char* next = g_utf8_next_char(at);
@@ -265,9 +290,18 @@ int TextLayout::height() const {
     return lineCount() * (m.ascent + m.descent);
 }
 
-int TextLayout::lineCount() const { return pango_layout_get_line_count(layout_); }
+int TextLayout::lineCount() const { return layout_ ? pango_layout_get_line_count(layout_) : 1; }
 
 void TextLayout::draw(cairo_t* cr, double x, double y) const {
+    if (!layout_) {
+        for (size_t i = 0; i < symbols_.size(); ++i) {
+            const double left = x + static_cast<double>(i) * symbolCell_;
+            for (const RECT& r : SymbolGlyphRects(symbols_[i], symbolCell_))
+                cairo_rectangle(cr, left + r.left, y + r.top, r.right - r.left, r.bottom - r.top);
+        }
+        cairo_fill(cr);
+        return;
+    }
     // Lines are placed on GDI's grid: baseline at top + ascent, one cell height apart.
     const FontMetrics& m = GetFontMetrics(font_);
     PangoLayoutIter* it = pango_layout_get_iter(layout_);

@@ -22,6 +22,8 @@ PangoFontDescription* CreateFontDescription(const LOGFONTW& lf);
 const PangoFontDescription* GetFontDescription(FontObject& font);
 const FontMetrics& GetFontMetrics(FontObject& font);
 
+// Text of the symbol face is not shaped: each character is one square cell of the layer's own
+// glyphs (symbol_glyphs.h), never wrapped or ellipsized.
 class TextLayout {
 public:
     // underlineAt: index (in `text`) of a character to underline (an '&' prefix), or -1.
@@ -55,7 +57,9 @@ private:
     TextLayout(FontObject& font, PangoLayout* layout);  // takes a reference of its own
 
     FontObject& font_;
-    PangoLayout* layout_;
+    PangoLayout* layout_ = nullptr;  // null for the symbol face
+    std::wstring symbols_;           // the symbol face's text
+    int symbolCell_ = 0;
 };
 
 }  // namespace px::win

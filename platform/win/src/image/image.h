@@ -58,7 +58,9 @@ struct IconDecodeResult {
 };
 IconDecodeResult DecodeIconFile(std::span<const uint8_t> data, int wantWidth, int wantHeight);
 
-// Any of the formats above, told apart by their signature.
+// The formats above, told apart by their signature.
+enum class ImageFormat { kUnknown, kBmp, kPng, kJpeg, kGif, kIcon };
+ImageFormat DetectImageFormat(std::span<const uint8_t> data);
 DecodeResult DecodeImage(std::span<const uint8_t> data);
 
 std::vector<uint8_t> EncodePng(const Image& image);

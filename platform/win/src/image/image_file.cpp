@@ -6,15 +6,28 @@
 
 namespace px::win {
 
+ImageFormat DetectImageFormat(std::span<const uint8_t> d) {
+    if (d.size() >= 2 && d[0] == 'B' && d[1] == 'M') return ImageFormat::kBmp;
+    if (d.size() >= 8 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G') return ImageFormat::kPng;
+    if (d.size() >= 2 && d[0] == 0xFF && d[1] == 0xD8) return ImageFormat::kJpeg;
+    if (d.size() >= 3 && std::memcmp(d.data(), "GIF", 3) == 0) return ImageFormat::kGif;
+    if (d.size() >= 4 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0)
+        return ImageFormat::kIcon;
+    return ImageFormat::kUnknown;
+}
+
 DecodeResult DecodeImage(std::span<const uint8_t> d) {
-    if (d.size() >= 2 && d[0] == 'B' && d[1] == 'M') return DecodeBmp(d);
-    if (d.size() >= 8 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G') return DecodePng(d);
-    if (d.size() >= 2 && d[0] == 0xFF && d[1] == 0xD8) return DecodeJpeg(d);
-    if (d.size() >= 3 && std::memcmp(d.data(), "GIF", 3) == 0) return DecodeGif(d);
-    if (d.size() >= 4 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0) {
-        IconDecodeResult r = DecodeIconFile(d, 0, 0);
-        if (!r.icon) return DecodeResult{std::nullopt, r.error};
-        return DecodeResult{std::move(r.icon->image), {}};
+    switch (DetectImageFormat(d)) {
+        case ImageFormat::kBmp: return DecodeBmp(d);
+        case ImageFormat::kPng: return DecodePng(d);
+        case ImageFormat::kJpeg: return DecodeJpeg(d);
+        case ImageFormat::kGif: return DecodeGif(d);
+        case ImageFormat::kIcon: {
+            IconDecodeResult r = DecodeIconFile(d, 0, 0);
+            if (!r.icon) return DecodeResult{std::nullopt, r.error};
+            return DecodeResult{std::move(r.icon->image), {}};
+        }
+        case ImageFormat::kUnknown: break;
     }
     return DecodeResult{std::nullopt, "unknown picture format"};
 }

@@ -67,8 +67,15 @@ void paintCaption(HDC dc, const FrameShape& f, bool active) {
         FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
         RECT edge = box;
         DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+        // The close glyph of the symbol face, drawn with lines whatever fonts are installed.
+        const int cell = box.bottom - box.top - 4;
+        HFONT symbols =
+            CreateFont(-cell, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Marlett");
+        SelectObject(dc, symbols);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        DrawText(dc, L"×", 1, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+        DrawText(dc, L"r", 1, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+        SelectObject(dc, font);
+        DeleteObject(symbols);
     }
     SelectObject(dc, old);
     DeleteObject(font);

@@ -41,6 +41,7 @@
 #define IDC_HAND_CURSOR 158
 #define IDB_DRAW_LAYER 434
 #define IDP_STRIP 198
+#define IDP_BADGE 200
 
 #define ID_FILE_OPEN 32771
 #define ID_FILE_SAVE 32772

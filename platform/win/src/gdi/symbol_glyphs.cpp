@@ -1,0 +1,102 @@
+#include "symbol_glyphs.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace px::win {
+namespace {
+
+struct Cell {
+    int size;
+    int margin;  // blank border around a glyph
+    int stroke;  // thickness of frames' title bars and of the close cross
+
+    explicit Cell(int s) : size(s), margin(std::max(1, s / 5)), stroke(std::max(2, (s + 4) / 8)) {}
+    int inner() const { return size - 2 * margin; }
+};
+
+// A window frame with a title bar `stroke` thick.
+void frame(std::vector<RECT>& out, int left, int top, int right, int bottom, int stroke) {
+    out.push_back({left, top, right, top + stroke});
+    out.push_back({left, bottom - 1, right, bottom});
+    out.push_back({left, top, left + 1, bottom});
+    out.push_back({right - 1, top, right, bottom});
+}
+
+// A filled triangle pointing (dx, dy), its base the odd width nearest half the cell.
+void arrow(std::vector<RECT>& out, const Cell& c, int dx, int dy) {
+    const int base = (c.size / 2) | 1, rows = (base + 1) / 2;
+    const int along = (c.size - rows) / 2, across = (c.size - base) / 2;
+    for (int i = 0; i < rows; ++i) {
+        // Row i counted from the tip: 2i + 1 long.
+        const int at = along + ((dx + dy) < 0 ? i : rows - 1 - i);
+        const int from = across + rows - 1 - i, to = across + rows + i;
+        if (dx != 0)
+            out.push_back({at, from, at + 1, to});
+        else
+            out.push_back({from, at, to, at + 1});
+    }
+}
+
+// Two strokes crossing from corner to corner of the inner square.
+void cross(std::vector<RECT>& out, const Cell& c) {
+    const int rows = c.inner() - (c.stroke - 1);
+    for (int i = 0; i < rows; ++i) {
+        const int y = c.margin + i + (c.stroke - 1) / 2;
+        out.push_back({c.margin + i, y, c.margin + i + c.stroke, y + 1});
+        out.push_back({c.size - c.margin - i - c.stroke, y, c.size - c.margin - i, y + 1});
+    }
+}
+
+// A tick: down to its lowest column a third of the way across, then up to the top right.
+void tick(std::vector<RECT>& out, const Cell& c) {
+    const int width = c.inner(), low = (width - 1) / 3, thickness = std::max(2, c.size / 4);
+    const int top = (c.size - (width - 1 - low + thickness)) / 2;
+    for (int i = 0; i < width; ++i) {
+        const int rowTop = i <= low ? width - 1 - low - (low - i) : width - 1 - i;
+        out.push_back({c.margin + i, top + rowTop, c.margin + i + 1, top + rowTop + thickness});
+    }
+}
+
+}  // namespace
+
+bool IsSymbolFace(std::wstring_view face) {
+    constexpr std::wstring_view kFace = L"marlett";
+    return face.size() == kFace.size() &&
+           std::equal(face.begin(), face.end(), kFace.begin(),
+                      [](wchar_t a, wchar_t b) { return std::towlower(static_cast<wint_t>(a)) == b; });
+}
+
+int SymbolCellSize(const LOGFONTW& font) {
+    if (font.lfHeight == 0) return 12;
+    return std::min(std::abs(font.lfHeight), 1000);
+}
+
+std::vector<RECT> SymbolGlyphRects(wchar_t ch, int cell) {
+    const Cell c(cell);
+    const int m = c.margin, far = cell - m;
+    std::vector<RECT> out;
+    switch (ch) {
+        case L'0': out.push_back({m, far - c.stroke, m + c.inner() * 2 / 3, far}); break;
+        case L'1': frame(out, m, m, far, far, c.stroke); break;
+        case L'2': {
+            const int shift = c.inner() / 3;
+            out.push_back({m + shift, m, far, m + c.stroke});  // the window behind, above and right
+            out.push_back({far - 1, m, far, far - shift});
+            out.push_back({m + shift, m, m + shift + 1, m + shift});
+            out.push_back({far - shift, far - shift - 1, far, far - shift});
+            frame(out, m, m + shift, far - shift, far, c.stroke);
+            break;
+        }
+        case L'3': arrow(out, c, -1, 0); break;
+        case L'4': arrow(out, c, 1, 0); break;
+        case L'5': arrow(out, c, 0, -1); break;
+        case L'6': arrow(out, c, 0, 1); break;
+        case L'a': tick(out, c); break;
+        case L'r': cross(out, c); break;
+        default: break;
+    }
+    return out;
+}
+
+}  // namespace px::win

@@ -1,0 +1,167 @@
+// Start-up, and pictures loaded from files and streams into GDI+ images and bitmaps.
+#include <mutex>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "gdi_object.h"
+#include "gdiplus.h"
+#include "gdiplus_pixels.h"
+#include "icon.h"
+#include "volumes.h"
+
+using namespace px::win;
+
+namespace Gdiplus {
+namespace {
+
+struct StartUps {
+    std::mutex mutex;
+    std::set<ULONG_PTR> tokens;
+    ULONG_PTR next = 1;
+};
+
+StartUps& startUps() {
+    static StartUps s;
+    return s;
+}
+
+bool Started() {
+    StartUps& s = startUps();
+    std::lock_guard lock(s.mutex);
+    return !s.tokens.empty();
+}
+
+struct Loaded {
+    std::shared_ptr<const px::win::Image> pixels;
+    Status status;
+};
+
+Loaded Decode(std::span<const uint8_t> bytes) {
+    if (DetectImageFormat(bytes) == ImageFormat::kUnknown) return {nullptr, UnknownImageFormat};
+    DecodeResult r = DecodeImage(bytes);
+    if (!r.image) return {nullptr, InvalidParameter};
+    return {std::make_shared<const px::win::Image>(std::move(*r.image)), Ok};
+}
+
+Loaded LoadFile(const WCHAR* filename) {
+    if (!Started()) return {nullptr, GdiplusNotInitialized};
+    if (!filename) return {nullptr, InvalidParameter};
+    const std::string path = px::nativePath(filename);
+    std::vector<uint8_t> bytes;
+    if (path.empty() || !ReadWholeFile(path, bytes)) return {nullptr, FileNotFound};
+    return Decode(bytes);
+}
+
+Loaded LoadStream(IStream* stream) {
+    if (!Started()) return {nullptr, GdiplusNotInitialized};
+    if (!stream) return {nullptr, InvalidParameter};
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (;;) {
+        ULONG read = 0;
+        const HRESULT hr = stream->Read(chunk, sizeof chunk, &read);
+        if (FAILED(hr)) return {nullptr, GenericError};
+        bytes.insert(bytes.end(), chunk, chunk + read);
+        if (hr == S_FALSE || read == 0) break;
+    }
+    return Decode(bytes);
+}
+
+}  // namespace
+
+Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput*) {
+    if (!token || !input) return InvalidParameter;
+    *token = 0;
+    if (input->GdiplusVersion != 1) return UnsupportedGdiplusVersion;
+    StartUps& s = startUps();
+    std::lock_guard lock(s.mutex);
+    *token = s.next++;
+    s.tokens.insert(*token);
+    return Ok;
+}
+
+void GdiplusShutdown(ULONG_PTR token) {
+    StartUps& s = startUps();
+    std::lock_guard lock(s.mutex);
+    s.tokens.erase(token);
+}
+
+// ---- Image ------------------------------------------------------------------------------------
+
+Image::Image(const WCHAR* filename, BOOL) : LastStatus(Ok) {
+    Loaded loaded = LoadFile(filename);
+    pixels_ = std::move(loaded.pixels);
+    lastStatus_ = loaded.status;
+}
+
+Image::~Image() = default;
+
+Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement) {
+    return new Image(filename, useEmbeddedColorManagement);
+}
+
+Image* Image::FromStream(IStream* stream, BOOL) {
+    Loaded loaded = LoadStream(stream);
+    return new Image(std::move(loaded.pixels), loaded.status);
+}
+
+Image* Image::Clone() { return new Image(pixels_, pixels_ ? Ok : InvalidParameter); }
+
+UINT Image::GetWidth() { return pixels_ ? static_cast<UINT>(pixels_->width) : 0; }
+
+UINT Image::GetHeight() { return pixels_ ? static_cast<UINT>(pixels_->height) : 0; }
+
+Image* Image::GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, GetThumbnailImageAbort, void*) {
+    if (!pixels_ || thumbWidth == 0 || thumbHeight == 0 || !ImageSizeAllowed(thumbWidth, thumbHeight)) {
+        Remember(InvalidParameter);
+        return new Bitmap(Pixels(), InvalidParameter);
+    }
+    auto thumbnail = std::make_shared<const px::win::Image>(
+        gdiplus::AreaAverage(*pixels_, static_cast<int>(thumbWidth), static_cast<int>(thumbHeight)));
+    return new Bitmap(std::move(thumbnail), Ok);
+}
+
+// ---- Bitmap -----------------------------------------------------------------------------------
+
+Bitmap::Bitmap(const WCHAR* filename, BOOL useIcm) : Image(filename, useIcm) {}
+
+Bitmap::Bitmap(IStream* stream, BOOL) : Image(Pixels(), Ok) {
+    Loaded loaded = LoadStream(stream);
+    pixels_ = std::move(loaded.pixels);
+    lastStatus_ = loaded.status;
+}
+
+Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL useIcm) { return new Bitmap(filename, useIcm); }
+
+Bitmap* Bitmap::FromStream(IStream* stream, BOOL useIcm) { return new Bitmap(stream, useIcm); }
+
+Bitmap* Bitmap::Clone() { return new Bitmap(pixels_, pixels_ ? Ok : InvalidParameter); }
+
+Status Bitmap::GetHICON(HICON* icon) {
+    if (!icon) return Remember(InvalidParameter);
+    *icon = 0;
+    if (!pixels_) return Remember(InvalidParameter);
+    *icon = AddIcon(*pixels_, true, 0, 0);
+    return Ok;
+}
+
+Status Bitmap::GetHBITMAP(const Color& colorBackground, HBITMAP* returnBitmap) {
+    if (!returnBitmap) return Remember(InvalidParameter);
+    *returnBitmap = 0;
+    if (!pixels_) return Remember(InvalidParameter);
+    const px::win::Image& picture = *pixels_;
+    auto surface = std::make_shared<Surface>(picture.width, picture.height);
+    const uint32_t background = colorBackground.GetValue() & 0xFFFFFF;
+    surface->beginRaw();
+    for (int y = 0; y < picture.height; ++y) {
+        uint32_t* row = surface->row(y);
+        for (int x = 0; x < picture.width; ++x)
+            row[x] = gdiplus::OverBackground(picture.at(x, y), background);
+    }
+    surface->endRaw();
+    *returnBitmap = AddBitmap(std::move(surface));
+    return Ok;
+}
+
+}  // namespace Gdiplus
