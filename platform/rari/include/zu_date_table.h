@@ -18,7 +18,8 @@ public:
     // Posted to the parent when the user picks a day: wParam is the day as the decimal
     // yyyymmdd, lParam the calendar's window.
     static constexpr UINT kPickedMessage = 21047;
-    // Marked days are filled with it; the selected day with the highlight colour.
+    // Marked days are filled with it, the selected day with the highlight colour (inside a
+    // ring of the mark when it is marked too).
     static constexpr COLORREF kMarkColour = RGB(255, 200, 110);
 
     // No options are defined; callers pass 0.

@@ -174,10 +174,12 @@ void ZUDateTable::Paint(HDC dc) const {
         const bool selected = date == selected_;
         RECT inner = cell;
         InflateRect(&inner, -1, -1);
-        if (selected)
-            Fill(dc, inner, GetSysColor(COLOR_HIGHLIGHT));
-        else if (IsMarked(date))
+        // A selected marked day keeps a ring of the mark around the highlight.
+        if (IsMarked(date)) {
             Fill(dc, inner, kMarkColour);
+            InflateRect(&inner, -2, -2);
+        }
+        if (selected) Fill(dc, inner, GetSysColor(COLOR_HIGHLIGHT));
         Text(dc, std::to_wstring(day), cell, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     }
     SelectObject(dc, oldFont);

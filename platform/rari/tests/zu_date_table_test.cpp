@@ -65,11 +65,11 @@ protected:
         return POINT{(index % 7) * kCellWidth + kCellWidth / 2,
                      (2 + index / 7) * kRowHeight + kRowHeight / 2};
     }
-    // A pixel inside a day's cell that no digit covers.
-    COLORREF CornerOf(int day) const {
+    // A pixel inside a day's cell that no digit covers, `inset` pixels from its top-left corner.
+    COLORREF CornerOf(int day, int inset = 2) const {
         const POINT centre = MayDay(day);
-        return px::ui_testing::WindowPixel(table_.GetSafeHwnd(), centre.x - kCellWidth / 2 + 2,
-                                           centre.y - kRowHeight / 2 + 2);
+        return px::ui_testing::WindowPixel(table_.GetSafeHwnd(), centre.x - kCellWidth / 2 + inset,
+                                           centre.y - kRowHeight / 2 + inset);
     }
     void ClickAt(POINT pt) {
         px::win::InjectMouse(table_.GetSafeHwnd(), pt.x, pt.y, WM_LBUTTONDOWN);
@@ -138,15 +138,17 @@ TEST_F(ZUDateTableTest, MarkedDaysAreDrawnOnTheMarkColour) {
     const int perCell = grid.Count(ZUDateTable::kMarkColour) / 2;
     EXPECT_GT(perCell, kCellWidth * kRowHeight / 2) << "two cells filled, nothing else";
 
-    // A picked mark shows as picked; clearing takes the marks away.
+    // A picked mark shows as picked inside a ring of the mark; clearing takes the marks away.
     ClickAt(MayDay(2));
     px::ui_testing::PumpUntilIdle();
-    EXPECT_EQ(CornerOf(2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(CornerOf(2), ZUDateTable::kMarkColour);
+    EXPECT_EQ(CornerOf(2, 4), GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(CornerOf(20), ZUDateTable::kMarkColour);
     table_.ClearMarkDate();
     px::ui_testing::PumpUntilIdle();
     EXPECT_FALSE(table_.IsMarked(ZUDate(2024, 5, 20)));
     EXPECT_EQ(CornerOf(20), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(CornerOf(2), GetSysColor(COLOR_HIGHLIGHT));
 
     // June's mark shows once the month is shown (2 June 2024 is a Sunday: first column, second week).
     table_.AddMarkDate(ZUDate(2024, 6, 2));
