@@ -56,6 +56,7 @@ private:
     struct Layout;
 
     Layout Measure() const;
+    void Redraw() const;
     void Paint(HDC dc) const;
     void Click(POINT pt);
 

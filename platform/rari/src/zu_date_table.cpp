@@ -93,6 +93,7 @@ void ZUDateTable::SetLanguge(LANGID language) { g_language = language; }
 
 BOOL ZUDateTable::Create(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, const RECT& rect,
                          HWND parent, UINT id) {
+    if (m_hWnd) return FALSE;  // the shown month and language stay those of the open window
     language_ = g_language;
     SYSTEMTIME today;
     GetLocalTime(&today);
@@ -103,13 +104,13 @@ BOOL ZUDateTable::Create(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD 
 
 void ZUDateTable::ClearMarkDate() {
     marks_.clear();
-    if (m_hWnd) InvalidateRect(m_hWnd, nullptr, FALSE);
+    Redraw();
 }
 
 BOOL ZUDateTable::AddMarkDate(const ZUDate& date) {
     if (!date.IsValid()) return FALSE;
     marks_.insert(date);
-    if (m_hWnd) InvalidateRect(m_hWnd, nullptr, FALSE);
+    Redraw();
     return TRUE;
 }
 
@@ -121,8 +122,12 @@ BOOL ZUDateTable::ShowMonth(int year, int month) {
     if (!ZUDate(year, month, 1).IsValid()) return FALSE;
     year_ = year;
     month_ = month;
-    if (m_hWnd) InvalidateRect(m_hWnd, nullptr, FALSE);
+    Redraw();
     return TRUE;
+}
+
+void ZUDateTable::Redraw() const {
+    if (m_hWnd) InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 ZUDateTable::Layout ZUDateTable::Measure() const {
@@ -200,7 +205,7 @@ void ZUDateTable::Click(POINT pt) {
     const int day = (row - 2) * kColumns + column - WeekdayOfFirst(year_, month_) + 1;
     if (row < 2 || day < 1 || day > DaysIn(year_, month_)) return;
     selected_ = ZUDate(year_, month_, day);
-    InvalidateRect(m_hWnd, nullptr, FALSE);
+    Redraw();
     const WPARAM picked = static_cast<WPARAM>(year_ * 10000 + month_ * 100 + day);
     PostMessage(GetParent(m_hWnd), kPickedMessage, picked, static_cast<LPARAM>(m_hWnd));
 }

@@ -220,7 +220,9 @@ TEST_F(ZUDateTableTest, SizesAndCreation) {
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
     EXPECT_FALSE(other.MoveWindow(0, 0, 10, 10, TRUE)) << "no window yet";
     Create();
+    ASSERT_TRUE(table_.ShowMonth(2030, 1));
     EXPECT_FALSE(table_.Create(0, nullptr, nullptr, WS_CHILD, RECT{}, parent_)) << "already created";
+    EXPECT_EQ(table_.GetShownYear(), 2030) << "the open window's month stays";
     const HWND hwnd = table_.GetSafeHwnd();
     {
         ZUDateTable scoped(0);
