@@ -21,6 +21,7 @@
 // dialog are ignored (setting an edit's text does not run its EN_CHANGE handler).
 #pragma once
 
+#include "afx_time.h"
 #include "afx_wnd.h"
 #include "cstring.h"
 #include "winuser.h"
@@ -142,6 +143,13 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // A combo box's selection index (-1 for none).
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+// A date-time picker's value. Saving a picker without a valid value makes the COleDateTime null
+// and leaves the CTime as it was; loading a time that is not valid leaves the picker as it was.
+void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value);
+void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value);
+// An IP address control's four fields as one DWORD, the first field in the high byte; blank
+// fields are 0.
+void DDX_IPAddress(CDataExchange* pDX, int nIDC, DWORD& value);
 // Subclasses the control into rControl on the first exchange.
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 

@@ -325,39 +325,52 @@ DWORD CDateTimeCtrl::GetTime(LPSYSTEMTIME pTimeDest) const {
     return Send<DWORD>(this, DTM_GETSYSTEMTIME, 0, Address(pTimeDest));
 }
 
-BOOL CDateTimeCtrl::GetTime(COleDateTime& timeDest) const {
-    SYSTEMTIME st{};
-    if (GetTime(&st) != GDT_VALID) {
-        timeDest.SetStatus(COleDateTime::null);
-        return FALSE;
-    }
-    timeDest = COleDateTime(st);
-    return TRUE;
-}
+BOOL CDateTimeCtrl::GetTime(COleDateTime& timeDest) const { return px::mfc::ReadDateTime(m_hWnd, timeDest); }
 
-DWORD CDateTimeCtrl::GetTime(CTime& timeDest) const {
-    SYSTEMTIME st{};
-    const DWORD result = GetTime(&st);
-    if (result == GDT_VALID) timeDest = CTime(st);
-    return result;
-}
+DWORD CDateTimeCtrl::GetTime(CTime& timeDest) const { return px::mfc::ReadDateTime(m_hWnd, timeDest); }
 
 BOOL CDateTimeCtrl::SetTime(LPSYSTEMTIME pTimeNew) {
     return Send<BOOL>(this, DTM_SETSYSTEMTIME, pTimeNew ? GDT_VALID : GDT_NONE, Address(pTimeNew));
 }
 
-BOOL CDateTimeCtrl::SetTime(const COleDateTime& timeNew) {
-    SYSTEMTIME st{};
-    if (timeNew.GetStatus() != COleDateTime::valid || !timeNew.GetAsSystemTime(st)) return FALSE;
-    return SetTime(&st);
-}
+BOOL CDateTimeCtrl::SetTime(const COleDateTime& timeNew) { return px::mfc::WriteDateTime(m_hWnd, timeNew); }
 
 BOOL CDateTimeCtrl::SetTime(const CTime* pTimeNew) {
-    if (!pTimeNew) return SetTime(static_cast<LPSYSTEMTIME>(nullptr));
-    SYSTEMTIME st{};
-    if (!pTimeNew->GetAsSystemTime(st)) return FALSE;
-    return SetTime(&st);
+    return pTimeNew ? px::mfc::WriteDateTime(m_hWnd, *pTimeNew) : SetTime(static_cast<LPSYSTEMTIME>(nullptr));
 }
+
+namespace px::mfc {
+
+BOOL ReadDateTime(HWND picker, COleDateTime& value) {
+    SYSTEMTIME st{};
+    if (::SendMessage(picker, DTM_GETSYSTEMTIME, 0, Address(&st)) != GDT_VALID) {
+        value.SetStatus(COleDateTime::null);
+        return FALSE;
+    }
+    value = COleDateTime(st);
+    return TRUE;
+}
+
+DWORD ReadDateTime(HWND picker, CTime& value) {
+    SYSTEMTIME st{};
+    const auto result = static_cast<DWORD>(::SendMessage(picker, DTM_GETSYSTEMTIME, 0, Address(&st)));
+    if (result == GDT_VALID) value = CTime(st);
+    return result;
+}
+
+BOOL WriteDateTime(HWND picker, const COleDateTime& value) {
+    SYSTEMTIME st{};
+    if (value.GetStatus() != COleDateTime::valid || !value.GetAsSystemTime(st)) return FALSE;
+    return static_cast<BOOL>(::SendMessage(picker, DTM_SETSYSTEMTIME, GDT_VALID, Address(&st)));
+}
+
+BOOL WriteDateTime(HWND picker, const CTime& value) {
+    SYSTEMTIME st{};
+    if (!value.GetAsSystemTime(st)) return FALSE;
+    return static_cast<BOOL>(::SendMessage(picker, DTM_SETSYSTEMTIME, GDT_VALID, Address(&st)));
+}
+
+}  // namespace px::mfc
 
 // ---- IP address ---------------------------------------------------------------------------------
 

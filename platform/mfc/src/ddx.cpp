@@ -6,6 +6,8 @@
 
 #include "afx_app.h"
 #include "afx_dialog.h"
+#include "commctrl.h"
+#include "control_messages.h"
 #include "thread_state.h"
 #include "winuser.h"
 
@@ -180,6 +182,35 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
         index = static_cast<int>(::SendMessage(control, CB_GETCURSEL, 0, 0));
     else
         ::SendMessage(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+namespace {
+
+template <class Time>
+void ExchangeDateTime(CDataExchange* pDX, int nIDC, Time& value) {
+    const HWND control = pDX->PrepareCtrl(nIDC);
+    if (!control) return;
+    if (pDX->m_bSaveAndValidate)
+        px::mfc::ReadDateTime(control, value);
+    else
+        px::mfc::WriteDateTime(control, value);
+}
+
+}  // namespace
+
+void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value) {
+    ExchangeDateTime(pDX, nIDC, value);
+}
+
+void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value) { ExchangeDateTime(pDX, nIDC, value); }
+
+void DDX_IPAddress(CDataExchange* pDX, int nIDC, DWORD& value) {
+    const HWND control = pDX->PrepareCtrl(nIDC);
+    if (!control) return;
+    if (pDX->m_bSaveAndValidate)
+        ::SendMessage(control, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&value));
+    else
+        ::SendMessage(control, IPM_SETADDRESS, 0, static_cast<LPARAM>(value));
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {

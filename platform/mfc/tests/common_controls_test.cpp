@@ -130,6 +130,65 @@ TEST_F(CommonControlsTest, DatesGoInAndOutAsTheFrameworksTimes) {
     EXPECT_EQ(TextOf(date), CString(L"2025-12-31"));
 }
 
+// A page exchanging a date, a time and an address with its controls.
+class CSchedulePage : public CWnd {
+public:
+    COleDateTime m_day;
+    CTime m_start;
+    DWORD m_address = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_DateTimeCtrl(pDX, 1, m_day);
+        DDX_DateTimeCtrl(pDX, 2, m_start);
+        DDX_IPAddress(pDX, 3, m_address);
+    }
+};
+
+TEST_F(CommonControlsTest, DatesTimesAndAddressesExchangeWithTheirControls) {
+    CSchedulePage page;
+    ASSERT_TRUE(page.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 100, parent_.m_hWnd, 0));
+    CDateTimeCtrl day, start;
+    CIPAddressCtrl address;
+    ASSERT_TRUE(day.Create(WS_CHILD | WS_VISIBLE | DTS_SHORTDATEFORMAT, CRect(0, 0, 120, 22), &page, 1));
+    ASSERT_TRUE(start.Create(WS_CHILD | WS_VISIBLE | DTS_TIMEFORMAT, CRect(130, 0, 230, 22), &page, 2));
+    ASSERT_TRUE(address.Create(WS_CHILD | WS_VISIBLE, CRect(240, 0, 390, 22), &page, 3));
+
+    // Into the controls.
+    page.m_day = COleDateTime(2024, 2, 29, 0, 0, 0);
+    page.m_start = CTime(2024, 1, 1, 23, 59, 58);
+    page.m_address = 0xC0A80140;  // 192.168.1.64
+    ASSERT_TRUE(page.UpdateData(FALSE));
+    EXPECT_EQ(TextOf(day), CString(L"2024-02-29"));
+    EXPECT_EQ(TextOf(start), CString(L"23:59:58"));
+    BYTE a = 0, b = 0, c = 0, d = 0;
+    EXPECT_EQ(address.GetAddress(a, b, c, d), 4);
+    EXPECT_EQ(std::vector<int>({a, b, c, d}), std::vector<int>({192, 168, 1, 64}));
+
+    // Values that are not times leave the pickers as they were.
+    page.m_day.SetStatus(COleDateTime::invalid);
+    page.m_start = CTime(-1);
+    ASSERT_TRUE(page.UpdateData(FALSE));
+    EXPECT_EQ(TextOf(day), CString(L"2024-02-29"));
+    EXPECT_EQ(TextOf(start), CString(L"23:59:58"));
+
+    // Back from what the user set, through the controls' own messages.
+    ASSERT_TRUE(day.SetTime(COleDateTime(1999, 12, 31, 6, 7, 8)));
+    const CTime noon(2030, 6, 15, 12, 0, 1);
+    ASSERT_TRUE(start.SetTime(&noon));
+    address.SetAddress(10, 0, 0, 255);
+    ASSERT_TRUE(page.UpdateData(TRUE));
+    EXPECT_EQ(page.m_day, COleDateTime(1999, 12, 31, 6, 7, 8));
+    EXPECT_EQ(page.m_start, noon);
+    EXPECT_EQ(page.m_address, 0x0A0000FFu);
+
+    // A blank address saves as 0.
+    address.ClearAddress();
+    ASSERT_TRUE(page.UpdateData(TRUE));
+    EXPECT_EQ(page.m_address, 0u);
+    page.DestroyWindow();
+}
+
 TEST_F(CommonControlsTest, AddressesTabsAndSliders) {
     CIPAddressCtrl ip;
     ASSERT_TRUE(ip.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 150, 32), &parent_, 1502));
