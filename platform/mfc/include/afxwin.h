@@ -8,6 +8,7 @@
 #include "afx_controls.h"
 #include "afx_dialog.h"
 #include "afx_file_dialog.h"
+#include "afx_frame.h"
 #include "afx_gdi.h"
 #include "afx_menu.h"
 #include "afx_msgmap.h"
