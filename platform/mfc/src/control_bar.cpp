@@ -129,9 +129,7 @@ void CControlBar::EnableDocking(DWORD dwDockStyle) {
     if (!m_hWndOwner && GetParent()) m_hWndOwner = GetParent()->m_hWnd;
 }
 
-BOOL CControlBar::IsFloating() const {
-    return m_pDockBar && m_pDockBar->m_bFloating;
-}
+BOOL CControlBar::IsFloating() const { return m_pDockBar && m_pDockBar->m_bFloating; }
 
 BOOL CControlBar::IsVisible() const {
     if (m_nStateFlags & delayHide) return FALSE;
@@ -151,8 +149,8 @@ DWORD CControlBar::RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout) {
     // Measuring leaves the change pending for the layout that moves.
     if (lpLayout && !lpLayout->hDWP) return style;
     m_nStateFlags &= ~(delayHide | delayShow);
-    const UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
-                       (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+    const UINT flags =
+        SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     if (lpLayout)
         lpLayout->hDWP = ::DeferWindowPos(lpLayout->hDWP, m_hWnd, 0, 0, 0, 0, 0, flags);
     else
@@ -167,8 +165,8 @@ BOOL CControlBar::PreCreateWindow(CREATESTRUCT& cs) {
     }
     cs.style |= WS_CLIPSIBLINGS;
     if (!cs.lpszClass)
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(0, IDC_ARROW),
-                                           ::GetSysColorBrush(COLOR_BTNFACE));
+        cs.lpszClass =
+            AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(0, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
     return CWnd::PreCreateWindow(cs);
 }
 
@@ -213,6 +211,11 @@ void CControlBar::LeaveDockSite() {
         dockBar->RemoveControlBar(this, -1, -1);
     }
     if (m_pDockSite) {
+        // Places kept for the bar in other dock bars go with it.
+        for (POSITION pos = m_pDockSite->m_listControlBars.GetHeadPosition(); pos && m_hWnd;) {
+            auto* bar = static_cast<CControlBar*>(m_pDockSite->m_listControlBars.GetNext(pos));
+            if (bar->IsDockBar()) static_cast<CDockBar*>(bar)->RemovePlaceHolder(this);
+        }
         if (m_pDockSite->m_listControlBars.Find(this)) m_pDockSite->RemoveControlBar(this);
         m_pDockSite = nullptr;
     }
@@ -224,7 +227,7 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam) {
     if (!(style & WS_VISIBLE) || !(m_dwStyle & CBRS_ALIGN_ANY)) return 0;
     const BOOL horz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
     CSize size = (horz && (m_dwStyle & CBRS_SIZE_DYNAMIC)) ? CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK)
-                                                             : CalcFixedLayout(layout->bStretch, horz);
+                                                           : CalcFixedLayout(layout->bStretch, horz);
     px::mfc::TakeSide(*layout, m_hWnd, m_dwStyle & CBRS_ALIGN_ANY, size);
     return 0;
 }
@@ -260,9 +263,7 @@ void CControlBar::OnPaint() {
     DoPaint(&dc);
 }
 
-void CControlBar::OnNcPaint() {
-    Default();
-}
+void CControlBar::OnNcPaint() { Default(); }
 
 int CControlBar::OnMouseActivate(CWnd*, UINT, UINT) {
     // A click on a bar leaves the activation where it is.
