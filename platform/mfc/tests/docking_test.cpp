@@ -211,6 +211,33 @@ TEST_F(OstrelFrameTest, ToolBarButtonsReachTheFrameThroughTheRebar) {
     EXPECT_EQ(Calls().Lines(), (std::vector<std::string>{"open"}));
 }
 
+TEST_F(DockingTest, ResourceToolBarHasItsButtonsAndImages) {
+    ASSERT_NO_FATAL_FAILURE(MakeFrame());
+    CToolBar toolBar;
+    ASSERT_TRUE(toolBar.CreateEx(frame_));
+    ASSERT_TRUE(toolBar.LoadToolBar(128));
+    struct Button {
+        UINT id;
+        UINT style;
+        int image;
+    };
+    const Button expected[] = {
+        {kCmdOpen, TBSTYLE_BUTTON, 0}, {ID_SEPARATOR, TBSTYLE_SEP, 0}, {kCmdSave, TBSTYLE_BUTTON, 1}};
+    ASSERT_EQ(toolBar.GetToolBarCtrl().GetButtonCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        UINT id = 0, style = 0;
+        int image = -1;
+        toolBar.GetButtonInfo(i, id, style, image);
+        EXPECT_EQ(id, expected[i].id) << i;
+        EXPECT_EQ(style & 0xFF, expected[i].style) << i;
+        if (id != ID_SEPARATOR) EXPECT_EQ(image, expected[i].image) << i;
+    }
+    EXPECT_EQ(toolBar.CommandToIndex(kCmdSave), 2);
+    EXPECT_EQ(toolBar.GetToolBarCtrl().GetImageList()->GetImageCount(), 2);
+    EXPECT_FALSE(toolBar.LoadToolBar(129));
+    frame_->DestroyWindow();
+}
+
 TEST_F(DockingTest, ToolBarTipsComeBackReflectedThroughTheRebar) {
     ASSERT_NO_FATAL_FAILURE(MakeFrame());
     CTipBar toolBar;
