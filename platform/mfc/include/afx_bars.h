@@ -1,11 +1,10 @@
 // The frame's ordinary bars over the layer's controls: the tool bar, the rebar holding bars as
 // bands, and the status bar.
 //
-// Each bar is the control's own window (made by the bar's Create and attached to the bar), so
-// GetToolBarCtrl/GetReBarCtrl give the same window as its control wrapper. Notifications the
-// control sends to its parent are reflected to the bar's map first (a tool bar's
-// TBN_GETINFOTIPW tips); commands and notifications a bar does not handle go on to its owner,
-// the frame, also through a rebar.
+// Each bar is the control's own window (made by the bar's Create and attached to the bar);
+// GetToolBarCtrl/GetReBarCtrl give a control wrapper of the same window, not in the handle map. Notifications
+// the control sends to its parent are reflected to the bar's map first (a tool bar's TBN_GETINFOTIPW tips);
+// commands and notifications a bar does not handle go on to its owner, the frame, also through a rebar.
 #pragma once
 
 #include <vector>
@@ -67,6 +66,7 @@ private:
     // Size of the images as SetSizes or LoadToolBar set them, and the images LoadBitmap made.
     CSize imageSize_{16, 15};
     CImageList images_;
+    mutable CToolBarCtrl control_;
 };
 
 class CReBar : public CControlBar {
@@ -97,6 +97,7 @@ protected:
 
 private:
     BOOL AddBand(CWnd* pBar, REBARBANDINFO& band, LPCTSTR pszText);
+    mutable CReBarCtrl control_;
 };
 
 class CStatusBar : public CControlBar {

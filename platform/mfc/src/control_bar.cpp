@@ -159,10 +159,8 @@ DWORD CControlBar::RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout) {
 }
 
 BOOL CControlBar::PreCreateWindow(CREATESTRUCT& cs) {
-    if (cs.style & CBRS_ALL) {
-        m_dwStyle = cs.style & CBRS_ALL;
-        cs.style &= ~CBRS_ALL;
-    }
+    // The CBRS_ bits were taken out of the style by the bar's Create: what is left may be the
+    // control's own style bits, which share their values.
     cs.style |= WS_CLIPSIBLINGS;
     if (!cs.lpszClass)
         cs.lpszClass =

@@ -28,9 +28,7 @@ CControlBar* BarAt(const CPtrArray& bars, INT_PTR index) {
 
 }  // namespace
 
-CDockBar::CDockBar(BOOL bFloating) : m_bFloating(bFloating) {
-    m_arrBars.Add(nullptr);
-}
+CDockBar::CDockBar(BOOL bFloating) : m_bFloating(bFloating) { m_arrBars.Add(nullptr); }
 
 BOOL CDockBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     m_dwStyle = dwStyle & CBRS_ALL;
@@ -61,13 +59,9 @@ int CDockBar::GetDockedVisibleCount() const {
     return count;
 }
 
-void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
-    Dock(pBar, lpRect, lpRect == nullptr);
-}
+void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) { Dock(pBar, lpRect, lpRect == nullptr); }
 
-void CDockBar::ReDockControlBar(CControlBar* pBar, LPCRECT lpRect) {
-    Dock(pBar, lpRect, true);
-}
+void CDockBar::ReDockControlBar(CControlBar* pBar, LPCRECT lpRect) { Dock(pBar, lpRect, true); }
 
 void CDockBar::Dock(CControlBar* pBar, LPCRECT lpRect, bool atPlaceHolder) {
     CRect rect;
@@ -88,9 +82,8 @@ void CDockBar::Dock(CControlBar* pBar, LPCRECT lpRect, bool atPlaceHolder) {
         m_arrBars.InsertAt(Insert(rect), pBar);
     }
 
-    pBar->m_dwStyle =
-        (pBar->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (m_dwStyle & CBRS_ALIGN_ANY) |
-        (m_bFloating ? CBRS_FLOATING : 0);
+    pBar->m_dwStyle = (pBar->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (m_dwStyle & CBRS_ALIGN_ANY) |
+                      (m_bFloating ? CBRS_FLOATING : 0);
     if (m_bFloating) {
         // The floating frame's caption is the dock bar's text.
         CString text;
@@ -246,9 +239,7 @@ void CDockBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {
 
 void CDockBar::OnNcPaint() {}
 
-BOOL CDockBar::OnEraseBkgnd(CDC*) {
-    return TRUE;
-}
+BOOL CDockBar::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CDockBar::OnPaint() {
     CPaintDC dc(this);

@@ -15,9 +15,7 @@ void KeepUnderCursor(CRect& rect, CPoint pt) {
     if (pt.y < rect.top || pt.y >= rect.bottom) rect.OffsetRect(0, pt.y - (rect.top + rect.bottom) / 2);
 }
 
-bool IsHorz(DWORD style) {
-    return (style & CBRS_ORIENT_HORZ) != 0;
-}
+bool IsHorz(DWORD style) { return (style & CBRS_ORIENT_HORZ) != 0; }
 
 // The overlay of each context's drag: one per thread at a time, as there is one mouse.
 std::unique_ptr<px::mfc::DragOverlay>& Overlay() {
@@ -127,8 +125,8 @@ void CDockContext::Stretch(CPoint pt) {
     else
         m_rectActualSize.bottom = m_rectActualSize.top + size.cy;
     m_rectActualFrameSize = m_rectActualSize;
-    m_rectActualFrameSize.InflateRect(m_rectFrameBorders.left, m_rectFrameBorders.top, m_rectFrameBorders.right,
-                                      m_rectFrameBorders.bottom);
+    m_rectActualFrameSize.InflateRect(m_rectFrameBorders.left, m_rectFrameBorders.top,
+                                      m_rectFrameBorders.right, m_rectFrameBorders.bottom);
     DrawFocusRect();
 }
 
@@ -174,7 +172,8 @@ void CDockContext::ToggleDocking() {
     m_pDockSite = m_pBar->m_pDockSite;
     if (!m_pDockSite) return;
     if (m_pBar->IsFloating()) {
-        auto* dockBar = static_cast<CDockBar*>(m_uMRUDockID ? m_pDockSite->GetControlBar(m_uMRUDockID) : nullptr);
+        auto* dockBar =
+            static_cast<CDockBar*>(m_uMRUDockID ? m_pDockSite->GetControlBar(m_uMRUDockID) : nullptr);
         if (!dockBar) return;
         CRect rect = m_rectMRUDockPos;
         dockBar->ClientToScreen(&rect);
@@ -214,8 +213,6 @@ BOOL CDockContext::Track() {
                 CPoint pt(msg.lParam);
                 ::ClientToScreen(msg.hwnd, &pt);
                 if (m_bDragging) {
-                    UpdateState(&m_bForceFrame, (msg.wParam & MK_CONTROL) != 0);
-                    UpdateState(&m_bFlip, (msg.wParam & MK_SHIFT) != 0);
                     Move(pt);
                 } else {
                     Stretch(pt);
@@ -242,8 +239,7 @@ BOOL CDockContext::Track() {
                     OnKey(static_cast<int>(msg.wParam), msg.message == WM_KEYDOWN);
                 }
                 return true;
-            default:
-                return false;
+            default: return false;
         }
     };
     px::win::RunNestedLoop(loop);
@@ -276,7 +272,8 @@ DWORD CDockContext::CanDock() {
     const DWORD vertStyle = m_dwDockStyle & ~CBRS_ORIENT_HORZ;
     DWORD dock = horzFirst ? CanDock(m_rectDragHorz, horzStyle) : CanDock(m_rectDragVert, vertStyle);
     // Shift keeps the bar to the other orientation; without it either will do.
-    if (!dock && !m_bFlip) dock = horzFirst ? CanDock(m_rectDragVert, vertStyle) : CanDock(m_rectDragHorz, horzStyle);
+    if (!dock && !m_bFlip)
+        dock = horzFirst ? CanDock(m_rectDragVert, vertStyle) : CanDock(m_rectDragHorz, horzStyle);
     return dock;
 }
 

@@ -14,9 +14,7 @@ std::vector<DragFeedbackFrame>& Trace() {
 
 }  // namespace
 
-const std::vector<DragFeedbackFrame>& DragFeedbackTrace() {
-    return Trace();
-}
+const std::vector<DragFeedbackFrame>& DragFeedbackTrace() { return Trace(); }
 
 BEGIN_MESSAGE_MAP(DragOverlay, CWnd)
 ON_WM_PAINT()
@@ -26,9 +24,7 @@ DragOverlay::~DragOverlay() {
     if (m_hWnd) DestroyWindow();
 }
 
-void DragOverlay::BeginTrace() {
-    Trace().clear();
-}
+void DragOverlay::BeginTrace() { Trace().clear(); }
 
 void DragOverlay::Show(const CRect& rect, CSize size) {
     Trace().push_back({rect, size});
@@ -36,15 +32,15 @@ void DragOverlay::Show(const CRect& rect, CSize size) {
         if (m_hWnd) ShowWindow(SW_HIDE);
         return;
     }
-    if (!m_hWnd &&
-        !CreateEx(WS_EX_TOPMOST | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, AfxRegisterWndClass(0),
-                  nullptr, WS_POPUP, rect, nullptr, 0))
+    if (!m_hWnd && !CreateEx(WS_EX_TOPMOST | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                             AfxRegisterWndClass(0), nullptr, WS_POPUP, rect, nullptr, 0))
         return;
     HRGN ring = ::CreateRectRgn(0, 0, rect.Width(), rect.Height());
     HRGN inside = ::CreateRectRgn(size.cx, size.cy, rect.Width() - size.cx, rect.Height() - size.cy);
     ::CombineRgn(ring, ring, inside, RGN_DIFF);
     ::DeleteObject(inside);
-    SetWindowPos(&wndTopMost, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(&wndTopMost, rect.left, rect.top, rect.Width(), rect.Height(),
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetWindowRgn(ring, TRUE);
 }
 

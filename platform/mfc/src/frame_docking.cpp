@@ -141,7 +141,8 @@ void CFrameWnd::RemoveControlBar(CControlBar* pBar) {
 }
 
 CMiniDockFrameWnd* CFrameWnd::CreateFloatingFrame(DWORD dwStyle) {
-    CRuntimeClass* frameClass = m_pFloatingFrameClass ? m_pFloatingFrameClass : RUNTIME_CLASS(CMiniDockFrameWnd);
+    CRuntimeClass* frameClass =
+        m_pFloatingFrameClass ? m_pFloatingFrameClass : RUNTIME_CLASS(CMiniDockFrameWnd);
     auto* frame = static_cast<CMiniDockFrameWnd*>(frameClass->CreateObject());
     if (!frame) return nullptr;
     if (!frame->Create(this, dwStyle)) {

@@ -26,10 +26,10 @@ BOOL CMiniFrameWnd::Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwSt
 BOOL CMiniFrameWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle,
                              const RECT& rect, CWnd* pParentWnd, UINT nID) {
     if (!lpClassName)
-        lpClassName = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(0, IDC_ARROW),
-                                          ::GetSysColorBrush(COLOR_BTNFACE));
-    return CWnd::CreateEx(dwExStyle | kMiniFrameExStyle, lpClassName, lpWindowName, dwStyle | WS_POPUP, rect.left,
-                          rect.top, rect.right - rect.left, rect.bottom - rect.top,
+        lpClassName =
+            AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(0, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
+    return CWnd::CreateEx(dwExStyle | kMiniFrameExStyle, lpClassName, lpWindowName, dwStyle | WS_POPUP,
+                          rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                           pParentWnd ? pParentWnd->m_hWnd : 0, static_cast<HMENU>(nID));
 }
 
@@ -49,7 +49,8 @@ CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
 BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
     m_wndDockBar.m_pDockSite = static_cast<CFrameWnd*>(pParent);
     if (!CMiniFrameWnd::CreateEx(0, nullptr, L"", kFloatingFrameStyle, CRect(), pParent)) return FALSE;
-    return m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | (dwBarStyle & (CBRS_ALIGN_ANY | CBRS_FLOAT_MULTI)),
+    return m_wndDockBar.Create(this,
+                               WS_CHILD | WS_VISIBLE | (dwBarStyle & (CBRS_ALIGN_ANY | CBRS_FLOAT_MULTI)),
                                AFX_IDW_DOCKBAR_FLOAT);
 }
 
@@ -77,7 +78,8 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL) {
     CRect now;
     GetWindowRect(&now);
     if (now.Size() != window.Size())
-        SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CString text, caption;
     m_wndDockBar.GetWindowText(text);
     GetWindowText(caption);

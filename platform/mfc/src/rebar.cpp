@@ -60,8 +60,9 @@ BOOL CReBar::AddBand(CWnd* pBar, REBARBANDINFO& band, LPCTSTR pszText) {
 }
 
 CReBarCtrl& CReBar::GetReBarCtrl() const {
-    // The wrapper adds no data to CWnd: the bar's window seen through the control's calls.
-    return *reinterpret_cast<CReBarCtrl*>(const_cast<CReBar*>(this));
+    // A wrapper outside the handle map: it never destroys the window.
+    control_.m_hWnd = m_hWnd;
+    return control_;
 }
 
 CSize CReBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {

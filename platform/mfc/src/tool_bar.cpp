@@ -150,8 +150,9 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
 }
 
 CToolBarCtrl& CToolBar::GetToolBarCtrl() const {
-    // The wrapper adds no data to CWnd: the bar's window seen through the control's calls.
-    return *reinterpret_cast<CToolBarCtrl*>(const_cast<CToolBar*>(this));
+    // A wrapper outside the handle map: it never destroys the window.
+    control_.m_hWnd = m_hWnd;
+    return control_;
 }
 
 CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {

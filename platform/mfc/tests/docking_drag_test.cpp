@@ -25,6 +25,7 @@ TEST_F(OstrelFrameTest, DraggedOutABarFloatsAndItsCaptionDocksItAgain) {
     CRect barRect;
     bottom_.GetWindowRect(&barRect);
     const CPoint press(50, 100);
+    const CPoint pressed = ScreenOf(&bottom_, press);
     const CPoint target = Client(600, 250);
     Drag(&bottom_, press, {Client(400, 400), target});
 
@@ -36,7 +37,7 @@ TEST_F(OstrelFrameTest, DraggedOutABarFloatsAndItsCaptionDocksItAgain) {
     // borders around it, moved with the cursor.
     CRect expected(barRect.TopLeft(), bottom_.sizeFloat_);
     CMiniFrameWnd::CalcBorders(&expected);
-    expected.OffsetRect(target - ScreenOf(&bottom_, press));
+    expected.OffsetRect(target - pressed);
     CRect floating;
     mini->GetWindowRect(&floating);
     EXPECT_EQ(floating, expected);

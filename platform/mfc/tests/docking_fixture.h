@@ -8,6 +8,13 @@
 #include "mfc_fixture.h"
 #include "win_display.h"
 
+// Rectangles, sizes and points as failures show them.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+inline void PrintTo(const CSize& s, std::ostream* os) { *os << s.cx << " x " << s.cy; }
+inline void PrintTo(const CPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+
 namespace px::mfc::test {
 
 // A bar with a docked size per orientation and a floating size, answering the dock bar's row
@@ -19,9 +26,9 @@ public:
         : sizeHorz_(sizeHorz), sizeVert_(sizeVert), sizeFloat_(sizeFloat) {}
 
     BOOL Create(CWnd* parent, UINT id, LPCTSTR title) {
-        if (!CWnd::Create(nullptr, title, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(), parent, id))
-            return FALSE;
-        SetBarStyle(GetBarStyle() | CBRS_SIZE_DYNAMIC);
+        // As a sizing bar: the CBRS_ bits are the bar's, the rest the window's.
+        m_dwStyle = CBRS_TOP | CBRS_SIZE_DYNAMIC;
+        if (!CWnd::Create(nullptr, title, WS_CHILD | WS_VISIBLE, CRect(), parent, id)) return FALSE;
         EnableDocking(CBRS_ALIGN_ANY);
         return TRUE;
     }

@@ -29,10 +29,10 @@ TEST_F(OstrelFrameTest, BarsAndViewTakeTheirPlaces) {
         {"left dock", Dock(AFX_IDW_DOCKBAR_LEFT), CRect(0, top, 258, 502)},
         {"right dock", Dock(AFX_IDW_DOCKBAR_RIGHT), CRect(1000, top, 1000, 502)},
         {"view", &view_, CRect(258, top, 1000, 502)},
-        // Docked at (0, 200) on the screen: 120 below the client's top; the second follows with
-        // a 2-px overlap.
-        {"left top", &leftTop_, CRect(-2, 120 - top, 258, 220 - top)},
-        {"left below", &leftBelow_, CRect(-2, 218 - top, 258, 318 - top)},
+        // Docked at (0, 200) on the screen while the dock bar still stood at the client's top
+        // (80): 120 down in it; the second follows with a 2-px overlap.
+        {"left top", &leftTop_, CRect(-2, 120, 258, 220)},
+        {"left below", &leftBelow_, CRect(-2, 218, 258, 318)},
         {"bottom", &bottom_, CRect(0, -2, 100, 198)},
     };
     for (const Expected& e : expected) {
@@ -89,10 +89,13 @@ TEST_F(OstrelFrameTest, DockingAtARectanglePicksColumnAndPlace) {
         CRect screen;
         std::vector<int> entries;
     };
-    // The left bars stand at 200 and 298 on the screen, their column at 98..358.
+    // The left bars stand at 120 and 218 in their dock, 242 and 340 on the screen, their column at
+    // 98..358.
+    CRect leftTopRect;
+    leftTop_.GetWindowRect(&leftTopRect);
     const Case cases[] = {
-        {"same rectangle: after the equal bar", CRect(kLeftRect), {0, kLeftTop, kBottom, kLeftBelow, 0}},
-        {"between the two", CRect(0, 250, 200, 350), {0, kLeftTop, kBottom, kLeftBelow, 0}},
+        {"same rectangle: after the equal bar", leftTopRect, {0, kLeftTop, kBottom, kLeftBelow, 0}},
+        {"between the two", CRect(0, 290, 200, 390), {0, kLeftTop, kBottom, kLeftBelow, 0}},
         {"above the first", CRect(0, 150, 200, 250), {0, kBottom, kLeftTop, kLeftBelow, 0}},
         {"below both", CRect(0, 450, 200, 550), {0, kLeftTop, kLeftBelow, kBottom, 0}},
         {"beyond the column", CRect(300, 300, 500, 400), {0, kLeftTop, kLeftBelow, 0, kBottom, 0}},
@@ -107,12 +110,24 @@ TEST_F(OstrelFrameTest, DockingAtARectanglePicksColumnAndPlace) {
     }
 }
 
-TEST_F(OstrelFrameTest, RestoringTheLayoutDocksTheFirstBarInPlaceAgain) {
+// Restoring the layout docks the first bar at the same rectangle again, now that the dock bar
+// stands below the rebar: it keeps its place in the column, moves to the rectangle, and the bar
+// below it stays where it is.
+TEST_F(OstrelFrameTest, RestoringTheLayoutDocksTheFirstBarAgain) {
     const auto before = Snapshot(frame_->m_hWnd);
     frame_->DockControlBar(&leftTop_, AFX_IDW_DOCKBAR_LEFT, &kLeftRect);
     frame_->RecalcLayout();
     EXPECT_EQ(Entries(Dock(AFX_IDW_DOCKBAR_LEFT)), (std::vector<int>{0, kLeftTop, kLeftBelow, 0}));
-    EXPECT_EQ(Snapshot(frame_->m_hWnd), before);
+    EXPECT_EQ(InParent(&leftTop_), CRect(-2, 200 - 80 - barHeight_, 258, 300 - 80 - barHeight_));
+    EXPECT_EQ(InParent(&leftBelow_), CRect(-2, 218, 258, 318));
+    auto after = Snapshot(frame_->m_hWnd);
+    after.erase(leftTop_.m_hWnd);
+    auto expected = before;
+    expected.erase(leftTop_.m_hWnd);
+    EXPECT_EQ(after, expected);
+    const auto restored = Snapshot(frame_->m_hWnd);
+    frame_->RecalcLayout();
+    EXPECT_EQ(Snapshot(frame_->m_hWnd), restored);
 }
 
 TEST_F(DockingTest, DockBarsAreMadeTopBottomLeftRight) {
@@ -305,7 +320,7 @@ TEST_F(BrindleFrameTest, ViewCommandShowsAndHidesTheStatusBar) {
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
     menu.AppendMenu(MF_STRING, AFX_IDW_STATUS_BAR, L"Status bar");
-    menu.AppendMenu(MF_STRING, 0xE8F0, L"No such bar");
+    menu.AppendMenu(MF_STRING, AFX_IDW_REBAR, L"Rebar (none)");
     const int statusHeight = statusBar_.CalcFixedLayout(TRUE, TRUE).cy;
     struct Step {
         bool shown;
@@ -318,7 +333,7 @@ TEST_F(BrindleFrameTest, ViewCommandShowsAndHidesTheStatusBar) {
         EXPECT_EQ(InParent(&view_), step.view);
         px::mfc::UpdateMenuCommands(frame_, menu.m_hMenu, TRUE);
         EXPECT_EQ((menu.GetMenuState(AFX_IDW_STATUS_BAR, MF_BYCOMMAND) & MF_CHECKED) != 0, step.shown);
-        EXPECT_TRUE(menu.GetMenuState(0xE8F0, MF_BYCOMMAND) & MF_GRAYED);
+        EXPECT_TRUE(menu.GetMenuState(AFX_IDW_REBAR, MF_BYCOMMAND) & MF_GRAYED);
     }
 }
 
