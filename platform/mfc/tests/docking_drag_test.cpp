@@ -79,11 +79,14 @@ TEST_F(OstrelFrameTest, ModifierKeysDecideBetweenDockingAndFloating) {
         {"ctrl", VK_CONTROL, true, CBRS_ALIGN_LEFT},
         {"shift", VK_SHIFT, true, CBRS_ALIGN_TOP},
     };
+    int x = 20;
     for (const Case& c : cases) {
         if (c.key) px::win::InjectKey(c.key, true);
         Pump();
-        const CPoint start = ScreenOf(&leftTop_, CPoint(50, 50));
-        Drag(&leftTop_, CPoint(50, 50), {start + CPoint(0, 5), start + CPoint(0, 10)});
+        // Each press elsewhere, so that no two make a double click.
+        x += 40;
+        const CPoint start = ScreenOf(&leftTop_, CPoint(x, 50));
+        Drag(&leftTop_, CPoint(x, 50), {start + CPoint(0, 5), start + CPoint(0, 10)});
         if (c.key) px::win::InjectKey(c.key, false);
         Pump();
         EXPECT_EQ(leftTop_.IsFloating() != FALSE, c.floats) << c.name;
