@@ -116,5 +116,41 @@ TEST_F(OstrelFrameTest, DoubleClicksFloatABarAndPutItBack) {
     EXPECT_EQ(Snapshot(frame_->m_hWnd), before);
 }
 
+// A floating bar's frame is resized by its borders: the bar is asked for the length the drag
+// gives and its answer sizes the frame; the corners do nothing while the frame keeps
+// MFS_4THICKFRAME.
+TEST_F(OstrelFrameTest, FloatingFrameBordersResizeTheBar) {
+    frame_->FloatControlBar(&bottom_, Client(500, 200));
+    auto* mini = bottom_.GetParentFrame();
+    ASSERT_TRUE(bottom_.IsFloating());
+    CRect client;
+    mini->GetClientRect(&client);
+    ASSERT_EQ(client.Size(), bottom_.sizeFloat_);
+    ASSERT_TRUE(mini->GetStyle() & MFS_4THICKFRAME);
+
+    struct Case {
+        const char* name;
+        CPoint press;  // client coordinates of the floating frame
+        CPoint move;
+        CSize size;
+    };
+    const Case cases[] = {
+        {"right border", CPoint(client.right + 1, 60), CPoint(40, 0), CSize(140, 200)},
+        {"bottom border", CPoint(60, client.bottom + 1), CPoint(0, -30), CSize(140, 170)},
+        {"corner", CPoint(client.right + 1, client.bottom + 1), CPoint(25, 25), CSize(140, 170)},
+    };
+    for (const Case& c : cases) {
+        CPoint from = c.press;
+        mini->ClientToScreen(&from);
+        Drag(mini, c.press, {from + CPoint(c.move.x / 2, c.move.y / 2), from + c.move});
+        mini->GetClientRect(&client);
+        EXPECT_EQ(client.Size(), c.size) << c.name;
+        EXPECT_EQ(bottom_.sizeFloat_, c.size) << c.name;
+    }
+    const auto& trace = px::mfc::DragFeedbackTrace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front().size, FrameFeedback());
+}
+
 }  // namespace
 }  // namespace px::mfc::test
