@@ -54,7 +54,6 @@ public:
 
 protected:
     afx_msg void OnPaint();
-    afx_msg void OnNcPaint();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
 
@@ -89,7 +88,6 @@ public:
 
 protected:
     afx_msg void OnPaint();
-    afx_msg void OnNcPaint();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
 
@@ -122,7 +120,6 @@ public:
 
 protected:
     afx_msg void OnPaint();
-    afx_msg void OnNcPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
 

@@ -86,8 +86,6 @@ public:
     int m_cxRightBorder = 0;
     int m_cyTopBorder = 0;
     int m_cyBottomBorder = 0;
-    int m_cxDefaultGap = 2;
-    UINT m_nMRUWidth = 32767;
     int m_nCount = 0;
     UINT m_nStateFlags = 0;
     DWORD m_dwStyle = 0;
@@ -108,11 +106,9 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnPaint();
-    afx_msg void OnNcPaint();
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
 
-    // Draws the non-client borders (OnNcPaint) and the client area (OnPaint); the base paints
-    // the face colour.
+    // Paints the client area (WM_PAINT): the base draws the borders and fills the face colour.
     virtual void DoPaint(CDC* pDC);
 
     DECLARE_MESSAGE_MAP()
@@ -161,8 +157,6 @@ public:
 
 protected:
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
-    afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
-    afx_msg void OnNcPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnPaint();
 

@@ -14,7 +14,6 @@ ON_MESSAGE(WM_IDLEUPDATECMDUI, &CControlBar::OnIdleUpdateCmdUI)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_PAINT()
-ON_WM_NCPAINT()
 ON_WM_MOUSEACTIVATE()
 END_MESSAGE_MAP()
 
@@ -260,8 +259,6 @@ void CControlBar::OnPaint() {
     CPaintDC dc(this);
     DoPaint(&dc);
 }
-
-void CControlBar::OnNcPaint() { Default(); }
 
 int CControlBar::OnMouseActivate(CWnd*, UINT, UINT) {
     // A click on a bar leaves the activation where it is.

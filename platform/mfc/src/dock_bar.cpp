@@ -9,8 +9,6 @@ IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CDockBar, CControlBar)
 ON_MESSAGE(WM_SIZEPARENT, &CDockBar::OnSizeParent)
-ON_WM_NCCALCSIZE()
-ON_WM_NCPAINT()
 ON_WM_ERASEBKGND()
 ON_WM_PAINT()
 END_MESSAGE_MAP()
@@ -232,12 +230,6 @@ LRESULT CDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDockBar::DrawBorders(CDC*, CRect&) {}
-
-void CDockBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {
-    // No non-client area: the rows' overlaps are the dock bar's only border.
-}
-
-void CDockBar::OnNcPaint() {}
 
 BOOL CDockBar::OnEraseBkgnd(CDC*) { return TRUE; }
 

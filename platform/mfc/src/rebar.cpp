@@ -5,7 +5,6 @@ IMPLEMENT_DYNAMIC(CReBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CReBar, CControlBar)
 ON_WM_PAINT()
-ON_WM_NCPAINT()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
@@ -74,8 +73,6 @@ CSize CReBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 }
 
 void CReBar::OnPaint() { Default(); }
-
-void CReBar::OnNcPaint() { Default(); }
 
 void CReBar::OnLButtonDown(UINT, CPoint) { Default(); }
 

@@ -9,7 +9,6 @@ IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
 ON_WM_PAINT()
-ON_WM_NCPAINT()
 ON_WM_SIZE()
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
@@ -139,7 +138,5 @@ void CStatusBar::OnSize(UINT, int, int) {
 }
 
 void CStatusBar::OnPaint() { Default(); }
-
-void CStatusBar::OnNcPaint() { Default(); }
 
 void CStatusBar::OnLButtonDown(UINT, CPoint) { Default(); }

@@ -11,7 +11,6 @@ IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
 ON_WM_PAINT()
-ON_WM_NCPAINT()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
@@ -191,8 +190,6 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
 bool CToolBar::OverButton(CPoint point) const { return GetToolBarCtrl().HitTest(&point) >= 0; }
 
 void CToolBar::OnPaint() { Default(); }
-
-void CToolBar::OnNcPaint() { Default(); }
 
 void CToolBar::OnLButtonDown(UINT nFlags, CPoint point) {
     if (OverButton(point))
