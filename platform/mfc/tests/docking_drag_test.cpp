@@ -81,12 +81,16 @@ TEST_F(OstrelFrameTest, ModifierKeysDecideBetweenDockingAndFloating) {
     };
     int x = 20;
     for (const Case& c : cases) {
+        // The keys go to the active window's thread; a floating frame that came and went may
+        // have taken the activation along (on a display with a window manager's ways).
+        frame_->SetActiveWindow();
         if (c.key) px::win::InjectKey(c.key, true);
         Pump();
         // Each press elsewhere, so that no two make a double click.
         x += 40;
         const CPoint start = ScreenOf(&leftTop_, CPoint(x, 50));
         Drag(&leftTop_, CPoint(x, 50), {start + CPoint(0, 5), start + CPoint(0, 10)});
+        frame_->SetActiveWindow();
         if (c.key) px::win::InjectKey(c.key, false);
         Pump();
         EXPECT_EQ(leftTop_.IsFloating() != FALSE, c.floats) << c.name;

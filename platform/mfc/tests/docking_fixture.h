@@ -119,8 +119,18 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// The display backend of the tests: headless, or what the build names (the same tests on sdl).
+#ifndef PX_DOCKING_BACKEND
+#define PX_DOCKING_BACKEND "headless"
+#endif
+
 class DockingTest : public FrameworkTest {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(px::win::SelectDisplayBackend(PX_DOCKING_BACKEND));
+        Calls().Clear();
+        Pump();
+    }
     void TearDown() override {
         if (frame_ && ::IsWindow(frameHwnd_)) frame_->DestroyWindow();
         FrameworkTest::TearDown();
