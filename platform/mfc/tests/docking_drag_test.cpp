@@ -33,6 +33,10 @@ TEST_F(OstrelFrameTest, DraggedOutABarFloatsAndItsCaptionDocksItAgain) {
     auto* mini = dynamic_cast<CMiniDockFrameWnd*>(bottom_.GetParentFrame());
     ASSERT_NE(mini, nullptr);
     EXPECT_TRUE(mini->IsWindowVisible());
+    EXPECT_TRUE(frame_->m_listControlBars.Find(&mini->m_wndDockBar));
+    CString title;
+    mini->GetWindowText(title);
+    EXPECT_EQ(title, CString(L"Events"));
     // The floating frame: the bar's floating size at the bar's place, with the mini frame's
     // borders around it, moved with the cursor.
     CRect expected(barRect.TopLeft(), bottom_.sizeFloat_);
@@ -154,6 +158,14 @@ TEST_F(OstrelFrameTest, FloatingFrameBordersResizeTheBar) {
     const auto& trace = px::mfc::DragFeedbackTrace();
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.front().size, FrameFeedback());
+
+    // Closing the floating frame hides the bar, which the frame can show again.
+    mini->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(bottom_.IsWindowVisible());
+    EXPECT_FALSE(mini->IsWindowVisible());
+    frame_->ShowControlBar(&bottom_, TRUE, FALSE);
+    EXPECT_TRUE(mini->IsWindowVisible());
+    EXPECT_TRUE(bottom_.IsWindowVisible());
 }
 
 }  // namespace
