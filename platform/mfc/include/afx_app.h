@@ -20,11 +20,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "afx_msgmap.h"
 #include "cstring.h"
 #include "winuser.h"
 
+class CDocTemplate;
 class CWnd;
 class CWinApp;
 class CWinThread;
@@ -124,6 +126,14 @@ public:
 
     // Each argument after the program's name to rCmdInfo.ParseParam.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // Runs what the command line asked for: File New (OnFileNew) makes the main frame, its
+    // document and view; FileNothing does nothing. FALSE when that failed or the command is not
+    // supported (opening, printing, registering).
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    // The application owns its templates and deletes them when it goes.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    // A new document of the first template (a single-document program's only one).
+    void OnFileNew();
 
     // The program's icons and cursors by resource id or name; the stock ones by IDI_/IDC_ name.
     HICON LoadIcon(UINT nIDResource) const;
@@ -147,6 +157,7 @@ public:
     int WaitCursorCount() const { return waitCursorCount_; }
 
 private:
+    std::vector<CDocTemplate*> templates_;
     int waitCursorCount_ = 0;
     HCURSOR cursorBeforeWait_ = 0;
     std::wstring commandLine_;

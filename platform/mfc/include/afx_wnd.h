@@ -36,6 +36,7 @@ class CFont;
 class CRgn;
 class CScrollBar;
 struct CCreateContext;
+class CFrameWnd;
 struct DRAWITEMSTRUCT;
 struct MEASUREITEMSTRUCT;
 class CMenu;
@@ -129,6 +130,10 @@ public:
     BOOL IsChild(const CWnd* pWnd) const;
     CWnd* ChildWindowFromPoint(POINT point) const;
     static CWnd* WindowFromPoint(POINT point);
+    // The nearest frame above the window (a CFrameWnd object), or null.
+    CFrameWnd* GetParentFrame() const;
+    // The descendant of control id nID, searched breadth first (children before grandchildren).
+    CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
     CWnd* GetDlgItem(int nID) const;
     void GetDlgItem(int nID, HWND* phWnd) const;
     int GetDlgCtrlID() const;
@@ -162,6 +167,9 @@ public:
     BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const;
+    // The window's big (caption, task switcher) or small icon (WM_SETICON); the previous one.
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+    HICON GetIcon(BOOL bBigIcon) const;
 
     // ---- geometry -----------------------------------------------------------------------------
     void GetClientRect(LPRECT lpRect) const;
@@ -179,6 +187,13 @@ public:
     // without either on the work area of its monitor; kept inside that work area.
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
     BOOL BringWindowToTop();
+    // Shares the client area (or *lpRectParam) between the children with ids nIDFirst..nIDLast:
+    // each is asked in z-order with WM_SIZEPARENT and takes its side; the window nIDLeftOver gets
+    // what is left. nFlag reposQuery only measures: *lpRectParam receives the leftover rectangle
+    // and no window moves; reposExtra keeps lpRectParam's sides free around the leftover.
+    // lpRectClient: the rectangle to share instead of the client area.
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = 0,
+                        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
 
     // ---- state --------------------------------------------------------------------------------
     BOOL ShowWindow(int nCmdShow);
