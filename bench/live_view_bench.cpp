@@ -601,6 +601,12 @@ bool Pipeline(Host& host, int seconds, std::optional<int> latency, const char* t
     const auto result = RunLive(host, run);
     if (!result) return false;
     PrintRun(run, *result);
+    if (latency == 0) {
+        constexpr double kTargetMs = 20;  // without a jitter buffer a picture waits for nothing
+        const double p99 = Percentile(result->latencyMs, 0.99);
+        std::printf("  99th percentile %.1f ms against a target of %.0f ms: %s\n", p99, kTargetMs,
+                    p99 <= kTargetMs ? "met" : "MISSED");
+    }
     constexpr int kReferenceRuns = 2;
     PrintReference(*result, MeasureReference(host, run, *result, kReferenceRuns), kReferenceRuns);
     std::fflush(stdout);

@@ -43,8 +43,8 @@ constexpr int kDistinctPictures = 25;
 struct Picture {
     std::vector<uint8_t> y, u, v;
     px::media::YuvPicture planes() const {
-        return {y.data(),          u.data(),      v.data(),      kPictureWidth,
-                kPictureWidth / 2, kPictureWidth, kPictureHeight};
+        return {y.data(),      u.data(),       v.data(), kPictureWidth, kPictureWidth / 2,
+                kPictureWidth, kPictureHeight, false,    nullptr};
     }
 };
 

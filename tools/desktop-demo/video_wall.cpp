@@ -52,8 +52,8 @@ public:
             m_u[i] = u;
             m_v[i] = v;
         }
-        return {m_y.data(),        m_u.data(),    m_v.data(),    kPictureWidth,
-                kPictureWidth / 2, kPictureWidth, kPictureHeight};
+        return {m_y.data(),    m_u.data(),     m_v.data(), kPictureWidth, kPictureWidth / 2,
+                kPictureWidth, kPictureHeight, false,      nullptr};
     }
 
 private:

@@ -683,7 +683,8 @@ protected:
 };
 
 // The restore level is the host's latency in milliseconds: while more than that is queued,
-// pictures are shown at once (latency is cut); the rest follow the stream's rate.
+// pictures are shown at once (latency is cut); the rest follow their timestamps. Without a
+// jitter buffer every picture is shown as soon as it is decoded.
 TEST_F(DisplayPacing, LatencySettingDecidesHowMuchIsShownAtOnceTheRestFollowsTheRate) {
     const auto units = Units(kRed, 12);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
