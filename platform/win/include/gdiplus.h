@@ -2,8 +2,9 @@
 // streams (BMP, PNG, JPEG, GIF, ICO through the layer's decoders), drawing them whole or in
 // parts with their alpha, thumbnails for image lists.
 //
-// Drawing blends through AlphaBlend, so the DC's clip and origins apply as to GDI calls, and
-// scaling takes the nearest source pixel (pictures drawn at their size come out exact).
+// Drawing paints the picture's premultiplied copy, made once per load and shared by clones,
+// through the DC like icons, so its clip and origins apply as to GDI calls; scaling takes the
+// nearest source pixel (pictures drawn at their size come out exact).
 // Objects report failures through GetLastStatus, never by throwing; a picture that did not
 // load is an empty image of size 0 x 0 that draws nothing.
 #pragma once
@@ -13,8 +14,8 @@
 #include "global_memory.h"
 #include "wingdi.h"
 
-namespace px::win {
-struct Image;
+namespace px::win::gdiplus {
+struct Picture;
 }
 
 namespace Gdiplus {
@@ -119,10 +120,10 @@ public:
                              void* callbackData = nullptr);
 
 protected:
-    using Pixels = std::shared_ptr<const px::win::Image>;
-    Image(Pixels pixels, Status status) : LastStatus(status), pixels_(std::move(pixels)) {}
+    using PicturePtr = std::shared_ptr<const px::win::gdiplus::Picture>;
+    Image(PicturePtr picture, Status status) : LastStatus(status), picture_(std::move(picture)) {}
 
-    Pixels pixels_;  // null when nothing loaded
+    PicturePtr picture_;  // null when nothing loaded
 
     friend class Graphics;
 };
@@ -142,7 +143,7 @@ public:
     Status GetHBITMAP(const Color& colorBackground, HBITMAP* returnBitmap);
 
 private:
-    Bitmap(Pixels pixels, Status status) : Image(std::move(pixels), status) {}
+    Bitmap(PicturePtr picture, Status status) : Image(std::move(picture), status) {}
     friend class Image;
 };
 
@@ -157,7 +158,8 @@ public:
     Status DrawImage(Image* image, const Rect& destRect);
     Status DrawImage(Image* image, INT x, INT y, INT width, INT height);
     // The part (srcx, srcy, srcwidth, srcheight) of the picture stretched into the rectangle;
-    // parts of the source outside the picture draw nothing.
+    // parts of the source outside the picture draw nothing. Destinations above the layer's
+    // picture limit are refused (OutOfMemory).
     Status DrawImage(Image* image, const Rect& destRect, INT srcx, INT srcy, INT srcwidth, INT srcheight,
                      Unit srcUnit, const ImageAttributes* imageAttributes = nullptr);
 

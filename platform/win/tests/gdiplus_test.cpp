@@ -14,6 +14,7 @@
 #include "image/image.h"
 #include "resources.h"
 #include "resources/resource.h"
+#include "volumes.h"
 
 using namespace Gdiplus;
 using px::win::test::Canvas;
@@ -256,6 +257,24 @@ TEST_F(GdiplusTest, ThumbnailsAverageTheWholePictureIntoTheirSize) {
     std::unique_ptr<Image> none(picture->GetThumbnailImage(0, 32));
     EXPECT_EQ(none->GetLastStatus(), InvalidParameter);
     EXPECT_EQ(picture->GetLastStatus(), InvalidParameter);
+}
+
+TEST_F(GdiplusTest, PicturesLoadFromWindowsPathsOnTheProgramsVolumes) {
+    // Drive C: is the program's folder; skins live in a folder of it.
+    const auto program = std::filesystem::temp_directory_path() /
+                         ("px_win_gdiplus_test_" + std::to_string(getpid()) + "_program");
+    std::filesystem::create_directories(program / "Skin");
+    const std::vector<uint8_t> png = px::win::EncodePng(ThumbnailSource());
+    std::ofstream(program / "Skin" / "54.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    px::setProgramFolder(program.string());
+
+    std::unique_ptr<Bitmap> skin(Bitmap::FromFile(L"C:\\Skin\\54.png"));
+    EXPECT_EQ(skin->GetLastStatus(), Ok);
+    EXPECT_EQ(skin->GetWidth(), 64u);
+    std::unique_ptr<Image> onMissingDrive(Image::FromFile(L"Q:\\Skin\\54.png"));
+    EXPECT_EQ(onMissingDrive->GetLastStatus(), FileNotFound);
+    std::filesystem::remove_all(program);
 }
 
 TEST_F(GdiplusTest, DamagedOrMissingPicturesReportAStatusAndDrawNothing) {

@@ -1,7 +1,7 @@
-// Graphics on a DC: pictures blended in through AlphaBlend, so the DC's clip and origins apply.
-#include <algorithm>
+// Graphics on a DC: pictures painted through the DC's Cairo context, as icons are.
+#include <cstdint>
 
-#include "gdi_object.h"
+#include "device_context.h"
 #include "gdiplus.h"
 #include "gdiplus_pixels.h"
 
@@ -25,27 +25,29 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
 
 Status Graphics::DrawImage(Image* image, const Rect& destRect, INT srcx, INT srcy, INT srcwidth,
                            INT srcheight, Unit srcUnit, const ImageAttributes*) {
-    if (!hdc_ || !image || !image->pixels_ || srcUnit != UnitPixel || destRect.Width <= 0 ||
+    if (!hdc_ || !image || !image->picture_ || srcUnit != UnitPixel || destRect.Width <= 0 ||
         destRect.Height <= 0 || srcwidth <= 0 || srcheight <= 0)
         return Remember(InvalidParameter);
     if (!ImageSizeAllowed(destRect.Width, destRect.Height)) return Remember(OutOfMemory);
-    const px::win::Image block = gdiplus::SamplePremultiplied(*image->pixels_, srcx, srcy, srcwidth,
-                                                              srcheight, destRect.Width, destRect.Height);
-    auto surface = std::make_shared<Surface>(block.width, block.height);
-    surface->beginRaw();
-    for (int y = 0; y < block.height; ++y)
-        std::copy_n(block.pixels.data() + static_cast<size_t>(y) * block.width, block.width, surface->row(y));
-    surface->endRaw();
-    const HBITMAP bitmap = AddBitmap(std::move(surface), true);
-    const HDC source = CreateCompatibleDC(hdc_);
-    const HGDIOBJ old = SelectObject(source, bitmap);
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const BOOL drawn = AlphaBlend(hdc_, destRect.X, destRect.Y, destRect.Width, destRect.Height, source, 0, 0,
-                                  block.width, block.height, blend);
-    SelectObject(source, old);
-    DeleteDC(source);
-    DeleteObject(bitmap);
-    return Remember(drawn ? Ok : InvalidParameter);
+    auto dc = GetDC_(hdc_);
+    if (!dc) return Remember(InvalidParameter);
+    const gdiplus::Picture& picture = *image->picture_;
+    // A part wholly outside the picture draws nothing (and its offsets may be anything).
+    const int64_t right = int64_t{srcx} + srcwidth, bottom = int64_t{srcy} + srcheight;
+    if (right <= 0 || bottom <= 0 || srcx >= picture.image.width || srcy >= picture.image.height) return Ok;
+    CairoDraw draw(*dc);
+    if (draw.empty()) return Ok;
+    cairo_t* cr = draw.cr();
+    cairo_rectangle(cr, destRect.X, destRect.Y, destRect.Width, destRect.Height);
+    cairo_clip(cr);
+    cairo_translate(cr, destRect.X, destRect.Y);
+    cairo_scale(cr, static_cast<double>(destRect.Width) / srcwidth,
+                static_cast<double>(destRect.Height) / srcheight);
+    cairo_set_source_surface(cr, picture.surface->cairo(), -srcx, -srcy);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    draw.touched(RECT{destRect.X, destRect.Y, destRect.X + destRect.Width, destRect.Y + destRect.Height});
+    return Ok;
 }
 
 }  // namespace Gdiplus

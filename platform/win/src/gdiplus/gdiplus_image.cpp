@@ -33,7 +33,7 @@ bool Started() {
 }
 
 struct Loaded {
-    std::shared_ptr<const px::win::Image> pixels;
+    std::shared_ptr<const gdiplus::Picture> picture;
     Status status;
 };
 
@@ -41,7 +41,7 @@ Loaded Decode(std::span<const uint8_t> bytes) {
     if (DetectImageFormat(bytes) == ImageFormat::kUnknown) return {nullptr, UnknownImageFormat};
     DecodeResult r = DecodeImage(bytes);
     if (!r.image) return {nullptr, InvalidParameter};
-    return {std::make_shared<const px::win::Image>(std::move(*r.image)), Ok};
+    return {std::make_shared<const gdiplus::Picture>(std::move(*r.image)), Ok};
 }
 
 Loaded LoadFile(const WCHAR* filename) {
@@ -91,7 +91,7 @@ void GdiplusShutdown(ULONG_PTR token) {
 
 Image::Image(const WCHAR* filename, BOOL) : LastStatus(Ok) {
     Loaded loaded = LoadFile(filename);
-    pixels_ = std::move(loaded.pixels);
+    picture_ = std::move(loaded.picture);
     lastStatus_ = loaded.status;
 }
 
@@ -103,22 +103,22 @@ Image* Image::FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement) {
 
 Image* Image::FromStream(IStream* stream, BOOL) {
     Loaded loaded = LoadStream(stream);
-    return new Image(std::move(loaded.pixels), loaded.status);
+    return new Image(std::move(loaded.picture), loaded.status);
 }
 
-Image* Image::Clone() { return new Image(pixels_, pixels_ ? Ok : InvalidParameter); }
+Image* Image::Clone() { return new Image(picture_, picture_ ? Ok : InvalidParameter); }
 
-UINT Image::GetWidth() { return pixels_ ? static_cast<UINT>(pixels_->width) : 0; }
+UINT Image::GetWidth() { return picture_ ? static_cast<UINT>(picture_->image.width) : 0; }
 
-UINT Image::GetHeight() { return pixels_ ? static_cast<UINT>(pixels_->height) : 0; }
+UINT Image::GetHeight() { return picture_ ? static_cast<UINT>(picture_->image.height) : 0; }
 
 Image* Image::GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, GetThumbnailImageAbort, void*) {
-    if (!pixels_ || thumbWidth == 0 || thumbHeight == 0 || !ImageSizeAllowed(thumbWidth, thumbHeight)) {
+    if (!picture_ || thumbWidth == 0 || thumbHeight == 0 || !ImageSizeAllowed(thumbWidth, thumbHeight)) {
         Remember(InvalidParameter);
-        return new Bitmap(Pixels(), InvalidParameter);
+        return new Bitmap(PicturePtr(), InvalidParameter);
     }
-    auto thumbnail = std::make_shared<const px::win::Image>(
-        gdiplus::AreaAverage(*pixels_, static_cast<int>(thumbWidth), static_cast<int>(thumbHeight)));
+    auto thumbnail = std::make_shared<const gdiplus::Picture>(
+        gdiplus::AreaAverage(picture_->image, static_cast<int>(thumbWidth), static_cast<int>(thumbHeight)));
     return new Bitmap(std::move(thumbnail), Ok);
 }
 
@@ -126,9 +126,9 @@ Image* Image::GetThumbnailImage(UINT thumbWidth, UINT thumbHeight, GetThumbnailI
 
 Bitmap::Bitmap(const WCHAR* filename, BOOL useIcm) : Image(filename, useIcm) {}
 
-Bitmap::Bitmap(IStream* stream, BOOL) : Image(Pixels(), Ok) {
+Bitmap::Bitmap(IStream* stream, BOOL) : Image(PicturePtr(), Ok) {
     Loaded loaded = LoadStream(stream);
-    pixels_ = std::move(loaded.pixels);
+    picture_ = std::move(loaded.picture);
     lastStatus_ = loaded.status;
 }
 
@@ -136,21 +136,21 @@ Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL useIcm) { return new Bitmap
 
 Bitmap* Bitmap::FromStream(IStream* stream, BOOL useIcm) { return new Bitmap(stream, useIcm); }
 
-Bitmap* Bitmap::Clone() { return new Bitmap(pixels_, pixels_ ? Ok : InvalidParameter); }
+Bitmap* Bitmap::Clone() { return new Bitmap(picture_, picture_ ? Ok : InvalidParameter); }
 
 Status Bitmap::GetHICON(HICON* icon) {
     if (!icon) return Remember(InvalidParameter);
     *icon = 0;
-    if (!pixels_) return Remember(InvalidParameter);
-    *icon = AddIcon(*pixels_, true, 0, 0);
+    if (!picture_) return Remember(InvalidParameter);
+    *icon = AddIcon(picture_->image, true, 0, 0);
     return Ok;
 }
 
 Status Bitmap::GetHBITMAP(const Color& colorBackground, HBITMAP* returnBitmap) {
     if (!returnBitmap) return Remember(InvalidParameter);
     *returnBitmap = 0;
-    if (!pixels_) return Remember(InvalidParameter);
-    const px::win::Image& picture = *pixels_;
+    if (!picture_) return Remember(InvalidParameter);
+    const px::win::Image& picture = picture_->image;
     auto surface = std::make_shared<Surface>(picture.width, picture.height);
     const uint32_t background = colorBackground.GetValue() & 0xFFFFFF;
     surface->beginRaw();

@@ -5,40 +5,12 @@
 namespace px::win::gdiplus {
 namespace {
 
-uint32_t Premultiply(uint32_t p) {
-    const uint32_t a = p >> 24;
-    if (a == 255) return p;
-    uint32_t out = a << 24;
-    for (int shift = 0; shift <= 16; shift += 8) out |= ((((p >> shift) & 0xFF) * a + 127) / 255) << shift;
-    return out;
-}
-
 // The first source column (or row) of destination pixel `i` of `count` covering `span` source pixels.
 int SourceStart(int i, int span, int count) {
     return static_cast<int>(static_cast<int64_t>(i) * span / count);
 }
 
 }  // namespace
-
-Image SamplePremultiplied(const Image& picture, int sx, int sy, int sw, int sh, int width, int height) {
-    Image out;
-    out.width = width;
-    out.height = height;
-    out.hasAlpha = true;
-    out.pixels.assign(static_cast<size_t>(width) * height, 0);
-    // 64-bit positions: offsets and sizes come from callers and may be anything.
-    std::vector<int64_t> columns(width);
-    for (int x = 0; x < width; ++x) columns[x] = sx + (2LL * x + 1) * sw / (2LL * width);
-    for (int y = 0; y < height; ++y) {
-        const int64_t row = sy + (2LL * y + 1) * sh / (2LL * height);
-        if (row < 0 || row >= picture.height) continue;
-        uint32_t* target = out.pixels.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            if (columns[x] >= 0 && columns[x] < picture.width)
-                target[x] = Premultiply(picture.at(static_cast<int>(columns[x]), static_cast<int>(row)));
-    }
-    return out;
-}
 
 Image AreaAverage(const Image& picture, int width, int height) {
     Image out;

@@ -1,16 +1,22 @@
-// Pixel work of the GDI+ images: premultiplying, sampling a part of a picture at another size,
-// and the area average of thumbnails. Pictures are px::win::Image (straight alpha).
+// The pixels behind the GDI+ images: the decoded picture, its premultiplied surface for drawing,
+// and the area average of thumbnails.
 #pragma once
 
 #include <cstdint>
 
 #include "image/image.h"
+#include "surface.h"
 
 namespace px::win::gdiplus {
 
-// (sx, sy, sw, sh) of `picture` sampled into a width x height block of premultiplied 0xAARRGGBB
-// words, each the nearest source pixel to its centre; outside the picture is transparent.
-Image SamplePremultiplied(const Image& picture, int sx, int sy, int sw, int sh, int width, int height);
+// A loaded picture, never changed once made, so that clones share it.
+struct Picture {
+    explicit Picture(Image decoded)
+        : image(std::move(decoded)), surface(Surface::fromImage(image, Surface::Format::Argb)) {}
+
+    const Image image;         // straight alpha
+    const SurfacePtr surface;  // premultiplied, for drawing
+};
 
 // The whole picture scaled to width x height: each pixel the average, weighted by alpha, of
 // the source pixels it covers (the nearest one when it covers none). Straight alpha.
