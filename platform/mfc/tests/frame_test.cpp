@@ -398,6 +398,84 @@ TEST_F(FrameTest, DelayedLayoutWaitsForTheEndOfNestedLoops) {
     app.m_pMainWnd = nullptr;
 }
 
+// ---- scroll views and size limits -----------------------------------------------------------------------
+
+class CTestScrollView : public CScrollView {
+    DECLARE_DYNCREATE(CTestScrollView)
+
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CTestScrollView, CScrollView)
+
+TEST_F(FrameTest, ScrollViewShowsBarsForWhatDoesNotFitAndScrollsWithinThem) {
+    CTestFrame* frame = LoadTestFrame(RUNTIME_CLASS(CTestScrollView));
+    ASSERT_NE(frame, nullptr);
+    auto* view = static_cast<CScrollView*>(frame->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE));
+    ASSERT_NE(view, nullptr);
+    const CRect full = ClientOf(view);
+    view->SetScrollSizes(MM_TEXT, CSize(2000, 3000));  // page 300, line 30
+    EXPECT_EQ(view->GetStyle() & (WS_HSCROLL | WS_VSCROLL), static_cast<DWORD>(WS_HSCROLL | WS_VSCROLL));
+    const CRect client = ClientOf(view);
+    EXPECT_EQ(client.Width(), full.Width() - ::GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(client.Height(), full.Height() - ::GetSystemMetrics(SM_CYHSCROLL));
+    const int last = 3000 - client.Height();
+
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        int expected;
+    } steps[] = {
+        {"line down", WM_VSCROLL, SB_LINEDOWN, 30},
+        {"page down", WM_VSCROLL, SB_PAGEDOWN, 330},
+        {"wheel notch down", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 420},
+        {"thumb", WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 1234), 1234},
+        {"bottom", WM_VSCROLL, SB_BOTTOM, last},
+        {"line down at the end", WM_VSCROLL, SB_LINEDOWN, last},
+        {"top", WM_VSCROLL, SB_TOP, 0},
+        {"line up at the start", WM_VSCROLL, SB_LINEUP, 0},
+    };
+    for (const auto& step : steps) {
+        view->SendMessage(step.message, step.wParam);
+        EXPECT_EQ(view->GetScrollPosition(), CPoint(0, step.expected)) << step.name;
+    }
+
+    view->ScrollToPosition(CPoint(150, 600));
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    EXPECT_EQ(dc.GetViewportOrg(), CPoint(-150, -600));  // the drawing moves with the position
+
+    // A total that fits: no bars, back at the origin.
+    view->SetScrollSizes(MM_TEXT, CSize(100, 100));
+    EXPECT_EQ(view->GetStyle() & (WS_HSCROLL | WS_VSCROLL), 0u);
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 0));
+    EXPECT_EQ(ClientOf(view), full);
+}
+
+// A frame that sets where it goes when maximised.
+class CLimitedFrame : public CFrameWnd {
+protected:
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* info) {
+        info->ptMaxPosition = CPoint(10, 20);
+        info->ptMaxSize = CPoint(1200, 700);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CLimitedFrame, CFrameWnd)
+ON_WM_GETMINMAXINFO()
+END_MESSAGE_MAP()
+
+TEST_F(FrameTest, FramesMinMaxInfoLimitsItsMaximisedPlace) {
+    auto* frame = new CLimitedFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_FRAME));
+    frameHwnd_ = frame->m_hWnd;
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    CRect rect;
+    frame->GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(10, 20, 1210, 720));
+}
+
 // ---- commands -----------------------------------------------------------------------------------------
 
 TEST_F(FrameTest, BarCommandsAndTheirMenuItemsGoToTheFramesBarVirtuals) {
