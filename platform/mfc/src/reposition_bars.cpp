@@ -29,11 +29,7 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
     }
 
     if (nFlag == reposQuery) {
-        if (!lpRectParam) return;
-        if (bStretch)
-            *lpRectParam = layout.rect;
-        else
-            *lpRectParam = CRect(0, 0, layout.sizeTotal.cx, layout.sizeTotal.cy);
+        if (lpRectParam) *lpRectParam = layout.rect;
         return;
     }
     CRect rest(layout.rect);
