@@ -10,7 +10,8 @@
 // the way allowed to take it (a dialog's IsDialogMessage), then the main window itself when the
 // walk did not pass it - and is dispatched. When the queue runs empty, OnIdle(0), OnIdle(1), ...
 // run until one returns FALSE; OnIdle(0) sends WM_IDLEUPDATECMDUI to the main window and its
-// descendants, OnIdle(1) frees the thread's temporary objects. Idle work starts again after a
+// descendants and to the thread's other visible frames and theirs (a frame runs its delayed
+// layout then), OnIdle(1) frees the thread's temporary objects. Idle work starts again after a
 // message other than WM_PAINT, WM_TIMER and a mouse move to the point of the last one. Nested
 // loops (modal dialogs, message boxes, menus, drags) never run it.
 //

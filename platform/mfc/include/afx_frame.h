@@ -45,6 +45,10 @@ constexpr UINT AFX_IDW_CONTROLBAR_FIRST = 0xE800;
 constexpr UINT AFX_IDW_CONTROLBAR_LAST = 0xE8FF;
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 constexpr UINT AFX_IDW_PANE_LAST = 0xE9FF;
+// The View menu's commands that show and hide the frame's standard bars.
+constexpr UINT ID_VIEW_TOOLBAR = AFX_IDW_TOOLBAR;
+constexpr UINT ID_VIEW_STATUS_BAR = AFX_IDW_STATUS_BAR;
+constexpr UINT ID_VIEW_REBAR = AFX_IDW_REBAR;
 
 // Control-bar styles (CControlBar::m_dwStyle; the CBRS_ALL bits of a bar's window style).
 constexpr DWORD CBRS_FLOATING = 0x0001;
@@ -102,6 +106,10 @@ struct AFX_SIZEPARENTPARAMS {
     SIZE sizeTotal;
     BOOL bStretch;
 };
+
+// Adds hWnd's move to *lpRect (parent client coordinates) to the layout's batch, unless the window
+// is there already or the layout only measures (null hDWP).
+void AfxRepositionWindow(AFX_SIZEPARENTPARAMS* lpLayout, HWND hWnd, LPCRECT lpRect);
 
 // ---- CWnd::RepositionBars ---------------------------------------------------------------------
 // nFlag: reposDefault lays out with the rectangle of lpRectParam or the client area; reposQuery
@@ -214,24 +222,20 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // Accelerators of the frame.
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    // The View menu's bar commands (AFX_IDW_CONTROLBAR_FIRST..LAST, e.g. the tool bar 0xE800):
-    // shows or hides the bar of that id; FALSE when there is none.
+    // The View menu's bar commands (ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_REBAR): shows
+    // or hides the bar of that id; FALSE when there is none (the command routes on).
     virtual BOOL OnBarCheck(UINT nID);
     // Checks the command's item when its bar is visible; greys it when there is no such bar.
     virtual void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-    afx_msg void OnDestroy();
     afx_msg void OnClose();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
-    afx_msg BOOL OnQueryOpen();
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
-    afx_msg void OnBarCommand(UINT nID);
     void PostNcDestroy() override;
 
     // The title without the document's name (the template's or LoadFrame's string).
@@ -243,6 +247,9 @@ protected:
 
 private:
     CView* activeView_ = nullptr;
+    // What LoadFrame loaded for the frame, freed with it.
+    HMENU menuLoaded_ = 0;
+    HACCEL accelLoaded_ = 0;
 };
 
 // ---- views ------------------------------------------------------------------------------------
@@ -295,8 +302,7 @@ class CScrollView : public CView {
 public:
     CScrollView() = default;
 
-    // Only MM_TEXT is kept. Zero page and line sizes take a tenth (line) and the window's
-    // extent (page).
+    // Only MM_TEXT is kept. A zero page is a tenth of the total, a zero line a tenth of the page.
     void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault,
                         const SIZE& sizeLine = sizeDefault);
     CPoint GetScrollPosition() const;
@@ -347,6 +353,13 @@ public:
 
 protected:
     CFormView() = default;
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The context of Create while the dialog manager makes the window.
+    CCreateContext* createContext_ = nullptr;
 };
 
 // ---- documents and templates ---------------------------------------------------------------------
@@ -387,6 +400,10 @@ protected:
 private:
     friend class CDocTemplate;
 };
+
+// Field iSubString of lpszFullString, fields separated by chSep; FALSE (and an empty string) when
+// there are fewer fields.
+BOOL AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iSubString, TCHAR chSep = L'\n');
 
 class CDocTemplate : public CCmdTarget {
     DECLARE_DYNAMIC(CDocTemplate)

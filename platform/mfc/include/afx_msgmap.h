@@ -245,6 +245,10 @@ protected:                                        \
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                  \
     PX_AFX_COMMAND(kUpdateCommandUI, CN_UPDATE_COMMAND_UI, id, id, void(CCmdUI*), memberFxn, \
                    (self->*handler)(static_cast<CCmdUI*>(call.extra)))
+// BOOL handler(UINT id): FALSE lets the command go on to the next target of the routing.
+#define ON_COMMAND_EX(id, memberFxn)                                    \
+    PX_AFX_COMMAND(kCommand, CN_COMMAND, id, id, BOOL(UINT), memberFxn, \
+                   if (!(self->*handler)(call.commandId)) return FALSE)
 
 // Control notifications (WM_COMMAND with a control).
 #define ON_CONTROL(wNotifyCode, id, memberFxn) \
@@ -346,6 +350,9 @@ protected:                                        \
     PX_AFX_MESSAGE(WM_SETCURSOR, BOOL(CWnd*, UINT, UINT), &ThisClass::OnSetCursor,                  \
                    call.result = (self->*handler)(CWnd::FromHandle(static_cast<HWND>(call.wParam)), \
                                                   LOWORD(call.lParam), HIWORD(call.lParam)))
+#define ON_WM_SETFOCUS()                                             \
+    PX_AFX_MESSAGE(WM_SETFOCUS, void(CWnd*), &ThisClass::OnSetFocus, \
+                   (self->*handler)(CWnd::FromHandle(static_cast<HWND>(call.wParam))))
 #define ON_WM_CAPTURECHANGED()                                                   \
     PX_AFX_MESSAGE(WM_CAPTURECHANGED, void(CWnd*), &ThisClass::OnCaptureChanged, \
                    (self->*handler)(CWnd::FromHandle(static_cast<HWND>(call.lParam))))

@@ -3,6 +3,7 @@
 
 #include "afx_app.h"
 #include "afx_dialog.h"
+#include "dialog_template.h"
 #include "thread_state.h"
 #include "winuser.h"
 
@@ -46,13 +47,15 @@ CDialog::CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
         m_nIDHelp = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
 }
 
-LPCDLGTEMPLATE CDialog::FindTemplate() const {
-    if (!m_lpszTemplateName) return nullptr;
+LPCDLGTEMPLATE px::mfc::FindDialogTemplate(LPCTSTR lpszTemplateName) {
+    if (!lpszTemplateName) return nullptr;
     const HINSTANCE instance = AfxGetResourceHandle();
-    const HRSRC resource = ::FindResource(instance, m_lpszTemplateName, RT_DIALOG);
+    const HRSRC resource = ::FindResource(instance, lpszTemplateName, RT_DIALOG);
     if (!resource) return nullptr;
     return static_cast<LPCDLGTEMPLATE>(::LockResource(::LoadResource(instance, resource)));
 }
+
+LPCDLGTEMPLATE CDialog::FindTemplate() const { return px::mfc::FindDialogTemplate(m_lpszTemplateName); }
 
 INT_PTR AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
     if (message != WM_INITDIALOG) return FALSE;

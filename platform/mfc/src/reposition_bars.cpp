@@ -4,6 +4,10 @@
 #include "afx_frame.h"
 #include "bar_layout.h"
 
+void AfxRepositionWindow(AFX_SIZEPARENTPARAMS* lpLayout, HWND hWnd, LPCRECT lpRect) {
+    lpLayout->hDWP = px::mfc::PlaceWindow(lpLayout->hDWP, hWnd, *lpRect);
+}
+
 void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag, LPRECT lpRectParam,
                           LPCRECT lpRectClient, BOOL bStretch) {
     AFX_SIZEPARENTPARAMS layout{};
@@ -25,11 +29,7 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
     }
 
     if (nFlag == reposQuery) {
-        if (!lpRectParam) return;
-        if (bStretch)
-            *lpRectParam = layout.rect;
-        else
-            *lpRectParam = CRect(0, 0, layout.sizeTotal.cx, layout.sizeTotal.cy);
+        if (lpRectParam) *lpRectParam = layout.rect;
         return;
     }
     CRect rest(layout.rect);
@@ -41,6 +41,6 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
     }
     rest.right = std::max(rest.right, rest.left);
     rest.bottom = std::max(rest.bottom, rest.top);
-    if (nIDLeftOver && leftOver) layout.hDWP = px::mfc::PlaceWindow(layout.hDWP, leftOver, rest);
+    if (nIDLeftOver && leftOver) AfxRepositionWindow(&layout, leftOver, &rest);
     ::EndDeferWindowPos(layout.hDWP);
 }

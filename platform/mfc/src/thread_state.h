@@ -9,6 +9,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "afx_object.h"
 #include "winmsg.h"
@@ -62,6 +63,8 @@ struct ThreadState {
     // Permanent map of menus: CMenu objects holding their handle.
     std::unordered_map<HMENU, CMenu*> menus;
     TemporaryObjects temporaries;
+    // The frames of this thread (the main one and floating ones): each gets the idle update.
+    std::vector<CWnd*> frames;
     // The object whose window CreateWindowEx is making; taken by the creation hook.
     CWnd* windowInit = nullptr;
     // The message the framework's window procedure is handling (CWnd::GetCurrentMessage).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "afx_app.h"
+#include "afx_frame.h"
 #include "afx_wnd.h"
 #include "command_line.h"
 #include "fileapi.h"
@@ -44,6 +45,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
 CWinApp::~CWinApp() {
     CWinApp* self = this;
     g_app.compare_exchange_strong(self, nullptr);
+    for (CDocTemplate* docTemplate : templates_) delete docTemplate;
     for (LPCTSTR* name : {&m_pszAppName, &m_pszExeName, &m_pszRegistryKey, &m_pszProfileName})
         Replace(*name, nullptr);
 }

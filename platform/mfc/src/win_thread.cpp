@@ -164,10 +164,21 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg) {
 
 BOOL CWinThread::OnIdle(LONG lCount) {
     if (lCount <= 0) {
+        const auto update = [](CWnd* wnd) {
+            if (!wnd->m_hWnd || !::IsWindowVisible(wnd->m_hWnd)) return;
+            AfxCallWndProc(wnd, wnd->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+            wnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        };
         CWnd* main = m_pMainWnd;
-        if (main && main->m_hWnd && ::IsWindowVisible(main->m_hWnd)) {
-            AfxCallWndProc(main, main->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
-            main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        if (main) update(main);
+        // The other frames of the thread (floating bars' frames); the updates may end some.
+        const std::vector<CWnd*> frames = CurrentThreadState().frames;
+        for (CWnd* frame : frames) {
+            const auto& live = CurrentThreadState().frames;
+            const bool inMain =
+                main && main->m_hWnd && frame->m_hWnd && ::IsChild(main->m_hWnd, frame->m_hWnd);
+            if (frame != main && !inMain && std::find(live.begin(), live.end(), frame) != live.end())
+                update(frame);
         }
         return TRUE;
     }

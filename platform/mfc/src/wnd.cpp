@@ -175,9 +175,13 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     const HWND hwnd =
         ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                          cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    // Still ours: the layer refused before making any window (class, parent).
+    const bool neverMade = state.windowInit == this;
     state.windowInit = outer;
     // A window that failed in WM_NCCREATE or WM_CREATE has been through WM_NCDESTROY already,
-    // and an object that deletes itself there is gone: nothing of it may be touched then.
+    // and an object that deletes itself there is gone: nothing of it may be touched then. One
+    // that never had a window ends the same way, so its creator can rely on either.
+    if (neverMade) PostNcDestroy();
     return hwnd != 0;
 }
 

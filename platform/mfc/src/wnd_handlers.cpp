@@ -66,6 +66,7 @@ void CWnd::OnMeasureItem(int, MEASUREITEMSTRUCT* lpMeasureItemStruct) {
     }
     Default();
 }
+void CWnd::OnSetFocus(CWnd*) { Default(); }
 void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) { return Default(); }
 void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }

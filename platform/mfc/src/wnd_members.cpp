@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "afx_cmdui.h"
+#include "afx_frame.h"
 #include "afx_gdi.h"
 #include "afx_wnd.h"
 #include "winuser.h"
@@ -91,6 +92,33 @@ CWnd* CWnd::ChildWindowFromPoint(POINT point) const {
     return FromHandle(::ChildWindowFromPoint(m_hWnd, point));
 }
 CWnd* CWnd::WindowFromPoint(POINT point) { return FromHandle(::WindowFromPoint(point)); }
+CFrameWnd* CWnd::GetParentFrame() const {
+    if (!m_hWnd) return nullptr;
+    for (HWND up = ::GetParent(m_hWnd); up; up = ::GetParent(up)) {
+        CWnd* object = FromHandlePermanent(up);
+        if (object && object->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(object);
+    }
+    return nullptr;
+}
+
+CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const {
+    std::vector<HWND> level{m_hWnd};
+    while (!level.empty()) {
+        std::vector<HWND> next;
+        for (HWND parent : level) {
+            for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+                if (::GetDlgCtrlID(child) == nID) {
+                    CWnd* object = bOnlyPerm ? FromHandlePermanent(child) : FromHandle(child);
+                    if (object) return object;
+                }
+                next.push_back(child);
+            }
+        }
+        level.swap(next);
+    }
+    return nullptr;
+}
+
 CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
 void CWnd::GetDlgItem(int nID, HWND* phWnd) const { *phWnd = ::GetDlgItem(m_hWnd, nID); }
 int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
@@ -190,6 +218,14 @@ void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
 
 CFont* CWnd::GetFont() const {
     return CFont::FromHandle(static_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0)));
+}
+
+HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
+    return static_cast<HICON>(::SendMessage(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, hIcon));
+}
+
+HICON CWnd::GetIcon(BOOL bBigIcon) const {
+    return static_cast<HICON>(::SendMessage(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
 }
 
 // ---- geometry -----------------------------------------------------------------------------------

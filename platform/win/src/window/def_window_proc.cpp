@@ -70,6 +70,21 @@ LRESULT onGetTextLength(HWND hwnd, UINT, WPARAM, LPARAM) {
     return n ? static_cast<LRESULT>(n->text().size()) : 0;
 }
 
+LRESULT onSetIcon(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
+    Locked lock;
+    Node* n = lock.find(hwnd);
+    if (!n) return 0;
+    const HICON previous = n->icon(wParam);
+    n->icon(wParam) = static_cast<HICON>(lParam);
+    return static_cast<LRESULT>(previous);
+}
+
+LRESULT onGetIcon(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
+    Locked lock;
+    Node* n = lock.find(hwnd);
+    return n ? static_cast<LRESULT>(n->icon(wParam)) : 0;
+}
+
 LRESULT onWindowPosChanged(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
     auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
     if (!wp) return 0;
@@ -262,6 +277,8 @@ void AddWindowDefaults(DefaultHandlers& t) {
     t.Add({WM_SETTEXT}, onSetText);
     t.Add({WM_GETTEXT}, onGetText);
     t.Add({WM_GETTEXTLENGTH}, onGetTextLength);
+    t.Add({WM_SETICON}, onSetIcon);
+    t.Add({WM_GETICON}, onGetIcon);
     t.Add({WM_WINDOWPOSCHANGED}, onWindowPosChanged);
 }
 

@@ -158,6 +158,8 @@ public:
     void setMenu(HMENU menu) { menu_ = menu; }
     const std::wstring& text() const { return text_; }
     void setText(std::wstring text) { text_ = std::move(text); }
+    // WM_SETICON's icons, by ICON_SMALL / ICON_BIG (the window does not own them).
+    HICON& icon(WPARAM kind) { return icons_[kind == ICON_BIG ? 1 : 0]; }
     std::map<std::wstring, HANDLE>& props() { return props_; }
     std::vector<uint8_t>& extraBytes() { return extraBytes_; }
     ScrollBarState& scrollBar(int bar) { return scrollBars_[bar == SB_VERT ? 1 : 0]; }
@@ -242,6 +244,7 @@ private:
     RECT clientRect_{};
     RECT normalRect_{};
     std::wstring text_;
+    HICON icons_[2] = {0, 0};
     std::map<std::wstring, HANDLE> props_;
     std::optional<Region> windowRegion_;  // window coordinates
     std::vector<uint8_t> extraBytes_;     // cbWndExtra
