@@ -37,6 +37,7 @@ public:
     void DragLeave(HWND) override { trace.push_back("leave"); }
     DROPEFFECT Drop(HWND, const DragData& data, DWORD keys, POINT, DROPEFFECT effect) override {
         trace.push_back("drop" + Keys(keys) + " as " + std::to_string(effect));
+        EXPECT_EQ(GetCapture(), HWND(0)) << "the drag is over: a drop may run a modal loop";
         auto it = data.find(CF_TEXT);
         if (it != data.end())
             dropped.assign(static_cast<const char*>(GlobalLock(it->second)), GlobalSize(it->second));

@@ -80,9 +80,7 @@ public:
             loop.done = [this] { return finished_; };
             if (RunNestedLoop(loop) != LoopEnd::kDone) Finish(false);
         }
-        if (GetCapture() == window_) ReleaseCapture();
         DestroyWindow(window_);
-        SetCursor(previousCursor_);
         *effect = dropped_ ? effect_ : DROPEFFECT_NONE;
         return dropped_ ? DRAGDROP_S_DROP : DRAGDROP_S_CANCEL;
     }
@@ -135,6 +133,10 @@ private:
 
     void Finish(bool drop) {
         finished_ = true;
+        // The drag is over before the target hears it, so a drop may run a modal loop of its
+        // own (a message box saying why it refuses).
+        if (GetCapture() == window_) ReleaseCapture();
+        SetCursor(previousCursor_);
         DragTarget* t = registeredTarget(current_);
         if (!drop || !t || effect_ == DROPEFFECT_NONE) {
             Leave();
