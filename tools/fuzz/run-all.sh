@@ -70,6 +70,10 @@ fi
 printf '%-40s %10s %8s  %s\n' target exec/s cov outcome
 for target in "${targets[@]}"; do
   dir=$build/fuzz-runs/$target
+  if [[ ! -f $dir/log ]]; then
+    printf '%-40s %10s %8s  %s\n' "$target" - - "not run"
+    continue
+  fi
   stats=$(grep -E '^#[0-9]+.*cov:' "$dir/log" | tail -1 || true)
   cov=$(sed -nE 's/.*cov: ([0-9]+).*/\1/p' <<<"$stats")
   execs=$(sed -nE 's/^stat::average_exec_per_sec: *([0-9]+)/\1/p' "$dir/log" | tail -1)

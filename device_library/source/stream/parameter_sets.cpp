@@ -67,12 +67,18 @@ std::vector<uint8_t> Unescape(const uint8_t* data, size_t length) {
     return out;
 }
 
-void SkipScalingList(BitReader& r, int size) {
+// False for a delta outside -128..127: the list, and the parameter set, are damaged.
+bool SkipScalingList(BitReader& r, int size) {
     int last = 8, next = 8;
     for (int j = 0; j < size && !r.overrun(); ++j) {
-        if (next != 0) next = (last + r.Se() + 256) % 256;
+        if (next != 0) {
+            const int32_t delta = r.Se();
+            if (delta < -128 || delta > 127) return false;
+            next = (last + delta + 256) % 256;
+        }
         last = next == 0 ? last : next;
     }
+    return true;
 }
 
 // The cropping window of a sequence parameter set (a flag, then four offsets).
@@ -122,7 +128,7 @@ bool ReadH264Sps(BitReader r, PictureFormat* format) {
         r.Bit();
         if (r.Bit()) {
             for (int i = 0; i < (chroma == 3 ? 12 : 8); ++i)
-                if (r.Bit()) SkipScalingList(r, i < 6 ? 16 : 64);
+                if (r.Bit() && !SkipScalingList(r, i < 6 ? 16 : 64)) return false;
         }
         break;
     }

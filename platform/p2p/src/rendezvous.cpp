@@ -66,8 +66,13 @@ public:
     }
 
     void onEvents(int, uint32_t events) override {
+        // A relay socket whose peer has gone both ways reports so at every wait, whatever is asked
+        // for; from then on it is watched edge-triggered, so the loop does not spin while the other
+        // side takes what is piped or stays open.
+        if (role_ == Role::Pipe && (events & (EPOLLHUP | EPOLLERR))) hungUp_ = true;
         if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) receive();
         if (fd_ && (events & EPOLLOUT)) flush();
+        if (fd_ && hungUp_) updateEvents();
     }
 
     void onDeadline(int) override {
@@ -345,7 +350,7 @@ private:
     void updateEvents() {
         bool reading =
             role_ == Role::Pipe ? !readEnded_ && !pipeFull_ && piped_ < pipeCapacity_ : !readEnded_;
-        uint32_t events = (reading ? EPOLLIN : 0u) | (idle() ? 0u : EPOLLOUT);
+        uint32_t events = (reading ? EPOLLIN : 0u) | (idle() ? 0u : EPOLLOUT) | (hungUp_ ? EPOLLET : 0u);
         if (events != events_) {
             server_.loop_.modify(fd_.get(), events);
             events_ = events;
@@ -371,6 +376,7 @@ private:
     bool readEnded_ = false;
     bool shutdownAfterFlush_ = false;
     bool shutDown_ = false;
+    bool hungUp_ = false;  // the peer has gone both ways
 };
 
 void Rendezvous::Listener::onEvents(int, uint32_t) {

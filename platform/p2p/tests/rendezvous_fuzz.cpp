@@ -86,9 +86,10 @@ public:
                     // A long stream, as a client may send before its relay is up.
                     const size_t length = (script.byte() | script.byte() << 8) * 8u;
                     const std::vector<uint8_t> pattern = script.bytes(16);
-                    std::vector<uint8_t> bytes(length);
-                    for (size_t i = 0; i < length && !pattern.empty(); ++i)
-                        bytes[i] = pattern[i % pattern.size()];
+                    std::vector<uint8_t> bytes;
+                    bytes.reserve(length + pattern.size());
+                    while (!pattern.empty() && bytes.size() < length)
+                        bytes.insert(bytes.end(), pattern.begin(), pattern.end());
                     send(peer, bytes);
                 }
             }

@@ -44,12 +44,16 @@ TEST(ParameterSets, SizeFromTheSequenceParameterSet) {
 }
 
 TEST(ParameterSets, DamagedParameterSetsAreRefused) {
-    // An SPS cut after its first bytes, and one whose sizes would overflow the 16-bit fields.
+    // An SPS cut after its first bytes, one whose sizes would overflow the 16-bit fields, and a
+    // High-profile one whose first scaling list starts with a delta of 2^31 - 1.
     const uint8_t cut[] = {0, 0, 0, 1, 0x67, 0x64, 0x00};
     const uint8_t huge[] = {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1e, 0x80, 0x00, 0x00, 0x00, 0x01, 0xff};
+    const uint8_t scaling[] = {0,    0,    0,    1,    0x67, 0x64, 0x00, 0x1e, 0xad, 0x80,
+                               0x00, 0x00, 0x03, 0x00, 0xff, 0xff, 0xff, 0xfe, 0xff};
     pallox::PictureFormat picture{7, 7, 0};
     EXPECT_FALSE(pallox::ReadPictureFormat(cut, sizeof cut, false, &picture));
     EXPECT_FALSE(pallox::ReadPictureFormat(huge, sizeof huge, false, &picture));
+    EXPECT_FALSE(pallox::ReadPictureFormat(scaling, sizeof scaling, false, &picture));
     EXPECT_EQ(picture.width, 7);
 }
 
