@@ -178,7 +178,8 @@ public:
     // Makes the first view active if none is, sends WM_INITIALUPDATE to the views and, with
     // bMakeVisible, shows the frame (ActivateFrame).
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
-    // Shows the frame (nCmdShow -1: SW_SHOW, or SW_RESTORE when minimised) and brings it up.
+    // Shows the frame and brings it up. nCmdShow -1: the application's m_nCmdShow, once, for its
+    // main frame; else SW_SHOWNORMAL when hidden, SW_RESTORE when minimised, SW_SHOW.
     virtual void ActivateFrame(int nCmdShow = -1);
     // The title: with FWS_ADDTOTITLE "<document> - <frame title>".
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
@@ -206,8 +207,8 @@ public:
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
     // The frame's bar of control id nID (m_listControlBars), or null.
     CControlBar* GetControlBar(UINT nID);
-    // The frame's dock bar that can take a bar of dwDockStyle at rect (screen), or null; in
-    // ppDockBar the dock bar found.
+    // The side (CBRS_ALIGN_*) where the frame's dock bars take a bar of dwDockStyle at rect
+    // (screen), 0 for none; *ppDockBar receives that dock bar.
     DWORD CanDock(CRect rect, DWORD dwDockStyle, CDockBar** ppDockBar = nullptr);
     // Bars join and leave m_listControlBars through these.
     void AddControlBar(CControlBar* pBar);
