@@ -337,5 +337,39 @@ TEST_F(BrindleFrameTest, ViewCommandShowsAndHidesTheStatusBar) {
     }
 }
 
+// Along a horizontal dock the same rule runs on the other axis: rows by the rectangle's
+// vertical middle, places by its left edge.
+TEST_F(BrindleFrameTest, DockingAtTheBottomOrdersRowsAndPlaces) {
+    CTestBar first(CSize(200, 60), CSize(60, 200), CSize(200, 60));
+    CTestBar second(CSize(200, 60), CSize(60, 200), CSize(200, 60));
+    ASSERT_TRUE(first.Create(frame_, 0xE820, L"first"));
+    ASSERT_TRUE(second.Create(frame_, 0xE821, L"second"));
+    const CPoint origin = Client(0, 640);  // where the bottom row will stand
+    CRect at(origin + CPoint(400, 0), CSize(200, 60));
+    frame_->DockControlBar(&first, AFX_IDW_DOCKBAR_BOTTOM, &at);
+    frame_->RecalcLayout();
+    CDockBar* bottom = Dock(AFX_IDW_DOCKBAR_BOTTOM);
+    CRect row;
+    first.GetWindowRect(&row);
+    struct Case {
+        const char* name;
+        CRect screen;
+        std::vector<int> entries;
+    };
+    const Case cases[] = {
+        {"left of it", CRect(CPoint(row.left - 300, row.top), CSize(200, 60)), {0, 0xE821, 0xE820, 0}},
+        {"right of it", CRect(CPoint(row.left + 10, row.top), CSize(200, 60)), {0, 0xE820, 0xE821, 0}},
+        {"above the row", CRect(CPoint(row.left, row.top - 70), CSize(200, 60)), {0, 0xE821, 0, 0xE820, 0}},
+        {"below the row", CRect(CPoint(row.left, row.bottom + 5), CSize(200, 60)), {0, 0xE820, 0, 0xE821, 0}},
+    };
+    for (const Case& c : cases) {
+        frame_->DockControlBar(&second, AFX_IDW_DOCKBAR_BOTTOM, &c.screen);
+        EXPECT_EQ(Entries(bottom), c.entries) << c.name;
+        frame_->DockControlBar(&second, AFX_IDW_DOCKBAR_TOP);
+        EXPECT_EQ(Entries(bottom), (std::vector<int>{0, 0xE820, 0})) << c.name;
+    }
+    frame_->DestroyWindow();
+}
+
 }  // namespace
 }  // namespace px::mfc::test
