@@ -654,6 +654,30 @@ TEST_F(FrameTest, FormViewIsTheTemplateAsAChildViewWithItsData) {
     EXPECT_EQ(ChildRect(form), ClientOf(frame));
 }
 
+TEST_F(FrameTest, KeysInAFormReachTheFramesAcceleratorsAndTheDialogKeys) {
+    CTestApp app;
+    CTestFrame* frame = LoadTestFrame(RUNTIME_CLASS(CTestForm));
+    ASSERT_NE(frame, nullptr);
+    app.m_pMainWnd = frame;
+    frame->InitialUpdateFrame(nullptr, TRUE);
+    frame->SetForegroundWindow();
+    CView* form = frame->GetActiveView();
+    ASSERT_NE(form, nullptr);
+    form->GetDlgItem(IDC_FORM_NAME)->SetFocus();
+    Calls().Clear();
+
+    const auto press = [&](std::vector<UINT> keys) {
+        for (UINT key : keys) px::win::InjectKey(key, true);
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) px::win::InjectKey(*key, false);
+        PumpWithIdle(app);
+    };
+    press({VK_CONTROL, 'K'});  // the frame's accelerator, not a key for the dialog
+    EXPECT_EQ(Calls().Lines(), Lines{"command frame"});
+    press({VK_TAB});  // the dialog's navigation
+    EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDC_FORM_FORMAT);
+    app.m_pMainWnd = nullptr;
+}
+
 TEST_F(FrameTest, PopUpTemplateIsRefusedAsAView) {
     EXPECT_EQ(LoadTestFrame(RUNTIME_CLASS(CPopupForm)), nullptr);
     EXPECT_EQ(Calls().Lines(), (Lines{"form deleted", "frame deleted"}));
