@@ -287,7 +287,8 @@ Session::Sent Session::drainLocked() {
         ssize_t result = sendParts(fd_.get(), parts, partCount);
         if (result < 0) return Sent::kBroken;
         size_t sent = static_cast<size_t>(result);
-        std::lock_guard lock(lock_);
+        unsigned unblocked = 0;  // channels whose writers may go on
+        std::unique_lock lock(lock_);
         for (const Item& item : std::span(items, itemCount)) {
             size_t took = std::min(sent, item.size);
             sent -= took;
@@ -316,7 +317,11 @@ Session::Sent Session::drainLocked() {
             cut_.payloadLeft -= took - fromHeader;
             ch.toSend.drop(took - fromHeader);
             if (cut_.headerLeft == 0 && cut_.payloadLeft == 0) cut_.channel = -1;
-            if (ch.toSend.size() < PPCS_WRITE_BUFFER_LIMIT) ch.writable.notify_all();
+            if (ch.toSend.size() < PPCS_WRITE_BUFFER_LIMIT) unblocked |= 1u << item.channel;
+        }
+        lock.unlock();
+        for (size_t i = 0; i < channels_.size(); ++i) {
+            if (unblocked & (1u << i)) channels_[i].writable.notify_all();
         }
         if (static_cast<size_t>(result) < total) return Sent::kBlocked;
     }
@@ -471,9 +476,10 @@ void Session::receive() {
 bool Session::settleLanding(const Landing& landing, size_t landed) {
     bool intact;
     bool sendDue = false;
+    bool wake = false;
+    Channel& ch = channels_[in_.dataChannel()];
     {
         std::lock_guard lock(lock_);
-        Channel& ch = channels_[in_.dataChannel()];
         in_.skipData(static_cast<uint32_t>(landed));
         intact = ch.received.size() + ch.unreported + landed <= kChannelWindow;
         size_t toReader = std::min(landed, landing.toReader);
@@ -485,14 +491,16 @@ bool Session::settleLanding(const Landing& landing, size_t landed) {
             // Waking the read before it has all it wants would only cost it a turn.
             if (reader->got == reader->want || reader->awaitsFill) {
                 if (ch.reader == reader) ch.reader = nullptr;
-                ch.readable.notify_all();
+                wake = true;
             }
         }
         if (landing.queued) {
             ch.received.commit(landed - toReader);
-            if (landed > toReader) ch.readable.notify_all();
+            wake = wake || landed > toReader;
         }
     }
+    // Woken outside the lock, the reader does not run only to block on it.
+    if (wake) ch.readable.notify_all();
     if (!intact) {
         endTransport(PPCS_ERR_CONNECTION_LOST);
         return false;
@@ -514,32 +522,17 @@ bool Session::processInput(const uint8_t* data, size_t size) {
 }
 
 bool Session::handleFrame(const wire::FrameView& frame, bool& sendDue) {
-    std::lock_guard lock(lock_);
     Channel& ch = channels_[frame.channel];
     if (frame.type == wire::Type::Data) {
-        if (closedLocally_) return true;  // nobody will read it
-        if (ch.received.size() + ch.unreported + frame.size > kChannelWindow) return false;
-        const uint8_t* bytes = frame.payload;
-        size_t size = frame.size;
-        if (Reader* reader = ch.reader; reader && ch.received.empty()) {
-            size_t take = std::min(size, reader->want - reader->got);
-            std::memcpy(reader->buffer + reader->got, bytes, take);
-            reader->got += take;
-            ch.unreported += static_cast<uint32_t>(take);
-            bytes += take;
-            size -= take;
-            if (ch.unreported >= kCreditThreshold) sendDue = true;
-            if (reader->got == reader->want) {
-                ch.reader = nullptr;
-                ch.readable.notify_all();
-            }
+        bool wake = false;
+        {
+            std::lock_guard lock(lock_);
+            if (!receiveData(ch, frame, sendDue, wake)) return false;
         }
-        if (size > 0) {
-            ch.received.append(bytes, size);
-            ch.readable.notify_all();
-        }
+        if (wake) ch.readable.notify_all();
         return true;
     }
+    std::lock_guard lock(lock_);
     if (frame.type == wire::Type::Credit) {
         auto bytes = wire::decodeCredit({frame.payload, frame.size});
         if (!bytes || uint64_t{ch.sendCredit} + *bytes > peerWindow_) return false;
@@ -548,6 +541,31 @@ bool Session::handleFrame(const wire::FrameView& frame, bool& sendDue) {
         return true;
     }
     return false;
+}
+
+bool Session::receiveData(Channel& ch, const wire::FrameView& frame, bool& sendDue, bool& wake) {
+    if (closedLocally_) return true;  // nobody will read it
+    if (ch.received.size() + ch.unreported + frame.size > kChannelWindow) return false;
+    const uint8_t* bytes = frame.payload;
+    size_t size = frame.size;
+    if (Reader* reader = ch.reader; reader && ch.received.empty()) {
+        size_t take = std::min(size, reader->want - reader->got);
+        std::memcpy(reader->buffer + reader->got, bytes, take);
+        reader->got += take;
+        ch.unreported += static_cast<uint32_t>(take);
+        bytes += take;
+        size -= take;
+        if (ch.unreported >= kCreditThreshold) sendDue = true;
+        if (reader->got == reader->want) {
+            ch.reader = nullptr;
+            wake = true;
+        }
+    }
+    if (size > 0) {
+        ch.received.append(bytes, size);
+        wake = true;
+    }
+    return true;
 }
 
 void Session::endTransport(int code) {

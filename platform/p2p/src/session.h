@@ -116,6 +116,9 @@ private:
     // Takes the frames of newly received bytes; false once the transport ended.
     bool processInput(const uint8_t* data, size_t size);
     bool handleFrame(const wire::FrameView& frame, bool& sendDue);
+    // Holding lock_: puts a Data frame's payload into the waiting reader's buffer and the queue;
+    // wake: a reader should be woken once the lock is released.
+    bool receiveData(Channel& ch, const wire::FrameView& frame, bool& sendDue, bool& wake);
     void endTransport(int code);
     void wakeAll();
 
