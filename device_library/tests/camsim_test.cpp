@@ -29,7 +29,7 @@ public:
     void SetUp() override {
         p2pd_ = std::make_unique<camsim::testing::ChildProcess>(
             "p2pd", std::vector<std::string>{"--port", "0", "-q"});
-        ASSERT_TRUE(p2pd_->started());
+        ASSERT_TRUE(p2pd_->Started());
         auto ready = p2pd_->ReadLine(10000);
         ASSERT_TRUE(ready);
         size_t init = ready->find(" init ");
@@ -141,7 +141,7 @@ TEST_F(CamsimTest, UploadResumesWhereTheDeviceStopped) {
     int percent = 0;
     while (!NET_KEUploadFileWait(first, 10, &percent) && percent < 20) {}
     NET_KEUploadFileStop(first);
-    camsim::Camera& camera = simulator->camera(0);
+    camsim::Camera& camera = simulator->CameraAt(0);
     size_t held = camera.Inspect(
         [](const camsim::CameraState& s) { return s.uploads.at("firmware.bin").bytes.size(); });
     ASSERT_LT(held, content.size());
