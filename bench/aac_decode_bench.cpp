@@ -23,7 +23,7 @@ namespace {
 using namespace codec_test;
 using Clock = std::chrono::steady_clock;
 
-Samples music(int channels, int rate, double seconds) {
+Samples Music(int channels, int rate, double seconds) {
     Samples pcm;
     uint32_t seed = 1;
     for (int i = 0; i < static_cast<int>(rate * seconds); ++i) {
@@ -48,7 +48,7 @@ double Milliseconds(const std::function<void()>& work) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void decodeOurs(const Bytes& stream) {
+void DecodeOurs(const Bytes& stream) {
     AacDecoder* d = AacInitDecoder();
     const uint8_t* cursor = stream.data();
     int left = static_cast<int>(stream.size());
@@ -60,7 +60,7 @@ void decodeOurs(const Bytes& stream) {
     AacFreeDecoder(d);
 }
 
-void decodeFfmpeg(const std::vector<Bytes>& frames) {
+void DecodeFfmpeg(const std::vector<Bytes>& frames) {
     const AVCodec* codec = avcodec_find_decoder_by_name("aac");
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     ctx->thread_count = 1;
@@ -94,12 +94,12 @@ int main(int argc, char** argv) {
     std::printf("%-28s %12s %12s %8s %14s\n", "stream", "Pallox ms", "FFmpeg ms", "ratio", "Pallox x real");
     for (const Case& c : cases) {
         const Bytes stream =
-            encodeAdts(music(c.channels, c.rate, seconds), c.channels, c.rate, c.bitRate, {});
+            encodeAdts(Music(c.channels, c.rate, seconds), c.channels, c.rate, c.bitRate, {});
         const std::vector<Bytes> frames = splitAdts(stream);
         double ours = 1e30, theirs = 1e30;
         for (int run = 0; run < kRuns; ++run) {
-            ours = std::min(ours, Milliseconds([&] { decodeOurs(stream); }));
-            theirs = std::min(theirs, Milliseconds([&] { decodeFfmpeg(frames); }));
+            ours = std::min(ours, Milliseconds([&] { DecodeOurs(stream); }));
+            theirs = std::min(theirs, Milliseconds([&] { DecodeFfmpeg(frames); }));
         }
         std::printf("%-28s %12.1f %12.1f %8.2f %14.0f\n", c.name, ours, theirs, ours / theirs,
                     seconds * 1000 / ours);

@@ -136,16 +136,16 @@ int main(int argc, char** argv) {
     }
 
     std::this_thread::sleep_for(std::chrono::seconds(2));  // settle
-    const pid_t camsim_pid = camsim.pid();
-    const double camsim_before = ProcessCpuSeconds(camsim_pid);
-    const double self_before = SelfCpuSeconds();
-    const long pictures_before = pictures, sounds_before = sounds;
+    const pid_t camsimPid = camsim.pid();
+    const double camsimBefore = ProcessCpuSeconds(camsimPid);
+    const double selfBefore = SelfCpuSeconds();
+    const long picturesBefore = pictures, soundsBefore = sounds;
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double camsim_cpu = ProcessCpuSeconds(camsim_pid) - camsim_before;
-    const double self_cpu = SelfCpuSeconds() - self_before;
-    const long pictures_got = pictures - pictures_before, sounds_got = sounds - sounds_before;
+    const double camsimCpu = ProcessCpuSeconds(camsimPid) - camsimBefore;
+    const double selfCpu = SelfCpuSeconds() - selfBefore;
+    const long picturesGot = pictures - picturesBefore, soundsGot = sounds - soundsBefore;
     running = false;
     for (auto& link : links) link->Close();
     readers.clear();
@@ -153,24 +153,24 @@ int main(int argc, char** argv) {
     p2pd.Terminate();
     PPCS_DeInitialize();
 
-    const double per_camera = camsim_cpu / wall / cameras * 100;
+    const double perCamera = camsimCpu / wall / cameras * 100;
     std::printf("camsim: %d cameras, 640x360 25 fps H.264 + G.711, %.1f s on loopback through p2pd\n",
                 cameras, wall);
-    std::printf("  camsim CPU %.2f s = %.3f%% of a core per camera (%.1f%% for all)\n", camsim_cpu,
-                per_camera, camsim_cpu / wall * 100);
+    std::printf("  camsim CPU %.2f s = %.3f%% of a core per camera (%.1f%% for all)\n", camsimCpu, perCamera,
+                camsimCpu / wall * 100);
     std::printf("  received %.1f pictures/s and %.1f sound frames/s per camera (clients: %.1f%% of a core)\n",
-                pictures_got / wall / cameras, sounds_got / wall / cameras, self_cpu / wall * 100);
+                picturesGot / wall / cameras, soundsGot / wall / cameras, selfCpu / wall * 100);
     const double reference = ReferenceEncodeCpu(seconds);
     if (reference < 0) {
         std::printf("reference: ffmpeg not available\n");
         return 0;
     }
-    const double reference_per_stream = reference / seconds * 100;
+    const double referencePerStream = reference / seconds * 100;
     std::printf(
         "reference: ffmpeg libx264 (veryfast, zerolatency) encoding one such stream live: "
         "%.2f%% of a core\n",
-        reference_per_stream);
+        referencePerStream);
     std::printf("ratio: a live-encoding camera would cost %.0fx a simulated one\n",
-                reference_per_stream / per_camera);
+                referencePerStream / perCamera);
     return 0;
 }

@@ -26,14 +26,14 @@ constexpr int kHeight = 640;
 constexpr int kRounds = 21;
 constexpr int kRepaintsPerRound = 20;
 
-void pump() {
+void Pump() {
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
 class WindowLayerWall {
 public:
-    WindowLayerWall() : wall_(desktop_demo::CreateTileWall(0, 0, kWidth, kHeight)) { pump(); }
+    WindowLayerWall() : wall_(desktop_demo::CreateTileWall(0, 0, kWidth, kHeight)) { Pump(); }
     ~WindowLayerWall() { DestroyWindow(wall_); }
     void repaint() {
         RedrawWindow(wall_, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -125,20 +125,20 @@ private:
 };
 
 // Thread CPU time, so that other processes on the machine count less.
-double cpuMs() {
+double CpuMs() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
 template <typename Wall>
-double msPerRepaint(Wall& wall) {
-    const double start = cpuMs();
+double MsPerRepaint(Wall& wall) {
+    const double start = CpuMs();
     for (int i = 0; i < kRepaintsPerRound; ++i) wall.repaint();
-    return (cpuMs() - start) / kRepaintsPerRound;
+    return (CpuMs() - start) / kRepaintsPerRound;
 }
 
-double median(std::vector<double> v) {
+double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
@@ -154,17 +154,17 @@ int main() {
     // Rounds alternate between the two, so that what else runs on the machine weighs on both.
     std::vector<double> oursMs, directMs, ratios;
     for (int round = 0; round < kRounds; ++round) {
-        oursMs.push_back(msPerRepaint(ours));
-        directMs.push_back(msPerRepaint(direct));
+        oursMs.push_back(MsPerRepaint(ours));
+        directMs.push_back(MsPerRepaint(direct));
         ratios.push_back(oursMs.back() / directMs.back());
     }
     std::printf("wall of 36 tiles, %dx%d, %d rounds of %d repaints (CPU time of the drawing thread)\n",
                 kWidth, kHeight, kRounds, kRepaintsPerRound);
     std::printf("  window layer (invalidate, WM_PAINT, GDI): %8.3f ms per repaint (median)\n",
-                median(oursMs));
+                Median(oursMs));
     std::printf("  Cairo and Pango directly:                 %8.3f ms per repaint (median)\n",
-                median(directMs));
+                Median(directMs));
     std::printf("  ratio window layer / direct:               %8.2f (median of the rounds' ratios)\n",
-                median(ratios));
+                Median(ratios));
     return 0;
 }

@@ -30,35 +30,35 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start) {
+double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // Thread CPU time, so that other processes on the machine count less.
-double cpuMs() {
+double CpuMs() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
 // The median of `runs` timings of `body` in milliseconds of the thread's CPU.
-double medianMs(int runs, const std::function<void()>& body) {
+double MedianMs(int runs, const std::function<void()>& body) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const double start = cpuMs();
+        const double start = CpuMs();
         body();
-        times.push_back(cpuMs() - start);
+        times.push_back(CpuMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
 
-void pump() {
+void Pump() {
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
-LRESULT tileProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TileProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg != WM_PAINT) return DefWindowProc(hwnd, msg, wParam, lParam);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -71,9 +71,9 @@ LRESULT tileProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void registerClasses() {
+void RegisterClasses() {
     WNDCLASS wc;
-    wc.lpfnWndProc = tileProc;
+    wc.lpfnWndProc = TileProc;
     wc.lpszClassName = L"BenchTile";
     wc.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
     RegisterClass(&wc);
@@ -88,7 +88,7 @@ struct Wall {
 };
 
 // `count` sibling tiles with WS_CLIPSIBLINGS in a grid, `columns` wide.
-Wall makeWall(int count, int columns, int tileWidth, int tileHeight, LPCWSTR tileClass) {
+Wall MakeWall(int count, int columns, int tileWidth, int tileHeight, LPCWSTR tileClass) {
     Wall w;
     w.columns = columns;
     w.tileWidth = tileWidth;
@@ -100,12 +100,12 @@ Wall makeWall(int count, int columns, int tileWidth, int tileHeight, LPCWSTR til
         w.tiles.push_back(CreateWindowEx(0, tileClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
                                          i % columns * tileWidth, i / columns * tileHeight, tileWidth,
                                          tileHeight, w.top, static_cast<HMENU>(i + 1), 0, nullptr));
-    pump();
+    Pump();
     return w;
 }
 
 // Every tile moves `shift` cells on, in one deferred batch.
-void layOut(const Wall& w, int shift) {
+void LayOut(const Wall& w, int shift) {
     const int count = static_cast<int>(w.tiles.size());
     HDWP batch = BeginDeferWindowPos(count);
     for (int i = 0; i < count; ++i) {
@@ -117,24 +117,24 @@ void layOut(const Wall& w, int shift) {
     EndDeferWindowPos(batch);
 }
 
-void layoutPart() {
+void LayoutPart() {
     std::printf("layout: sibling windows of 80x45 with WS_CLIPSIBLINGS (median of 15, CPU time)\n");
     std::printf("  %6s %16s %16s %16s %16s\n", "N", "create ms", "batch ms", "layout ms", "repaint ms");
     std::printf("  %6s %16s %16s %16s %16s\n", "", "(and paint)", "(moves, expose)", "(and its paints)",
                 "(all of them)");
     std::vector<std::array<double, 4>> rows;
     for (int n : {50, 100, 200, 400}) {
-        const double created = cpuMs();
-        Wall w = makeWall(n, n <= 100 ? 10 : 20, 80, 45, L"BenchTile");
-        const double create = cpuMs() - created;
+        const double created = CpuMs();
+        Wall w = MakeWall(n, n <= 100 ? 10 : 20, 80, 45, L"BenchTile");
+        const double create = CpuMs() - created;
         int shift = 0;
-        const double batch = medianMs(15, [&] { layOut(w, ++shift); });
-        pump();
-        const double layout = medianMs(15, [&] {
-            layOut(w, ++shift);
-            pump();
+        const double batch = MedianMs(15, [&] { LayOut(w, ++shift); });
+        Pump();
+        const double layout = MedianMs(15, [&] {
+            LayOut(w, ++shift);
+            Pump();
         });
-        const double repaint = medianMs(15, [&] {
+        const double repaint = MedianMs(15, [&] {
             RedrawWindow(w.top, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         });
         std::printf("  %6d %16.3f %16.3f %16.3f %16.3f\n", n, create, batch, layout, repaint);
@@ -146,9 +146,9 @@ void layoutPart() {
                 rows[3][3] / rows[0][3]);
 }
 
-void presentPart() {
+void PresentPart() {
     // 18 x 12 tiles of 128 x 72: the first is on top of the z-order, the last at the bottom.
-    Wall w = makeWall(216, 18, 128, 72, px::media::VideoWindowClass());
+    Wall w = MakeWall(216, 18, 128, 72, px::media::VideoWindowClass());
     HBITMAP picture = CreateBitmap(128, 72, 1, 32, nullptr);
     const HWND topTile = w.tiles.front(), bottomTile = w.tiles.back();
     constexpr int kCalls = 20000;
@@ -161,7 +161,7 @@ void presentPart() {
             else
                 px::win::GetPresentTarget(tile);
         }
-        return msSince(start) * 1000.0 / kCalls;
+        return MsSince(start) * 1000.0 / kCalls;
     };
     const double lookTop = perCallUs(topTile, false), lookBottom = perCallUs(bottomTile, false);
     const double copyTop = perCallUs(topTile, true), copyBottom = perCallUs(bottomTile, true);
@@ -174,13 +174,13 @@ void presentPart() {
             const auto start = Clock::now();
             px::win::GetPresentTarget(bottomTile);
             px::win::CopyBitmapToClient(bottomTile, picture);
-            latencies.push_back(msSince(start) * 1000.0);
+            latencies.push_back(MsSince(start) * 1000.0);
         }
     });
     int shift = 0;
-    const double pass = medianMs(30, [&] {
-        layOut(w, ++shift);
-        pump();
+    const double pass = MedianMs(30, [&] {
+        LayOut(w, ++shift);
+        Pump();
     });
     stop = true;
     presenter.join();
@@ -205,32 +205,32 @@ void presentPart() {
 }
 
 // A 60 x 60 mask with a ring of kept pixels and a scatter of holes.
-bool kept(int x, int y) {
+bool Kept(int x, int y) {
     const int dx = 2 * x - 59, dy = 2 * y - 59;
     const int d = dx * dx + dy * dy;
     return d <= 59 * 59 && d >= 16 * 16 && (x * 7 + y * 13) % 11 != 0;
 }
 
-void regionPart() {
+void RegionPart() {
     constexpr int kRuns = 50;
-    const double ours = medianMs(kRuns, [] {
+    const double ours = MedianMs(kRuns, [] {
         HRGN region = CreateRectRgn(0, 0, 60, 60);
         HRGN pixel = CreateRectRgn(0, 0, 1, 1);
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 60; ++x) {
-                if (kept(x, y)) continue;
+                if (Kept(x, y)) continue;
                 SetRectRgn(pixel, x, y, x + 1, y + 1);
                 CombineRgn(region, region, pixel, RGN_DIFF);
             }
         DeleteObject(pixel);
         DeleteObject(region);
     });
-    const double pixman = medianMs(kRuns, [] {
+    const double pixman = MedianMs(kRuns, [] {
         pixman_region32_t region, pixel;
         pixman_region32_init_rect(&region, 0, 0, 60, 60);
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 60; ++x) {
-                if (kept(x, y)) continue;
+                if (Kept(x, y)) continue;
                 pixman_region32_init_rect(&pixel, x, y, 1, 1);
                 pixman_region32_subtract(&region, &region, &pixel);
                 pixman_region32_fini(&pixel);
@@ -245,10 +245,10 @@ void regionPart() {
 
 int main(int argc, char** argv) {
     px::win::SelectDisplayBackend("headless");
-    registerClasses();
+    RegisterClasses();
     const std::string part = argc > 1 ? argv[1] : "all";
-    if (part == "all" || part == "layout") layoutPart();
-    if (part == "all" || part == "present") presentPart();
-    if (part == "all" || part == "region") regionPart();
+    if (part == "all" || part == "layout") LayoutPart();
+    if (part == "all" || part == "present") PresentPart();
+    if (part == "all" || part == "region") RegionPart();
     return 0;
 }

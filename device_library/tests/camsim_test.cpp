@@ -29,7 +29,7 @@ public:
     void SetUp() override {
         p2pd_ = std::make_unique<camsim::testing::ChildProcess>(
             "p2pd", std::vector<std::string>{"--port", "0", "-q"});
-        ASSERT_TRUE(p2pd_->started());
+        ASSERT_TRUE(p2pd_->Started());
         auto ready = p2pd_->ReadLine(10000);
         ASSERT_TRUE(ready);
         size_t init = ready->find(" init ");
@@ -53,10 +53,10 @@ const auto* const kService = ::testing::AddGlobalTestEnvironment(new P2pService)
 class CamsimTest : public ::testing::Test {
 protected:
     CamsimTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("pallox-camsim-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder / "sd");
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("pallox-camsim-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_ / "sd");
         camsim::SimulatorOptions options;
         options.camera.did = kDid;
         options.camera.user = "admin";
@@ -64,16 +64,16 @@ protected:
         options.camera.main_width = options.camera.sub_width = 160;
         options.camera.main_height = options.camera.sub_height = 96;
         options.camera.fps = 5;
-        options.camera.sd_folder = (folder / "sd").string();
+        options.camera.sd_folder = (folder_ / "sd").string();
         options.init_string = P2pService::initString;
-        simulator = std::make_unique<camsim::Simulator>(options, cameraClock);
-        simulator->Start();
+        simulator_ = std::make_unique<camsim::Simulator>(options, cameraClock_);
+        simulator_->Start();
         RecordedMessages::Get().Clear();
     }
     ~CamsimTest() override {
         CTUTKDeviceConnectPool::Destroy();
-        simulator->Stop();
-        std::filesystem::remove_all(folder);
+        simulator_->Stop();
+        std::filesystem::remove_all(folder_);
     }
     static PostedMessage Link(int device, uint32_t event, intptr_t reason = 0) {
         return {kWindow, kBase + uint32_t(device), event, reason};
@@ -84,24 +84,24 @@ protected:
         return out.str();
     }
 
-    std::filesystem::path folder;
-    camsim::SteadyClock cameraClock;
-    std::unique_ptr<camsim::Simulator> simulator;
+    std::filesystem::path folder_;
+    camsim::SteadyClock cameraClock_;
+    std::unique_ptr<camsim::Simulator> simulator_;
 };
 
 // The pool's 10-second waits run on virtual time; the cameras and the P2P layer on real time.
 class CamsimPoolTest : public CamsimTest {
 protected:
     ~CamsimPoolTest() override { CTUTKDeviceConnectPool::Destroy(); }  // before the clock goes
-    px::VirtualClock clock;
-    px::ScopedClock scoped{clock};
+    px::VirtualClock clock_;
+    px::ScopedClock scoped_{clock_};
 };
 
 TEST_F(CamsimPoolTest, ReportsOnlineRefusedAndUnreachableDevicesAndCarriesCommands) {
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(1, kDid, "admin", "secret"));
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(2, kDid, "admin", "wrong"));
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(3, "PXLB-999999-NONE", "admin", "secret"));
-    clock.waitForTimedWaiters(3);  // every device has had its first attempt
+    clock_.waitForTimedWaiters(3);  // every device has had its first attempt
     auto messages = RecordedMessages::Get().All();
     auto has = [&](const PostedMessage& m) { return std::count(messages.begin(), messages.end(), m); };
     EXPECT_EQ(has(Link(1, NET_DEVICE_CONNECTING)), 1);
@@ -115,9 +115,9 @@ TEST_F(CamsimPoolTest, ReportsOnlineRefusedAndUnreachableDevicesAndCarriesComman
                              sizeof reply - 1));
     EXPECT_NE(std::string(reply).find(R"("result":0)"), std::string::npos) << reply;
 
-    clock.advance(CTUTKDeviceConnect::kCheckIntervalMs);
+    clock_.advance(CTUTKDeviceConnect::kCheckIntervalMs);
     ASSERT_TRUE(RecordedMessages::Get().WaitForCount(8));
-    clock.waitForTimedWaiters(3);
+    clock_.waitForTimedWaiters(3);
     messages = RecordedMessages::Get().All();
     EXPECT_EQ(has(Link(1, NET_DEVICE_ONLINE)), 2);
     EXPECT_EQ(has(Link(2, NET_DEVICE_LOGIN_REFUSED)), 2);
@@ -133,7 +133,7 @@ TEST_F(CamsimPoolTest, ReportsOnlineRefusedAndUnreachableDevicesAndCarriesComman
 TEST_F(CamsimTest, UploadResumesWhereTheDeviceStopped) {
     std::string content(200 * 1024, '\0');
     for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 31 + 7);
-    std::string local = (folder / "firmware.bin").string();
+    std::string local = (folder_ / "firmware.bin").string();
     std::ofstream(local, std::ios::binary) << content;
 
     NET_TRANSFER first = NET_KEUploadFile(kDid, "admin", "secret", local.c_str());
@@ -141,7 +141,7 @@ TEST_F(CamsimTest, UploadResumesWhereTheDeviceStopped) {
     int percent = 0;
     while (!NET_KEUploadFileWait(first, 10, &percent) && percent < 20) {}
     NET_KEUploadFileStop(first);
-    camsim::Camera& camera = simulator->camera(0);
+    camsim::Camera& camera = simulator_->CameraAt(0);
     size_t held = camera.Inspect(
         [](const camsim::CameraState& s) { return s.uploads.at("firmware.bin").bytes.size(); });
     ASSERT_LT(held, content.size());
@@ -164,8 +164,8 @@ TEST_F(CamsimTest, DownloadResumesAtTheLocalFileSize) {
     std::string name = "20240102_080000_60_1_n.avi";
     std::string content(150 * 1024, '\0');
     for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13 + 1);
-    std::ofstream(folder / "sd" / name, std::ios::binary) << content;
-    std::filesystem::path local = folder / "copy.avi";
+    std::ofstream(folder_ / "sd" / name, std::ios::binary) << content;
+    std::filesystem::path local = folder_ / "copy.avi";
     std::ofstream(local, std::ios::binary) << content.substr(0, 60000);
 
     NET_TRANSFER transfer = NET_KEDownloadAVFile(kDid, "admin", "secret", name.c_str(), local.c_str());

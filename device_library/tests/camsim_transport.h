@@ -28,7 +28,7 @@ public:
 
     void AddCamera(camsim::Camera& camera) {
         std::lock_guard lock(mutex_);
-        cameras_[camera.config().did] = &camera;
+        cameras_[camera.Config().did] = &camera;
     }
 
     int Connect(const char* did) override {

@@ -133,24 +133,24 @@ TEST(Exports, NullHandlesReturnTheFailureValues) {
 class FolderTest : public ::testing::Test {
 protected:
     FolderTest() {
-        root = std::filesystem::temp_directory_path() / ("pallox-folders-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "Data");
-        std::ofstream(root / "Data" / "volumes.ini") << "[Volumes]\nC=c\nD=d\n";
-        std::filesystem::create_directories(root / "c");
-        std::filesystem::create_directories(root / "d");
-        px::setProgramFolder(root.string());
+        root_ = std::filesystem::temp_directory_path() / ("pallox-folders-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root_ / "Data");
+        std::ofstream(root_ / "Data" / "volumes.ini") << "[Volumes]\nC=c\nD=d\n";
+        std::filesystem::create_directories(root_ / "c");
+        std::filesystem::create_directories(root_ / "d");
+        px::setProgramFolder(root_.string());
     }
-    ~FolderTest() override { std::filesystem::remove_all(root); }
-    std::filesystem::path root;
+    ~FolderTest() override { std::filesystem::remove_all(root_); }
+    std::filesystem::path root_;
 };
 
 TEST_F(FolderTest, EnsureFolderOfPathCreatesTheMissingFolders) {
     EXPECT_NE(EnsureFolderOfPath("D:\\Record\\x\\y\\f.h265"), 0);
-    EXPECT_TRUE(std::filesystem::is_directory(root / "d" / "Record" / "x" / "y"));
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "d" / "Record" / "x" / "y"));
     EXPECT_NE(EnsureFolderOfPath("D:\\record\\X\\y\\g.h265"), 0);  // found without case
     EXPECT_NE(EnsureFolderOfPath("f.h265"), 0);                    // held by the current folder
     EXPECT_EQ(EnsureFolderOfPath(nullptr), 0);
-    std::ofstream(root / "d" / "Record" / "plain") << "a file, not a folder";
+    std::ofstream(root_ / "d" / "Record" / "plain") << "a file, not a folder";
     EXPECT_EQ(EnsureFolderOfPath("D:\\Record\\plain\\f.h265"), 0);
     EXPECT_EQ(EnsureFolderOfPath("D:\\Record\\plain\\deeper\\f.h265"), 0);
 }
@@ -176,7 +176,7 @@ TEST_F(FolderTest, DiagnosticLogLandsOnDriveC) {
     CloseKeptLog();
     NET_Log("dropped\n");
     std::ostringstream text;
-    text << std::ifstream(root / "c" / "lw_log.txt").rdbuf();
+    text << std::ifstream(root_ / "c" / "lw_log.txt").rdbuf();
     std::string log = text.str();
     // "hh-mm-ss  " before each writer's line; NET_Log adds no prefix.
     std::regex expected(

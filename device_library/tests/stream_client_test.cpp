@@ -471,7 +471,7 @@ TEST_F(StreamClientTest, StopOfAStreamWhoseDeviceStopsAnsweringEndsAfterTheGrace
     camsim::Camera& camera = AddCamera();
     NET_CLIENT client = Start(1);
     ASSERT_TRUE(WaitFor(client, {{1, 0}}));
-    camera.faults().stall_ms = -1;  // the stop command gets no answer
+    camera.InjectedFaults().stall_ms = -1;  // the stop command gets no answer
     const auto begin = std::chrono::steady_clock::now();
     Stop(client);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));

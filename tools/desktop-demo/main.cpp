@@ -25,7 +25,7 @@
 
 namespace {
 
-void pumpUntilIdle() {
+void PumpUntilIdle() {
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
             for (DWORD frequency : {440u, 554u, 659u, 880u}) Beep(frequency, 200);
         });
     }
-    pumpUntilIdle();
-    if (videoWall && !save.empty()) videoWall->waitForPictures(3);
+    PumpUntilIdle();
+    if (videoWall && !save.empty()) videoWall->WaitForPictures(3);
     px::win::FlushDisplay();
     const auto finish = [&] {
         videoWall.reset();

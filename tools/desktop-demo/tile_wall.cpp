@@ -17,14 +17,14 @@ struct Shared {
     HFONT state = 0;
 };
 
-Shared& shared() {
+Shared& SharedResources() {
     static Shared s;
     return s;
 }
 
 // A landscape made with GDI calls into a memory bitmap: sky and ground gradients, a sun,
 // a house outline.
-HBITMAP makePicture() {
+HBITMAP MakePicture() {
     HDC screen = GetDC(0);
     HDC mem = CreateCompatibleDC(screen);
     HBITMAP bmp = CreateCompatibleBitmap(screen, 160, 90);
@@ -56,17 +56,17 @@ HBITMAP makePicture() {
     return bmp;
 }
 
-void ensureResources() {
-    Shared& s = shared();
+void EnsureResources() {
+    Shared& s = SharedResources();
     if (s.picture) return;
-    s.picture = makePicture();
+    s.picture = MakePicture();
     // The tool strip's caption font: Tahoma of 8.5 points.
     s.caption =
         CreateFont(-MulDiv(85, 96, 720), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
     s.state = CreateFont(-14, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
 }
 
-void paintStrip(HDC dc, const RECT& strip, int index) {
+void PaintStrip(HDC dc, const RECT& strip, int index) {
     // The strip background: a vertical gradient of 256 bands.
     int h = strip.bottom - strip.top;
     for (int i = 0; i < 256; ++i) {
@@ -86,14 +86,14 @@ void paintStrip(HDC dc, const RECT& strip, int index) {
     wchar_t caption[64];
     std::swprintf(caption, 64, L"NVR-%02d 通道 %d   %ls", index / 4 + 1, index % 4 + 1,
                   index % 3 ? L"P" : L"R");
-    HGDIOBJ old = SelectObject(dc, shared().caption);
+    HGDIOBJ old = SelectObject(dc, SharedResources().caption);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     TextOut(dc, strip.left + 100, strip.top + 3, caption, static_cast<int>(wcslen(caption)));
     SelectObject(dc, old);
 }
 
-LRESULT tileProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TileProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_ERASEBKGND: return 1;  // everything is painted in WM_PAINT
         case WM_LBUTTONDOWN:
@@ -118,7 +118,7 @@ LRESULT tileProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             RECT picture{inner.left, inner.top, inner.right, inner.bottom - kStripHeight - 1};
             if (index % 7 != 6 && index % 5 != 4) {
                 HDC mem = CreateCompatibleDC(dc);
-                HGDIOBJ old = SelectObject(mem, shared().picture);
+                HGDIOBJ old = SelectObject(mem, SharedResources().picture);
                 SetStretchBltMode(dc, COLORONCOLOR);
                 StretchBlt(dc, picture.left, picture.top, picture.right - picture.left,
                            picture.bottom - picture.top, mem, 0, 0, 160, 90, SRCCOPY);
@@ -128,14 +128,14 @@ LRESULT tileProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (index % 5 == 4) {
                 static const wchar_t* const kStates[] = {L"连接中...", L"重连中...", L"用户名或密码错误"};
                 const wchar_t* text = kStates[index % 3];
-                HGDIOBJ old = SelectObject(dc, shared().state);
+                HGDIOBJ old = SelectObject(dc, SharedResources().state);
                 SetBkMode(dc, TRANSPARENT);
                 SetTextColor(dc, index % 7 == 6 ? RGB(240, 240, 255) : RGB(40, 40, 120));
                 DrawText(dc, text, -1, &picture, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
                 SelectObject(dc, old);
             }
             RECT strip{inner.left, inner.bottom - kStripHeight, inner.right, inner.bottom};
-            paintStrip(dc, strip, index);
+            PaintStrip(dc, strip, index);
             EndPaint(hwnd, &ps);
             return 0;
         }
@@ -143,7 +143,7 @@ LRESULT tileProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void layoutTiles(HWND wall) {
+void LayoutTiles(HWND wall) {
     RECT c;
     GetClientRect(wall, &c);
     HDWP batch = BeginDeferWindowPos(kColumns * kRows);
@@ -157,20 +157,20 @@ void layoutTiles(HWND wall) {
     if (batch) EndDeferWindowPos(batch);
 }
 
-LRESULT wallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE:
             for (int i = 0; i < kColumns * kRows; ++i)
                 CreateWindowEx(0, L"PxDemoTile", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 10, 10,
                                hwnd, static_cast<HMENU>(i + 1), 0, nullptr);
             return 0;
-        case WM_SIZE: layoutTiles(hwnd); return 0;
+        case WM_SIZE: LayoutTiles(hwnd); return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;
         default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
-LRESULT badgeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT BadgeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg != WM_PAINT) return DefWindowProc(hwnd, msg, wParam, lParam);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -193,24 +193,24 @@ LRESULT badgeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void registerClasses() {
+void RegisterClasses() {
     static bool done = false;
     if (done) return;
     done = true;
-    ensureResources();
+    EnsureResources();
     WNDCLASS wc;
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = tileProc;
+    wc.lpfnWndProc = TileProc;
     wc.hCursor = LoadCursor(0, IDC_HAND);
     wc.lpszClassName = L"PxDemoTile";
     RegisterClass(&wc);
     wc.style = 0;
-    wc.lpfnWndProc = wallProc;
+    wc.lpfnWndProc = WallProc;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     wc.lpszClassName = L"PxDemoWall";
     RegisterClass(&wc);
-    wc.lpfnWndProc = badgeProc;
+    wc.lpfnWndProc = BadgeProc;
     wc.hbrBackground = 0;
     wc.lpszClassName = L"PxDemoBadge";
     RegisterClass(&wc);
@@ -219,14 +219,14 @@ void registerClasses() {
 }  // namespace
 
 HWND CreateTileWall(int x, int y, int width, int height) {
-    registerClasses();
+    RegisterClasses();
     return CreateWindowEx(0, L"PxDemoWall", L"视频墙 Video wall",
                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, x, y, width, height, 0, 0, 0,
                           nullptr);
 }
 
 HWND CreateRoundBadge(HWND owner, int x, int y, int diameter) {
-    registerClasses();
+    RegisterClasses();
     HWND badge = CreateWindowEx(WS_EX_TOPMOST, L"PxDemoBadge", L"", WS_POPUP, x, y, diameter, diameter, owner,
                                 0, 0, nullptr);
     SetWindowRgn(badge, CreateEllipticRgn(0, 0, diameter, diameter), FALSE);

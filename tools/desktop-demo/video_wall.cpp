@@ -18,7 +18,7 @@ constexpr DWORD kFrameMs = 40;    // 25 pictures a second
 constexpr int kStripHeight = 21;  // the tile's tool strip and its frame line stay GDI-painted
 
 // The display thread owns the video window's pixels; a repaint waits for its next picture.
-HWND createVideoWindow(HWND tile) {
+HWND CreateVideoWindow(HWND tile) {
     SetWindowLongPtr(tile, GWL_STYLE, GetWindowLongPtr(tile, GWL_STYLE) | WS_CLIPCHILDREN);
     RECT client;
     GetClientRect(tile, &client);
@@ -33,7 +33,7 @@ public:
     explicit PictureMaker(int index)
         : m_y(kPictureWidth * kPictureHeight), m_u(m_y.size() / 4), m_v(m_y.size() / 4), m_index(index) {}
 
-    px::media::YuvPicture next() {
+    px::media::YuvPicture Next() {
         const int n = m_frame++;
         const double hue = 2 * 3.14159265 * m_index / 36;
         const auto u = static_cast<uint8_t>(128 + 60 * std::cos(hue));
@@ -90,7 +90,7 @@ protected:
         PictureMaker maker(m_index);
         bool ready = false;
         while (!IsStopRequested()) {
-            const px::media::YuvPicture picture = maker.next();
+            const px::media::YuvPicture picture = maker.Next();
             if (!ready) ready = m_presenter.create(m_window, kPictureWidth, kPictureHeight, true);
             if (ready && m_presenter.copyPicture(picture, false)) {
                 switch (m_presenter.present()) {
@@ -116,17 +116,17 @@ private:
 
 VideoWall::VideoWall(HWND wall) {
     for (int i = 0; i < kColumns * kRows; ++i)
-        m_tiles.push_back(std::make_unique<Tile>(createVideoWindow(TileAt(wall, i)), i));
+        m_tiles.push_back(std::make_unique<Tile>(CreateVideoWindow(TileAt(wall, i)), i));
 }
 
-VideoWall::~VideoWall() { stop(); }
+VideoWall::~VideoWall() { Stop(); }
 
-void VideoWall::waitForPictures(int pictures) {
+void VideoWall::WaitForPictures(int pictures) {
     for (auto& tile : m_tiles)
         for (int seen = tile->shown.load(); seen < pictures; seen = tile->shown.load())
             tile->shown.wait(seen);
 }
 
-void VideoWall::stop() { m_tiles.clear(); }
+void VideoWall::Stop() { m_tiles.clear(); }
 
 }  // namespace desktop_demo

@@ -19,8 +19,8 @@ public:
     VideoWall& operator=(const VideoWall&) = delete;
 
     // Blocks until every tile has shown `pictures` pictures.
-    void waitForPictures(int pictures);
-    void stop();
+    void WaitForPictures(int pictures);
+    void Stop();
 
 private:
     class Tile;

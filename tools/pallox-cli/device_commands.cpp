@@ -18,7 +18,7 @@ constexpr uint32_t kOnlineWaitMs = 30000;
 int Command(std::span<char*> args) {
     if (args.size() != 4) return Fail("command needs UID USER PASSWORD JSON");
     PoolMessages messages(kDeviceId, kOnlineWaitMs);
-    if (!messages.ok()) return Fail("no message window");
+    if (!messages.Ok()) return Fail("no message window");
     if (!NET_TUTKAddDeviceConnect(kDeviceId, args[0], args[1], args[2]))
         return Fail("the device could not be registered");
     // A device that could not be reached yet may still come; one whose session failed is told.
@@ -27,7 +27,7 @@ int Command(std::span<char*> args) {
         const PoolEvent event = messages.Next();
         if (event == PoolEvent::kOnline) break;
         if (event == PoolEvent::kConnecting) {
-            failure = messages.reason();
+            failure = messages.Reason();
             if (failure == 0 || failure == NET_LINK_UNREACHABLE) continue;
         }
         const char* why = event == PoolEvent::kConnecting            ? LinkFailureText(failure)
@@ -47,13 +47,13 @@ int Command(std::span<char*> args) {
 int Watch(std::span<char*> args) {
     if (args.size() != 3) return Fail("watch needs UID USER PASSWORD");
     PoolMessages messages(kDeviceId, 0);
-    if (!messages.ok()) return Fail("no message window");
+    if (!messages.Ok()) return Fail("no message window");
     if (!NET_TUTKAddDeviceConnect(kDeviceId, args[0], args[1], args[2]))
         return Fail("the device could not be registered");
     for (;;) {
         const PoolEvent event = messages.Next();
         if (event == PoolEvent::kInterrupted) return 0;
-        const std::string why = event == PoolEvent::kConnecting ? LinkFailureText(messages.reason()) : "";
+        const std::string why = event == PoolEvent::kConnecting ? LinkFailureText(messages.Reason()) : "";
         std::printf("%s%s\n", PoolEventText(event), why.empty() ? "" : (" (" + why + ")").c_str());
         std::fflush(stdout);
     }

@@ -42,9 +42,9 @@ public:
     LiveWall(const LiveWall&) = delete;
     LiveWall& operator=(const LiveWall&) = delete;
 
-    bool failed() const { return failed_; }
-    HWND window() const { return window_; }
-    size_t tiles() const { return tiles_.size(); }
+    bool Failed() const { return failed_; }
+    HWND Window() const { return window_; }
+    size_t Tiles() const { return tiles_.size(); }
     // Moves the wall and lays its tiles out again.
     void Move(const RECT& area);
 

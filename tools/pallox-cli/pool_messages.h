@@ -17,10 +17,10 @@ public:
     PoolMessages(const PoolMessages&) = delete;
     PoolMessages& operator=(const PoolMessages&) = delete;
 
-    bool ok() const { return window_ != 0; }
+    bool Ok() const { return window_ != 0; }
     PoolEvent Next();
     // With kConnecting: why the previous attempt or session ended (NET_LINK_*, 0 for none).
-    uint32_t reason() const { return reason_; }
+    uint32_t Reason() const { return reason_; }
 
 private:
     int deviceId_;

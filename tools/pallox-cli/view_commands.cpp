@@ -74,7 +74,7 @@ public:
                 OnPicture(tile, pictures, width, height);
             },
             [this](size_t tile, int state) { OnState(tile, state); });
-        if (wall_->failed()) {
+        if (wall_->Failed()) {
             wall_.reset();
             DestroyWindow(frame_);
             return 1;
@@ -124,7 +124,7 @@ private:
             std::all_of(counts_.begin(), counts_.end(), [&](int count) { return count >= run_.frames; })) {
             ending_ = true;
             px::win::FlushDisplay();
-            if (!run_.save.empty() && !px::win::SaveWindowPng(wall_->window(), run_.save))
+            if (!run_.save.empty() && !px::win::SaveWindowPng(wall_->Window(), run_.save))
                 status_ = Fail("cannot write " + run_.save);
             PostMessage(frame_, WM_CLOSE, 0, 0);
         }
@@ -173,9 +173,9 @@ private:
     void AnnounceWindow() {
         px::win::FlushDisplay();
         POINT origin{0, 0};
-        ClientToScreen(wall_->window(), &origin);
+        ClientToScreen(wall_->Window(), &origin);
         RECT area;
-        GetClientRect(wall_->window(), &area);
+        GetClientRect(wall_->Window(), &area);
         std::printf("window %d %d %d %d\n", int(origin.x), int(origin.y), int(area.right), int(area.bottom));
         std::fflush(stdout);
     }

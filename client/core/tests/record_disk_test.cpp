@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kMB = uint64_t{1} << 20;
 constexpr uint64_t kGB = uint64_t{1} << 30;
-constexpr uint64_t kFileSize1_5GB = 3 * kGB / 2;
+constexpr uint64_t kFileSizeOneAndHalfGb = 3 * kGB / 2;
 
 // The wall-clock instant of a local date and time.
 int64_t WallMsOfLocal(int year, int month, int day, int hour, int minute, int second) {
@@ -369,7 +369,7 @@ TEST_F(RecordDiskTest, ByDayWithOnlyTodayLeftTodaysFilesGoByTimeUnderAOnePassLim
     for (int i = 0; i < 20; ++i) {
         const std::string time = TwoDigits(i / 2 + 1) + (i % 2 ? "_30_00" : "_00_00");
         files.push_back(RecordFile(i % 3 ? L'D' : L'E', i % 2 ? "Manual" : "Auto", "2026-12-10", time,
-                                   i % 2 ? ".avi" : ".h265", kFileSize1_5GB));
+                                   i % 2 ? ".avi" : ".h265", kFileSizeOneAndHalfGb));
         // A clip is written after its recording: only its name tells when it was recorded.
         if (i % 2) SetModified(files.back(), kNow - 60 * 60000);
     }
@@ -394,7 +394,7 @@ TEST_F(RecordDiskTest, ByFileTheOldestDaysFilesGoEarliestFirstUpToTheVolumeLimit
     for (int i = 0; i < 16; ++i) {
         const std::string time = TwoDigits(i) + "_15_00";
         files.push_back(RecordFile(i % 2 ? L'E' : L'D', i % 4 < 2 ? "Auto" : "Motion", "2026-12-08", time,
-                                   i % 3 ? ".h265" : ".avi", kFileSize1_5GB));
+                                   i % 3 ? ".h265" : ".avi", kFileSizeOneAndHalfGb));
     }
     const fs::path next = RecordFile(L'D', "Auto", "2026-12-09", "00_00_00");
 

@@ -96,36 +96,36 @@ class DiscoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!camsim::testing::EnterPrivateNetwork()) GTEST_SKIP() << "no private network namespace available";
-        camera = std::make_unique<FakeCamera>();
-        gCallbacks = &callbacks;
+        camera_ = std::make_unique<FakeCamera>();
+        gCallbacks = &callbacks_;
     }
     void TearDown() override { gCallbacks = nullptr; }
 
-    Callbacks callbacks;
-    std::unique_ptr<FakeCamera> camera;
+    Callbacks callbacks_;
+    std::unique_ptr<FakeCamera> camera_;
 };
 
 TEST_F(DiscoveryTest, ProbeOnTheDefaultPortAndAnswersByUnicastAndBroadcastArrive) {
     NET_SEARCH search = NET_Client_StartDiscover(42, 0, OnDiscover);
     ASSERT_NE(search, nullptr);
     sockaddr_in from{};
-    EXPECT_EQ(camera->Receive(&from), BuildSearchProbe(1));
-    camera->Answer(from, "P2PID=UID-LONG-ANSWER\nIPAddress=127.0.0.1\n", "P2PID=B\n");
-    ASSERT_TRUE(callbacks.WaitFor([&] { return callbacks.texts.size() >= 2; }));
-    EXPECT_EQ(callbacks.texts[0], "P2PID=UID-LONG-ANSWER\nIPAddress=127.0.0.1\n");
-    EXPECT_EQ(callbacks.texts[1], "P2PID=B\n");  // nothing left over from the longer answer
-    EXPECT_EQ(callbacks.handle, search);
-    EXPECT_EQ(callbacks.user, 42u);
+    EXPECT_EQ(camera_->Receive(&from), BuildSearchProbe(1));
+    camera_->Answer(from, "P2PID=UID-LONG-ANSWER\nIPAddress=127.0.0.1\n", "P2PID=B\n");
+    ASSERT_TRUE(callbacks_.WaitFor([&] { return callbacks_.texts.size() >= 2; }));
+    EXPECT_EQ(callbacks_.texts[0], "P2PID=UID-LONG-ANSWER\nIPAddress=127.0.0.1\n");
+    EXPECT_EQ(callbacks_.texts[1], "P2PID=B\n");  // nothing left over from the longer answer
+    EXPECT_EQ(callbacks_.handle, search);
+    EXPECT_EQ(callbacks_.user, 42u);
 
     EXPECT_TRUE(NET_Client_ContinueDiscover(search));
-    EXPECT_EQ(camera->Receive(&from), BuildSearchProbe(1));
+    EXPECT_EQ(camera_->Receive(&from), BuildSearchProbe(1));
     EXPECT_TRUE(NET_Client_StopDiscover(search));
 }
 
 TEST_F(DiscoveryTest, QuietNetworkGivesIdleTicks) {
     NET_SEARCH search = NET_Client_StartDiscover(0, kPort, OnDiscover);
     ASSERT_NE(search, nullptr);
-    EXPECT_TRUE(callbacks.WaitFor([&] { return callbacks.idleTicks >= 2; }));
+    EXPECT_TRUE(callbacks_.WaitFor([&] { return callbacks_.idleTicks >= 2; }));
     EXPECT_TRUE(NET_Client_StopDiscover(search));
 }
 
@@ -133,10 +133,10 @@ TEST_F(DiscoveryTest, AddressChangeCarriesOnlyTheFirstAddressUnlessAllIsSet) {
     NET_SEARCH search = NET_Client_StartDiscover(0, kPort, OnDiscover);
     ASSERT_NE(search, nullptr);
     sockaddr_in from{};
-    ASSERT_EQ(camera->Receive(&from), BuildSearchProbe(1));
+    ASSERT_EQ(camera_->Receive(&from), BuildSearchProbe(1));
     const uint8_t mac[6] = {1, 2, 3, 4, 5, 6};
     EXPECT_FALSE(NET_Client_ModifyIP(search, 9, 0, mac, 0xC0A80102, 0xFFFFFF00, 0x08080808, 0xC0A80101));
-    std::string packet = camera->Receive(&from);
+    std::string packet = camera_->Receive(&from);
     ASSERT_EQ(packet.size(), 256u);
     EXPECT_STREQ(packet.data() + 13, "192.168.1.2");
     EXPECT_EQ(packet[61], '\0');

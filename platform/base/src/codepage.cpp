@@ -7,13 +7,13 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isSupportedCodePage(UINT codePage) { return codePage == CP_ACP || codePage == CP_UTF8; }
+bool IsSupportedCodePage(UINT codePage) { return codePage == CP_ACP || codePage == CP_UTF8; }
 
-bool isScalarValue(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+bool IsScalarValue(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
 
 // Decodes one character at text[pos], advancing pos past it. A malformed sequence yields
 // U+FFFD and consumes its maximal valid prefix (at least one byte), as Unicode recommends.
-char32_t decodeUtf8(std::string_view text, size_t& pos) {
+char32_t DecodeUtf8(std::string_view text, size_t& pos) {
     const auto lead = static_cast<unsigned char>(text[pos++]);
     if (lead < 0x80) return lead;
     int trailing;
@@ -53,7 +53,7 @@ char32_t decodeUtf8(std::string_view text, size_t& pos) {
 }
 
 // Reads one character of wide text at text[pos], joining a surrogate pair.
-char32_t decodeWide(std::wstring_view text, size_t& pos, bool& replaced) {
+char32_t DecodeWide(std::wstring_view text, size_t& pos, bool& replaced) {
     auto c = static_cast<char32_t>(text[pos++]);
     if (c >= 0xD800 && c <= 0xDBFF && pos < text.size()) {
         const auto next = static_cast<char32_t>(text[pos]);
@@ -62,7 +62,7 @@ char32_t decodeWide(std::wstring_view text, size_t& pos, bool& replaced) {
             return 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
         }
     }
-    if (!isScalarValue(c)) {
+    if (!IsScalarValue(c)) {
         replaced = true;
         return kReplacement;
     }
@@ -70,7 +70,7 @@ char32_t decodeWide(std::wstring_view text, size_t& pos, bool& replaced) {
 }
 
 // Appends the UTF-8 form of c to out (when out is non-null) and returns its length.
-size_t encodeUtf8(char32_t c, char* out) {
+size_t EncodeUtf8(char32_t c, char* out) {
     char bytes[4];
     size_t n;
     if (c < 0x80) {
@@ -96,63 +96,63 @@ size_t encodeUtf8(char32_t c, char* out) {
     return n;
 }
 
-size_t wideLengthOf(std::string_view text) {
+size_t WideLengthOf(std::string_view text) {
     size_t count = 0;
-    for (size_t pos = 0; pos < text.size(); ++count) decodeUtf8(text, pos);
+    for (size_t pos = 0; pos < text.size(); ++count) DecodeUtf8(text, pos);
     return count;
 }
 
-size_t utf8LengthOf(std::wstring_view text, bool& replaced) {
+size_t Utf8LengthOf(std::wstring_view text, bool& replaced) {
     size_t bytes = 0;
-    for (size_t pos = 0; pos < text.size();) bytes += encodeUtf8(decodeWide(text, pos, replaced), nullptr);
+    for (size_t pos = 0; pos < text.size();) bytes += EncodeUtf8(DecodeWide(text, pos, replaced), nullptr);
     return bytes;
 }
 
-void writeWide(std::string_view text, wchar_t* out) {
-    for (size_t pos = 0; pos < text.size();) *out++ = static_cast<wchar_t>(decodeUtf8(text, pos));
+void WriteWide(std::string_view text, wchar_t* out) {
+    for (size_t pos = 0; pos < text.size();) *out++ = static_cast<wchar_t>(DecodeUtf8(text, pos));
 }
 
-void writeUtf8(std::wstring_view text, char* out) {
+void WriteUtf8(std::wstring_view text, char* out) {
     bool replaced = false;
-    for (size_t pos = 0; pos < text.size();) out += encodeUtf8(decodeWide(text, pos, replaced), out);
+    for (size_t pos = 0; pos < text.size();) out += EncodeUtf8(DecodeWide(text, pos, replaced), out);
 }
 
-int fail(DWORD error) {
+int Fail(DWORD error) {
     SetLastError(error);
     return 0;
 }
 
 }  // namespace
 
-int MultiByteToWideChar(UINT CodePage, DWORD /*dwFlags*/, LPCSTR lpMultiByteStr, int cbMultiByte,
+int MultiByteToWideChar(UINT codePage, DWORD /*dwFlags*/, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar) {
-    if (!isSupportedCodePage(CodePage) || !lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 ||
+    if (!IsSupportedCodePage(codePage) || !lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 ||
         cchWideChar < 0 || (cchWideChar > 0 && !lpWideCharStr))
-        return fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER);
     const std::string_view text(lpMultiByteStr, cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1
                                                                   : static_cast<size_t>(cbMultiByte));
-    const size_t needed = wideLengthOf(text);
-    if (needed > static_cast<size_t>(INT32_MAX)) return fail(ERROR_INSUFFICIENT_BUFFER);
+    const size_t needed = WideLengthOf(text);
+    if (needed > static_cast<size_t>(INT32_MAX)) return Fail(ERROR_INSUFFICIENT_BUFFER);
     if (cchWideChar == 0) return static_cast<int>(needed);
-    if (needed > static_cast<size_t>(cchWideChar)) return fail(ERROR_INSUFFICIENT_BUFFER);
-    writeWide(text, lpWideCharStr);
+    if (needed > static_cast<size_t>(cchWideChar)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    WriteWide(text, lpWideCharStr);
     return static_cast<int>(needed);
 }
 
-int WideCharToMultiByte(UINT CodePage, DWORD /*dwFlags*/, LPCWSTR lpWideCharStr, int cchWideChar,
+int WideCharToMultiByte(UINT codePage, DWORD /*dwFlags*/, LPCWSTR lpWideCharStr, int cchWideChar,
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         LPBOOL lpUsedDefaultChar) {
-    if (!isSupportedCodePage(CodePage) || !lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 ||
+    if (!IsSupportedCodePage(codePage) || !lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 ||
         cbMultiByte < 0 || (cbMultiByte > 0 && !lpMultiByteStr) || lpDefaultChar)
-        return fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER);
     const std::wstring_view text(
         lpWideCharStr, cchWideChar == -1 ? std::wcslen(lpWideCharStr) + 1 : static_cast<size_t>(cchWideChar));
     bool replaced = false;
-    const size_t needed = utf8LengthOf(text, replaced);
-    if (needed > static_cast<size_t>(INT32_MAX)) return fail(ERROR_INSUFFICIENT_BUFFER);
+    const size_t needed = Utf8LengthOf(text, replaced);
+    if (needed > static_cast<size_t>(INT32_MAX)) return Fail(ERROR_INSUFFICIENT_BUFFER);
     if (cbMultiByte > 0) {
-        if (needed > static_cast<size_t>(cbMultiByte)) return fail(ERROR_INSUFFICIENT_BUFFER);
-        writeUtf8(text, lpMultiByteStr);
+        if (needed > static_cast<size_t>(cbMultiByte)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        WriteUtf8(text, lpMultiByteStr);
     }
     if (lpUsedDefaultChar) *lpUsedDefaultChar = replaced ? TRUE : FALSE;
     return static_cast<int>(needed);
@@ -162,14 +162,14 @@ namespace px {
 
 std::string toUtf8(std::wstring_view text) {
     bool replaced = false;
-    std::string out(utf8LengthOf(text, replaced), '\0');
-    writeUtf8(text, out.data());
+    std::string out(Utf8LengthOf(text, replaced), '\0');
+    WriteUtf8(text, out.data());
     return out;
 }
 
 std::wstring fromUtf8(std::string_view text) {
-    std::wstring out(wideLengthOf(text), L'\0');
-    writeWide(text, out.data());
+    std::wstring out(WideLengthOf(text), L'\0');
+    WriteWide(text, out.data());
     return out;
 }
 

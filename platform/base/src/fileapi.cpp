@@ -37,22 +37,22 @@ struct FindListing {
     size_t next = 0;
 };
 
-HandleTable<FindListing>& findHandles() {
+HandleTable<FindListing>& FindHandles() {
     static HandleTable<FindListing> table(0x20000000u);
     return table;
 }
 
-FILETIME toFileTime(int64_t seconds, uint32_t nanoseconds) {
+FILETIME ToFileTime(int64_t seconds, uint32_t nanoseconds) {
     constexpr int64_t kUnixEpochIn1601 = 11644473600LL;
     const int64_t ticks =
         seconds < -kUnixEpochIn1601 ? 0 : (seconds + kUnixEpochIn1601) * 10000000LL + nanoseconds / 100;
     return {static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32)};
 }
 
-bool isDotName(std::wstring_view name) { return name == L"." || name == L".."; }
+bool IsDotName(std::wstring_view name) { return name == L"." || name == L".."; }
 
 // Entry `name` of the open folder `dirFd`, without following a link.
-std::optional<FoundEntry> describe(int dirFd, const std::string& name, std::wstring wideName) {
+std::optional<FoundEntry> Describe(int dirFd, const std::string& name, std::wstring wideName) {
     struct statx st {};
     if (::statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
         return std::nullopt;
@@ -65,19 +65,19 @@ std::optional<FoundEntry> describe(int dirFd, const std::string& name, std::wstr
     else
         entry.attributes = FILE_ATTRIBUTE_ARCHIVE;
     if (!link && (st.stx_mode & 0222) == 0) entry.attributes |= FILE_ATTRIBUTE_READONLY;
-    if (!wideName.empty() && wideName[0] == L'.' && !isDotName(wideName))
+    if (!wideName.empty() && wideName[0] == L'.' && !IsDotName(wideName))
         entry.attributes |= FILE_ATTRIBUTE_HIDDEN;
     const statx_timestamp& born = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_mtime;
-    entry.created = toFileTime(born.tv_sec, born.tv_nsec);
-    entry.accessed = toFileTime(st.stx_atime.tv_sec, st.stx_atime.tv_nsec);
-    entry.written = toFileTime(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
+    entry.created = ToFileTime(born.tv_sec, born.tv_nsec);
+    entry.accessed = ToFileTime(st.stx_atime.tv_sec, st.stx_atime.tv_nsec);
+    entry.written = ToFileTime(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
     entry.size = (link || S_ISDIR(st.stx_mode)) ? 0 : st.stx_size;
     entry.name = std::move(wideName);
     return entry;
 }
 
 // Splits "folder\pattern" at its last separator; "C:x" keeps "C:" as the folder.
-void splitPattern(std::wstring_view path, std::wstring& folder, std::wstring& pattern) {
+void SplitPattern(std::wstring_view path, std::wstring& folder, std::wstring& pattern) {
     const size_t sep = path.find_last_of(L"\\/");
     if (sep != std::wstring_view::npos) {
         folder = path.substr(0, sep + 1);
@@ -92,7 +92,7 @@ void splitPattern(std::wstring_view path, std::wstring& folder, std::wstring& pa
 }
 
 template <typename Data>
-void fillCommon(const FoundEntry& entry, Data* data) {
+void FillCommon(const FoundEntry& entry, Data* data) {
     data->dwFileAttributes = entry.attributes;
     data->ftCreationTime = entry.created;
     data->ftLastAccessTime = entry.accessed;
@@ -104,7 +104,7 @@ void fillCommon(const FoundEntry& entry, Data* data) {
 }
 
 bool fill(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
-    fillCommon(entry, data);
+    FillCommon(entry, data);
     std::copy(entry.name.begin(), entry.name.end(), data->cFileName);
     data->cFileName[entry.name.size()] = 0;
     return true;
@@ -113,13 +113,13 @@ bool fill(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
 bool fill(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
     const std::string name = px::toUtf8(entry.name);
     if (name.size() >= MAX_PATH) return false;
-    fillCommon(entry, data);
+    FillCommon(entry, data);
     std::memcpy(data->cFileName, name.c_str(), name.size() + 1);
     return true;
 }
 
 template <typename Data>
-BOOL nextEntry(FindListing& listing, Data* data) {
+BOOL NextEntry(FindListing& listing, Data* data) {
     while (listing.next < listing.entries.size())
         if (fill(listing.entries[listing.next++], data)) return TRUE;
     SetLastError(ERROR_NO_MORE_FILES);
@@ -127,13 +127,13 @@ BOOL nextEntry(FindListing& listing, Data* data) {
 }
 
 template <typename Data>
-HANDLE findFirst(std::wstring_view path, Data* data) {
+HANDLE FindFirst(std::wstring_view path, Data* data) {
     if (!data) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     std::wstring folder, pattern;
-    splitPattern(path, folder, pattern);
+    SplitPattern(path, folder, pattern);
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -156,10 +156,10 @@ HANDLE findFirst(std::wstring_view path, Data* data) {
         if (!item) break;
         const std::string name = item->d_name;
         std::wstring wide = px::fromUtf8(name);
-        if (wide.size() >= MAX_PATH || !px::matchesPattern(pattern, wide) || (root && isDotName(wide)))
+        if (wide.size() >= MAX_PATH || !px::matchesPattern(pattern, wide) || (root && IsDotName(wide)))
             continue;
-        if (auto entry = describe(dirFd, name, std::move(wide)))
-            (isDotName(entry->name) ? dots : listing->entries).push_back(std::move(*entry));
+        if (auto entry = Describe(dirFd, name, std::move(wide)))
+            (IsDotName(entry->name) ? dots : listing->entries).push_back(std::move(*entry));
     }
     if (stream) ::closedir(stream);
     ::close(dirFd);
@@ -168,36 +168,36 @@ HANDLE findFirst(std::wstring_view path, Data* data) {
     std::sort(dots.begin(), dots.end(),
               [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
     listing->entries.insert(listing->entries.begin(), dots.begin(), dots.end());
-    if (!nextEntry(*listing, data)) {
+    if (!NextEntry(*listing, data)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    return findHandles().add(std::move(listing));
+    return FindHandles().add(std::move(listing));
 }
 
 template <typename Data>
-BOOL findNext(HANDLE find, Data* data) {
-    const auto listing = findHandles().get(find);
+BOOL FindNext(HANDLE find, Data* data) {
+    const auto listing = FindHandles().get(find);
     if (!listing || !data) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return nextEntry(*listing, data);
+    return NextEntry(*listing, data);
 }
 
-BOOL fail(int err, const std::string& native) {
+BOOL Fail(int err, const std::string& native) {
     SetLastError(px::win32Error(err, native));
     return FALSE;
 }
 
-std::wstring wide(LPCSTR text) { return px::fromUtf8(text ? text : ""); }
+std::wstring Wide(LPCSTR text) { return px::fromUtf8(text ? text : ""); }
 
 struct MountInfo {
     std::string type;
     unsigned major = 0, minor = 0;
 };
 
-std::string unescapeMountPath(const std::string& text) {
+std::string UnescapeMountPath(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 3 < text.size()) {
@@ -211,7 +211,7 @@ std::string unescapeMountPath(const std::string& text) {
 }
 
 // The mount that holds `path`: the longest mount point that is a prefix of it.
-std::optional<MountInfo> mountOf(const std::string& path) {
+std::optional<MountInfo> MountOf(const std::string& path) {
     const auto table = px::readFile("/proc/self/mountinfo");
     if (!table) return std::nullopt;
     std::optional<MountInfo> best;
@@ -222,7 +222,7 @@ std::optional<MountInfo> mountOf(const std::string& path) {
         std::istringstream fields(line);
         std::string id, parent, device, root, mountPoint;
         fields >> id >> parent >> device >> root >> mountPoint;
-        const std::string point = unescapeMountPath(mountPoint);
+        const std::string point = UnescapeMountPath(mountPoint);
         const bool holds = path == point || point == "/" || path.rfind(point + "/", 0) == 0;
         if (!holds || point.size() < bestLength) continue;
         std::string field;
@@ -236,28 +236,28 @@ std::optional<MountInfo> mountOf(const std::string& path) {
     return best;
 }
 
-bool isRemovableBlockDevice(unsigned major, unsigned minor) {
+bool IsRemovableBlockDevice(unsigned major, unsigned minor) {
     const std::string base = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
     for (const char* candidate : {"/removable", "/../removable"})
         if (const auto flag = px::readFile(base + candidate)) return !flag->empty() && (*flag)[0] == '1';
     return false;
 }
 
-UINT classifyDrive(const std::string& dir) {
+UINT ClassifyDrive(const std::string& dir) {
     struct stat st {};
     if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DRIVE_NO_ROOT_DIR;
-    const std::optional<MountInfo> mount = mountOf(dir);
+    const std::optional<MountInfo> mount = MountOf(dir);
     if (!mount) return DRIVE_FIXED;
     static const char* const kRemote[] = {"nfs", "nfs4", "cifs", "smb3",      "smbfs",
                                           "9p",  "afs",  "ceph", "glusterfs", "fuse.sshfs"};
     for (const char* type : kRemote)
         if (mount->type == type) return DRIVE_REMOTE;
     if (mount->type == "iso9660" || mount->type == "udf") return DRIVE_CDROM;
-    if (mount->major != 0 && isRemovableBlockDevice(mount->major, mount->minor)) return DRIVE_REMOVABLE;
+    if (mount->major != 0 && IsRemovableBlockDevice(mount->major, mount->minor)) return DRIVE_REMOVABLE;
     return DRIVE_FIXED;
 }
 
-DWORD presentDrives() {
+DWORD PresentDrives() {
     DWORD mask = 0;
     for (int i = 0; i < 26; ++i) {
         const std::string dir = px::volumeDirectory(static_cast<wchar_t>(L'A' + i));
@@ -267,7 +267,7 @@ DWORD presentDrives() {
     return mask;
 }
 
-std::wstring moduleFileName() {
+std::wstring ModuleFileName() {
     std::wstring path = px::windowsPathOf(px::programFolder()).value_or(L"C:");
     std::wstring name = px::fromUtf8(px::executableName());
     if (name.size() < 4 || !px::equalNoCase(std::wstring_view(name).substr(name.size() - 4), L".exe"))
@@ -276,7 +276,7 @@ std::wstring moduleFileName() {
 }
 
 template <typename Char>
-DWORD copyTruncated(const std::basic_string<Char>& text, Char* buffer, DWORD size) {
+DWORD CopyTruncated(const std::basic_string<Char>& text, Char* buffer, DWORD size) {
     if (!buffer || size == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
@@ -296,7 +296,7 @@ DWORD copyTruncated(const std::basic_string<Char>& text, Char* buffer, DWORD siz
     return size;
 }
 
-bool isAbsoluteWindowsPath(std::wstring_view path) {
+bool IsAbsoluteWindowsPath(std::wstring_view path) {
     return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
            (!path.empty() && path[0] == L'/');
 }
@@ -304,22 +304,22 @@ bool isAbsoluteWindowsPath(std::wstring_view path) {
 }  // namespace
 
 HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
-    return findFirst(std::wstring_view(lpFileName ? lpFileName : L""), lpFindFileData);
+    return FindFirst(std::wstring_view(lpFileName ? lpFileName : L""), lpFindFileData);
 }
 
 HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
-    return findFirst(std::wstring_view(wide(lpFileName)), lpFindFileData);
+    return FindFirst(std::wstring_view(Wide(lpFileName)), lpFindFileData);
 }
 
 BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
-    return findNext(hFindFile, lpFindFileData);
+    return FindNext(hFindFile, lpFindFileData);
 }
 BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
-    return findNext(hFindFile, lpFindFileData);
+    return FindNext(hFindFile, lpFindFileData);
 }
 
 BOOL FindClose(HANDLE hFindFile) {
-    if (!findHandles().remove(hFindFile)) {
+    if (!FindHandles().remove(hFindFile)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -329,46 +329,46 @@ BOOL FindClose(HANDLE hFindFile) {
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     const std::string path = px::nativePath(lpPathName);
     if (path.empty()) return FALSE;
-    return ::mkdir(path.c_str(), 0777) == 0 ? TRUE : fail(errno, path);
+    return ::mkdir(path.c_str(), 0777) == 0 ? TRUE : Fail(errno, path);
 }
 
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
-    return CreateDirectoryW(wide(lpPathName).c_str(), lpSecurityAttributes);
+    return CreateDirectoryW(Wide(lpPathName).c_str(), lpSecurityAttributes);
 }
 
 BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
     const std::string path = px::nativePath(lpPathName);
     if (path.empty()) return FALSE;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return fail(errno, path);
+    if (::lstat(path.c_str(), &st) != 0) return Fail(errno, path);
     if (S_ISLNK(st.st_mode)) {
         struct stat target {};
         if (::stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
             SetLastError(ERROR_DIRECTORY);
             return FALSE;
         }
-        return ::unlink(path.c_str()) == 0 ? TRUE : fail(errno, path);
+        return ::unlink(path.c_str()) == 0 ? TRUE : Fail(errno, path);
     }
     if (!S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
-    return ::rmdir(path.c_str()) == 0 ? TRUE : fail(errno, path);
+    return ::rmdir(path.c_str()) == 0 ? TRUE : Fail(errno, path);
 }
 
 BOOL DeleteFileW(LPCWSTR lpFileName) {
     const std::string path = px::nativePath(lpFileName);
     if (path.empty()) return FALSE;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return fail(errno, path);
+    if (::lstat(path.c_str(), &st) != 0) return Fail(errno, path);
     if (S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    return ::unlink(path.c_str()) == 0 ? TRUE : fail(errno, path);
+    return ::unlink(path.c_str()) == 0 ? TRUE : Fail(errno, path);
 }
 
-BOOL DeleteFileA(LPCSTR lpFileName) { return DeleteFileW(wide(lpFileName).c_str()); }
+BOOL DeleteFileA(LPCSTR lpFileName) { return DeleteFileW(Wide(lpFileName).c_str()); }
 
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
     const std::string from = px::nativePath(lpExistingFileName);
@@ -376,7 +376,7 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
     if (from.empty() || to.empty()) return FALSE;
     struct stat source {
     }, target{};
-    if (::stat(from.c_str(), &source) != 0) return fail(errno, from);
+    if (::stat(from.c_str(), &source) != 0) return Fail(errno, from);
     if (S_ISDIR(source.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -397,7 +397,7 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
         SetLastError(ERROR_FILE_EXISTS);
         return FALSE;
     }
-    return err == 0 ? TRUE : fail(err, to);
+    return err == 0 ? TRUE : Fail(err, to);
 }
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName) {
@@ -424,21 +424,21 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName) {
     return attributes;
 }
 
-DWORD GetFileAttributesA(LPCSTR lpFileName) { return GetFileAttributesW(wide(lpFileName).c_str()); }
+DWORD GetFileAttributesA(LPCSTR lpFileName) { return GetFileAttributesW(Wide(lpFileName).c_str()); }
 
 DWORD GetModuleFileNameW(HMODULE, LPWSTR lpFilename, DWORD nSize) {
-    return copyTruncated(moduleFileName(), lpFilename, nSize);
+    return CopyTruncated(ModuleFileName(), lpFilename, nSize);
 }
 
 DWORD GetModuleFileNameA(HMODULE, LPSTR lpFilename, DWORD nSize) {
-    return copyTruncated(px::toUtf8(moduleFileName()), lpFilename, nSize);
+    return CopyTruncated(px::toUtf8(ModuleFileName()), lpFilename, nSize);
 }
 
-DWORD GetLogicalDrives() { return presentDrives(); }
+DWORD GetLogicalDrives() { return PresentDrives(); }
 
 DWORD GetLogicalDriveStringsW(DWORD nBufferLength, LPWSTR lpBuffer) {
     std::wstring list;
-    const DWORD mask = presentDrives();
+    const DWORD mask = PresentDrives();
     for (int i = 0; i < 26; ++i)
         if (mask & (1u << i)) list += std::wstring{static_cast<wchar_t>(L'A' + i), L':', L'\\', L'\0'};
     if (!lpBuffer || nBufferLength < list.size() + 1) return static_cast<DWORD>(list.size() + 1);
@@ -457,7 +457,7 @@ UINT GetDriveTypeW(LPCWSTR lpRootPathName) {
     } else {
         return DRIVE_NO_ROOT_DIR;
     }
-    return classifyDrive(px::volumeDirectory(letter));
+    return ClassifyDrive(px::volumeDirectory(letter));
 }
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
@@ -479,7 +479,7 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAva
 }
 
 int SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES*) {
-    if (!pszPath || !isAbsoluteWindowsPath(pszPath)) return ERROR_BAD_PATHNAME;
+    if (!pszPath || !IsAbsoluteWindowsPath(pszPath)) return ERROR_BAD_PATHNAME;
     const std::string path = px::nativePath(pszPath);
     if (path.empty()) return static_cast<int>(GetLastError());
     struct stat st {};

@@ -6,17 +6,17 @@
 namespace px {
 namespace {
 
-constexpr size_t npos = std::wstring::npos;
+constexpr size_t kNpos = std::wstring::npos;
 
-bool isBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
+bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
 
-std::wstring_view trim(std::wstring_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+std::wstring_view Trim(std::wstring_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
-std::wstring decodeUtf16le(std::string_view bytes) {
+std::wstring DecodeUtf16le(std::string_view bytes) {
     std::wstring out;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const uint32_t unit = static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
@@ -34,9 +34,9 @@ std::wstring decodeUtf16le(std::string_view bytes) {
     return out;
 }
 
-std::wstring decode(std::string_view bytes) {
+std::wstring Decode(std::string_view bytes) {
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE)
-        return decodeUtf16le(bytes.substr(2));
+        return DecodeUtf16le(bytes.substr(2));
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     return fromUtf8(bytes);
 }
@@ -45,17 +45,17 @@ std::wstring decode(std::string_view bytes) {
 
 IniDocument::Line IniDocument::makeLine(std::wstring text) {
     Line line;
-    const std::wstring_view trimmed = trim(text);
+    const std::wstring_view trimmed = Trim(text);
     if (!trimmed.empty() && trimmed.front() == L';') {
         // A comment, also when it holds an '='.
     } else if (!trimmed.empty() && trimmed.front() == L'[') {
         line.kind = Kind::Section;
         std::wstring_view name = trimmed.substr(1);
         name = name.substr(0, name.find(L']'));
-        line.name = trim(name);
-    } else if (const size_t eq = text.find(L'='); eq != npos) {
+        line.name = Trim(name);
+    } else if (const size_t eq = text.find(L'='); eq != kNpos) {
         line.kind = Kind::Entry;
-        line.name = trim(std::wstring_view(text).substr(0, eq));
+        line.name = Trim(std::wstring_view(text).substr(0, eq));
         line.valueStart = eq + 1;
     }
     line.text = std::move(text);
@@ -64,11 +64,11 @@ IniDocument::Line IniDocument::makeLine(std::wstring text) {
 
 IniDocument IniDocument::parse(std::string_view bytes) {
     IniDocument doc;
-    const std::wstring text = decode(bytes);
+    const std::wstring text = Decode(bytes);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(L'\n', start);
-        if (end == npos) end = text.size();
+        if (end == kNpos) end = text.size();
         size_t stop = end;
         if (stop > start && text[stop - 1] == L'\r') --stop;
         doc.m_lines.push_back(makeLine(text.substr(start, stop - start)));
@@ -90,10 +90,10 @@ std::string IniDocument::serialize() const {
 }
 
 size_t IniDocument::findSection(std::wstring_view section) const {
-    section = trim(section);
+    section = Trim(section);
     for (size_t i = 0; i < m_lines.size(); ++i)
         if (m_lines[i].kind == Kind::Section && equalNoCase(m_lines[i].name, section)) return i;
-    return npos;
+    return kNpos;
 }
 
 size_t IniDocument::sectionEnd(size_t sectionLine) const {
@@ -103,19 +103,19 @@ size_t IniDocument::sectionEnd(size_t sectionLine) const {
 }
 
 size_t IniDocument::findKey(size_t sectionLine, std::wstring_view key) const {
-    key = trim(key);
+    key = Trim(key);
     const size_t end = sectionEnd(sectionLine);
     for (size_t i = sectionLine + 1; i < end; ++i)
         if (m_lines[i].kind == Kind::Entry && equalNoCase(m_lines[i].name, key)) return i;
-    return npos;
+    return kNpos;
 }
 
 std::optional<std::wstring> IniDocument::value(std::wstring_view section, std::wstring_view key) const {
     const size_t s = findSection(section);
-    if (s == npos) return std::nullopt;
+    if (s == kNpos) return std::nullopt;
     const size_t k = findKey(s, key);
-    if (k == npos) return std::nullopt;
-    std::wstring_view v = trim(std::wstring_view(m_lines[k].text).substr(m_lines[k].valueStart));
+    if (k == kNpos) return std::nullopt;
+    std::wstring_view v = Trim(std::wstring_view(m_lines[k].text).substr(m_lines[k].valueStart));
     if (v.size() >= 2 && (v.front() == L'"' || v.front() == L'\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     return std::wstring(v);
@@ -124,7 +124,7 @@ std::optional<std::wstring> IniDocument::value(std::wstring_view section, std::w
 std::vector<std::wstring> IniDocument::keyNames(std::wstring_view section) const {
     std::vector<std::wstring> names;
     const size_t s = findSection(section);
-    if (s == npos) return names;
+    if (s == kNpos) return names;
     const size_t end = sectionEnd(s);
     for (size_t i = s + 1; i < end; ++i)
         if (m_lines[i].kind == Kind::Entry) names.push_back(m_lines[i].name);
@@ -133,12 +133,12 @@ std::vector<std::wstring> IniDocument::keyNames(std::wstring_view section) const
 
 bool IniDocument::set(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
     const size_t s = findSection(section);
-    if (s == npos) {
+    if (s == kNpos) {
         m_lines.push_back(makeLine(L"[" + std::wstring(section) + L"]"));
         m_lines.push_back(makeLine(std::wstring(key) + L"=" + std::wstring(value)));
         return true;
     }
-    if (const size_t k = findKey(s, key); k != npos) {
+    if (const size_t k = findKey(s, key); k != kNpos) {
         Line& line = m_lines[k];
         if (std::wstring_view(line.text).substr(line.valueStart) == value) return false;
         line = makeLine(line.text.substr(0, line.valueStart) + std::wstring(value));
@@ -146,7 +146,7 @@ bool IniDocument::set(std::wstring_view section, std::wstring_view key, std::wst
     }
     // After the section's last non-blank line, so that a blank line before the next section stays.
     size_t at = sectionEnd(s);
-    while (at > s + 1 && trim(m_lines[at - 1].text).empty()) --at;
+    while (at > s + 1 && Trim(m_lines[at - 1].text).empty()) --at;
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at),
                    makeLine(std::wstring(key) + L"=" + std::wstring(value)));
     return true;
@@ -154,31 +154,31 @@ bool IniDocument::set(std::wstring_view section, std::wstring_view key, std::wst
 
 bool IniDocument::eraseKey(std::wstring_view section, std::wstring_view key) {
     const size_t s = findSection(section);
-    if (s == npos) return false;
+    if (s == kNpos) return false;
     const size_t k = findKey(s, key);
-    if (k == npos) return false;
+    if (k == kNpos) return false;
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(k));
     return true;
 }
 
 bool IniDocument::eraseSection(std::wstring_view section) {
     const size_t s = findSection(section);
-    if (s == npos) return false;
+    if (s == kNpos) return false;
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(s),
                   m_lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd(s)));
     return true;
 }
 
 bool IniDocument::isWritableSection(std::wstring_view section) {
-    return section.find_first_of(L"]\r\n") == npos;
+    return section.find_first_of(L"]\r\n") == kNpos;
 }
 
 bool IniDocument::isWritableKey(std::wstring_view key) {
-    const std::wstring_view trimmed = trim(key);
-    return key.find_first_of(L"=\r\n") == npos &&
+    const std::wstring_view trimmed = Trim(key);
+    return key.find_first_of(L"=\r\n") == kNpos &&
            (trimmed.empty() || (trimmed.front() != L'[' && trimmed.front() != L';'));
 }
 
-bool IniDocument::isWritableValue(std::wstring_view value) { return value.find_first_of(L"\r\n") == npos; }
+bool IniDocument::isWritableValue(std::wstring_view value) { return value.find_first_of(L"\r\n") == kNpos; }
 
 }  // namespace px

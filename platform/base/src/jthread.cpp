@@ -8,7 +8,7 @@ class JThread::ExitSignal final : public px::Waitable {
 public:
     bool isSignalled() const override { return m_ended; }
 
-    void signal() {
+    void Signal() {
         std::lock_guard lock(px::kernelLock());
         m_ended = true;
         wakeWaiters();
@@ -49,7 +49,7 @@ int JThread::Start() {
         m_thread = std::thread(&JThread::run, this);
     } catch (const std::system_error&) {
         m_running = false;
-        m_exit->signal();
+        m_exit->Signal();
         return ERR_JTHREAD_CANTSTARTTHREAD;
     }
     std::unique_lock lock(m_startMutex);
@@ -67,7 +67,7 @@ void JThread::run() {
     m_returnValue = Thread();
     ThreadStarted();  // releases Start() when the body never did
     m_running = false;
-    m_exit->signal();
+    m_exit->Signal();
 }
 
 bool JThread::IsRunning() const { return m_running; }

@@ -6,7 +6,7 @@
 namespace px {
 namespace {
 
-const std::ctype<wchar_t>& caseTable() {
+const std::ctype<wchar_t>& CaseTable() {
     static const std::locale locale = [] {
         try {
             return std::locale("C.UTF-8");
@@ -19,7 +19,7 @@ const std::ctype<wchar_t>& caseTable() {
 
 }  // namespace
 
-wchar_t foldCase(wchar_t ch) { return caseTable().tolower(ch); }
+wchar_t foldCase(wchar_t ch) { return CaseTable().tolower(ch); }
 
 bool equalNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;

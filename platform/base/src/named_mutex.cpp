@@ -32,8 +32,8 @@ public:
     }
 
     // Both with the kernel lock held.
-    void takeOwnership() { onWaitSatisfied(); }
-    bool release() {
+    void TakeOwnership() { onWaitSatisfied(); }
+    bool Release() {
         if (m_count == 0 || m_owner != std::this_thread::get_id()) return false;
         if (--m_count == 0) {
             m_owner = {};
@@ -52,7 +52,7 @@ private:
 std::mutex g_namesMutex;
 std::map<std::wstring, std::weak_ptr<Mutex>> g_names;
 
-std::string lockFileName(std::wstring_view name) {
+std::string LockFileName(std::wstring_view name) {
     for (std::wstring_view prefix : {L"Global\\", L"Local\\"})
         if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
     std::string file = "mutex-";
@@ -70,7 +70,7 @@ std::string lockFileName(std::wstring_view name) {
     return file + ".lock";
 }
 
-int flockRetrying(int fd, int operation) {
+int FlockRetrying(int fd, int operation) {
     int result;
     do result = ::flock(fd, operation);
     while (result != 0 && errno == EINTR);
@@ -80,19 +80,19 @@ int flockRetrying(int fd, int operation) {
 // Takes a shared hold on the name's lock file and tells whether another process held it
 // already. A guard lock makes the test and the hold one step for every process, so two
 // processes starting together cannot both find the name free.
-int holdName(const std::wstring& name, bool& existed) {
+int HoldName(const std::wstring& name, bool& existed) {
     const std::string folder = px::runtimeFolder();
     if (folder.empty()) return -1;
     const int guard = ::open((folder + "/mutex.guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (guard < 0 || flockRetrying(guard, LOCK_EX) != 0) {
+    if (guard < 0 || FlockRetrying(guard, LOCK_EX) != 0) {
         SetLastError(px::win32Error(errno));
         if (guard >= 0) ::close(guard);
         return -1;
     }
-    const int fd = ::open((folder + "/" + lockFileName(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open((folder + "/" + LockFileName(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        existed = flockRetrying(fd, LOCK_EX | LOCK_NB) != 0;
-        flockRetrying(fd, LOCK_SH);
+        existed = FlockRetrying(fd, LOCK_EX | LOCK_NB) != 0;
+        FlockRetrying(fd, LOCK_SH);
     } else {
         SetLastError(px::win32Error(errno));
     }
@@ -110,7 +110,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
         mutex = g_names[lpName].lock();
         existed = mutex != nullptr;
         if (!mutex) {
-            const int fd = holdName(lpName, existed);
+            const int fd = HoldName(lpName, existed);
             if (fd < 0) return 0;
             mutex = std::make_shared<Mutex>(fd);
             g_names[lpName] = mutex;
@@ -120,7 +120,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
     }
     if (bInitialOwner && !existed) {
         std::lock_guard lock(px::kernelLock());
-        mutex->takeOwnership();
+        mutex->TakeOwnership();
     }
     const HANDLE handle = px::kernelObjects().add(mutex);
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -134,7 +134,7 @@ BOOL ReleaseMutex(HANDLE hMutex) {
         return FALSE;
     }
     std::lock_guard lock(px::kernelLock());
-    if (!mutex->release()) {
+    if (!mutex->Release()) {
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;
     }

@@ -20,14 +20,14 @@ public:
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
+    int Get() const { return m_fd; }
+    bool Valid() const { return m_fd >= 0; }
 
 private:
     int m_fd;
 };
 
-int writeAll(int fd, const char* data, size_t size) {
+int WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -54,12 +54,12 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 
 std::optional<std::string> readFile(const std::string& path, struct stat* info) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) return std::nullopt;
-    if (info && ::fstat(fd.get(), info) != 0) return std::nullopt;
+    if (!fd.Valid()) return std::nullopt;
+    if (info && ::fstat(fd.Get(), info) != 0) return std::nullopt;
     std::string content;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
@@ -71,26 +71,26 @@ std::optional<std::string> readFile(const std::string& path, struct stat* info) 
 
 int copyRegularFile(const std::string& from, const std::string& to, bool failIfExists) {
     Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.valid()) return errno;
+    if (!in.Valid()) return errno;
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0) return errno;
+    if (::fstat(in.Get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return EISDIR;
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
     Fd out(::open(to.c_str(), flags, st.st_mode & 07777));
-    if (!out.valid()) return errno;
+    if (!out.Valid()) return errno;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         if (n == 0) break;
-        if (const int err = writeAll(out.get(), buffer, static_cast<size_t>(n))) return err;
+        if (const int err = WriteAll(out.Get(), buffer, static_cast<size_t>(n))) return err;
     }
-    ::fchmod(out.get(), st.st_mode & 07777);
+    ::fchmod(out.Get(), st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out.get(), times);
+    ::futimens(out.Get(), times);
     return 0;
 }
 
@@ -107,7 +107,7 @@ int makeDirectories(const std::string& path, mode_t mode) {
 namespace {
 
 // umask() cannot be read without setting it, which would race with other threads.
-mode_t currentUmask() {
+mode_t CurrentUmask() {
     if (const auto status = readFile("/proc/self/status")) {
         const size_t at = status->find("Umask:");
         if (at != std::string::npos)
@@ -122,8 +122,8 @@ int updateFileAtomically(const std::string& path, const FileChange& change) {
     const std::string folder = parentFolder(path);
     const std::string hidden = joinPath(folder, "." + path.substr(path.rfind('/') + 1));
     Fd lock(::open((hidden + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (!lock.valid()) return errno;
-    while (::flock(lock.get(), LOCK_EX) != 0)
+    if (!lock.Valid()) return errno;
+    while (::flock(lock.Get(), LOCK_EX) != 0)
         if (errno != EINTR) return errno;
 
     // Re-read under the lock: another process may have written since the caller last looked.
@@ -134,11 +134,11 @@ int updateFileAtomically(const std::string& path, const FileChange& change) {
 
     std::string temp = hidden + ".XXXXXX";
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (!out.valid()) return errno;
+    if (!out.Valid()) return errno;
     struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666 & ~currentUmask();
-    int err = writeAll(out.get(), next->data(), next->size());
-    if (!err && ::fchmod(out.get(), mode) != 0) err = errno;
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666 & ~CurrentUmask();
+    int err = WriteAll(out.Get(), next->data(), next->size());
+    if (!err && ::fchmod(out.Get(), mode) != 0) err = errno;
     if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err) ::unlink(temp.c_str());
     return err;

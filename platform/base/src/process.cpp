@@ -38,18 +38,18 @@ private:
     bool m_ended = false;
 };
 
-bool isBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
+bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
 
-bool endsWithExe(std::wstring_view name) {
+bool EndsWithExe(std::wstring_view name) {
     return name.size() > 4 && px::equalNoCase(name.substr(name.size() - 4), L".exe");
 }
 
-bool isExecutableFile(const std::string& path) {
+bool IsExecutableFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::vector<std::string> searchPath() {
+std::vector<std::string> SearchPath() {
     std::vector<std::string> dirs;
     const char* path = std::getenv("PATH");
     std::string all = path ? path : "/usr/bin:/bin";
@@ -63,16 +63,16 @@ std::vector<std::string> searchPath() {
     return dirs;
 }
 
-std::optional<std::string> findInPath(const std::string& name) {
-    for (const std::string& dir : searchPath())
-        if (isExecutableFile(dir + "/" + name)) return dir + "/" + name;
+std::optional<std::string> FindInPath(const std::string& name) {
+    for (const std::string& dir : SearchPath())
+        if (IsExecutableFile(dir + "/" + name)) return dir + "/" + name;
     return std::nullopt;
 }
 
 // The native program a Windows program name stands for (see process.h for the search).
-std::optional<std::string> findProgram(const std::wstring& name) {
+std::optional<std::string> FindProgram(const std::wstring& name) {
     std::vector<std::wstring> spellings{name};
-    if (endsWithExe(name)) spellings.push_back(name.substr(0, name.size() - 4));
+    if (EndsWithExe(name)) spellings.push_back(name.substr(0, name.size() - 4));
     const bool bare = name.find_first_of(L"\\/:") == std::wstring::npos;
     const std::string program = px::programFolder();
     const std::string install = px::installFolder();
@@ -90,14 +90,14 @@ std::optional<std::string> findProgram(const std::wstring& name) {
                 candidates.push_back(install + native.substr(program.size()));
         }
         for (const std::string& candidate : candidates)
-            if (isExecutableFile(candidate)) return candidate;
+            if (IsExecutableFile(candidate)) return candidate;
         if (bare)
-            if (auto found = findInPath(px::toUtf8(spelling))) return found;
+            if (auto found = FindInPath(px::toUtf8(spelling))) return found;
     }
     return std::nullopt;
 }
 
-DWORD spawnErrorOf(int err) {
+DWORD SpawnErrorOf(int err) {
     switch (err) {
         case ENOEXEC: return ERROR_BAD_FORMAT;
         case ENOENT: return ERROR_FILE_NOT_FOUND;
@@ -107,7 +107,7 @@ DWORD spawnErrorOf(int err) {
 
 // Starts the program in a session of its own; the child is reaped when it ends, and `process`
 // (when given) is signalled then.
-DWORD spawn(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
+DWORD Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
             const std::shared_ptr<Process>& process, pid_t& pid) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -128,7 +128,7 @@ DWORD spawn(const std::string& program, const std::vector<std::string>& args, co
     const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (err) return spawnErrorOf(err);
+    if (err) return SpawnErrorOf(err);
     std::thread([pid, process] {
         int status;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
@@ -139,11 +139,11 @@ DWORD spawn(const std::string& program, const std::vector<std::string>& args, co
 
 // Splits a command line into its program and arguments and finds the program. An unquoted
 // program path with blanks is tried at each blank, shortest first, as Windows does.
-DWORD parseCommandLine(const std::wstring& commandLine, std::string& program,
+DWORD ParseCommandLine(const std::wstring& commandLine, std::string& program,
                        std::vector<std::wstring>& args) {
     const px::ProgramWord word = px::SplitProgramWord(commandLine);
     if (word.quoted) {
-        const auto found = findProgram(word.name);
+        const auto found = FindProgram(word.name);
         if (!found) return ERROR_FILE_NOT_FOUND;
         program = *found;
         args = px::SplitArguments(word.rest);
@@ -151,11 +151,11 @@ DWORD parseCommandLine(const std::wstring& commandLine, std::string& program,
         return ERROR_SUCCESS;
     }
     std::wstring_view text = commandLine;
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     for (size_t end = 0; !text.empty() && end <= text.size(); ++end) {
-        if (end < text.size() && !isBlank(text[end])) continue;
+        if (end < text.size() && !IsBlank(text[end])) continue;
         const std::wstring name(text.substr(0, end));
-        if (const auto found = findProgram(name)) {
+        if (const auto found = FindProgram(name)) {
             program = *found;
             args = px::SplitArguments(text.substr(end));
             args.insert(args.begin(), name);
@@ -165,13 +165,13 @@ DWORD parseCommandLine(const std::wstring& commandLine, std::string& program,
     return ERROR_FILE_NOT_FOUND;
 }
 
-std::vector<std::string> toUtf8(const std::vector<std::wstring>& args) {
+std::vector<std::string> ToUtf8(const std::vector<std::wstring>& args) {
     std::vector<std::string> out;
     for (const std::wstring& arg : args) out.push_back(px::toUtf8(arg));
     return out;
 }
 
-bool isUrl(std::wstring_view text) {
+bool IsUrl(std::wstring_view text) {
     const size_t colon = text.find(L':');
     if (colon == std::wstring_view::npos || colon < 2) return false;  // "C:\..." is a drive, not a scheme
     for (size_t i = 0; i < colon; ++i) {
@@ -183,35 +183,35 @@ bool isUrl(std::wstring_view text) {
     return true;
 }
 
-std::mutex& launchHookMutex() {
+std::mutex& LaunchHookMutex() {
     static std::mutex m;
     return m;
 }
 
-std::function<void(const px::LaunchRequest&)>& launchHook() {
+std::function<void(const px::LaunchRequest&)>& LaunchHook() {
     static std::function<void(const px::LaunchRequest&)> hook;
     return hook;
 }
 
 // Hands the request to the test's hook when one is installed; true when it took it.
-bool recorded(const px::LaunchRequest& request) {
+bool Recorded(const px::LaunchRequest& request) {
     std::function<void(const px::LaunchRequest&)> hook;
     {
-        std::lock_guard lock(launchHookMutex());
-        hook = launchHook();
+        std::lock_guard lock(LaunchHookMutex());
+        hook = LaunchHook();
     }
     if (!hook) return false;
     hook(request);
     return true;
 }
 
-std::wstring orEmpty(LPCWSTR text) { return text ? text : L""; }
+std::wstring OrEmpty(LPCWSTR text) { return text ? text : L""; }
 
-HINSTANCE openOnDesktop(const std::string& target) {
-    const auto opener = findInPath("xdg-open");
+HINSTANCE OpenOnDesktop(const std::string& target) {
+    const auto opener = FindInPath("xdg-open");
     if (!opener) return SE_ERR_NOASSOC;
     pid_t pid = 0;
-    const DWORD err = spawn(*opener, {"xdg-open", target}, {}, nullptr, pid);
+    const DWORD err = Spawn(*opener, {"xdg-open", target}, {}, nullptr, pid);
     return err == ERROR_SUCCESS ? 42 : err;
 }
 
@@ -229,11 +229,11 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
                               L"",
                               lpApplicationName ? lpApplicationName : L"",
                               L"",
-                              orEmpty(lpCurrentDirectory),
+                              OrEmpty(lpCurrentDirectory),
                               px::SplitArguments(commandLine)};
     if (request.file.empty() && !request.argv.empty()) request.file = request.argv.front();
     if (request.argv.empty()) request.argv.push_back(request.file);
-    if (recorded(request)) {
+    if (Recorded(request)) {
         auto ended = std::make_shared<Process>();
         ended->end();
         if (lpProcessInformation) {
@@ -247,7 +247,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
     std::string program;
     std::vector<std::wstring> args;
     if (lpApplicationName) {
-        const auto found = findProgram(lpApplicationName);
+        const auto found = FindProgram(lpApplicationName);
         if (!found) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return FALSE;
@@ -257,7 +257,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
         args = commandLine.empty() ? std::vector<std::wstring>{lpApplicationName}
                                    : px::SplitCommandLine(commandLine);
         if (args.empty()) args.push_back(lpApplicationName);
-    } else if (const DWORD err = parseCommandLine(commandLine, program, args)) {
+    } else if (const DWORD err = ParseCommandLine(commandLine, program, args)) {
         SetLastError(err);
         return FALSE;
     }
@@ -272,7 +272,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
     }
     auto process = std::make_shared<Process>();
     pid_t pid = 0;
-    if (const DWORD err = spawn(program, toUtf8(args), directory, process, pid)) {
+    if (const DWORD err = Spawn(program, ToUtf8(args), directory, process, pid)) {
         SetLastError(err);
         return FALSE;
     }
@@ -288,7 +288,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
 UINT WinExec(LPCSTR lpCmdLine, UINT) {
     std::wstring commandLine = px::fromUtf8(lpCmdLine ? lpCmdLine : "");
     std::vector<std::wstring> argv = px::SplitArguments(commandLine);
-    if (recorded(px::LaunchRequest{px::LaunchRequest::Kind::WinExec, L"", argv.empty() ? L"" : argv.front(),
+    if (Recorded(px::LaunchRequest{px::LaunchRequest::Kind::WinExec, L"", argv.empty() ? L"" : argv.front(),
                                    L"", L"", argv}))
         return 33;
     PROCESS_INFORMATION info;
@@ -307,19 +307,19 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
                         INT) {
     px::LaunchRequest request{px::LaunchRequest::Kind::ShellExecute,
                               lpOperation ? lpOperation : L"open",
-                              orEmpty(lpFile),
-                              orEmpty(lpParameters),
-                              orEmpty(lpDirectory),
+                              OrEmpty(lpFile),
+                              OrEmpty(lpParameters),
+                              OrEmpty(lpDirectory),
                               {}};
     request.argv = px::SplitArguments(request.parameters);
     request.argv.insert(request.argv.begin(), request.file);
-    if (recorded(request)) return 42;
+    if (Recorded(request)) return 42;
     if (lpOperation && !px::equalNoCase(lpOperation, L"open") && !px::equalNoCase(lpOperation, L"explore"))
         return SE_ERR_NOASSOC;
     if (!lpFile || !*lpFile) return ERROR_FILE_NOT_FOUND;
     const std::wstring file = lpFile;
-    if (isUrl(file)) return openOnDesktop(px::toUtf8(file));
-    if (endsWithExe(file) && findProgram(file)) {
+    if (IsUrl(file)) return OpenOnDesktop(px::toUtf8(file));
+    if (EndsWithExe(file) && FindProgram(file)) {
         std::wstring commandLine = L"\"" + file + L"\" " + (lpParameters ? lpParameters : L"");
         PROCESS_INFORMATION info;
         if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, lpDirectory,
@@ -333,10 +333,10 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
     struct stat st {};
     if (native.empty() || ::stat(native.c_str(), &st) != 0)
         return native.empty() ? GetLastError() : px::win32Error(errno, native);
-    return openOnDesktop(native);
+    return OpenOnDesktop(native);
 }
 
 void px::setLaunchHook(std::function<void(const LaunchRequest&)> hook) {
-    std::lock_guard lock(launchHookMutex());
-    launchHook() = std::move(hook);
+    std::lock_guard lock(LaunchHookMutex());
+    LaunchHook() = std::move(hook);
 }

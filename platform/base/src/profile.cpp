@@ -32,20 +32,20 @@ std::mutex g_cacheMutex;
 std::map<std::string, CachedFile> g_cache;
 constexpr size_t kCacheLimit = 64;
 
-bool sameFile(const CachedFile& cached, const struct stat& st) {
+bool SameFile(const CachedFile& cached, const struct stat& st) {
     return cached.device == st.st_dev && cached.inode == st.st_ino && cached.size == st.st_size &&
            cached.modified.tv_sec == st.st_mtim.tv_sec && cached.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
 // Null when the file is missing or unreadable: it then reads as empty.
-std::shared_ptr<const px::IniDocument> load(LPCWSTR fileName) {
+std::shared_ptr<const px::IniDocument> Load(LPCWSTR fileName) {
     const std::string path = px::nativePath(fileName);
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return nullptr;
     {
         std::lock_guard lock(g_cacheMutex);
         const auto found = g_cache.find(path);
-        if (found != g_cache.end() && sameFile(found->second, st)) return found->second.document;
+        if (found != g_cache.end() && SameFile(found->second, st)) return found->second.document;
     }
     const auto bytes = px::readFile(path, &st);
     if (!bytes) return nullptr;
@@ -56,9 +56,9 @@ std::shared_ptr<const px::IniDocument> load(LPCWSTR fileName) {
     return document;
 }
 
-std::optional<std::wstring> lookUp(LPCWSTR section, LPCWSTR key, LPCWSTR fileName) {
+std::optional<std::wstring> LookUp(LPCWSTR section, LPCWSTR key, LPCWSTR fileName) {
     if (!section || !key) return std::nullopt;
-    const auto document = load(fileName);
+    const auto document = Load(fileName);
     return document ? document->value(section, key) : std::nullopt;
 }
 
@@ -68,7 +68,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
                                LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
     if (!lpReturnedString || nSize == 0) return 0;
     std::wstring text;
-    if (const auto value = lookUp(lpAppName, lpKeyName, lpFileName)) {
+    if (const auto value = LookUp(lpAppName, lpKeyName, lpFileName)) {
         text = *value;
     } else {
         text = lpDefault ? lpDefault : L"";
@@ -82,7 +82,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpD
 }
 
 UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {
-    const auto value = lookUp(lpAppName, lpKeyName, lpFileName);
+    const auto value = LookUp(lpAppName, lpKeyName, lpFileName);
     if (!value || value->empty()) return static_cast<UINT>(nDefault);
     size_t i = 0;
     const bool negative = (*value)[0] == L'-';

@@ -36,14 +36,14 @@ struct Key {
 struct Store {
     std::vector<Key> keys;
 
-    Key* find(std::wstring_view path) {
+    Key* Find(std::wstring_view path) {
         for (Key& key : keys)
             if (px::equalNoCase(key.path, path)) return &key;
         return nullptr;
     }
 };
 
-std::string quote(std::wstring_view text) {
+std::string Quote(std::wstring_view text) {
     std::string out = "\"";
     for (char ch : px::toUtf8(text)) {
         const auto byte = static_cast<unsigned char>(ch);
@@ -62,7 +62,7 @@ std::string quote(std::wstring_view text) {
 }
 
 // Reads a quoted text at `at`, moving past it; nullopt when the line is malformed.
-std::optional<std::wstring> unquote(const std::string& line, size_t& at) {
+std::optional<std::wstring> Unquote(const std::string& line, size_t& at) {
     while (at < line.size() && line[at] == ' ') ++at;
     if (at >= line.size() || line[at] != '"') return std::nullopt;
     std::string text;
@@ -84,7 +84,7 @@ std::optional<std::wstring> unquote(const std::string& line, size_t& at) {
     return std::nullopt;
 }
 
-bool isPlainText(const Value& value) {
+bool IsPlainText(const Value& value) {
     if (value.type != REG_SZ || value.data.size() % 4 != 0 || value.data.size() < 4) return false;
     const size_t units = value.data.size() / 4;
     for (size_t i = 0; i < units; ++i) {
@@ -97,7 +97,7 @@ bool isPlainText(const Value& value) {
 }
 
 // REG_SZ data is wide text with its terminator, as the caller handed it in.
-std::vector<BYTE> bytesOf(const std::wstring& text) {
+std::vector<BYTE> BytesOf(const std::wstring& text) {
     std::vector<BYTE> bytes;
     for (size_t i = 0; i <= text.size(); ++i) {
         const auto unit = static_cast<uint32_t>(i < text.size() ? text[i] : 0);
@@ -106,7 +106,7 @@ std::vector<BYTE> bytesOf(const std::wstring& text) {
     return bytes;
 }
 
-std::wstring textOf(const std::vector<BYTE>& bytes) {
+std::wstring TextOf(const std::vector<BYTE>& bytes) {
     std::wstring text;
     for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
         const auto unit = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) |
@@ -117,7 +117,7 @@ std::wstring textOf(const std::vector<BYTE>& bytes) {
     return text;
 }
 
-Store parse(const std::string& content) {
+Store Parse(const std::string& content) {
     Store store;
     size_t start = 0;
     while (start < content.size()) {
@@ -128,7 +128,7 @@ Store parse(const std::string& content) {
         size_t at = line.find(' ');
         if (at == std::string::npos) continue;
         const std::string word = line.substr(0, at);
-        const auto name = unquote(line, at);
+        const auto name = Unquote(line, at);
         if (!name) continue;
         if (word == "key") {
             store.keys.push_back({*name, {}});
@@ -144,8 +144,8 @@ Store parse(const std::string& content) {
             for (++at; at + 1 < line.size(); at += 2)
                 value.data.push_back(
                     static_cast<BYTE>(std::strtoul(line.substr(at, 2).c_str(), nullptr, 16)));
-        } else if (const auto text = unquote(line, at)) {
-            value.data = bytesOf(*text);
+        } else if (const auto text = Unquote(line, at)) {
+            value.data = BytesOf(*text);
         } else {
             continue;
         }
@@ -154,14 +154,14 @@ Store parse(const std::string& content) {
     return store;
 }
 
-std::string serialize(const Store& store) {
+std::string Serialize(const Store& store) {
     std::string out;
     for (const Key& key : store.keys) {
-        out += "key " + quote(key.path) + "\n";
+        out += "key " + Quote(key.path) + "\n";
         for (const Value& value : key.values) {
-            out += "value " + quote(value.name) + " " + std::to_string(value.type) + " ";
-            if (isPlainText(value)) {
-                out += quote(textOf(value.data));
+            out += "value " + Quote(value.name) + " " + std::to_string(value.type) + " ";
+            if (IsPlainText(value)) {
+                out += Quote(TextOf(value.data));
             } else {
                 out += "#";
                 for (BYTE b : value.data) {
@@ -176,27 +176,27 @@ std::string serialize(const Store& store) {
     return out;
 }
 
-std::string storePath() { return px::UserConfigHome() + "/surveillance-suite/registry"; }
+std::string StorePath() { return px::UserConfigHome() + "/surveillance-suite/registry"; }
 
-Store readStore() {
-    const auto content = px::readFile(storePath());
-    return content ? parse(*content) : Store{};
+Store ReadStore() {
+    const auto content = px::readFile(StorePath());
+    return content ? Parse(*content) : Store{};
 }
 
 // Applies `change` to the store under the file lock; `change` returns the error to report,
 // and the file is written only when it returns ERROR_SUCCESS and says it changed something.
-LONG updateStore(const std::function<LONG(Store&, bool& changed)>& change) {
-    const std::string path = storePath();
+LONG UpdateStore(const std::function<LONG(Store&, bool& changed)>& change) {
+    const std::string path = StorePath();
     if (const int err = px::makeDirectories(path.substr(0, path.rfind('/'))))
         return static_cast<LONG>(px::win32Error(err));
     LONG result = ERROR_SUCCESS;
     const int err = px::updateFileAtomically(
         path, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
-            Store store = current ? parse(*current) : Store{};
+            Store store = current ? Parse(*current) : Store{};
             bool changed = false;
             result = change(store, changed);
             if (result != ERROR_SUCCESS || !changed) return std::nullopt;
-            return serialize(store);
+            return Serialize(store);
         });
     return err ? static_cast<LONG>(px::win32Error(err, path)) : result;
 }
@@ -206,7 +206,7 @@ struct OpenKey {
     REGSAM access = 0;
 };
 
-HandleTable<OpenKey>& openKeys() {
+HandleTable<OpenKey>& OpenKeys() {
     static HandleTable<OpenKey> table(0x10000u);
     return table;
 }
@@ -214,7 +214,7 @@ HandleTable<OpenKey>& openKeys() {
 std::mutex g_observerMutex;
 px::RegistryObserver g_observer;
 
-void notify(const std::wstring& keyPath, const std::wstring& valueName) {
+void Notify(const std::wstring& keyPath, const std::wstring& valueName) {
     px::RegistryObserver observer;
     {
         std::lock_guard lock(g_observerMutex);
@@ -223,7 +223,7 @@ void notify(const std::wstring& keyPath, const std::wstring& valueName) {
     if (observer) observer(keyPath, valueName);
 }
 
-const wchar_t* rootName(HKEY key) {
+const wchar_t* RootName(HKEY key) {
     switch (key) {
         case HKEY_CLASSES_ROOT: return L"HKEY_CLASSES_ROOT";
         case HKEY_CURRENT_USER: return L"HKEY_CURRENT_USER";
@@ -232,17 +232,17 @@ const wchar_t* rootName(HKEY key) {
     }
 }
 
-bool isRoot(std::wstring_view path) { return path.find(L'\\') == std::wstring_view::npos; }
+bool IsRoot(std::wstring_view path) { return path.find(L'\\') == std::wstring_view::npos; }
 
 // The open key behind a handle: a root (every right) or a key opened here.
-std::optional<OpenKey> resolve(HKEY key) {
-    if (const wchar_t* root = rootName(key)) return OpenKey{root, KEY_ALL_ACCESS};
-    if (const auto open = openKeys().get(key)) return *open;
+std::optional<OpenKey> Resolve(HKEY key) {
+    if (const wchar_t* root = RootName(key)) return OpenKey{root, KEY_ALL_ACCESS};
+    if (const auto open = OpenKeys().get(key)) return *open;
     return std::nullopt;
 }
 
 // The full path of a sub-key below a key; empty components are dropped.
-std::wstring childPath(const std::wstring& base, LPCWSTR subKey) {
+std::wstring ChildPath(const std::wstring& base, LPCWSTR subKey) {
     std::wstring path = base;
     std::wstring part;
     for (const wchar_t* p = subKey ? subKey : L"";; ++p) {
@@ -257,7 +257,7 @@ std::wstring childPath(const std::wstring& base, LPCWSTR subKey) {
     return path;
 }
 
-Value* findValue(Key& key, LPCWSTR name) {
+Value* FindValue(Key& key, LPCWSTR name) {
     const std::wstring_view wanted = name ? name : L"";
     for (Value& value : key.values)
         if (px::equalNoCase(value.name, wanted)) return &value;
@@ -265,11 +265,11 @@ Value* findValue(Key& key, LPCWSTR name) {
 }
 
 // The full path of a key to open below an open key; ERROR_SUCCESS or the error to report.
-LONG keyPathBelow(HKEY hKey, LPCWSTR subKey, PHKEY result, std::wstring& path) {
-    const auto base = resolve(hKey);
+LONG KeyPathBelow(HKEY hKey, LPCWSTR subKey, PHKEY result, std::wstring& path) {
+    const auto base = Resolve(hKey);
     if (!base) return ERROR_INVALID_HANDLE;
     if (!result) return ERROR_INVALID_PARAMETER;
-    path = childPath(base->path, subKey);
+    path = ChildPath(base->path, subKey);
     return ERROR_SUCCESS;
 }
 
@@ -278,13 +278,13 @@ LONG keyPathBelow(HKEY hKey, LPCWSTR subKey, PHKEY result, std::wstring& path) {
 LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired,
                      const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
     std::wstring path;
-    if (const LONG err = keyPathBelow(hKey, lpSubKey, phkResult, path)) return err;
+    if (const LONG err = KeyPathBelow(hKey, lpSubKey, phkResult, path)) return err;
     DWORD disposition = REG_OPENED_EXISTING_KEY;
-    const LONG result = updateStore([&](Store& store, bool& changed) -> LONG {
+    const LONG result = UpdateStore([&](Store& store, bool& changed) -> LONG {
         // Every missing level is created, from the root down.
         for (size_t at = path.find(L'\\');; at = path.find(L'\\', at + 1)) {
             const std::wstring level = at == std::wstring::npos ? path : path.substr(0, at);
-            if (!isRoot(level) && !store.find(level)) {
+            if (!IsRoot(level) && !store.Find(level)) {
                 store.keys.push_back({level, {}});
                 changed = true;
                 disposition = REG_CREATED_NEW_KEY;
@@ -294,33 +294,33 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM s
         return ERROR_SUCCESS;
     });
     if (result != ERROR_SUCCESS) return result;
-    *phkResult = openKeys().add(std::make_shared<OpenKey>(OpenKey{path, samDesired}));
+    *phkResult = OpenKeys().add(std::make_shared<OpenKey>(OpenKey{path, samDesired}));
     if (lpdwDisposition) *lpdwDisposition = disposition;
     return ERROR_SUCCESS;
 }
 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
     std::wstring path;
-    if (const LONG err = keyPathBelow(hKey, lpSubKey, phkResult, path)) return err;
-    Store store = readStore();
-    if (!isRoot(path) && !store.find(path)) return ERROR_FILE_NOT_FOUND;
-    *phkResult = openKeys().add(std::make_shared<OpenKey>(OpenKey{path, samDesired}));
+    if (const LONG err = KeyPathBelow(hKey, lpSubKey, phkResult, path)) return err;
+    Store store = ReadStore();
+    if (!IsRoot(path) && !store.Find(path)) return ERROR_FILE_NOT_FOUND;
+    *phkResult = OpenKeys().add(std::make_shared<OpenKey>(OpenKey{path, samDesired}));
     return ERROR_SUCCESS;
 }
 
 LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
-    const auto key = resolve(hKey);
+    const auto key = Resolve(hKey);
     if (!key) return ERROR_INVALID_HANDLE;
     if (!(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     if (!lpData && cbData != 0) return ERROR_INVALID_PARAMETER;
-    const LONG result = updateStore([&](Store& store, bool& changed) -> LONG {
-        Key* target = store.find(key->path);
-        if (!target && isRoot(key->path)) {
+    const LONG result = UpdateStore([&](Store& store, bool& changed) -> LONG {
+        Key* target = store.Find(key->path);
+        if (!target && IsRoot(key->path)) {
             store.keys.push_back({key->path, {}});
             target = &store.keys.back();
         }
         if (!target) return ERROR_KEY_DELETED;
-        Value* value = findValue(*target, lpValueName);
+        Value* value = FindValue(*target, lpValueName);
         if (!value) {
             target->values.push_back({lpValueName ? lpValueName : L"", 0, {}});
             value = &target->values.back();
@@ -330,20 +330,20 @@ LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const B
         changed = true;
         return ERROR_SUCCESS;
     });
-    if (result == ERROR_SUCCESS) notify(key->path, lpValueName ? lpValueName : L"");
+    if (result == ERROR_SUCCESS) Notify(key->path, lpValueName ? lpValueName : L"");
     return result;
 }
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
                       LPDWORD lpcbData) {
-    const auto key = resolve(hKey);
+    const auto key = Resolve(hKey);
     if (!key) return ERROR_INVALID_HANDLE;
     if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-    Store store = readStore();
-    Key* found = store.find(key->path);
-    if (!found) return isRoot(key->path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    const Value* value = findValue(*found, lpValueName);
+    Store store = ReadStore();
+    Key* found = store.Find(key->path);
+    if (!found) return IsRoot(key->path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    const Value* value = FindValue(*found, lpValueName);
     if (!value) return ERROR_FILE_NOT_FOUND;
     if (lpType) *lpType = value->type;
     const auto size = static_cast<DWORD>(value->data.size());
@@ -358,24 +358,24 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, L
 }
 
 LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-    const auto key = resolve(hKey);
+    const auto key = Resolve(hKey);
     if (!key) return ERROR_INVALID_HANDLE;
     if (!(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    const LONG result = updateStore([&](Store& store, bool& changed) -> LONG {
-        Key* target = store.find(key->path);
-        Value* value = target ? findValue(*target, lpValueName) : nullptr;
+    const LONG result = UpdateStore([&](Store& store, bool& changed) -> LONG {
+        Key* target = store.Find(key->path);
+        Value* value = target ? FindValue(*target, lpValueName) : nullptr;
         if (!value) return ERROR_FILE_NOT_FOUND;
         target->values.erase(target->values.begin() + (value - target->values.data()));
         changed = true;
         return ERROR_SUCCESS;
     });
-    if (result == ERROR_SUCCESS) notify(key->path, lpValueName ? lpValueName : L"");
+    if (result == ERROR_SUCCESS) Notify(key->path, lpValueName ? lpValueName : L"");
     return result;
 }
 
 LONG RegCloseKey(HKEY hKey) {
-    if (rootName(hKey)) return ERROR_SUCCESS;
-    return openKeys().remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (RootName(hKey)) return ERROR_SUCCESS;
+    return OpenKeys().remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 namespace px {

@@ -47,25 +47,25 @@ struct VolumeTable {
 std::mutex g_mutex;
 std::shared_ptr<const VolumeTable> g_table;
 
-std::string withoutTrailingSlash(std::string path) {
+std::string WithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
 // The canonical form when the folder exists, so that reverse look-ups match getcwd() and
 // /proc/self/exe; as given otherwise (a disk that is not mounted yet).
-std::string canonical(const std::string& path) {
+std::string Canonical(const std::string& path) {
     char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : withoutTrailingSlash(path);
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : WithoutTrailingSlash(path);
 }
 
-std::string executablePath() {
+std::string ExecutablePath() {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("./unknown");
 }
 
-std::string userDataHome() {
+std::string UserDataHome() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
     return UserHome() + "/.local/share";
 }
@@ -93,16 +93,16 @@ void seedProgramFolder(const std::string& from, const std::string& to) {
 
 namespace {
 
-std::string chooseProgramFolder() {
-    const std::string install = px::parentFolder(executablePath());
+std::string ChooseProgramFolder() {
+    const std::string install = px::parentFolder(ExecutablePath());
     if (::access(install.c_str(), W_OK) == 0) return install;
-    const std::string folder = userDataHome() + "/" + kSuiteFolder + "/program";
+    const std::string folder = UserDataHome() + "/" + kSuiteFolder + "/program";
     makeDirectories(folder);
     seedProgramFolder(install, folder);
     return folder;
 }
 
-int letterIndex(wchar_t letter) {
+int LetterIndex(wchar_t letter) {
     if (letter >= L'a' && letter <= L'z') return letter - L'a';
     if (letter >= L'A' && letter <= L'Z') return letter - L'A';
     return -1;
@@ -110,7 +110,7 @@ int letterIndex(wchar_t letter) {
 
 // Appends one Windows path component to a native path: the existing entry whose name matches
 // without case, or the component as written once something along the way is missing.
-void appendComponent(std::string& base, std::wstring_view component, bool& missing) {
+void AppendComponent(std::string& base, std::wstring_view component, bool& missing) {
     const std::string written = toUtf8(component);
     if (!missing) {
         const std::string exact = px::joinPath(base, written);
@@ -137,7 +137,7 @@ void appendComponent(std::string& base, std::wstring_view component, bool& missi
     base = px::joinPath(base, written);
 }
 
-std::vector<std::wstring> splitComponents(std::wstring_view path) {
+std::vector<std::wstring> SplitComponents(std::wstring_view path) {
     std::vector<std::wstring> parts;
     size_t start = 0;
     while (start <= path.size()) {
@@ -149,36 +149,36 @@ std::vector<std::wstring> splitComponents(std::wstring_view path) {
     return parts;
 }
 
-VolumeTable loadTable(const std::string& programFolder) {
+VolumeTable LoadTable(const std::string& programFolder) {
     VolumeTable table;
-    table.programFolder = canonical(programFolder);
-    table.directories[letterIndex(L'C')] = table.programFolder;
+    table.programFolder = Canonical(programFolder);
+    table.directories[LetterIndex(L'C')] = table.programFolder;
     const std::string recordings = px::joinPath(px::parentFolder(table.programFolder), "recordings");
-    table.directories[letterIndex(L'D')] = recordings;
+    table.directories[LetterIndex(L'D')] = recordings;
     // The user's home, where the documents folder lies; a home that is the whole file system
     // ("/", in some containers) is no volume.
-    if (const std::string home = canonical(UserHome()); home != "/")
-        table.directories[letterIndex(L'H')] = home;
+    if (const std::string home = Canonical(UserHome()); home != "/")
+        table.directories[LetterIndex(L'H')] = home;
 
     std::string iniPath = table.programFolder;
     bool missing = false;
-    appendComponent(iniPath, L"Data", missing);
-    appendComponent(iniPath, L"volumes.ini", missing);
+    AppendComponent(iniPath, L"Data", missing);
+    AppendComponent(iniPath, L"volumes.ini", missing);
     if (const auto bytes = readFile(iniPath)) {
         const IniDocument ini = IniDocument::parse(*bytes);
         for (const std::wstring& key : ini.keyNames(L"Volumes")) {
             const bool letterKey = key.size() == 1 || (key.size() == 2 && key[1] == L':');
-            const int index = letterIndex(key.empty() ? L'?' : key[0]);
+            const int index = LetterIndex(key.empty() ? L'?' : key[0]);
             if (!letterKey || index < 0) continue;
             const std::string value = toUtf8(*ini.value(L"Volumes", key));
             if (value.empty())
                 table.directories[index].clear();
             else
                 table.directories[index] =
-                    canonical(value[0] == '/' ? value : px::joinPath(table.programFolder, value));
+                    Canonical(value[0] == '/' ? value : px::joinPath(table.programFolder, value));
         }
     }
-    if (table.directories[letterIndex(L'D')] == recordings) ::mkdir(recordings.c_str(), 0777);
+    if (table.directories[LetterIndex(L'D')] == recordings) ::mkdir(recordings.c_str(), 0777);
 
     // The program must be reachable by a Windows path: when no volume holds its folder, it gets
     // the first free letter from C on.
@@ -187,7 +187,7 @@ VolumeTable loadTable(const std::string& programFolder) {
         if (!dir.empty() &&
             (table.programFolder == dir || table.programFolder.rfind(dir == "/" ? dir : dir + "/", 0) == 0))
             reachable = true;
-    for (int i = letterIndex(L'C'); !reachable && i < 26; ++i)
+    for (int i = LetterIndex(L'C'); !reachable && i < 26; ++i)
         if (table.directories[i].empty()) {
             table.directories[i] = table.programFolder;
             reachable = true;
@@ -195,41 +195,41 @@ VolumeTable loadTable(const std::string& programFolder) {
     return table;
 }
 
-std::shared_ptr<const VolumeTable> currentTable() {
+std::shared_ptr<const VolumeTable> CurrentTable() {
     std::lock_guard lock(g_mutex);
-    if (!g_table) g_table = std::make_shared<const VolumeTable>(loadTable(chooseProgramFolder()));
+    if (!g_table) g_table = std::make_shared<const VolumeTable>(LoadTable(ChooseProgramFolder()));
     return g_table;
 }
 
-std::string currentDirectory() {
+std::string CurrentDirectory() {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
 }
 
 }  // namespace
 
-std::string programFolder() { return currentTable()->programFolder; }
+std::string programFolder() { return CurrentTable()->programFolder; }
 
 void setProgramFolder(const std::string& folder) {
-    auto table = std::make_shared<const VolumeTable>(loadTable(folder));
+    auto table = std::make_shared<const VolumeTable>(LoadTable(folder));
     std::lock_guard lock(g_mutex);
     g_table = std::move(table);
 }
 
 std::string volumeDirectory(wchar_t letter) {
-    const int index = letterIndex(letter);
-    return index < 0 ? std::string() : currentTable()->directories[index];
+    const int index = LetterIndex(letter);
+    return index < 0 ? std::string() : CurrentTable()->directories[index];
 }
 
-std::string installFolder() { return px::parentFolder(executablePath()); }
+std::string installFolder() { return px::parentFolder(ExecutablePath()); }
 
 std::string executableName() {
-    const std::string path = executablePath();
+    const std::string path = ExecutablePath();
     return path.substr(path.rfind('/') + 1);
 }
 
 std::optional<std::wstring> windowsPathOf(const std::string& native) {
-    const auto table = currentTable();
+    const auto table = CurrentTable();
     int best = -1;
     for (int i = 0; i < 26; ++i) {
         const std::string& dir = table->directories[i];
@@ -289,37 +289,37 @@ std::string nativePath(std::wstring_view windowsPath) {
 
     int drive = -1;
     std::wstring_view rest = path;
-    if (path.size() >= 2 && path[1] == L':' && letterIndex(path[0]) >= 0) {
-        drive = letterIndex(path[0]);
+    if (path.size() >= 2 && path[1] == L':' && LetterIndex(path[0]) >= 0) {
+        drive = LetterIndex(path[0]);
         rest.remove_prefix(2);
     } else {
-        const std::string cwd = currentDirectory();
+        const std::string cwd = CurrentDirectory();
         const std::optional<std::wstring> cwdWindows = windowsPathOf(cwd);
         if (path[0] == L'\\') {
-            drive = letterIndex(cwdWindows ? (*cwdWindows)[0] : (*windowsPathOf(programFolder()))[0]);
+            drive = LetterIndex(cwdWindows ? (*cwdWindows)[0] : (*windowsPathOf(programFolder()))[0]);
         } else if (cwdWindows) {
             return nativePath(*cwdWindows + L"\\" + path);
         } else {
             // The current directory lies outside every volume: resolve natively from it.
             std::string base = cwd;
             bool missing = false;
-            for (const std::wstring& part : splitComponents(path)) {
+            for (const std::wstring& part : SplitComponents(path)) {
                 if (part == L"..")
                     base = px::parentFolder(base);
                 else if (part != L".")
-                    appendComponent(base, part, missing);
+                    AppendComponent(base, part, missing);
             }
             return base;
         }
     }
 
-    std::string base = currentTable()->directories[drive];
+    std::string base = CurrentTable()->directories[drive];
     if (base.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return {};
     }
     std::vector<std::wstring> parts;
-    for (std::wstring& part : splitComponents(rest)) {
+    for (std::wstring& part : SplitComponents(rest)) {
         if (part == L"..") {
             if (!parts.empty()) parts.pop_back();
         } else if (part != L".") {
@@ -327,7 +327,7 @@ std::string nativePath(std::wstring_view windowsPath) {
         }
     }
     bool missing = false;
-    for (const std::wstring& part : parts) appendComponent(base, part, missing);
+    for (const std::wstring& part : parts) AppendComponent(base, part, missing);
     return base;
 }
 

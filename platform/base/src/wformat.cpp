@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Size { Default, Char, Short, Long64, Pointer, Max, LongDouble };
+enum class Size { kDefault, kChar, kShort, kLong64, kPointer, kMax, kLongDouble };
 
 // What one %-directive asks of its conversion: flags, width, precision and argument size.
 struct Directive {
@@ -19,11 +19,11 @@ struct Directive {
     std::string flags;  // as written, for numeric conversions
     int width = -1;
     int precision = -1;
-    Size size = Size::Default;
+    Size size = Size::kDefault;
     bool narrowText = false;  // h on %s/%c, or %S/%C
 };
 
-void pad(std::wstring& out, size_t length, const Directive& directive, std::wstring_view text) {
+void Pad(std::wstring& out, size_t length, const Directive& directive, std::wstring_view text) {
     const size_t fill = directive.width > 0 && static_cast<size_t>(directive.width) > length
                             ? static_cast<size_t>(directive.width) - length
                             : 0;
@@ -32,16 +32,16 @@ void pad(std::wstring& out, size_t length, const Directive& directive, std::wstr
     if (directive.leftAlign) out.append(fill, L' ');
 }
 
-void appendText(std::wstring& out, const Directive& directive, std::wstring_view text) {
+void AppendText(std::wstring& out, const Directive& directive, std::wstring_view text) {
     size_t length = text.size();
     if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < length)
         length = static_cast<size_t>(directive.precision);
-    pad(out, length, directive, text);
+    Pad(out, length, directive, text);
 }
 
 // Numbers go through the C library's narrow printf, whose output is ASCII.
 template <typename T>
-void appendNumber(std::wstring& out, const Directive& directive, const char* length, char conversion,
+void AppendNumber(std::wstring& out, const Directive& directive, const char* length, char conversion,
                   T value) {
     std::string format = "%" + directive.flags;
     if (directive.width >= 0) format += std::to_string(directive.width);
@@ -114,31 +114,31 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
         }
         bool wideText = false;
         if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
-            directive.size = Size::Long64;
+            directive.size = Size::kLong64;
             p += 3;
         } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
             p += 3;
         } else if (*p == L'I' || *p == L'z' || *p == L't') {
-            directive.size = Size::Pointer;
+            directive.size = Size::kPointer;
             ++p;
         } else if (*p == L'j') {
-            directive.size = Size::Max;
+            directive.size = Size::kMax;
             ++p;
         } else if (p[0] == L'h' && p[1] == L'h') {
-            directive.size = Size::Char;
+            directive.size = Size::kChar;
             p += 2;
         } else if (*p == L'h') {
-            directive.size = Size::Short;
+            directive.size = Size::kShort;
             directive.narrowText = true;
             ++p;
         } else if (p[0] == L'l' && p[1] == L'l') {
-            directive.size = Size::Long64;
+            directive.size = Size::kLong64;
             p += 2;
         } else if (*p == L'l' || *p == L'w') {
             wideText = true;  // %ld stays 32-bit: see the header
             ++p;
         } else if (*p == L'L') {
-            directive.size = Size::LongDouble;
+            directive.size = Size::kLongDouble;
             ++p;
         }
         const wchar_t conversion = *p;
@@ -149,14 +149,14 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
             case L'i': {
                 long long value;
                 switch (directive.size) {
-                    case Size::Long64: value = va_arg(args, long long); break;
-                    case Size::Pointer: value = va_arg(args, intptr_t); break;
-                    case Size::Max: value = va_arg(args, intmax_t); break;
-                    case Size::Char: value = static_cast<signed char>(va_arg(args, int)); break;
-                    case Size::Short: value = static_cast<short>(va_arg(args, int)); break;
+                    case Size::kLong64: value = va_arg(args, long long); break;
+                    case Size::kPointer: value = va_arg(args, intptr_t); break;
+                    case Size::kMax: value = va_arg(args, intmax_t); break;
+                    case Size::kChar: value = static_cast<signed char>(va_arg(args, int)); break;
+                    case Size::kShort: value = static_cast<short>(va_arg(args, int)); break;
                     default: value = va_arg(args, int); break;
                 }
-                appendNumber(out, directive, "ll", 'd', value);
+                AppendNumber(out, directive, "ll", 'd', value);
                 break;
             }
             case L'u':
@@ -165,14 +165,14 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
             case L'X': {
                 unsigned long long value;
                 switch (directive.size) {
-                    case Size::Long64: value = va_arg(args, unsigned long long); break;
-                    case Size::Pointer: value = va_arg(args, uintptr_t); break;
-                    case Size::Max: value = va_arg(args, uintmax_t); break;
-                    case Size::Char: value = static_cast<unsigned char>(va_arg(args, unsigned)); break;
-                    case Size::Short: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
+                    case Size::kLong64: value = va_arg(args, unsigned long long); break;
+                    case Size::kPointer: value = va_arg(args, uintptr_t); break;
+                    case Size::kMax: value = va_arg(args, uintmax_t); break;
+                    case Size::kChar: value = static_cast<unsigned char>(va_arg(args, unsigned)); break;
+                    case Size::kShort: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
                     default: value = va_arg(args, unsigned); break;
                 }
-                appendNumber(out, directive, "ll", static_cast<char>(conversion), value);
+                AppendNumber(out, directive, "ll", static_cast<char>(conversion), value);
                 break;
             }
             case L'f':
@@ -183,13 +183,13 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
             case L'G':
             case L'a':
             case L'A':
-                if (directive.size == Size::LongDouble)
-                    appendNumber(out, directive, "L", static_cast<char>(conversion),
+                if (directive.size == Size::kLongDouble)
+                    AppendNumber(out, directive, "L", static_cast<char>(conversion),
                                  va_arg(args, long double));
                 else
-                    appendNumber(out, directive, "", static_cast<char>(conversion), va_arg(args, double));
+                    AppendNumber(out, directive, "", static_cast<char>(conversion), va_arg(args, double));
                 break;
-            case L'p': appendNumber(out, directive, "", 'p', va_arg(args, void*)); break;
+            case L'p': AppendNumber(out, directive, "", 'p', va_arg(args, void*)); break;
             case L'c':
             case L'C': {
                 const bool narrow = !wideText && (directive.narrowText || conversion == L'C');
@@ -199,7 +199,7 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
                     const auto byte = static_cast<unsigned char>(value);
                     ch = byte < 0x80 ? static_cast<wchar_t>(byte) : L'\uFFFD';
                 }
-                appendText(out, directive, std::wstring_view(&ch, 1));
+                AppendText(out, directive, std::wstring_view(&ch, 1));
                 break;
             }
             case L's':
@@ -208,20 +208,20 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
                 if (narrow) {
                     const char* text = va_arg(args, const char*);
                     if (!text) {
-                        appendText(out, directive, L"(null)");
+                        AppendText(out, directive, L"(null)");
                     } else {
                         // Convert no more bytes than the precision could ever show.
                         const size_t bytes = directive.precision >= 0
                                                  ? strnlen(text, static_cast<size_t>(directive.precision) * 4)
                                                  : std::strlen(text);
-                        appendText(out, directive, fromUtf8(std::string_view(text, bytes)));
+                        AppendText(out, directive, fromUtf8(std::string_view(text, bytes)));
                     }
                 } else {
                     const wchar_t* text = va_arg(args, const wchar_t*);
                     if (!text)
-                        appendText(out, directive, L"(null)");
+                        AppendText(out, directive, L"(null)");
                     else
-                        appendText(out, directive,
+                        AppendText(out, directive,
                                    std::wstring_view(
                                        text, directive.precision >= 0
                                                  ? wcsnlen(text, static_cast<size_t>(directive.precision))

@@ -16,17 +16,17 @@ constexpr int64_t kFileTimePerMs = 10000;
 // Null until a clock is installed: constant-initialised, so usable during static start-up.
 std::atomic<px::Clock*> g_clock{nullptr};
 
-int64_t fileTimeValue(const FILETIME& ft) {
+int64_t FileTimeValue(const FILETIME& ft) {
     return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 
-FILETIME makeFileTime(int64_t value) {
+FILETIME MakeFileTime(int64_t value) {
     const auto bits = static_cast<uint64_t>(value);
     return FILETIME{static_cast<DWORD>(bits & 0xFFFFFFFFu), static_cast<DWORD>(bits >> 32)};
 }
 
 // Splits milliseconds since 1970 (UTC or local, as the caller means them) into fields.
-SYSTEMTIME systemTimeOf(int64_t unixMs) {
+SYSTEMTIME SystemTimeOf(int64_t unixMs) {
     const sys_days day = floor<days>(sys_time<milliseconds>(milliseconds(unixMs)));
     const year_month_day date(day);
     const hh_mm_ss<milliseconds> time(milliseconds(unixMs) - day.time_since_epoch());
@@ -43,19 +43,19 @@ SYSTEMTIME systemTimeOf(int64_t unixMs) {
 }
 
 // Offset of local time from UTC, in seconds, at the given UTC instant.
-int64_t localOffsetAt(int64_t unixSeconds) {
+int64_t LocalOffsetAt(int64_t unixSeconds) {
     const auto t = static_cast<time_t>(unixSeconds);
     tm local{};
     localtime_r(&t, &local);
     return local.tm_gmtoff;
 }
 
-BOOL invalidParameter() {
+BOOL InvalidParameter() {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }
 
-int64_t floorDiv(int64_t value, int64_t divisor) {
+int64_t FloorDiv(int64_t value, int64_t divisor) {
     return value / divisor - (value % divisor != 0 && value < 0);
 }
 
@@ -73,51 +73,51 @@ void Sleep(DWORD dwMilliseconds) {
 }
 
 void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
-    if (lpSystemTime) *lpSystemTime = systemTimeOf(px::clock().wallTime());
+    if (lpSystemTime) *lpSystemTime = SystemTimeOf(px::clock().wallTime());
 }
 
 void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
     if (!lpSystemTime) return;
     const int64_t utcMs = px::clock().wallTime();
-    *lpSystemTime = systemTimeOf(utcMs + localOffsetAt(floorDiv(utcMs, 1000)) * 1000);
+    *lpSystemTime = SystemTimeOf(utcMs + LocalOffsetAt(FloorDiv(utcMs, 1000)) * 1000);
 }
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime) {
-    if (!lpSystemTime || !lpFileTime) return invalidParameter();
+    if (!lpSystemTime || !lpFileTime) return InvalidParameter();
     const SYSTEMTIME& st = *lpSystemTime;
     const year_month_day date{year(st.wYear), month(st.wMonth), day(st.wDay)};
     if (st.wYear < 1601 || st.wYear > 30827 || !date.ok() || st.wHour > 23 || st.wMinute > 59 ||
         st.wSecond > 59 || st.wMilliseconds > 999)
-        return invalidParameter();
+        return InvalidParameter();
     const int64_t unixMs = duration_cast<milliseconds>(sys_days(date).time_since_epoch()).count() +
                            ((st.wHour * 60LL + st.wMinute) * 60 + st.wSecond) * 1000 + st.wMilliseconds;
-    *lpFileTime = makeFileTime(unixMs * kFileTimePerMs + kUnixEpochInFileTime);
+    *lpFileTime = MakeFileTime(unixMs * kFileTimePerMs + kUnixEpochInFileTime);
     return TRUE;
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime) {
-    if (!lpFileTime || !lpSystemTime || fileTimeValue(*lpFileTime) < 0) return invalidParameter();
-    *lpSystemTime = systemTimeOf(floorDiv(fileTimeValue(*lpFileTime) - kUnixEpochInFileTime, kFileTimePerMs));
+    if (!lpFileTime || !lpSystemTime || FileTimeValue(*lpFileTime) < 0) return InvalidParameter();
+    *lpSystemTime = SystemTimeOf(FloorDiv(FileTimeValue(*lpFileTime) - kUnixEpochInFileTime, kFileTimePerMs));
     return TRUE;
 }
 
 BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime) {
-    if (!lpFileTime || !lpLocalFileTime) return invalidParameter();
-    const int64_t value = fileTimeValue(*lpFileTime);
-    const int64_t offset = localOffsetAt(floorDiv(value - kUnixEpochInFileTime, 1000 * kFileTimePerMs));
-    *lpLocalFileTime = makeFileTime(value + offset * 1000 * kFileTimePerMs);
+    if (!lpFileTime || !lpLocalFileTime) return InvalidParameter();
+    const int64_t value = FileTimeValue(*lpFileTime);
+    const int64_t offset = LocalOffsetAt(FloorDiv(value - kUnixEpochInFileTime, 1000 * kFileTimePerMs));
+    *lpLocalFileTime = MakeFileTime(value + offset * 1000 * kFileTimePerMs);
     return TRUE;
 }
 
 BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileTime) {
-    if (!lpLocalFileTime || !lpFileTime) return invalidParameter();
-    const int64_t value = fileTimeValue(*lpLocalFileTime);
-    const int64_t localSeconds = floorDiv(value - kUnixEpochInFileTime, 1000 * kFileTimePerMs);
+    if (!lpLocalFileTime || !lpFileTime) return InvalidParameter();
+    const int64_t value = FileTimeValue(*lpLocalFileTime);
+    const int64_t localSeconds = FloorDiv(value - kUnixEpochInFileTime, 1000 * kFileTimePerMs);
     // The offset at the local reading taken as UTC is right except within a few hours of a
     // rule change; asking again at the corrected instant settles it.
-    int64_t offset = localOffsetAt(localSeconds);
-    offset = localOffsetAt(localSeconds - offset);
-    *lpFileTime = makeFileTime(value - offset * 1000 * kFileTimePerMs);
+    int64_t offset = LocalOffsetAt(localSeconds);
+    offset = LocalOffsetAt(localSeconds - offset);
+    *lpFileTime = MakeFileTime(value - offset * 1000 * kFileTimePerMs);
     return TRUE;
 }
 

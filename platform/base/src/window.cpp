@@ -12,7 +12,7 @@ namespace px {
 namespace {
 
 // Window ids start above HWND_BROADCAST (0xFFFF) and the small special values.
-HandleTable<Window>& windows() {
+HandleTable<Window>& Windows() {
     static HandleTable<Window> table(0x10000);
     return table;
 }
@@ -20,16 +20,16 @@ HandleTable<Window>& windows() {
 // Set once while the window layer's library loads, read by every thread afterwards.
 std::atomic<WindowSystem*> g_windowSystem{nullptr};
 
-std::wstring classKey(LPCWSTR name) { return CString(name).MakeLower().str(); }
+std::wstring ClassKey(LPCWSTR name) { return CString(name).MakeLower().str(); }
 
 std::mutex g_classesMutex;
 
-std::map<std::wstring, std::shared_ptr<const WindowClass>>& classes() {
+std::map<std::wstring, std::shared_ptr<const WindowClass>>& Classes() {
     static std::map<std::wstring, std::shared_ptr<const WindowClass>> map;
     return map;
 }
 
-ATOM registerClass(const WNDCLASSEX& info) {
+ATOM AddWindowClass(const WNDCLASSEX& info) {
     if (!info.lpszClassName || !*info.lpszClassName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -41,13 +41,13 @@ ATOM registerClass(const WNDCLASSEX& info) {
     windowClass->info.lpszClassName = windowClass->name.c_str();
     windowClass->info.lpszMenuName = info.lpszMenuName ? windowClass->menuName.c_str() : nullptr;
     std::lock_guard lock(g_classesMutex);
-    const std::wstring key = classKey(info.lpszClassName);
-    if (classes().count(key)) {
+    const std::wstring key = ClassKey(info.lpszClassName);
+    if (Classes().count(key)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
-    windowClass->atom = static_cast<ATOM>(0xC000 + classes().size());
-    classes().emplace(key, windowClass);
+    windowClass->atom = static_cast<ATOM>(0xC000 + Classes().size());
+    Classes().emplace(key, windowClass);
     return windowClass->atom;
 }
 
@@ -59,13 +59,13 @@ Window::Window(HWND hwnd, std::shared_ptr<const WindowClass> windowClass, DWORD 
       m_threadId(threadId),
       m_wndProc(m_class->info.lpfnWndProc) {}
 
-std::shared_ptr<Window> windowFromHandle(HWND hwnd) { return windows().get(hwnd); }
+std::shared_ptr<Window> windowFromHandle(HWND hwnd) { return Windows().get(hwnd); }
 
 std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name) {
     if (!name) return nullptr;
     std::lock_guard lock(g_classesMutex);
-    const auto found = classes().find(classKey(name));
-    return found == classes().end() ? nullptr : found->second;
+    const auto found = Classes().find(ClassKey(name));
+    return found == Classes().end() ? nullptr : found->second;
 }
 
 void installWindowSystem(WindowSystem* system) { g_windowSystem = system; }
@@ -79,12 +79,12 @@ std::atomic<WindowCreationHook> g_creationHook{nullptr};
 void SetWindowCreationHook(WindowCreationHook hook) { g_creationHook = hook; }
 
 void releaseWindow(Window& window) {
-    windows().remove(window.hwnd());
+    Windows().remove(window.hwnd());
     if (const auto queue = queueOfThread(window.threadId())) queue->forgetWindow(window.hwnd());
 }
 
 void releaseWindowsOfThread(DWORD threadId) {
-    for (const auto& [hwnd, window] : windows().snapshot()) {
+    for (const auto& [hwnd, window] : Windows().snapshot()) {
         if (window->threadId() == threadId) releaseWindow(*window);
     }
 }
@@ -99,7 +99,7 @@ LRESULT callWindow(const Window& window, UINT msg, WPARAM wParam, LPARAM lParam)
 namespace {
 
 // The default destruction of a window without the window system.
-void destroyAlone(px::Window& window) {
+void DestroyAlone(px::Window& window) {
     px::callWindow(window, WM_DESTROY, 0, 0);
     px::callWindow(window, WM_NCDESTROY, 0, 0);
     px::releaseWindow(window);
@@ -123,7 +123,7 @@ ATOM RegisterClass(const WNDCLASS* lpWndClass) {
     info.hbrBackground = lpWndClass->hbrBackground;
     info.lpszMenuName = lpWndClass->lpszMenuName;
     info.lpszClassName = lpWndClass->lpszClassName;
-    return px::registerClass(info);
+    return px::AddWindowClass(info);
 }
 
 ATOM RegisterClassEx(const WNDCLASSEX* lpWndClass) {
@@ -131,10 +131,10 @@ ATOM RegisterClassEx(const WNDCLASSEX* lpWndClass) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return px::registerClass(*lpWndClass);
+    return px::AddWindowClass(*lpWndClass);
 }
 
-HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                     LPVOID lpParam) {
     auto windowClass = px::findWindowClass(lpClassName);
@@ -145,7 +145,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, 
     px::currentQueue();  // the owner thread gets its queue with its first window
     const DWORD threadId = GetCurrentThreadId();
     std::shared_ptr<px::Window> window;
-    const HWND hwnd = px::windows().addMade([&](HWND id) {
+    const HWND hwnd = px::Windows().addMade([&](HWND id) {
         window = std::make_shared<px::Window>(id, std::move(windowClass), threadId);
         return window;
     });
@@ -155,8 +155,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, 
     create.hInstance = hInstance;
     create.hMenu = hMenu;
     create.hwndParent = hWndParent;
-    create.x = X;
-    create.y = Y;
+    create.x = x;
+    create.y = y;
     create.cx = nWidth;
     create.cy = nHeight;
     create.style = static_cast<LONG>(dwStyle);
@@ -197,7 +197,7 @@ BOOL DestroyWindow(HWND hWnd) {
     if (px::WindowSystem* system = px::windowSystem())
         system->Destroy(*window);
     else
-        destroyAlone(*window);
+        DestroyAlone(*window);
     return TRUE;
 }
 
@@ -217,7 +217,7 @@ namespace {
 
 // Reads (set = false) or replaces (set = true) a window long; `value` carries the new value
 // in and the previous one out.
-bool windowLong(HWND hWnd, int nIndex, LONG_PTR& value, bool set) {
+bool WindowLong(HWND hWnd, int nIndex, LONG_PTR& value, bool set) {
     const auto window = px::windowFromHandle(hWnd);
     if (!window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -250,21 +250,21 @@ bool windowLong(HWND hWnd, int nIndex, LONG_PTR& value, bool set) {
 
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
     LONG_PTR value = 0;
-    return windowLong(hWnd, nIndex, value, false) ? value : 0;
+    return WindowLong(hWnd, nIndex, value, false) ? value : 0;
 }
 
 LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     LONG_PTR value = dwNewLong;
-    return windowLong(hWnd, nIndex, value, true) ? value : 0;
+    return WindowLong(hWnd, nIndex, value, true) ? value : 0;
 }
 
-LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return lpPrevWndFunc ? lpPrevWndFunc(hWnd, msg, wParam, lParam) : 0;
 }
 
-LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    if (px::WindowSystem* system = px::windowSystem()) return system->DefaultProc(hWnd, Msg, wParam, lParam);
-    switch (Msg) {
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (px::WindowSystem* system = px::windowSystem()) return system->DefaultProc(hWnd, msg, wParam, lParam);
+    switch (msg) {
         case WM_NCCREATE: return TRUE;
         case WM_CLOSE: DestroyWindow(hWnd); return 0;
         default: return 0;

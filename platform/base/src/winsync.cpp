@@ -11,7 +11,7 @@ public:
         if (!m_manualReset) m_signalled = false;
     }
 
-    void set(bool signalled) {
+    void Set(bool signalled) {
         std::lock_guard lock(px::kernelLock());
         m_signalled = signalled;
         if (signalled) wakeWaiters();
@@ -22,13 +22,13 @@ private:
     bool m_signalled;
 };
 
-BOOL setEventState(HANDLE hEvent, bool signalled) {
+BOOL SetEventState(HANDLE hEvent, bool signalled) {
     const auto event = std::dynamic_pointer_cast<Event>(px::kernelObjects().get(hEvent));
     if (!event) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    event->set(signalled);
+    event->Set(signalled);
     return TRUE;
 }
 
@@ -50,8 +50,8 @@ HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState,
     return px::kernelObjects().add(std::make_shared<Event>(bManualReset != FALSE, bInitialState != FALSE));
 }
 
-BOOL SetEvent(HANDLE hEvent) { return setEventState(hEvent, true); }
-BOOL ResetEvent(HANDLE hEvent) { return setEventState(hEvent, false); }
+BOOL SetEvent(HANDLE hEvent) { return SetEventState(hEvent, true); }
+BOOL ResetEvent(HANDLE hEvent) { return SetEventState(hEvent, false); }
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);

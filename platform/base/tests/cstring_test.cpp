@@ -6,7 +6,7 @@
 
 namespace {
 
-CString formatted(LPCWSTR format, ...) {
+CString Formatted(LPCWSTR format, ...) {
     va_list args;
     va_start(args, format);
     CString text;
@@ -23,25 +23,25 @@ TEST(CStringFormat, UnicodeBuildConventions) {
     const LONG negative = -5;
     const DWORD big = 0xDEADBEEF;
     const Case cases[] = {
-        {formatted(L"%s-%d", L"视频监控", 2), L"视频监控-2"},
-        {formatted(L"%08X", 0xBEEFu), L"0000BEEF"},
-        {formatted(L"%08x|%X", big, big), L"deadbeef|DEADBEEF"},
-        {formatted(L"%.2f", 3.14159), L"3.14"},
-        {formatted(L"%5.1f|%-6d|", 2.25, 42), L"  2.2|42    |"},
-        {formatted(L"%c:\\Record\\%s", L'D', L"Manual"), L"D:\\Record\\Manual"},
-        {formatted(L"V%d.%0d.%0d.%d", 1, 2, 3, 4), L"V1.2.3.4"},
-        {formatted(L"%02d_%02d", 7, 5), L"07_05"},
-        {formatted(L"%hs|%S", "中文", "ok"), L"中文|ok"},
-        {formatted(L"%ls|%ws", L"wide", L"too"), L"wide|too"},
-        {formatted(L"%ld|%lu", negative, big), L"-5|3735928559"},
-        {formatted(L"%I64d|%lld", -(1LL << 40), 1LL << 40), L"-1099511627776|1099511627776"},
-        {formatted(L"%u", 0xFFFFFFFFu), L"4294967295"},
-        {formatted(L"%x-%x%s", 0x1a2bu, 0x7fffu, L".jpg"), L"1a2b-7fff.jpg"},
-        {formatted(L"[%5s][%-5s][%.2s]", L"ab", L"ab", L"abcdef"), L"[   ab][ab   ][ab]"},
-        {formatted(L"[%*d][%.*s]", 4, 7, 3, L"abcdef"), L"[   7][abc]"},
-        {formatted(L"%s", static_cast<const wchar_t*>(nullptr)), L"(null)"},
-        {formatted(L"100%%"), L"100%"},
-        {formatted(L"%hd|%hu", 70000, 70000), L"4464|4464"},
+        {Formatted(L"%s-%d", L"视频监控", 2), L"视频监控-2"},
+        {Formatted(L"%08X", 0xBEEFu), L"0000BEEF"},
+        {Formatted(L"%08x|%X", big, big), L"deadbeef|DEADBEEF"},
+        {Formatted(L"%.2f", 3.14159), L"3.14"},
+        {Formatted(L"%5.1f|%-6d|", 2.25, 42), L"  2.2|42    |"},
+        {Formatted(L"%c:\\Record\\%s", L'D', L"Manual"), L"D:\\Record\\Manual"},
+        {Formatted(L"V%d.%0d.%0d.%d", 1, 2, 3, 4), L"V1.2.3.4"},
+        {Formatted(L"%02d_%02d", 7, 5), L"07_05"},
+        {Formatted(L"%hs|%S", "中文", "ok"), L"中文|ok"},
+        {Formatted(L"%ls|%ws", L"wide", L"too"), L"wide|too"},
+        {Formatted(L"%ld|%lu", negative, big), L"-5|3735928559"},
+        {Formatted(L"%I64d|%lld", -(1LL << 40), 1LL << 40), L"-1099511627776|1099511627776"},
+        {Formatted(L"%u", 0xFFFFFFFFu), L"4294967295"},
+        {Formatted(L"%x-%x%s", 0x1a2bu, 0x7fffu, L".jpg"), L"1a2b-7fff.jpg"},
+        {Formatted(L"[%5s][%-5s][%.2s]", L"ab", L"ab", L"abcdef"), L"[   ab][ab   ][ab]"},
+        {Formatted(L"[%*d][%.*s]", 4, 7, 3, L"abcdef"), L"[   7][abc]"},
+        {Formatted(L"%s", static_cast<const wchar_t*>(nullptr)), L"(null)"},
+        {Formatted(L"100%%"), L"100%"},
+        {Formatted(L"%hd|%hu", 70000, 70000), L"4464|4464"},
     };
     for (const auto& c : cases) EXPECT_STREQ(c.actual, c.expected);
 }

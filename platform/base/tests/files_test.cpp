@@ -21,23 +21,23 @@ namespace {
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override { program = tree.useAsProgramFolder(); }
+    void SetUp() override { program_ = tree_.useAsProgramFolder(); }
     void TearDown() override {
-        if (!savedCwd.empty()) {
-            ASSERT_EQ(::chdir(savedCwd.c_str()), 0);
+        if (!savedCwd_.empty()) {
+            ASSERT_EQ(::chdir(savedCwd_.c_str()), 0);
         }
     }
-    void enter(const fs::path& dir) {
-        savedCwd = fs::current_path();
+    void Enter(const fs::path& dir) {
+        savedCwd_ = fs::current_path();
         ASSERT_EQ(::chdir(dir.c_str()), 0);
     }
 
-    px::test::TempTree tree;
-    fs::path program;
-    fs::path savedCwd;
+    px::test::TempTree tree_;
+    fs::path program_;
+    fs::path savedCwd_;
 };
 
-std::vector<std::wstring> listNames(const std::wstring& pattern) {
+std::vector<std::wstring> ListNames(const std::wstring& pattern) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileW(pattern.c_str(), &data);
@@ -51,7 +51,7 @@ std::vector<std::wstring> listNames(const std::wstring& pattern) {
 }
 
 // The suite's own recursive delete, written as its callers write it.
-BOOL deleteTree(const std::wstring& folder) {
+BOOL DeleteTree(const std::wstring& folder) {
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
@@ -59,7 +59,7 @@ BOOL deleteTree(const std::wstring& folder) {
             const std::wstring name = data.cFileName;
             if (name == L"." || name == L"..") continue;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                deleteTree(folder + L"\\" + name);
+                DeleteTree(folder + L"\\" + name);
             else
                 DeleteFileW((folder + L"\\" + name).c_str());
         } while (FindNextFileW(find, &data));
@@ -69,11 +69,11 @@ BOOL deleteTree(const std::wstring& folder) {
 }
 
 TEST_F(Files, TranslatesWindowsPathsMatchingComponentsWithoutCase) {
-    tree.write("program/Data/Config.ini", "x");
-    fs::create_directories(program / "Record" / "Manual");
-    fs::create_directories(program / "Ärger");
-    const std::string p = program.string();
-    const std::string recordings = (tree / "recordings").string();
+    tree_.write("program/Data/Config.ini", "x");
+    fs::create_directories(program_ / "Record" / "Manual");
+    fs::create_directories(program_ / "Ärger");
+    const std::string p = program_.string();
+    const std::string recordings = (tree_ / "recordings").string();
     struct Case {
         std::wstring windows;
         std::string native;
@@ -101,29 +101,29 @@ TEST_F(Files, TranslatesWindowsPathsMatchingComponentsWithoutCase) {
 }
 
 TEST_F(Files, RelativePathsStartAtTheCurrentDirectory) {
-    tree.write("program/Data/Config.ini", "x");
-    tree.write("outside/Sub/file", "x");
-    enter(program / "Data");
-    EXPECT_EQ(px::nativePath(L"config.ini"), (program / "Data/Config.ini").string());
-    EXPECT_EQ(px::nativePath(L"..\\DATA\\config.ini"), (program / "Data/Config.ini").string());
-    EXPECT_EQ(px::nativePath(L"\\data"), (program / "Data").string());  // root of the current drive
-    ASSERT_EQ(::chdir((tree / "outside").c_str()), 0);
-    EXPECT_EQ(px::nativePath(L"sub\\FILE"), (tree / "outside/Sub/file").string());
-    EXPECT_EQ(px::nativePath(L"\\data"), (program / "Data").string());  // the program's drive
+    tree_.write("program/Data/Config.ini", "x");
+    tree_.write("outside/Sub/file", "x");
+    Enter(program_ / "Data");
+    EXPECT_EQ(px::nativePath(L"config.ini"), (program_ / "Data/Config.ini").string());
+    EXPECT_EQ(px::nativePath(L"..\\DATA\\config.ini"), (program_ / "Data/Config.ini").string());
+    EXPECT_EQ(px::nativePath(L"\\data"), (program_ / "Data").string());  // root of the current drive
+    ASSERT_EQ(::chdir((tree_ / "outside").c_str()), 0);
+    EXPECT_EQ(px::nativePath(L"sub\\FILE"), (tree_ / "outside/Sub/file").string());
+    EXPECT_EQ(px::nativePath(L"\\data"), (program_ / "Data").string());  // the program's drive
 }
 
 TEST_F(Files, VolumeTableComesFromVolumesIni) {
-    fs::create_directories(tree / "disk2");
-    fs::create_directories(program / "local");
-    tree.write("program/Data/volumes.ini", "[Volumes]\r\nE=" + (tree / "disk2").string() +
-                                               "\r\nD=\r\nH=\r\nF:=local\r\nG=" +
-                                               (tree / "unplugged").string() + "\r\nnot a letter=/x\r\n");
-    px::setProgramFolder(program.string());
+    fs::create_directories(tree_ / "disk2");
+    fs::create_directories(program_ / "local");
+    tree_.write("program/Data/volumes.ini", "[Volumes]\r\nE=" + (tree_ / "disk2").string() +
+                                                "\r\nD=\r\nH=\r\nF:=local\r\nG=" +
+                                                (tree_ / "unplugged").string() + "\r\nnot a letter=/x\r\n");
+    px::setProgramFolder(program_.string());
 
-    EXPECT_EQ(px::volumeDirectory(L'C'), program.string());
+    EXPECT_EQ(px::volumeDirectory(L'C'), program_.string());
     EXPECT_EQ(px::volumeDirectory(L'd'), "");
-    EXPECT_EQ(px::volumeDirectory(L'E'), (tree / "disk2").string());
-    EXPECT_EQ(px::volumeDirectory(L'F'), (program / "local").string());
+    EXPECT_EQ(px::volumeDirectory(L'E'), (tree_ / "disk2").string());
+    EXPECT_EQ(px::volumeDirectory(L'F'), (program_ / "local").string());
     EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 4) | (1u << 5));  // G: is not there
 
     wchar_t drives[64];
@@ -139,7 +139,7 @@ TEST_F(Files, VolumeTableComesFromVolumesIni) {
     ULARGE_INTEGER available, total, free;
     ASSERT_TRUE(GetDiskFreeSpaceExW(L"E:\\", &available, &total, &free));
     struct statvfs st {};
-    ASSERT_EQ(::statvfs((tree / "disk2").c_str(), &st), 0);
+    ASSERT_EQ(::statvfs((tree_ / "disk2").c_str(), &st), 0);
     EXPECT_EQ(total.QuadPart, static_cast<ULONGLONG>(st.f_blocks) * st.f_frsize);
     EXPECT_GT(total.QuadPart, 0u);
     EXPECT_LE(available.QuadPart, free.QuadPart);
@@ -149,9 +149,9 @@ TEST_F(Files, VolumeTableComesFromVolumesIni) {
 }
 
 TEST_F(Files, DefaultVolumesAndTheProgramsOwnPath) {
-    EXPECT_EQ(px::volumeDirectory(L'C'), program.string());
-    EXPECT_EQ(px::volumeDirectory(L'D'), (tree / "recordings").string());
-    EXPECT_TRUE(fs::is_directory(tree / "recordings"));
+    EXPECT_EQ(px::volumeDirectory(L'C'), program_.string());
+    EXPECT_EQ(px::volumeDirectory(L'D'), (tree_ / "recordings").string());
+    EXPECT_TRUE(fs::is_directory(tree_ / "recordings"));
 
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(0, path, MAX_PATH);
@@ -167,18 +167,18 @@ TEST_F(Files, DefaultVolumesAndTheProgramsOwnPath) {
     EXPECT_EQ(std::wstring(small), name.substr(0, 4));
 
     // A table that maps C: elsewhere still leaves the program a drive: the first free one.
-    tree.write("program/Data/volumes.ini", "[Volumes]\nC=" + (tree / "elsewhere").string() + "\n");
-    px::setProgramFolder(program.string());
+    tree_.write("program/Data/volumes.ini", "[Volumes]\nC=" + (tree_ / "elsewhere").string() + "\n");
+    px::setProgramFolder(program_.string());
     GetModuleFileNameW(0, path, MAX_PATH);
     EXPECT_EQ(path[0], L'E');
 }
 
 TEST_F(Files, FindFirstFileMatchesPatternsWithoutCase) {
-    const fs::path auto_ = program / "Record" / "Auto";
-    tree.write("program/Record/Auto/a.h265", "12345");
-    tree.write("program/Record/Auto/B.H265", "");
-    tree.write("program/Record/Auto/c.avi", "");
-    tree.write("program/Record/Auto/.hidden", "");
+    const fs::path auto_ = program_ / "Record" / "Auto";
+    tree_.write("program/Record/Auto/a.h265", "12345");
+    tree_.write("program/Record/Auto/B.H265", "");
+    tree_.write("program/Record/Auto/c.avi", "");
+    tree_.write("program/Record/Auto/.hidden", "");
     fs::create_directories(auto_ / "2024-01-05");
     fs::create_symlink(auto_ / "2024-01-05", auto_ / "link");
     struct Case {
@@ -195,7 +195,7 @@ TEST_F(Files, FindFirstFileMatchesPatternsWithoutCase) {
         {L"nothing*", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(listNames(L"C:\\record\\auto\\" + c.pattern), c.names) << px::toUtf8(c.pattern);
+        EXPECT_EQ(ListNames(L"C:\\record\\auto\\" + c.pattern), c.names) << px::toUtf8(c.pattern);
 
     WIN32_FIND_DATAW data;
     EXPECT_EQ(FindFirstFileW(L"C:\\Record\\Auto\\nothing*", &data), INVALID_HANDLE_VALUE);
@@ -203,16 +203,16 @@ TEST_F(Files, FindFirstFileMatchesPatternsWithoutCase) {
     EXPECT_EQ(FindFirstFileW(L"C:\\Record\\Missing\\*.*", &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     // A drive's root lists no "." and "..".
-    const auto rootNames = listNames(L"C:\\*.*");
+    const auto rootNames = ListNames(L"C:\\*.*");
     EXPECT_EQ(std::set<std::wstring>(rootNames.begin(), rootNames.end()),
               (std::set<std::wstring>{L"Data", L"Record"}));
 }
 
 TEST_F(Files, FindDataCarriesAttributesSizesAndTimes) {
-    const fs::path dir = program / "Record";
+    const fs::path dir = program_ / "Record";
     fs::create_directories(dir / "Folder");
-    tree.write("program/Record/.hidden", "");
-    tree.write("program/Record/readonly.txt", "abc");
+    tree_.write("program/Record/.hidden", "");
+    tree_.write("program/Record/readonly.txt", "abc");
     ::chmod((dir / "readonly.txt").c_str(), 0444);
     fs::create_symlink(dir / "Folder", dir / "link");
     {
@@ -266,34 +266,34 @@ TEST_F(Files, FindDataCarriesAttributesSizesAndTimes) {
 }
 
 TEST_F(Files, DeletingATreeNeverFollowsALink) {
-    tree.write("precious/keep.txt", "keep");
-    tree.write("program/Record/Day/f.h265", "x");
-    tree.write("program/Record/Day/sub/g.h265", "x");
-    fs::create_directory_symlink(tree / "precious", program / "Record/Day/outside");
-    fs::create_symlink(tree / "precious/keep.txt", program / "Record/Day/sub/fileLink");
+    tree_.write("precious/keep.txt", "keep");
+    tree_.write("program/Record/Day/f.h265", "x");
+    tree_.write("program/Record/Day/sub/g.h265", "x");
+    fs::create_directory_symlink(tree_ / "precious", program_ / "Record/Day/outside");
+    fs::create_symlink(tree_ / "precious/keep.txt", program_ / "Record/Day/sub/fileLink");
 
-    EXPECT_TRUE(deleteTree(L"C:\\Record\\Day"));
-    EXPECT_FALSE(fs::exists(program / "Record/Day"));
-    EXPECT_EQ(tree.read("precious/keep.txt"), "keep");
+    EXPECT_TRUE(DeleteTree(L"C:\\Record\\Day"));
+    EXPECT_FALSE(fs::exists(program_ / "Record/Day"));
+    EXPECT_EQ(tree_.read("precious/keep.txt"), "keep");
 
     // RemoveDirectory on a link to a folder removes the link only.
-    fs::create_directory_symlink(tree / "precious", program / "Record/link");
+    fs::create_directory_symlink(tree_ / "precious", program_ / "Record/link");
     EXPECT_TRUE(RemoveDirectoryW(L"C:\\Record\\LINK"));
-    EXPECT_FALSE(fs::is_symlink(program / "Record/link"));
-    EXPECT_TRUE(fs::exists(tree / "precious/keep.txt"));
+    EXPECT_FALSE(fs::is_symlink(program_ / "Record/link"));
+    EXPECT_TRUE(fs::exists(tree_ / "precious/keep.txt"));
 }
 
 TEST_F(Files, FolderAndFileCallsReportWindowsErrors) {
     EXPECT_TRUE(CreateDirectoryW(L"C:\\Record", nullptr));
-    EXPECT_TRUE(fs::is_directory(program / "Record"));
+    EXPECT_TRUE(fs::is_directory(program_ / "Record"));
     EXPECT_FALSE(CreateDirectoryW(L"C:\\RECORD", nullptr));
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_FALSE(CreateDirectoryW(L"C:\\Missing\\Child", nullptr));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     EXPECT_TRUE(CreateDirectoryA("C:\\record\\Auto", nullptr));
-    EXPECT_TRUE(fs::is_directory(program / "Record/Auto"));
+    EXPECT_TRUE(fs::is_directory(program_ / "Record/Auto"));
 
-    tree.write("program/Record/Auto/a.h265", "data");
+    tree_.write("program/Record/Auto/a.h265", "data");
     EXPECT_FALSE(RemoveDirectoryW(L"C:\\Record\\Auto"));
     EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
     EXPECT_FALSE(RemoveDirectoryW(L"C:\\Record\\Auto\\a.h265"));
@@ -303,44 +303,44 @@ TEST_F(Files, FolderAndFileCallsReportWindowsErrors) {
     EXPECT_FALSE(DeleteFileW(L"C:\\Record\\Auto\\none.h265"));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
-    ::utimensat(AT_FDCWD, (program / "Record/Auto/a.h265").c_str(),
+    ::utimensat(AT_FDCWD, (program_ / "Record/Auto/a.h265").c_str(),
                 (const timespec[]){{1000, 0}, {1704456000, 0}}, 0);
     EXPECT_TRUE(CopyFileW(L"C:\\Record\\Auto\\A.h265", L"C:\\Record\\copy.h265", TRUE));
-    EXPECT_EQ(tree.read("program/Record/copy.h265"), "data");
-    EXPECT_EQ(fs::last_write_time(program / "Record/copy.h265"),
-              fs::last_write_time(program / "Record/Auto/a.h265"));
+    EXPECT_EQ(tree_.read("program/Record/copy.h265"), "data");
+    EXPECT_EQ(fs::last_write_time(program_ / "Record/copy.h265"),
+              fs::last_write_time(program_ / "Record/Auto/a.h265"));
     EXPECT_FALSE(CopyFileW(L"C:\\Record\\Auto\\a.h265", L"C:\\Record\\copy.h265", TRUE));
     EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
     EXPECT_FALSE(CopyFileW(L"C:\\Record\\Auto\\a.h265", L"C:\\record\\auto\\A.H265", FALSE));
-    EXPECT_EQ(tree.read("program/Record/Auto/a.h265"), "data");  // copying onto itself loses nothing
+    EXPECT_EQ(tree_.read("program/Record/Auto/a.h265"), "data");  // copying onto itself loses nothing
     EXPECT_FALSE(CopyFileW(L"C:\\Record\\none", L"C:\\Record\\x", FALSE));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
     EXPECT_TRUE(DeleteFileA("C:\\Record\\copy.h265"));
-    EXPECT_FALSE(fs::exists(program / "Record/copy.h265"));
+    EXPECT_FALSE(fs::exists(program_ / "Record/copy.h265"));
 
     EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\Out\\AV_2024-01-05", nullptr), ERROR_SUCCESS);
-    EXPECT_TRUE(fs::is_directory(program / "Out/AV_2024-01-05"));
+    EXPECT_TRUE(fs::is_directory(program_ / "Out/AV_2024-01-05"));
     EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\out\\av_2024-01-05", nullptr), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\Record\\Auto\\a.h265", nullptr), ERROR_FILE_EXISTS);
     EXPECT_EQ(SHCreateDirectoryExW(0, L"relative\\x", nullptr), ERROR_BAD_PATHNAME);
     // The converter's day folder is named with a trailing backslash.
     EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\Out\\AV_2024-01-06\\", nullptr), ERROR_SUCCESS);
-    EXPECT_TRUE(fs::is_directory(program / "Out/AV_2024-01-06"));
+    EXPECT_TRUE(fs::is_directory(program_ / "Out/AV_2024-01-06"));
     EXPECT_EQ(SHCreateDirectoryExW(0, L"C:\\Out\\AV_2024-01-06\\", nullptr), ERROR_ALREADY_EXISTS);
 }
 
 TEST_F(Files, AReadOnlyInstallSeedsThePerUserProgramFolder) {
-    tree.write("install/Data/config.ini", "[STRING]\r\nClient=ostrel\r\n");
-    tree.write("install/skin/skin.ini", "[0]\r\n");
-    tree.write("install/Ostrel", "binary");
-    fs::permissions(tree / "install/Ostrel", fs::perms::owner_exec, fs::perm_options::add);
-    tree.write("user/Data/config.ini", "[STRING]\r\nClient=changed by the user\r\n");
+    tree_.write("install/Data/config.ini", "[STRING]\r\nClient=ostrel\r\n");
+    tree_.write("install/skin/skin.ini", "[0]\r\n");
+    tree_.write("install/Ostrel", "binary");
+    fs::permissions(tree_ / "install/Ostrel", fs::perms::owner_exec, fs::perm_options::add);
+    tree_.write("user/Data/config.ini", "[STRING]\r\nClient=changed by the user\r\n");
 
-    px::seedProgramFolder((tree / "install").string(), (tree / "user").string());
-    EXPECT_EQ(tree.read("user/Data/config.ini"), "[STRING]\r\nClient=changed by the user\r\n");
-    EXPECT_EQ(tree.read("user/skin/skin.ini"), "[0]\r\n");
-    EXPECT_FALSE(fs::exists(tree / "user/Ostrel"));  // programs stay in the install
+    px::seedProgramFolder((tree_ / "install").string(), (tree_ / "user").string());
+    EXPECT_EQ(tree_.read("user/Data/config.ini"), "[STRING]\r\nClient=changed by the user\r\n");
+    EXPECT_EQ(tree_.read("user/skin/skin.ini"), "[0]\r\n");
+    EXPECT_FALSE(fs::exists(tree_ / "user/Ostrel"));  // programs stay in the install
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ protected:
 
 class VirtualTime : public ::testing::Test {
 protected:
-    px::VirtualClock clock;
-    px::ScopedClock installed{clock};
+    px::VirtualClock clock_;
+    px::ScopedClock installed_{clock_};
 };
 
 TEST_F(VirtualTime, StartRunsTheBodyAndStopJoinsIt) {
@@ -72,8 +72,8 @@ TEST_F(VirtualTime, StartRunsTheBodyAndStopJoinsIt) {
     EXPECT_TRUE(worker.IsRunning());
     EXPECT_EQ(worker.Start(), ERR_JTHREAD_ALREADYRUNNING);
     for (int round = 1; round <= 3; ++round) {
-        clock.waitForTimedWaiters(1);
-        clock.advance(100);
+        clock_.waitForTimedWaiters(1);
+        clock_.advance(100);
         while (worker.rounds < round) std::this_thread::yield();
     }
     worker.Stop();
@@ -89,10 +89,10 @@ TEST_F(VirtualTime, WaitWithTimeOutExpiresOnTheClock) {
     worker.RequestStop();
     std::atomic<int> joined{-1};
     std::thread joiner([&] { joined = worker.Wait(1000); });
-    clock.waitForTimedWaiters(1);
-    clock.advance(999);
+    clock_.waitForTimedWaiters(1);
+    clock_.advance(999);
     EXPECT_EQ(joined, -1);
-    clock.advance(1);
+    clock_.advance(1);
     joiner.join();
     EXPECT_EQ(joined, 0);
     EXPECT_TRUE(worker.IsRunning());

@@ -24,7 +24,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines splitLines(const std::string& text) {
+Lines SplitLines(const std::string& text) {
     Lines lines;
     size_t start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -37,39 +37,39 @@ using px::test::ScopedEnv;
 class Processes : public ::testing::Test {
 protected:
     void SetUp() override {
-        program = tree.useAsProgramFolder();
-        helper = fs::read_symlink("/proc/self/exe").parent_path() / "px_base_process_child";
-        fs::create_directories(program / "My Apps");
-        fs::copy_file(helper, program / "Helper");
-        fs::copy_file(helper, program / "My Apps" / "Helper");
-        ::mkfifo(out.c_str(), 0600);
+        program_ = tree_.useAsProgramFolder();
+        helper_ = fs::read_symlink("/proc/self/exe").parent_path() / "px_base_process_child";
+        fs::create_directories(program_ / "My Apps");
+        fs::copy_file(helper_, program_ / "Helper");
+        fs::copy_file(helper_, program_ / "My Apps" / "Helper");
+        ::mkfifo(out_.c_str(), 0600);
         // Held open for writing too, so the FIFO never reads as closed between children.
-        fifo = ::open(out.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(fifo, 0);
+        fifo_ = ::open(out_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fifo_, 0);
     }
-    void TearDown() override { ::close(fifo); }
+    void TearDown() override { ::close(fifo_); }
 
     // The next report of a child: its lines up to "END", waiting at most 20 s for them.
-    Lines nextReport() {
+    Lines NextReport() {
         std::string text;
         while (text.find("END\n") == std::string::npos) {
-            pollfd p{fifo, POLLIN, 0};
+            pollfd p{fifo_, POLLIN, 0};
             if (::poll(&p, 1, 20000) <= 0) return {"timed out"};
             char buffer[4096];
-            const ssize_t n = ::read(fifo, buffer, sizeof buffer);
+            const ssize_t n = ::read(fifo_, buffer, sizeof buffer);
             if (n > 0) text.append(buffer, static_cast<size_t>(n));
         }
-        Lines lines = splitLines(text.substr(0, text.find("END\n")));
+        Lines lines = SplitLines(text.substr(0, text.find("END\n")));
         return lines;
     }
 
-    Lines run(const std::wstring& commandLine, LPCWSTR directory = nullptr) {
+    Lines Run(const std::wstring& commandLine, LPCWSTR directory = nullptr) {
         std::wstring line = commandLine;
         PROCESS_INFORMATION info;
         EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory,
                                    nullptr, &info))
             << px::toUtf8(commandLine) << " error " << GetLastError();
-        Lines report = nextReport();
+        Lines report = NextReport();
         EXPECT_EQ(WaitForSingleObject(info.hProcess, 20000), WAIT_OBJECT_0);
         // Reaped: no zombie is left behind.
         EXPECT_EQ(::kill(static_cast<pid_t>(info.dwProcessId), 0), -1);
@@ -78,11 +78,11 @@ protected:
         return report;
     }
 
-    px::test::TempTree tree;
-    fs::path program, helper;
-    std::string out = (tree / "out").string();
-    ScopedEnv outEnv{"PX_CHILD_OUT", out};
-    int fifo = -1;
+    px::test::TempTree tree_;
+    fs::path program_, helper_;
+    std::string out_ = (tree_ / "out").string();
+    ScopedEnv outEnv_{"PX_CHILD_OUT", out_};
+    int fifo_ = -1;
 };
 
 TEST_F(Processes, CommandLinesBecomeArgumentVectorsByWindowsRules) {
@@ -99,10 +99,10 @@ TEST_F(Processes, CommandLinesBecomeArgumentVectorsByWindowsRules) {
     };
     for (Case& c : cases) {
         c.args.push_back(cwd);
-        EXPECT_EQ(run(c.commandLine), c.args) << px::toUtf8(c.commandLine);
+        EXPECT_EQ(Run(c.commandLine), c.args) << px::toUtf8(c.commandLine);
     }
-    EXPECT_EQ(run(L"C:\\Helper.exe", L"C:\\data"),
-              (Lines{"C:\\Helper.exe", "cwd=" + (program / "Data").string()}));
+    EXPECT_EQ(Run(L"C:\\Helper.exe", L"C:\\data"),
+              (Lines{"C:\\Helper.exe", "cwd=" + (program_ / "Data").string()}));
 
     // The watchdog's way: the application path alone, no command line.
     PROCESS_INFORMATION info;
@@ -110,7 +110,7 @@ TEST_F(Processes, CommandLinesBecomeArgumentVectorsByWindowsRules) {
     startup.cb = sizeof startup;
     ASSERT_TRUE(CreateProcessW(L"C:\\Helper.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &info));
-    EXPECT_EQ(nextReport(), (Lines{"C:\\Helper.exe", cwd}));
+    EXPECT_EQ(NextReport(), (Lines{"C:\\Helper.exe", cwd}));
     EXPECT_EQ(WaitForSingleObject(info.hThread, 20000), WAIT_OBJECT_0);
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);
@@ -118,13 +118,13 @@ TEST_F(Processes, CommandLinesBecomeArgumentVectorsByWindowsRules) {
 
 TEST_F(Processes, WinExecReportsWhatCannotStart) {
     EXPECT_EQ(WinExec("C:\\Helper.exe -Soft", 5), 33u);
-    const Lines report = nextReport();
+    const Lines report = NextReport();
     ASSERT_GE(report.size(), 2u);
     EXPECT_EQ(report[1], "-Soft");
     EXPECT_EQ(WinExec("C:\\ -Soft", 5), ERROR_FILE_NOT_FOUND);  // an empty program name: the folder itself
     EXPECT_EQ(WinExec("C:\\Missing.exe", 5), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(WinExec("Q:\\Nowhere.exe", 5), ERROR_FILE_NOT_FOUND);
-    tree.write("program/NotAProgram.exe", "text");
+    tree_.write("program/NotAProgram.exe", "text");
     EXPECT_LT(WinExec("C:\\NotAProgram.exe", 5), 32u);
     std::wstring line = L"C:\\Helper.exe";
     PROCESS_INFORMATION info;
@@ -138,41 +138,41 @@ TEST_F(Processes, WinExecReportsWhatCannotStart) {
 }
 
 TEST_F(Processes, ShellExecuteOpensWithTheDesktop) {
-    fs::create_directories(tree / "bin");
-    fs::copy_file(helper, tree / "bin" / "xdg-open");
-    const ScopedEnv path("PATH", (tree / "bin").string());
-    fs::create_directories(program / "Snapshot" / "2024-01-05");
-    tree.write("program/Logo/site plan.jpg", "");
+    fs::create_directories(tree_ / "bin");
+    fs::copy_file(helper_, tree_ / "bin" / "xdg-open");
+    const ScopedEnv path("PATH", (tree_ / "bin").string());
+    fs::create_directories(program_ / "Snapshot" / "2024-01-05");
+    tree_.write("program/Logo/site plan.jpg", "");
 
     auto opened = [&](const wchar_t* file) {
         const HINSTANCE result = ShellExecuteW(0, nullptr, file, nullptr, nullptr, 1);
         EXPECT_GT(result, 32u) << px::toUtf8(file);
-        const Lines report = nextReport();
+        const Lines report = NextReport();
         return report.size() >= 2 ? report[1] : std::string("no report");
     };
     EXPECT_EQ(opened(L"http://127.0.0.1:8080"), "http://127.0.0.1:8080");
-    EXPECT_EQ(opened(L"C:\\snapshot\\2024-01-05\\"), (program / "Snapshot/2024-01-05").string());
-    EXPECT_EQ(opened(L"C:\\Logo\\SITE PLAN.jpg"), (program / "Logo/site plan.jpg").string());
+    EXPECT_EQ(opened(L"C:\\snapshot\\2024-01-05\\"), (program_ / "Snapshot/2024-01-05").string());
+    EXPECT_EQ(opened(L"C:\\Logo\\SITE PLAN.jpg"), (program_ / "Logo/site plan.jpg").string());
 
     EXPECT_GT(ShellExecuteW(0, L"open", L"C:\\Helper.exe", L"a \"b c\"", nullptr, 1), 32u);
-    EXPECT_EQ(nextReport(), (Lines{"C:\\Helper.exe", "a", "b c", "cwd=" + fs::current_path().string()}));
+    EXPECT_EQ(NextReport(), (Lines{"C:\\Helper.exe", "a", "b c", "cwd=" + fs::current_path().string()}));
 
     EXPECT_EQ(ShellExecuteW(0, nullptr, L"C:\\nothing.jpg", nullptr, nullptr, 1), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(ShellExecuteW(0, L"print", L"C:\\Logo\\site plan.jpg", nullptr, nullptr, 1), SE_ERR_NOASSOC);
-    const ScopedEnv noOpener("PATH", (tree / "program/Data").string());
+    const ScopedEnv noOpener("PATH", (tree_ / "program/Data").string());
     EXPECT_EQ(ShellExecuteW(0, nullptr, L"http://127.0.0.1", nullptr, nullptr, 1), SE_ERR_NOASSOC);
 }
 
 TEST_F(Processes, ShellExecuteReturnsWhileTheOpenerStillRuns) {
-    fs::create_directories(tree / "bin");
-    fs::copy_file(helper, tree / "bin" / "xdg-open");
-    const ScopedEnv path("PATH", (tree / "bin").string());
-    const std::string hold = (tree / "hold").string();
+    fs::create_directories(tree_ / "bin");
+    fs::copy_file(helper_, tree_ / "bin" / "xdg-open");
+    const ScopedEnv path("PATH", (tree_ / "bin").string());
+    const std::string hold = (tree_ / "hold").string();
     ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
     const ScopedEnv holding("PX_CHILD_HOLD", hold);
 
     EXPECT_GT(ShellExecuteW(0, L"open", L"http://127.0.0.1:8080", nullptr, nullptr, 1), 32u);
-    const Lines report = nextReport();
+    const Lines report = NextReport();
     ASSERT_GE(report.size(), 2u);
     EXPECT_EQ(report[1], "http://127.0.0.1:8080");
     // The opener still holds the FIFO open: ShellExecute did not wait for it to end.
@@ -180,34 +180,34 @@ TEST_F(Processes, ShellExecuteReturnsWhileTheOpenerStillRuns) {
     ASSERT_GE(release, 0) << "the opener has already ended";
     EXPECT_EQ(::write(release, "x", 1), 1);
     ::close(release);
-    EXPECT_EQ(nextReport(), Lines{"released"});
+    EXPECT_EQ(NextReport(), Lines{"released"});
 }
 
 TEST_F(Processes, NamedMutexMakesASingleInstanceAcrossProcesses) {
-    fs::create_directories(tree / "run");
-    fs::permissions(tree / "run", fs::perms::owner_all);
-    const ScopedEnv runtime("XDG_RUNTIME_DIR", (tree / "run").string());
+    fs::create_directories(tree_ / "run");
+    fs::permissions(tree_ / "run", fs::perms::owner_all);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", (tree_ / "run").string());
     const std::wstring name = L"ostrel single/instance";
-    const std::wstring child = L"\"" + px::fromUtf8(helper.string()) + L"\" --mutex \"" + name + L"\"";
+    const std::wstring child = L"\"" + px::fromUtf8(helper_.string()) + L"\" --mutex \"" + name + L"\"";
 
-    EXPECT_EQ(run(child), Lines{"new"});  // the child's hold ended with it
+    EXPECT_EQ(Run(child), Lines{"new"});  // the child's hold ended with it
     const HANDLE first = CreateMutexW(nullptr, TRUE, name.c_str());
     ASSERT_NE(first, 0u);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-    EXPECT_EQ(run(child), Lines{"exists"});
+    EXPECT_EQ(Run(child), Lines{"exists"});
     const HANDLE second = CreateMutexW(nullptr, TRUE, name.c_str());
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    EXPECT_EQ(run(L"\"" + px::fromUtf8(helper.string()) + L"\" --mutex \"Local\\" + name + L"\""),
+    EXPECT_EQ(Run(L"\"" + px::fromUtf8(helper_.string()) + L"\" --mutex \"Local\\" + name + L"\""),
               Lines{"exists"});
-    EXPECT_EQ(run(L"\"" + px::fromUtf8(helper.string()) + L"\" --mutex \"OSTREL single/instance\""),
+    EXPECT_EQ(Run(L"\"" + px::fromUtf8(helper_.string()) + L"\" --mutex \"OSTREL single/instance\""),
               Lines{"new"});
     CloseHandle(second);
-    EXPECT_EQ(run(child), Lines{"exists"});  // a handle is still open
+    EXPECT_EQ(Run(child), Lines{"exists"});  // a handle is still open
     CloseHandle(first);
-    EXPECT_EQ(run(child), Lines{"new"});
+    EXPECT_EQ(Run(child), Lines{"new"});
 
     // A runtime folder that others could reach is refused.
-    fs::permissions(tree / "run/surveillance-suite", fs::perms::group_read | fs::perms::group_exec,
+    fs::permissions(tree_ / "run/surveillance-suite", fs::perms::group_read | fs::perms::group_exec,
                     fs::perm_options::add);
     EXPECT_EQ(px::runtimeFolder(), "");
     EXPECT_EQ(CreateMutexW(nullptr, FALSE, L"other"), 0u);

@@ -13,11 +13,11 @@ namespace {
 
 class Profile : public ::testing::Test {
 protected:
-    void SetUp() override { tree.useAsProgramFolder(); }
-    std::string file() const { return tree.read("program/Data/config.ini"); }
+    void SetUp() override { tree_.useAsProgramFolder(); }
+    std::string File() const { return tree_.read("program/Data/config.ini"); }
 
-    px::test::TempTree tree;
-    const wchar_t* ini = L"C:\\data\\CONFIG.INI";
+    px::test::TempTree tree_;
+    const wchar_t* ini_ = L"C:\\data\\CONFIG.INI";
 };
 
 constexpr const char* kSample =
@@ -40,7 +40,7 @@ constexpr const char* kSample =
     "Resend=9\r\n";
 
 TEST_F(Profile, ReadsValuesAsWindowsDoes) {
-    tree.write("program/Data/Config.ini", kSample);
+    tree_.write("program/Data/Config.ini", kSample);
     struct Case {
         const wchar_t* section;
         const wchar_t* key;
@@ -61,7 +61,7 @@ TEST_F(Profile, ReadsValuesAsWindowsDoes) {
     };
     for (const Case& c : cases) {
         wchar_t buffer[128];
-        const DWORD n = GetPrivateProfileStringW(c.section, c.key, c.fallback, buffer, c.size, ini);
+        const DWORD n = GetPrivateProfileStringW(c.section, c.key, c.fallback, buffer, c.size, ini_);
         EXPECT_EQ(std::wstring(buffer), c.text) << px::toUtf8(c.section) << "/" << px::toUtf8(c.key);
         EXPECT_EQ(n, c.text.size());
     }
@@ -75,7 +75,7 @@ TEST_F(Profile, ReadsValuesAsWindowsDoes) {
         {L"e", 7, 42}, {L"missing", -1, static_cast<UINT>(-1)},
     };
     for (const IntCase& c : ints)
-        EXPECT_EQ(GetPrivateProfileIntW(L"numbers", c.key, c.fallback, ini), c.value) << px::toUtf8(c.key);
+        EXPECT_EQ(GetPrivateProfileIntW(L"numbers", c.key, c.fallback, ini_), c.value) << px::toUtf8(c.key);
 }
 
 TEST_F(Profile, MissingFileReadsAsEmpty) {
@@ -92,14 +92,14 @@ TEST_F(Profile, ReadsUtf16WithByteOrderMarkAndWritesUtf8) {
         bytes += static_cast<char>(ch & 0xFF);
         bytes += static_cast<char>(ch >> 8);
     }
-    tree.write("program/Data/config.ini", bytes);
+    tree_.write("program/Data/config.ini", bytes);
     wchar_t buffer[32];
-    GetPrivateProfileStringW(L"Language Info", L"Font Name", L"", buffer, 32, ini);
+    GetPrivateProfileStringW(L"Language Info", L"Font Name", L"", buffer, 32, ini_);
     EXPECT_EQ(std::wstring(buffer), L"宋体");
-    EXPECT_EQ(GetPrivateProfileIntW(L"Language Info", L"Language ID", 0, ini), 2052u);
+    EXPECT_EQ(GetPrivateProfileIntW(L"Language Info", L"Language ID", 0, ini_), 2052u);
 
-    ASSERT_TRUE(WritePrivateProfileStringW(L"Language Info", L"Font Size", L"9", ini));
-    EXPECT_EQ(file(), "[Language Info]\r\nFont Name=宋体\r\nLanguage ID=2052\r\nFont Size=9\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Language Info", L"Font Size", L"9", ini_));
+    EXPECT_EQ(File(), "[Language Info]\r\nFont Name=宋体\r\nLanguage ID=2052\r\nFont Size=9\r\n");
 }
 
 // Only the first byte-order mark is the file's; a second one is text of its first line, which
@@ -111,20 +111,20 @@ TEST_F(Profile, SecondByteOrderMarkStaysTextThroughAWrite) {
         utf16 += static_cast<char>(ch >> 8);
     }
     for (const std::string& bytes : {std::string("\xEF\xBB\xBF\xEF\xBB\xBF[s]\r\nk=v\r\n"), utf16}) {
-        tree.write("program/Data/config.ini", bytes);
+        tree_.write("program/Data/config.ini", bytes);
         wchar_t buffer[16];
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round == 0 ? "as read" : "after a write");
-            EXPECT_EQ(GetPrivateProfileStringW(L"s", L"k", L"none", buffer, 16, ini), 4u);
+            EXPECT_EQ(GetPrivateProfileStringW(L"s", L"k", L"none", buffer, 16, ini_), 4u);
             EXPECT_EQ(std::wstring(buffer), L"none");
-            ASSERT_TRUE(WritePrivateProfileStringW(L"other", L"x", L"1", ini));
+            ASSERT_TRUE(WritePrivateProfileStringW(L"other", L"x", L"1", ini_));
         }
-        EXPECT_EQ(file(), "\xEF\xBB\xBF\xEF\xBB\xBF[s]\r\nk=v\r\n[other]\r\nx=1\r\n");
+        EXPECT_EQ(File(), "\xEF\xBB\xBF\xEF\xBB\xBF[s]\r\nk=v\r\n[other]\r\nx=1\r\n");
     }
 }
 
 TEST_F(Profile, WritesKeepEverythingElseAsItStands) {
-    tree.write("program/Data/config.ini", "; top\r\n[A]\r\nx = 1 ; note\r\n\r\n[B]\r\ny=2\r\n");
+    tree_.write("program/Data/config.ini", "; top\r\n[A]\r\nx = 1 ; note\r\n\r\n[B]\r\ny=2\r\n");
     struct Step {
         const wchar_t* section;
         const wchar_t* key;
@@ -139,41 +139,41 @@ TEST_F(Profile, WritesKeepEverythingElseAsItStands) {
         {L"missing", L"k", nullptr, "; top\r\n[A]\r\nnew=v\r\n\r\n[C]\r\nz=3\r\n"},
     };
     for (const Step& s : steps) {
-        EXPECT_TRUE(WritePrivateProfileStringW(s.section, s.key, s.value, ini));
-        EXPECT_EQ(file(), s.after);
+        EXPECT_TRUE(WritePrivateProfileStringW(s.section, s.key, s.value, ini_));
+        EXPECT_EQ(File(), s.after);
     }
     // Values that would break the file's lines are refused and change nothing.
-    const std::string before = file();
+    const std::string before = File();
     for (auto [section, key, value] : {std::tuple{L"A", L"k", L"two\nlines"},
                                        {L"A]", L"k", L"v"},
                                        {L"A", L"k=j", L"v"},
                                        {L"A", L"[k", L"v"}}) {
-        EXPECT_FALSE(WritePrivateProfileStringW(section, key, value, ini));
+        EXPECT_FALSE(WritePrivateProfileStringW(section, key, value, ini_));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     }
-    EXPECT_EQ(file(), before);
+    EXPECT_EQ(File(), before);
 }
 
 TEST_F(Profile, WritingCreatesTheFileButNotItsFolder) {
     EXPECT_TRUE(WritePrivateProfileStringW(L"Download", L"Path", L"C:\\DownLoad", L"C:\\Data\\Brindle.ini"));
-    EXPECT_EQ(tree.read("program/Data/Brindle.ini"), "[Download]\r\nPath=C:\\DownLoad\r\n");
+    EXPECT_EQ(tree_.read("program/Data/Brindle.ini"), "[Download]\r\nPath=C:\\DownLoad\r\n");
     EXPECT_FALSE(WritePrivateProfileStringW(L"S", L"k", L"v", L"C:\\Missing\\x.ini"));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-    EXPECT_FALSE(std::filesystem::exists(tree / "program/Missing"));
+    EXPECT_FALSE(std::filesystem::exists(tree_ / "program/Missing"));
     // Deleting from a file that does not exist creates nothing.
     EXPECT_TRUE(WritePrivateProfileStringW(L"S", L"k", nullptr, L"C:\\Data\\other.ini"));
-    EXPECT_FALSE(std::filesystem::exists(tree / "program/Data/other.ini"));
+    EXPECT_FALSE(std::filesystem::exists(tree_ / "program/Data/other.ini"));
 }
 
 TEST_F(Profile, ConcurrentWritersLoseNothingAndReadersSeeWholeFiles) {
-    ASSERT_TRUE(WritePrivateProfileStringW(L"Fixed", L"always", L"here", ini));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Fixed", L"always", L"here", ini_));
     constexpr int kWriters = 4, kKeys = 40;
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
     std::thread reader([&] {
         wchar_t buffer[16];
         while (!done) {
-            if (GetPrivateProfileStringW(L"Fixed", L"always", L"", buffer, 16, ini) != 4) ++torn;
+            if (GetPrivateProfileStringW(L"Fixed", L"always", L"", buffer, 16, ini_) != 4) ++torn;
         }
     });
     std::vector<std::thread> writers;
@@ -181,7 +181,7 @@ TEST_F(Profile, ConcurrentWritersLoseNothingAndReadersSeeWholeFiles) {
         writers.emplace_back([&, w] {
             for (int k = 0; k < kKeys; ++k) {
                 const std::wstring key = L"w" + std::to_wstring(w) + L"k" + std::to_wstring(k);
-                EXPECT_TRUE(WritePrivateProfileStringW(L"Device 1", key.c_str(), key.c_str(), ini));
+                EXPECT_TRUE(WritePrivateProfileStringW(L"Device 1", key.c_str(), key.c_str(), ini_));
             }
         });
     for (auto& t : writers) t.join();
@@ -192,7 +192,7 @@ TEST_F(Profile, ConcurrentWritersLoseNothingAndReadersSeeWholeFiles) {
         for (int k = 0; k < kKeys; ++k) {
             const std::wstring key = L"w" + std::to_wstring(w) + L"k" + std::to_wstring(k);
             wchar_t buffer[16];
-            GetPrivateProfileStringW(L"device 1", key.c_str(), L"", buffer, 16, ini);
+            GetPrivateProfileStringW(L"device 1", key.c_str(), L"", buffer, 16, ini_);
             EXPECT_EQ(std::wstring(buffer), key);
         }
 }

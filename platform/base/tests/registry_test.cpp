@@ -12,37 +12,37 @@ namespace {
 class Registry : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved = old;
-        ::setenv("XDG_CONFIG_HOME", tree.root().c_str(), 1);
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
+        ::setenv("XDG_CONFIG_HOME", tree_.root().c_str(), 1);
     }
     void TearDown() override {
         px::setRegistryObserver(nullptr);
-        if (saved.empty())
+        if (saved_.empty())
             ::unsetenv("XDG_CONFIG_HOME");
         else
-            ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
     }
 
-    static LONG setText(HKEY key, const wchar_t* name, const std::wstring& text) {
+    static LONG SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
         return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     }
 
-    px::test::TempTree tree;
-    std::string saved;
-    const wchar_t* run = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    px::test::TempTree tree_;
+    std::string saved_;
+    const wchar_t* run_ = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 };
 
 TEST_F(Registry, StringValuesFollowTheQueryProtocol) {
     HKEY key = 0;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, run, 0, KEY_SET_VALUE, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, run_, 0, KEY_SET_VALUE, &key), ERROR_FILE_NOT_FOUND);
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, run, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, run_, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                               nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     const std::wstring path = L"C:\\Ostrel.exe";
-    ASSERT_EQ(setText(key, L"Surveillance", path), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, L"Surveillance", path), ERROR_SUCCESS);
     ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 
@@ -72,10 +72,10 @@ TEST_F(Registry, StringValuesFollowTheQueryProtocol) {
     EXPECT_EQ(RegDeleteValueW(key, L"Surveillance"), ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
 
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, run, 0, nullptr, 0, KEY_READ, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, run_, 0, nullptr, 0, KEY_READ, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
-    EXPECT_EQ(setText(key, L"x", L"y"), ERROR_ACCESS_DENIED);  // opened for reading only
+    EXPECT_EQ(SetText(key, L"x", L"y"), ERROR_ACCESS_DENIED);  // opened for reading only
     RegCloseKey(key);
 }
 
@@ -92,7 +92,7 @@ TEST_F(Registry, EveryKindOfDataSurvivesTheFile) {
         ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, L"blob", 0, REG_BINARY, blob.data(), static_cast<DWORD>(blob.size())),
               ERROR_SUCCESS);
-    ASSERT_EQ(setText(key, L"name = \"with\" = signs", tricky), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, L"name = \"with\" = signs", tricky), ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, L"unterminated", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"ab"),
                              2 * sizeof(wchar_t)),
               ERROR_SUCCESS);
@@ -121,7 +121,7 @@ TEST_F(Registry, EveryKindOfDataSurvivesTheFile) {
     EXPECT_EQ(size, 2 * sizeof(wchar_t));  // the bytes as they were given, no terminator added
     RegCloseKey(key);
 
-    const std::string file = tree.read("surveillance-suite/registry");
+    const std::string file = tree_.read("surveillance-suite/registry");
     EXPECT_NE(file.find("宋体"), std::string::npos);  // readable text, not a dump
 }
 
@@ -135,7 +135,7 @@ TEST_F(Registry, FileAssociationUsesDefaultValuesAndTellsTheObserver) {
         ASSERT_EQ(
             RegCreateKeyExW(HKEY_CLASSES_ROOT, sub, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-        ASSERT_EQ(setText(key, nullptr, L"**"), ERROR_SUCCESS);
+        ASSERT_EQ(SetText(key, nullptr, L"**"), ERROR_SUCCESS);
         RegCloseKey(key);
     }
     EXPECT_EQ(told, (std::vector<std::wstring>{L"HKEY_CLASSES_ROOT\\.h265|",

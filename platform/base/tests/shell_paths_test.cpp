@@ -19,8 +19,8 @@ namespace {
 class ShellPaths : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(tree / "home");
-        program = tree.useAsProgramFolder();
+        fs::create_directories(tree_ / "home");
+        program_ = tree_.useAsProgramFolder();
     }
 
     std::wstring Documents(int csidl = CSIDL_PERSONAL) {
@@ -29,18 +29,18 @@ protected:
         return result == S_OK ? std::wstring(path) : L"error " + std::to_wstring(result);
     }
 
-    px::test::TempTree tree;
+    px::test::TempTree tree_;
     // Set before the volume table is read.
-    px::test::ScopedEnv home{"HOME", (tree / "home").string()};
-    px::test::ScopedEnv config{"XDG_CONFIG_HOME", (tree / "config").string()};
-    px::test::ScopedEnv noDocuments{"XDG_DOCUMENTS_DIR", nullptr};
-    fs::path program;
+    px::test::ScopedEnv home_{"HOME", (tree_ / "home").string()};
+    px::test::ScopedEnv config_{"XDG_CONFIG_HOME", (tree_ / "config").string()};
+    px::test::ScopedEnv noDocuments_{"XDG_DOCUMENTS_DIR", nullptr};
+    fs::path program_;
 };
 
 TEST_F(ShellPaths, WindowsPathIsTheInverseOfNativePath) {
-    tree.write("program/Data/config.ini", "x");
-    fs::create_directories(tree / "recordings/Record/Auto");
-    EXPECT_EQ(px::volumeDirectory(L'H'), (tree / "home").string());
+    tree_.write("program/Data/config.ini", "x");
+    fs::create_directories(tree_ / "recordings/Record/Auto");
+    EXPECT_EQ(px::volumeDirectory(L'H'), (tree_ / "home").string());
     const std::vector<std::wstring> paths{
         L"C:\\",
         L"C:\\Data\\config.ini",
@@ -59,26 +59,26 @@ TEST_F(ShellPaths, WindowsPathIsTheInverseOfNativePath) {
 }
 
 TEST_F(ShellPaths, WindowsPathResolvesWhatExistsAndRefusesTheRest) {
-    fs::create_directories(tree / "recordings/Record");
-    fs::create_directories(program / "Data");
-    fs::create_symlink(tree / "recordings/Record", program / "Data/records");
-    fs::create_directories(tree / "outside");
+    fs::create_directories(tree_ / "recordings/Record");
+    fs::create_directories(program_ / "Data");
+    fs::create_symlink(tree_ / "recordings/Record", program_ / "Data/records");
+    fs::create_directories(tree_ / "outside");
     // A link leads to the drive where its target lies.
-    EXPECT_EQ(px::windowsPath((program / "Data/records/day/x.h265").string()), L"D:\\Record\\day\\x.h265");
+    EXPECT_EQ(px::windowsPath((program_ / "Data/records/day/x.h265").string()), L"D:\\Record\\day\\x.h265");
     // "." and ".." in the part that does not exist yet.
-    EXPECT_EQ(px::windowsPath((program / "new/./a/../b").string()), L"C:\\new\\b");
-    EXPECT_EQ(px::windowsPath((program / "Data/../Data/.").string()), L"C:\\Data");
+    EXPECT_EQ(px::windowsPath((program_ / "new/./a/../b").string()), L"C:\\new\\b");
+    EXPECT_EQ(px::windowsPath((program_ / "Data/../Data/.").string()), L"C:\\Data");
 
-    EXPECT_EQ(px::windowsPath((tree / "outside/file").string()), L"");
-    EXPECT_EQ(px::windowsPath((program / "../outside").string()), L"");
+    EXPECT_EQ(px::windowsPath((tree_ / "outside/file").string()), L"");
+    EXPECT_EQ(px::windowsPath((program_ / "../outside").string()), L"");
     EXPECT_EQ(px::windowsPath("Data/config.ini"), L"");
     EXPECT_EQ(px::windowsPath(""), L"");
 
     // A volume inside another: the closer one names the path.
-    tree.write("program/Data/volumes.ini", "[Volumes]\nE=" + (program / "Data").string() + "\n");
-    px::setProgramFolder(program.string());
-    EXPECT_EQ(px::windowsPath((program / "Data/config.ini").string()), L"E:\\config.ini");
-    EXPECT_EQ(px::windowsPath(program.string()), L"C:\\");
+    tree_.write("program/Data/volumes.ini", "[Volumes]\nE=" + (program_ / "Data").string() + "\n");
+    px::setProgramFolder(program_.string());
+    EXPECT_EQ(px::windowsPath((program_ / "Data/config.ini").string()), L"E:\\config.ini");
+    EXPECT_EQ(px::windowsPath(program_.string()), L"C:\\");
 }
 
 TEST_F(ShellPaths, DocumentsFolderLiesOnTheHomeDrive) {
@@ -87,25 +87,25 @@ TEST_F(ShellPaths, DocumentsFolderLiesOnTheHomeDrive) {
 
     // The desktop's user-dirs.dirs, "$HOME" expanded; a folder that is missing does not count
     // unless the caller asks for it to be made.
-    tree.write("config/user-dirs.dirs",
-               "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    tree_.write("config/user-dirs.dirs",
+                "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
     EXPECT_EQ(Documents(), L"H:\\");
     EXPECT_EQ(Documents(CSIDL_PERSONAL | CSIDL_FLAG_CREATE), L"H:\\Dokumente");
-    EXPECT_TRUE(fs::is_directory(tree / "home/Dokumente"));
+    EXPECT_TRUE(fs::is_directory(tree_ / "home/Dokumente"));
     EXPECT_EQ(Documents(), L"H:\\Dokumente");
 
     {
         // The environment wins over the file.
-        fs::create_directories(tree / "home/Papers");
-        px::test::ScopedEnv documentsDir("XDG_DOCUMENTS_DIR", (tree / "home/Papers").string());
+        fs::create_directories(tree_ / "home/Papers");
+        px::test::ScopedEnv documentsDir("XDG_DOCUMENTS_DIR", (tree_ / "home/Papers").string());
         EXPECT_EQ(Documents(), L"H:\\Papers");
     }
     EXPECT_EQ(Documents(0x0010 /* CSIDL_DESKTOPDIRECTORY */), L"error " + std::to_wstring(E_INVALIDARG));
 
     // Without a home drive nothing can be named.
-    tree.write("program/Data/volumes.ini", "[Volumes]\nH=\n");
-    px::setProgramFolder(program.string());
+    tree_.write("program/Data/volumes.ini", "[Volumes]\nH=\n");
+    px::setProgramFolder(program_.string());
     EXPECT_EQ(Documents(), L"error " + std::to_wstring(E_FAIL));
 }
 

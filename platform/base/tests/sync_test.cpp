@@ -10,8 +10,8 @@ namespace {
 
 class VirtualTime : public ::testing::Test {
 protected:
-    px::VirtualClock clock;
-    px::ScopedClock installed{clock};
+    px::VirtualClock clock_;
+    px::ScopedClock installed_{clock_};
 };
 
 struct EventHandle {
@@ -45,10 +45,10 @@ TEST_F(VirtualTime, AutoEventSetWakesExactlyOneOfTwoWaiters) {
     };
     std::thread a(waitOnce);
     std::thread b(waitOnce);
-    clock.waitForTimedWaiters(2);
+    clock_.waitForTimedWaiters(2);
     SetEvent(event);
-    clock.waitForTimedWaiters(1);  // the released one has left the clock
-    clock.advance(1000);
+    clock_.waitForTimedWaiters(1);  // the released one has left the clock
+    clock_.advance(1000);
     a.join();
     b.join();
     EXPECT_EQ(released, 1);
@@ -58,10 +58,10 @@ TEST_F(VirtualTime, TimedWaitExpiresOnlyWhenTimeIsAdvancedPastIt) {
     EventHandle event(TRUE, FALSE);
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForSingleObject(event, 500); });
-    clock.waitForTimedWaiters(1);
-    clock.advance(499);
+    clock_.waitForTimedWaiters(1);
+    clock_.advance(499);
     EXPECT_EQ(result, 0xDEADu);
-    clock.advance(1);
+    clock_.advance(1);
     waiter.join();
     EXPECT_EQ(result, WAIT_TIMEOUT);
 }
@@ -92,7 +92,7 @@ TEST_F(VirtualTime, WaitAnyReportsTheLowestSignalledIndex) {
     std::atomic<DWORD> result{0xDEAD};
     ResetEvent(third);
     std::thread waiter([&] { result = WaitForMultipleObjects(3, handles, FALSE, 300); });
-    clock.waitForTimedWaiters(1);
+    clock_.waitForTimedWaiters(1);
     SetEvent(first);
     waiter.join();
     EXPECT_EQ(result, WAIT_OBJECT_0);
@@ -104,7 +104,7 @@ TEST_F(VirtualTime, WaitAllNeedsEveryObjectAndConsumesThemTogether) {
     const HANDLE handles[] = {manual, automatic};
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForMultipleObjects(2, handles, TRUE, 1000); });
-    clock.waitForTimedWaiters(1);
+    clock_.waitForTimedWaiters(1);
     SetEvent(automatic);
     // One of two signalled: the wait-all must not take the auto-reset event.
     EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
@@ -122,8 +122,8 @@ TEST_F(VirtualTime, WaitAllTimesOut) {
     const HANDLE handles[] = {a, b};
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForMultipleObjects(2, handles, TRUE, 50); });
-    clock.waitForTimedWaiters(1);
-    clock.advance(50);
+    clock_.waitForTimedWaiters(1);
+    clock_.advance(50);
     waiter.join();
     EXPECT_EQ(result, WAIT_TIMEOUT);
 }

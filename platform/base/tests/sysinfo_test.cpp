@@ -19,19 +19,19 @@ class SampleSystem : public ::testing::Test {
 protected:
     // An interface of /sys/class/net: a speed file unless `speed` is null, and its index.
     void AddInterface(const std::string& name, const char* speed, int index) {
-        if (speed) tree.write("sys/class/net/" + name + "/speed", std::string(speed) + "\n");
-        tree.write("sys/class/net/" + name + "/ifindex", std::to_string(index) + "\n");
+        if (speed) tree_.write("sys/class/net/" + name + "/speed", std::string(speed) + "\n");
+        tree_.write("sys/class/net/" + name + "/ifindex", std::to_string(index) + "\n");
     }
-    std::string Root() const { return tree.root().string(); }
+    std::string Root() const { return tree_.root().string(); }
 
-    px::test::TempTree tree;
+    px::test::TempTree tree_;
 };
 
 TEST_F(SampleSystem, SystemTimesCountIdleInsideKernelTime) {
     // user nice system idle iowait irq softirq steal; at 100 ticks a second one tick is 100000
     // units of 100 ns.
-    tree.write("proc/stat", "cpu  100 20 30 400 5 6 7 8 0 0\ncpu0 50 10 15 200 2 3 3 4 0 0\nintr 1 2 3\n");
-    const auto times = px::ParseProcStat(tree.read("proc/stat"), 100);
+    tree_.write("proc/stat", "cpu  100 20 30 400 5 6 7 8 0 0\ncpu0 50 10 15 200 2 3 3 4 0 0\nintr 1 2 3\n");
+    const auto times = px::ParseProcStat(tree_.read("proc/stat"), 100);
     ASSERT_TRUE(times);
     EXPECT_EQ(times->idle, (400u + 5) * 100000);
     EXPECT_EQ(times->kernel, (30u + 6 + 7 + 400 + 5) * 100000);
@@ -47,17 +47,17 @@ TEST_F(SampleSystem, SystemTimesCountIdleInsideKernelTime) {
 }
 
 TEST_F(SampleSystem, InterfacesWithoutASpeedAreLeftOutAndCountersWrapAt32Bits) {
-    tree.write("proc/net/dev",
-               std::string(kNetDevHeader) +
-                   "    lo: 9000 90 0 0 0 0 0 0 9000 90 0 0 0 0 0 0\n"
-                   "  eth0: 4294967301 1000 1 2 0 0 0 0 123456 2000 3 4 0 0 0 0\n"
-                   "  ifb0:       0       0    0    0    0     0          0         0        0"
-                   "       0    0    0    0     0       0          0\n"
-                   " wlan0:5000 50 0 0 0 0 0 0 6000 60 0 0 0 0 0 0\n"
-                   "  veth: 1 1 0 0 0 0 0 0 1 1 0 0 0 0 0 0\n"
-                   "  fast: 1 1 0 0 0 0 0 0 1 1 0 0 0 0 0 0\n"
-                   "garbage line without a colon\n"
-                   "  short: 1 2 3\n");
+    tree_.write("proc/net/dev",
+                std::string(kNetDevHeader) +
+                    "    lo: 9000 90 0 0 0 0 0 0 9000 90 0 0 0 0 0 0\n"
+                    "  eth0: 4294967301 1000 1 2 0 0 0 0 123456 2000 3 4 0 0 0 0\n"
+                    "  ifb0:       0       0    0    0    0     0          0         0        0"
+                    "       0    0    0    0     0       0          0\n"
+                    " wlan0:5000 50 0 0 0 0 0 0 6000 60 0 0 0 0 0 0\n"
+                    "  veth: 1 1 0 0 0 0 0 0 1 1 0 0 0 0 0 0\n"
+                    "  fast: 1 1 0 0 0 0 0 0 1 1 0 0 0 0 0 0\n"
+                    "garbage line without a colon\n"
+                    "  short: 1 2 3\n");
     AddInterface("lo", nullptr, 1);  // the kernel refuses to read its speed
     AddInterface("eth0", "1000", 4);
     AddInterface("ifb0", "-1", 2);

@@ -18,7 +18,7 @@ constexpr UINT WM_CALL_BACK = WM_USER + 3;
 // Every test window records what it receives, per window, on its own thread.
 struct Received {
     std::vector<MSG> messages;
-    void add(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    void Add(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         MSG m;
         m.hwnd = hwnd;
         m.message = msg;
@@ -26,7 +26,7 @@ struct Received {
         m.lParam = lParam;
         messages.push_back(m);
     }
-    size_t count(UINT msg) const {
+    size_t Count(UINT msg) const {
         size_t n = 0;
         for (const auto& m : messages) n += m.message == msg;
         return n;
@@ -37,8 +37,8 @@ thread_local Received t_received;
 thread_local std::wstring t_createdName;
 std::atomic<HWND> g_callBackTarget{0};
 
-LRESULT recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    t_received.add(hwnd, msg, wParam, lParam);
+LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    t_received.Add(hwnd, msg, wParam, lParam);
     switch (msg) {
         case WM_ECHO: return static_cast<LRESULT>(wParam * 2 + GetCurrentThreadId() % 2);
         case WM_CALL_BACK:
@@ -53,22 +53,22 @@ LRESULT recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void registerTestClass() {
+void RegisterTestClass() {
     static const bool registered = [] {
         WNDCLASS wc;
-        wc.lpfnWndProc = recordingProc;
+        wc.lpfnWndProc = RecordingProc;
         wc.lpszClassName = L"PxTestWindow";
         return RegisterClass(&wc) != 0;
     }();
     ASSERT_TRUE(registered);
 }
 
-HWND createTestWindow(LPVOID param = nullptr) {
-    registerTestClass();
+HWND CreateTestWindow(LPVOID param = nullptr) {
+    RegisterTestClass();
     return CreateWindowEx(0, L"pxtestwindow", L"test", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, param);
 }
 
-void drainQueue() {
+void DrainQueue() {
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
@@ -76,15 +76,15 @@ void drainQueue() {
 class MessageCore : public ::testing::Test {
 protected:
     void SetUp() override {
-        drainQueue();
+        DrainQueue();
         t_received = {};
     }
-    px::VirtualClock clock;
-    px::ScopedClock installed{clock};
+    px::VirtualClock clock_;
+    px::ScopedClock installed_{clock_};
 };
 
 TEST_F(MessageCore, CreationAndDestructionMessagesInOrder) {
-    const HWND hwnd = createTestWindow();
+    const HWND hwnd = CreateTestWindow();
     ASSERT_NE(hwnd, 0u);
     EXPECT_GE(hwnd, 0x10000u);
     EXPECT_TRUE(IsWindow(hwnd));
@@ -105,7 +105,7 @@ TEST_F(MessageCore, CreationAndDestructionMessagesInOrder) {
     EXPECT_EQ(t_received.messages[1].message, WM_NCDESTROY);
 
     // Gone: its queued message and timer went with it, and nothing reaches it any more.
-    clock.advance(100);
+    clock_.advance(100);
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_FALSE(IsWindow(hwnd));
@@ -117,22 +117,22 @@ TEST_F(MessageCore, CreationAndDestructionMessagesInOrder) {
 }
 
 TEST_F(MessageCore, CreationFailsWhenWmCreateRefuses) {
-    const HWND hwnd = createTestWindow(this);  // the test procedure returns -1 for a parameter
+    const HWND hwnd = CreateTestWindow(this);  // the test procedure returns -1 for a parameter
     EXPECT_EQ(hwnd, 0u);
-    EXPECT_EQ(t_received.count(WM_DESTROY), 1u);
-    EXPECT_EQ(t_received.count(WM_NCDESTROY), 1u);
+    EXPECT_EQ(t_received.Count(WM_DESTROY), 1u);
+    EXPECT_EQ(t_received.Count(WM_NCDESTROY), 1u);
     EXPECT_EQ(CreateWindowEx(0, L"NoSuchClass", nullptr, 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
     WNDCLASS again;
-    again.lpfnWndProc = recordingProc;
+    again.lpfnWndProc = RecordingProc;
     again.lpszClassName = L"PXTESTWINDOW";
     EXPECT_EQ(RegisterClass(&again), 0);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
 }
 
 TEST_F(MessageCore, PeekFiltersAndKeepsOrder) {
-    const HWND a = createTestWindow();
-    const HWND b = createTestWindow();
+    const HWND a = CreateTestWindow();
+    const HWND b = CreateTestWindow();
     PostMessage(a, WM_TEST, 1, 0);
     PostMessage(b, WM_TEST, 2, 0);
     PostMessage(0, WM_APP, 3, 0);  // thread message
@@ -180,8 +180,8 @@ TEST_F(MessageCore, PeekFiltersAndKeepsOrder) {
 }
 
 TEST_F(MessageCore, PostsFromManyThreadsArriveInOrderAndDeadWindowsDropThem) {
-    const HWND live = createTestWindow();
-    const HWND dead = createTestWindow();
+    const HWND live = CreateTestWindow();
+    const HWND dead = CreateTestWindow();
     DestroyWindow(dead);
     constexpr int kThreads = 4;
     constexpr int kPerThread = 300;
@@ -197,7 +197,7 @@ TEST_F(MessageCore, PostsFromManyThreadsArriveInOrderAndDeadWindowsDropThem) {
     }
     t_received = {};
     MSG msg;
-    while (t_received.count(WM_TEST) < kThreads * kPerThread && GetMessage(&msg, 0, 0, 0) > 0)
+    while (t_received.Count(WM_TEST) < kThreads * kPerThread && GetMessage(&msg, 0, 0, 0) > 0)
         DispatchMessage(&msg);
     for (auto& producer : producers) producer.join();
     EXPECT_EQ(refused, kThreads * kPerThread);
@@ -239,14 +239,14 @@ TEST_F(MessageCore, PostThreadMessageNeedsTheThreadsQueue) {
 }
 
 TEST_F(MessageCore, QueueRefusesPostsBeyondItsLimit) {
-    const HWND hwnd = createTestWindow();
+    const HWND hwnd = CreateTestWindow();
     size_t accepted = 0;
     while (PostMessage(hwnd, WM_TEST, 0, 0)) ++accepted;
     EXPECT_EQ(accepted, 10000u);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
     DestroyWindow(hwnd);
     EXPECT_TRUE(PostMessage(0, WM_TEST, 0, 0));  // the window's messages went with it
-    drainQueue();
+    DrainQueue();
 }
 
 // A thread that owns one window and runs a message loop until WM_QUIT.
@@ -255,7 +255,7 @@ public:
     WindowThread() {
         HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
         m_thread = std::thread([this, ready] {
-            m_hwnd = createTestWindow();
+            m_hwnd = CreateTestWindow();
             m_threadId = GetCurrentThreadId();
             SetEvent(ready);
             MSG msg;
@@ -265,15 +265,15 @@ public:
         WaitForSingleObject(ready, INFINITE);
         CloseHandle(ready);
     }
-    ~WindowThread() { stop(); }
-    void stop() {
+    ~WindowThread() { Stop(); }
+    void Stop() {
         if (m_thread.joinable()) {
             PostThreadMessage(m_threadId, WM_QUIT, 0, 0);
             m_thread.join();
         }
     }
-    HWND hwnd() const { return m_hwnd; }
-    DWORD threadId() const { return m_threadId; }
+    HWND Hwnd() const { return m_hwnd; }
+    DWORD ThreadId() const { return m_threadId; }
 
 private:
     std::thread m_thread;
@@ -283,22 +283,22 @@ private:
 
 TEST_F(MessageCore, SendMessageRunsOnTheOwnerThreadAndReturnsItsResult) {
     WindowThread owner;
-    const LRESULT expected = static_cast<LRESULT>(21 * 2 + owner.threadId() % 2);
-    EXPECT_EQ(SendMessage(owner.hwnd(), WM_ECHO, 21, 0), expected);
+    const LRESULT expected = static_cast<LRESULT>(21 * 2 + owner.ThreadId() % 2);
+    EXPECT_EQ(SendMessage(owner.Hwnd(), WM_ECHO, 21, 0), expected);
     // Same thread: a direct call.
-    const HWND mine = createTestWindow();
+    const HWND mine = CreateTestWindow();
     EXPECT_EQ(SendMessage(mine, WM_ECHO, 5, 0), static_cast<LRESULT>(10 + GetCurrentThreadId() % 2));
     DestroyWindow(mine);
 }
 
 TEST_F(MessageCore, SendersServeCallsSentBackToThemWhileWaiting) {
     WindowThread owner;
-    const HWND mine = createTestWindow();
+    const HWND mine = CreateTestWindow();
     g_callBackTarget = mine;
     // The owner's procedure sends to our window while we wait for it: we must serve that.
-    const LRESULT result = SendMessage(owner.hwnd(), WM_CALL_BACK, 4, 0);
+    const LRESULT result = SendMessage(owner.Hwnd(), WM_CALL_BACK, 4, 0);
     EXPECT_EQ(result, static_cast<LRESULT>(4 * 2 + GetCurrentThreadId() % 2 + 1));
-    EXPECT_EQ(t_received.count(WM_ECHO), 1u);
+    EXPECT_EQ(t_received.Count(WM_ECHO), 1u);
     DestroyWindow(mine);
 }
 
@@ -310,8 +310,8 @@ TEST_F(MessageCore, ManyThreadsSendToOneWindow) {
         senders.emplace_back([&, t] {
             for (int i = 0; i < 50; ++i) {
                 const WPARAM value = static_cast<WPARAM>(t * 100 + i);
-                right += SendMessage(owner.hwnd(), WM_ECHO, value, 0) ==
-                         static_cast<LRESULT>(value * 2 + owner.threadId() % 2);
+                right += SendMessage(owner.Hwnd(), WM_ECHO, value, 0) ==
+                         static_cast<LRESULT>(value * 2 + owner.ThreadId() % 2);
             }
         });
     }
@@ -324,7 +324,7 @@ TEST_F(MessageCore, SendToAWindowWhoseThreadEndsReturnsZero) {
     HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     std::atomic<HWND> hwnd{0};
     std::thread owner([&] {
-        hwnd = createTestWindow();
+        hwnd = CreateTestWindow();
         SetEvent(created);
         WaitForSingleObject(release, INFINITE);  // never runs its queue
     });
@@ -341,26 +341,26 @@ TEST_F(MessageCore, SendToAWindowWhoseThreadEndsReturnsZero) {
 }
 
 std::vector<std::pair<UINT_PTR, DWORD>> g_timerCalls;
-void timerProc(HWND, UINT, UINT_PTR id, DWORD time) { g_timerCalls.emplace_back(id, time); }
+void TimerProc(HWND, UINT, UINT_PTR id, DWORD time) { g_timerCalls.emplace_back(id, time); }
 
 TEST_F(MessageCore, TimersFollowTheClockWithoutPilingUp) {
-    const HWND hwnd = createTestWindow();
+    const HWND hwnd = CreateTestWindow();
     ASSERT_EQ(SetTimer(hwnd, 5001, 100, nullptr), 5001u);
     MSG msg;
-    clock.advance(99);
+    clock_.advance(99);
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
-    clock.advance(1);
+    clock_.advance(1);
     ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.hwnd, hwnd);
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.wParam, 5001u);
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
-    clock.advance(1000);  // ten periods pass unserved: one WM_TIMER, not ten
+    clock_.advance(1000);  // ten periods pass unserved: one WM_TIMER, not ten
     EXPECT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
 
     // Posted messages come before a due timer.
-    clock.advance(100);
+    clock_.advance(100);
     PostMessage(hwnd, WM_TEST, 0, 0);
     ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_TEST);
@@ -368,31 +368,31 @@ TEST_F(MessageCore, TimersFollowTheClockWithoutPilingUp) {
     EXPECT_EQ(msg.message, WM_TIMER);
 
     // Resetting restarts the period; killing stops it.
-    clock.advance(50);
+    clock_.advance(50);
     SetTimer(hwnd, 5001, 100, nullptr);
-    clock.advance(50);
+    clock_.advance(50);
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_TRUE(KillTimer(hwnd, 5001));
     EXPECT_FALSE(KillTimer(hwnd, 5001));
-    clock.advance(500);
+    clock_.advance(500);
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     DestroyWindow(hwnd);
 }
 
 TEST_F(MessageCore, ThreadTimersCallTheirCallbackAndForgedOnesDoNot) {
     g_timerCalls.clear();
-    const UINT_PTR id = SetTimer(0, 0, 5, timerProc);  // clamped to 10 ms
+    const UINT_PTR id = SetTimer(0, 0, 5, TimerProc);  // clamped to 10 ms
     ASSERT_NE(id, 0u);
-    const UINT_PTR second = SetTimer(0, 0, 10, timerProc);
+    const UINT_PTR second = SetTimer(0, 0, 10, TimerProc);
     EXPECT_NE(second, id);
-    clock.advance(10);
-    drainQueue();
+    clock_.advance(10);
+    DrainQueue();
     ASSERT_EQ(g_timerCalls.size(), 2u);
     EXPECT_EQ(g_timerCalls[0].second, GetTickCount());
 
     // A WM_TIMER posted with a callback address that no timer carries calls nothing.
-    PostMessage(0, WM_TIMER, 999, reinterpret_cast<LPARAM>(timerProc));
-    drainQueue();
+    PostMessage(0, WM_TIMER, 999, reinterpret_cast<LPARAM>(TimerProc));
+    DrainQueue();
     EXPECT_EQ(g_timerCalls.size(), 2u);
     EXPECT_TRUE(KillTimer(0, id));
     EXPECT_TRUE(KillTimer(0, second));
@@ -405,10 +405,10 @@ TEST_F(MessageCore, GetMessageSleepsUntilVirtualTimeReachesATimer) {
         MSG msg;
         if (GetMessage(&msg, 0, 0, 0) > 0 && msg.message == WM_TIMER) firedAt = GetTickCount();
     });
-    clock.waitForTimedWaiters(1);
-    clock.advance(249);
+    clock_.waitForTimedWaiters(1);
+    clock_.advance(249);
     EXPECT_EQ(firedAt, 0u);
-    clock.advance(1);
+    clock_.advance(1);
     loop.join();
     EXPECT_EQ(firedAt, 250u);
 }
@@ -422,16 +422,16 @@ TEST_F(MessageCore, RegisteredMessagesAreSharedByName) {
     EXPECT_EQ(RegisterWindowMessage(L""), 0u);
 }
 
-LRESULT subclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
     if (msg == WM_ECHO) return CallWindowProc(previous, hwnd, msg, wParam + 1, lParam);
     return CallWindowProc(previous, hwnd, msg, wParam, lParam);
 }
 
 TEST_F(MessageCore, SubclassingThroughWindowLongs) {
-    const HWND hwnd = createTestWindow();
-    const LONG_PTR original = SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassProc));
-    EXPECT_EQ(original, reinterpret_cast<LONG_PTR>(recordingProc));
+    const HWND hwnd = CreateTestWindow();
+    const LONG_PTR original = SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc));
+    EXPECT_EQ(original, reinterpret_cast<LONG_PTR>(RecordingProc));
     EXPECT_EQ(SetWindowLongPtr(hwnd, GWLP_USERDATA, original), 0);
     EXPECT_EQ(SendMessage(hwnd, WM_ECHO, 1, 0), static_cast<LRESULT>(4 + GetCurrentThreadId() % 2));
     SetLastError(0);
@@ -487,10 +487,10 @@ TEST_F(MessageCore, AnInstalledWindowSystemTakesOverCreationDestructionAndMessag
     TestWindowSystem system;
     px::installWindowSystem(&system);
 
-    registerTestClass();
+    RegisterTestClass();
     EXPECT_EQ(CreateWindowEx(0, L"PxTestWindow", L"refuse", 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     EXPECT_EQ(system.refusals, 1);
-    const HWND hwnd = createTestWindow();
+    const HWND hwnd = CreateTestWindow();
     ASSERT_NE(hwnd, 0u);
     auto window = px::windowFromHandle(hwnd);
     ASSERT_TRUE(window && window->extension());

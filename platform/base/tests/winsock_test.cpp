@@ -38,12 +38,12 @@ class Resolution : public ::testing::Test {
 protected:
     void SetUp() override {
         px::SetHostResolver(
-            [resolver = resolver](const std::string& name) { return resolver->Resolve(name); });
+            [resolver = resolver_](const std::string& name) { return resolver->Resolve(name); });
     }
     // Every lookup of the test ends before the next test.
     void TearDown() override {
-        resolver->Release();
-        for (const std::string& name : names) px::ResolveHost(name.c_str(), INFINITE);
+        resolver_->Release();
+        for (const std::string& name : names_) px::ResolveHost(name.c_str(), INFINITE);
         EXPECT_EQ(px::PendingHostLookups(), 0u);
         px::SetHostResolver({});
     }
@@ -52,18 +52,18 @@ protected:
     std::optional<DWORD> ResolveAndTimeOut(const char* name) {
         std::optional<DWORD> result = 0;
         std::thread caller([&] { result = px::ResolveHost(name, 3000); });
-        clock.waitForTimedWaiters(1);
-        clock.advance(2999);
-        EXPECT_EQ(clock.timedWaiters(), 1u);  // still waiting just before the deadline
-        clock.advance(1);
+        clock_.waitForTimedWaiters(1);
+        clock_.advance(2999);
+        EXPECT_EQ(clock_.timedWaiters(), 1u);  // still waiting just before the deadline
+        clock_.advance(1);
         caller.join();
         return result;
     }
 
-    std::vector<std::string> names{"camera.example"};
-    std::shared_ptr<HeldResolver> resolver = std::make_shared<HeldResolver>();
-    px::VirtualClock clock;
-    px::ScopedClock scoped{clock};
+    std::vector<std::string> names_{"camera.example"};
+    std::shared_ptr<HeldResolver> resolver_ = std::make_shared<HeldResolver>();
+    px::VirtualClock clock_;
+    px::ScopedClock scoped_{clock_};
 };
 
 TEST_F(Resolution, ANameServerThatNeverAnswersCostsTheDeadlineOnly) {
@@ -74,7 +74,7 @@ TEST_F(Resolution, ANameServerThatNeverAnswersCostsTheDeadlineOnly) {
     EXPECT_EQ(px::PendingHostLookups(), 1u);
 
     // Once the answer comes, the first address is given, first number in the top byte.
-    resolver->Release();
+    resolver_->Release();
     EXPECT_EQ(px::ResolveHost("camera.example", INFINITE), 0xC0A80102u);
     EXPECT_EQ(px::ResolveHost("unknown.example", INFINITE), std::nullopt);
 }
@@ -82,15 +82,15 @@ TEST_F(Resolution, ANameServerThatNeverAnswersCostsTheDeadlineOnly) {
 TEST_F(Resolution, TooManyPendingLookupsFailAtOnce) {
     std::vector<std::thread> callers;
     for (size_t i = 0; i < px::kMaxPendingLookups; ++i)
-        names.push_back("host" + std::to_string(i) + ".example");
+        names_.push_back("host" + std::to_string(i) + ".example");
     for (size_t i = 0; i < px::kMaxPendingLookups; ++i)
-        callers.emplace_back([name = names[i + 1]] { px::ResolveHost(name.c_str(), 1000); });
-    clock.waitForTimedWaiters(px::kMaxPendingLookups);
+        callers.emplace_back([name = names_[i + 1]] { px::ResolveHost(name.c_str(), 1000); });
+    clock_.waitForTimedWaiters(px::kMaxPendingLookups);
     EXPECT_EQ(px::PendingHostLookups(), px::kMaxPendingLookups);
     // Refused without waiting: the clock stands still, so a wait would never end.
     EXPECT_EQ(px::ResolveHost("one.more.example", 1000), std::nullopt);
     EXPECT_EQ(px::PendingHostLookups(), px::kMaxPendingLookups);
-    clock.advance(1000);
+    clock_.advance(1000);
     for (std::thread& caller : callers) caller.join();
 }
 

@@ -80,8 +80,8 @@ public:
                  std::string* errorText = nullptr);
 
 private:
-    BOOL open(LPCWSTR path, int flags);
-    int run(const char* sql, std::initializer_list<ZUSqlite3Value> parameters, ZUSqlite3Record* record,
+    BOOL Open(LPCWSTR path, int flags);
+    int Run(const char* sql, std::initializer_list<ZUSqlite3Value> parameters, ZUSqlite3Record* record,
             std::string* errorText);
 
     sqlite3* m_db = nullptr;

@@ -29,11 +29,11 @@ ZUSqlite3Value::ZUSqlite3Value(const wchar_t* text) {
 
 ZUSqlite3::~ZUSqlite3() { Close(); }
 
-BOOL ZUSqlite3::Open(LPCWSTR path) { return open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); }
+BOOL ZUSqlite3::Open(LPCWSTR path) { return Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); }
 
-BOOL ZUSqlite3::OpenReadOnly(LPCWSTR path) { return open(path, SQLITE_OPEN_READONLY); }
+BOOL ZUSqlite3::OpenReadOnly(LPCWSTR path) { return Open(path, SQLITE_OPEN_READONLY); }
 
-BOOL ZUSqlite3::open(LPCWSTR path, int flags) {
+BOOL ZUSqlite3::Open(LPCWSTR path, int flags) {
     Close();
     const std::string native = px::nativePath(path);
     if (native.empty()) return FALSE;
@@ -56,19 +56,19 @@ int ZUSqlite3::Exec(const char* sql) {
 }
 
 int ZUSqlite3::Exec(const char* sql, std::initializer_list<ZUSqlite3Value> parameters) {
-    return run(sql, parameters, nullptr, nullptr);
+    return Run(sql, parameters, nullptr, nullptr);
 }
 
 int ZUSqlite3::GetTable(const char* sql, ZUSqlite3Record& record, std::string* errorText) {
-    return run(sql, {}, &record, errorText);
+    return Run(sql, {}, &record, errorText);
 }
 
 int ZUSqlite3::GetTable(const char* sql, std::initializer_list<ZUSqlite3Value> parameters,
                         ZUSqlite3Record& record, std::string* errorText) {
-    return run(sql, parameters, &record, errorText);
+    return Run(sql, parameters, &record, errorText);
 }
 
-int ZUSqlite3::run(const char* sql, std::initializer_list<ZUSqlite3Value> parameters, ZUSqlite3Record* record,
+int ZUSqlite3::Run(const char* sql, std::initializer_list<ZUSqlite3Value> parameters, ZUSqlite3Record* record,
                    std::string* errorText) {
     if (record) *record = ZUSqlite3Record();
     if (!m_db || !sql) return SQLITE_MISUSE;

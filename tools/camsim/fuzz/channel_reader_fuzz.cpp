@@ -41,7 +41,7 @@ public:
     int64_t Queued(int) override { return 0; }
     void Close() override {}
 
-    size_t taken() const { return taken_; }
+    size_t Taken() const { return taken_; }
 
 private:
     const uint8_t* data_;
@@ -56,24 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     // The talk channel's bounds or the command channel's.
     const bool talk = data[0] & 1;
-    const uint32_t min_length = talk ? kFrameInfoSize : 0;
-    const uint32_t max_length = 64 * 1024;
+    const uint32_t minLength = talk ? kFrameInfoSize : 0;
+    const uint32_t maxLength = 64 * 1024;
     ScriptedLink link(data + 2, size - 2, data[1]);
     std::stop_source stop;
     MessageHeader header;
     std::vector<uint8_t> payload;
     size_t at = 2;
     for (;;) {
-        const MessageRead read = ReadMessage(link, talk ? kChannelTalk : kChannelCommand, min_length,
-                                             max_length, header, payload, stop.get_token());
+        const MessageRead read = ReadMessage(link, talk ? kChannelTalk : kChannelCommand, minLength,
+                                             maxLength, header, payload, stop.get_token());
         if (read == MessageRead::kEnded) break;
         const MessageHeader expected =
             DecodeHeader(std::span<const uint8_t, kMessageHeaderSize>(data + at, kMessageHeaderSize));
         if (header.length != expected.length || header.code != expected.code) __builtin_trap();
         at += kMessageHeaderSize;
         if (read == MessageRead::kBadLength) {
-            if (header.length >= min_length && header.length <= max_length) __builtin_trap();
-            if (link.taken() != at - 2) __builtin_trap();
+            if (header.length >= minLength && header.length <= maxLength) __builtin_trap();
+            if (link.Taken() != at - 2) __builtin_trap();
             break;
         }
         if (payload.size() != header.length || at + payload.size() > size ||

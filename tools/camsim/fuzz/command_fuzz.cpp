@@ -10,11 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace camsim;
     static const CameraConfig config;
     static const std::vector<SettingsGroup> table = BuildSettingsTable(config);
-    static const SdCard no_card("");
+    static const SdCard noCard("");
     static CameraState state = FactoryState(config);
     static SessionState session;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    CommandContext context{config, table, state, session, no_card, 0};
+    CommandContext context{config, table, state, session, noCard, 0};
     const Outcome outcome = HandleCommand(context, text);
     if (outcome.reply.empty() || outcome.reply.front() != '{') __builtin_trap();
     if (state.accounts.empty() || state.accounts.size() > kMaxAccounts) __builtin_trap();

@@ -10,10 +10,10 @@ constexpr int kHevcVps = 32, kHevcSps = 33, kHevcPps = 34, kHevcAud = 35, kHevcS
               kHevcSeiSuffix = 40;
 
 // Offset of the first byte after a start code found at or after `from`, or npos.
-size_t NextPayload(std::span<const uint8_t> s, size_t from, size_t* code_start) {
+size_t NextPayload(std::span<const uint8_t> s, size_t from, size_t* codeStart) {
     for (size_t i = from; i + 3 <= s.size(); ++i) {
         if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
-            *code_start = (i > from && s[i - 1] == 0) ? i - 1 : i;
+            *codeStart = (i > from && s[i - 1] == 0) ? i - 1 : i;
             return i + 3;
         }
     }
@@ -32,9 +32,9 @@ std::vector<std::span<const uint8_t>> SplitNalUnits(std::span<const uint8_t> str
     size_t code = 0;
     size_t begin = NextPayload(stream, 0, &code);
     while (begin != std::span<const uint8_t>::extent) {
-        size_t next_code = stream.size();
-        const size_t next = NextPayload(stream, begin, &next_code);
-        const size_t end = next == std::span<const uint8_t>::extent ? stream.size() : next_code;
+        size_t nextCode = stream.size();
+        const size_t next = NextPayload(stream, begin, &nextCode);
+        const size_t end = next == std::span<const uint8_t>::extent ? stream.size() : nextCode;
         if (end > begin) units.push_back(stream.subspan(begin, end - begin));
         begin = next;
     }
@@ -51,14 +51,14 @@ bool IsParameterSet(VideoCodec codec, int type) {
     return type == kHevcVps || type == kHevcSps || type == kHevcPps;
 }
 
-std::vector<uint8_t> NormaliseAccessUnit(VideoCodec codec, std::span<const uint8_t> access_unit) {
-    auto units = SplitNalUnits(access_unit);
+std::vector<uint8_t> NormaliseAccessUnit(VideoCodec codec, std::span<const uint8_t> accessUnit) {
+    auto units = SplitNalUnits(accessUnit);
     std::erase_if(units, [&](auto nal) { return Dropped(codec, NalType(codec, nal)); });
     // Parameter sets keep their relative order (VPS, SPS, PPS as the encoder wrote them).
     std::stable_partition(units.begin(), units.end(),
                           [&](auto nal) { return IsParameterSet(codec, NalType(codec, nal)); });
     std::vector<uint8_t> out;
-    out.reserve(access_unit.size() + 4 * units.size());
+    out.reserve(accessUnit.size() + 4 * units.size());
     for (auto nal : units) {
         out.insert(out.end(), {0, 0, 0, 1});
         out.insert(out.end(), nal.begin(), nal.end());

@@ -15,10 +15,10 @@ CameraState FactoryState(const CameraConfig& config) {
     return state;
 }
 
-int64_t CameraLocalSeconds(const CameraState& state, int64_t clock_ms) {
+int64_t CameraLocalSeconds(const CameraState& state, int64_t clockMs) {
     // "tz_offset_min" counts minutes west of UTC.
     const int zone = IntSetting(state, "time", "tz_offset_min");
-    return clock_ms / 1000 + state.utc_offset_s - int64_t{zone} * 60;
+    return clockMs / 1000 + state.utc_offset_s - int64_t{zone} * 60;
 }
 
 }  // namespace camsim

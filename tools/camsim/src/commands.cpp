@@ -34,7 +34,7 @@ struct Call {
     cJSON* reply;
     Effect effect;
 
-    CameraState& state() { return context.state; }
+    CameraState& State() { return context.state; }
 };
 
 using Handler = int (*)(Call&);
@@ -53,7 +53,7 @@ bool LoginAccepted(const CameraState& state, const cJSON* request) {
 int CheckUser(Call&) { return kResultOk; }
 
 void ReportAccounts(Call& call) {
-    const auto& accounts = call.state().accounts;
+    const auto& accounts = call.State().accounts;
     cJSON_AddNumberToObject(call.reply, "count", static_cast<double>(accounts.size()));
     for (size_t i = 0; i < accounts.size(); ++i) {
         const std::string key = "user[" + std::to_string(i) + "]";
@@ -82,9 +82,9 @@ int GetUsers(Call& call) {
 int AddUser(Call& call) {
     const auto name = TextMember(call.request, "newuser");
     const auto password = TextMember(call.request, "newpwd");
-    auto& accounts = call.state().accounts;
+    auto& accounts = call.State().accounts;
     if (!ValidAccountName(name) || !ValidAccountPassword(password) || accounts.size() >= kMaxAccounts ||
-        FindAccount(call.state(), *name) != accounts.end()) {
+        FindAccount(call.State(), *name) != accounts.end()) {
         return kResultFailed;
     }
     accounts.push_back({*name, *password});
@@ -95,8 +95,8 @@ int AddUser(Call& call) {
 int DeleteUser(Call& call) {
     const auto name = TextMember(call.request, "deluser");
     if (!name) return kResultFailed;
-    auto& accounts = call.state().accounts;
-    const auto found = FindAccount(call.state(), *name);
+    auto& accounts = call.State().accounts;
+    const auto found = FindAccount(call.State(), *name);
     // The super user (the first account) cannot be deleted.
     if (found == accounts.end() || found == accounts.begin()) return kResultFailed;
     accounts.erase(found);
@@ -109,9 +109,9 @@ int EditUser(Call& call) {
     const auto name = TextMember(call.request, "newuser");
     const auto password = TextMember(call.request, "newpwd");
     if (!target || !ValidAccountName(name) || !ValidAccountPassword(password)) return kResultFailed;
-    auto& accounts = call.state().accounts;
-    const auto found = FindAccount(call.state(), *target);
-    const auto clash = FindAccount(call.state(), *name);
+    auto& accounts = call.State().accounts;
+    const auto found = FindAccount(call.State(), *target);
+    const auto clash = FindAccount(call.State(), *name);
     if (found == accounts.end() || (clash != accounts.end() && clash != found)) return kResultFailed;
     *found = {*name, *password};
     ReportAccounts(call);
@@ -120,10 +120,10 @@ int EditUser(Call& call) {
 
 // ---- settings table ----
 
-const SettingsGroup* FindGroup(const std::vector<SettingsGroup>& table, int cmd, bool* is_set) {
+const SettingsGroup* FindGroup(const std::vector<SettingsGroup>& table, int cmd, bool* isSet) {
     for (const auto& group : table) {
         if (group.get_cmd == cmd || (group.set_cmd != 0 && group.set_cmd == cmd)) {
-            *is_set = group.set_cmd == cmd;
+            *isSet = group.set_cmd == cmd;
             return &group;
         }
     }
@@ -133,8 +133,8 @@ const SettingsGroup* FindGroup(const std::vector<SettingsGroup>& table, int cmd,
 void ReportGroup(Call& call, const SettingsGroup& group) {
     for (const auto& field : group.fields) {
         if (field.id.empty() || field.hidden) continue;
-        const auto it = call.state().settings.find(SettingKey(group.name, field.id));
-        if (it == call.state().settings.end()) continue;
+        const auto it = call.State().settings.find(SettingKey(group.name, field.id));
+        if (it == call.State().settings.end()) continue;
         const std::string key(field.id);
         if (const int* number = std::get_if<int>(&it->second)) {
             cJSON_AddNumberToObject(call.reply, key.c_str(), *number);
@@ -152,11 +152,11 @@ void ReportGroup(Call& call, const SettingsGroup& group) {
         }
     }
     if (group.name == "time") {
-        const int64_t local = CameraLocalSeconds(call.state(), call.context.clock_ms);
+        const int64_t local = CameraLocalSeconds(call.State(), call.context.clock_ms);
         cJSON_AddStringToObject(call.reply, "date_time", FormatDateTime(FromSeconds(local)).c_str());
     }
     if (group.name == "wifi") {
-        const std::string ssid = TextSetting(call.state(), "wifi", "ssid");
+        const std::string ssid = TextSetting(call.State(), "wifi", "ssid");
         const bool joined = std::any_of(std::begin(kVisibleNetworks), std::end(kVisibleNetworks),
                                         [&](const VisibleNetwork& network) { return network.ssid == ssid; });
         // An absent "connected" means not joined.
@@ -189,10 +189,10 @@ int ApplyGroup(Call& call, const SettingsGroup& group) {
     for (auto& [field, value] : changes) {
         if (field == "utc_date_time") {
             // Sets the camera's clock; not a stored setting.
-            call.state().utc_offset_s = std::get<int>(value) - call.context.clock_ms / 1000;
+            call.State().utc_offset_s = std::get<int>(value) - call.context.clock_ms / 1000;
             continue;
         }
-        call.state().settings[SettingKey(group.name, field)] = std::move(value);
+        call.State().settings[SettingKey(group.name, field)] = std::move(value);
     }
     return kResultOk;
 }
@@ -213,13 +213,13 @@ int ScanWifi(Call& call) {
 }
 
 std::vector<SdRecording> VisibleRecordings(Call& call) {
-    if (call.state().sd_formatted) return {};
+    if (call.State().sd_formatted) return {};
     return call.context.sd.List();
 }
 
 int GetSd(Call& call) {
     constexpr int kStatusAbsent = 0, kStatusNormal = 1;
-    if (!call.context.sd.present()) {
+    if (!call.context.sd.Present()) {
         cJSON_AddNumberToObject(call.reply, "status", kStatusAbsent);
         cJSON_AddNumberToObject(call.reply, "total_size", 0);
         cJSON_AddNumberToObject(call.reply, "free_size", 0);
@@ -228,27 +228,27 @@ int GetSd(Call& call) {
     uint64_t used = 0;
     for (const auto& recording : VisibleRecordings(call)) used += recording.bytes;
     const int64_t total = call.context.config.sd_capacity_mb;
-    const int64_t free_mb = std::max<int64_t>(0, total - static_cast<int64_t>(used >> 20));
+    const int64_t freeMb = std::max<int64_t>(0, total - static_cast<int64_t>(used >> 20));
     cJSON_AddNumberToObject(call.reply, "status", kStatusNormal);
     cJSON_AddNumberToObject(call.reply, "total_size", static_cast<double>(total));
-    cJSON_AddNumberToObject(call.reply, "free_size", static_cast<double>(free_mb));
+    cJSON_AddNumberToObject(call.reply, "free_size", static_cast<double>(freeMb));
     return kResultOk;
 }
 
 // Formatting hides the card's recordings from the protocol; the folder is left untouched.
 int SetSd(Call& call) {
-    if (IntMember(call.request, "format") != 1 || !call.context.sd.present()) return kResultFailed;
-    call.state().sd_formatted = true;
+    if (IntMember(call.request, "format") != 1 || !call.context.sd.Present()) return kResultFailed;
+    call.State().sd_formatted = true;
     return kResultOk;
 }
 
 int Reset(Call& call) {
-    const auto reset_wifi = IntMember(call.request, "reset_wifi");
-    if (reset_wifi != 0 && reset_wifi != 1) return kResultFailed;
-    CameraState& state = call.state();
+    const auto resetWifi = IntMember(call.request, "reset_wifi");
+    if (resetWifi != 0 && resetWifi != 1) return kResultFailed;
+    CameraState& state = call.State();
     const CameraState factory = FactoryState(call.context.config);
     auto settings = factory.settings;
-    if (reset_wifi == 0) {
+    if (resetWifi == 0) {
         for (const auto& [key, value] : state.settings) {
             if (key.starts_with("wifi.")) settings[key] = value;
         }
@@ -273,12 +273,12 @@ int PtzControl(Call& call) {
         const auto preset = IntMember(call.request, "preset_num");
         if (!preset || *preset < 1 || *preset > 255) return kResultFailed;
         event.preset = *preset;
-        auto& presets = call.state().ptz_presets;
+        auto& presets = call.State().ptz_presets;
         if (*command == kGotoPreset && !presets.contains(*preset)) return kResultFailed;
         if (*command == kStorePreset) presets.insert(*preset);
         if (*command == kClearPreset) presets.erase(*preset);
     }
-    call.state().ptz_log.push_back(event);
+    call.State().ptz_log.push_back(event);
     return kResultOk;
 }
 
@@ -303,13 +303,13 @@ int GetRecordDates(Call& call) {
 }
 
 int GetRecordFiles(Call& call) {
-    const auto start_text = TextMember(call.request, "start_time");
-    const auto end_text = TextMember(call.request, "end_time");
-    const auto start = start_text ? ParseDateTime(*start_text) : std::nullopt;
-    const auto end = end_text ? ParseDateTime(*end_text) : std::nullopt;
+    const auto startText = TextMember(call.request, "start_time");
+    const auto endText = TextMember(call.request, "end_time");
+    const auto start = startText ? ParseDateTime(*startText) : std::nullopt;
+    const auto end = endText ? ParseDateTime(*endText) : std::nullopt;
     if (!start || !end) return kResultFailed;
     int count = 0;
-    cJSON* count_item = cJSON_AddNumberToObject(call.reply, "count", 0);
+    cJSON* countItem = cJSON_AddNumberToObject(call.reply, "count", 0);
     for (const auto& recording : VisibleRecordings(call)) {
         if (count == kMaxRecordFiles) break;
         if (recording.start > ToSeconds(*end) || recording.end() <= ToSeconds(*start)) continue;
@@ -317,7 +317,7 @@ int GetRecordFiles(Call& call) {
                                 recording.name.c_str());
         ++count;
     }
-    cJSON_SetNumberValue(count_item, count);
+    cJSON_SetNumberValue(countItem, count);
     return kResultOk;
 }
 
@@ -350,9 +350,9 @@ int StopRecordStream(Call& call) {
 
 // ---- live stream and talk ----
 
-VideoFormat StreamFormat(Call& call, int stream_index) {
-    const CameraState& state = call.state();
-    const bool main = stream_index == 0;
+VideoFormat StreamFormat(Call& call, int streamIndex) {
+    const CameraState& state = call.State();
+    const bool main = streamIndex == 0;
     VideoFormat format;
     format.codec = ParseCameraCodecText(TextSetting(state, "media", main ? "main_code" : "sub_code"))
                        .value_or(call.context.config.codec);
@@ -376,16 +376,16 @@ int Stream(Call& call) {
     effect::StartLive live;
     live.stream_index = *video;
     live.video = StreamFormat(call, *video);
-    const bool odd_start = call.state().stream_starts++ % 2 == 1;
-    if (odd_start && call.context.alternate_codec) {
+    const bool oddStart = call.State().stream_starts++ % 2 == 1;
+    if (oddStart && call.context.alternate_codec) {
         live.video.codec = live.video.codec == VideoCodec::kH264 ? VideoCodec::kHevc : VideoCodec::kH264;
     }
-    if (odd_start && call.context.alternate_size) {
+    if (oddStart && call.context.alternate_size) {
         const VideoFormat other = StreamFormat(call, 1 - *video);
         live.video.width = other.width;
         live.video.height = other.height;
     }
-    if (audio == 1 && IntSetting(call.state(), "media", "audio_input_enbale") == 1) {
+    if (audio == 1 && IntSetting(call.State(), "media", "audio_input_enbale") == 1) {
         live.audio = call.context.config.audio;
     }
     call.effect = live;
@@ -393,7 +393,7 @@ int Stream(Call& call) {
 }
 
 int TalkStart(Call& call) {
-    if (IntSetting(call.state(), "media", "audio_output_enbale") != 1) return kResultFailed;
+    if (IntSetting(call.State(), "media", "audio_output_enbale") != 1) return kResultFailed;
     call.effect = effect::StartTalk{};
     return kResultOk;
 }
@@ -425,8 +425,8 @@ int UploadRequest(Call& call) {
     if (!ValidFileName(name) || !size || *size > kMaxUploadBytes) return kResultFailed;
     // A partial upload of the same file continues where it broke off.
     uint64_t offset = 0;
-    const auto held = call.state().uploads.find(*name);
-    if (held != call.state().uploads.end() && held->second.declared_size == *size &&
+    const auto held = call.State().uploads.find(*name);
+    if (held != call.State().uploads.end() && held->second.declared_size == *size &&
         held->second.bytes.size() < *size) {
         offset = held->second.bytes.size();
     }
@@ -515,8 +515,8 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-Outcome HandleCommand(CommandContext& context, std::string_view request_text) {
-    const std::string_view text = Trimmed(request_text);
+Outcome HandleCommand(CommandContext& context, std::string_view requestText) {
+    const std::string_view text = Trimmed(requestText);
     JsonPtr request(cJSON_ParseWithLength(text.data(), text.size()), cJSON_Delete);
     JsonPtr reply(cJSON_CreateObject(), cJSON_Delete);
     std::optional<std::string> pro;
@@ -539,17 +539,17 @@ Outcome HandleCommand(CommandContext& context, std::string_view request_text) {
     int code = kResultFailed;
     const auto* entry = std::find_if(std::begin(kCommands), std::end(kCommands),
                                      [&](const CommandEntry& e) { return e.cmd == number; });
-    bool is_set = false;
-    const SettingsGroup* group = FindGroup(context.table, number, &is_set);
+    bool isSet = false;
+    const SettingsGroup* group = FindGroup(context.table, number, &isSet);
     const bool known = entry != std::end(kCommands) || group != nullptr;
-    const bool needs_login = entry == std::end(kCommands) || entry->login;
+    const bool needsLogin = entry == std::end(kCommands) || entry->login;
     if (!known) {
         code = kResultFailed;
-    } else if (needs_login && !LoginAccepted(context.state, request.get())) {
+    } else if (needsLogin && !LoginAccepted(context.state, request.get())) {
         code = kResultRefused;
     } else if (entry != std::end(kCommands)) {
         code = entry->handle(call);
-    } else if (is_set) {
+    } else if (isSet) {
         code = ApplyGroup(call, *group);
     } else {
         ReportGroup(call, *group);

@@ -87,8 +87,8 @@ DiscoveryResponder::DiscoveryResponder(const std::string& address, int port,
     // loopback never answers beyond the machine.
     if (bound.sin_addr.s_addr != htonl(INADDR_ANY)) {
         bound.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-        broadcast_socket_ = BoundSocket(bound);
-        if (broadcast_socket_ < 0) {
+        broadcastSocket_ = BoundSocket(bound);
+        if (broadcastSocket_ < 0) {
             close(socket_);
             throw std::runtime_error("discovery: cannot take broadcasts on port " + std::to_string(port_));
         }
@@ -99,13 +99,13 @@ DiscoveryResponder::DiscoveryResponder(const std::string& address, int port,
 DiscoveryResponder::~DiscoveryResponder() {
     thread_ = {};
     close(socket_);
-    if (broadcast_socket_ >= 0) close(broadcast_socket_);
+    if (broadcastSocket_ >= 0) close(broadcastSocket_);
 }
 
 void DiscoveryResponder::Run(std::stop_token stop) {
     char datagram[4096];
-    pollfd wait[2] = {{socket_, POLLIN, 0}, {broadcast_socket_, POLLIN, 0}};
-    const nfds_t watched = broadcast_socket_ >= 0 ? 2 : 1;
+    pollfd wait[2] = {{socket_, POLLIN, 0}, {broadcastSocket_, POLLIN, 0}};
+    const nfds_t watched = broadcastSocket_ >= 0 ? 2 : 1;
     while (!stop.stop_requested()) {
         if (poll(wait, watched, 200) <= 0) continue;
         for (const pollfd& ready : wait) {

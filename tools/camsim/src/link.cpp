@@ -14,12 +14,12 @@ bool ReadExact(DeviceLink& link, int channel, uint8_t* data, int size, std::stop
     return true;
 }
 
-MessageRead ReadMessage(DeviceLink& link, int channel, uint32_t min_length, uint32_t max_length,
+MessageRead ReadMessage(DeviceLink& link, int channel, uint32_t minLength, uint32_t maxLength,
                         MessageHeader& header, std::vector<uint8_t>& payload, std::stop_token stop) {
-    uint8_t header_bytes[kMessageHeaderSize];
-    if (!ReadExact(link, channel, header_bytes, kMessageHeaderSize, stop)) return MessageRead::kEnded;
-    header = DecodeHeader(std::span<const uint8_t, kMessageHeaderSize>(header_bytes));
-    if (header.length < min_length || header.length > max_length) return MessageRead::kBadLength;
+    uint8_t headerBytes[kMessageHeaderSize];
+    if (!ReadExact(link, channel, headerBytes, kMessageHeaderSize, stop)) return MessageRead::kEnded;
+    header = DecodeHeader(std::span<const uint8_t, kMessageHeaderSize>(headerBytes));
+    if (header.length < minLength || header.length > maxLength) return MessageRead::kBadLength;
     payload.resize(header.length);
     if (!ReadExact(link, channel, payload.data(), static_cast<int>(header.length), stop))
         return MessageRead::kEnded;

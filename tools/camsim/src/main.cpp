@@ -111,10 +111,10 @@ Parsed Parse(int argc, char** argv) {
         };
         const auto size = [&](int* width, int* height) {
             const std::string text = value();
-            const auto parsed_size = ParseSize(text);
-            if (!parsed_size) Usage(option + ": " + text + " is not WxH (even, 16 to 4096)");
-            *width = parsed_size->first;
-            *height = parsed_size->second;
+            const auto parsedSize = ParseSize(text);
+            if (!parsedSize) Usage(option + ": " + text + " is not WxH (even, 16 to 4096)");
+            *width = parsedSize->first;
+            *height = parsedSize->second;
         };
         if (option == "--help" || option == "-h") {
             std::fputs(kUsage, stdout);
@@ -191,8 +191,8 @@ Parsed Parse(int argc, char** argv) {
 void FillMemoryCard(Simulator& simulator, const Parsed& parsed) {
     const CameraConfig& c = parsed.options.camera;
     std::filesystem::create_directories(c.sd_folder);
-    const auto video = simulator.media().Video({c.codec, c.main_width, c.main_height, c.fps});
-    const auto audio = simulator.media().Audio(c.audio);
+    const auto video = simulator.Media().Video({c.codec, c.main_width, c.main_height, c.fps});
+    const auto audio = simulator.Media().Audio(c.audio);
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
@@ -225,13 +225,13 @@ int main(int argc, char** argv) {
     }
     const CameraConfig& c = parsed.options.camera;
     std::printf("camsim: ready: %d camera%s %s..%s, main %dx%d sub %dx%d %s %d fps, audio %s",
-                simulator.size(), simulator.size() == 1 ? "" : "s", simulator.camera(0).config().did.c_str(),
-                simulator.camera(simulator.size() - 1).config().did.c_str(), c.main_width, c.main_height,
+                simulator.size(), simulator.size() == 1 ? "" : "s",
+                simulator.CameraAt(0).Config().did.c_str(),
+                simulator.CameraAt(simulator.size() - 1).Config().did.c_str(), c.main_width, c.main_height,
                 c.sub_width, c.sub_height, std::string(CommandLineName(c.codec)).c_str(), c.fps,
                 std::string(CommandLineName(c.audio)).c_str());
-    if (simulator.discovery_port() >= 0) {
-        std::printf(", discovery %s:%d", parsed.options.discovery_address.c_str(),
-                    simulator.discovery_port());
+    if (simulator.DiscoveryPort() >= 0) {
+        std::printf(", discovery %s:%d", parsed.options.discovery_address.c_str(), simulator.DiscoveryPort());
     }
     std::printf("\n");
     std::fflush(stdout);

@@ -72,32 +72,32 @@ public:
 // turning colours: every frame differs from the previous one, so motion shows at a glance.
 class TestPattern final : public PictureSource {
 public:
-    explicit TestPattern(int frame_count) : frame_count_(frame_count) {}
+    explicit TestPattern(int frameCount) : frameCount_(frameCount) {}
 
     void Fill(AVFrame* frame, int index) override {
         const int w = frame->width, h = frame->height;
-        const int bar_x = index * w / frame_count_, bar_w = std::max(2, w / 16);
+        const int barX = index * w / frameCount_, barW = std::max(2, w / 16);
         for (int y = 0; y < h; ++y) {
             uint8_t* row = frame->data[0] + y * frame->linesize[0];
             for (int x = 0; x < w; ++x) {
-                const bool bar = x >= bar_x && x < bar_x + bar_w;
+                const bool bar = x >= barX && x < barX + barW;
                 row[x] = bar ? 235 : static_cast<uint8_t>(16 + ((x + y + 4 * index) & 0xFF) * 219 / 255);
             }
         }
-        const double turn = 2 * std::numbers::pi * index / frame_count_;
+        const double turn = 2 * std::numbers::pi * index / frameCount_;
         for (int y = 0; y < h / 2; ++y) {
             uint8_t* u = frame->data[1] + y * frame->linesize[1];
             uint8_t* v = frame->data[2] + y * frame->linesize[2];
-            const double u_value = 128 + 64 * std::sin(2 * std::numbers::pi * y / (h / 2) + turn);
+            const double uValue = 128 + 64 * std::sin(2 * std::numbers::pi * y / (h / 2) + turn);
             for (int x = 0; x < w / 2; ++x) {
-                u[x] = static_cast<uint8_t>(u_value);
+                u[x] = static_cast<uint8_t>(uValue);
                 v[x] = static_cast<uint8_t>(128 + 64 * std::cos(2 * std::numbers::pi * x / (w / 2) - turn));
             }
         }
     }
 
 private:
-    int frame_count_;
+    int frameCount_;
 };
 
 // Pictures of a video file, scaled to the stream's size and resampled to its rate; a file
@@ -130,13 +130,13 @@ public:
 
     void Fill(AVFrame* frame, int index) override {
         const double target = static_cast<double>(index) / fps_;
-        if (!have_current_) {
+        if (!haveCurrent_) {
             if (!DecodeNext()) ThrowAvFailure("the input file has no pictures");
             Accept();
-            have_current_ = true;
+            haveCurrent_ = true;
         }
         while (pending_ || DecodeNext()) {
-            if (pending_time_ > target) break;
+            if (pendingTime_ > target) break;
             Accept();
         }
         av_frame_copy(frame, current_.get());
@@ -151,8 +151,8 @@ private:
                 int64_t pts = decoded_->best_effort_timestamp;
                 if (pts == AV_NOPTS_VALUE) pts = 0;
                 if (stream->start_time != AV_NOPTS_VALUE) pts -= stream->start_time;
-                pending_time_ = offset_ + pts * av_q2d(stream->time_base);
-                last_time_ = pending_time_;
+                pendingTime_ = offset_ + pts * av_q2d(stream->time_base);
+                lastTime_ = pendingTime_;
                 pending_ = true;
                 return true;
             }
@@ -161,7 +161,7 @@ private:
                 ++restarts;
                 av_seek_frame(input_.get(), stream_, 0, AVSEEK_FLAG_BACKWARD);
                 avcodec_flush_buffers(decoder_.get());
-                offset_ = last_time_ + 1.0 / fps_;
+                offset_ = lastTime_ + 1.0 / fps_;
                 continue;
             }
             if (got != AVERROR(EAGAIN)) ThrowAvFailure("decoding the input file failed", got);
@@ -197,10 +197,10 @@ private:
     PacketPtr packet_;
     FramePtr current_;
     SwsContext* scaler_ = nullptr;
-    bool have_current_ = false;
+    bool haveCurrent_ = false;
     bool pending_ = false;
-    double pending_time_ = 0;
-    double last_time_ = 0;
+    double pendingTime_ = 0;
+    double lastTime_ = 0;
     double offset_ = 0;
 };
 
@@ -248,12 +248,12 @@ void Drain(AVCodecContext* context, AVPacket* packet, Sink&& sink) {
 
 }  // namespace
 
-VideoLoop EncodeVideoLoop(const VideoFormat& format, int frame_count, const std::string& input_path) {
+VideoLoop EncodeVideoLoop(const VideoFormat& format, int frameCount, const std::string& inputPath) {
     std::unique_ptr<PictureSource> source;
-    if (input_path.empty()) {
-        source = std::make_unique<TestPattern>(frame_count);
+    if (inputPath.empty()) {
+        source = std::make_unique<TestPattern>(frameCount);
     } else {
-        source = std::make_unique<FilePictures>(input_path, format.width, format.height, format.fps);
+        source = std::make_unique<FilePictures>(inputPath, format.width, format.height, format.fps);
     }
     auto encoder = OpenVideoEncoder(format);
     FramePtr picture = AllocPicture(format.width, format.height);
@@ -263,7 +263,7 @@ VideoLoop EncodeVideoLoop(const VideoFormat& format, int frame_count, const std:
         const bool key = (encoded.flags & AV_PKT_FLAG_KEY) != 0;
         loop.units.push_back({NormaliseAccessUnit(format.codec, {encoded.data, size_t(encoded.size)}), key});
     };
-    for (int index = 0; index < frame_count; ++index) {
+    for (int index = 0; index < frameCount; ++index) {
         av_frame_make_writable(picture.get());
         source->Fill(picture.get(), index);
         DrawOverlay(picture.get(), index, format.fps);
@@ -277,8 +277,8 @@ VideoLoop EncodeVideoLoop(const VideoFormat& format, int frame_count, const std:
     avcodec_send_frame(encoder.get(), nullptr);
     Drain(encoder.get(), packet.get(), collect);
 
-    if (static_cast<int>(loop.units.size()) != frame_count) ThrowAvFailure("the encoder lost pictures");
-    for (int index = 0; index < frame_count; ++index) {
+    if (static_cast<int>(loop.units.size()) != frameCount) ThrowAvFailure("the encoder lost pictures");
+    for (int index = 0; index < frameCount; ++index) {
         const auto& unit = loop.units[index];
         if (unit.key != (index % format.fps == 0)) ThrowAvFailure("the encoder did not keep the GOP");
         if (unit.key) {
@@ -295,19 +295,19 @@ namespace {
 
 // A voice-like buzz (a gliding fundamental with falling harmonics) in syllables of 250 ms,
 // silent in the last quarter of every second, and a short 1 kHz tick at each whole second.
-std::vector<float> SpeechLikeSignal(int sample_rate, int seconds) {
-    std::vector<float> samples(static_cast<size_t>(sample_rate) * seconds);
+std::vector<float> SpeechLikeSignal(int sampleRate, int seconds) {
+    std::vector<float> samples(static_cast<size_t>(sampleRate) * seconds);
     double phase = 0;
     for (size_t i = 0; i < samples.size(); ++i) {
-        const double t = static_cast<double>(i) / sample_rate;
-        const double in_second = t - std::floor(t);
+        const double t = static_cast<double>(i) / sampleRate;
+        const double inSecond = t - std::floor(t);
         const double f0 = 140 + 25 * std::sin(2 * std::numbers::pi * 0.5 * t);
-        phase += 2 * std::numbers::pi * f0 / sample_rate;
+        phase += 2 * std::numbers::pi * f0 / sampleRate;
         double voice = 0;
         for (int k = 1; k <= 8; ++k) voice += std::sin(k * phase) / k;
         const double syllable = std::pow(std::sin(std::numbers::pi * std::fmod(t * 4, 1.0)), 2);
-        double value = in_second < 0.75 ? 0.25 * voice * syllable : 0;
-        if (in_second < 0.05) value += 0.3 * std::sin(2 * std::numbers::pi * 1000 * t);
+        double value = inSecond < 0.75 ? 0.25 * voice * syllable : 0;
+        if (inSecond < 0.05) value += 0.3 * std::sin(2 * std::numbers::pi * 1000 * t);
         samples[i] = static_cast<float>(value);
     }
     return samples;
@@ -329,15 +329,15 @@ AudioLoop EncodeAudioLoop(AudioCodec codec, int seconds) {
     if (codec == AudioCodec::kNone) return loop;
     const bool aac = codec == AudioCodec::kAac;
     const char* name = aac ? "aac" : codec == AudioCodec::kAlaw ? "pcm_alaw" : "pcm_mulaw";
-    const AVCodec* encoder_codec = avcodec_find_encoder_by_name(name);
-    if (encoder_codec == nullptr) ThrowAvFailure(std::string(name) + " encoder missing");
-    CodecContextPtr encoder(avcodec_alloc_context3(encoder_codec));
+    const AVCodec* encoderCodec = avcodec_find_encoder_by_name(name);
+    if (encoderCodec == nullptr) ThrowAvFailure(std::string(name) + " encoder missing");
+    CodecContextPtr encoder(avcodec_alloc_context3(encoderCodec));
     encoder->sample_rate = aac ? 16000 : 8000;
     encoder->sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
     encoder->time_base = {1, encoder->sample_rate};
     av_channel_layout_default(&encoder->ch_layout, 1);
     if (aac) encoder->bit_rate = 32000;
-    if (const int error = avcodec_open2(encoder.get(), encoder_codec, nullptr); error < 0) {
+    if (const int error = avcodec_open2(encoder.get(), encoderCodec, nullptr); error < 0) {
         ThrowAvFailure(std::string("cannot open the ") + name + " encoder", error);
     }
     loop.sample_rate = encoder->sample_rate;

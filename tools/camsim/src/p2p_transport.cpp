@@ -18,9 +18,9 @@ public:
     explicit P2pLink(int session) : session_(session) {}
     ~P2pLink() override { Close(); }
 
-    int Read(int channel, uint8_t* data, int* size, int timeout_ms) override {
+    int Read(int channel, uint8_t* data, int* size, int timeoutMs) override {
         const int result = PPCS_Read(session_, static_cast<unsigned char>(channel),
-                                     reinterpret_cast<char*>(data), size, static_cast<unsigned>(timeout_ms));
+                                     reinterpret_cast<char*>(data), size, static_cast<unsigned>(timeoutMs));
         return result == PPCS_ERR_TIMEOUT ? kLinkTimeout : result;
     }
 
@@ -50,13 +50,13 @@ private:
 
 std::unique_ptr<DeviceLink> MakeP2pLink(int session) { return std::make_unique<P2pLink>(session); }
 
-P2pTransport::P2pTransport(std::string init_string, std::string listen_address)
-    : init_string_(std::move(init_string)), listen_address_(std::move(listen_address)) {}
+P2pTransport::P2pTransport(std::string initString, std::string listenAddress)
+    : initString_(std::move(initString)), listenAddress_(std::move(listenAddress)) {}
 
 int P2pTransport::Register(const std::string& did) {
     st_P2P_DeviceOptions options{};
-    options.listenAddress = listen_address_.c_str();
-    const int device = P2P_DeviceRegister(init_string_.c_str(), did.c_str(), &options);
+    options.listenAddress = listenAddress_.c_str();
+    const int device = P2P_DeviceRegister(initString_.c_str(), did.c_str(), &options);
     if (device < 0) {
         throw std::runtime_error("cannot register " + did + " with p2pd (error " + std::to_string(device) +
                                  ")");
@@ -64,23 +64,23 @@ int P2pTransport::Register(const std::string& did) {
     return device;
 }
 
-std::unique_ptr<DeviceLink> P2pTransport::Accept(int timeout_ms, int* registration) {
-    const int session = P2P_DeviceAccept(-1, static_cast<unsigned>(timeout_ms), registration);
+std::unique_ptr<DeviceLink> P2pTransport::Accept(int timeoutMs, int* registration) {
+    const int session = P2P_DeviceAccept(-1, static_cast<unsigned>(timeoutMs), registration);
     if (session >= 0) {
-        last_error_ = 0;
+        lastError_ = 0;
         return MakeP2pLink(session);
     }
     if (session == PPCS_ERR_TIMEOUT) return nullptr;
-    const bool new_error = session != last_error_.exchange(session);
+    const bool newError = session != lastError_.exchange(session);
     if (session == P2P_ERR_REGISTRATION_LOST) {
         // The P2P layer registers the camera again by itself and keeps its sessions, as a camera
         // keeps retrying its registration.
-        if (new_error) Log("lost the connection to p2pd; registering again");
+        if (newError) Log("lost the connection to p2pd; registering again");
         return nullptr;
     }
     // No registration takes sessions: say so once, do not spin.
-    if (new_error) Log("accepting sessions failed (error " + std::to_string(session) + ")");
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout_ms, 200)));
+    if (newError) Log("accepting sessions failed (error " + std::to_string(session) + ")");
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 200)));
     return nullptr;
 }
 

@@ -48,24 +48,24 @@ std::optional<SdRecording> ParseRecordingName(std::string_view name) {
     return recording;
 }
 
-std::string RecordingName(const CivilTime& start, int length_s, int kind) {
+std::string RecordingName(const CivilTime& start, int lengthS, int kind) {
     char text[64];
     std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d_%d_%d_n.avi", start.year, start.month,
-                  start.day, start.hour, start.minute, start.second, length_s, kind);
+                  start.day, start.hour, start.minute, start.second, lengthS, kind);
     return text;
 }
 
 std::vector<SdRecording> SdCard::List() const {
     std::vector<SdRecording> recordings;
-    if (!present()) return recordings;
+    if (!Present()) return recordings;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
-        std::error_code entry_error;
-        if (!entry.is_regular_file(entry_error)) continue;
+        std::error_code entryError;
+        if (!entry.is_regular_file(entryError)) continue;
         auto recording = ParseRecordingName(entry.path().filename().string());
         if (!recording) continue;
-        recording->bytes = entry.file_size(entry_error);
-        if (entry_error) continue;
+        recording->bytes = entry.file_size(entryError);
+        if (entryError) continue;
         recordings.push_back(std::move(*recording));
     }
     std::sort(recordings.begin(), recordings.end(), [](const auto& a, const auto& b) {
@@ -75,7 +75,7 @@ std::vector<SdRecording> SdCard::List() const {
 }
 
 std::string SdCard::PathOf(std::string_view name) const {
-    if (!present() || !ParseRecordingName(name)) return {};
+    if (!Present() || !ParseRecordingName(name)) return {};
     return (std::filesystem::path(folder_) / std::string(name)).string();
 }
 

@@ -49,9 +49,9 @@ std::string WriteSdClip(const std::string& folder, const CivilTime& start, int s
     }
     std::unique_ptr<AVFormatContext, OutputClose> output(raw);
 
-    AVStream* video_stream = avformat_new_stream(raw, nullptr);
-    video_stream->time_base = {1, video.format.fps};
-    auto* vpar = video_stream->codecpar;
+    AVStream* videoStream = avformat_new_stream(raw, nullptr);
+    videoStream->time_base = {1, video.format.fps};
+    auto* vpar = videoStream->codecpar;
     vpar->codec_type = AVMEDIA_TYPE_VIDEO;
     const bool hevc = video.format.codec == VideoCodec::kHevc;
     vpar->codec_id = hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
@@ -60,11 +60,11 @@ std::string WriteSdClip(const std::string& folder, const CivilTime& start, int s
     vpar->width = video.format.width;
     vpar->height = video.format.height;
 
-    AVStream* audio_stream = nullptr;
+    AVStream* audioStream = nullptr;
     if (audio.codec != AudioCodec::kNone && !audio.frames.empty()) {
-        audio_stream = avformat_new_stream(raw, nullptr);
-        audio_stream->time_base = {1, audio.sample_rate};
-        auto* apar = audio_stream->codecpar;
+        audioStream = avformat_new_stream(raw, nullptr);
+        audioStream->time_base = {1, audio.sample_rate};
+        auto* apar = audioStream->codecpar;
         apar->codec_type = AVMEDIA_TYPE_AUDIO;
         apar->codec_id = AudioCodecId(audio.codec);
         apar->sample_rate = audio.sample_rate;
@@ -90,12 +90,12 @@ std::string WriteSdClip(const std::string& folder, const CivilTime& start, int s
 
     AVPacket* packet = av_packet_alloc();
     const auto write = [&](AVStream* stream, const uint8_t* data, size_t size, int64_t pts, int64_t duration,
-                           bool key, AVRational time_base) {
+                           bool key, AVRational timeBase) {
         av_new_packet(packet, static_cast<int>(size));
         std::copy(data, data + size, packet->data);
         packet->stream_index = stream->index;
-        packet->pts = packet->dts = av_rescale_q(pts, time_base, stream->time_base);
-        packet->duration = av_rescale_q(duration, time_base, stream->time_base);
+        packet->pts = packet->dts = av_rescale_q(pts, timeBase, stream->time_base);
+        packet->duration = av_rescale_q(duration, timeBase, stream->time_base);
         packet->flags = key ? AV_PKT_FLAG_KEY : 0;
         const int error = av_interleaved_write_frame(output.get(), packet);
         if (error < 0) {
@@ -104,22 +104,22 @@ std::string WriteSdClip(const std::string& folder, const CivilTime& start, int s
         }
     };
     const int64_t frames = int64_t{seconds} * video.format.fps;
-    const int64_t audio_frames =
-        audio_stream ? int64_t{seconds} * audio.sample_rate / audio.samples_per_frame : 0;
-    const AVRational video_base{1, video.format.fps};
-    const AVRational audio_base{1, audio.sample_rate > 0 ? audio.sample_rate : 1};
-    int64_t next_audio = 0;
+    const int64_t audioFrames =
+        audioStream ? int64_t{seconds} * audio.sample_rate / audio.samples_per_frame : 0;
+    const AVRational videoBase{1, video.format.fps};
+    const AVRational audioBase{1, audio.sample_rate > 0 ? audio.sample_rate : 1};
+    int64_t nextAudio = 0;
     for (int64_t n = 0; n < frames; ++n) {
         // Sound up to this picture's time goes first, keeping the file interleaved.
-        while (next_audio < audio_frames &&
-               av_compare_ts(next_audio * audio.samples_per_frame, audio_base, n, video_base) <= 0) {
-            const auto& frame = audio.frames[next_audio % audio.frames.size()];
-            write(audio_stream, frame.data() + kAudioPrefixSize, frame.size() - kAudioPrefixSize,
-                  next_audio * audio.samples_per_frame, audio.samples_per_frame, true, audio_base);
-            ++next_audio;
+        while (nextAudio < audioFrames &&
+               av_compare_ts(nextAudio * audio.samples_per_frame, audioBase, n, videoBase) <= 0) {
+            const auto& frame = audio.frames[nextAudio % audio.frames.size()];
+            write(audioStream, frame.data() + kAudioPrefixSize, frame.size() - kAudioPrefixSize,
+                  nextAudio * audio.samples_per_frame, audio.samples_per_frame, true, audioBase);
+            ++nextAudio;
         }
         const auto& unit = video.units[n % video.units.size()];
-        write(video_stream, unit.data.data(), unit.data.size(), n, 1, unit.key, video_base);
+        write(videoStream, unit.data.data(), unit.data.size(), n, 1, unit.key, videoBase);
     }
     av_packet_free(&packet);
     if (const int error = av_write_trailer(output.get()); error < 0)
@@ -152,14 +152,14 @@ ClipReader::ClipReader(const std::string& path) : state_(std::make_unique<State>
     if (state_->video < 0) ThrowAvFailure(path + " has no video");
     const auto* vpar = state_->input->streams[state_->video]->codecpar;
     if (vpar->codec_id == AV_CODEC_ID_HEVC) {
-        video_codec_ = VideoCodec::kHevc;
+        videoCodec_ = VideoCodec::kHevc;
     } else if (vpar->codec_id != AV_CODEC_ID_H264) {
         ThrowAvFailure(path + " holds neither H.264 nor HEVC");
     }
     // Length-prefixed video (extradata in avcC/hvcC form, first byte 1) becomes Annex-B.
     if (vpar->extradata_size > 0 && vpar->extradata[0] == 1) {
         const AVBitStreamFilter* filter =
-            av_bsf_get_by_name(video_codec_ == VideoCodec::kHevc ? "hevc_mp4toannexb" : "h264_mp4toannexb");
+            av_bsf_get_by_name(videoCodec_ == VideoCodec::kHevc ? "hevc_mp4toannexb" : "h264_mp4toannexb");
         if (filter == nullptr || av_bsf_alloc(filter, &state_->to_annexb) < 0)
             ThrowAvFailure("no Annex-B filter");
         avcodec_parameters_copy(state_->to_annexb->par_in, vpar);
@@ -169,12 +169,12 @@ ClipReader::ClipReader(const std::string& path) : state_(std::make_unique<State>
     const int audio = av_find_best_stream(state_->input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audio >= 0) {
         switch (state_->input->streams[audio]->codecpar->codec_id) {
-            case AV_CODEC_ID_PCM_ALAW: audio_codec_ = AudioCodec::kAlaw; break;
-            case AV_CODEC_ID_PCM_MULAW: audio_codec_ = AudioCodec::kUlaw; break;
-            case AV_CODEC_ID_AAC: audio_codec_ = AudioCodec::kAac; break;
+            case AV_CODEC_ID_PCM_ALAW: audioCodec_ = AudioCodec::kAlaw; break;
+            case AV_CODEC_ID_PCM_MULAW: audioCodec_ = AudioCodec::kUlaw; break;
+            case AV_CODEC_ID_AAC: audioCodec_ = AudioCodec::kAac; break;
             default: break;
         }
-        if (audio_codec_ != AudioCodec::kNone) state_->audio = audio;
+        if (audioCodec_ != AudioCodec::kNone) state_->audio = audio;
     }
 }
 
@@ -209,10 +209,10 @@ std::optional<ClipReader::Packet> ClipReader::Next() {
     out.ms = pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, stream->time_base, {1, 1000});
     const std::span<const uint8_t> data(packet->data, static_cast<size_t>(packet->size));
     if (out.video) {
-        out.data = NormaliseAccessUnit(video_codec_, data);
+        out.data = NormaliseAccessUnit(videoCodec_, data);
     } else {
         out.data.resize(kAudioPrefixSize + data.size());
-        std::fill_n(out.data.begin(), kAudioPrefixSize, AudioPrefixByte(audio_codec_));
+        std::fill_n(out.data.begin(), kAudioPrefixSize, AudioPrefixByte(audioCodec_));
         std::copy(data.begin(), data.end(), out.data.begin() + kAudioPrefixSize);
     }
     av_packet_unref(packet);

@@ -38,9 +38,9 @@ bool WriteAll(DeviceLink& link, int channel, const std::vector<uint8_t>& bytes) 
 }  // namespace
 
 Session::Session(Camera& camera, std::unique_ptr<DeviceLink> link) : camera_(camera), link_(std::move(link)) {
-    const int drop_after = camera_.faults_.drop_after_ms;
-    if (drop_after > 0) {
-        const int64_t at = camera_.clock_.NowMs() + drop_after;
+    const int dropAfter = camera_.faults_.drop_after_ms;
+    if (dropAfter > 0) {
+        const int64_t at = camera_.clock_.NowMs() + dropAfter;
         dropper_ = std::jthread([this, at](std::stop_token stop) {
             if (camera_.clock_.WaitUntil(at, stop)) link_->Close();
         });
@@ -66,7 +66,7 @@ void Session::RunCommands(std::stop_token stop) {
         if (read != MessageRead::kOk) break;
         // The faults in effect when the command came.
         const int stall = camera_.faults_.stall_ms;
-        const MessageFault reply_fault = camera_.faults_.reply;
+        const MessageFault replyFault = camera_.faults_.reply;
         Outcome outcome = camera_.Update([&](CameraState& state) {
             CommandContext context{camera_.config_, camera_.table_, state,
                                    state_,          camera_.sd_,    camera_.clock_.NowMs()};
@@ -81,7 +81,7 @@ void Session::RunCommands(std::stop_token stop) {
                            std::holds_alternative<effect::TogglePlayback>(outcome.effect) ||
                            std::holds_alternative<effect::StopTalk>(outcome.effect);
         if (stops) Apply(std::move(outcome.effect));
-        if (!SendReply(header.code, outcome.reply, stall, reply_fault, stop)) break;
+        if (!SendReply(header.code, outcome.reply, stall, replyFault, stop)) break;
         if (!stops) Apply(std::move(outcome.effect));
     }
     link_->Close();
@@ -125,15 +125,15 @@ void Session::Apply(Effect effect) {
             } else if constexpr (std::is_same_v<Action, effect::StartPlayback>) {
                 playback_ = {};
                 {
-                    std::lock_guard lock(pause_mutex_);
+                    std::lock_guard lock(pauseMutex_);
                     paused_ = false;
                 }
                 playback_ = std::jthread(
                     [this, playback = action](std::stop_token stop) { PlayRecordings(stop, playback); });
             } else if constexpr (std::is_same_v<Action, effect::TogglePlayback>) {
-                std::lock_guard lock(pause_mutex_);
+                std::lock_guard lock(pauseMutex_);
                 paused_ = !paused_;
-                pause_changed_.notify_all();
+                pauseChanged_.notify_all();
             } else if constexpr (std::is_same_v<Action, effect::StopPlayback>) {
                 playback_ = {};
             } else if constexpr (std::is_same_v<Action, effect::StartTalk>) {
@@ -196,21 +196,21 @@ void Session::StreamLive(std::stop_token stop, effect::StartLive live) {
     bool skipping = false;
     Clock& clock = camera_.clock_;
     const int64_t start = clock.NowMs();
-    const uint16_t video_codec = FrameCodecOf(live.video.codec);
-    const uint16_t audio_codec = FrameCodecOf(live.audio);
+    const uint16_t videoCodec = FrameCodecOf(live.video.codec);
+    const uint16_t audioCodec = FrameCodecOf(live.audio);
     int64_t pictures = 0;
     int64_t sounds = 0;
     for (;;) {
         // Both run on one timeline, so their timestamps agree.
-        const int64_t picture_due = start + pictures * 1000 / live.video.fps;
-        const int64_t sound_due =
+        const int64_t pictureDue = start + pictures * 1000 / live.video.fps;
+        const int64_t soundDue =
             audio ? start + sounds * audio->samples_per_frame * 1000 / audio->sample_rate : INT64_MAX;
-        const bool picture = picture_due <= sound_due;
-        if (!clock.WaitUntil(picture ? picture_due : sound_due, stop)) return;
+        const bool picture = pictureDue <= soundDue;
+        if (!clock.WaitUntil(picture ? pictureDue : soundDue, stop)) return;
         bool sent = true;
         if (picture) {
             const auto& unit = video->units[pictures % video->units.size()];
-            sent = SendVideo(unit.data, unit.key, video_codec, static_cast<uint32_t>(picture_due),
+            sent = SendVideo(unit.data, unit.key, videoCodec, static_cast<uint32_t>(pictureDue),
                              kChannelVideo, skipping);
             ++pictures;
         } else {
@@ -218,7 +218,7 @@ void Session::StreamLive(std::stop_token stop, effect::StartLive live) {
             if (link_->Queued(kChannelAudio) <= kMaxQueuedAudio) {
                 sent = WriteAll(*link_, kChannelAudio,
                                 BuildMediaMessage(kCodeAudioFrame,
-                                                  {audio_codec, 0, static_cast<uint32_t>(sound_due)}, frame));
+                                                  {audioCodec, 0, static_cast<uint32_t>(soundDue)}, frame));
             }
             ++sounds;
         }
@@ -227,8 +227,8 @@ void Session::StreamLive(std::stop_token stop, effect::StartLive live) {
 }
 
 bool Session::WaitWhilePaused(std::stop_token stop) {
-    std::unique_lock lock(pause_mutex_);
-    return pause_changed_.wait(lock, stop, [this] { return !paused_; });
+    std::unique_lock lock(pauseMutex_);
+    return pauseChanged_.wait(lock, stop, [this] { return !paused_; });
 }
 
 void Session::PlayRecordings(std::stop_token stop, effect::StartPlayback playback) {
@@ -246,29 +246,29 @@ void Session::PlayRecordings(std::stop_token stop, effect::StartPlayback playbac
         if (index == 0 && playback.offset_ms > 0) reader->Seek(playback.offset_ms);
         // Timestamps count from the requested day's midnight; each file starts at once after the
         // previous one, gaps between recordings are not waited for.
-        const int64_t file_base = (recording.start - playback.day_start) * 1000;
-        const uint16_t video_codec = FrameCodecOf(reader->video_codec());
-        const uint16_t audio_codec = FrameCodecOf(reader->audio_codec());
+        const int64_t fileBase = (recording.start - playback.day_start) * 1000;
+        const uint16_t videoCodec = FrameCodecOf(reader->ClipVideoCodec());
+        const uint16_t audioCodec = FrameCodecOf(reader->ClipAudioCodec());
         bool started = false;
-        int64_t anchor_clock = 0, anchor_ms = 0;
+        int64_t anchorClock = 0, anchorMs = 0;
         while (auto packet = reader->Next()) {
             if (!started) {
                 if (!packet->video || !packet->key) continue;  // start on a key frame
                 started = true;
-                anchor_clock = clock.NowMs();
-                anchor_ms = packet->ms;
+                anchorClock = clock.NowMs();
+                anchorMs = packet->ms;
             }
-            if (!clock.WaitUntil(anchor_clock + (packet->ms - anchor_ms), stop)) return;
+            if (!clock.WaitUntil(anchorClock + (packet->ms - anchorMs), stop)) return;
             // A pause holds the packet that is due; the time paused shifts the rest.
-            const int64_t paused_at = clock.NowMs();
+            const int64_t pausedAt = clock.NowMs();
             if (!WaitWhilePaused(stop)) return;
-            anchor_clock += clock.NowMs() - paused_at;
-            const auto timestamp = static_cast<uint32_t>(file_base + packet->ms);
+            anchorClock += clock.NowMs() - pausedAt;
+            const auto timestamp = static_cast<uint32_t>(fileBase + packet->ms);
             const bool sent =
                 packet->video
-                    ? SendVideo(packet->data, packet->key, video_codec, timestamp, kChannelPlayback, skipping)
+                    ? SendVideo(packet->data, packet->key, videoCodec, timestamp, kChannelPlayback, skipping)
                     : WriteAll(*link_, kChannelPlayback,
-                               BuildMediaMessage(kCodeAudioFrame, {audio_codec, 0, timestamp}, packet->data));
+                               BuildMediaMessage(kCodeAudioFrame, {audioCodec, 0, timestamp}, packet->data));
             if (!sent) return;
         }
     }

@@ -37,9 +37,9 @@ SettingField ReadOnlyText(std::string_view id, std::string value) {
     return field;
 }
 
-std::vector<SettingField> TimeWindow(int start_hour, int stop_hour, int stop_min) {
-    return {Number("start_hour", start_hour, 0, 23), Number("start_min", 0, 0, 59),
-            Number("stop_hour", stop_hour, 0, 23), Number("stop_min", stop_min, 0, 59)};
+std::vector<SettingField> TimeWindow(int startHour, int stopHour, int stopMin) {
+    return {Number("start_hour", startHour, 0, 23), Number("start_min", 0, 0, 59),
+            Number("stop_hour", stopHour, 0, 23), Number("stop_min", stopMin, 0, 59)};
 }
 
 template <typename... Parts>
@@ -53,20 +53,20 @@ std::vector<SettingField> Join(std::vector<SettingField> first, Parts&&... rest)
 std::vector<SettingsGroup> BuildSettingsTable(const CameraConfig& config) {
     const std::string codec(CameraCodecText(config.codec));
     const std::vector<std::string> codecs{"H264", "H265"};
-    SettingField main_size =
+    SettingField mainSize =
         Text("main_current_resolution", SizeText(config.main_width, config.main_height),
              SizeChoices(config.main_width, config.main_height, {"1920x1080", "1280x720", "640x360"}));
-    main_size.set_key = "main_resolution";
-    main_size.list_key = "main_resolution";
-    SettingField sub_size = Text("sub_current_resolution", SizeText(config.sub_width, config.sub_height),
-                                 SizeChoices(config.sub_width, config.sub_height, {"640x360", "320x180"}));
-    sub_size.set_key = "sub_resolution";
-    sub_size.list_key = "sub_resolution";
-    SettingField wifi_ssid = Text("ssid", "");
-    wifi_ssid.max_length = 32;
-    SettingField wifi_password = Text("passwd", "");
-    wifi_password.hidden = true;
-    wifi_password.max_length = 63;
+    mainSize.set_key = "main_resolution";
+    mainSize.list_key = "main_resolution";
+    SettingField subSize = Text("sub_current_resolution", SizeText(config.sub_width, config.sub_height),
+                                SizeChoices(config.sub_width, config.sub_height, {"640x360", "320x180"}));
+    subSize.set_key = "sub_resolution";
+    subSize.list_key = "sub_resolution";
+    SettingField wifiSsid = Text("ssid", "");
+    wifiSsid.max_length = 32;
+    SettingField wifiPassword = Text("passwd", "");
+    wifiPassword.hidden = true;
+    wifiPassword.max_length = 63;
     SettingField utc = Number("", 0, INT32_MIN, INT32_MAX);
     utc.set_key = "utc_date_time";
 
@@ -82,12 +82,7 @@ std::vector<SettingsGroup> BuildSettingsTable(const CameraConfig& config) {
          Join({Number("enable", 0, 0, 1), Number("level", 2, 0, 4), Number("audio_out", 0, 0, 1),
                Number("record", 0, 0, 1), Number("msg_push", 0, 0, 1)},
               TimeWindow(0, 23, 59))},
-        {"wifi",
-         112,
-         "get_wifi",
-         114,
-         "set_wifi",
-         {wifi_ssid, wifi_password, Number("encryption", 1, 1, 10)}},
+        {"wifi", 112, "get_wifi", 114, "set_wifi", {wifiSsid, wifiPassword, Number("encryption", 1, 1, 10)}},
         {"record", 121, "get_record_parms", 122, "set_record_parms",
          Join({Number("enable", 4, 0, 4), Number("record_duration", 600, 1, 86400), Number("cover", 1, 0, 1),
                Number("chno", 0, 0, 255)},
@@ -99,7 +94,7 @@ std::vector<SettingsGroup> BuildSettingsTable(const CameraConfig& config) {
          128,
          "get_media_parms",
          {Number("audio_input_enbale", 1, 0, 1), Number("audio_output_enbale", 1, 0, 1),
-          Text("main_code", codec, codecs), main_size, Text("sub_code", codec, codecs), sub_size}},
+          Text("main_code", codec, codecs), mainSize, Text("sub_code", codec, codecs), subSize}},
         {"video", 135, "get_video_mode", 136, "set_video_mode", {Number("video_mode", 0, 0, 2)}},
     };
 }

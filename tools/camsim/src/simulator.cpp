@@ -30,11 +30,11 @@ void Simulator::Start() {
     media_.Video({first.codec, first.sub_width, first.sub_height, first.fps});
     media_.Audio(first.audio);
     for (auto& camera : cameras_) {
-        registrations_.emplace_back(transport_->Register(camera->config().did), camera.get());
+        registrations_.emplace_back(transport_->Register(camera->Config().did), camera.get());
     }
     if (options_.discovery_port >= 0) {
         std::vector<CameraConfig> configs;
-        for (auto& camera : cameras_) configs.push_back(camera->config());
+        for (auto& camera : cameras_) configs.push_back(camera->Config());
         discovery_ = std::make_unique<DiscoveryResponder>(options_.discovery_address, options_.discovery_port,
                                                           std::move(configs));
     }

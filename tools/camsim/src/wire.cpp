@@ -48,9 +48,9 @@ std::vector<uint8_t> BuildMediaMessage(uint32_t code, const FrameInfo& info, std
                                        uint32_t reserved) {
     std::vector<uint8_t> message(kMessageHeaderSize + kFrameInfoSize + data.size());
     const auto header = EncodeHeader({static_cast<uint32_t>(kFrameInfoSize + data.size()), code, reserved});
-    const auto frame_info = EncodeFrameInfo(info);
+    const auto frameInfo = EncodeFrameInfo(info);
     auto out = std::copy(header.begin(), header.end(), message.begin());
-    out = std::copy(frame_info.begin(), frame_info.end(), out);
+    out = std::copy(frameInfo.begin(), frameInfo.end(), out);
     std::copy(data.begin(), data.end(), out);
     return message;
 }

@@ -25,22 +25,22 @@ std::string Request(const std::string& pro, int cmd, const std::string& members 
 
 class CamsimCommands : public ::testing::Test {
 protected:
-    explicit CamsimCommands(std::string sd_folder = "") : sd_(std::move(sd_folder)) {
-        config_.sd_folder = sd_.folder();
+    explicit CamsimCommands(std::string sdFolder = "") : sd_(std::move(sdFolder)) {
+        config_.sd_folder = sd_.Folder();
         table_ = BuildSettingsTable(config_);
         state_ = FactoryState(config_);
     }
 
-    Outcome Run(const std::string& request, int64_t clock_ms = 0) {
-        CommandContext context{config_, table_, state_, session_, sd_, clock_ms};
-        context.refuse_stream = refuse_stream_;
-        context.alternate_codec = alternate_codec_;
-        context.alternate_size = alternate_size_;
+    Outcome Run(const std::string& request, int64_t clockMs = 0) {
+        CommandContext context{config_, table_, state_, session_, sd_, clockMs};
+        context.refuse_stream = refuseStream_;
+        context.alternate_codec = alternateCodec_;
+        context.alternate_size = alternateSize_;
         return HandleCommand(context, request);
     }
 
-    Json Reply(const std::string& request, int64_t clock_ms = 0) {
-        auto json = ParseJson(Run(request, clock_ms).reply);
+    Json Reply(const std::string& request, int64_t clockMs = 0) {
+        auto json = ParseJson(Run(request, clockMs).reply);
         EXPECT_NE(json, nullptr) << request;
         return json;
     }
@@ -52,9 +52,9 @@ protected:
     std::vector<SettingsGroup> table_;
     CameraState state_;
     SessionState session_;
-    bool refuse_stream_ = false;
-    bool alternate_codec_ = false;
-    bool alternate_size_ = false;
+    bool refuseStream_ = false;
+    bool alternateCodec_ = false;
+    bool alternateSize_ = false;
 };
 
 // ---- every command of the configuration subsystems is answered ----
@@ -345,13 +345,13 @@ TEST_F(CamsimCommands, StreamChoosesItsFormatFromTheSettings) {
 }
 
 TEST_F(CamsimCommands, StreamFaults) {
-    refuse_stream_ = true;
+    refuseStream_ = true;
     EXPECT_EQ(Result(Request("stream", 111, R"("video":0,"audio":1)")), kResultRefused);
     EXPECT_EQ(Result(Request("get_record_stream", 117, R"("start_time":"2024-01-05 10:00:00")")),
               kResultRefused);
-    refuse_stream_ = false;
+    refuseStream_ = false;
 
-    alternate_codec_ = alternate_size_ = true;
+    alternateCodec_ = alternateSize_ = true;
     std::vector<VideoFormat> formats;
     for (int i = 0; i < 3; ++i) {
         formats.push_back(

@@ -60,9 +60,9 @@ public:
         sendto(socket_, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     }
 
-    std::optional<std::string> Receive(int timeout_ms) {
+    std::optional<std::string> Receive(int timeoutMs) {
         pollfd wait{socket_, POLLIN, 0};
-        if (poll(&wait, 1, timeout_ms) <= 0) return std::nullopt;
+        if (poll(&wait, 1, timeoutMs) <= 0) return std::nullopt;
         char buffer[4096];
         const ssize_t size = recv(socket_, buffer, sizeof buffer, 0);
         if (size < 0) return std::nullopt;
@@ -79,11 +79,11 @@ TEST(CamsimDiscovery, EachCameraAnswersAProbe) {
     second.did = "CAMS-000002-SIMUL";
     second.user = "viewer";
     DiscoveryResponder responder("127.0.0.1", 0, {first, second});
-    ASSERT_GT(responder.port(), 0);
+    ASSERT_GT(responder.Port(), 0);
 
     UdpClient client;
-    client.Send("hello", responder.port());
-    client.Send(kProbe, responder.port());
+    client.Send("hello", responder.Port());
+    client.Send(kProbe, responder.Port());
     std::map<std::string, std::map<std::string, std::string>> answers;
     for (int i = 0; i < 2; ++i) {
         const auto reply = client.Receive(10000);
@@ -114,7 +114,7 @@ TEST(CamsimDiscovery, ProbeBroadcastOnLoopbackIsAnsweredFromLoopback) {
     camera.did = "CAMS-000009-SIMUL";
     DiscoveryResponder responder("127.0.0.1", 0, {camera});
     UdpClient client;
-    client.Broadcast(kProbe, responder.port());
+    client.Broadcast(kProbe, responder.Port());
     const auto reply = client.Receive(10000);
     ASSERT_TRUE(reply);
     EXPECT_EQ(Lines(*reply)["P2PID"], "CAMS-000009-SIMUL");
@@ -124,7 +124,7 @@ TEST(CamsimDiscovery, ProbeBroadcastOnLoopbackIsAnsweredFromLoopback) {
 TEST(CamsimDiscovery, PortInUseIsReported) {
     DiscoveryResponder first("127.0.0.1", 0, {});
     // Two simulators on one port would split the probes between them.
-    EXPECT_THROW(DiscoveryResponder("127.0.0.1", first.port(), {}), std::runtime_error);
+    EXPECT_THROW(DiscoveryResponder("127.0.0.1", first.Port(), {}), std::runtime_error);
     EXPECT_THROW(DiscoveryResponder("not an address", 0, {}), std::runtime_error);
 }
 

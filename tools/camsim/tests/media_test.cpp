@@ -36,7 +36,7 @@ TEST_P(CamsimVideoLoop, IsGopAlignedAndDecodesInOrder) {
     const VideoFormat format{GetParam(), 160, 96, 10};
     const VideoLoop loop = EncodeVideoLoop(format, 20, "");
     ASSERT_EQ(loop.units.size(), 20u);
-    const int first_type = GetParam() == VideoCodec::kHevc ? 32 : 7;  // VPS / SPS
+    const int firstType = GetParam() == VideoCodec::kHevc ? 32 : 7;  // VPS / SPS
     testing::VideoDecoder decoder(GetParam());
     for (size_t n = 0; n < loop.units.size(); ++n) {
         const auto& unit = loop.units[n];
@@ -46,7 +46,7 @@ TEST_P(CamsimVideoLoop, IsGopAlignedAndDecodesInOrder) {
         const auto nals = SplitNalUnits(unit.data);
         ASSERT_FALSE(nals.empty());
         if (unit.key) {
-            EXPECT_EQ(NalType(GetParam(), nals.front()), first_type) << n;
+            EXPECT_EQ(NalType(GetParam(), nals.front()), firstType) << n;
         }
         const auto picture = decoder.Decode(unit.data);
         ASSERT_TRUE(picture) << n;
@@ -122,10 +122,10 @@ TEST(CamsimRecording, WrittenClipReadsBack) {
     EXPECT_EQ(name, "20240105_100000_3_1_n.avi");
 
     ClipReader reader(folder + "/" + name);
-    EXPECT_EQ(reader.video_codec(), VideoCodec::kHevc);
-    EXPECT_EQ(reader.audio_codec(), AudioCodec::kAac);
+    EXPECT_EQ(reader.ClipVideoCodec(), VideoCodec::kHevc);
+    EXPECT_EQ(reader.ClipAudioCodec(), AudioCodec::kAac);
     int pictures = 0, sounds = 0;
-    int64_t last_ms = -1;
+    int64_t lastMs = -1;
     while (auto packet = reader.Next()) {
         if (packet->video) {
             EXPECT_EQ(packet->key, pictures % 10 == 0);
@@ -136,8 +136,8 @@ TEST(CamsimRecording, WrittenClipReadsBack) {
             EXPECT_EQ(packet->data, audio.frames[sounds % audio.frames.size()]);  // prefix restored
             ++sounds;
         }
-        EXPECT_GE(packet->ms + 100, last_ms);
-        last_ms = packet->ms;
+        EXPECT_GE(packet->ms + 100, lastMs);
+        lastMs = packet->ms;
     }
     EXPECT_EQ(pictures, 30);
     EXPECT_EQ(sounds, 3 * 16000 / 1024);

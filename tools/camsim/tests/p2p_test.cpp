@@ -26,7 +26,7 @@ public:
     void SetUp() override {
         p2pd_ =
             std::make_unique<testing::ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
-        ASSERT_TRUE(p2pd_->started());
+        ASSERT_TRUE(p2pd_->Started());
         const auto ready = p2pd_->ReadLine(10000);
         ASSERT_TRUE(ready);
         const size_t init = ready->find(" init ");
@@ -52,7 +52,7 @@ std::unique_ptr<DeviceLink> Connect(const std::string& did) {
 }
 
 // Small pictures and a short loop: quick to encode.
-SimulatorOptions SmallCameras(const std::string& did, const std::string& init_string) {
+SimulatorOptions SmallCameras(const std::string& did, const std::string& initString) {
     SimulatorOptions options;
     options.camera.did = did;
     options.camera.main_width = 160;
@@ -60,7 +60,7 @@ SimulatorOptions SmallCameras(const std::string& did, const std::string& init_st
     options.camera.sub_width = 128;
     options.camera.sub_height = 72;
     options.media.loop_seconds = 1;
-    options.init_string = init_string;
+    options.init_string = initString;
     return options;
 }
 
@@ -138,10 +138,10 @@ TEST(CamsimP2pRestart, CamerasAreReachableAgainAfterP2pdRestarts) {
     const size_t colon = ready->find(':'), init = ready->find(" init ");
     ASSERT_TRUE(colon != std::string::npos && init != std::string::npos) << *ready;
     const std::string port = ready->substr(colon + 1, ready->find(' ', colon) - colon - 1);
-    const std::string init_string = ready->substr(init + 6);
+    const std::string initString = ready->substr(init + 6);
     // The client side asks this p2pd for the test's length.
     ASSERT_EQ(PPCS_DeInitialize(), PPCS_OK);
-    ASSERT_EQ(PPCS_Initialize(init_string.c_str()), PPCS_OK);
+    ASSERT_EQ(PPCS_Initialize(initString.c_str()), PPCS_OK);
     struct Restore {
         ~Restore() {
             PPCS_DeInitialize();
@@ -150,7 +150,7 @@ TEST(CamsimP2pRestart, CamerasAreReachableAgainAfterP2pdRestarts) {
     } restore;
 
     VirtualClock clock{1000};
-    Simulator simulator(SmallCameras("CAMR-000100-TEST", init_string), clock);
+    Simulator simulator(SmallCameras("CAMR-000100-TEST", initString), clock);
     simulator.Start();
     auto answers = [] {
         const int session = PPCS_Connect("CAMR-000100-TEST", 1, 0);
@@ -166,7 +166,7 @@ TEST(CamsimP2pRestart, CamerasAreReachableAgainAfterP2pdRestarts) {
     EXPECT_EQ(PPCS_Connect("CAMR-000100-TEST", 1, 0), PPCS_ERR_SERVICE_UNREACHABLE);
     p2pd = std::make_unique<testing::ChildProcess>("p2pd", std::vector<std::string>{"--port", port, "-q"});
     ready = p2pd->ReadLine(10000);
-    ASSERT_TRUE(ready && ready->find(init_string) != std::string::npos) << ready.value_or("no line");
+    ASSERT_TRUE(ready && ready->find(initString) != std::string::npos) << ready.value_or("no line");
     // Bounded: the cameras retry within seconds.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool back = false;
@@ -180,7 +180,7 @@ TEST(CamsimProgramP2p, ServesUntilTerminated) {
     testing::ChildProcess camsim(
         "camsim", {"--p2pd", g_init_string, "--did", "CAMQ-000010-TEST", "--count", "2", "--size", "160x96",
                    "--fps", "10", "--loop-seconds", "1", "--audio", "aac", "--discovery-port", "0"});
-    ASSERT_TRUE(camsim.started());
+    ASSERT_TRUE(camsim.Started());
     const auto ready = camsim.ReadLine(60000);
     ASSERT_TRUE(ready);
     EXPECT_NE(ready->find("ready: 2 cameras CAMQ-000010-TEST..CAMQ-000011-TEST"), std::string::npos)

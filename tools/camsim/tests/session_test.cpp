@@ -37,7 +37,7 @@ protected:
         config_.sd_folder = testing::FreshTestFolder("camsim-session");
     }
 
-    Camera& camera() {
+    Camera& SimulatedCamera() {
         if (!camera_)
             camera_ = std::make_unique<Camera>(config_, media_, clock_, FaultSettings{}, 1704067200);
         return *camera_;
@@ -46,7 +46,7 @@ protected:
     // A new session to the camera; the client's end.
     ProtocolClient& Connect() {
         auto [device, client] = testing::MakeMemoryLinks();
-        camera().Serve(std::move(device));
+        SimulatedCamera().Serve(std::move(device));
         links_.push_back(std::move(client));
         clients_.push_back(std::make_unique<ProtocolClient>(*links_.back()));
         return *clients_.back();
@@ -132,16 +132,16 @@ TEST_F(CamsimSession, SubStreamAndHevcDecodeAtTheirSizes) {
 
 TEST_F(CamsimSession, StreamSwitchesToTheOtherStreamOnTheSameSession) {
     ProtocolClient& client = Connect();
-    testing::VideoDecoder main_decoder(VideoCodec::kH264), sub_decoder(VideoCodec::kH264);
+    testing::VideoDecoder mainDecoder(VideoCodec::kH264), subDecoder(VideoCodec::kH264);
     ASSERT_EQ(Result(client, ProtocolClient::Request("stream", 111, R"("video":0,"audio":-1)")), 0);
     auto frame = client.ReadMedia(1);
     ASSERT_TRUE(frame);
-    EXPECT_EQ(main_decoder.Decode(frame->data)->width, 160);
+    EXPECT_EQ(mainDecoder.Decode(frame->data)->width, 160);
     ASSERT_EQ(Result(client, ProtocolClient::Request("stream", 111, R"("video":1,"audio":-1)")), 0);
     frame = client.ReadMedia(1);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->info.flags, kFrameFlagKey);  // the new stream starts on a key frame
-    EXPECT_EQ(sub_decoder.Decode(frame->data)->width, 128);
+    EXPECT_EQ(subDecoder.Decode(frame->data)->width, 128);
 }
 
 std::vector<uint8_t> TalkFrame(uint8_t fill) {
@@ -157,12 +157,13 @@ TEST_F(CamsimSession, TalkFramesAreKept) {
         ASSERT_EQ(frame.size(), 188u);
         ASSERT_TRUE(client.Write(3, frame));
     }
-    ASSERT_TRUE(camera().WaitFor([](const CameraState& s) { return s.talk_payloads.size() == 3; }, kWait));
+    ASSERT_TRUE(
+        SimulatedCamera().WaitFor([](const CameraState& s) { return s.talk_payloads.size() == 3; }, kWait));
     ASSERT_EQ(Result(client, R"({"pro":"talk_stop","cmd":130})"), 0);
     // After talk_stop the camera no longer listens.
     ASSERT_TRUE(client.Write(3, TalkFrame(4)));
     EXPECT_EQ(Result(client, ProtocolClient::Request("check_user", 100)), 0);
-    camera().Inspect([](const CameraState& s) {
+    SimulatedCamera().Inspect([](const CameraState& s) {
         ASSERT_EQ(s.talk_payloads.size(), 3u);
         for (uint8_t i = 0; i < 3; ++i) EXPECT_EQ(s.talk_payloads[i], std::vector<uint8_t>(160, i + 1));
     });
@@ -176,12 +177,12 @@ std::vector<uint8_t> Pattern(size_t size) {
 
 TEST_F(CamsimSession, UploadResumesOnANewSession) {
     const auto firmware = Pattern(20000);
-    const auto upload_file = [](int offset) {
+    const auto uploadFile = [](int offset) {
         return R"({"pro":"upload_file","cmd":205,"filename":"fw.bin","filesize":20000,"offset":)" +
                std::to_string(offset) + "}";
     };
     const auto held = [this](size_t bytes) {
-        return camera().WaitFor(
+        return SimulatedCamera().WaitFor(
             [&](const CameraState& s) {
                 const auto it = s.uploads.find("fw.bin");
                 return it != s.uploads.end() && it->second.bytes.size() == bytes;
@@ -193,7 +194,7 @@ TEST_F(CamsimSession, UploadResumesOnANewSession) {
         auto reply = first.Command(
             ProtocolClient::Request("upload_file_request", 204, R"("filename":"fw.bin","filesize":20000)"));
         ASSERT_EQ(IntOf(reply.get(), "offsize"), 0);
-        ASSERT_EQ(Result(first, upload_file(0)), 0);
+        ASSERT_EQ(Result(first, uploadFile(0)), 0);
         ASSERT_TRUE(first.Write(6, {firmware.begin(), firmware.begin() + 12000}));
         ASSERT_TRUE(held(12000));
         links_.back()->Close();  // the connection breaks
@@ -202,10 +203,11 @@ TEST_F(CamsimSession, UploadResumesOnANewSession) {
     auto reply = second.Command(
         ProtocolClient::Request("upload_file_request", 204, R"("filename":"fw.bin","filesize":20000)"));
     ASSERT_EQ(IntOf(reply.get(), "offsize"), 12000);
-    ASSERT_EQ(Result(second, upload_file(12000)), 0);
+    ASSERT_EQ(Result(second, uploadFile(12000)), 0);
     ASSERT_TRUE(second.Write(6, {firmware.begin() + 12000, firmware.end()}));
     ASSERT_TRUE(held(20000));
-    camera().Inspect([&](const CameraState& s) { EXPECT_EQ(s.uploads.at("fw.bin").bytes, firmware); });
+    SimulatedCamera().Inspect(
+        [&](const CameraState& s) { EXPECT_EQ(s.uploads.at("fw.bin").bytes, firmware); });
 }
 
 TEST_F(CamsimSession, DownloadStartsAtTheRequestedOffset) {
@@ -237,7 +239,7 @@ TEST_F(CamsimSession, PlaybackOfTheCardPausesAndStops) {
                                                      R"("start_time":"2024-01-05 10:00:01")")),
               0);
     const uint32_t second = (10 * 3600 + 1) * 1000;  // milliseconds of the day
-    const auto next_video = [&]() -> std::optional<testing::MediaMessage> {
+    const auto nextVideo = [&]() -> std::optional<testing::MediaMessage> {
         for (;;) {
             auto message = client.ReadMedia(4);
             if (!message || message->header.code != kCodeAudioFrame) return message;
@@ -246,13 +248,13 @@ TEST_F(CamsimSession, PlaybackOfTheCardPausesAndStops) {
         }
     };
     // The key frame at the requested second first, then in real time.
-    auto frame = next_video();
+    auto frame = nextVideo();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->info.flags, kFrameFlagKey);
     EXPECT_EQ(frame->info.timestamp_ms, second);
     clock_.Advance(500);
     for (uint32_t ms = 100; ms <= 500; ms += 100) {
-        frame = next_video();
+        frame = nextVideo();
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->info.timestamp_ms, second + ms);
     }
@@ -263,7 +265,7 @@ TEST_F(CamsimSession, PlaybackOfTheCardPausesAndStops) {
     EXPECT_TRUE(client.TakeAvailable(4).empty());
 
     ASSERT_EQ(Result(client, ProtocolClient::Request("set_record_stream_pause", 119)), 0);
-    frame = next_video();
+    frame = nextVideo();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->info.timestamp_ms, second + 600);
 
@@ -280,19 +282,19 @@ TEST_F(CamsimSession, ReplyFaults) {
     ProtocolClient& client = Connect();
     const std::string request = ProtocolClient::Request("get_parms", 101);
 
-    camera().faults().reply = MessageFault::kGarbage;
+    SimulatedCamera().InjectedFaults().reply = MessageFault::kGarbage;
     auto reply = client.Exchange(request);
     ASSERT_TRUE(reply);
     EXPECT_EQ(testing::ParseJson(std::string(reply->payload.begin(), reply->payload.end())), nullptr);
 
-    camera().faults().reply = MessageFault::kOversize;
+    SimulatedCamera().InjectedFaults().reply = MessageFault::kOversize;
     reply = client.Exchange(request);
     ASSERT_TRUE(reply);
     EXPECT_GT(reply->payload.size(), 4096u);
     const auto parsed = testing::ParseJson(std::string(reply->payload.begin(), reply->payload.end()));
     EXPECT_EQ(IntOf(parsed.get(), "result"), 0);
 
-    camera().faults().reply = MessageFault::kTruncated;
+    SimulatedCamera().InjectedFaults().reply = MessageFault::kTruncated;
     EXPECT_FALSE(client.Exchange(request));  // half a reply, then the session ends
 }
 
@@ -310,18 +312,18 @@ TEST_F(CamsimSession, MediaFaultsReplaceTheNextPicture) {
     };
     for (const auto& c : cases) {
         ProtocolClient& client = Connect();
-        camera().faults().media = c.fault;
+        SimulatedCamera().InjectedFaults().media = c.fault;
         ASSERT_EQ(Result(client, ProtocolClient::Request("stream", 111, R"("video":0,"audio":-1)")), 0);
         const auto message = client.ReadMessage(1);
         ASSERT_TRUE(message);
         EXPECT_TRUE(c.seen(*message)) << static_cast<int>(c.fault);
-        EXPECT_EQ(camera().faults().media, MessageFault::kNone);  // once only
+        EXPECT_EQ(SimulatedCamera().InjectedFaults().media, MessageFault::kNone);  // once only
         links_.back()->Close();
     }
 }
 
 TEST_F(CamsimSession, DropAfterClosesTheSessionOnTime) {
-    camera().faults().drop_after_ms = 3000;
+    SimulatedCamera().InjectedFaults().drop_after_ms = 3000;
     ProtocolClient& client = Connect();
     EXPECT_EQ(Result(client, ProtocolClient::Request("check_user", 100)), 0);
     ASSERT_TRUE(clock_.AwaitWaiters(1, kWait));
@@ -335,7 +337,7 @@ TEST_F(CamsimSession, DropAfterClosesTheSessionOnTime) {
 
 TEST_F(CamsimSession, StalledRepliesComeLateOrNever) {
     ProtocolClient& client = Connect();
-    camera().faults().stall_ms = 500;
+    SimulatedCamera().InjectedFaults().stall_ms = 500;
     const std::string request = ProtocolClient::Request("get_parms", 101);
     const auto header = EncodeHeader({static_cast<uint32_t>(request.size()), kCodeCommand, 0});
     std::vector<uint8_t> message(header.begin(), header.end());
@@ -348,16 +350,16 @@ TEST_F(CamsimSession, StalledRepliesComeLateOrNever) {
     ASSERT_TRUE(reply);
 
     // -1: no reply at all; the camera still acts on the commands.
-    camera().faults().stall_ms = -1;
+    SimulatedCamera().InjectedFaults().stall_ms = -1;
     ASSERT_TRUE(client.Write(0, message));
     const std::string set = ProtocolClient::Request("set_alarm", 108, R"("enable":1)");
-    const auto set_header = EncodeHeader({static_cast<uint32_t>(set.size()), kCodeCommand, 0});
-    std::vector<uint8_t> set_message(set_header.begin(), set_header.end());
-    set_message.insert(set_message.end(), set.begin(), set.end());
-    ASSERT_TRUE(client.Write(0, set_message));
-    ASSERT_TRUE(
-        camera().WaitFor([](const CameraState& s) { return IntSetting(s, "alarm", "enable") == 1; }, kWait));
-    camera().faults().stall_ms = 0;
+    const auto setHeader = EncodeHeader({static_cast<uint32_t>(set.size()), kCodeCommand, 0});
+    std::vector<uint8_t> setMessage(setHeader.begin(), setHeader.end());
+    setMessage.insert(setMessage.end(), set.begin(), set.end());
+    ASSERT_TRUE(client.Write(0, setMessage));
+    ASSERT_TRUE(SimulatedCamera().WaitFor(
+        [](const CameraState& s) { return IntSetting(s, "alarm", "enable") == 1; }, kWait));
+    SimulatedCamera().InjectedFaults().stall_ms = 0;
     const auto next = client.Command(ProtocolClient::Request("get_alarm", 107));
     ASSERT_TRUE(next);
     EXPECT_EQ(IntOf(next.get(), "cmd"), 107);  // the first reply on the channel

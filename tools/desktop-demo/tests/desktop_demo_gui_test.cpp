@@ -18,13 +18,13 @@ struct Pixel {
     int r, g, b;
 };
 
-Pixel at(const px::win::Image& img, int x, int y) {
+Pixel At(const px::win::Image& img, int x, int y) {
     uint32_t p = img.at(x, y);
     return Pixel{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
                  static_cast<int>(p & 0xFF)};
 }
 
-bool near(Pixel p, int r, int g, int b) {
+bool Near(Pixel p, int r, int g, int b) {
     return std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8;
 }
 
@@ -69,23 +69,23 @@ TEST(DesktopDemo, ScreenShowsTilesCaptionsAndShapedWindow) {
     int clientW = w - 2 * (cx - x), clientH = h - (cy - y) - (cx - x);
     auto tileLeft = [&](int col) { return (cx - x) + clientW * col / 6; };
     auto tileTop = [&](int row) { return (cy - y) + clientH * row / 6; };
-    EXPECT_TRUE(near(at(img, tileLeft(0), tileTop(0)), 64, 64, 96));     // a tile frame
-    EXPECT_TRUE(near(at(img, tileLeft(1) + 5, tileTop(1)), 255, 0, 0));  // the selected tile
-    Pixel caption = at(img, (cx - x) + 5, (cy - y) / 2);                 // the caption bar, active or not
-    EXPECT_TRUE(near(caption, 10, 36, 106) || near(caption, 128, 128, 128));
+    EXPECT_TRUE(Near(At(img, tileLeft(0), tileTop(0)), 64, 64, 96));     // a tile frame
+    EXPECT_TRUE(Near(At(img, tileLeft(1) + 5, tileTop(1)), 255, 0, 0));  // the selected tile
+    Pixel caption = At(img, (cx - x) + 5, (cy - y) / 2);                 // the caption bar, active or not
+    EXPECT_TRUE(Near(caption, 10, 36, 106) || Near(caption, 128, 128, 128));
     // The strip caption of tile 0 puts white text right of its buttons.
     int white = 0;
     for (int yy = tileTop(1) - 20; yy < tileTop(1) - 2; ++yy)
         for (int xx = tileLeft(0) + 100; xx < tileLeft(1) - 2; ++xx)
-            white += near(at(img, xx, yy), 255, 255, 255);
+            white += Near(At(img, xx, yy), 255, 255, 255);
     EXPECT_GT(white, 20);
     // The round pop-up: orange in its middle, the wall at its bounding box's corner.
     int bx = w - 150, by = 40;
-    Pixel middle = at(img, bx + 60, by + 60);
+    Pixel middle = At(img, bx + 60, by + 60);
     EXPECT_EQ(middle.r, 255);
     EXPECT_GT(middle.g, 120);
     EXPECT_LT(middle.b, 60);
-    Pixel corner = at(img, bx + 3, by + 3);
+    Pixel corner = At(img, bx + 3, by + 3);
     EXPECT_FALSE(corner.r == 255 && corner.b < 60) << "the shaped window's corner is not cut away";
 
     close(toDemo[1]);  // ends the demo

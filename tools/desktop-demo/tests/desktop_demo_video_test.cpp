@@ -15,7 +15,7 @@
 
 namespace {
 
-int channelSpread(uint32_t p) {
+int ChannelSpread(uint32_t p) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     return std::max({r, g, b}) - std::min({r, g, b});
 }
@@ -59,9 +59,9 @@ TEST(DesktopDemoVideo, TilesShowMovingPicturesFromTheirDisplayThreads) {
         uint32_t middle = 0;
         for (int quarter = 1; quarter <= 3; ++quarter) {
             const uint32_t p = img.at(left + clientW / 6 * quarter / 4, top + clientH / 18);
-            if (channelSpread(p) > channelSpread(middle)) middle = p;
+            if (ChannelSpread(p) > ChannelSpread(middle)) middle = p;
         }
-        EXPECT_GT(channelSpread(middle), 20) << "tile " << tile;
+        EXPECT_GT(ChannelSpread(middle), 20) << "tile " << tile;
         EXPECT_NE(middle & 0xFFFFFF, previous & 0xFFFFFF) << "tile " << tile;
         previous = middle;
         if (tile % 3 == 0) {

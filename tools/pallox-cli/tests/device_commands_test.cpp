@@ -42,7 +42,7 @@ public:
         setenv("PX_P2P_INIT_STRING", init.c_str(), 1);
     }
     // camsim's "ready" line; empty when a service did not start.
-    const std::string& readyLine() const { return readyLine_; }
+    const std::string& ReadyLine() const { return readyLine_; }
 
 private:
     std::unique_ptr<ChildProcess> p2pd_, camsim_;  // camsim ends first
@@ -86,7 +86,7 @@ void WriteWave(const std::string& path, uint32_t rate, uint32_t samples) {
 TEST(PalloxCliDevice, WatchPrintsThePoolsMessagesUntilInterrupted) {
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
     Services services({});
-    ASSERT_FALSE(services.readyLine().empty());
+    ASSERT_FALSE(services.ReadyLine().empty());
 
     struct Case {
         const char* password;
@@ -141,7 +141,7 @@ class PalloxCliAnswerFault : public ::testing::TestWithParam<AnswerFault> {};
 TEST_P(PalloxCliAnswerFault, CommandSaysWhatWasWrongWithTheAnswers) {
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
     Services services(GetParam().camsimOptions);
-    ASSERT_FALSE(services.readyLine().empty());
+    ASSERT_FALSE(services.ReadyLine().empty());
     CliRun command =
         RunCli("", std::string("command ") + kDid + R"( admin admin '{"pro":"get_time_parms","cmd":125}')");
     EXPECT_EQ(command.status, 1) << command.output;
@@ -183,7 +183,7 @@ TEST(PalloxCliDevice, UploadAndDownloadRunToAHundredPercent) {
     std::ofstream(folder + "/sd/" + recording, std::ios::binary) << content;
     std::ofstream(folder + "/fw.bin", std::ios::binary) << Pattern(30000, 7);
     Services services({"--sd", folder + "/sd"});
-    ASSERT_FALSE(services.readyLine().empty());
+    ASSERT_FALSE(services.ReadyLine().empty());
     const std::string login = std::string(kDid) + " admin admin ";
 
     CliRun upload = RunCli("", "upload " + login + folder + "/fw.bin");
@@ -205,7 +205,7 @@ TEST(PalloxCliDevice, DiscoverPrintsTheAnswerOfEveryCamera) {
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
     if (!camsim::testing::EnterPrivateNetwork()) GTEST_SKIP() << "no private network namespace available";
     Services services({"--count", "2", "--discovery-port", "0"});  // answers on 127.0.0.1
-    const std::string& ready = services.readyLine();
+    const std::string& ready = services.ReadyLine();
     const size_t at = ready.find("discovery 127.0.0.1:");
     ASSERT_NE(at, std::string::npos) << ready;
     const std::string port = ready.substr(at + std::string("discovery 127.0.0.1:").size());

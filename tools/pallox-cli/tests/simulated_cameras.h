@@ -28,10 +28,10 @@ public:
         ready_ = line && line->find("ready") != std::string::npos;
     }
 
-    bool ready() const { return ready_; }
+    bool Ready() const { return ready_; }
     // For a command line: the library's way to the service.
-    std::string environment() const { return "PX_P2P_INIT_STRING=" + init_; }
-    const std::string& init() const { return init_; }
+    std::string Environment() const { return "PX_P2P_INIT_STRING=" + init_; }
+    const std::string& Init() const { return init_; }
 
 private:
     camsim::testing::ChildProcess p2pd_{"p2pd", {"--port", "0", "-q"}};
@@ -51,7 +51,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
-        ASSERT_TRUE(cameras_ && cameras_->ready());
+        ASSERT_TRUE(cameras_ && cameras_->Ready());
         folder_ = std::filesystem::temp_directory_path() /
                   (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
                    std::to_string(getpid()));
@@ -64,7 +64,7 @@ protected:
     // minute (status 124) should it hang.
     CliRun Cli(const std::string& arguments, const std::filesystem::path& wave = {}) {
         const std::string audio = wave.empty() ? "null" : "file:" + wave.string();
-        return RunCli(cameras_->environment() + " PX_DISPLAY=headless PX_AUDIO=" + audio + " timeout 60",
+        return RunCli(cameras_->Environment() + " PX_DISPLAY=headless PX_AUDIO=" + audio + " timeout 60",
                       arguments);
     }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }

@@ -89,10 +89,10 @@ TEST(PalloxCliStreams, RecordTellsAFormatCutFromItsLength) {
     const fs::path folder = camsim::testing::FreshTestFolder("pallox_cli_format_cut");
     SimulatedCameras cameras({"--did", "CLIF-000001-CAM", "--size", "320x180", "--fps", "10",
                               "--alternate-codec", "--drop-after", "2"});
-    ASSERT_TRUE(cameras.ready());
+    ASSERT_TRUE(cameras.Ready());
     const std::string path = (folder / "cut.h265").string();
 
-    CliRun record = RunCli(cameras.environment(), "record CLIF-000001-CAM admin admin 12 " + path);
+    CliRun record = RunCli(cameras.Environment(), "record CLIF-000001-CAM admin admin 12 " + path);
     EXPECT_EQ(record.status, 1) << record.output;
     EXPECT_NE(record.output.find("record 4 recording cut: the stream's format changed"), std::string::npos)
         << record.output;

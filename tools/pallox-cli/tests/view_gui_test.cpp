@@ -23,8 +23,8 @@ TEST(PalloxCliViewGui, ScreenShowsTheCamerasMovingPictureAtItsSize) {
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
     SimulatedCameras cameras(
         {"--did", "CLIG-000001-CAM", "--size", "320x180", "--fps", "10", "--audio", "none"});
-    ASSERT_TRUE(cameras.ready());
-    setenv("PX_P2P_INIT_STRING", cameras.init().c_str(), 1);
+    ASSERT_TRUE(cameras.Ready());
+    setenv("PX_P2P_INIT_STRING", cameras.Init().c_str(), 1);
     setenv("PX_AUDIO", "null", 1);
     unsetenv("PX_DISPLAY");
 

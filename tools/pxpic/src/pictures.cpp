@@ -58,22 +58,22 @@ private:
     size_t next_ = 0;
 };
 
-void put(Canvas& c, int x, int y, uint32_t colour) {
+void Put(Canvas& c, int x, int y, uint32_t colour) {
     if (x >= 0 && y >= 0 && x < c.width && y < c.height)
         c.pixels[static_cast<size_t>(y) * c.width + x] = colour;
 }
 
-void rect(Canvas& c, int x, int y, int w, int h, uint32_t colour) {
+void Rect(Canvas& c, int x, int y, int w, int h, uint32_t colour) {
     for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) put(c, i, j, colour);
+        for (int i = x; i < x + w; ++i) Put(c, i, j, colour);
 }
 
-void line(Canvas& c, int x0, int y0, int x1, int y1, uint32_t colour) {
+void Line(Canvas& c, int x0, int y0, int x1, int y1, uint32_t colour) {
     int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        put(c, x0, y0, colour);
+        Put(c, x0, y0, colour);
         if (x0 == x1 && y0 == y1) break;
         int e2 = 2 * err;
         if (e2 >= dy) err += dy, x0 += sx;
@@ -81,24 +81,24 @@ void line(Canvas& c, int x0, int y0, int x1, int y1, uint32_t colour) {
     }
 }
 
-bool insideEllipse(double px, double py, double cx, double cy, double rx, double ry) {
+bool InsideEllipse(double px, double py, double cx, double cy, double rx, double ry) {
     if (rx <= 0 || ry <= 0) return false;
     double u = (px - cx) / rx, v = (py - cy) / ry;
     return u * u + v * v <= 1.0;
 }
 
-void ellipse(Canvas& c, int x, int y, int w, int h, uint32_t colour, bool outline) {
+void Ellipse(Canvas& c, int x, int y, int w, int h, uint32_t colour, bool outline) {
     double cx = x + w / 2.0, cy = y + h / 2.0, rx = w / 2.0, ry = h / 2.0;
     for (int j = y; j < y + h; ++j)
         for (int i = x; i < x + w; ++i) {
             double px = i + 0.5, py = j + 0.5;
-            if (!insideEllipse(px, py, cx, cy, rx, ry)) continue;
-            if (outline && insideEllipse(px, py, cx, cy, rx - 1, ry - 1)) continue;
-            put(c, i, j, colour);
+            if (!InsideEllipse(px, py, cx, cy, rx, ry)) continue;
+            if (outline && InsideEllipse(px, py, cx, cy, rx - 1, ry - 1)) continue;
+            Put(c, i, j, colour);
         }
 }
 
-void polygon(Canvas& c, const std::vector<std::pair<double, double>>& points, uint32_t colour) {
+void Polygon(Canvas& c, const std::vector<std::pair<double, double>>& points, uint32_t colour) {
     for (int j = 0; j < c.height; ++j) {
         double py = j + 0.5;
         std::vector<double> crossings;
@@ -111,11 +111,11 @@ void polygon(Canvas& c, const std::vector<std::pair<double, double>>& points, ui
         std::sort(crossings.begin(), crossings.end());
         for (size_t k = 0; k + 1 < crossings.size(); k += 2)
             for (int i = 0; i < c.width; ++i)
-                if (i + 0.5 >= crossings[k] && i + 0.5 < crossings[k + 1]) put(c, i, j, colour);
+                if (i + 0.5 >= crossings[k] && i + 0.5 < crossings[k + 1]) Put(c, i, j, colour);
     }
 }
 
-uint32_t mix(uint32_t a, uint32_t b, double t) {
+uint32_t Mix(uint32_t a, uint32_t b, double t) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
@@ -124,20 +124,20 @@ uint32_t mix(uint32_t a, uint32_t b, double t) {
     return out;
 }
 
-void gradient(Canvas& c, int x, int y, int w, int h, bool horizontal, uint32_t from, uint32_t to) {
+void Gradient(Canvas& c, int x, int y, int w, int h, bool horizontal, uint32_t from, uint32_t to) {
     int steps = (horizontal ? w : h) - 1;
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
             int k = horizontal ? i : j;
-            put(c, x + i, y + j, mix(from, to, steps > 0 ? static_cast<double>(k) / steps : 0.0));
+            Put(c, x + i, y + j, Mix(from, to, steps > 0 ? static_cast<double>(k) / steps : 0.0));
         }
 }
 
-Canvas blank(int width, int height) {
+Canvas Blank(int width, int height) {
     return Canvas{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0)};
 }
 
-bool validName(const std::string& name, const std::string& extension) {
+bool ValidName(const std::string& name, const std::string& extension) {
     if (name.size() <= extension.size() ||
         name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
         return false;
@@ -148,39 +148,39 @@ bool validName(const std::string& name, const std::string& extension) {
 
 // ---- encoders ------------------------------------------------------------------------------
 
-void le16(std::vector<uint8_t>& out, uint32_t v) {
+void Le16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void le32(std::vector<uint8_t>& out, uint32_t v) {
-    le16(out, v & 0xFFFF);
-    le16(out, v >> 16);
+void Le32(std::vector<uint8_t>& out, uint32_t v) {
+    Le16(out, v & 0xFFFF);
+    Le16(out, v >> 16);
 }
 
-void infoHeader(std::vector<uint8_t>& out, int width, int height, int bits, uint32_t imageSize) {
-    le32(out, 40);
-    le32(out, static_cast<uint32_t>(width));
-    le32(out, static_cast<uint32_t>(height));
-    le16(out, 1);
-    le16(out, static_cast<uint32_t>(bits));
-    le32(out, 0);  // BI_RGB
-    le32(out, imageSize);
-    le32(out, 2835);  // 72 dpi
-    le32(out, 2835);
-    le32(out, 0);
-    le32(out, 0);
+void InfoHeader(std::vector<uint8_t>& out, int width, int height, int bits, uint32_t imageSize) {
+    Le32(out, 40);
+    Le32(out, static_cast<uint32_t>(width));
+    Le32(out, static_cast<uint32_t>(height));
+    Le16(out, 1);
+    Le16(out, static_cast<uint32_t>(bits));
+    Le32(out, 0);  // BI_RGB
+    Le32(out, imageSize);
+    Le32(out, 2835);  // 72 dpi
+    Le32(out, 2835);
+    Le32(out, 0);
+    Le32(out, 0);
 }
 
-std::vector<uint8_t> encodeBmp(const Canvas& c) {
+std::vector<uint8_t> EncodeBmp(const Canvas& c) {
     const size_t stride = (static_cast<size_t>(c.width) * 3 + 3) & ~size_t{3};
     const auto imageSize = static_cast<uint32_t>(stride * c.height);
     std::vector<uint8_t> out;
     out.push_back('B');
     out.push_back('M');
-    le32(out, 54 + imageSize);
-    le32(out, 0);
-    le32(out, 54);
-    infoHeader(out, c.width, c.height, 24, imageSize);
+    Le32(out, 54 + imageSize);
+    Le32(out, 0);
+    Le32(out, 54);
+    InfoHeader(out, c.width, c.height, 24, imageSize);
     for (int y = c.height - 1; y >= 0; --y) {
         size_t start = out.size();
         for (int x = 0; x < c.width; ++x) {
@@ -195,13 +195,13 @@ std::vector<uint8_t> encodeBmp(const Canvas& c) {
 }
 
 // One icon or cursor image: a 32-bit DIB (colour and alpha) followed by its AND mask.
-std::vector<uint8_t> iconImage(const Canvas& c) {
+std::vector<uint8_t> IconImage(const Canvas& c) {
     const size_t maskStride = ((static_cast<size_t>(c.width) + 31) / 32) * 4;
     std::vector<uint8_t> out;
-    infoHeader(out, c.width, c.height * 2, 32,
+    InfoHeader(out, c.width, c.height * 2, 32,
                static_cast<uint32_t>(c.width * c.height * 4 + maskStride * c.height));
     for (int y = c.height - 1; y >= 0; --y)
-        for (int x = 0; x < c.width; ++x) le32(out, c.pixels[static_cast<size_t>(y) * c.width + x]);
+        for (int x = 0; x < c.width; ++x) Le32(out, c.pixels[static_cast<size_t>(y) * c.width + x]);
     for (int y = c.height - 1; y >= 0; --y) {
         std::vector<uint8_t> row(maskStride, 0);
         for (int x = 0; x < c.width; ++x)
@@ -212,14 +212,14 @@ std::vector<uint8_t> iconImage(const Canvas& c) {
     return out;
 }
 
-std::vector<uint8_t> encodeIconFile(const Picture& p) {
-    const bool cursor = p.kind == Picture::Kind::Cursor;
+std::vector<uint8_t> EncodeIconFile(const Picture& p) {
+    const bool cursor = p.kind == Picture::Kind::kCursor;
     std::vector<std::vector<uint8_t>> images;
-    for (const Canvas& c : p.images) images.push_back(iconImage(c));
+    for (const Canvas& c : p.images) images.push_back(IconImage(c));
     std::vector<uint8_t> out;
-    le16(out, 0);
-    le16(out, cursor ? 2 : 1);
-    le16(out, static_cast<uint32_t>(images.size()));
+    Le16(out, 0);
+    Le16(out, cursor ? 2 : 1);
+    Le16(out, static_cast<uint32_t>(images.size()));
     uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
     for (size_t i = 0; i < images.size(); ++i) {
         const Canvas& c = p.images[i];
@@ -227,17 +227,17 @@ std::vector<uint8_t> encodeIconFile(const Picture& p) {
         out.push_back(static_cast<uint8_t>(c.height == 256 ? 0 : c.height));
         out.push_back(0);  // colours
         out.push_back(0);
-        le16(out, cursor ? static_cast<uint32_t>(p.hotX) : 1);   // planes / hot spot x
-        le16(out, cursor ? static_cast<uint32_t>(p.hotY) : 32);  // bit count / hot spot y
-        le32(out, static_cast<uint32_t>(images[i].size()));
-        le32(out, offset);
+        Le16(out, cursor ? static_cast<uint32_t>(p.hotX) : 1);   // planes / hot spot x
+        Le16(out, cursor ? static_cast<uint32_t>(p.hotY) : 32);  // bit count / hot spot y
+        Le32(out, static_cast<uint32_t>(images[i].size()));
+        Le32(out, offset);
         offset += static_cast<uint32_t>(images[i].size());
     }
     for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
     return out;
 }
 
-std::vector<uint8_t> encodePng(const Canvas& c) {
+std::vector<uint8_t> EncodePng(const Canvas& c) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -281,7 +281,7 @@ std::vector<Picture> Draw(const std::string& file, const std::string& text) {
                 if (row[i] == '.') continue;
                 auto it = palette.find(row[i]);
                 if (it == palette.end()) r.Fail(std::string("no colour named '") + row[i] + "'");
-                put(*canvas, pixelsX + static_cast<int>(i), pixelsY, it->second);
+                Put(*canvas, pixelsX + static_cast<int>(i), pixelsY, it->second);
             }
             ++pixelsY;
             continue;
@@ -292,7 +292,7 @@ std::vector<Picture> Draw(const std::string& file, const std::string& text) {
             p.kind = kind;
             p.line = lineNumber;
             p.name = r.Word();
-            if (!validName(p.name, extension))
+            if (!ValidName(p.name, extension))
                 r.Fail("'" + p.name + "' is not a plain " + extension + " file name");
             if (!names.insert(p.name).second) r.Fail("'" + p.name + "' drawn twice");
             pictures.push_back(std::move(p));
@@ -300,24 +300,24 @@ std::vector<Picture> Draw(const std::string& file, const std::string& text) {
             return &pictures.back();
         };
         if (word == "bitmap" || word == "png") {
-            Picture* p = begin(word == "bitmap" ? Picture::Kind::Bitmap : Picture::Kind::Png,
+            Picture* p = begin(word == "bitmap" ? Picture::Kind::kBitmap : Picture::Kind::kPng,
                                word == "bitmap" ? ".bmp" : ".png");
             int w = r.Int(1, 16384), h = r.Int(1, 16384);
-            p->images.push_back(blank(w, h));
+            p->images.push_back(Blank(w, h));
             canvas = &p->images.back();
         } else if (word == "icon") {
-            begin(Picture::Kind::Icon, ".ico");
+            begin(Picture::Kind::kIcon, ".ico");
         } else if (word == "cursor") {
-            Picture* p = begin(Picture::Kind::Cursor, ".cur");
+            Picture* p = begin(Picture::Kind::kCursor, ".cur");
             p->hotX = r.Int(0, 255);
             p->hotY = r.Int(0, 255);
         } else if (word == "image") {
             Picture* p = pictures.empty() ? nullptr : &pictures.back();
-            if (!p || (p->kind != Picture::Kind::Icon && p->kind != Picture::Kind::Cursor))
+            if (!p || (p->kind != Picture::Kind::kIcon && p->kind != Picture::Kind::kCursor))
                 r.Fail("'image' belongs to an icon or a cursor");
-            if (p->kind == Picture::Kind::Cursor && !p->images.empty()) r.Fail("a cursor holds one image");
+            if (p->kind == Picture::Kind::kCursor && !p->images.empty()) r.Fail("a cursor holds one image");
             int w = r.Int(1, 256), h = r.Int(1, 256);
-            p->images.push_back(blank(w, h));
+            p->images.push_back(Blank(w, h));
             canvas = &p->images.back();
         } else if (word == "colour") {
             std::string key = r.Word();
@@ -327,21 +327,21 @@ std::vector<Picture> Draw(const std::string& file, const std::string& text) {
             if (!canvas) r.Fail(pictures.empty() ? "drawing before any picture" : "drawing before 'image'");
             Canvas& c = *canvas;
             if (word == "fill") {
-                rect(c, 0, 0, c.width, c.height, r.Colour());
+                Rect(c, 0, 0, c.width, c.height, r.Colour());
             } else if (word == "rect" || word == "frame" || word == "ellipse" || word == "ring") {
                 int x = r.Int(), y = r.Int(), w = r.Int(0), h = r.Int(0);
                 uint32_t colour = r.Colour();
-                if (word == "rect") rect(c, x, y, w, h, colour);
+                if (word == "rect") Rect(c, x, y, w, h, colour);
                 if (word == "frame" && w > 0 && h > 0) {
-                    line(c, x, y, x + w - 1, y, colour);
-                    line(c, x, y + h - 1, x + w - 1, y + h - 1, colour);
-                    line(c, x, y, x, y + h - 1, colour);
-                    line(c, x + w - 1, y, x + w - 1, y + h - 1, colour);
+                    Line(c, x, y, x + w - 1, y, colour);
+                    Line(c, x, y + h - 1, x + w - 1, y + h - 1, colour);
+                    Line(c, x, y, x, y + h - 1, colour);
+                    Line(c, x + w - 1, y, x + w - 1, y + h - 1, colour);
                 }
-                if (word == "ellipse" || word == "ring") ellipse(c, x, y, w, h, colour, word == "ring");
+                if (word == "ellipse" || word == "ring") Ellipse(c, x, y, w, h, colour, word == "ring");
             } else if (word == "line") {
                 int x0 = r.Int(), y0 = r.Int(), x1 = r.Int(), y1 = r.Int();
-                line(c, x0, y0, x1, y1, r.Colour());
+                Line(c, x0, y0, x1, y1, r.Colour());
             } else if (word == "polygon") {
                 uint32_t colour = r.Colour();
                 std::vector<std::pair<double, double>> points;
@@ -350,14 +350,14 @@ std::vector<Picture> Draw(const std::string& file, const std::string& text) {
                     points.emplace_back(x, r.Int());
                 }
                 if (points.size() < 3) r.Fail("a polygon needs three points");
-                polygon(c, points, colour);
+                Polygon(c, points, colour);
             } else if (word == "gradient") {
                 int x = r.Int(), y = r.Int(), w = r.Int(0), h = r.Int(0);
                 std::string direction = r.Word();
                 if (direction != "horizontal" && direction != "vertical")
                     r.Fail("gradient is horizontal or vertical");
                 uint32_t from = r.Colour();
-                gradient(c, x, y, w, h, direction == "horizontal", from, r.Colour());
+                Gradient(c, x, y, w, h, direction == "horizontal", from, r.Colour());
             } else if (word == "pixels") {
                 pixelsX = r.Int();
                 pixelsY = r.Int();
@@ -376,19 +376,19 @@ std::vector<Picture> Draw(const std::string& file, const std::string& text) {
 
 std::vector<uint8_t> Encode(const Picture& p, const std::string& file) {
     switch (p.kind) {
-        case Picture::Kind::Bitmap:
+        case Picture::Kind::kBitmap:
             for (uint32_t pixel : p.images[0].pixels)
                 if ((pixel >> 24) != 0xFF)
                     throw DescriptionError(file, p.line,
                                            "'" + p.name + "' has pixels that are not opaque (fill it first)");
-            return encodeBmp(p.images[0]);
-        case Picture::Kind::Png: {
-            std::vector<uint8_t> bytes = encodePng(p.images[0]);
+            return EncodeBmp(p.images[0]);
+        case Picture::Kind::kPng: {
+            std::vector<uint8_t> bytes = EncodePng(p.images[0]);
             if (bytes.empty())
                 throw DescriptionError(file, p.line, "'" + p.name + "' cannot be written as PNG");
             return bytes;
         }
-        default: return encodeIconFile(p);
+        default: return EncodeIconFile(p);
     }
 }
 

@@ -42,8 +42,8 @@ struct Canvas {
 };
 
 struct Picture {
-    enum class Kind { Bitmap, Png, Icon, Cursor };
-    Kind kind = Kind::Bitmap;
+    enum class Kind { kBitmap, kPng, kIcon, kCursor };
+    Kind kind = Kind::kBitmap;
     std::string name;
     int line = 0;  // of its header
     int hotX = 0, hotY = 0;

@@ -21,7 +21,7 @@ struct TypeKey {
     auto operator<=>(const TypeKey&) const = default;
 };
 
-std::string describe(const TypeKey& type) {
+std::string Describe(const TypeKey& type) {
     switch (type.id) {
         case kRtGroupCursor: return "CURSOR";
         case kRtBitmap: return "BITMAP";
@@ -44,32 +44,32 @@ struct Where {
 struct ControlKind {
     const char16_t* className;
     uint32_t defaultStyle;
-    enum Form { Text, NoText, Icon, Generic } form;
+    enum Form { kText, kNoText, kIcon, kGeneric } form;
 };
 
-const std::map<std::string, ControlKind, std::less<>>& controlKinds() {
+const std::map<std::string, ControlKind, std::less<>>& ControlKinds() {
     static const std::map<std::string, ControlKind, std::less<>> kinds = {
-        {"LTEXT", {u"Static", 0x0 | kWsGroup, ControlKind::Text}},
-        {"RTEXT", {u"Static", 0x2 | kWsGroup, ControlKind::Text}},
-        {"CTEXT", {u"Static", 0x1 | kWsGroup, ControlKind::Text}},
-        {"PUSHBUTTON", {u"Button", 0x0 | kWsTabStop, ControlKind::Text}},
-        {"DEFPUSHBUTTON", {u"Button", 0x1 | kWsTabStop, ControlKind::Text}},
-        {"CHECKBOX", {u"Button", 0x2 | kWsTabStop, ControlKind::Text}},
-        {"AUTOCHECKBOX", {u"Button", 0x3 | kWsTabStop, ControlKind::Text}},
-        {"RADIOBUTTON", {u"Button", 0x4 | kWsTabStop, ControlKind::Text}},
-        {"STATE3", {u"Button", 0x5 | kWsTabStop, ControlKind::Text}},
-        {"AUTO3STATE", {u"Button", 0x6 | kWsTabStop, ControlKind::Text}},
-        {"GROUPBOX", {u"Button", 0x7, ControlKind::Text}},
-        {"AUTORADIOBUTTON", {u"Button", 0x9 | kWsTabStop, ControlKind::Text}},
-        {"EDITTEXT", {u"Edit", kWsBorder | kWsTabStop, ControlKind::NoText}},
-        {"COMBOBOX", {u"ComboBox", 0x1 | kWsTabStop, ControlKind::NoText}},
-        {"ICON", {u"Static", kSsIcon, ControlKind::Icon}},
-        {"CONTROL", {nullptr, 0, ControlKind::Generic}},
+        {"LTEXT", {u"Static", 0x0 | kWsGroup, ControlKind::kText}},
+        {"RTEXT", {u"Static", 0x2 | kWsGroup, ControlKind::kText}},
+        {"CTEXT", {u"Static", 0x1 | kWsGroup, ControlKind::kText}},
+        {"PUSHBUTTON", {u"Button", 0x0 | kWsTabStop, ControlKind::kText}},
+        {"DEFPUSHBUTTON", {u"Button", 0x1 | kWsTabStop, ControlKind::kText}},
+        {"CHECKBOX", {u"Button", 0x2 | kWsTabStop, ControlKind::kText}},
+        {"AUTOCHECKBOX", {u"Button", 0x3 | kWsTabStop, ControlKind::kText}},
+        {"RADIOBUTTON", {u"Button", 0x4 | kWsTabStop, ControlKind::kText}},
+        {"STATE3", {u"Button", 0x5 | kWsTabStop, ControlKind::kText}},
+        {"AUTO3STATE", {u"Button", 0x6 | kWsTabStop, ControlKind::kText}},
+        {"GROUPBOX", {u"Button", 0x7, ControlKind::kText}},
+        {"AUTORADIOBUTTON", {u"Button", 0x9 | kWsTabStop, ControlKind::kText}},
+        {"EDITTEXT", {u"Edit", kWsBorder | kWsTabStop, ControlKind::kNoText}},
+        {"COMBOBOX", {u"ComboBox", 0x1 | kWsTabStop, ControlKind::kNoText}},
+        {"ICON", {u"Static", kSsIcon, ControlKind::kIcon}},
+        {"CONTROL", {nullptr, 0, ControlKind::kGeneric}},
     };
     return kinds;
 }
 
-bool sameClass(const std::u16string& name, std::u16string_view lower) {
+bool SameClass(const std::u16string& name, std::u16string_view lower) {
     if (name.size() != lower.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
         char16_t c = name[i] >= u'A' && name[i] <= u'Z' ? static_cast<char16_t>(name[i] + 32) : name[i];
@@ -100,25 +100,25 @@ struct Program {
     std::vector<std::string> dependencies;
     std::set<std::string> headersRead;
 
-    bool has(uint32_t type, uint16_t id) const { return defined.count({TypeKey{type, {}}, id}) > 0; }
+    bool Has(uint32_t type, uint16_t id) const { return defined.count({TypeKey{type, {}}, id}) > 0; }
 };
 
-std::string folderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     std::string parent = std::filesystem::path(path).parent_path().string();
     return parent.empty() ? "." : parent;
 }
 
-std::string join(const std::string& folder, const std::string& name) {
+std::string Join(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).lexically_normal().string();
 }
 
-std::string trim(std::string s) {
+std::string Trim(std::string s) {
     size_t a = s.find_first_not_of(" \t\r");
     size_t b = s.find_last_not_of(" \t\r");
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-std::string readOrFail(Program& program, const ReadFile& read, const std::string& path, const Where& from,
+std::string ReadOrFail(Program& program, const ReadFile& read, const std::string& path, const Where& from,
                        const std::string& what) {
     auto text = read(path);
     if (!text) throw CompileError(from.file, from.line, what + " '" + path + "' cannot be read");
@@ -127,8 +127,8 @@ std::string readOrFail(Program& program, const ReadFile& read, const std::string
 }
 
 // "#include "name"" of a directive line; the name, or a failure.
-std::string includedName(const std::string& directive, const Where& where) {
-    std::string rest = trim(directive.substr(7));
+std::string IncludedName(const std::string& directive, const Where& where) {
+    std::string rest = Trim(directive.substr(7));
     if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
         throw CompileError(where.file, where.line, "#include needs a name in double quotes");
     return rest.substr(1, rest.size() - 2);
@@ -136,15 +136,15 @@ std::string includedName(const std::string& directive, const Where& where) {
 
 // ---- headers ---------------------------------------------------------------------------------
 
-int64_t defineValue(const Program& program, std::string text, const Where& where) {
+int64_t DefineValue(const Program& program, std::string text, const Where& where) {
     auto fail = [&](const std::string& m) -> int64_t { throw CompileError(where.file, where.line, m); };
-    text = trim(text);
+    text = Trim(text);
     while (text.size() >= 2 && text.front() == '(' && text.back() == ')')
-        text = trim(text.substr(1, text.size() - 2));
+        text = Trim(text.substr(1, text.size() - 2));
     bool negative = false;
     if (!text.empty() && text[0] == '-') {
         negative = true;
-        text = trim(text.substr(1));
+        text = Trim(text.substr(1));
     }
     if (text.empty()) return fail("#define without a value that is a number");
     int64_t value = 0;
@@ -153,7 +153,7 @@ int64_t defineValue(const Program& program, std::string text, const Where& where
         try {
             tokens = Tokenize(where.file, text);
         } catch (const CompileError&) {}
-        if (tokens.size() != 2 || tokens[0].kind != Token::Kind::Number)
+        if (tokens.size() != 2 || tokens[0].kind != Token::Kind::kNumber)
             return fail("#define value '" + text + "' is not a number");
         value = tokens[0].number;
     } else {
@@ -166,7 +166,7 @@ int64_t defineValue(const Program& program, std::string text, const Where& where
 }
 
 // The lines of a header without comments, with their numbers; blank lines left out.
-std::vector<std::pair<int, std::string>> headerLines(const std::string& path, const std::string& text) {
+std::vector<std::pair<int, std::string>> HeaderLines(const std::string& path, const std::string& text) {
     if (int bad = FirstInvalidUtf8Line(text)) throw CompileError(path, bad, "invalid UTF-8");
     std::vector<std::pair<int, std::string>> lines;
     std::string current;
@@ -192,7 +192,7 @@ std::vector<std::pair<int, std::string>> headerLines(const std::string& path, co
             current.push_back(c);
             continue;
         }
-        if (std::string t = trim(current); !t.empty()) lines.emplace_back(start, t);
+        if (std::string t = Trim(current); !t.empty()) lines.emplace_back(start, t);
         current.clear();
         start = ++line;
     }
@@ -200,30 +200,30 @@ std::vector<std::pair<int, std::string>> headerLines(const std::string& path, co
     return lines;
 }
 
-void parseHeader(Program& program, const ReadFile& read, const std::string& path, const Where& from,
+void ParseHeader(Program& program, const ReadFile& read, const std::string& path, const Where& from,
                  int depth) {
     if (depth > 16) throw CompileError(from.file, from.line, "headers include each other too deeply");
-    std::string text = readOrFail(program, read, path, from, "header");
+    std::string text = ReadOrFail(program, read, path, from, "header");
     if (!program.headersRead.insert(path).second) return;
-    for (const auto& [number, content] : headerLines(path, text)) {
+    for (const auto& [number, content] : HeaderLines(path, text)) {
         Where where{path, number};
         if (content[0] != '#')
             throw CompileError(path, number, "a header may hold only #define lines, found '" + content + "'");
-        std::string line = trim(content.substr(1));
+        std::string line = Trim(content.substr(1));
         std::string word = line.substr(0, line.find_first_of(" \t"));
-        std::string rest = trim(line.substr(word.size()));
+        std::string rest = Trim(line.substr(word.size()));
         if (word == "define") {
             std::string name = rest.substr(0, rest.find_first_of(" \t("));
             if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
                 throw CompileError(path, number, "#define needs a name");
-            std::string value = trim(rest.substr(name.size()));
+            std::string value = Trim(rest.substr(name.size()));
             if (value.empty()) continue;  // include guard
-            int64_t v = defineValue(program, value, where);
+            int64_t v = DefineValue(program, value, where);
             auto [it, added] = program.symbols.emplace(name, v);
             if (!added && it->second != v)
                 throw CompileError(path, number, name + " defined again with another value");
         } else if (word == "include") {
-            parseHeader(program, read, join(folderOf(path), includedName(line, where)), where, depth + 1);
+            ParseHeader(program, read, Join(FolderOf(path), IncludedName(line, where)), where, depth + 1);
         } else if (word == "pragma") {
             if (rest != "once") throw CompileError(path, number, "unknown #pragma '" + rest + "'");
         } else if (word != "ifdef" && word != "ifndef" && word != "if" && word != "elif" && word != "else" &&
@@ -242,9 +242,9 @@ public:
 
     void ParseFile(const std::string& path) {
         file_ = path;
-        tokens_ = Tokenize(path, readOrFail(program_, read_, path, Where{path, 0}, "resource script"));
+        tokens_ = Tokenize(path, ReadOrFail(program_, read_, path, Where{path, 0}, "resource script"));
         pos_ = 0;
-        while (Peek().kind != Token::Kind::End) Statement();
+        while (Peek().kind != Token::Kind::kEnd) Statement();
     }
 
 private:
@@ -257,7 +257,7 @@ private:
     }
     bool Is(const std::string& text, size_t ahead = 0) const {
         const Token& t = Peek(ahead);
-        return (t.kind == Token::Kind::Identifier || t.kind == Token::Kind::Punct) && t.text == text;
+        return (t.kind == Token::Kind::kIdentifier || t.kind == Token::Kind::kPunct) && t.text == text;
     }
     bool Accept(const std::string& text) {
         if (!Is(text)) return false;
@@ -270,9 +270,9 @@ private:
     std::string Found() const {
         const Token& t = Peek();
         switch (t.kind) {
-            case Token::Kind::End: return "the end of the file";
-            case Token::Kind::String: return "a string";
-            case Token::Kind::Directive: return "#" + t.text;
+            case Token::Kind::kEnd: return "the end of the file";
+            case Token::Kind::kString: return "a string";
+            case Token::Kind::kDirective: return "#" + t.text;
             default: return "'" + t.text + "'";
         }
     }
@@ -287,7 +287,7 @@ private:
     bool CloseBlock() { return Accept("}") || Accept("END"); }
 
     std::u16string String(size_t limit = 0xFFFE) {
-        if (Peek().kind != Token::Kind::String) Fail("expected a string, found " + Found());
+        if (Peek().kind != Token::Kind::kString) Fail("expected a string, found " + Found());
         std::u16string s = Utf16FromUtf8(Next().text);
         if (s.size() > limit) Fail("text longer than " + std::to_string(limit) + " UTF-16 units");
         return s;
@@ -311,8 +311,8 @@ private:
             return v;
         }
         const Token& t = Peek();
-        if (t.kind == Token::Kind::Number) return Next().number;
-        if (t.kind == Token::Kind::Identifier) {
+        if (t.kind == Token::Kind::kNumber) return Next().number;
+        if (t.kind == Token::Kind::kIdentifier) {
             auto it = program_.symbols.find(t.text);
             if (it == program_.symbols.end())
                 Fail("undefined name '" + t.text + "' (ids come from the program's resource.h)");
@@ -340,9 +340,9 @@ private:
             bool negate = Accept("NOT");
             uint32_t bits;
             const Token& t = Peek();
-            if (t.kind == Token::Kind::Number) {
+            if (t.kind == Token::Kind::kNumber) {
                 bits = static_cast<uint32_t>(Next().number);
-            } else if (t.kind == Token::Kind::Identifier) {
+            } else if (t.kind == Token::Kind::kIdentifier) {
                 auto v = StyleValue(t.text);
                 if (!v) Fail("unknown style name '" + t.text + "'");
                 bits = *v;
@@ -359,7 +359,7 @@ private:
         auto [it, added] = program_.defined.emplace(std::pair{type, id}, Where{file_, line});
         if (!added)
             throw CompileError(file_, line,
-                               describe(type) + " " + std::to_string(id) + " defined twice (first at " +
+                               Describe(type) + " " + std::to_string(id) + " defined twice (first at " +
                                    it->second.file + ":" + std::to_string(it->second.line) + ")");
     }
     void Add(TypeKey type, uint16_t id, int line, std::vector<uint8_t> bytes) {
@@ -370,19 +370,19 @@ private:
     // -- statements --
     void Statement() {
         const Token& t = Peek();
-        if (t.kind == Token::Kind::Directive) {
+        if (t.kind == Token::Kind::kDirective) {
             Where where{file_, t.line};
             if (t.text.rfind("include", 0) != 0) Fail("only #include is allowed in a resource script");
-            std::string name = includedName(t.text, where);
+            std::string name = IncludedName(t.text, where);
             Next();
-            parseHeader(program_, read_, join(folderOf(file_), name), where, 0);
+            ParseHeader(program_, read_, Join(FolderOf(file_), name), where, 0);
             return;
         }
         if (Accept("STRINGTABLE")) return StringTable();
         int line = t.line;
         uint16_t id = ResourceId();
         const Token& kind = Peek();
-        if (kind.kind != Token::Kind::Identifier)
+        if (kind.kind != Token::Kind::kIdentifier)
             Fail("expected a resource type after the id, found " + Found());
         std::string type = Next().text;
         if (type == "DIALOG" || type == "DIALOGEX") return Dialog(id, line, type == "DIALOGEX");
@@ -476,9 +476,9 @@ private:
 
     ControlDef Control() {
         const Token& t = Peek();
-        if (t.kind != Token::Kind::Identifier) Fail("expected a control, found " + Found());
-        auto kind = controlKinds().find(t.text);
-        if (kind == controlKinds().end()) Fail("unknown control '" + t.text + "'");
+        if (t.kind != Token::Kind::kIdentifier) Fail("expected a control, found " + Found());
+        auto kind = ControlKinds().find(t.text);
+        if (kind == ControlKinds().end()) Fail("unknown control '" + t.text + "'");
         ControlDef c;
         c.line = t.line;
         Next();
@@ -488,27 +488,27 @@ private:
             c.ordinal = ResourceId();
         };
         switch (k.form) {
-            case ControlKind::Text:
+            case ControlKind::kText:
                 c.text = String();
                 Comma();
                 break;
-            case ControlKind::Icon:
+            case ControlKind::kIcon:
                 pictureText();
                 Comma();
                 break;
-            case ControlKind::Generic:
-                if (Peek().kind == Token::Kind::String)
+            case ControlKind::kGeneric:
+                if (Peek().kind == Token::Kind::kString)
                     c.text = String();
                 else
                     pictureText();
                 Comma();
                 break;
-            case ControlKind::NoText: break;
+            case ControlKind::kNoText: break;
         }
         c.id = static_cast<int32_t>(Ranged(INT32_MIN, UINT32_MAX, "control id"));
         Comma();
         uint32_t base = kWsChild | kWsVisible | k.defaultStyle;
-        if (k.form == ControlKind::Generic) {
+        if (k.form == ControlKind::kGeneric) {
             c.className = String(255);
             if (c.className.empty()) Fail("empty class name");
             Comma();
@@ -520,14 +520,14 @@ private:
         c.x = Coordinate();
         Comma();
         c.y = Coordinate();
-        bool sized = k.form != ControlKind::Icon;
+        bool sized = k.form != ControlKind::kIcon;
         if (sized || Is(",")) {
             Comma();
             c.cx = Coordinate();
             Comma();
             c.cy = Coordinate();
         }
-        if (k.form == ControlKind::Generic) {
+        if (k.form == ControlKind::kGeneric) {
             if (Accept(",")) c.exStyle = Style(0);
         } else {
             c.style = base;
@@ -538,7 +538,7 @@ private:
         }
         if (c.textIsOrdinal) {
             const uint32_t type = c.style & kSsTypeMask;
-            const bool picture = sameClass(c.className, u"static") && (type == kSsIcon || type == kSsBitmap);
+            const bool picture = SameClass(c.className, u"static") && (type == kSsIcon || type == kSsBitmap);
             if (!picture)
                 throw CompileError(file_, c.line,
                                    "a picture id as text needs an SS_ICON or SS_BITMAP static");
@@ -546,7 +546,7 @@ private:
                 {type == kSsIcon ? kRtGroupIcon : kRtBitmap, c.ordinal, Where{file_, c.line}});
         }
         if (Is("ITEMS")) {
-            if (!sameClass(c.className, u"combobox")) Fail("ITEMS on a control that is not a combo box");
+            if (!SameClass(c.className, u"combobox")) Fail("ITEMS on a control that is not a combo box");
             Next();
             do c.items.push_back(String());
             while (Accept(","));
@@ -586,7 +586,7 @@ private:
             {"GRAYED", 0x1},        {"INACTIVE", 0x2},   {"CHECKED", 0x8},
             {"MENUBARBREAK", 0x20}, {"MENUBREAK", 0x40}, {"HELP", 0x4000}};
         auto it = kOptions.find(Peek().text);
-        if (Peek().kind != Token::Kind::Identifier || it == kOptions.end())
+        if (Peek().kind != Token::Kind::kIdentifier || it == kOptions.end())
             Fail("unknown menu option " + Found());
         Next();
         return it->second;
@@ -600,7 +600,7 @@ private:
             AcceleratorDef a;
             int line = Peek().line;
             bool text = false;
-            if (Peek().kind == Token::Kind::String) {
+            if (Peek().kind == Token::Kind::kString) {
                 std::u16string key = String();
                 text = true;
                 if (key.size() == 2 && key[0] == u'^' && key[1] >= u'@' && key[1] <= u'_')
@@ -611,7 +611,7 @@ private:
                     a.key = key[0];
                 else
                     throw CompileError(file_, line, "an accelerator key is one character or ^ and a letter");
-            } else if (Peek().kind == Token::Kind::Identifier && VirtualKeyValue(Peek().text)) {
+            } else if (Peek().kind == Token::Kind::kIdentifier && VirtualKeyValue(Peek().text)) {
                 a.key = *VirtualKeyValue(Next().text);
             } else {
                 a.key = static_cast<uint16_t>(Ranged(0, 0xFFFF, "key"));
@@ -620,7 +620,7 @@ private:
             a.command = static_cast<uint16_t>(Ranged(0, 0xFFFF, "command id"));
             while (Accept(",")) {
                 const std::string option = Peek().text;
-                if (Peek().kind != Token::Kind::Identifier)
+                if (Peek().kind != Token::Kind::kIdentifier)
                     Fail("expected an accelerator option, found " + Found());
                 Next();
                 if (option == "VIRTKEY")
@@ -666,12 +666,12 @@ private:
     void Picture(TypeKey type, uint16_t id, int line) {
         Expect("FILE");
         std::string name;
-        if (Peek().kind != Token::Kind::String) Fail("expected the picture's file name, found " + Found());
+        if (Peek().kind != Token::Kind::kString) Fail("expected the picture's file name, found " + Found());
         name = Next().text;
         if (name.empty() || std::filesystem::path(name).is_absolute() || name.find("..") != std::string::npos)
             throw CompileError(file_, line, "picture names are relative to the picture folder");
-        std::string path = join(options_.pictureFolder, name);
-        std::string bytes = readOrFail(program_, read_, path, Where{file_, line}, "picture");
+        std::string path = Join(options_.pictureFolder, name);
+        std::string bytes = ReadOrFail(program_, read_, path, Where{file_, line}, "picture");
         auto starts = [&](std::string_view magic) { return bytes.compare(0, magic.size(), magic) == 0; };
         bool right = false;
         switch (type.id) {
@@ -680,7 +680,7 @@ private:
             case kRtGroupCursor: right = starts(std::string_view("\0\0\2\0", 4)); break;
             default: right = starts("\x89PNG\r\n\x1A\n"); break;
         }
-        if (!right) throw CompileError(file_, line, "'" + name + "' is not a " + describe(type) + " picture");
+        if (!right) throw CompileError(file_, line, "'" + name + "' is not a " + Describe(type) + " picture");
         Add(type, id, line, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
 
@@ -735,12 +735,12 @@ Compiled CompileResources(const Options& options, const ReadFile& read) {
     for (const std::string& source : options.sources) parser.ParseFile(source);
 
     for (const auto& ref : parser.pictureRefs_)
-        if (!program.has(ref.type, ref.id))
+        if (!program.Has(ref.type, ref.id))
             throw CompileError(
                 ref.where.file, ref.where.line,
-                describe(TypeKey{ref.type, {}}) + " " + std::to_string(ref.id) + " is not defined");
+                Describe(TypeKey{ref.type, {}}) + " " + std::to_string(ref.id) + " is not defined");
     for (const auto& [key, where] : program.defined)
-        if (key.first.id == kRtToolbar && !program.has(kRtBitmap, key.second))
+        if (key.first.id == kRtToolbar && !program.Has(kRtBitmap, key.second))
             throw CompileError(where.file, where.line,
                                "TOOLBAR " + std::to_string(key.second) + " needs a BITMAP of the same id");
     for (DialogEntry& entry : program.dialogs)

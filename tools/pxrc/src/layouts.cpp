@@ -9,7 +9,7 @@
 namespace pxrc {
 namespace {
 
-void writeName(px::rc::ByteWriter& out, bool ordinal, uint16_t id, const std::u16string& text) {
+void WriteName(px::rc::ByteWriter& out, bool ordinal, uint16_t id, const std::u16string& text) {
     if (ordinal) {
         out.U16(px::rc::kOrdinal);
         out.U16(id);
@@ -18,11 +18,11 @@ void writeName(px::rc::ByteWriter& out, bool ordinal, uint16_t id, const std::u1
     }
 }
 
-void writeBox(px::rc::ByteWriter& out, int16_t x, int16_t y, int16_t cx, int16_t cy) {
+void WriteBox(px::rc::ByteWriter& out, int16_t x, int16_t y, int16_t cx, int16_t cy) {
     for (int16_t v : {x, y, cx, cy}) out.I16(v);
 }
 
-void writeMenuLevel(px::rc::ByteWriter& out, const std::vector<MenuItemDef>& items) {
+void WriteMenuLevel(px::rc::ByteWriter& out, const std::vector<MenuItemDef>& items) {
     constexpr uint16_t kPopup = 0x0010;
     for (size_t i = 0; i < items.size(); ++i) {
         const MenuItemDef& item = items[i];
@@ -32,7 +32,7 @@ void writeMenuLevel(px::rc::ByteWriter& out, const std::vector<MenuItemDef>& ite
         out.U16(flags);
         if (!item.popup) out.U16(item.id);
         out.Terminated(item.text);
-        if (item.popup) writeMenuLevel(out, item.items);
+        if (item.popup) WriteMenuLevel(out, item.items);
     }
 }
 
@@ -45,7 +45,7 @@ std::vector<uint8_t> LayoutDialog(const DialogDef& d) {
     out.U16(static_cast<uint16_t>(d.controls.size()));
     out.U32(d.style);
     out.U32(d.exStyle);
-    writeBox(out, d.x, d.y, d.cx, d.cy);
+    WriteBox(out, d.x, d.y, d.cx, d.cy);
     out.U16(d.hasFont ? d.pointSize : 0);
     out.U16(d.weight);
     out.U8(d.italic);
@@ -56,9 +56,9 @@ std::vector<uint8_t> LayoutDialog(const DialogDef& d) {
         out.U32(c.style);
         out.U32(c.exStyle);
         out.I32(c.id);
-        writeBox(out, c.x, c.y, c.cx, c.cy);
-        writeName(out, false, 0, c.className);
-        writeName(out, c.textIsOrdinal, c.ordinal, c.text);
+        WriteBox(out, c.x, c.y, c.cx, c.cy);
+        WriteName(out, false, 0, c.className);
+        WriteName(out, c.textIsOrdinal, c.ordinal, c.text);
         out.U16(static_cast<uint16_t>(c.items.size()));
         for (const std::u16string& item : c.items) out.Text(item);
     }
@@ -69,7 +69,7 @@ std::vector<uint8_t> LayoutMenu(const std::vector<MenuItemDef>& items) {
     px::rc::ByteWriter out;
     out.U16(0);  // version
     out.U16(0);  // header size
-    writeMenuLevel(out, items);
+    WriteMenuLevel(out, items);
     return std::move(out.bytes());
 }
 

@@ -7,11 +7,11 @@
 namespace pxrc {
 namespace {
 
-bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool identPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IdentPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Length of the UTF-8 sequence at `i`, or 0 when it is not a valid one.
-size_t sequenceLength(const std::string& s, size_t i) {
+size_t SequenceLength(const std::string& s, size_t i) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = b(i);
     if (c < 0x80) return 1;
@@ -31,7 +31,7 @@ size_t sequenceLength(const std::string& s, size_t i) {
 int FirstInvalidUtf8Line(const std::string& text) {
     int line = 1;
     for (size_t i = 0; i < text.size();) {
-        size_t n = sequenceLength(text, i);
+        size_t n = SequenceLength(text, i);
         if (n == 0) return line;
         if (text[i] == '\n') ++line;
         i += n;
@@ -42,7 +42,7 @@ int FirstInvalidUtf8Line(const std::string& text) {
 std::u16string Utf16FromUtf8(const std::string& text) {
     std::wstring wide;
     for (size_t i = 0; i < text.size();) {
-        size_t n = sequenceLength(text, i);
+        size_t n = SequenceLength(text, i);
         if (n == 0) {  // callers validate first; keep going safely
             wide.push_back(L'\uFFFD');
             ++i;
@@ -97,7 +97,7 @@ std::vector<Token> Tokenize(const std::string& file, const std::string& text) {
             if (!lineStart) fail("'#' must start a line");
             size_t end = text.find('\n', i);
             if (end == std::string::npos) end = text.size();
-            t.kind = Token::Kind::Directive;
+            t.kind = Token::Kind::kDirective;
             t.text = text.substr(i + 1, end - i - 1);
             // A comment may follow the directive.
             size_t comment = t.text.find("//");
@@ -105,10 +105,10 @@ std::vector<Token> Tokenize(const std::string& file, const std::string& text) {
             while (!t.text.empty() && std::isspace(static_cast<unsigned char>(t.text.back())))
                 t.text.pop_back();
             i = end;
-        } else if (identStart(c)) {
+        } else if (IdentStart(c)) {
             size_t start = i;
-            while (i < text.size() && identPart(text[i])) ++i;
-            t.kind = Token::Kind::Identifier;
+            while (i < text.size() && IdentPart(text[i])) ++i;
+            t.kind = Token::Kind::kIdentifier;
             t.text = text.substr(start, i - start);
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
             size_t start = i;
@@ -134,14 +134,14 @@ std::vector<Token> Tokenize(const std::string& file, const std::string& text) {
             if (digits == 0) fail("malformed number");
             while (i < text.size() && (text[i] == 'L' || text[i] == 'l' || text[i] == 'U' || text[i] == 'u'))
                 ++i;
-            if (i < text.size() && identPart(text[i]))
+            if (i < text.size() && IdentPart(text[i]))
                 fail("malformed number '" + text.substr(start, i - start + 1) + "'");
-            t.kind = Token::Kind::Number;
+            t.kind = Token::Kind::kNumber;
             t.number = static_cast<int64_t>(value);
             t.text = text.substr(start, i - start);
         } else if (c == '"') {
             ++i;
-            t.kind = Token::Kind::String;
+            t.kind = Token::Kind::kString;
             for (;;) {
                 if (i >= text.size() || text[i] == '\n') fail("string not closed on its line");
                 char ch = text[i];
@@ -172,7 +172,7 @@ std::vector<Token> Tokenize(const std::string& file, const std::string& text) {
                 ++i;
             }
         } else if (std::string("{},|()-+").find(c) != std::string::npos) {
-            t.kind = Token::Kind::Punct;
+            t.kind = Token::Kind::kPunct;
             t.text = std::string(1, c);
             ++i;
         } else if (static_cast<unsigned char>(c) >= 0x80) {

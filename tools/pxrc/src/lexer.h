@@ -17,8 +17,8 @@ public:
 };
 
 struct Token {
-    enum class Kind { Identifier, Number, String, Punct, Directive, End };
-    Kind kind = Kind::End;
+    enum class Kind { kIdentifier, kNumber, kString, kPunct, kDirective, kEnd };
+    Kind kind = Kind::kEnd;
     std::string text;  // identifier, punctuation, directive line (after '#'), string contents (UTF-8)
     int64_t number = 0;
     int line = 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::optional<std::string> readFile(const std::string& path) {
+std::optional<std::string> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream text;
@@ -20,13 +20,13 @@ std::optional<std::string> readFile(const std::string& path) {
     return text.str();
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
+bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return static_cast<bool>(out.flush());
 }
 
-std::string escapeForMake(const std::string& path) {
+std::string EscapeForMake(const std::string& path) {
     std::string out;
     for (char c : path) {
         if (c == ' ' || c == '#' || c == '\\') out.push_back('\\');
@@ -36,7 +36,7 @@ std::string escapeForMake(const std::string& path) {
     return out;
 }
 
-int usage() {
+int Usage() {
     std::cerr
         << "usage: pxrc --output <file.cpp> [--depfile <file.d>] [--pictures <folder>] [--version a.b.c.d] "
            "<script.pxrc>...\n";
@@ -56,30 +56,30 @@ int main(int argc, char** argv) {
             return true;
         };
         if (arg == "--output") {
-            if (!value(output)) return usage();
+            if (!value(output)) return Usage();
         } else if (arg == "--depfile") {
-            if (!value(depfile)) return usage();
+            if (!value(depfile)) return Usage();
         } else if (arg == "--pictures") {
-            if (!value(options.pictureFolder)) return usage();
+            if (!value(options.pictureFolder)) return Usage();
         } else if (arg == "--version") {
-            if (!value(options.version)) return usage();
+            if (!value(options.version)) return Usage();
         } else if (arg.rfind("--", 0) == 0) {
-            return usage();
+            return Usage();
         } else {
             options.sources.push_back(arg);
         }
     }
-    if (output.empty() || options.sources.empty()) return usage();
+    if (output.empty() || options.sources.empty()) return Usage();
     try {
-        pxrc::Output result = pxrc::Compile(options, readFile);
-        if (!writeFile(output, result.source)) {
+        pxrc::Output result = pxrc::Compile(options, ReadFile);
+        if (!WriteFile(output, result.source)) {
             std::cerr << "pxrc: cannot write " << output << "\n";
             return 1;
         }
         if (!depfile.empty()) {
-            std::string deps = escapeForMake(output) + ":";
-            for (const std::string& d : result.dependencies) deps += " \\\n  " + escapeForMake(d);
-            if (!writeFile(depfile, deps + "\n")) {
+            std::string deps = EscapeForMake(output) + ":";
+            for (const std::string& d : result.dependencies) deps += " \\\n  " + EscapeForMake(d);
+            if (!WriteFile(depfile, deps + "\n")) {
                 std::cerr << "pxrc: cannot write " << depfile << "\n";
                 return 1;
             }

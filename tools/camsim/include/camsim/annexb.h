@@ -13,10 +13,10 @@ namespace camsim {
 std::vector<std::span<const uint8_t>> SplitNalUnits(std::span<const uint8_t> stream);
 
 int NalType(VideoCodec codec, std::span<const uint8_t> nal);
-bool IsParameterSet(VideoCodec codec, int nal_type);  // VPS, SPS, PPS
+bool IsParameterSet(VideoCodec codec, int nalType);  // VPS, SPS, PPS
 
 // The camera's form of an access unit: every NAL behind a 4-byte start code, parameter sets
 // first, no SEI or access-unit delimiter (encoders put version banners there).
-std::vector<uint8_t> NormaliseAccessUnit(VideoCodec codec, std::span<const uint8_t> access_unit);
+std::vector<uint8_t> NormaliseAccessUnit(VideoCodec codec, std::span<const uint8_t> accessUnit);
 
 }  // namespace camsim

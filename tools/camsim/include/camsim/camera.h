@@ -27,13 +27,13 @@ class Camera {
 public:
     // utc_now_s: the camera's clock at construction (seconds since 1970, UTC); default: now.
     Camera(CameraConfig config, MediaLibrary& media, Clock& clock, const FaultSettings& faults = {},
-           std::optional<int64_t> utc_now_s = std::nullopt);
+           std::optional<int64_t> utcNowS = std::nullopt);
     ~Camera();
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;
 
-    const CameraConfig& config() const { return config_; }
-    Faults& faults() { return faults_; }
+    const CameraConfig& Config() const { return config_; }
+    Faults& InjectedFaults() { return faults_; }
 
     // Takes over a client session and serves it on threads of its own until it ends.
     void Serve(std::unique_ptr<DeviceLink> link);
@@ -48,7 +48,7 @@ public:
     }
     // Waits (bounded by timeout_ms of real time) until `ready` holds for the state; the state
     // is checked on every change. True when it held.
-    bool WaitFor(const std::function<bool(const CameraState&)>& ready, int timeout_ms) const;
+    bool WaitFor(const std::function<bool(const CameraState&)>& ready, int timeoutMs) const;
 
 private:
     friend class Session;
@@ -74,7 +74,7 @@ private:
     mutable std::condition_variable changed_;
     CameraState state_;
 
-    std::mutex sessions_mutex_;
+    std::mutex sessionsMutex_;
     std::vector<std::unique_ptr<Session>> sessions_;
 };
 

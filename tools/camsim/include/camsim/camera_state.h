@@ -61,6 +61,6 @@ struct CameraState {
 CameraState FactoryState(const CameraConfig& config);
 
 // Camera-local calendar seconds now.
-int64_t CameraLocalSeconds(const CameraState& state, int64_t clock_ms);
+int64_t CameraLocalSeconds(const CameraState& state, int64_t clockMs);
 
 }  // namespace camsim

@@ -16,13 +16,13 @@ public:
     // Monotonic milliseconds.
     virtual int64_t NowMs() const = 0;
     // Blocks until NowMs() >= deadline_ms or a stop is requested; true when the deadline came.
-    virtual bool WaitUntil(int64_t deadline_ms, std::stop_token stop) = 0;
+    virtual bool WaitUntil(int64_t deadlineMs, std::stop_token stop) = 0;
 };
 
 class SteadyClock final : public Clock {
 public:
     int64_t NowMs() const override;
-    bool WaitUntil(int64_t deadline_ms, std::stop_token stop) override;
+    bool WaitUntil(int64_t deadlineMs, std::stop_token stop) override;
 
 private:
     std::mutex mutex_;
@@ -31,16 +31,16 @@ private:
 
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(int64_t start_ms = 0) : now_(start_ms) {}
+    explicit VirtualClock(int64_t startMs = 0) : now_(startMs) {}
 
     int64_t NowMs() const override;
-    bool WaitUntil(int64_t deadline_ms, std::stop_token stop) override;
+    bool WaitUntil(int64_t deadlineMs, std::stop_token stop) override;
 
     void Advance(int64_t ms);
     // Blocks (real time, bounded by timeout_ms) until at least `count` threads are parked on
     // this clock with a deadline still ahead, so a test advances time only once the paced
     // threads have caught up with the present.
-    bool AwaitWaiters(int count, int timeout_ms);
+    bool AwaitWaiters(int count, int timeoutMs);
 
 private:
     mutable std::mutex mutex_;

@@ -28,14 +28,14 @@ public:
     DiscoveryResponder(const DiscoveryResponder&) = delete;
     DiscoveryResponder& operator=(const DiscoveryResponder&) = delete;
 
-    int port() const { return port_; }
+    int Port() const { return port_; }
 
 private:
     void Run(std::stop_token stop);
     void Answer(const sockaddr_in& peer);
 
     int socket_ = -1;
-    int broadcast_socket_ = -1;  // probes to 255.255.255.255 when socket_ is bound to one address
+    int broadcastSocket_ = -1;  // probes to 255.255.255.255 when socket_ is bound to one address
     int port_ = 0;
     std::string address_;
     std::vector<CameraConfig> cameras_;

@@ -19,7 +19,7 @@ public:
     // Reads exactly *size bytes, waiting up to timeout_ms; *size is set to the bytes read.
     // 0 when all came, kLinkTimeout when the time ran out first, another negative value when
     // the session is over.
-    virtual int Read(int channel, uint8_t* data, int* size, int timeout_ms) = 0;
+    virtual int Read(int channel, uint8_t* data, int* size, int timeoutMs) = 0;
     // Queues the bytes; size, or a negative value when the session is over.
     virtual int Write(int channel, const uint8_t* data, int size) = 0;
     // Bytes written to the channel and not yet taken by the peer.
@@ -38,7 +38,7 @@ enum class MessageRead { kOk, kEnded, kBadLength };
 // Reads one message of a channel: its header, then, when the header's length lies within
 // [min_length, max_length], its payload. kBadLength leaves the payload unread: the stream is out
 // of step and the session must end.
-MessageRead ReadMessage(DeviceLink& link, int channel, uint32_t min_length, uint32_t max_length,
+MessageRead ReadMessage(DeviceLink& link, int channel, uint32_t minLength, uint32_t maxLength,
                         MessageHeader& header, std::vector<uint8_t>& payload, std::stop_token stop);
 
 // Registers cameras and hands over the sessions clients open to them.
@@ -49,7 +49,7 @@ public:
     virtual int Register(const std::string& did) = 0;
     // The next session to any registered DID, with the registration it belongs to; null when
     // nothing came within timeout_ms.
-    virtual std::unique_ptr<DeviceLink> Accept(int timeout_ms, int* registration) = 0;
+    virtual std::unique_ptr<DeviceLink> Accept(int timeoutMs, int* registration) = 0;
     virtual void Unregister(int registration) = 0;
 };
 

@@ -53,7 +53,7 @@ public:
     std::shared_ptr<const VideoLoop> Video(const VideoFormat& format);
     std::shared_ptr<const AudioLoop> Audio(AudioCodec codec);
 
-    const MediaOptions& options() const { return options_; }
+    const MediaOptions& Options() const { return options_; }
 
 private:
     const MediaOptions options_;
@@ -63,7 +63,7 @@ private:
 };
 
 // The encoders behind MediaLibrary, usable on their own (SD clips, tests).
-VideoLoop EncodeVideoLoop(const VideoFormat& format, int frame_count, const std::string& input_path);
+VideoLoop EncodeVideoLoop(const VideoFormat& format, int frameCount, const std::string& inputPath);
 AudioLoop EncodeAudioLoop(AudioCodec codec, int seconds);
 
 }  // namespace camsim

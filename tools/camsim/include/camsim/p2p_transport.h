@@ -16,16 +16,16 @@ std::unique_ptr<DeviceLink> MakeP2pLink(int session);
 class P2pTransport final : public DeviceTransport {
 public:
     // init_string: the 142-letter service string; listen_address: where direct sessions arrive.
-    P2pTransport(std::string init_string, std::string listen_address);
+    P2pTransport(std::string initString, std::string listenAddress);
 
     int Register(const std::string& did) override;
-    std::unique_ptr<DeviceLink> Accept(int timeout_ms, int* registration) override;
+    std::unique_ptr<DeviceLink> Accept(int timeoutMs, int* registration) override;
     void Unregister(int registration) override;
 
 private:
-    std::string init_string_;
-    std::string listen_address_;
-    std::atomic<int> last_error_{0};
+    std::string initString_;
+    std::string listenAddress_;
+    std::atomic<int> lastError_{0};
 };
 
 }  // namespace camsim

@@ -23,14 +23,14 @@ struct SdRecording {
 };
 
 std::optional<SdRecording> ParseRecordingName(std::string_view name);
-std::string RecordingName(const CivilTime& start, int length_s, int kind);
+std::string RecordingName(const CivilTime& start, int lengthS, int kind);
 
 class SdCard {
 public:
     explicit SdCard(std::string folder) : folder_(std::move(folder)) {}
 
-    bool present() const { return !folder_.empty(); }
-    const std::string& folder() const { return folder_; }
+    bool Present() const { return !folder_.empty(); }
+    const std::string& Folder() const { return folder_; }
     // Recordings sorted by start time; empty without a card or when the folder is unreadable.
     std::vector<SdRecording> List() const;
     // The file of a recording name, or "" for anything that is not one.

@@ -32,8 +32,8 @@ public:
     explicit ClipReader(const std::string& path);
     ~ClipReader();
 
-    VideoCodec video_codec() const { return video_codec_; }
-    AudioCodec audio_codec() const { return audio_codec_; }
+    VideoCodec ClipVideoCodec() const { return videoCodec_; }
+    AudioCodec ClipAudioCodec() const { return audioCodec_; }
 
     // Positions at the key frame at or before `ms`.
     void Seek(int64_t ms);
@@ -43,8 +43,8 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
-    VideoCodec video_codec_ = VideoCodec::kH264;
-    AudioCodec audio_codec_ = AudioCodec::kNone;
+    VideoCodec videoCodec_ = VideoCodec::kH264;
+    AudioCodec audioCodec_ = AudioCodec::kNone;
 };
 
 }  // namespace camsim

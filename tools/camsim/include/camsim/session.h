@@ -25,7 +25,7 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    bool finished() const { return finished_; }
+    bool Finished() const { return finished_; }
     void Close() { link_->Close(); }
 
 private:
@@ -49,8 +49,8 @@ private:
     SessionState state_;
     std::atomic<bool> finished_{false};
 
-    std::mutex pause_mutex_;
-    std::condition_variable_any pause_changed_;
+    std::mutex pauseMutex_;
+    std::condition_variable_any pauseChanged_;
     bool paused_ = false;
 
     // Workers; declared last so that they end before the members they use.

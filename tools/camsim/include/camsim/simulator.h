@@ -45,9 +45,9 @@ public:
     void Stop();
 
     int size() const { return static_cast<int>(cameras_.size()); }
-    Camera& camera(int index) { return *cameras_.at(static_cast<size_t>(index)); }
-    MediaLibrary& media() { return media_; }
-    int discovery_port() const { return discovery_ ? discovery_->port() : -1; }
+    Camera& CameraAt(int index) { return *cameras_.at(static_cast<size_t>(index)); }
+    MediaLibrary& Media() { return media_; }
+    int DiscoveryPort() const { return discovery_ ? discovery_->Port() : -1; }
 
 private:
     void AcceptSessions(std::stop_token stop);

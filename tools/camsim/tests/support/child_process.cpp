@@ -17,19 +17,19 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     const char* folder = std::getenv("PX_PROGRAM_DIR");
     if (folder == nullptr) return;
     const std::string path = std::string(folder) + "/" + program;
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[1]);
-    output_ = pipe_ends[0];
+    close(pipeEnds[1]);
+    output_ = pipeEnds[0];
 }
 
 ChildProcess::~ChildProcess() {
@@ -37,8 +37,8 @@ ChildProcess::~ChildProcess() {
     if (output_ >= 0) close(output_);
 }
 
-std::optional<std::string> ChildProcess::ReadLine(int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+std::optional<std::string> ChildProcess::ReadLine(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const size_t end = buffered_.find('\n');
         if (end != std::string::npos) {

@@ -32,9 +32,9 @@ VideoDecoder::VideoDecoder(VideoCodec codec) : state_(std::make_unique<State>())
 
 VideoDecoder::~VideoDecoder() = default;
 
-std::optional<DecodedPicture> VideoDecoder::Decode(const std::vector<uint8_t>& access_unit) {
-    av_new_packet(state_->packet, static_cast<int>(access_unit.size()));
-    std::copy(access_unit.begin(), access_unit.end(), state_->packet->data);
+std::optional<DecodedPicture> VideoDecoder::Decode(const std::vector<uint8_t>& accessUnit) {
+    av_new_packet(state_->packet, static_cast<int>(accessUnit.size()));
+    std::copy(accessUnit.begin(), accessUnit.end(), state_->packet->data);
     const int sent = avcodec_send_packet(state_->context, state_->packet);
     av_packet_unref(state_->packet);
     if (sent < 0 || avcodec_receive_frame(state_->context, state_->frame) < 0) return std::nullopt;

@@ -22,7 +22,7 @@ public:
     explicit VideoDecoder(VideoCodec codec);
     ~VideoDecoder();
     // Decodes one access unit; nullopt when it gives no picture.
-    std::optional<DecodedPicture> Decode(const std::vector<uint8_t>& access_unit);
+    std::optional<DecodedPicture> Decode(const std::vector<uint8_t>& accessUnit);
 
 private:
     struct State;

@@ -25,11 +25,11 @@ public:
     MemoryEnd(std::shared_ptr<Shared> shared, bool device) : shared_(std::move(shared)), device_(device) {}
     ~MemoryEnd() override { Close(); }
 
-    int Read(int channel, uint8_t* data, int* size, int timeout_ms) override {
+    int Read(int channel, uint8_t* data, int* size, int timeoutMs) override {
         std::unique_lock lock(shared_->mutex);
         auto& in = Incoming(channel);
         const size_t wanted = static_cast<size_t>(*size);
-        shared_->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+        shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                   [&] { return in.size() >= wanted || shared_->closed; });
         const size_t got = std::min(wanted, in.size());
         std::copy_n(in.begin(), got, data);

@@ -22,9 +22,9 @@ std::string ProtocolClient::Request(const std::string& pro, int cmd, const std::
     return text + "}";
 }
 
-bool ProtocolClient::ReadBytes(int channel, uint8_t* data, int size, int timeout_ms) {
+bool ProtocolClient::ReadBytes(int channel, uint8_t* data, int size, int timeoutMs) {
     int done = 0;
-    const int rounds = timeout_ms / 100 + 1;
+    const int rounds = timeoutMs / 100 + 1;
     for (int round = 0; round < rounds && done < size; ++round) {
         int part = size - done;
         const int result = link_.Read(channel, data + done, &part, 100);

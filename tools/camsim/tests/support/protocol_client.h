@@ -48,7 +48,7 @@ public:
     std::optional<MediaMessage> ReadMedia(int channel);
     // Bytes of a channel waiting to be read, without waiting for more.
     std::vector<uint8_t> TakeAvailable(int channel);
-    bool ReadBytes(int channel, uint8_t* data, int size, int timeout_ms = 10000);
+    bool ReadBytes(int channel, uint8_t* data, int size, int timeoutMs = 10000);
 
     bool Write(int channel, const std::vector<uint8_t>& bytes);
 
