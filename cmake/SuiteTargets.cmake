@@ -26,8 +26,11 @@ function(px_add_test name)
   # Discovery in PRE_TEST mode flattens list-valued PROPERTIES (a second label would become a
   # property name), so the labels and environment are set by a script of our own that CTest
   # reads after the discovered test list.
+  # Listing an instrumented test program can take seconds on a busy machine: allow for it rather
+  # than lose the program's tests to the default five-second limit.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     TEST_LIST ${name}_TESTS)
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
