@@ -48,15 +48,12 @@ bool VideoDecoder::Open(uint8_t codec) {
     if (id == AV_CODEC_ID_NONE) return false;
     const AVCodec* decoder = avcodec_find_decoder(id);
     if (!decoder) return false;
-    try {
-        // Uninitialised: only the pages the largest frame so far filled become resident.
-        packet_ = std::make_unique_for_overwrite<uint8_t[]>(MaxFrame(codec) + AV_INPUT_BUFFER_PADDING_SIZE);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    // Uninitialised: only the pages the largest frame so far filled become resident.
+    packet_ = av_buffer_alloc(MaxFrame(codec) + AV_INPUT_BUFFER_PADDING_SIZE);
+    sending_ = av_packet_alloc();
     context_ = avcodec_alloc_context3(decoder);
     frame_ = av_frame_alloc();
-    if (!context_ || !frame_) {
+    if (!packet_ || !sending_ || !context_ || !frame_) {
         Close();
         return false;
     }
@@ -82,9 +79,12 @@ void VideoDecoder::Close() {
     av_frame_free(&converted_);
     sws_freeContext(scaler_);
     scaler_ = nullptr;
-    packet_.reset();
+    av_packet_free(&sending_);
+    av_buffer_unref(&packet_);
     codec_ = 0;
 }
+
+uint8_t* VideoDecoder::packet() { return packet_ ? packet_->data : nullptr; }
 
 void VideoDecoder::Flush() {
     if (context_) avcodec_flush_buffers(context_);
@@ -93,13 +93,18 @@ void VideoDecoder::Flush() {
 bool VideoDecoder::Decode(size_t length, Picture* picture, bool* produced) {
     *produced = false;
     if (!context_ || length == 0 || length > MaxFrame(codec_)) return false;
-    std::memset(packet_.get() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    AVPacket* packet = av_packet_alloc();
-    if (!packet) return false;
-    packet->data = packet_.get();
-    packet->size = static_cast<int>(length);
-    const int sent = avcodec_send_packet(context_, packet);
-    av_packet_free(&packet);
+    const bool decoded = SendAndReceive(length, picture, produced);
+    return KeepPacketWritable() && decoded;
+}
+
+bool VideoDecoder::SendAndReceive(size_t length, Picture* picture, bool* produced) {
+    std::memset(packet_->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    sending_->buf = av_buffer_ref(packet_);
+    if (!sending_->buf) return false;
+    sending_->data = packet_->data;
+    sending_->size = static_cast<int>(length);
+    const int sent = avcodec_send_packet(context_, sending_);
+    av_packet_unref(sending_);
     if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
     // Low-delay streams give at most one picture per unit; the last one that comes is shown.
     for (;;) {
@@ -108,6 +113,20 @@ bool VideoDecoder::Decode(size_t length, Picture* picture, bool* produced) {
         if (received < 0) return false;
         if (frame_->width > 0 && frame_->height > 0 && frame_->data[0]) *produced = Convert(picture);
     }
+    return true;
+}
+
+// The next frame is written where this one was: a decoder that still holds a reference to it
+// keeps those bytes and the next frame goes into a new buffer.
+bool VideoDecoder::KeepPacketWritable() {
+    if (av_buffer_is_writable(packet_)) return true;
+    AVBufferRef* fresh = av_buffer_alloc(packet_->size);
+    if (!fresh) {
+        avcodec_flush_buffers(context_);  // lets go of them instead; decoding restarts at a key unit
+        return av_buffer_is_writable(packet_);
+    }
+    av_buffer_unref(&packet_);
+    packet_ = fresh;
     return true;
 }
 

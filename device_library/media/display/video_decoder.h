@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
+struct AVPacket;
 struct SwsContext;
 
 namespace pallox {
@@ -45,7 +47,7 @@ public:
     uint8_t codec() const { return codec_; }
 
     // The packet buffer: copy a frame of at most MaxFrame(codec) bytes here, then Decode it.
-    uint8_t* packet() { return packet_.get(); }
+    uint8_t* packet();
     // Decodes one whole frame; false on a decode error. `picture` is set when one came out and
     // stays valid until the next call.
     bool Decode(size_t length, Picture* picture, bool* produced);
@@ -54,9 +56,13 @@ public:
 
 private:
     bool Convert(Picture* picture);
+    bool SendAndReceive(size_t length, Picture* picture, bool* produced);
+    bool KeepPacketWritable();
 
     uint8_t codec_ = 0;
-    std::unique_ptr<uint8_t[]> packet_;
+    // Reference-counted, so FFmpeg takes a reference to each frame instead of a copy.
+    AVBufferRef* packet_ = nullptr;
+    AVPacket* sending_ = nullptr;
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVFrame* converted_ = nullptr;
