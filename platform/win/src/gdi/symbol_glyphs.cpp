@@ -82,7 +82,7 @@ void disc(std::vector<RECT>& out, int cell, int diameter) {
 void ring(std::vector<RECT>& out, int cell) {
     for (int y = 0; y < cell; ++y) {
         const auto [from, to] = discRow(cell, y);
-        auto [innerFrom, innerTo] = discRow(cell - 2, y - 1);
+        const auto [innerFrom, innerTo] = discRow(cell - 2, y - 1);
         if (innerTo <= innerFrom) {
             if (to > from) out.push_back({from, y, to, y + 1});
             continue;
