@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "glyph_pixels.h"
 #include "menu/menu_drawing.h"
 #include "px_ui_testing/menu_script.h"
 #include "px_ui_testing/pixel_checks.h"
@@ -369,6 +370,53 @@ TEST_F(MenuLoopTest, OpenOwnerDrawnMenuMatchesGolden) {
               EXPECT_TRUE(check.matches) << check.message;
           }},
          {10, Key(VK_ESCAPE)}});
+}
+
+// Check marks and bullets are the symbol face's glyphs, centred in the check column.
+TEST_F(MenuLoopTest, CheckMarksAndBulletsAreTheSymbolGlyphs) {
+    HMENU marks = CreatePopupMenu();
+    AppendMenu(marks, MF_STRING | MF_CHECKED, 301, L"Check");
+    AppendMenu(marks, MF_STRING | MF_CHECKED, 302, L"Bullet");
+    MENUITEMINFO radio{};
+    radio.cbSize = sizeof radio;
+    radio.fMask = MIIM_FTYPE;
+    radio.fType = MFT_STRING | MFT_RADIOCHECK;
+    ASSERT_TRUE(SetMenuItemInfo(marks, 302, FALSE, &radio));
+    AppendMenu(marks, MF_STRING | MF_CHECKED | MF_GRAYED, 303, L"Grey");
+    AppendMenu(marks, MF_STRING, 304, L"Plain");
+    const COLORREF ink = GetSysColor(COLOR_MENUTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+    struct Case {
+        const char* name;
+        UINT position;
+        std::vector<GlyphLayer> layers;
+    };
+    const Case cases[] = {
+        {"check", 0, {{symbol::kCheck, ink}}},
+        {"radio check", 1, {{symbol::kBullet, ink}}},
+        {"greyed check", 2, {{symbol::kCheck, grey}}},
+        {"unchecked", 3, {}},
+    };
+    Run([&] { TrackPopupMenuEx(marks, 0, 150, 150, owner_, nullptr); },
+        {{10,
+          [&] {
+              const HWND window = FindWindow(L"#32768", nullptr);
+              ASSERT_NE(window, 0u);
+              RECT frame{};
+              GetWindowRect(window, &frame);
+              for (const Case& c : cases) {
+                  SCOPED_TRACE(c.name);
+                  RECT item{};
+                  ASSERT_TRUE(GetMenuItemRect(owner_, marks, c.position, &item));
+                  OffsetRect(&item, -frame.left, -frame.top);
+                  const POINT origin{item.left + (menus::kCheckColumn - menus::kCheckMarkCell) / 2,
+                                     item.top + (item.bottom - item.top - menus::kCheckMarkCell) / 2};
+                  EXPECT_EQ(GlyphCellMismatch(window, origin, menus::kCheckMarkCell, c.layers,
+                                              GetSysColor(COLOR_MENU)),
+                            "");
+              }
+          }},
+         {10, Key(VK_ESCAPE)}});
+    DestroyMenu(marks);
 }
 
 // ---- the menu bar ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "combo_list.h"
 #include "control_drawing.h"
 #include "cstring.h"
+#include "gdi/symbol_glyphs.h"
 #include "winclock.h"
 
 namespace px::win::controls {
@@ -362,7 +363,8 @@ void ComboBox::OnPaint(HDC dc) {
         DrawEdge(dc, &button, EDGE_RAISED, BF_RECT | BF_ADJUST);
     }
     FillSolidRect(dc, button, GetSysColor(COLOR_BTNFACE));
-    DrawArrow(dc, arrowCell, Arrow::kDown, 7, GetSysColor(Enabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    DrawSymbolGlyph(dc, symbol::kArrowDown, kArrowCell, arrowCell,
+                    GetSysColor(Enabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
 
     const RECT text = TextRect();
     const bool highlighted = Focused() && !Dropped() && Enabled();

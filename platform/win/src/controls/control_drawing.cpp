@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "gdi/symbol_glyphs.h"
+
 namespace px::win::controls {
 
 void FillSolidRect(HDC dc, const RECT& r, COLORREF colour) {
@@ -36,49 +38,19 @@ void DrawCheckBoxMark(HDC dc, int x, int y, bool checked, bool grey) {
     RECT box{x, y, x + kCheckBoxSize, y + kCheckBoxSize};
     DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     FillSolidRect(dc, box, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
-    if (!checked) return;
-    // The classic 7 x 7 tick, three pixels thick: down to the third column, then up.
-    const COLORREF ink = GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
-    const int left = box.left + 1, top = box.top + 1;
-    for (int i = 0; i < 7; ++i) {
-        int rowTop = i <= 2 ? i + 2 : 6 - i;
-        DrawLine(dc, left + i, top + rowTop, left + i, top + rowTop + 3, ink);
-    }
+    if (checked)
+        DrawSymbolGlyph(dc, symbol::kCheck, kCheckBoxTickCell, box,
+                        GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
 }
 
 void DrawRadioMark(HDC dc, int x, int y, bool checked, bool grey) {
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(DC_PEN));
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
-    SetDCPenColor(dc, GetSysColor(COLOR_BTNSHADOW));
-    SetDCBrushColor(dc, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
-    Ellipse(dc, x, y, x + kRadioSize, y + kRadioSize);
-    if (checked) {
-        COLORREF ink = GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
-        SetDCPenColor(dc, ink);
-        SetDCBrushColor(dc, ink);
-        Ellipse(dc, x + 4, y + 4, x + 8, y + 8);
-    }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-}
-
-void DrawArrow(HDC dc, const RECT& cell, Arrow direction, int width, COLORREF colour) {
-    const int rows = (width + 1) / 2;
-    if (direction == Arrow::kLeft || direction == Arrow::kRight) {
-        const int left = cell.left + (cell.right - cell.left - rows) / 2;
-        const int top = cell.top + (cell.bottom - cell.top - width) / 2;
-        for (int i = 0; i < rows; ++i) {
-            const int column = direction == Arrow::kRight ? i : rows - 1 - i;
-            DrawLine(dc, left + column, top + i, left + column, top + width - i, colour);
-        }
-        return;
-    }
-    const int left = cell.left + (cell.right - cell.left - width) / 2;
-    const int top = cell.top + (cell.bottom - cell.top - rows) / 2;
-    for (int i = 0; i < rows; ++i) {
-        int row = direction == Arrow::kDown ? i : rows - 1 - i;
-        DrawLine(dc, left + i, top + row, left + width - i, top + row, colour);
-    }
+    const RECT box{x, y, x + kRadioSize, y + kRadioSize};
+    DrawSymbolGlyph(dc, symbol::kRadioFace, kRadioSize, box,
+                    GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
+    DrawSymbolGlyph(dc, symbol::kRadioRing, kRadioSize, box, GetSysColor(COLOR_BTNSHADOW));
+    if (checked)
+        DrawSymbolGlyph(dc, symbol::kRadioDot, kRadioSize, box,
+                        GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
 }
 
 void DrawControlText(HDC dc, std::wstring_view text, RECT r, UINT format, bool enabled) {

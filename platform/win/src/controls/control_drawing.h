@@ -1,6 +1,6 @@
 // The pieces of the controls' classic look, drawn with GDI from the system colours at fixed
-// sizes: push-button frames, check-box and radio marks, arrow glyphs, greyed text, and the
-// measurements of a font the layouts need.
+// sizes: push-button frames, check-box and radio marks (their glyphs, like the controls' arrows,
+// from the symbol face's table), greyed text, and the measurements of a font the layouts need.
 #pragma once
 
 #include <string_view>
@@ -15,6 +15,9 @@ constexpr int kRadioSize = 12;
 constexpr int kMarkTextGap = 4;        // between a check or radio mark and its text
 constexpr int kFocusInset = 4;         // push button: focus rectangle inside the outer edge
 constexpr int kArrowButtonWidth = 16;  // combo box button, SM_CXVSCROLL
+constexpr int kArrowCell = 14;         // symbol cell of the controls' arrows: 7 pixels at the base
+constexpr int kSmallArrowCell = 9;     // up-down halves: 5 pixels at the base
+constexpr int kCheckBoxTickCell = kCheckBoxSize - 4;  // the tick inside the sunken edge
 
 void FillSolidRect(HDC dc, const RECT& r, COLORREF colour);
 void DrawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
@@ -26,10 +29,6 @@ void DrawPushFrame(HDC dc, RECT& r, bool pressed, bool isDefault);
 void DrawCheckBoxMark(HDC dc, int x, int y, bool checked, bool grey);
 // The 12 x 12 radio circle at its top-left corner.
 void DrawRadioMark(HDC dc, int x, int y, bool checked, bool grey);
-
-enum class Arrow { kUp, kDown, kLeft, kRight };
-// A filled triangle, `width` pixels at its base (odd), centred in `cell`, pointing `direction`.
-void DrawArrow(HDC dc, const RECT& cell, Arrow direction, int width, COLORREF colour);
 
 // Text in the DC's colours, or embossed grey when disabled (the classic greyed look).
 void DrawControlText(HDC dc, std::wstring_view text, RECT r, UINT format, bool enabled);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "control_drawing.h"
+#include "gdi/symbol_glyphs.h"
 
 namespace px::win::controls {
 
@@ -304,18 +305,18 @@ void DateTimePicker::OnPaint(HDC dc) {
     if (UpDown()) {
         const int middle = (button.top + button.bottom) / 2;
         for (const auto& [half, direction] :
-             {std::pair{RECT{button.left, button.top, button.right, middle}, Arrow::kUp},
-              std::pair{RECT{button.left, middle, button.right, button.bottom}, Arrow::kDown}}) {
+             {std::pair{RECT{button.left, button.top, button.right, middle}, symbol::kArrowUp},
+              std::pair{RECT{button.left, middle, button.right, button.bottom}, symbol::kArrowDown}}) {
             RECT face = half;
             FillSolidRect(dc, face, GetSysColor(COLOR_BTNFACE));
             DrawEdge(dc, &face, EDGE_RAISED, BF_RECT);
-            DrawArrow(dc, half, direction, 5, arrow);
+            DrawSymbolGlyph(dc, direction, kSmallArrowCell, half, arrow);
         }
     } else {
         RECT face = button;
         FillSolidRect(dc, face, GetSysColor(COLOR_BTNFACE));
         DrawEdge(dc, &face, grid_ ? BDR_SUNKENOUTER : EDGE_RAISED, BF_RECT);
-        DrawArrow(dc, button, Arrow::kDown, 7, arrow);
+        DrawSymbolGlyph(dc, symbol::kArrowDown, kArrowCell, button, arrow);
     }
 }
 
@@ -423,8 +424,9 @@ void MonthGrid::OnPaint(HDC dc) {
     const RECT title{0, 0, client.right, kTitleHeight};
     FillSolidRect(dc, title, GetSysColor(COLOR_BTNFACE));
     const COLORREF text = GetSysColor(COLOR_BTNTEXT);
-    DrawArrow(dc, RECT{0, 0, kCellWidth, kTitleHeight}, Arrow::kLeft, 7, text);
-    DrawArrow(dc, RECT{client.right - kCellWidth, 0, client.right, kTitleHeight}, Arrow::kRight, 7, text);
+    DrawSymbolGlyph(dc, symbol::kArrowLeft, kArrowCell, RECT{0, 0, kCellWidth, kTitleHeight}, text);
+    DrawSymbolGlyph(dc, symbol::kArrowRight, kArrowCell,
+                    RECT{client.right - kCellWidth, 0, client.right, kTitleHeight}, text);
     wchar_t heading[16];
     swprintf(heading, 16, L"%04d-%02d", year_, month_);
     RECT headingRect = title;

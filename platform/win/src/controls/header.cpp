@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "control_drawing.h"
+#include "gdi/symbol_glyphs.h"
 
 namespace px::win::controls {
 
@@ -250,8 +251,8 @@ void Header::OnPaint(HDC dc) {
             const bool leftAligned = (item.format & HDF_JUSTIFYMASK) == HDF_LEFT;
             const int at = leftAligned ? text.left + textWidth + kArrowGap : text.right + kArrowGap;
             const RECT cell{at, r.top, at + kArrowWidth, r.bottom};
-            DrawArrow(dc, cell, (item.format & HDF_SORTUP) ? Arrow::kUp : Arrow::kDown, kArrowWidth,
-                      GetSysColor(COLOR_BTNTEXT));
+            DrawSymbolGlyph(dc, (item.format & HDF_SORTUP) ? symbol::kArrowUp : symbol::kArrowDown,
+                            kArrowCell, cell, GetSysColor(COLOR_BTNTEXT));
         }
     }
     // The rest of the header looks like an empty item.

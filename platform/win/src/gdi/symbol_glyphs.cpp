@@ -1,7 +1,9 @@
 #include "symbol_glyphs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
+#include <utility>
 
 namespace px::win {
 namespace {
@@ -58,6 +60,38 @@ void tick(std::vector<RECT>& out, const Cell& c) {
     }
 }
 
+// The row `y` of a disc `diameter` across: its pixels whose centres lie inside the circle, as
+// [from, to); empty when y is outside.
+std::pair<int, int> discRow(int diameter, int y) {
+    if (y < 0 || y >= diameter) return {0, 0};
+    const double radius = diameter / 2.0, dy = y + 0.5 - radius;
+    const double half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
+    return {static_cast<int>(std::lround(radius - half)), static_cast<int>(std::lround(radius + half))};
+}
+
+// A filled disc `diameter` across centred in the cell.
+void disc(std::vector<RECT>& out, int cell, int diameter) {
+    const int at = (cell - diameter) / 2;
+    for (int y = 0; y < diameter; ++y) {
+        const auto [from, to] = discRow(diameter, y);
+        if (to > from) out.push_back({at + from, at + y, at + to, at + y + 1});
+    }
+}
+
+// The outline of the disc filling the cell, one pixel wide: the disc less the one inside it.
+void ring(std::vector<RECT>& out, int cell) {
+    for (int y = 0; y < cell; ++y) {
+        const auto [from, to] = discRow(cell, y);
+        const auto [innerFrom, innerTo] = discRow(cell - 2, y - 1);
+        if (innerTo <= innerFrom) {
+            if (to > from) out.push_back({from, y, to, y + 1});
+            continue;
+        }
+        out.push_back({from, y, innerFrom + 1, y + 1});
+        out.push_back({innerTo + 1, y, to, y + 1});
+    }
+}
+
 }  // namespace
 
 bool IsSymbolFace(std::wstring_view face) {
@@ -77,9 +111,9 @@ std::vector<RECT> SymbolGlyphRects(wchar_t ch, int cell) {
     const int m = c.margin, far = cell - m;
     std::vector<RECT> out;
     switch (ch) {
-        case L'0': out.push_back({m, far - c.stroke, m + c.inner() * 2 / 3, far}); break;
-        case L'1': frame(out, m, m, far, far, c.stroke); break;
-        case L'2': {
+        case symbol::kMinimise: out.push_back({m, far - c.stroke, m + c.inner() * 2 / 3, far}); break;
+        case symbol::kMaximise: frame(out, m, m, far, far, c.stroke); break;
+        case symbol::kRestore: {
             const int shift = c.inner() / 3;
             out.push_back({m + shift, m, far, m + c.stroke});  // the window behind, above and right
             out.push_back({far - 1, m, far, far - shift});
@@ -88,15 +122,31 @@ std::vector<RECT> SymbolGlyphRects(wchar_t ch, int cell) {
             frame(out, m, m + shift, far - shift, far, c.stroke);
             break;
         }
-        case L'3': arrow(out, c, -1, 0); break;
-        case L'4': arrow(out, c, 1, 0); break;
-        case L'5': arrow(out, c, 0, -1); break;
-        case L'6': arrow(out, c, 0, 1); break;
-        case L'a': tick(out, c); break;
-        case L'r': cross(out, c); break;
+        case symbol::kArrowLeft: arrow(out, c, -1, 0); break;
+        case symbol::kArrowRight: arrow(out, c, 1, 0); break;
+        case symbol::kArrowUp: arrow(out, c, 0, -1); break;
+        case symbol::kArrowDown: arrow(out, c, 0, 1); break;
+        case symbol::kCheck: tick(out, c); break;
+        case symbol::kBullet: disc(out, cell, cell / 2); break;
+        case symbol::kRadioDot: disc(out, cell, cell / 3); break;
+        case symbol::kRadioRing: ring(out, cell); break;
+        case symbol::kRadioFace: disc(out, cell, cell); break;
+        case symbol::kClose: cross(out, c); break;
         default: break;
     }
     return out;
+}
+
+void DrawSymbolGlyph(HDC dc, wchar_t c, int cell, const RECT& box, COLORREF colour) {
+    const int left = box.left + (box.right - box.left - cell) / 2,
+              top = box.top + (box.bottom - box.top - cell) / 2;
+    HBRUSH brush = CreateSolidBrush(colour);
+    for (RECT r : SymbolGlyphRects(c, cell)) {
+        OffsetRect(&r, left, top);
+        IntersectRect(&r, &r, &box);
+        FillRect(dc, &r, brush);
+    }
+    DeleteObject(brush);
 }
 
 }  // namespace px::win

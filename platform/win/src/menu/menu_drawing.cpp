@@ -5,6 +5,7 @@
 #include <array>
 
 #include "controls/control_drawing.h"
+#include "gdi/symbol_glyphs.h"
 #include "winuser_controls.h"
 
 namespace px::win::menus {
@@ -54,18 +55,6 @@ void drawByOwner(HDC dc, HWND owner, HMENU menu, const ItemView& item, const REC
     const int saved = SaveDC(dc);
     SendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
     RestoreDC(dc, saved);
-}
-
-// A tick three pixels thick in a 7 x 7 cell.
-void drawTick(HDC dc, int x, int y, COLORREF colour) {
-    constexpr std::array<int, 7> kTop{2, 3, 4, 3, 2, 1, 0};
-    for (int i = 0; i < 7; ++i) DrawLine(dc, x + i, y + kTop[i], x + i, y + kTop[i] + 3, colour);
-}
-
-// A dot 6 pixels across.
-void drawDot(HDC dc, int x, int y, COLORREF colour) {
-    constexpr std::array<int, 6> kInset{2, 1, 0, 0, 1, 2};
-    for (int i = 0; i < 6; ++i) DrawLine(dc, x + kInset[i], y + i, x + 6 - kInset[i], y + i, colour);
 }
 
 void drawSeparator(HDC dc, const RECT& r) {
@@ -176,15 +165,10 @@ void DrawPopupItem(HDC dc, HWND owner, HMENU menu, const ItemView& item, const R
     SelectObject(dc, MenuFont());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);
-    const int midY = (r.top + r.bottom) / 2;
-    if (item.checked()) {
-        const COLORREF mark = grey ? GetSysColor(COLOR_GRAYTEXT) : ink;
-        const int x = r.left + (kCheckColumn - 7) / 2;
-        if (item.type & MFT_RADIOCHECK)
-            drawDot(dc, x, midY - 3, mark);
-        else
-            drawTick(dc, x, midY - 3, mark);
-    }
+    if (item.checked())
+        DrawSymbolGlyph(dc, (item.type & MFT_RADIOCHECK) ? symbol::kBullet : symbol::kCheck, kCheckMarkCell,
+                        RECT{r.left, r.top, r.left + kCheckColumn, r.bottom},
+                        grey ? GetSysColor(COLOR_GRAYTEXT) : ink);
     const auto [label, key] = splitAtTab(item.text);
     drawItemText(dc, label, RECT{r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom}, kTextFormat,
                  grey, selected);
@@ -194,9 +178,9 @@ void DrawPopupItem(HDC dc, HWND owner, HMENU menu, const ItemView& item, const R
                      selected);
     }
     if (item.submenu)
-        controls::DrawArrow(dc, RECT{r.right - kArrowColumn, r.top, r.right, r.bottom},
-                            controls::Arrow::kRight, 7,
-                            grey && !selected ? GetSysColor(COLOR_GRAYTEXT) : ink);
+        DrawSymbolGlyph(dc, symbol::kArrowRight, controls::kArrowCell,
+                        RECT{r.right - kArrowColumn, r.top, r.right, r.bottom},
+                        grey && !selected ? GetSysColor(COLOR_GRAYTEXT) : ink);
 }
 
 void DrawBarItem(HDC dc, HWND owner, HMENU menu, const ItemView& item, const RECT& r, BarLook look,

@@ -15,6 +15,7 @@ namespace px::win::menus {
 constexpr int kPopupBorder = 3;      // a raised edge and one pixel of face
 constexpr int kCheckColumn = 17;     // left of the text: check marks
 constexpr int kArrowColumn = 17;     // right of the text: the arrow of a pop-up item
+constexpr int kCheckMarkCell = 13;   // SM_CXMENUCHECK: the symbol cell of check marks and bullets
 constexpr int kAcceleratorGap = 16;  // between an item's text and its key text
 constexpr int kSeparatorHeight = 9;  // an etched line across the middle
 constexpr int kBarItemPadding = 6;   // either side of a menu-bar item's text

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gdi/symbol_glyphs.h"
 #include "px_modal_loop.h"
 #include "window_system.h"
 
@@ -108,19 +109,10 @@ bool currentBar(HWND hwnd, int bar, Layout& layout, ScrollBarState& state) {
     return true;
 }
 
-// A small filled triangle pointing along `direction` (0 up, 1 down, 2 left, 3 right).
-void drawArrowGlyph(HDC dc, const RECT& box, int direction, HBRUSH brush) {
-    const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-    for (int i = 0; i < 4; ++i) {  // each row one pixel wider on both sides than the last
-        RECT line;
-        switch (direction) {
-            case 0: line = RECT{cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i}; break;
-            case 1: line = RECT{cx - i, cy + 1 - i, cx + i + 1, cy + 2 - i}; break;
-            case 2: line = RECT{cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1}; break;
-            default: line = RECT{cx + 1 - i, cy - i, cx + 2 - i, cy + i + 1}; break;
-        }
-        FillRect(dc, &line, brush);
-    }
+// The arrow's symbol cell follows the button: 14 (7 pixels at the base) in a 16-pixel button,
+// smaller in the shortened buttons of a bar too short for two full ones.
+int arrowCell(const RECT& box) {
+    return std::max(0, std::min<int>(box.right - box.left, box.bottom - box.top) - 2);
 }
 
 void drawButton(HDC dc, RECT r) {
@@ -131,13 +123,15 @@ void drawButton(HDC dc, RECT r) {
 void drawBar(HDC dc, const Layout& l, const ScrollBarState& b) {
     FillRect(dc, &l.bar, GetSysColorBrush(COLOR_SCROLLBAR));
     const bool live = scrollable(b);
-    const int upGlyph = l.vertical ? 0 : 2, downGlyph = l.vertical ? 1 : 3;
+    const wchar_t upGlyph = l.vertical ? symbol::kArrowUp : symbol::kArrowLeft;
+    const wchar_t downGlyph = l.vertical ? symbol::kArrowDown : symbol::kArrowRight;
     for (auto [part, glyph, disabledBit] : {std::tuple{Part::kLineUp, upGlyph, ESB_DISABLE_LTUP},
                                             std::tuple{Part::kLineDown, downGlyph, ESB_DISABLE_RTDN}}) {
         const RECT box = l.part(part);
         drawButton(dc, box);
         const bool enabled = live && !(b.disabledArrows & disabledBit);
-        drawArrowGlyph(dc, box, glyph, GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        DrawSymbolGlyph(dc, glyph, arrowCell(box), box,
+                        GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     }
     if (l.hasThumb()) drawButton(dc, l.part(Part::kThumb));
 }

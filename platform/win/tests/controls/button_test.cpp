@@ -1,6 +1,8 @@
 // Buttons driven by injected mouse and keys: clicks only on release inside, the check state of
 // auto buttons, radio groups, owner draw, group boxes, and their pictures.
+#include "../glyph_pixels.h"
 #include "control_test.h"
+#include "controls/control_drawing.h"
 
 using namespace px::win::test;
 using px::win::InjectMouse;
@@ -216,6 +218,88 @@ TEST_F(ControlTest, ButtonPictures) {
                     : group                                     ? RECT{8, 0, 40, 14}
                                                                 : RECT{17, 4, 50, 22};
         ExpectGolden(button, p.golden, {text});
+        DestroyWindow(button);
+    }
+}
+
+// The marks come from the symbol-glyph table at the controls' cells: the tick inside the check
+// box's sunken edge, the radio's face, outline and dot over the whole 12-pixel circle.
+TEST_F(ControlTest, CheckAndRadioMarksAreTheSymbolGlyphs) {
+    namespace controls = px::win::controls;
+    namespace symbol = px::win::symbol;
+    const COLORREF window = GetSysColor(COLOR_WINDOW), face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    constexpr int kHeight = 26;
+    constexpr int kBoxTop = (kHeight - controls::kCheckBoxSize) / 2,
+                  kRadioTop = (kHeight - controls::kRadioSize) / 2;
+    struct Case {
+        const char* name;
+        DWORD style;
+        UINT check;
+        bool disabled;
+        POINT origin;  // of the glyph cell
+        int cell;
+        std::vector<GlyphLayer> layers;
+        COLORREF background;
+    };
+    const Case cases[] = {
+        {"check box",
+         BS_AUTOCHECKBOX,
+         BST_CHECKED,
+         false,
+         {2, kBoxTop + 2},
+         controls::kCheckBoxTickCell,
+         {{symbol::kCheck, ink}},
+         window},
+        {"check box, disabled",
+         BS_AUTOCHECKBOX,
+         BST_CHECKED,
+         true,
+         {2, kBoxTop + 2},
+         controls::kCheckBoxTickCell,
+         {{symbol::kCheck, grey}},
+         face},
+        {"check box, unchecked",
+         BS_AUTOCHECKBOX,
+         BST_UNCHECKED,
+         false,
+         {2, kBoxTop + 2},
+         controls::kCheckBoxTickCell,
+         {},
+         window},
+        {"radio",
+         BS_AUTORADIOBUTTON,
+         BST_CHECKED,
+         false,
+         {0, kRadioTop},
+         controls::kRadioSize,
+         {{symbol::kRadioFace, window}, {symbol::kRadioRing, shadow}, {symbol::kRadioDot, ink}},
+         face},
+        {"radio, disabled",
+         BS_AUTORADIOBUTTON,
+         BST_CHECKED,
+         true,
+         {0, kRadioTop},
+         controls::kRadioSize,
+         {{symbol::kRadioFace, face}, {symbol::kRadioRing, shadow}, {symbol::kRadioDot, grey}},
+         face},
+        {"radio, unchecked",
+         BS_AUTORADIOBUTTON,
+         BST_UNCHECKED,
+         false,
+         {0, kRadioTop},
+         controls::kRadioSize,
+         {{symbol::kRadioFace, window}, {symbol::kRadioRing, shadow}},
+         face},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND button = Control(L"Button", L"Text", c.style, 20, 20, 90, kHeight, 1);
+        SendMessage(button, BM_SETCHECK, c.check, 0);
+        if (c.disabled) EnableWindow(button, FALSE);
+        Pump();
+        EXPECT_EQ(GlyphCellMismatch(button, c.origin, c.cell, c.layers, c.background), "");
         DestroyWindow(button);
     }
 }
