@@ -2,6 +2,7 @@
 // layout at idle (never in nested loops), form views, and File New through a template.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,26 @@ using Lines = std::vector<std::string>;
 
 constexpr UINT WM_PROBE = WM_APP + 7;
 constexpr UINT kBarId = 0xE850;
+
+// FindWindow would also see the windows of the other test programs running beside this one: look
+// at this thread's own top-level windows only.
+bool ThreadHasWindowTitled(const wchar_t* title) {
+    struct Search {
+        const wchar_t* title;
+        bool found = false;
+    } search{title};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(param);
+            wchar_t text[64] = {};
+            ::GetWindowText(hwnd, text, 64);
+            search->found = search->found || std::wcscmp(text, search->title) == 0;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 // ---- test classes -------------------------------------------------------------------------------
 
@@ -251,7 +272,7 @@ TEST_F(FrameTest, AFrameThatCannotBeMadeIsDeletedAndLeavesNoWindow) {
         Calls().Clear();
         EXPECT_EQ(LoadTestFrame(c.viewClass, c.id), nullptr) << c.name;
         EXPECT_EQ(Calls().Lines(), Lines{"frame deleted"}) << c.name;
-        EXPECT_EQ(::FindWindow(nullptr, L"Frame Test"), static_cast<HWND>(0)) << c.name;
+        EXPECT_FALSE(ThreadHasWindowTitled(L"Frame Test")) << c.name;
     }
 }
 
@@ -603,7 +624,7 @@ TEST_F(FileNewTest, ARefusedNewDocumentTakesItsFrameAndItselfAway) {
     EXPECT_EQ(app_.m_pMainWnd, nullptr);
     EXPECT_EQ(Calls().Lines(),
               (Lines{"layout", "view moved", "layout", "doc new", "doc deleted", "frame deleted"}));
-    EXPECT_EQ(::FindWindow(nullptr, L"Frame Test"), static_cast<HWND>(0));
+    EXPECT_FALSE(ThreadHasWindowTitled(L"Frame Test"));
 }
 
 // ---- form views ----------------------------------------------------------------------------------------
@@ -681,7 +702,7 @@ TEST_F(FrameTest, KeysInAFormReachTheFramesAcceleratorsAndTheDialogKeys) {
 TEST_F(FrameTest, PopUpTemplateIsRefusedAsAView) {
     EXPECT_EQ(LoadTestFrame(RUNTIME_CLASS(CPopupForm)), nullptr);
     EXPECT_EQ(Calls().Lines(), (Lines{"form deleted", "frame deleted"}));
-    EXPECT_EQ(::FindWindow(nullptr, L"Not a view"), static_cast<HWND>(0));
+    EXPECT_FALSE(ThreadHasWindowTitled(L"Not a view"));
 }
 
 }  // namespace
