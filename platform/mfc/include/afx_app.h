@@ -82,6 +82,7 @@ private:
 // What ParseCommandLine found: a file name (the first plain argument) and a few flags.
 class CCommandLineInfo : public CObject {
 public:
+    // NOLINTNEXTLINE(readability-identifier-naming): the framework's names
     enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing = -1 };
 
     CCommandLineInfo() = default;

@@ -115,9 +115,11 @@ void AfxRepositionWindow(AFX_SIZEPARENTPARAMS* lpLayout, HWND hWnd, LPCRECT lpRe
 // nFlag: reposDefault lays out with the rectangle of lpRectParam or the client area; reposQuery
 // only measures (lpRectParam receives what is left for the leftover window); reposExtra takes
 // lpRectParam as borders to keep free around the leftover window.
+// NOLINTBEGIN(readability-identifier-naming): the framework's names
 constexpr UINT reposDefault = 0;
 constexpr UINT reposQuery = 1;
 constexpr UINT reposExtra = 2;
+// NOLINTEND(readability-identifier-naming)
 
 // What the template hands to the frame and the frame to OnCreateClient.
 struct CCreateContext {
@@ -149,7 +151,7 @@ public:
     CRect m_rectBorder;
 
     // Work due at idle (WM_IDLEUPDATECMDUI).
-    enum { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
+    enum { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };  // NOLINT(readability-identifier-naming)
     UINT m_nIdleFlags = 0;
     // Set while RecalcLayout runs; a layout asked for meanwhile is not started again.
     BOOL m_bInRecalcLayout = FALSE;
@@ -411,6 +413,7 @@ class CDocTemplate : public CCmdTarget {
 
 public:
     // The fields of the document string (resource nIDResource, fields separated by '\n').
+    // NOLINTBEGIN(readability-identifier-naming): the framework's names
     enum DocStringIndex {
         windowTitle,
         docName,
@@ -420,6 +423,7 @@ public:
         regFileTypeId,
         regFileTypeName
     };
+    // NOLINTEND(readability-identifier-naming)
 
     ~CDocTemplate() override;
 

@@ -123,7 +123,7 @@ constexpr int AFX_OLE_DATETIME_ERROR = -1;
 
 class COleDateTimeSpan {
 public:
-    enum DateTimeSpanStatus { valid = 0, invalid = 1, null = 2 };
+    enum DateTimeSpanStatus { valid = 0, invalid = 1, null = 2 };  // NOLINT(readability-identifier-naming)
 
     COleDateTimeSpan() = default;
     COleDateTimeSpan(double dblSpanSrc) : m_span(dblSpanSrc) {}
@@ -170,7 +170,7 @@ private:
 
 class COleDateTime {
 public:
-    enum DateTimeStatus { error = -1, valid = 0, invalid = 1, null = 2 };
+    enum DateTimeStatus { error = -1, valid = 0, invalid = 1, null = 2 };  // NOLINT(readability-identifier-naming)
 
     // The zero date, 1899-12-30 00:00:00.
     COleDateTime() = default;

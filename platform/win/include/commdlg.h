@@ -29,11 +29,13 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 // The chooser's controls: the list of folders and files, the file types, the folder shown
 // ("look in"), the file name, and the button one folder up.
+// NOLINTBEGIN(readability-identifier-naming): the dialog template's own ids
 constexpr int lst1 = 0x0460;
 constexpr int cmb1 = 0x0470;
 constexpr int cmb2 = 0x0471;
 constexpr int edt1 = 0x0480;
 constexpr int psh1 = 0x0400;
+// NOLINTEND(readability-identifier-naming)
 
 struct OPENFILENAMEW {
     DWORD lStructSize = 0;

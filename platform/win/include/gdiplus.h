@@ -20,6 +20,7 @@ struct Picture;
 
 namespace Gdiplus {
 
+// NOLINTBEGIN(readability-identifier-naming): the interface's names
 enum Status {
     Ok = 0,
     GenericError = 1,
@@ -33,6 +34,7 @@ enum Status {
 
 // Source rectangles are in pixels; the other units are not built.
 enum Unit { UnitWorld = 0, UnitDisplay = 1, UnitPixel = 2 };
+// NOLINTEND(readability-identifier-naming)
 
 using ARGB = DWORD;
 
