@@ -67,8 +67,8 @@ double QuilletOnce(const std::vector<fs::path>& sources, const fs::path& output)
     fs::create_directories(output);
     CQuilletDlg dlg;
     if (!dlg.Create(IDD_QUILLET_DIALOG)) return -1;
-    ::SetWindowText(dlg.GetDlgItem(IDC_OUTPUT_FOLDER)->m_hWnd, px::fromUtf8(output.string()).c_str());
-    for (const fs::path& source : sources) dlg.AddFiles({CString(px::fromUtf8(source.string()).c_str())});
+    ::SetWindowText(dlg.GetDlgItem(IDC_OUTPUT_FOLDER)->m_hWnd, px::FromUtf8(output.string()).c_str());
+    for (const fs::path& source : sources) dlg.AddFiles({CString(px::FromUtf8(source.string()).c_str())});
     auto* list = static_cast<CListCtrl*>(dlg.GetDlgItem(IDC_FILE_LIST));
     const auto start = std::chrono::steady_clock::now();
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_START, BN_CLICKED),

@@ -30,7 +30,7 @@ protected:
         DialogTest::SetUp();
         NET_Startup(0, 0, nullptr, 0);
         NET_SetClipCallback(&OnClipCallback);
-        tree_.write("program/Data/config.ini", "[Quillet]\nOutPath=D:\\out\n");
+        tree_.Write("program/Data/config.ini", "[Quillet]\nOutPath=D:\\out\n");
     }
     void TearDown() override {
         DialogTest::TearDown();
@@ -51,7 +51,7 @@ protected:
 
     // One period of timer 1, handling the timer only: the jobs' reports stay queued.
     void TimerTick() {
-        clock_.advance(1000);
+        clock_.Advance(1000);
         MSG msg;
         while (::PeekMessage(&msg, 0, WM_TIMER, WM_TIMER, PM_REMOVE)) ::DispatchMessage(&msg);
     }
@@ -98,7 +98,7 @@ TEST_F(Conversion, EightRecordFilesBecomePlayableAviFilesSixAtATime) {
     EXPECT_EQ(RunToTheEnd(), 6);
     EXPECT_EQ(Column(1), std::vector<std::wstring>(8, L"OK"));
 
-    const fs::path day = px::nativePath(px::toUtf8(DayFolder(L"D:\\out")));
+    const fs::path day = px::NativePath(px::ToUtf8(DayFolder(L"D:\\out")));
     for (int i = 1; i <= 8; ++i) {
         const fs::path avi = day / ("cam" + std::to_string(i) + ".avi");
         SCOPED_TRACE(avi.string());
@@ -121,7 +121,7 @@ TEST_F(Conversion, EightRecordFilesBecomePlayableAviFilesSixAtATime) {
 TEST_F(Conversion, SourcesThatAreNoRecordFilesShowTheirError) {
     Open();
     const std::wstring good = WriteRecord("good.h265", 20);
-    tree_.write("recordings/rec/notes.h265", "these are notes, not pictures\n");
+    tree_.Write("recordings/rec/notes.h265", "these are notes, not pictures\n");
     const fs::path whole = tree_ / "recordings" / "rec" / "good.h265";
     const fs::path cut = tree_ / "recordings" / "rec" / "cut.h265";
     fs::copy_file(whole, cut);

@@ -41,9 +41,9 @@ TEST_F(QuilletLanguage, TheChoiceAndTheTableDecideTheLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         client::detail::ResetLanguage();
-        tree_.write("program/Data/config.ini", c.config);
-        tree_.write("program/Data/Quillet.ini", c.quillet);
-        tree_.write("program/language/fr.lan", c.file);
+        tree_.Write("program/Data/config.ini", c.config);
+        tree_.Write("program/Data/Quillet.ini", c.quillet);
+        tree_.Write("program/language/fr.lan", c.file);
         EXPECT_EQ(InitQuilletLanguage(), c.expected);
         Open();
         const bool translated = c.expected != 0;
@@ -63,11 +63,11 @@ TEST_F(QuilletLanguage, TheChoiceAndTheTableDecideTheLanguage) {
         Close();
     }
     // Choosing a language later writes the choice to the tool's own file only.
-    tree_.write("program/Data/config.ini", "");
-    tree_.write("program/Data/Quillet.ini", "[Language ID to File]\n1036=language\\fr.lan\n");
+    tree_.Write("program/Data/config.ini", "");
+    tree_.Write("program/Data/Quillet.ini", "[Language ID to File]\n1036=language\\fr.lan\n");
     EXPECT_TRUE(SetLanguage(1036));
-    EXPECT_EQ(tree_.read("program/Data/config.ini").find("1036"), std::string::npos);
-    EXPECT_NE(tree_.read("program/Data/Quillet.ini").find("Language ID=1036"), std::string::npos);
+    EXPECT_EQ(tree_.Read("program/Data/config.ini").find("1036"), std::string::npos);
+    EXPECT_NE(tree_.Read("program/Data/Quillet.ini").find("Language ID=1036"), std::string::npos);
 }
 
 }  // namespace

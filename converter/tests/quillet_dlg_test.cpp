@@ -29,7 +29,7 @@ protected:
         FakeLibrary::Current() = nullptr;
     }
     void OpenWithFake() {
-        tree_.write("program/Data/config.ini", "[Quillet]\nOutPath=E:\\out\n");
+        tree_.Write("program/Data/config.ini", "[Quillet]\nOutPath=E:\\out\n");
         Open(fake_.Calls());
     }
     // Files "D:\rec\camN.h265" in the order given, one Add each so they keep that order.
@@ -43,7 +43,7 @@ protected:
     }
     std::string TargetOf(int job) { return fake_.jobs.at(static_cast<size_t>(job)).target; }
     std::string Expected(const std::wstring& name) {
-        return px::toUtf8(DayFolder(L"E:\\out") + L"\\" + name);
+        return px::ToUtf8(DayFolder(L"E:\\out") + L"\\" + name);
     }
 
     FakeLibrary fake_;
@@ -63,7 +63,7 @@ TEST_F(QuilletDialog, AtMostSixRunAndTheSeventhStartsOnTheFirstTickAfterAFinish)
     }
     for (int i = 0; i < 6; ++i) {
         const FakeLibrary::Job& job = fake_.jobs[static_cast<size_t>(i)];
-        EXPECT_EQ(job.source, px::toUtf8(Camera(i + 1).GetString()));
+        EXPECT_EQ(job.source, px::ToUtf8(Camera(i + 1).GetString()));
         EXPECT_EQ(job.start, 0);
         EXPECT_EQ(job.end, -1);
         EXPECT_EQ(job.mode, 1);
@@ -85,7 +85,7 @@ TEST_F(QuilletDialog, AtMostSixRunAndTheSeventhStartsOnTheFirstTickAfterAFinish)
     EXPECT_EQ(fake_.jobs.size(), 6u);
     Tick();
     ASSERT_EQ(fake_.jobs.size(), 7u);
-    EXPECT_EQ(fake_.jobs[6].source, px::toUtf8(Camera(7).GetString()));
+    EXPECT_EQ(fake_.jobs[6].source, px::ToUtf8(Camera(7).GetString()));
     EXPECT_EQ(fake_.jobs[6].user, reinterpret_cast<uintptr_t>(&dlg_->Slot(2))) << "the freed slot";
     EXPECT_EQ(dlg_->Slot(2).row, 6);
     Tick();
@@ -129,7 +129,7 @@ TEST_F(QuilletDialog, StopPausesTheJobsAndStartResumesThem) {
     }
     Tick();
     ASSERT_EQ(fake_.jobs.size(), 3u);
-    EXPECT_EQ(fake_.jobs[2].source, px::toUtf8(Camera(3).GetString()));
+    EXPECT_EQ(fake_.jobs[2].source, px::ToUtf8(Camera(3).GetString()));
 }
 
 TEST_F(QuilletDialog, DeletingARunningRowStopsItsJobAndLaterRowsKeepTheirs) {
@@ -156,7 +156,7 @@ TEST_F(QuilletDialog, DeletingARunningRowStopsItsJobAndLaterRowsKeepTheirs) {
 
     Tick();  // the free slot takes the next row: cam4
     ASSERT_EQ(fake_.jobs.size(), 4u);
-    EXPECT_EQ(fake_.jobs[3].source, px::toUtf8(Camera(4).GetString()));
+    EXPECT_EQ(fake_.jobs[3].source, px::ToUtf8(Camera(4).GetString()));
 
     // Delete in the output folder's edit is the edit's own.
     PressKey(dlg_->GetDlgItem(IDC_OUTPUT_FOLDER)->m_hWnd, VK_DELETE);
@@ -231,17 +231,17 @@ TEST_F(QuilletDialog, TargetsNeverMeetAnotherJobOrAnExistingFile) {
 }
 
 TEST_F(QuilletDialog, AnExistingFileIsNeverTheTarget) {
-    tree_.write("recordings/out/placeholder", "");
-    tree_.write("program/Data/config.ini", "[Quillet]\nOutPath=D:\\out\n");
+    tree_.Write("recordings/out/placeholder", "");
+    tree_.Write("program/Data/config.ini", "[Quillet]\nOutPath=D:\\out\n");
     Open(fake_.Calls());
     const std::wstring day = DayFolder(L"D:\\out");
-    const std::string dayNative = px::nativePath(px::toUtf8(day));
-    tree_.write(std::filesystem::relative(dayNative, tree_.root()).string() + "/cam1.avi", "earlier");
+    const std::string dayNative = px::NativePath(px::ToUtf8(day));
+    tree_.Write(std::filesystem::relative(dayNative, tree_.Root()).string() + "/cam1.avi", "earlier");
     dlg_->AddFiles({L"D:\\rec\\cam1.h265"});
     Click(IDC_START);
     Tick();
     ASSERT_EQ(fake_.jobs.size(), 1u);
-    EXPECT_EQ(fake_.jobs[0].target, px::toUtf8(day + L"\\cam1 (2).avi"));
+    EXPECT_EQ(fake_.jobs[0].target, px::ToUtf8(day + L"\\cam1 (2).avi"));
 }
 
 TEST_F(QuilletDialog, ARefusedStartShowsFailedAndTheNextRowGoesOn) {
@@ -326,7 +326,7 @@ TEST_F(QuilletDialog, TitleAndOutputFolderComeFromTheSettingsAndTheFolderIsKept)
         {"[Quillo]\nwindow text=Conversion desk\n", L"Conversion desk"},
     };
     for (const auto& c : cases) {
-        tree_.write("program/Data/config.ini", std::string(c.ini) + "[Quillet]\nOutPath=D:\\exports\n");
+        tree_.Write("program/Data/config.ini", std::string(c.ini) + "[Quillet]\nOutPath=D:\\exports\n");
         Open();
         EXPECT_EQ(Title(), c.title) << c.ini;
         EXPECT_EQ(Text(IDC_OUTPUT_FOLDER), L"D:\\exports");
@@ -335,12 +335,12 @@ TEST_F(QuilletDialog, TitleAndOutputFolderComeFromTheSettingsAndTheFolderIsKept)
         Close();
     }
 
-    tree_.write("program/Data/config.ini", "[Quillo]\nwindow text=Desk\n");
+    tree_.Write("program/Data/config.ini", "[Quillo]\nwindow text=Desk\n");
     const std::filesystem::path home = tree_ / "home";
     std::filesystem::create_directories(home / "Documents");
     px::test::ScopedEnv homeEnv("HOME", home.string());
     px::test::ScopedEnv documents("XDG_DOCUMENTS_DIR", (home / "Documents").string());
-    px::setProgramFolder(program_.string());  // the home drive H: follows $HOME
+    px::SetProgramFolder(program_.string());  // the home drive H: follows $HOME
     Open();
     wchar_t expected[MAX_PATH] = {};
     ASSERT_EQ(SHGetFolderPathW(0, CSIDL_PERSONAL, 0, SHGFP_TYPE_CURRENT, expected), S_OK);
@@ -370,17 +370,17 @@ TEST_F(QuilletDialog, CloseStopsEveryJob) {
 
 TEST_F(QuilletDialog, OpenMakesTheDayFolderAndShowsIt) {
     px::ui_testing::ShellRecorder shell;
-    tree_.write("program/Data/config.ini", "[Quillet]\nOutPath=D:\\out\n");
+    tree_.Write("program/Data/config.ini", "[Quillet]\nOutPath=D:\\out\n");
     Open(fake_.Calls());
     Click(IDC_OPEN);
     const std::wstring day = DayFolder(L"D:\\out");
-    EXPECT_TRUE(std::filesystem::is_directory(px::nativePath(px::toUtf8(day))));
+    EXPECT_TRUE(std::filesystem::is_directory(px::NativePath(px::ToUtf8(day))));
     Click(IDC_OPEN);  // already there: opened again, no complaint
     ASSERT_EQ(shell.Launches().size(), 2u);
     EXPECT_EQ(shell.Launches()[0].file, day + L"\\");
 
     // A file where the output folder should be: the folder cannot be made.
-    tree_.write("recordings/blocked", "a file");
+    tree_.Write("recordings/blocked", "a file");
     ::SetWindowText(dlg_->GetDlgItem(IDC_OUTPUT_FOLDER)->m_hWnd, L"D:\\blocked");
     px::ui_testing::MessageBoxScript boxes;
     boxes.Answer(L"create output directory failed!", IDOK);

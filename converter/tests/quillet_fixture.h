@@ -24,7 +24,7 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(px::win::SelectDisplayBackend(backend_));
-        program_ = tree_.useAsProgramFolder();
+        program_ = tree_.UseAsProgramFolder();
         client::detail::ResetLanguage();
     }
     void TearDown() override {
@@ -58,7 +58,7 @@ protected:
     }
     // One period of timer 1.
     void Tick() {
-        clock_.advance(1000);
+        clock_.Advance(1000);
         Pump();
     }
 

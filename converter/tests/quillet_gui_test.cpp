@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(QuilletGui, TheDialogWithAConvertingList) {
-    tree_.write("program/Data/config.ini", "[Quillo]\nwindow text=Quillo\n[Quillet]\nOutPath=D:\\exports\n");
+    tree_.Write("program/Data/config.ini", "[Quillo]\nwindow text=Quillo\n[Quillet]\nOutPath=D:\\exports\n");
     Open(fake_.Calls());
     for (int i = 1; i <= 8; ++i) {
         CString path;

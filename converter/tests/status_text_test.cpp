@@ -13,18 +13,18 @@ namespace {
 class StatusTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tree_.useAsProgramFolder();
+        tree_.UseAsProgramFolder();
         client::detail::ResetLanguage();
     }
     void TearDown() override { client::detail::ResetLanguage(); }
 
     // English selected, its public strings holding `strings` (id=text lines).
     void SelectEnglish(const std::string& strings) {
-        tree_.write(
+        tree_.Write(
             "program/Data/Quillet.ini",
             "[Language ID to File]\n1033=language\\English.lan\n[Selected Language]\nLanguage ID=1033\n");
-        tree_.write("program/language/English.lan", "[Language Info]\nLanguage ID=1033\n");
-        tree_.write("program/language/public_string.lan", "[1033]\n" + strings);
+        tree_.Write("program/language/English.lan", "[Language Info]\nLanguage ID=1033\n");
+        tree_.Write("program/language/public_string.lan", "[1033]\n" + strings);
         UseProgramLanguageIni(L"Data\\Quillet.ini");
         ASSERT_EQ(InitLanguage(), 1033);
     }

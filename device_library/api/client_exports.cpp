@@ -27,7 +27,8 @@ NET_CLIENT StartP2PClient(const ClientStartParams* params, bool remotePlayback, 
     if (!pallox::SharedAudio::Instance().Ready()) return nullptr;
     const pallox::ClientKind kind =
         remotePlayback ? pallox::ClientKind::kDeviceRecording : pallox::ClientKind::kLive;
-    std::unique_ptr<ClientSession> client(new (std::nothrow) ClientSession(kind, *params, px::clock()));
+    std::unique_ptr<ClientSession> client(new (std::nothrow)
+                                              ClientSession(kind, *params, px::CurrentClock()));
     if (!client) return nullptr;
     client->play.speed.store(speed);
     if (!client->videoConduit.Open(0x400000)) return nullptr;
@@ -102,7 +103,7 @@ int NET_ClientGetStreamType(NET_CLIENT handle) {
 uint32_t NET_KEGetConnectTime(NET_CLIENT handle) {
     ClientSession* client = Session(handle);
     if (!client) return pallox::TickCount();
-    return static_cast<uint32_t>(client->clock.now() - client->source->StreamingSinceMs());
+    return static_cast<uint32_t>(client->clock.Now() - client->source->StreamingSinceMs());
 }
 
 int NET_KEGetP2PMode(NET_CLIENT handle) {

@@ -39,8 +39,8 @@ NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int
     ClientStartParams params{};
     params.viewOn = 1;
     params.videoWnd = window;
-    std::unique_ptr<ClientSession> client(new (std::nothrow)
-                                              ClientSession(pallox::ClientKind::kFile, params, px::clock()));
+    std::unique_ptr<ClientSession> client(
+        new (std::nothrow) ClientSession(pallox::ClientKind::kFile, params, px::CurrentClock()));
     if (!client) return nullptr;
     client->stream.width.store(1600);
     client->stream.height.store(1200);
@@ -52,7 +52,7 @@ NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int
     }
     if (!client->videoConduit.Open(0x400000)) return nullptr;
     client->source = std::make_unique<pallox::CAVSource_File>(
-        client->ForSource(), px::nativePath(std::string_view(path, length)), format);
+        client->ForSource(), px::NativePath(std::string_view(path, length)), format);
     if (!client->source->Open() || !client->source->StartThread()) return nullptr;
     return client.release()->handle();
 }

@@ -16,7 +16,7 @@ std::mutex gLogLock;  // orders the lines of both writers and guards the kept fi
 FILE* gKept = nullptr;
 
 FILE* OpenLog(const char* mode) {
-    std::string path = px::nativePath(kLogPath);
+    std::string path = px::NativePath(kLogPath);
     return path.empty() ? nullptr : std::fopen(path.c_str(), mode);
 }
 

@@ -17,7 +17,7 @@ namespace {
 using FilePtr = std::unique_ptr<FILE, decltype(&std::fclose)>;
 
 FilePtr OpenLocal(const std::string& path, const char* mode) {
-    return FilePtr(std::fopen(px::nativePath(path).c_str(), mode), &std::fclose);
+    return FilePtr(std::fopen(px::NativePath(path).c_str(), mode), &std::fclose);
 }
 
 int64_t LocalFileSize(const std::string& path) {
@@ -234,8 +234,8 @@ void CKEFileTransfer::Download() {
         }
     }
     if (received < size_ || std::fclose(file.release()) != 0) return;
-    if (std::rename(px::nativePath(PartPath()).c_str(), px::nativePath(localPath_).c_str()) != 0) return;
-    std::remove(px::nativePath(MarkerPath()).c_str());
+    if (std::rename(px::NativePath(PartPath()).c_str(), px::NativePath(localPath_).c_str()) != 0) return;
+    std::remove(px::NativePath(MarkerPath()).c_str());
     progress_.store(100);
 }
 

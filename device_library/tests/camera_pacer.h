@@ -51,18 +51,18 @@ private:
         auto lastStep = std::chrono::steady_clock::now();
         while (!stop_) {
             if (library_ && free_) {
-                library_->advance(kStepMs / 2);
+                library_->Advance(kStepMs / 2);
                 std::this_thread::yield();
                 continue;
             }
             const bool caughtUp = cameras_.AwaitWaiters(streams_, 10) && transport_.UnreadMedia() == 0 &&
                                   (!drained_ || drained_());
             if (caughtUp) {
-                if (library_) library_->advance(kStepMs);
+                if (library_) library_->Advance(kStepMs);
                 cameras_.Advance(kStepMs);
                 lastStep = std::chrono::steady_clock::now();
             } else if (library_ && std::chrono::steady_clock::now() - lastStep > kStandstill) {
-                library_->advance(kStepMs);
+                library_->Advance(kStepMs);
                 lastStep = std::chrono::steady_clock::now();
             } else {
                 std::this_thread::yield();

@@ -101,7 +101,7 @@ TEST_F(CamsimPoolTest, ReportsOnlineRefusedAndUnreachableDevicesAndCarriesComman
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(1, kDid, "admin", "secret"));
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(2, kDid, "admin", "wrong"));
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(3, "PXLB-999999-NONE", "admin", "secret"));
-    clock_.waitForTimedWaiters(3);  // every device has had its first attempt
+    clock_.WaitForTimedWaiters(3);  // every device has had its first attempt
     auto messages = RecordedMessages::Get().All();
     auto has = [&](const PostedMessage& m) { return std::count(messages.begin(), messages.end(), m); };
     EXPECT_EQ(has(Link(1, NET_DEVICE_CONNECTING)), 1);
@@ -115,9 +115,9 @@ TEST_F(CamsimPoolTest, ReportsOnlineRefusedAndUnreachableDevicesAndCarriesComman
                              sizeof reply - 1));
     EXPECT_NE(std::string(reply).find(R"("result":0)"), std::string::npos) << reply;
 
-    clock_.advance(CTUTKDeviceConnect::kCheckIntervalMs);
+    clock_.Advance(CTUTKDeviceConnect::kCheckIntervalMs);
     ASSERT_TRUE(RecordedMessages::Get().WaitForCount(8));
-    clock_.waitForTimedWaiters(3);
+    clock_.WaitForTimedWaiters(3);
     messages = RecordedMessages::Get().All();
     EXPECT_EQ(has(Link(1, NET_DEVICE_ONLINE)), 2);
     EXPECT_EQ(has(Link(2, NET_DEVICE_LOGIN_REFUSED)), 2);

@@ -138,7 +138,7 @@ protected:
         std::ofstream(root_ / "Data" / "volumes.ini") << "[Volumes]\nC=c\nD=d\n";
         std::filesystem::create_directories(root_ / "c");
         std::filesystem::create_directories(root_ / "d");
-        px::setProgramFolder(root_.string());
+        px::SetProgramFolder(root_.string());
     }
     ~FolderTest() override { std::filesystem::remove_all(root_); }
     std::filesystem::path root_;

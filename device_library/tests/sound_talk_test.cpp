@@ -298,9 +298,9 @@ TEST_F(SoundTalkTest, TalkSendsTheMicrophoneAsAlawAfterDroppingTwoBlocks) {
     EXPECT_EQ(NET_ClientIsTalking(client), 1);
     // The capture paces its blocks from the time its thread starts: time moves only once it
     // waits for its first block, else the blocks would fall behind the advances.
-    captureClock.waitForTimedWaiters(1);
+    captureClock.WaitForTimedWaiters(1);
     for (size_t block = 0; block < kBlocks; ++block) {
-        captureClock.advance(20);
+        captureClock.Advance(20);
         if (block < 2) continue;
         ASSERT_TRUE(camera.WaitFor(
             [&](const camsim::CameraState& s) { return s.talk_payloads.size() >= block - 1; }, 10000));
@@ -357,7 +357,7 @@ TEST_F(SoundTalkTest, TalkFailuresLeaveNoTalkRunning) {
     {
         // No microphone: the device had said yes, so it is told to stop again; the diagnostic
         // log tells why (other tests may write to it at the same time).
-        const std::string log = px::volumeDirectory(L'C') + "/lw_log.txt";
+        const std::string log = px::VolumeDirectory(L'C') + "/lw_log.txt";
         const auto logged = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
         px::media::AbsentAudioBackend absent;
         px::media::ScopedAudioBackend installed(absent);

@@ -480,17 +480,17 @@ TEST_F(StreamClientTest, StopOfAStreamWhoseDeviceStopsAnsweringEndsAfterTheGrace
 TEST_F(StreamClientTest, RetriesWaitTheReconnectInterval) {
     px::VirtualClock clock;
     px::ScopedClock scoped(clock);
-    const size_t idle = clock.timedWaiters();
+    const size_t idle = clock.TimedWaiters();
     NET_SetWaitTime(5, 1, 10);
     camsim::FaultSettings faults;
     faults.refuse_stream = true;
     AddCamera(faults);
     NET_CLIENT client = Start();
     ASSERT_TRUE(WaitFor(client, {{1, 6}}));
-    clock.waitForTimedWaiters(idle + 1);
-    clock.advance(9999);
+    clock.WaitForTimedWaiters(idle + 1);
+    clock.Advance(9999);
     EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 6}));
-    clock.advance(1);
+    clock.Advance(1);
     ASSERT_TRUE(WaitFor(client, {{1, 5}}));
     EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 6, 4, 1, 6, 5}));
     Stop(client);
@@ -586,9 +586,9 @@ TEST_F(StreamClientTest, RemotePlaybackQueuesAboutHalfASecondOfFrames) {
     // room in the queue (a receiver that never waits takes all the frames).
     pallox::CIConduit& queue = pallox::ClientSession::From(client)->videoConduit;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (clock.timedWaiters() < 2 && queue.FrameCount() < 75 && std::chrono::steady_clock::now() < deadline)
+    while (clock.TimedWaiters() < 2 && queue.FrameCount() < 75 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    EXPECT_EQ(clock.timedWaiters(), 2u);
+    EXPECT_EQ(clock.TimedWaiters(), 2u);
     // 13 frames of 40 ms (put while at most 500 ms are queued), or 12 when the display took its
     // picture only after the queue had filled.
     EXPECT_GE(queue.FrameCount(), 12u);
@@ -598,7 +598,7 @@ TEST_F(StreamClientTest, RemotePlaybackQueuesAboutHalfASecondOfFrames) {
     std::atomic<bool> stopped{false};
     std::thread ticker([&] {
         while (!stopped) {
-            clock.advance(10);
+            clock.Advance(10);
             std::this_thread::yield();
         }
     });

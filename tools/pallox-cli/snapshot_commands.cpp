@@ -91,7 +91,7 @@ std::string WaitForFile(const fs::path& file, size_t* bytes) {
 int Snapshot(std::span<char*> args) {
     if (args.size() != 4) return Fail("snapshot needs UID USER PASSWORD OUT.jpg");
     const char* target = args[3];
-    const fs::path file = px::nativePath(target);
+    const fs::path file = px::NativePath(target);
     std::error_code ignored;
     if (file.empty() || !file.has_filename() || fs::is_directory(file, ignored))
         return Fail(std::string("cannot write a file at ") + target);

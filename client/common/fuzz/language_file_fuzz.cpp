@@ -33,11 +33,11 @@ const std::map<UINT, std::wstring> kBuiltIns = {
 
 std::wstring FormatWithCallersArguments(UINT id, LPCWSTR format) {
     switch (id) {
-        case 343: return px::formatWide(format, L'D');
-        case 195: return px::formatWide(format, L"group");
-        case 400: return px::formatWide(format, 5, L"online");
-        case 401: return px::formatWide(format, static_cast<long long>(1) << 40);
-        default: return px::formatWide(format);
+        case 343: return px::FormatWide(format, L'D');
+        case 195: return px::FormatWide(format, L"group");
+        case 400: return px::FormatWide(format, 5, L"online");
+        case 401: return px::FormatWide(format, static_cast<long long>(1) << 40);
+        default: return px::FormatWide(format);
     }
 }
 
@@ -62,8 +62,8 @@ struct ProgramFolder {
         fs::create_directories(root / "skin");
         std::ofstream(root / "Data" / "config.ini")
             << "[Selected Language]\nLanguage ID=1033\n[Language ID to File]\n1033=language\\fuzz.lan\n";
-        px::setProgramFolder(root.string());
-        px::setStringLoader([](UINT id, std::wstring& text) {
+        px::SetProgramFolder(root.string());
+        px::SetStringLoader([](UINT id, std::wstring& text) {
             const auto found = kBuiltIns.find(id);
             if (found == kBuiltIns.end()) return false;
             text = found->second;

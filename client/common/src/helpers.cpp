@@ -117,7 +117,7 @@ BOOL Utf8ToWide(LPWSTR destination, LPCSTR source) {
 
 BOOL IsHostResolvable(LPCWSTR host) {
     if (!host || std::wcslen(host) > kMaxHostLength) return FALSE;
-    const std::string name = px::toUtf8(host);
+    const std::string name = px::ToUtf8(host);
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo* found = nullptr;
@@ -240,7 +240,7 @@ BOOL DeleteDirectoryTree(LPCWSTR path) { return DeleteDirectoryTree(path, TreeDe
 
 BOOL DeleteDirectoryTree(LPCWSTR path, const TreeDeleteGuard& guard) {
     if (!path || !*path) return FALSE;
-    const std::string native = px::nativePath(path);
+    const std::string native = px::NativePath(path);
     if (native.empty()) return FALSE;
     const int folder = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) return FALSE;

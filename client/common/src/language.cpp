@@ -36,7 +36,7 @@ LanguageState& State() {
     return state;
 }
 
-std::wstring ProgramPath(const std::wstring& relative) { return GetModuleDir().str() + relative; }
+std::wstring ProgramPath(const std::wstring& relative) { return GetModuleDir().Str() + relative; }
 
 std::wstring Decimal(unsigned value) { return std::to_wstring(value); }
 
@@ -125,7 +125,7 @@ LPCWSTR LoadLangString(UINT id) {
             if (expected && found && *expected == *found) return ReturnText(buffer, translation);
         }
     }
-    return ReturnText(buffer, builtIn.str().substr(0, kMaxBuiltInLength));
+    return ReturnText(buffer, builtIn.Str().substr(0, kMaxBuiltInLength));
 }
 
 LPCWSTR LoadPublicString(UINT id) {

@@ -91,7 +91,7 @@ void TranslateMenuItems(HMENU menu, LPCWSTR section, LPCWSTR parentKey) {
     MenuTextAccess* access = g_access;
     const CString file = GetLanguageFile();
     if (!access || !section || file.IsEmpty()) return;
-    TranslateLevel(*access, menu, section, parentKey ? parentKey : L"", file.str(), 0);
+    TranslateLevel(*access, menu, section, parentKey ? parentKey : L"", file.Str(), 0);
 }
 
 void RestoreMenuText(HMENU menu, UINT menuId) {

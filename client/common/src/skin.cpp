@@ -22,7 +22,7 @@ void SetSkinID(int skinId) { g_skinId = skinId; }
 int GetSkinID() { return g_skinId; }
 
 CString GetSkinImagePath(int index) {
-    const std::wstring folder = GetModuleDir().str() + L"skin\\";
+    const std::wstring folder = GetModuleDir().Str() + L"skin\\";
     const std::wstring ini = folder + L"skin.ini";
     const std::wstring key = std::to_wstring(index);
     wchar_t name[kSkinValueSize] = {};

@@ -36,7 +36,7 @@ TEST(ConversionTest, WideToAnsiRefusesWhatDoesNotFitItsBytesAndWritesNothing) {
         std::memset(buffer, 'x', sizeof buffer);
         EXPECT_EQ(WideToAnsi(buffer, c.size, c.text), c.fits ? TRUE : FALSE) << c.size;
         if (c.fits)
-            EXPECT_EQ(std::string(buffer), px::toUtf8(c.text));
+            EXPECT_EQ(std::string(buffer), px::ToUtf8(c.text));
         else
             EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x'))
                 << "written on failure";
@@ -245,7 +245,7 @@ TEST_F(FolderTreeTest, ModuleDirIsTheProgramFolderWithItsBackslash) {
     const CString folder = GetModuleDir();
     ASSERT_GE(folder.GetLength(), 3);
     EXPECT_EQ(folder.Right(1), CString(L"\\"));
-    EXPECT_EQ(px::nativePath(folder + L"Data"), (program_ / "Data").string());
+    EXPECT_EQ(px::NativePath(folder + L"Data"), (program_ / "Data").string());
     EXPECT_EQ(GetAppPath(), folder);
 }
 

@@ -108,7 +108,7 @@ TEST_F(LanguageTest, ATranslationIsAFormatOnlyWithTheBuiltInTextsConversions) {
     ASSERT_EQ(InitLanguage(), kLangEnglish);
     id = 1000;
     for (const Case& c : cases)
-        EXPECT_EQ(Text(id++), c.taken ? px::fromUtf8(c.translation) : c.builtIn) << c.translation;
+        EXPECT_EQ(Text(id++), c.taken ? px::FromUtf8(c.translation) : c.builtIn) << c.translation;
 }
 
 TEST_F(LanguageTest, ALookupOverwritesTheTextOfTheThreadsPreviousOne) {

@@ -16,8 +16,8 @@ namespace client::test {
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_ = tree_.useAsProgramFolder();
-        px::setStringLoader([this](UINT id, std::wstring& text) {
+        program_ = tree_.UseAsProgramFolder();
+        px::SetStringLoader([this](UINT id, std::wstring& text) {
             const auto found = builtIns_.find(id);
             if (found == builtIns_.end()) return false;
             text = found->second;
@@ -27,14 +27,14 @@ protected:
     }
     void TearDown() override {
         client::detail::ResetLanguage();
-        px::setStringLoader({});
+        px::SetStringLoader({});
     }
 
     // A file below the program folder, written as UTF-8.
     void Write(const std::string& relative, const std::string& content) {
-        tree_.write("program/" + relative, content);
+        tree_.Write("program/" + relative, content);
     }
-    std::string Read(const std::string& relative) const { return tree_.read("program/" + relative); }
+    std::string Read(const std::string& relative) const { return tree_.Read("program/" + relative); }
 
     px::test::TempTree tree_;
     std::filesystem::path program_;

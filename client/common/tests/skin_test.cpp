@@ -58,7 +58,7 @@ protected:
     static std::wstring FileOf(int index) {
         const CString path = GetSkinImagePath(index);
         const int slash = path.ReverseFind(L'\\');
-        return path.IsEmpty() ? L"" : path.Mid(slash + 1).str();
+        return path.IsEmpty() ? L"" : path.Mid(slash + 1).Str();
     }
 };
 
@@ -79,7 +79,7 @@ TEST_F(SkinTest, ALanguagesSkinFallsBackToSectionZeroForWhatItDoesNotList) {
 
 TEST_F(SkinTest, ThePathIsTheSkinFolderBesideTheProgram) {
     const CString path = GetSkinImagePath(1);
-    EXPECT_EQ(px::nativePath(path), (program_ / "skin" / "button.bmp").string());
+    EXPECT_EQ(px::NativePath(path), (program_ / "skin" / "button.bmp").string());
 }
 
 TEST_F(SkinTest, ImagesLoadFromTheirFilesAndMissingOnesGiveNull) {

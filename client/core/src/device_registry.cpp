@@ -103,7 +103,7 @@ void CDeviceRegistry::Erase(CIDevice* device) {
 }
 
 void CDeviceRegistry::WriteOperLog(UINT typeText, const CString& detail) {
-    const OperLogRecord record{px::clock().wallTime() / 1000, session_.User(),
+    const OperLogRecord record{px::CurrentClock().WallTime() / 1000, session_.User(),
                                CString(LoadLangString(typeText)), detail};
     windows_->AddLogListItem(record);
     StoreOperLog(record);

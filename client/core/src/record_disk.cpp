@@ -163,7 +163,7 @@ void RecordDiskCleanup::AddWork(int delta) {
 }
 
 int RecordDiskCleanup::Today() const {
-    return record_disk::DayOf(record_disk::LocalTimeAt(clock_.wallTime()));
+    return record_disk::DayOf(record_disk::LocalTimeAt(clock_.WallTime()));
 }
 
 bool RecordDiskCleanup::Queue(DeleteEntry entry) {
@@ -243,7 +243,7 @@ RecordDiskCleanup::CheckResult RecordDiskCleanup::RunCheck(const CheckRequest& r
 void RecordDiskCleanup::ScanRetention(const CheckRequest& request, int today) {
     const int retention = request.settings.recordRetentionDays;
     if (retention < 1) return;
-    const uint64_t now = clock_.now();
+    const uint64_t now = clock_.Now();
     if (lastRetentionScan_ && now - *lastRetentionScan_ <= kRetentionScanIntervalMs) return;
     bool queued = false;
     for (wchar_t drive : record_disk::RecordDrives(request.settings.recordDisks)) {
@@ -269,7 +269,7 @@ void RecordDiskCleanup::FindOldestRecordFolders(const CheckRequest& request, int
     // still being recorded, other people's files) does not hold up the days after it.
     for (const auto& [day, folders] : days) {
         if (day > today || stopping_) return;
-        const RecordingGuard guard(host_.RecordingFiles(), clock_.wallTime(), FileLengthMs());
+        const RecordingGuard guard(host_.RecordingFiles(), clock_.WallTime(), FileLengthMs());
         if (settings.deleteMode == kDeleteByDay && day < today) {
             bool found = false;
             for (const std::wstring& folder : folders) {
@@ -358,7 +358,7 @@ void RecordDiskCleanup::RunDeletePass() {
 }
 
 void RecordDiskCleanup::Delete(const DeleteEntry& entry, uint64_t& deletedBytes) {
-    const RecordingGuard guard(host_.RecordingFiles(), clock_.wallTime(), FileLengthMs());
+    const RecordingGuard guard(host_.RecordingFiles(), clock_.WallTime(), FileLengthMs());
     if (entry.folder) {
         TreeDeleteGuard treeGuard;
         treeGuard.stopRequested = [this] { return stopping_.load(); };

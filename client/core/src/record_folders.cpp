@@ -40,7 +40,7 @@ std::vector<FolderEntry> ListFolder(const std::wstring& pattern) {
 
 // lstat of the file at a Windows path.
 bool StatOf(const std::wstring& path, struct stat& info) {
-    const std::string native = px::nativePath(path);
+    const std::string native = px::NativePath(path);
     return !native.empty() && ::lstat(native.c_str(), &info) == 0;
 }
 
@@ -199,7 +199,7 @@ RecordingGuard::RecordingGuard(const std::vector<CString>& recordingFiles, int64
                                int64_t fileLengthMs)
     : keepAfterMs_(nowWallMs - fileLengthMs) {
     for (const CString& path : recordingFiles) {
-        const std::string native = px::nativePath(static_cast<LPCWSTR>(path));
+        const std::string native = px::NativePath(static_cast<LPCWSTR>(path));
         struct stat info {};
         if (!native.empty() && ::stat(native.c_str(), &info) == 0)
             recording_.emplace(info.st_dev, info.st_ino);

@@ -121,7 +121,7 @@ BOOL CSQLiteHelper::InitTables() {
     std::wstring version = kFirstVersion;
     int versionId = 0;
     if (stored.GetRecordCount() > 0) {
-        version = FieldText(stored, "fdFileVersion").str().substr(0, kMaxVersionLength);
+        version = FieldText(stored, "fdFileVersion").Str().substr(0, kMaxVersionLength);
         versionId = FieldInt(stored, "ID");
     } else {
         ZUSqlite3Record inserted;
@@ -164,7 +164,7 @@ BOOL CSQLiteHelper::SaveSoftConfig(const SoftConfig& config, const LocalSettings
         "update tbSoftConfig set fdCaptureDir = ?,fdRecordDisk = ?,fdRecordDuration = ?,fdDiskLeaveSpace = ?,"
         "fdRecordPreservationTime = ?,fdRecordDeleteSize = ?,fdAlarmLogPreservationTime = ?,"
         "fdOperLogPreservationTime = ? where ID = ? returning ID",
-        {config.captureDir.str(), config.recordDisks.str(), config.recordDuration, config.reservedSpaceGB,
+        {config.captureDir.Str(), config.recordDisks.Str(), config.recordDuration, config.reservedSpaceGB,
          config.recordRetentionDays, config.deleteVolumeLimitGB, local.alarmLogRetentionDays,
          local.operLogRetentionDays, config.id});
 }

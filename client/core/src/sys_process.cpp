@@ -13,7 +13,7 @@ uint64_t Grown(uint64_t now, uint64_t before) { return now >= before ? now - bef
 
 }  // namespace
 
-CSysProcess::CSysProcess() : clock_(&px::clock()) {}
+CSysProcess::CSysProcess() : clock_(&px::CurrentClock()) {}
 
 CSysProcess::CSysProcess(std::string root, px::Clock& clock) : root_(std::move(root)), clock_(&clock) {}
 
@@ -49,7 +49,7 @@ BOOL CSysProcess::GetCpuUsage(int& percent) {
 BOOL CSysProcess::GetNetUsage(int& percent) {
     const auto rows = ReadInterfaces();
     if (!rows) return FALSE;
-    const uint64_t now = clock_->now();
+    const uint64_t now = clock_->Now();
     const uint64_t elapsedMs = lastNetSample_ ? now - *lastNetSample_ : 0;
 
     std::map<std::wstring, Octets> octets;

@@ -284,7 +284,7 @@ TEST(DeviceTexts, OneLimitInBytesOfTheSystemCodePage) {
         std::memset(field, 'x', sizeof field);
         EXPECT_EQ(DeviceTextToAnsi(field, c.text.c_str(), c.maxBytes), c.fits ? TRUE : FALSE)
             << c.text.size();
-        EXPECT_EQ(std::string(field).size(), c.fits ? px::toUtf8(c.text).size() : 0u) << c.text.size();
+        EXPECT_EQ(std::string(field).size(), c.fits ? px::ToUtf8(c.text).size() : 0u) << c.text.size();
     }
     char field[8];
     EXPECT_FALSE(DeviceTextToAnsi(field, nullptr, 7));

@@ -166,7 +166,7 @@ TEST_F(RegistryTest, ModifyDoesWhatTheChangeBitsName) {
         EXPECT_EQ(windows_.logList[0].detail, CString(L"修改  IP Camera \"") + camera->GetName() + L"\"")
             << c.what;
         EXPECT_EQ(Rows("select fdName || '|' || fdUserName as r from tbDevice"),
-                  (Lines{px::toUtf8(camera->GetName()) + "|" + px::toUtf8(camera->GetUser())}))
+                  (Lines{px::ToUtf8(camera->GetName()) + "|" + px::ToUtf8(camera->GetUser())}))
             << c.what;
     }
 }
@@ -221,7 +221,7 @@ TEST_F(RegistryTest, DeletingFreesEveryHolderThenTheObjects) {
     EXPECT_EQ(Rows("select ID as r from tbDevice"), (Lines{std::to_string(camera->GetID())}));
     ASSERT_EQ(windows_.logList.size(), 1u);
     EXPECT_TRUE(windows_.logList[0].detail.Find(L"删除 DVS  \"") == 0)
-        << px::toUtf8(windows_.logList[0].detail.str());
+        << px::ToUtf8(windows_.logList[0].detail.Str());
 }
 
 TEST_F(RegistryTest, ADeleteTheStoreRefusesChangesNothing) {

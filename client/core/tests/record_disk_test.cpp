@@ -167,7 +167,7 @@ protected:
         Write("Data/volumes.ini", "[Volumes]\nD=disks/d\nE=disks/e\nF=disks/f\n");
         fs::create_directories(program_ / "disks" / "d" / "Record");
         fs::create_directories(program_ / "disks" / "e" / "Record");
-        px::setProgramFolder(program_.string());
+        px::SetProgramFolder(program_.string());
         builtIns_[343] = L"Disk %c lost";
         window_.settings.recordDisks = L"DE";
         cleanup_ = std::make_unique<RecordDiskCleanup>(window_, window_, clock_);
@@ -215,7 +215,7 @@ protected:
         return path;
     }
     // The Windows path of a file on a record disk.
-    static CString WindowsPath(const fs::path& native) { return px::windowsPath(native.string()).c_str(); }
+    static CString WindowsPath(const fs::path& native) { return px::WindowsPath(native.string()).c_str(); }
 
     // The first `count` files (in recording order) are gone, the others are there.
     static void ExpectEarliestGone(const std::vector<fs::path>& files, size_t count) {
@@ -427,10 +427,10 @@ TEST_F(RecordDiskTest, RetentionDeletesDaysOlderThanItAtMostOnceAMinute) {
     EXPECT_TRUE(fs::exists(badDay));
 
     RecordFile(L'D', "Manual", "2026-12-01", "04_00_00");
-    clock_.advance(60000);
+    clock_.Advance(60000);
     Check();
     EXPECT_TRUE(fs::exists(DayFolder(L'D', "Manual", "2026-12-01")));
-    clock_.advance(1);
+    clock_.Advance(1);
     Check();
     EXPECT_FALSE(fs::exists(DayFolder(L'D', "Manual", "2026-12-01")));
 }

@@ -58,7 +58,7 @@ public:
     void UpdateGroupItem(int group) override { calls.push_back("update " + std::to_string(group)); }
     void SetMemberText(int group, int position, LPCWSTR text) override {
         calls.push_back("text " + std::to_string(group) + ":" + std::to_string(position) + " " +
-                        px::toUtf8(text));
+                        px::ToUtf8(text));
     }
     std::vector<std::string> calls;
 };

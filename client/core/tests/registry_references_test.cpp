@@ -70,7 +70,7 @@ protected:
         for (const auto& [id, device] : registry_->GetDeviceMap())
             if (device->GetParent() == recorder)
                 channels.push_back(std::to_string(device->GetChannelNum()) + ":" +
-                                   px::toUtf8(device->GetName()) + "@" + px::toUtf8(device->GetHost()));
+                                   px::ToUtf8(device->GetName()) + "@" + px::ToUtf8(device->GetHost()));
         return channels;
     }
 };

@@ -112,7 +112,7 @@ TEST_F(StoreTest, EveryTextIsStoredAsItIs) {
     int id = 10;
     for (const std::wstring& text : texts) {
         ASSERT_TRUE(CSQLiteHelper::AddDevice(*Camera(id++, text, text, text + L"pw", L"UID-" + text, 554)))
-            << px::toUtf8(text);
+            << px::ToUtf8(text);
         if (!text.empty()) {
             ASSERT_TRUE(CSQLiteHelper::AddUser(text.c_str(), (text + L"pw").c_str(), 0x3400));
         }
@@ -123,18 +123,18 @@ TEST_F(StoreTest, EveryTextIsStoredAsItIs) {
     ASSERT_EQ(devices.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(devices[i].id, static_cast<int>(10 + i));
-        EXPECT_EQ(devices[i].name.str(), texts[i]);
-        EXPECT_EQ(devices[i].user.str(), texts[i]);
-        EXPECT_EQ(devices[i].password.str(), texts[i] + L"pw");
-        EXPECT_EQ(devices[i].host.str(), L"UID-" + texts[i]);
+        EXPECT_EQ(devices[i].name.Str(), texts[i]);
+        EXPECT_EQ(devices[i].user.Str(), texts[i]);
+        EXPECT_EQ(devices[i].password.Str(), texts[i] + L"pw");
+        EXPECT_EQ(devices[i].host.Str(), L"UID-" + texts[i]);
         EXPECT_EQ(devices[i].rtspPort, 554);
     }
     for (const std::wstring& text : texts) {
         if (text.empty()) continue;
         ZUSqlite3Record user;
         ASSERT_TRUE(CSQLiteHelper::GetUsers(user, text.c_str()));
-        ASSERT_EQ(user.GetRecordCount(), 1) << px::toUtf8(text);
-        EXPECT_EQ(px::fromUtf8(user.GetField("fdPin")), text + L"pw");
+        ASSERT_EQ(user.GetRecordCount(), 1) << px::ToUtf8(text);
+        EXPECT_EQ(px::FromUtf8(user.GetField("fdPin")), text + L"pw");
         EXPECT_EQ(std::string(user.GetField("fdAuth")), "13312");
     }
     EXPECT_EQ(Rows("select count(*) as r from tbUser where fdAuth = -1"), (Lines{"1"}));
@@ -146,9 +146,9 @@ TEST_F(StoreTest, EveryTextIsStoredAsItIs) {
     ASSERT_TRUE(QueryOperLogs(day, day, entries));
     ASSERT_EQ(entries.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
-        EXPECT_EQ(entries[i].user.str(), texts[i]);
-        EXPECT_EQ(entries[i].type.str(), texts[i]);
-        EXPECT_EQ(entries[i].detail.str(), texts[i]);
+        EXPECT_EQ(entries[i].user.Str(), texts[i]);
+        EXPECT_EQ(entries[i].type.Str(), texts[i]);
+        EXPECT_EQ(entries[i].detail.Str(), texts[i]);
     }
 }
 

@@ -27,7 +27,7 @@ class SampleSystem : public ::testing::Test {
 protected:
     // cpu line of /proc/stat, in clock ticks: user nice system idle iowait irq softirq.
     void SetCpu(uint64_t user, uint64_t system, uint64_t idle) {
-        tree_.write("proc/stat", "cpu  " + std::to_string(user) + " 0 " + std::to_string(system) + " " +
+        tree_.Write("proc/stat", "cpu  " + std::to_string(user) + " 0 " + std::to_string(system) + " " +
                                      std::to_string(idle) + " 0 0 0 0 0 0\n");
     }
 
@@ -41,10 +41,10 @@ protected:
         for (const Interface& i : interfaces) {
             dev += i.name + ": " + std::to_string(i.in) + " 1 0 0 0 0 0 0 " + std::to_string(i.out) +
                    " 1 0 0 0 0 0 0\n";
-            tree_.write("sys/class/net/" + i.name + "/speed", i.speed + "\n");
-            tree_.write("sys/class/net/" + i.name + "/ifindex", std::to_string(index++) + "\n");
+            tree_.Write("sys/class/net/" + i.name + "/speed", i.speed + "\n");
+            tree_.Write("sys/class/net/" + i.name + "/ifindex", std::to_string(index++) + "\n");
         }
-        tree_.write("proc/net/dev", dev);
+        tree_.Write("proc/net/dev", dev);
     }
 
     int Net() {
@@ -55,7 +55,7 @@ protected:
 
     px::test::TempTree tree_;
     px::VirtualClock clock_{1000};
-    CSysProcess sampler_{tree_.root().string(), clock_};
+    CSysProcess sampler_{tree_.Root().string(), clock_};
 };
 
 TEST_F(SampleSystem, CpuLoadIsBusyTimeOverTotalTimeBetweenReadings) {
@@ -95,7 +95,7 @@ TEST_P(NetLoad, BytesMovedAreMeasuredAgainstWhatTheLinksCarry) {
     const NetCase& c = GetParam();
     SetInterfaces(c.first);
     EXPECT_EQ(Net(), 0) << "no earlier reading to compare with";
-    clock_.advance(c.elapsedMs);
+    clock_.Advance(c.elapsedMs);
     SetInterfaces(c.second);
     EXPECT_EQ(Net(), c.expected) << c.what;
 }

@@ -138,14 +138,14 @@ TEST_F(UserRightsTest, AnOperatorChangesOnlyTheirOwnPasswordWhateverItHolds) {
     const CString hostile(L"',fdAuth=-1 where rowid=2--");
     EXPECT_EQ(ModifyAccount(session_, L"operator", L"operator", hostile, kRightUserManagement),
               AccountResult::kDone);
-    EXPECT_EQ(StoredUsers(), "admin:vorlk:-1;operator:" + px::toUtf8(hostile.str()) + ":13568;");
+    EXPECT_EQ(StoredUsers(), "admin:vorlk:-1;operator:" + px::ToUtf8(hostile.Str()) + ":13568;");
     EXPECT_EQ(session_.Password(), hostile);
     EXPECT_FALSE(session_.HasRight(kRightUserManagement, FALSE));
     EXPECT_TRUE(session_.HasRight(kRightExit, FALSE)) << "the session still finds its account";
 
     EXPECT_EQ(ModifyAccount(session_, L"operator", L"renamed", L"pw", 0), AccountResult::kNotPermitted);
     EXPECT_EQ(ModifyAccount(session_, L"admin", L"admin", L"stolen", 0), AccountResult::kNotPermitted);
-    EXPECT_EQ(StoredUsers(), "admin:vorlk:-1;operator:" + px::toUtf8(hostile.str()) + ":13568;");
+    EXPECT_EQ(StoredUsers(), "admin:vorlk:-1;operator:" + px::ToUtf8(hostile.Str()) + ":13568;");
 }
 
 TEST_F(UserRightsTest, ModifyingNeedsANameAndAnAccountThatIsThere) {

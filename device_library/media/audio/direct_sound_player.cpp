@@ -60,13 +60,13 @@ bool CDirectSound::PlayLoop(std::vector<uint8_t> samples) {
 
 void CDirectSound::Stop() {
     RequestStop();
-    waiter_.poke();
+    waiter_.Poke();
     Wait();
     Release();
 }
 
 void* CDirectSound::Thread() {
-    waiter_.attach();
+    waiter_.Attach();
     ThreadStarted();
     while (!IsStopRequested()) {
         DWORD play = 0, write = 0;
@@ -80,10 +80,10 @@ void* CDirectSound::Thread() {
             if (buffer_->GetStatus(&status) == DS_OK && !(status & DSBSTATUS_PLAYING))
                 buffer_->Play(0, 0, DSBPLAY_LOOPING);
         }
-        if (!IsStopRequested()) clock_.wait(px::currentWaiter(), clock_.now() + kCheckMs);
+        if (!IsStopRequested()) clock_.Wait(px::CurrentWaiter(), clock_.Now() + kCheckMs);
     }
     buffer_->Stop();
-    waiter_.detach();
+    waiter_.Detach();
     return nullptr;
 }
 

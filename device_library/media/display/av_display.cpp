@@ -124,7 +124,7 @@ void* CAVDisplay::Thread() {
     bool haveShown = false;
     auto idle = [&] {
         if (haveShown) TakeSnapshot(shown);
-        client_.clock.sleep(kIdleMs);
+        client_.clock.Sleep(kIdleMs);
     };
     bool waitingForKey = true;
     float lastRate = 0.0f;
@@ -226,7 +226,7 @@ bool CAVDisplay::HoldWhilePausedOrStepping(const Picture& picture) {
         held = true;
         TakeSnapshot(picture);
         Refresh();
-        client_.clock.sleep(kHoldPollMs);
+        client_.clock.Sleep(kHoldPollMs);
     }
     return held;
 }
@@ -253,7 +253,7 @@ void CAVDisplay::TakeSnapshot(const Picture& picture) {
         LogLine("capture error : %d\n", int(result));
         return;
     }
-    const std::string native = px::nativePath(snapshotPath_);
+    const std::string native = px::NativePath(snapshotPath_);
     FILE* file = native.empty() ? nullptr : std::fopen(native.c_str(), "wb");
     if (!file) {
         LogLine("capture error : %d\n", errno);

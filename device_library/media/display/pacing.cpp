@@ -50,7 +50,7 @@ void PlayClock::Reset(float rate) {
 }
 
 void PlayClock::Reanchor() {
-    start_ = clock_.now();
+    start_ = clock_.Now();
     due_ = start_;
     count_ = 0;
 }
@@ -63,19 +63,19 @@ void PlayClock::Wait(int speed) {
     }
     ++count_;
     const auto due = static_cast<uint64_t>(count_ / rate_ * 1000.0 * std::pow(2.0, -speed));
-    const uint64_t elapsed = clock_.now() - start_;
-    if (due > elapsed) clock_.sleep(static_cast<DWORD>(due - elapsed));
+    const uint64_t elapsed = clock_.Now() - start_;
+    if (due > elapsed) clock_.Sleep(static_cast<DWORD>(due - elapsed));
     if (count_ >= kReanchorCount) Reanchor();
 }
 
 void PlayClock::WaitInterval(uint32_t intervalMs) {
     due_ += std::min(intervalMs, kMaxIntervalMs);
-    const uint64_t now = clock_.now();
+    const uint64_t now = clock_.Now();
     if (due_ <= now) {
         due_ = now;
         return;
     }
-    clock_.sleep(static_cast<DWORD>(due_ - now));
+    clock_.Sleep(static_cast<DWORD>(due_ - now));
 }
 
 }  // namespace pallox

@@ -42,8 +42,8 @@ protected:
     }
     // Lets the device's 10-second wait run out once it is waiting.
     void NextInterval() {
-        clock.waitForTimedWaiters(1);
-        clock.advance(CTUTKDeviceConnect::kCheckIntervalMs);
+        clock.WaitForTimedWaiters(1);
+        clock.Advance(CTUTKDeviceConnect::kCheckIntervalMs);
     }
     std::vector<PostedMessage> Messages(size_t count) {
         EXPECT_TRUE(RecordedMessages::Get().WaitForCount(count));
@@ -83,7 +83,7 @@ TEST_F(DevicePoolTest, UnreachableDeviceIsRetriedEveryInterval) {
     EXPECT_EQ(Messages(1), std::vector{Link(NET_DEVICE_CONNECTING)});
     NextInterval();
     EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING, NET_LINK_UNREACHABLE));
-    clock.waitForTimedWaiters(1);  // the attempt is over once the device waits again
+    clock.WaitForTimedWaiters(1);  // the attempt is over once the device waits again
     EXPECT_EQ(net.Connects().size(), 2u);
 }
 
@@ -109,9 +109,9 @@ TEST_F(DevicePoolTest, BrokenKeepAliveReconnectsAndSaysWhy) {
         if (c.reason == NET_LINK_BROKEN) scripted.FeedResult(kSession, 0, -12);
         ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
         EXPECT_EQ(Messages(1), std::vector{Link(NET_DEVICE_CONNECTING)});
-        clock.waitForTimedWaiters(1);
+        clock.WaitForTimedWaiters(1);
         EXPECT_EQ(scripted.Closed(), std::vector{kSession});
-        clock.advance(CTUTKDeviceConnect::kCheckIntervalMs);
+        clock.Advance(CTUTKDeviceConnect::kCheckIntervalMs);
         EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING, c.reason));
         EXPECT_TRUE(NET_TUTKRemoveDeviceConnect(kDevice));
     }
@@ -119,12 +119,12 @@ TEST_F(DevicePoolTest, BrokenKeepAliveReconnectsAndSaysWhy) {
 
 // What the device sent goes to the diagnostic log as one line of bounded length.
 TEST_F(DevicePoolTest, ReplyThatIsNotJsonIsLoggedAsOneShortLine) {
-    const std::string log = px::nativePath("c:\\lw_log.txt");
+    const std::string log = px::NativePath("c:\\lw_log.txt");
     const auto before = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
     net.Feed(kSession, 0, Frame(0, "<html>\n<body>\r\n" + std::string(1000, 'x')));
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     Messages(1);
-    clock.waitForTimedWaiters(1);  // the session is closed: the line is written
+    clock.WaitForTimedWaiters(1);  // the session is closed: the line is written
     std::ifstream in(log, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(before));
     const std::string added{std::istreambuf_iterator<char>(in), {}};
@@ -150,7 +150,7 @@ TEST_F(DevicePoolTest, DuplicateAndUnknownIdsAreRefused) {
     EXPECT_FALSE(NET_TUTKModifyDeviceConnect(kDevice + 1, "UID-2", "a", "b"));
     EXPECT_FALSE(NET_TUTKRemoveDeviceConnect(kDevice + 1));
     Messages(1);
-    clock.waitForTimedWaiters(1);  // the failed connect is behind it: the device waits to retry
+    clock.WaitForTimedWaiters(1);  // the failed connect is behind it: the device waits to retry
     int calls = net.CallCount();
     char reply[16];
     EXPECT_FALSE(NET_KEConfig(kDevice + 1, "{}", reply, sizeof reply));
@@ -166,7 +166,7 @@ TEST_F(DevicePoolTest, ModifyReconnectsOnlyWhenTheLoginChanged) {
     net.connectResult = -6;
     EXPECT_TRUE(NET_TUTKModifyDeviceConnect(kDevice, "UID-9", "admin", "secret"));
     Messages(3);
-    clock.waitForTimedWaiters(1);
+    clock.WaitForTimedWaiters(1);
     EXPECT_EQ(net.Connects(), (std::vector<std::string>{"UID-1", "UID-9"}));
 }
 
@@ -195,7 +195,7 @@ TEST_F(DevicePoolTest, CommandRepliesKeepTheChannelInStep) {
     AnswerKeepAlive(0);
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     Messages(2);
-    clock.waitForTimedWaiters(1);  // the keep-alive is between exchanges
+    clock.WaitForTimedWaiters(1);  // the keep-alive is between exchanges
     net.Feed(kSession, 0, Frame(0, "12345678"));
     net.Feed(kSession, 0, Frame(0, "123456789"));
     net.Feed(kSession, 0, Frame(0, "ok"));
@@ -213,7 +213,7 @@ TEST_F(DevicePoolTest, CommandWithoutReplyGivesUpAndTheSessionIsRebuilt) {
     AnswerKeepAlive(0);
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     Messages(2);
-    clock.waitForTimedWaiters(1);
+    clock.WaitForTimedWaiters(1);
     char reply[64];
     EXPECT_FALSE(NET_KEConfig(kDevice, "{}", reply, sizeof reply));
     EXPECT_EQ(net.Closed(), std::vector{kSession});
@@ -224,7 +224,7 @@ TEST_F(DevicePoolTest, DeviceRemovedDuringACommandIsFreedAfterIt) {
     AnswerKeepAlive(0);
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     Messages(2);
-    clock.waitForTimedWaiters(1);
+    clock.WaitForTimedWaiters(1);
     net.HoldReads(true);
     net.Feed(kSession, 0, Frame(0, "done"));
     auto command = std::async(std::launch::async, [] {

@@ -131,7 +131,7 @@ void* CAVSourceClip::Thread() {
 }
 
 CAVSourceClip::Outcome CAVSourceClip::Export(const Source& source) {
-    switch (reader_.Open(px::nativePath(source.path))) {
+    switch (reader_.Open(px::NativePath(source.path))) {
         case record::RecordReader::OpenResult::kCannotOpen:
             FinishOutput();
             Report(kClipSourceUnopenable, 0);
@@ -246,7 +246,7 @@ bool CAVSourceClip::OpenOutput(const record::StreamInfo& info) {
     FinishOutput();
     std::string path = OutputPath();
     ++outputs_;
-    std::string native = px::nativePath(path);
+    std::string native = px::NativePath(path);
     output_ = native.empty() ? nullptr : std::fopen(native.c_str(), "wb");
     if (!output_) {
         Report(kClipTargetFailed, 0);

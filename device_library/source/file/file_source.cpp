@@ -47,7 +47,7 @@ CAVSource_File::CAVSource_File(const SourceClient& client, std::string nativePat
 
 CAVSource_File::~CAVSource_File() {
     RequestStop();
-    waiter_.poke();
+    waiter_.Poke();
     Wait();
 }
 
@@ -108,7 +108,7 @@ bool CAVSource_File::StartSound() {
 
 void CAVSource_File::Stop() {
     RequestStop();
-    waiter_.poke();
+    waiter_.Poke();
     Wait();
     if (display_) {
         display_->Stop();
@@ -122,14 +122,14 @@ void CAVSource_File::Stop() {
 }
 
 void CAVSource_File::WaitUntil(uint64_t deadline) {
-    if (!Stopped()) client_.clock.wait(px::currentWaiter(), deadline);
+    if (!Stopped()) client_.clock.Wait(px::CurrentWaiter(), deadline);
 }
 
 void* CAVSource_File::Thread() {
-    waiter_.attach();
+    waiter_.Attach();
     ThreadStarted();
     Run();
-    waiter_.detach();
+    waiter_.Detach();
     return nullptr;
 }
 
@@ -148,7 +148,7 @@ void CAVSource_File::Run() {
         if (atEnd) {
             // The end shows once the display has taken every picture.
             if (client_.video.FrameCount() == 0) client_.play.endOfFile.store(true);
-            WaitUntil(client_.clock.now() + kEndWaitMs);
+            WaitUntil(client_.clock.Now() + kEndWaitMs);
             continue;
         }
         ContainerReader::Frame frame;
@@ -188,7 +188,7 @@ void CAVSource_File::ApplySeek() {
     if (client_.play.seekWhilePaused.exchange(false)) showOneWhilePaused_ = true;
 }
 
-void CAVSource_File::PlayChanged() { waiter_.poke(); }
+void CAVSource_File::PlayChanged() { waiter_.Poke(); }
 
 bool CAVSource_File::WaitForTurn(uint32_t timestamp) {
     for (;;) {
@@ -199,14 +199,14 @@ bool CAVSource_File::WaitForTurn(uint32_t timestamp) {
         if (state != kPlaying && !showOneWhilePaused_) {
             // Held: the pace restarts when playing resumes.
             paceRunning_ = false;
-            WaitUntil(client_.clock.now() + kRetryMs);
+            WaitUntil(client_.clock.Now() + kRetryMs);
             continue;
         }
         if (showOneWhilePaused_) return true;
         const int speed = client_.play.speed.load();
         if (!paceRunning_ || speed != paceSpeed_) RestartPace(timestamp);
         const uint64_t due = paceStart_ + Scaled(timestamp - paceTimestamp_, speed);
-        if (client_.clock.now() >= due) return true;
+        if (client_.clock.Now() >= due) return true;
         WaitUntil(due);
     }
 }
@@ -226,11 +226,11 @@ void CAVSource_File::PlayAudio(const ContainerReader::Frame& frame, const std::v
     const uint8_t* sound = data.data() + skip;
     const uint32_t length = uint32_t(data.size() - skip);
     while (!Stopped() && !client_.play.seekPending.load() && !soundConduit_.PutFrame(sound, length, 0, 0))
-        WaitUntil(client_.clock.now() + kRetryMs);
+        WaitUntil(client_.clock.Now() + kRetryMs);
 }
 
 void CAVSource_File::RestartPace(uint32_t timestamp) {
-    paceStart_ = client_.clock.now();
+    paceStart_ = client_.clock.Now();
     paceTimestamp_ = timestamp;
     paceSpeed_ = client_.play.speed.load();
     paceRunning_ = true;
@@ -248,7 +248,7 @@ void CAVSource_File::PlayVideo(const ContainerReader::Frame& frame, const std::v
         // The display sets the pace of normal play: hold while it is behind.
         while (!Stopped() && !client_.play.seekPending.load() &&
                client_.video.FrameCount() > kQueuedFramesLimit)
-            WaitUntil(client_.clock.now() + kRetryMs);
+            WaitUntil(client_.clock.Now() + kRetryMs);
     }
     if (Stopped() || client_.play.seekPending.load()) return;
     const uint32_t interval = steady ? uint32_t(Scaled(timestamp - lastVideoTimestamp_, speed)) : 0;

@@ -42,7 +42,7 @@ bool RecordWriter::Open(const std::string& nativePath) {
     filePosition_ = 0;
     onDisk_ = 0;
     firstKeyEnd_ = 0;
-    lastFlush_ = clock_.now();
+    lastFlush_ = clock_.Now();
     headerWritten_ = false;
     failed_ = false;
     info_ = {};
@@ -80,7 +80,7 @@ bool RecordWriter::WriteFrame(const FrameHeader& header, const uint8_t* data) {
     PutFrameHeader(header, bytes);
     Append(bytes, sizeof bytes, data, header.length);
     if (header.IsKeyFrame() && firstKeyEnd_ == 0) firstKeyEnd_ = Position();
-    if (clock_.now() - lastFlush_ >= flushIntervalMs_) Flush();
+    if (clock_.Now() - lastFlush_ >= flushIntervalMs_) Flush();
     return !failed_;
 }
 
@@ -137,7 +137,7 @@ void RecordWriter::Append(const uint8_t* data, size_t length, const uint8_t* mor
         WriteOut(out, count);
         filePosition_ += static_cast<int64_t>(buffer_.size());
         fill_ = 0;
-        lastFlush_ = clock_.now();
+        lastFlush_ = clock_.Now();
     }
     for (; first < 2; ++first) {
         if (parts[first].iov_len == 0) continue;
@@ -147,7 +147,7 @@ void RecordWriter::Append(const uint8_t* data, size_t length, const uint8_t* mor
 }
 
 void RecordWriter::Flush() {
-    lastFlush_ = clock_.now();
+    lastFlush_ = clock_.Now();
     if (fill_ == 0) return;
     iovec staged{buffer_.data(), fill_};
     WriteOut(&staged, 1);

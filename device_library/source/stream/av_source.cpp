@@ -96,7 +96,7 @@ void* CAVSource_TUTK::Thread() {
         format_->NewConnection();
         relayed_.store(stream_->relayed());
         streaming_.store(true);
-        streamingSinceMs_.store(client_.clock.now());
+        streamingSinceMs_.store(client_.clock.Now());
         client_.events.SetState(kStateStreaming);
         if (video_->Start() != 0) {
             stream_->Close();

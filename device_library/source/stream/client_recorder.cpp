@@ -64,10 +64,10 @@ int ClientRecorder::Start(Kind kind, const char* path, int seconds) {
     if (!path || !*path) return 0;
     std::string windowsPath(path, strnlen(path, 511));
     if (!EnsureFolderOfPath(windowsPath.c_str())) return 0;
-    std::string native = px::nativePath(windowsPath);
+    std::string native = px::NativePath(windowsPath);
     if (native.empty() || !r.writer.Open(native)) return 0;
     r.recording = true;
-    r.startMs = clock_.now();
+    r.startMs = clock_.Now();
     r.limitMs = seconds > 0 ? static_cast<uint32_t>(seconds) * 1000u : 0;
     return 1;
 }
@@ -78,7 +78,7 @@ int ClientRecorder::StartAlarm(const char* path, int seconds) {
     {
         std::lock_guard lock(alarm_.lock);
         if (alarm_.recording) {
-            uint64_t limit = uint64_t(seconds > 0 ? seconds : 0) * 1000u + (clock_.now() - alarm_.startMs);
+            uint64_t limit = uint64_t(seconds > 0 ? seconds : 0) * 1000u + (clock_.Now() - alarm_.startMs);
             alarm_.limitMs = static_cast<uint32_t>(limit < kAlarmLimitCapMs ? limit : kAlarmLimitCapMs);
             return 1;
         }
@@ -149,7 +149,7 @@ void ClientRecorder::WriteVideo(Kind kind, const record::FrameHeader& header, co
             headerEvent = kind.started;
         }
         r.writer.WriteFrame(header, data);
-        uint64_t ran = clock_.now() - r.startMs;
+        uint64_t ran = clock_.Now() - r.startMs;
         if (r.writer.Failed()) {
             stopEvent = StopLocked(kind);
         } else if (r.limitMs && (strictLimit ? ran > r.limitMs : ran >= r.limitMs)) {

@@ -24,21 +24,21 @@ using LPBOOL = BOOL*;
 // cbMultiByte == -1: lpMultiByteStr is NUL-terminated and the terminator is converted too.
 // cchWideChar == 0: nothing is written; the result is the number of wide units needed.
 // Returns the number of wide units written (or needed), 0 on failure (see GetLastError).
-int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
+int MultiByteToWideChar(UINT codePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar);
 
 // cchWideChar == -1: lpWideCharStr is NUL-terminated and the terminator is converted too.
 // cbMultiByte == 0: nothing is written; the result is the number of bytes needed.
 // lpDefaultChar must be NULL (as for CP_UTF8 on Windows: every character is representable);
 // *lpUsedDefaultChar, when given, tells whether a unit was replaced by U+FFFD.
-int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
+int WideCharToMultiByte(UINT codePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         LPBOOL lpUsedDefaultChar);
 
 namespace px {
 
 // Whole-string conversions with the same replacement rules as the calls above.
-std::string toUtf8(std::wstring_view text);
-std::wstring fromUtf8(std::string_view text);
+std::string ToUtf8(std::wstring_view text);
+std::wstring FromUtf8(std::string_view text);
 
 }  // namespace px

@@ -4,7 +4,7 @@
 //
 // Format, AppendFormat and FormatV follow a Unicode build: %s and %c take wide arguments,
 // %hs/%S narrow UTF-8 ones (see wformat.h). Format and AppendFormat accept a CString for %s
-// as the framework's code passes it (px::varArg hands over its characters); any other
+// as the framework's code passes it (px::VarArg hands over its characters); any other
 // object that C varargs cannot carry is refused at compile time.
 //
 // GetBuffer/GetBufferSetLength hand out the characters for writing; until ReleaseBuffer the
@@ -37,7 +37,7 @@ public:
 
     LPCTSTR GetString() const { return m_text.c_str(); }
     operator LPCTSTR() const { return m_text.c_str(); }
-    const std::wstring& str() const { return m_text; }
+    const std::wstring& Str() const { return m_text; }
 
     // index == GetLength() reads the terminator; beyond the string reads L'\0'.
     wchar_t GetAt(int index) const;
@@ -105,7 +105,7 @@ public:
 
 private:
     // The C-variadic end of Format (append = false) and AppendFormat (append = true).
-    void formatVarArgs(bool append, LPCWSTR format, ...);
+    void FormatVarArgs(bool append, LPCWSTR format, ...);
 
     std::wstring m_text;
 };
@@ -115,13 +115,13 @@ namespace px {
 // Finds string resource `id`; false when the program has none.
 using StringLoader = std::function<bool(UINT id, std::wstring& text)>;
 // Install once at start-up, before any LoadString.
-void setStringLoader(StringLoader loader);
+void SetStringLoader(StringLoader loader);
 
 // What a printf-style argument becomes when handed to C varargs: a CString its characters
 // (as a CString object itself is under the framework's layout), plain values themselves.
-inline LPCWSTR varArg(const CString& text) { return text.GetString(); }
+inline LPCWSTR VarArg(const CString& text) { return text.GetString(); }
 template <typename T>
-const T& varArg(const T& value) {
+const T& VarArg(const T& value) {
     static_assert(std::is_trivially_copyable_v<T>, "pass text as LPCWSTR or CString, not as an object");
     return value;
 }
@@ -130,12 +130,12 @@ const T& varArg(const T& value) {
 
 template <typename... Args>
 void CString::Format(LPCWSTR format, const Args&... args) {
-    formatVarArgs(false, format, px::varArg(args)...);
+    FormatVarArgs(false, format, px::VarArg(args)...);
 }
 
 template <typename... Args>
 void CString::AppendFormat(LPCWSTR format, const Args&... args) {
-    formatVarArgs(true, format, px::varArg(args)...);
+    FormatVarArgs(true, format, px::VarArg(args)...);
 }
 
 CString operator+(const CString& a, const CString& b);

@@ -27,14 +27,14 @@ public:
         : m_first(firstId == 0 || firstId >= kReservedFrom ? 1 : firstId), m_next(m_first) {}
 
     // Returns the new id, or 0 when the object is null.
-    uint32_t add(Ptr object) {
-        return object ? addMade([&](uint32_t) { return std::move(object); }) : 0;
+    uint32_t Add(Ptr object) {
+        return object ? AddMade([&](uint32_t) { return std::move(object); }) : 0;
     }
 
     // For objects that carry their own id: make(id) builds the object under the table's
     // lock, so no one sees the id before its object. Returns the id, or 0 when make gives null.
     template <typename Make>
-    uint32_t addMade(Make make) {
+    uint32_t AddMade(Make make) {
         std::lock_guard lock(m_mutex);
         uint32_t id;
         do {
@@ -48,14 +48,14 @@ public:
     }
 
     // Null for 0, unknown or removed ids.
-    Ptr get(uint32_t id) const {
+    Ptr Get(uint32_t id) const {
         std::lock_guard lock(m_mutex);
         const auto found = m_objects.find(id);
         return found == m_objects.end() ? nullptr : found->second;
     }
 
     // Takes the id out of the table and hands back its object (null when unknown).
-    Ptr remove(uint32_t id) {
+    Ptr Remove(uint32_t id) {
         std::lock_guard lock(m_mutex);
         const auto found = m_objects.find(id);
         if (found == m_objects.end()) return nullptr;
@@ -65,7 +65,7 @@ public:
     }
 
     // The ids and objects present at one moment, in no particular order.
-    std::vector<std::pair<uint32_t, Ptr>> snapshot() const {
+    std::vector<std::pair<uint32_t, Ptr>> Snapshot() const {
         std::lock_guard lock(m_mutex);
         return {m_objects.begin(), m_objects.end()};
     }

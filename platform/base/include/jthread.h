@@ -47,7 +47,7 @@ public:
     // next Start() or the object's destruction. Closing it is allowed and changes nothing.
     HANDLE GetHandle() const;
 
-    // The clock of Wait(); px::clock() unless set. The clock must outlive the object.
+    // The clock of Wait(); px::CurrentClock() unless set. The clock must outlive the object.
     void SetClock(px::Clock* clock) { m_clock = clock; }
 
 protected:
@@ -57,8 +57,8 @@ protected:
 private:
     class ExitSignal;
 
-    void run();
-    px::Clock& clock() const { return m_clock ? *m_clock : px::clock(); }
+    void Run();
+    px::Clock& WaitClock() const { return m_clock ? *m_clock : px::CurrentClock(); }
 
     std::thread m_thread;
     std::atomic<bool> m_running{false};

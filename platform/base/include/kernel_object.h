@@ -24,7 +24,7 @@ public:
     virtual ~KernelObject() = default;
 };
 
-HandleTable<KernelObject>& kernelObjects();
+HandleTable<KernelObject>& KernelObjects();
 
 // An object with a signalled state. The state, the waiter lists and every wait are guarded
 // by one process-wide lock, which makes wait-all atomic; state changes happen under
@@ -32,24 +32,24 @@ HandleTable<KernelObject>& kernelObjects();
 class Waitable : public KernelObject {
 public:
     // Both are called with the kernel lock held.
-    virtual bool isSignalled() const = 0;
+    virtual bool IsSignalled() const = 0;
     // A wait was satisfied by this object (an auto-reset event resets itself here).
-    virtual void onWaitSatisfied() {}
+    virtual void OnWaitSatisfied() {}
 
 protected:
     // Call with the kernel lock held, after the object may have become signalled.
-    void wakeWaiters();
+    void WakeWaiters();
 
 private:
     friend class WaitRegistration;
     std::vector<Waiter*> m_waiters;
 };
 
-std::mutex& kernelLock();
+std::mutex& KernelLock();
 
 // The wait of WaitForMultipleObjects on objects already resolved: WAIT_OBJECT_0 + index,
 // WAIT_TIMEOUT, measured on the given clock.
-DWORD waitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll, DWORD milliseconds,
+DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll, DWORD milliseconds,
                      Clock& clock);
 
 }  // namespace px

@@ -86,8 +86,8 @@ namespace px {
 
 // A start of a program or document as the caller asked for it, before any lookup.
 struct LaunchRequest {
-    enum class Kind { ShellExecute, CreateProcess, WinExec };
-    Kind kind = Kind::ShellExecute;
+    enum class Kind { kShellExecute, kCreateProcess, kWinExec };
+    Kind kind = Kind::kShellExecute;
     std::wstring verb;        // ShellExecute: NULL reads as "open"
     std::wstring file;        // the program, document, folder or URL as given
     std::wstring parameters;  // ShellExecute's parameters
@@ -98,6 +98,6 @@ struct LaunchRequest {
 // For tests (the shell and process recorder): with a hook installed, CreateProcess, WinExec and
 // ShellExecute hand each request to it and start nothing, reporting success (CreateProcess gives
 // handles of a process that has already ended). An empty hook restores starting.
-void setLaunchHook(std::function<void(const LaunchRequest&)> hook);
+void SetLaunchHook(std::function<void(const LaunchRequest&)> hook);
 
 }  // namespace px

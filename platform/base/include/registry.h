@@ -36,11 +36,11 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 constexpr LONG ERROR_KEY_DELETED = 1018;
 
 // Key paths and value names compare without case. Results are Win32 error codes.
-LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
+LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD reserved, LPWSTR lpClass, DWORD dwOptions,
                      REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
                      LPDWORD lpdwDisposition);
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
-LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD reserved, DWORD dwType, const BYTE* lpData,
                     DWORD cbData);
 // With lpData NULL only the size is reported; a buffer too small gives ERROR_MORE_DATA and the
 // size needed in *lpcbData.
@@ -71,6 +71,6 @@ namespace px {
 // and the value's name; where the desktop has an equivalent of a value (an autostart entry, a
 // file association) the programs keep it in step from here.
 using RegistryObserver = std::function<void(const std::wstring& keyPath, const std::wstring& valueName)>;
-void setRegistryObserver(RegistryObserver observer);
+void SetRegistryObserver(RegistryObserver observer);
 
 }  // namespace px

@@ -87,21 +87,21 @@ class ByteReader {
 public:
     explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-    bool ok() const { return ok_; }
-    size_t position() const { return pos_; }
-    size_t remaining() const { return ok_ ? bytes_.size() - pos_ : 0; }
-    bool atEnd() const { return remaining() == 0; }
+    bool Ok() const { return ok_; }
+    size_t Position() const { return pos_; }
+    size_t Remaining() const { return ok_ ? bytes_.size() - pos_ : 0; }
+    bool AtEnd() const { return Remaining() == 0; }
 
-    uint8_t U8() { return static_cast<uint8_t>(take(1)); }
-    uint16_t U16() { return static_cast<uint16_t>(take(2)); }
-    uint32_t U32() { return static_cast<uint32_t>(take(4)); }
+    uint8_t U8() { return static_cast<uint8_t>(Take(1)); }
+    uint16_t U16() { return static_cast<uint16_t>(Take(2)); }
+    uint32_t U32() { return static_cast<uint32_t>(Take(4)); }
     int16_t I16() { return static_cast<int16_t>(U16()); }
     int32_t I32() { return static_cast<int32_t>(U32()); }
 
     // `count` UTF-16 units.
     std::u16string Units(size_t count) {
         std::u16string s;
-        if (!ok_ || count > remaining() / 2) {
+        if (!ok_ || count > Remaining() / 2) {
             ok_ = false;
             return s;
         }
@@ -121,7 +121,7 @@ public:
     // A counted text (u16 count, units).
     std::u16string Text() { return Units(U16()); }
     void Skip(size_t n) {
-        if (!ok_ || n > remaining())
+        if (!ok_ || n > Remaining())
             ok_ = false;
         else
             pos_ += n;
@@ -131,7 +131,7 @@ public:
     }
 
 private:
-    uint64_t take(size_t n) {
+    uint64_t Take(size_t n) {
         if (!ok_ || n > bytes_.size() - pos_) {
             ok_ = false;
             return 0;
@@ -149,13 +149,13 @@ private:
 
 class ByteWriter {
 public:
-    std::vector<uint8_t>& bytes() { return bytes_; }
+    std::vector<uint8_t>& Bytes() { return bytes_; }
 
     void U8(uint8_t v) { bytes_.push_back(v); }
-    void U16(uint16_t v) { put(v, 2); }
-    void U32(uint32_t v) { put(v, 4); }
-    void I16(int16_t v) { put(static_cast<uint16_t>(v), 2); }
-    void I32(int32_t v) { put(static_cast<uint32_t>(v), 4); }
+    void U16(uint16_t v) { Put(v, 2); }
+    void U32(uint32_t v) { Put(v, 4); }
+    void I16(int16_t v) { Put(static_cast<uint16_t>(v), 2); }
+    void I32(int32_t v) { Put(static_cast<uint32_t>(v), 4); }
     void Units(std::u16string_view s) {
         for (char16_t c : s) U16(static_cast<uint16_t>(c));
     }
@@ -176,7 +176,7 @@ public:
     }
 
 private:
-    void put(uint32_t v, size_t n) {
+    void Put(uint32_t v, size_t n) {
         for (size_t i = 0; i < n; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
 

@@ -9,6 +9,6 @@ namespace px {
 // $XDG_RUNTIME_DIR/surveillance-suite, or /tmp/surveillance-suite-<uid> without that variable;
 // created with mode 0700. Empty (last error ERROR_ACCESS_DENIED) when the folder exists but is
 // not a folder of this user's alone, since another user could then meddle with what is in it.
-std::string runtimeFolder();
+std::string RuntimeFolder();
 
 }  // namespace px

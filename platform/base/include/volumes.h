@@ -23,31 +23,31 @@
 namespace px {
 
 // Native, UTF-8, without a trailing slash.
-std::string programFolder();
+std::string ProgramFolder();
 
 // Uses `folder` as the program folder from now on and reads the volume table anew from its
 // Data/volumes.ini. For tests that run on temporary trees; the programs never call it.
-void setProgramFolder(const std::string& folder);
+void SetProgramFolder(const std::string& folder);
 
 // The directory of a drive letter; empty when the letter has no volume.
-std::string volumeDirectory(wchar_t letter);
+std::string VolumeDirectory(wchar_t letter);
 
 // The native path of a Windows path (wide, or 8-bit in the system code page). Empty, with the
 // last error set, when the path cannot be translated: a drive without a volume or a UNC path.
-std::string nativePath(std::wstring_view windowsPath);
-std::string nativePath(std::string_view windowsPath);
-inline std::string nativePath(const wchar_t* windowsPath) {
-    return nativePath(std::wstring_view(windowsPath ? windowsPath : L""));
+std::string NativePath(std::wstring_view windowsPath);
+std::string NativePath(std::string_view windowsPath);
+inline std::string NativePath(const wchar_t* windowsPath) {
+    return NativePath(std::wstring_view(windowsPath ? windowsPath : L""));
 }
-inline std::string nativePath(const char* windowsPath) {
-    return nativePath(std::string_view(windowsPath ? windowsPath : ""));
+inline std::string NativePath(const char* windowsPath) {
+    return NativePath(std::string_view(windowsPath ? windowsPath : ""));
 }
 
 // The Windows path of a native absolute path, the inverse of nativePath: the drive whose folder
 // holds it most closely, then the rest ("X:\" for a drive's root). What exists of the path is
 // resolved first (links, "." and ".."), so a path maps by where it really lies. Empty when the
 // path is relative or lies outside every volume.
-std::wstring windowsPath(std::string_view native);
+std::wstring WindowsPath(std::string_view native);
 
 // $HOME, or the password database's home folder without it.
 std::string UserHome();

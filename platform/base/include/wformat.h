@@ -12,7 +12,7 @@
 
 namespace px {
 
-std::wstring formatWide(const wchar_t* format, ...);
-std::wstring formatWideV(const wchar_t* format, va_list args);
+std::wstring FormatWide(const wchar_t* format, ...);
+std::wstring FormatWideV(const wchar_t* format, va_list args);
 
 }  // namespace px

@@ -10,7 +10,7 @@
 // a list of the waiters with a deadline and pokes those that are due when a test advances
 // it, so a time-out expires exactly when the test moves time past it and never otherwise.
 //
-// px::clock() is the process-wide clock that the Windows calls use (SystemClock unless a
+// px::CurrentClock() is the process-wide clock that the Windows calls use (SystemClock unless a
 // test installs another with px::ScopedClock); a module that wants its own takes a Clock&.
 #pragma once
 
@@ -65,7 +65,7 @@ namespace px {
 // pokes holds its own lock and takes the waiter's mutex last.
 class Waiter {
 public:
-    void poke();
+    void Poke();
 
 private:
     friend class SystemClock;
@@ -75,16 +75,16 @@ private:
     bool m_poked = false;
 };
 
-Waiter& currentWaiter();
+Waiter& CurrentWaiter();
 
 // The waiter of a worker thread, for others to poke while the thread runs: a thread's waiter
 // ends with the thread, so the worker attaches it first and detaches it before it returns.
 class WaiterSlot {
 public:
-    void attach();
-    void detach();
+    void Attach();
+    void Detach();
     // Nothing when no thread is attached.
-    void poke();
+    void Poke();
 
 private:
     std::mutex m_mutex;
@@ -97,23 +97,23 @@ public:
 
     virtual ~Clock() = default;
     // Monotonic milliseconds.
-    virtual uint64_t now() const = 0;
+    virtual uint64_t Now() const = 0;
     // Milliseconds since 1970-01-01 UTC.
-    virtual int64_t wallTime() const = 0;
+    virtual int64_t WallTime() const = 0;
     // Blocks until the waiter is poked (consuming the poke) or now() reaches deadline
     // (kNever: no deadline). Callers re-check their condition and the time afterwards.
-    virtual void wait(Waiter& waiter, uint64_t deadline) = 0;
+    virtual void Wait(Waiter& waiter, uint64_t deadline) = 0;
 
     // The deadline of a time-out in ms from now; INFINITE gives kNever.
-    uint64_t deadlineAfter(DWORD milliseconds) const;
-    void sleep(DWORD milliseconds);
+    uint64_t DeadlineAfter(DWORD milliseconds) const;
+    void Sleep(DWORD milliseconds);
 };
 
 class SystemClock final : public Clock {
 public:
-    uint64_t now() const override;
-    int64_t wallTime() const override;
-    void wait(Waiter& waiter, uint64_t deadline) override;
+    uint64_t Now() const override;
+    int64_t WallTime() const override;
+    void Wait(Waiter& waiter, uint64_t deadline) override;
 };
 
 // Time stands still until advance() moves it.
@@ -122,19 +122,19 @@ public:
     // Wall time starts at 2024-01-01 00:00:00 UTC unless given.
     explicit VirtualClock(uint64_t startMs = 0, int64_t wallStartMs = 1704067200000);
 
-    uint64_t now() const override;
-    int64_t wallTime() const override;
-    void wait(Waiter& waiter, uint64_t deadline) override;
+    uint64_t Now() const override;
+    int64_t WallTime() const override;
+    void Wait(Waiter& waiter, uint64_t deadline) override;
 
     // Moves time forward and wakes every waiter whose deadline has come.
-    void advance(uint64_t milliseconds);
+    void Advance(uint64_t milliseconds);
     // Blocks (on real time) until at least `count` waits with a deadline are pending on this
     // clock: lets a test advance time only once the threads under test are blocked.
-    void waitForTimedWaiters(size_t count) const;
-    size_t timedWaiters() const;
+    void WaitForTimedWaiters(size_t count) const;
+    size_t TimedWaiters() const;
     // The earliest deadline still ahead of now among the pending waits (kNever when none):
     // a test that advances to it moves time only as far as the next thing that is waited for.
-    uint64_t nextDeadline() const;
+    uint64_t NextDeadline() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -144,11 +144,11 @@ private:
     std::multimap<uint64_t, Waiter*> m_waiters;  // by deadline
 };
 
-Clock& systemClock();
+Clock& RealTimeClock();
 // The clock the Windows calls of the layer use.
-Clock& clock();
+Clock& CurrentClock();
 
-// Installs a clock as px::clock() for its lifetime (tests). The clock must outlive every
+// Installs a clock as px::CurrentClock() for its lifetime (tests). The clock must outlive every
 // thread that may still read it.
 class ScopedClock {
 public:
@@ -162,6 +162,6 @@ private:
 };
 
 // Milliseconds from `earlier` to `later`, correct across the 32-bit wrap.
-constexpr DWORD ticksBetween(DWORD earlier, DWORD later) { return later - earlier; }
+constexpr DWORD TicksBetween(DWORD earlier, DWORD later) { return later - earlier; }
 
 }  // namespace px

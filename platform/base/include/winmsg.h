@@ -16,7 +16,7 @@
 //   two threads sending to each other do not deadlock. 0 when the window is gone.
 // - WM_TIMER is produced when the queue has nothing else, at most one per timer, and its
 //   next tick is counted from its delivery (missed ticks are not queued). Timer deadlines
-//   and GetMessage's sleep are measured on px::clock(), so virtual time drives timers.
+//   and GetMessage's sleep are measured on px::CurrentClock(), so virtual time drives timers.
 // - DestroyWindow drops the window's posted messages and timers.
 //
 // The seam for the window system: px::Window is the core's record (id, class, procedure,
@@ -130,7 +130,7 @@ constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 ATOM RegisterClass(const WNDCLASS* lpWndClass);
 ATOM RegisterClassEx(const WNDCLASSEX* lpWndClass);
 
-HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                     LPVOID lpParam);
 // Only the owner thread may destroy a window (ERROR_ACCESS_DENIED otherwise).
@@ -139,17 +139,17 @@ BOOL IsWindow(HWND hWnd);
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex);
 LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
-LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Without the window system: WM_NCCREATE gives TRUE, WM_CLOSE destroys the window, others 0.
-LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 DWORD GetCurrentThreadId();
 
 // hWnd 0 posts a thread message to the calling thread, as PostThreadMessage would.
-BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
-LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessage(DWORD idThread, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int nExitCode);
 
 // hWnd: 0 any message of the thread, (HWND)-1 thread messages only, else that window's.
@@ -196,22 +196,22 @@ class Window {
 public:
     Window(HWND hwnd, std::shared_ptr<const WindowClass> windowClass, DWORD threadId);
 
-    HWND hwnd() const { return m_hwnd; }
-    const WindowClass& windowClass() const { return *m_class; }
-    DWORD threadId() const { return m_threadId; }
-    WNDPROC wndProc() const { return m_wndProc; }
-    void setWndProc(WNDPROC proc) { m_wndProc = proc; }
-    LONG_PTR userData() const { return m_userData; }
-    void setUserData(LONG_PTR value) { m_userData = value; }
+    HWND Hwnd() const { return m_hwnd; }
+    const px::WindowClass& Class() const { return *m_class; }
+    DWORD ThreadId() const { return m_threadId; }
+    WNDPROC WndProc() const { return m_wndProc; }
+    void SetWndProc(WNDPROC proc) { m_wndProc = proc; }
+    LONG_PTR UserData() const { return m_userData; }
+    void SetUserData(LONG_PTR value) { m_userData = value; }
 
     // True for the first caller only: destruction runs once even when a WM_DESTROY handler
     // destroys its own window again.
-    bool beginDestroy() { return !m_destroying.exchange(true); }
+    bool BeginDestroy() { return !m_destroying.exchange(true); }
 
     // The window system's state, set once by it on the owner thread before WM_NCCREATE; it
     // lives as long as the record.
-    WindowExtension* extension() const { return m_extension.get(); }
-    void setExtension(std::unique_ptr<WindowExtension> extension) { m_extension = std::move(extension); }
+    WindowExtension* Extension() const { return m_extension.get(); }
+    void SetExtension(std::unique_ptr<WindowExtension> extension) { m_extension = std::move(extension); }
 
 private:
     const HWND m_hwnd;
@@ -223,8 +223,8 @@ private:
     std::unique_ptr<WindowExtension> m_extension;
 };
 
-std::shared_ptr<Window> windowFromHandle(HWND hwnd);
-std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name);
+std::shared_ptr<Window> WindowFromHandle(HWND hwnd);
+std::shared_ptr<const WindowClass> FindWindowClass(LPCWSTR name);
 
 // What the window system does for the message core. Every member is called on the thread
 // that owns the window concerned, except CursorPos (any thread).
@@ -254,7 +254,7 @@ public:
 
 // Called once by the window system as its library loads, before any window exists (null
 // removes it again: tests of the core alone).
-void installWindowSystem(WindowSystem* system);
+void InstallWindowSystem(WindowSystem* system);
 
 // The class framework's attachment point: called on the creating thread for every window that
 // CreateWindowEx makes, once the window system's state exists and before the window's first
@@ -265,9 +265,9 @@ void SetWindowCreationHook(WindowCreationHook hook);
 
 // Makes the thread's GetMessage look again (for synthesized messages made due from another
 // thread). Nothing happens for a thread without a queue.
-void wakeMessageLoop(DWORD threadId);
+void WakeMessageLoop(DWORD threadId);
 
 // Takes a destroyed window out: its id stops working, its timers and posted messages go.
-void releaseWindow(Window& window);
+void ReleaseWindow(Window& window);
 
 }  // namespace px

@@ -4,7 +4,7 @@
 //
 // Host names are resolved without blocking the caller past a deadline: px::ResolveHost hands
 // the name to a worker thread (getaddrinfo, which can take many seconds when a name server does
-// not answer) and waits for it at most a given time on px::clock(). A lookup that is still
+// not answer) and waits for it at most a given time on px::CurrentClock(). A lookup that is still
 // running when the deadline passes goes on by itself; a later call for the same name waits for
 // that lookup instead of starting another, so a name server that never answers costs one
 // thread per name, and never more than kMaxPendingLookups threads in all.

@@ -2,7 +2,7 @@
 //
 // CRITICAL_SECTION is recursive, as on Windows. Events are kernel objects (kernel_object.h):
 // manual-reset events stay set until ResetEvent; auto-reset events release one wait and
-// reset. Every time-out is measured on px::clock(), so waits run on virtual time in tests.
+// reset. Every time-out is measured on px::CurrentClock(), so waits run on virtual time in tests.
 #pragma once
 
 #include <mutex>

@@ -160,14 +160,14 @@ int WideCharToMultiByte(UINT codePage, DWORD /*dwFlags*/, LPCWSTR lpWideCharStr,
 
 namespace px {
 
-std::string toUtf8(std::wstring_view text) {
+std::string ToUtf8(std::wstring_view text) {
     bool replaced = false;
     std::string out(Utf8LengthOf(text, replaced), '\0');
     WriteUtf8(text, out.data());
     return out;
 }
 
-std::wstring fromUtf8(std::string_view text) {
+std::wstring FromUtf8(std::string_view text) {
     std::wstring out(WideLengthOf(text), L'\0');
     WriteWide(text, out.data());
     return out;

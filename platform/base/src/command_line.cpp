@@ -38,7 +38,7 @@ std::wstring BuildCommandLine() {
     while (start != std::string::npos && start + 1 < raw.size()) {
         const size_t end = raw.find('\0', start + 1);
         const std::string word = raw.substr(start + 1, end == std::string::npos ? end : end - start - 1);
-        line += L' ' + px::QuoteArgument(px::fromUtf8(word));
+        line += L' ' + px::QuoteArgument(px::FromUtf8(word));
         start = end;
     }
     return line;

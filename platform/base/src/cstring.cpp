@@ -9,16 +9,16 @@
 
 namespace {
 
-std::wstring_view viewOf(LPCWSTR text) { return text ? std::wstring_view(text) : std::wstring_view(); }
+std::wstring_view ViewOf(LPCWSTR text) { return text ? std::wstring_view(text) : std::wstring_view(); }
 
-int clampIndex(int value, int length) { return std::clamp(value, 0, length); }
+int ClampIndex(int value, int length) { return std::clamp(value, 0, length); }
 
-int lowered(wchar_t ch) { return static_cast<int>(std::towlower(static_cast<wint_t>(ch))); }
+int Lowered(wchar_t ch) { return static_cast<int>(std::towlower(static_cast<wint_t>(ch))); }
 
-int sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) { return (value > 0) - (value < 0); }
 
 // Function-local, so a loader installed by another file's static initialiser is not lost.
-px::StringLoader& stringLoader() {
+px::StringLoader& StringLoader() {
     static px::StringLoader loader;
     return loader;
 }
@@ -33,10 +33,10 @@ CString::CString(wchar_t ch, int repeat) {
     if (repeat > 0) m_text.assign(static_cast<size_t>(repeat), ch);
 }
 
-CString::CString(LPCSTR utf8) : m_text(utf8 ? px::fromUtf8(utf8) : std::wstring()) {}
+CString::CString(LPCSTR utf8) : m_text(utf8 ? px::FromUtf8(utf8) : std::wstring()) {}
 
 CString& CString::operator=(LPCWSTR text) {
-    m_text = viewOf(text);
+    m_text = ViewOf(text);
     return *this;
 }
 
@@ -59,7 +59,7 @@ CString& CString::operator+=(const CString& text) {
 }
 
 CString& CString::operator+=(LPCWSTR text) {
-    m_text += viewOf(text);
+    m_text += ViewOf(text);
     return *this;
 }
 
@@ -68,17 +68,17 @@ CString& CString::operator+=(wchar_t ch) {
     return *this;
 }
 
-int CString::Compare(LPCWSTR text) const { return sign(m_text.compare(viewOf(text))); }
+int CString::Compare(LPCWSTR text) const { return Sign(m_text.compare(ViewOf(text))); }
 
 int CString::CompareNoCase(LPCWSTR text) const {
-    const std::wstring_view other = viewOf(text);
+    const std::wstring_view other = ViewOf(text);
     const size_t common = std::min(m_text.size(), other.size());
     for (size_t i = 0; i < common; ++i) {
-        const int a = lowered(m_text[i]);
-        const int b = lowered(other[i]);
-        if (a != b) return sign(a - b);
+        const int a = Lowered(m_text[i]);
+        const int b = Lowered(other[i]);
+        if (a != b) return Sign(a - b);
     }
-    return sign(static_cast<int>(m_text.size() > other.size()) -
+    return Sign(static_cast<int>(m_text.size() > other.size()) -
                 static_cast<int>(m_text.size() < other.size()));
 }
 
@@ -86,15 +86,15 @@ CString CString::Mid(int first) const { return Mid(first, GetLength()); }
 
 CString CString::Mid(int first, int count) const {
     const int length = GetLength();
-    first = clampIndex(first, length);
-    count = clampIndex(count, length - first);
+    first = ClampIndex(first, length);
+    count = ClampIndex(count, length - first);
     return CString(m_text.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
 CString CString::Left(int count) const { return Mid(0, count); }
 
 CString CString::Right(int count) const {
-    count = clampIndex(count, GetLength());
+    count = ClampIndex(count, GetLength());
     return Mid(GetLength() - count, count);
 }
 
@@ -128,25 +128,25 @@ CString& CString::MakeLower() {
 namespace {
 
 template <typename Pred>
-void trimLeft(std::wstring& text, Pred trimmed) {
+void EraseLeading(std::wstring& text, Pred trimmed) {
     const auto keep = std::find_if_not(text.begin(), text.end(), trimmed);
     text.erase(text.begin(), keep);
 }
 
 template <typename Pred>
-void trimRight(std::wstring& text, Pred trimmed) {
+void EraseTrailing(std::wstring& text, Pred trimmed) {
     const auto keep = std::find_if_not(text.rbegin(), text.rend(), trimmed);
     text.erase(keep.base(), text.end());
 }
 
-auto isSpace() {
+auto IsSpace() {
     return [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
 }
-auto isChar(wchar_t target) {
+auto IsChar(wchar_t target) {
     return [target](wchar_t ch) { return ch == target; };
 }
-auto isOneOf(LPCWSTR chars) {
-    return [set = viewOf(chars)](wchar_t ch) { return set.find(ch) != std::wstring_view::npos; };
+auto IsOneOf(LPCWSTR chars) {
+    return [set = ViewOf(chars)](wchar_t ch) { return set.find(ch) != std::wstring_view::npos; };
 }
 
 }  // namespace
@@ -156,27 +156,27 @@ CString& CString::Trim(wchar_t ch) { return TrimRight(ch).TrimLeft(ch); }
 CString& CString::Trim(LPCWSTR chars) { return TrimRight(chars).TrimLeft(chars); }
 
 CString& CString::TrimLeft() {
-    trimLeft(m_text, isSpace());
+    EraseLeading(m_text, IsSpace());
     return *this;
 }
 CString& CString::TrimLeft(wchar_t ch) {
-    trimLeft(m_text, isChar(ch));
+    EraseLeading(m_text, IsChar(ch));
     return *this;
 }
 CString& CString::TrimLeft(LPCWSTR chars) {
-    trimLeft(m_text, isOneOf(chars));
+    EraseLeading(m_text, IsOneOf(chars));
     return *this;
 }
 CString& CString::TrimRight() {
-    trimRight(m_text, isSpace());
+    EraseTrailing(m_text, IsSpace());
     return *this;
 }
 CString& CString::TrimRight(wchar_t ch) {
-    trimRight(m_text, isChar(ch));
+    EraseTrailing(m_text, IsChar(ch));
     return *this;
 }
 CString& CString::TrimRight(LPCWSTR chars) {
-    trimRight(m_text, isOneOf(chars));
+    EraseTrailing(m_text, IsOneOf(chars));
     return *this;
 }
 
@@ -192,8 +192,8 @@ int CString::Replace(wchar_t oldCh, wchar_t newCh) {
 }
 
 int CString::Replace(LPCWSTR oldText, LPCWSTR newText) {
-    const std::wstring_view from = viewOf(oldText);
-    const std::wstring_view to = viewOf(newText);
+    const std::wstring_view from = ViewOf(oldText);
+    const std::wstring_view to = ViewOf(newText);
     if (from.empty()) return 0;
     int count = 0;
     std::wstring result;
@@ -212,19 +212,19 @@ int CString::Replace(LPCWSTR oldText, LPCWSTR newText) {
 
 int CString::Delete(int index, int count) {
     const int length = GetLength();
-    index = clampIndex(index, length);
-    count = clampIndex(count, length - index);
+    index = ClampIndex(index, length);
+    count = ClampIndex(count, length - index);
     m_text.erase(static_cast<size_t>(index), static_cast<size_t>(count));
     return GetLength();
 }
 
 int CString::Insert(int index, wchar_t ch) {
-    m_text.insert(static_cast<size_t>(clampIndex(index, GetLength())), 1, ch);
+    m_text.insert(static_cast<size_t>(ClampIndex(index, GetLength())), 1, ch);
     return GetLength();
 }
 
 int CString::Insert(int index, LPCWSTR text) {
-    m_text.insert(static_cast<size_t>(clampIndex(index, GetLength())), viewOf(text));
+    m_text.insert(static_cast<size_t>(ClampIndex(index, GetLength())), ViewOf(text));
     return GetLength();
 }
 
@@ -246,22 +246,22 @@ void CString::ReleaseBuffer(int newLength) {
     m_text.resize(length);
 }
 
-void px::setStringLoader(StringLoader loader) { stringLoader() = std::move(loader); }
+void px::SetStringLoader(StringLoader loader) { StringLoader() = std::move(loader); }
 
 BOOL CString::LoadString(UINT id) {
     std::wstring text;
-    const auto& loader = stringLoader();
+    const auto& loader = StringLoader();
     if (!loader || !loader(id, text)) return FALSE;
     m_text = std::move(text);
     return TRUE;
 }
 
-void CString::FormatV(LPCWSTR format, va_list args) { m_text = px::formatWideV(format, args); }
+void CString::FormatV(LPCWSTR format, va_list args) { m_text = px::FormatWideV(format, args); }
 
-void CString::formatVarArgs(bool append, LPCWSTR format, ...) {
+void CString::FormatVarArgs(bool append, LPCWSTR format, ...) {
     va_list args;
     va_start(args, format);
-    std::wstring text = px::formatWideV(format, args);
+    std::wstring text = px::FormatWideV(format, args);
     va_end(args);
     if (append)
         m_text += text;
@@ -269,7 +269,7 @@ void CString::formatVarArgs(bool append, LPCWSTR format, ...) {
         m_text = std::move(text);
 }
 
-CString operator+(const CString& a, const CString& b) { return CString(a.str() + b.str()); }
+CString operator+(const CString& a, const CString& b) { return CString(a.Str() + b.Str()); }
 CString operator+(const CString& a, LPCWSTR b) { return CString(a) += b; }
 CString operator+(LPCWSTR a, const CString& b) { return CString(a) += b; }
 CString operator+(const CString& a, wchar_t b) { return CString(a) += b; }

@@ -111,7 +111,7 @@ bool fill(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
 }
 
 bool fill(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
-    const std::string name = px::toUtf8(entry.name);
+    const std::string name = px::ToUtf8(entry.name);
     if (name.size() >= MAX_PATH) return false;
     FillCommon(entry, data);
     std::memcpy(data->cFileName, name.c_str(), name.size() + 1);
@@ -138,7 +138,7 @@ HANDLE FindFirst(std::wstring_view path, Data* data) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string dir = px::nativePath(std::wstring_view(folder));
+    const std::string dir = px::NativePath(std::wstring_view(folder));
     if (dir.empty()) return INVALID_HANDLE_VALUE;
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
@@ -149,14 +149,14 @@ HANDLE FindFirst(std::wstring_view path, Data* data) {
     auto listing = std::make_shared<FindListing>();
     std::vector<FoundEntry> dots;
     // A drive's root has no "." and "..", as on Windows.
-    const std::optional<std::wstring> windowsDir = px::windowsPathOf(dir);
+    const std::optional<std::wstring> windowsDir = px::WindowsPathOf(dir);
     const bool root = windowsDir && windowsDir->size() == 2;
     while (stream) {
         const dirent* item = ::readdir(stream);
         if (!item) break;
         const std::string name = item->d_name;
-        std::wstring wide = px::fromUtf8(name);
-        if (wide.size() >= MAX_PATH || !px::matchesPattern(pattern, wide) || (root && IsDotName(wide)))
+        std::wstring wide = px::FromUtf8(name);
+        if (wide.size() >= MAX_PATH || !px::MatchesPattern(pattern, wide) || (root && IsDotName(wide)))
             continue;
         if (auto entry = Describe(dirFd, name, std::move(wide)))
             (IsDotName(entry->name) ? dots : listing->entries).push_back(std::move(*entry));
@@ -164,7 +164,7 @@ HANDLE FindFirst(std::wstring_view path, Data* data) {
     if (stream) ::closedir(stream);
     ::close(dirFd);
     std::sort(listing->entries.begin(), listing->entries.end(),
-              [](const FoundEntry& a, const FoundEntry& b) { return px::lessNoCase(a.name, b.name); });
+              [](const FoundEntry& a, const FoundEntry& b) { return px::LessNoCase(a.name, b.name); });
     std::sort(dots.begin(), dots.end(),
               [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
     listing->entries.insert(listing->entries.begin(), dots.begin(), dots.end());
@@ -172,12 +172,12 @@ HANDLE FindFirst(std::wstring_view path, Data* data) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    return FindHandles().add(std::move(listing));
+    return FindHandles().Add(std::move(listing));
 }
 
 template <typename Data>
 BOOL FindNext(HANDLE find, Data* data) {
-    const auto listing = FindHandles().get(find);
+    const auto listing = FindHandles().Get(find);
     if (!listing || !data) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -186,11 +186,11 @@ BOOL FindNext(HANDLE find, Data* data) {
 }
 
 BOOL Fail(int err, const std::string& native) {
-    SetLastError(px::win32Error(err, native));
+    SetLastError(px::Win32Error(err, native));
     return FALSE;
 }
 
-std::wstring Wide(LPCSTR text) { return px::fromUtf8(text ? text : ""); }
+std::wstring Wide(LPCSTR text) { return px::FromUtf8(text ? text : ""); }
 
 struct MountInfo {
     std::string type;
@@ -212,7 +212,7 @@ std::string UnescapeMountPath(const std::string& text) {
 
 // The mount that holds `path`: the longest mount point that is a prefix of it.
 std::optional<MountInfo> MountOf(const std::string& path) {
-    const auto table = px::readFile("/proc/self/mountinfo");
+    const auto table = px::ReadFile("/proc/self/mountinfo");
     if (!table) return std::nullopt;
     std::optional<MountInfo> best;
     size_t bestLength = 0;
@@ -239,7 +239,7 @@ std::optional<MountInfo> MountOf(const std::string& path) {
 bool IsRemovableBlockDevice(unsigned major, unsigned minor) {
     const std::string base = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
     for (const char* candidate : {"/removable", "/../removable"})
-        if (const auto flag = px::readFile(base + candidate)) return !flag->empty() && (*flag)[0] == '1';
+        if (const auto flag = px::ReadFile(base + candidate)) return !flag->empty() && (*flag)[0] == '1';
     return false;
 }
 
@@ -260,7 +260,7 @@ UINT ClassifyDrive(const std::string& dir) {
 DWORD PresentDrives() {
     DWORD mask = 0;
     for (int i = 0; i < 26; ++i) {
-        const std::string dir = px::volumeDirectory(static_cast<wchar_t>(L'A' + i));
+        const std::string dir = px::VolumeDirectory(static_cast<wchar_t>(L'A' + i));
         struct stat st {};
         if (!dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) mask |= 1u << i;
     }
@@ -268,9 +268,9 @@ DWORD PresentDrives() {
 }
 
 std::wstring ModuleFileName() {
-    std::wstring path = px::windowsPathOf(px::programFolder()).value_or(L"C:");
-    std::wstring name = px::fromUtf8(px::executableName());
-    if (name.size() < 4 || !px::equalNoCase(std::wstring_view(name).substr(name.size() - 4), L".exe"))
+    std::wstring path = px::WindowsPathOf(px::ProgramFolder()).value_or(L"C:");
+    std::wstring name = px::FromUtf8(px::ExecutableName());
+    if (name.size() < 4 || !px::EqualNoCase(std::wstring_view(name).substr(name.size() - 4), L".exe"))
         name += L".exe";
     return path + L"\\" + name;
 }
@@ -319,7 +319,7 @@ BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
 }
 
 BOOL FindClose(HANDLE hFindFile) {
-    if (!FindHandles().remove(hFindFile)) {
+    if (!FindHandles().Remove(hFindFile)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -327,7 +327,7 @@ BOOL FindClose(HANDLE hFindFile) {
 }
 
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
-    const std::string path = px::nativePath(lpPathName);
+    const std::string path = px::NativePath(lpPathName);
     if (path.empty()) return FALSE;
     return ::mkdir(path.c_str(), 0777) == 0 ? TRUE : Fail(errno, path);
 }
@@ -337,7 +337,7 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttribu
 }
 
 BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
-    const std::string path = px::nativePath(lpPathName);
+    const std::string path = px::NativePath(lpPathName);
     if (path.empty()) return FALSE;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return Fail(errno, path);
@@ -357,7 +357,7 @@ BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
 }
 
 BOOL DeleteFileW(LPCWSTR lpFileName) {
-    const std::string path = px::nativePath(lpFileName);
+    const std::string path = px::NativePath(lpFileName);
     if (path.empty()) return FALSE;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return Fail(errno, path);
@@ -371,8 +371,8 @@ BOOL DeleteFileW(LPCWSTR lpFileName) {
 BOOL DeleteFileA(LPCSTR lpFileName) { return DeleteFileW(Wide(lpFileName).c_str()); }
 
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
-    const std::string from = px::nativePath(lpExistingFileName);
-    const std::string to = px::nativePath(lpNewFileName);
+    const std::string from = px::NativePath(lpExistingFileName);
+    const std::string to = px::NativePath(lpNewFileName);
     if (from.empty() || to.empty()) return FALSE;
     struct stat source {
     }, target{};
@@ -392,7 +392,7 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
             return FALSE;
         }
     }
-    const int err = px::copyRegularFile(from, to, bFailIfExists);
+    const int err = px::CopyRegularFile(from, to, bFailIfExists);
     if (err == EEXIST) {
         SetLastError(ERROR_FILE_EXISTS);
         return FALSE;
@@ -401,12 +401,12 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
 }
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName) {
-    const std::string path = px::nativePath(lpFileName);
+    const std::string path = px::NativePath(lpFileName);
     if (path.empty()) return INVALID_FILE_ATTRIBUTES;
     struct stat link {
     }, st{};
     if (::lstat(path.c_str(), &link) != 0) {
-        SetLastError(px::win32Error(errno, path));
+        SetLastError(px::Win32Error(errno, path));
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = 0;
@@ -431,7 +431,7 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR lpFilename, DWORD nSize) {
 }
 
 DWORD GetModuleFileNameA(HMODULE, LPSTR lpFilename, DWORD nSize) {
-    return CopyTruncated(px::toUtf8(ModuleFileName()), lpFilename, nSize);
+    return CopyTruncated(px::ToUtf8(ModuleFileName()), lpFilename, nSize);
 }
 
 DWORD GetLogicalDrives() { return PresentDrives(); }
@@ -452,21 +452,21 @@ UINT GetDriveTypeW(LPCWSTR lpRootPathName) {
     if (lpRootPathName && lpRootPathName[0] && lpRootPathName[1] == L':') {
         letter = lpRootPathName[0];
     } else if (!lpRootPathName) {
-        const auto cwd = px::windowsPathOf(px::nativePath(L"."));
+        const auto cwd = px::WindowsPathOf(px::NativePath(L"."));
         letter = cwd ? (*cwd)[0] : L'C';
     } else {
         return DRIVE_NO_ROOT_DIR;
     }
-    return ClassifyDrive(px::volumeDirectory(letter));
+    return ClassifyDrive(px::VolumeDirectory(letter));
 }
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                          PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes) {
-    const std::string path = px::nativePath(lpDirectoryName ? lpDirectoryName : L".");
+    const std::string path = px::NativePath(lpDirectoryName ? lpDirectoryName : L".");
     if (path.empty()) return FALSE;
     struct statvfs fs {};
     if (::statvfs(path.c_str(), &fs) != 0) {
-        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : px::win32Error(errno, path));
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : px::Win32Error(errno, path));
         return FALSE;
     }
     const uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
@@ -480,10 +480,10 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAva
 
 int SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES*) {
     if (!pszPath || !IsAbsoluteWindowsPath(pszPath)) return ERROR_BAD_PATHNAME;
-    const std::string path = px::nativePath(pszPath);
+    const std::string path = px::NativePath(pszPath);
     if (path.empty()) return static_cast<int>(GetLastError());
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
-    const int err = px::makeDirectories(path);
-    return err == 0 ? ERROR_SUCCESS : static_cast<int>(px::win32Error(err, path));
+    const int err = px::MakeDirectories(path);
+    return err == 0 ? ERROR_SUCCESS : static_cast<int>(px::Win32Error(err, path));
 }

@@ -29,7 +29,7 @@ HandleTable<GlobalBlock>& Blocks() {
 }
 
 std::shared_ptr<GlobalBlock> FindBlock(HGLOBAL hMem) {
-    auto block = Blocks().get(hMem);
+    auto block = Blocks().Get(hMem);
     if (!block) SetLastError(ERROR_INVALID_HANDLE);
     return block;
 }
@@ -48,7 +48,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    return Blocks().add(std::make_shared<GlobalBlock>(memory, dwBytes, (uFlags & GMEM_MOVEABLE) != 0));
+    return Blocks().Add(std::make_shared<GlobalBlock>(memory, dwBytes, (uFlags & GMEM_MOVEABLE) != 0));
 }
 
 LPVOID GlobalLock(HGLOBAL hMem) {
@@ -73,7 +73,7 @@ BOOL GlobalUnlock(HGLOBAL hMem) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL hMem) {
-    if (!Blocks().remove(hMem)) {
+    if (!Blocks().Remove(hMem)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return hMem;
     }
@@ -127,7 +127,7 @@ private:
 HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm) {
     if (!ppstm) return E_INVALIDARG;
     *ppstm = nullptr;
-    if (!hGlobal || !Blocks().get(hGlobal)) return E_INVALIDARG;
+    if (!hGlobal || !Blocks().Get(hGlobal)) return E_INVALIDARG;
     *ppstm = new BlockStream(hGlobal, fDeleteOnRelease != 0);
     return S_OK;
 }

@@ -6,12 +6,12 @@
 
 class JThread::ExitSignal final : public px::Waitable {
 public:
-    bool isSignalled() const override { return m_ended; }
+    bool IsSignalled() const override { return m_ended; }
 
     void Signal() {
-        std::lock_guard lock(px::kernelLock());
+        std::lock_guard lock(px::KernelLock());
         m_ended = true;
-        wakeWaiters();
+        WakeWaiters();
     }
 
 private:
@@ -29,7 +29,7 @@ JThread::~JThread() {
             m_thread.join();
         }
     }
-    if (m_handle) px::kernelObjects().remove(m_handle);
+    if (m_handle) px::KernelObjects().Remove(m_handle);
 }
 
 int JThread::Start() {
@@ -38,15 +38,15 @@ int JThread::Start() {
         std::lock_guard lock(m_joinMutex);
         if (m_thread.joinable()) m_thread.join();
     }
-    if (m_handle) px::kernelObjects().remove(m_handle);
+    if (m_handle) px::KernelObjects().Remove(m_handle);
     m_exit = std::make_shared<ExitSignal>();
-    m_handle = px::kernelObjects().add(m_exit);
+    m_handle = px::KernelObjects().Add(m_exit);
     m_stopRequested = false;
     m_returnValue = nullptr;
     m_startSignalled = false;
     m_running = true;
     try {
-        m_thread = std::thread(&JThread::run, this);
+        m_thread = std::thread(&JThread::Run, this);
     } catch (const std::system_error&) {
         m_running = false;
         m_exit->Signal();
@@ -63,7 +63,7 @@ void JThread::ThreadStarted() {
     m_startChanged.notify_all();
 }
 
-void JThread::run() {
+void JThread::Run() {
     m_returnValue = Thread();
     ThreadStarted();  // releases Start() when the body never did
     m_running = false;
@@ -80,7 +80,7 @@ bool JThread::IsStopRequested() const { return m_stopRequested; }
 
 bool JThread::Wait(DWORD milliseconds) {
     if (!m_exit) return true;
-    if (px::waitForObjects({m_exit}, false, milliseconds, clock()) == WAIT_TIMEOUT) return false;
+    if (px::WaitForObjects({m_exit}, false, milliseconds, WaitClock()) == WAIT_TIMEOUT) return false;
     std::lock_guard lock(m_joinMutex);
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
     return true;

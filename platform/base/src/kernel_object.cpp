@@ -4,18 +4,18 @@
 
 namespace px {
 
-HandleTable<KernelObject>& kernelObjects() {
+HandleTable<KernelObject>& KernelObjects() {
     static HandleTable<KernelObject> table;
     return table;
 }
 
-std::mutex& kernelLock() {
+std::mutex& KernelLock() {
     static std::mutex lock;
     return lock;
 }
 
-void Waitable::wakeWaiters() {
-    for (Waiter* waiter : m_waiters) waiter->poke();
+void Waitable::WakeWaiters() {
+    for (Waiter* waiter : m_waiters) waiter->Poke();
 }
 
 // Enters the calling thread's waiter into the lists of the objects it waits on, for the
@@ -40,29 +40,29 @@ private:
     Waiter& m_waiter;
 };
 
-DWORD waitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll, DWORD milliseconds,
+DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll, DWORD milliseconds,
                      Clock& clock) {
-    const uint64_t deadline = clock.deadlineAfter(milliseconds);
-    Waiter& waiter = currentWaiter();
-    std::unique_lock lock(kernelLock());
+    const uint64_t deadline = clock.DeadlineAfter(milliseconds);
+    Waiter& waiter = CurrentWaiter();
+    std::unique_lock lock(KernelLock());
     const WaitRegistration registration(objects, waiter);
     for (;;) {
         if (waitAll) {
-            if (std::all_of(objects.begin(), objects.end(), [](const auto& o) { return o->isSignalled(); })) {
-                for (const auto& object : objects) object->onWaitSatisfied();
+            if (std::all_of(objects.begin(), objects.end(), [](const auto& o) { return o->IsSignalled(); })) {
+                for (const auto& object : objects) object->OnWaitSatisfied();
                 return WAIT_OBJECT_0;
             }
         } else {
             for (size_t i = 0; i < objects.size(); ++i) {
-                if (objects[i]->isSignalled()) {
-                    objects[i]->onWaitSatisfied();
+                if (objects[i]->IsSignalled()) {
+                    objects[i]->OnWaitSatisfied();
                     return WAIT_OBJECT_0 + static_cast<DWORD>(i);
                 }
             }
         }
-        if (clock.now() >= deadline) return WAIT_TIMEOUT;
+        if (clock.Now() >= deadline) return WAIT_TIMEOUT;
         lock.unlock();
-        clock.wait(waiter, deadline);
+        clock.Wait(waiter, deadline);
         lock.lock();
     }
 }
@@ -70,7 +70,7 @@ DWORD waitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool
 }  // namespace px
 
 BOOL CloseHandle(HANDLE hObject) {
-    if (!px::kernelObjects().remove(hObject)) {
+    if (!px::KernelObjects().Remove(hObject)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -11,20 +11,20 @@ namespace px {
 
 namespace {
 
-bool matchesWindow(HWND hwnd, HWND filterWindow) {
+bool MatchesWindow(HWND hwnd, HWND filterWindow) {
     if (filterWindow == 0) return true;
     if (filterWindow == static_cast<HWND>(-1)) return hwnd == 0;
     return hwnd == filterWindow;
 }
 
-bool matchesMessage(UINT message, UINT filterMin, UINT filterMax) {
+bool MatchesMessage(UINT message, UINT filterMin, UINT filterMax) {
     return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
 }
 
 std::mutex g_queuesMutex;
 
 // Function-local, so it exists whenever a queue is first made, even during static start-up.
-std::unordered_map<DWORD, std::weak_ptr<MessageQueue>>& queues() {
+std::unordered_map<DWORD, std::weak_ptr<MessageQueue>>& Queues() {
     static std::unordered_map<DWORD, std::weak_ptr<MessageQueue>> map;
     return map;
 }
@@ -37,29 +37,29 @@ struct QueueSlot {
         if (!queue) return;
         {
             std::lock_guard lock(g_queuesMutex);
-            queues().erase(queue->threadId());
+            Queues().erase(queue->ThreadId());
         }
-        queue->close();
-        releaseWindowsOfThread(queue->threadId());
+        queue->Close();
+        ReleaseWindowsOfThread(queue->ThreadId());
     }
 };
 
-QueueSlot& queueSlot() {
-    currentWaiter();  // constructed first, so the thread's waiter outlives its queue
+QueueSlot& ThisThreadSlot() {
+    CurrentWaiter();  // constructed first, so the thread's waiter outlives its queue
     thread_local QueueSlot slot;
     return slot;
 }
 
 }  // namespace
 
-MSG makeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg;
     msg.hwnd = hwnd;
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.time = GetTickCount();
-    if (WindowSystem* system = windowSystem()) msg.pt = system->CursorPos();
+    if (WindowSystem* system = InstalledWindowSystem()) msg.pt = system->CursorPos();
     return msg;
 }
 
@@ -72,26 +72,26 @@ struct LastMessage {
 };
 thread_local LastMessage t_lastMessage;
 
-bool taken(const MSG& msg) {
+bool Taken(const MSG& msg) {
     t_lastMessage = LastMessage{msg.pt, msg.time};
     return true;
 }
 
 }  // namespace
 
-void SentCall::complete(LRESULT value) {
+void SentCall::Complete(LRESULT value) {
     std::lock_guard lock(mutex);
     result = value;
     done = true;
-    sender->poke();
+    sender->Poke();
 }
 
-bool SentCall::isDone() {
+bool SentCall::IsDone() {
     std::lock_guard lock(mutex);
     return done;
 }
 
-bool MessageQueue::post(const MSG& msg) {
+bool MessageQueue::Post(const MSG& msg) {
     std::lock_guard lock(m_mutex);
     if (!m_owner) {
         SetLastError(ERROR_INVALID_THREAD_ID);
@@ -102,30 +102,30 @@ bool MessageQueue::post(const MSG& msg) {
         return false;
     }
     m_posted.push_back(msg);
-    m_owner->poke();
+    m_owner->Poke();
     return true;
 }
 
-bool MessageQueue::send(const std::shared_ptr<SentCall>& call) {
+bool MessageQueue::Send(const std::shared_ptr<SentCall>& call) {
     std::lock_guard lock(m_mutex);
     if (!m_owner) return false;
     m_sent.push_back(call);
-    m_owner->poke();
+    m_owner->Poke();
     return true;
 }
 
-void MessageQueue::postQuit(int exitCode) {
+void MessageQueue::PostQuit(int exitCode) {
     std::lock_guard lock(m_mutex);
     m_quitPosted = true;
     m_quitCode = exitCode;
 }
 
-void MessageQueue::wake() {
+void MessageQueue::Wake() {
     std::lock_guard lock(m_mutex);
-    if (m_owner) m_owner->poke();
+    if (m_owner) m_owner->Poke();
 }
 
-bool MessageQueue::processSentCalls() {
+bool MessageQueue::ProcessSentCalls() {
     for (bool ran = false;; ran = true) {
         std::shared_ptr<SentCall> call;
         {
@@ -134,17 +134,17 @@ bool MessageQueue::processSentCalls() {
             call = std::move(m_sent.front());
             m_sent.pop_front();
         }
-        const auto window = windowFromHandle(call->msg.hwnd);
-        call->complete(window ? callWindow(*window, call->msg.message, call->msg.wParam, call->msg.lParam)
+        const auto window = WindowFromHandle(call->msg.hwnd);
+        call->Complete(window ? CallWindow(*window, call->msg.message, call->msg.wParam, call->msg.lParam)
                               : 0);
     }
 }
 
-bool MessageQueue::retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove) {
+bool MessageQueue::Retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove) {
     {
         std::lock_guard lock(m_mutex);
         const auto found = std::find_if(m_posted.begin(), m_posted.end(), [&](const MSG& m) {
-            return matchesWindow(m.hwnd, filterWindow) && matchesMessage(m.message, filterMin, filterMax);
+            return MatchesWindow(m.hwnd, filterWindow) && MatchesMessage(m.message, filterMin, filterMax);
         });
         if (found != m_posted.end()) {
             msg = *found;
@@ -152,39 +152,39 @@ bool MessageQueue::retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT fi
             return true;
         }
         if (m_quitPosted) {
-            msg = makeMessage(0, WM_QUIT, static_cast<WPARAM>(m_quitCode), 0);
+            msg = MakeMessage(0, WM_QUIT, static_cast<WPARAM>(m_quitCode), 0);
             if (remove) m_quitPosted = false;
             return true;
         }
     }
-    WindowSystem* system = windowSystem();
+    WindowSystem* system = InstalledWindowSystem();
     if (system && system->Synthesize(msg, filterWindow, filterMin, filterMax, remove)) return true;
 
     std::lock_guard lock(m_mutex);
-    const uint64_t now = clock().now();
+    const uint64_t now = CurrentClock().Now();
     Timer* due = nullptr;
     for (auto& timer : m_timers) {
-        if (timer.due <= now && matchesWindow(timer.hwnd, filterWindow) &&
-            matchesMessage(WM_TIMER, filterMin, filterMax) && (!due || timer.due < due->due))
+        if (timer.due <= now && MatchesWindow(timer.hwnd, filterWindow) &&
+            MatchesMessage(WM_TIMER, filterMin, filterMax) && (!due || timer.due < due->due))
             due = &timer;
     }
     if (!due) return false;
-    msg = makeMessage(due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc));
+    msg = MakeMessage(due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc));
     if (remove) due->due = now + due->period;
     return true;
 }
 
-uint64_t MessageQueue::nextTimerDue(HWND filterWindow, UINT filterMin, UINT filterMax) {
+uint64_t MessageQueue::NextTimerDue(HWND filterWindow, UINT filterMin, UINT filterMax) {
     std::lock_guard lock(m_mutex);
     uint64_t next = Clock::kNever;
-    if (!matchesMessage(WM_TIMER, filterMin, filterMax)) return next;
+    if (!MatchesMessage(WM_TIMER, filterMin, filterMax)) return next;
     for (const auto& timer : m_timers) {
-        if (matchesWindow(timer.hwnd, filterWindow)) next = std::min(next, timer.due);
+        if (MatchesWindow(timer.hwnd, filterWindow)) next = std::min(next, timer.due);
     }
     return next;
 }
 
-UINT_PTR MessageQueue::setTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC proc) {
+UINT_PTR MessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC proc) {
     period = std::clamp(period, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
     std::lock_guard lock(m_mutex);
     const auto find = [&](UINT_PTR timerId) {
@@ -198,7 +198,7 @@ UINT_PTR MessageQueue::setTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC p
         } while (id == 0 || find(id) != m_timers.end());
         existing = m_timers.end();
     }
-    const uint64_t due = clock().now() + period;
+    const uint64_t due = CurrentClock().Now() + period;
     if (existing != m_timers.end())
         *existing = Timer{hwnd, id, period, proc, due};
     else
@@ -206,24 +206,24 @@ UINT_PTR MessageQueue::setTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC p
     return id;
 }
 
-bool MessageQueue::killTimer(HWND hwnd, UINT_PTR id) {
+bool MessageQueue::KillTimer(HWND hwnd, UINT_PTR id) {
     std::lock_guard lock(m_mutex);
     return std::erase_if(m_timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }) > 0;
 }
 
-bool MessageQueue::hasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
+bool MessageQueue::HasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
     std::lock_guard lock(m_mutex);
     return std::any_of(m_timers.begin(), m_timers.end(),
                        [&](const Timer& t) { return t.hwnd == hwnd && t.id == id && t.proc == proc; });
 }
 
-void MessageQueue::forgetWindow(HWND hwnd) {
+void MessageQueue::ForgetWindow(HWND hwnd) {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_posted, [&](const MSG& m) { return m.hwnd == hwnd; });
     std::erase_if(m_timers, [&](const Timer& t) { return t.hwnd == hwnd; });
 }
 
-void MessageQueue::close() {
+void MessageQueue::Close() {
     std::deque<std::shared_ptr<SentCall>> pending;
     {
         std::lock_guard lock(m_mutex);
@@ -232,112 +232,112 @@ void MessageQueue::close() {
         m_posted.clear();
         m_timers.clear();
     }
-    for (const auto& call : pending) call->complete(0);
+    for (const auto& call : pending) call->Complete(0);
 }
 
-MessageQueue& currentQueue() {
-    QueueSlot& slot = queueSlot();
+MessageQueue& CurrentQueue() {
+    QueueSlot& slot = ThisThreadSlot();
     if (!slot.queue) {
-        slot.queue = std::make_shared<MessageQueue>(GetCurrentThreadId(), currentWaiter());
+        slot.queue = std::make_shared<MessageQueue>(GetCurrentThreadId(), CurrentWaiter());
         std::lock_guard lock(g_queuesMutex);
-        queues()[slot.queue->threadId()] = slot.queue;
+        Queues()[slot.queue->ThreadId()] = slot.queue;
     }
     return *slot.queue;
 }
 
-MessageQueue* currentQueueIfAny() { return queueSlot().queue.get(); }
+MessageQueue* CurrentQueueIfAny() { return ThisThreadSlot().queue.get(); }
 
-std::shared_ptr<MessageQueue> queueOfThread(DWORD threadId) {
+std::shared_ptr<MessageQueue> QueueOfThread(DWORD threadId) {
     std::lock_guard lock(g_queuesMutex);
-    const auto found = queues().find(threadId);
-    return found == queues().end() ? nullptr : found->second.lock();
+    const auto found = Queues().find(threadId);
+    return found == Queues().end() ? nullptr : found->second.lock();
 }
 
-void wakeMessageLoop(DWORD threadId) {
-    if (const auto queue = queueOfThread(threadId)) queue->wake();
+void WakeMessageLoop(DWORD threadId) {
+    if (const auto queue = QueueOfThread(threadId)) queue->Wake();
 }
 
 }  // namespace px
 
-using px::currentQueue;
+using px::CurrentQueue;
 
 DWORD GetCurrentThreadId() {
     thread_local const DWORD id = static_cast<DWORD>(gettid());
     return id;
 }
 
-BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    if (hWnd == 0) return PostThreadMessage(GetCurrentThreadId(), Msg, wParam, lParam);
-    const auto window = px::windowFromHandle(hWnd);
-    const auto queue = window ? px::queueOfThread(window->threadId()) : nullptr;
+BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hWnd == 0) return PostThreadMessage(GetCurrentThreadId(), msg, wParam, lParam);
+    const auto window = px::WindowFromHandle(hWnd);
+    const auto queue = window ? px::QueueOfThread(window->ThreadId()) : nullptr;
     if (!queue) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (!queue->post(px::makeMessage(hWnd, Msg, wParam, lParam))) {
+    if (!queue->Post(px::MakeMessage(hWnd, msg, wParam, lParam))) {
         if (GetLastError() == ERROR_INVALID_THREAD_ID) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    return PostMessage(hWnd, Msg, wParam, lParam);
+BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessage(hWnd, msg, wParam, lParam);
 }
 
-BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    const auto queue = px::queueOfThread(idThread);
+BOOL PostThreadMessage(DWORD idThread, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const auto queue = px::QueueOfThread(idThread);
     if (!queue) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    return queue->post(px::makeMessage(0, Msg, wParam, lParam)) ? TRUE : FALSE;
+    return queue->Post(px::MakeMessage(0, msg, wParam, lParam)) ? TRUE : FALSE;
 }
 
-LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    const auto window = px::windowFromHandle(hWnd);
+LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const auto window = px::WindowFromHandle(hWnd);
     if (!window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (window->threadId() == GetCurrentThreadId()) return px::callWindow(*window, Msg, wParam, lParam);
-    const auto target = px::queueOfThread(window->threadId());
-    px::Waiter& waiter = px::currentWaiter();
+    if (window->ThreadId() == GetCurrentThreadId()) return px::CallWindow(*window, msg, wParam, lParam);
+    const auto target = px::QueueOfThread(window->ThreadId());
+    px::Waiter& waiter = px::CurrentWaiter();
     auto call = std::make_shared<px::SentCall>();
-    call->msg = px::makeMessage(hWnd, Msg, wParam, lParam);
+    call->msg = px::MakeMessage(hWnd, msg, wParam, lParam);
     call->sender = &waiter;
-    if (!target || !target->send(call)) return 0;
-    px::MessageQueue* own = px::currentQueueIfAny();
+    if (!target || !target->Send(call)) return 0;
+    px::MessageQueue* own = px::CurrentQueueIfAny();
     for (;;) {
-        if (own) own->processSentCalls();
-        if (call->isDone()) return call->result;
-        px::clock().wait(waiter, px::Clock::kNever);
+        if (own) own->ProcessSentCalls();
+        if (call->IsDone()) return call->result;
+        px::CurrentClock().Wait(waiter, px::Clock::kNever);
     }
 }
 
-void PostQuitMessage(int nExitCode) { currentQueue().postQuit(nExitCode); }
+void PostQuitMessage(int nExitCode) { CurrentQueue().PostQuit(nExitCode); }
 
 BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
     if (!lpMsg || (hWnd != 0 && hWnd != static_cast<HWND>(-1) && !IsWindow(hWnd))) {
         SetLastError(lpMsg ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
         return -1;
     }
-    px::MessageQueue& queue = currentQueue();
-    px::Waiter& waiter = px::currentWaiter();
+    px::MessageQueue& queue = CurrentQueue();
+    px::Waiter& waiter = px::CurrentWaiter();
     for (;;) {
-        queue.processSentCalls();
-        if (queue.retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true) && px::taken(*lpMsg))
+        queue.ProcessSentCalls();
+        if (queue.Retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true) && px::Taken(*lpMsg))
             return lpMsg->message == WM_QUIT ? FALSE : TRUE;
-        px::clock().wait(waiter, queue.nextTimerDue(hWnd, wMsgFilterMin, wMsgFilterMax));
+        px::CurrentClock().Wait(waiter, queue.NextTimerDue(hWnd, wMsgFilterMin, wMsgFilterMax));
     }
 }
 
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
     if (!lpMsg) return FALSE;
-    px::MessageQueue& queue = currentQueue();
-    queue.processSentCalls();
-    return queue.retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) &&
-                   px::taken(*lpMsg)
+    px::MessageQueue& queue = CurrentQueue();
+    queue.ProcessSentCalls();
+    return queue.Retrieve(*lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) &&
+                   px::Taken(*lpMsg)
                ? TRUE
                : FALSE;
 }
@@ -350,18 +350,18 @@ DWORD GetMessagePos() {
 LONG GetMessageTime() { return static_cast<LONG>(px::t_lastMessage.time); }
 
 BOOL WaitMessage() {
-    px::MessageQueue& queue = currentQueue();
-    px::Waiter& waiter = px::currentWaiter();
+    px::MessageQueue& queue = CurrentQueue();
+    px::Waiter& waiter = px::CurrentWaiter();
     for (;;) {
-        if (queue.processSentCalls()) return TRUE;
+        if (queue.ProcessSentCalls()) return TRUE;
         MSG msg;
-        if (queue.retrieve(msg, 0, 0, 0, false)) return TRUE;
-        px::clock().wait(waiter, queue.nextTimerDue(0, 0, 0));
+        if (queue.Retrieve(msg, 0, 0, 0, false)) return TRUE;
+        px::CurrentClock().Wait(waiter, queue.NextTimerDue(0, 0, 0));
     }
 }
 
 BOOL TranslateMessage(const MSG* lpMsg) {
-    px::WindowSystem* system = px::windowSystem();
+    px::WindowSystem* system = px::InstalledWindowSystem();
     return lpMsg && system ? system->Translate(*lpMsg) : FALSE;
 }
 
@@ -371,33 +371,33 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
         // Only a callback that a timer of this thread carries is called: a posted WM_TIMER
         // with a made-up lParam must not become a call to an arbitrary address.
         const auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
-        if (px::MessageQueue* queue = px::currentQueueIfAny();
-            queue && queue->hasTimerProc(lpMsg->hwnd, lpMsg->wParam, proc))
+        if (px::MessageQueue* queue = px::CurrentQueueIfAny();
+            queue && queue->HasTimerProc(lpMsg->hwnd, lpMsg->wParam, proc))
             proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
         return 0;
     }
-    const auto window = lpMsg->hwnd ? px::windowFromHandle(lpMsg->hwnd) : nullptr;
-    return window ? px::callWindow(*window, lpMsg->message, lpMsg->wParam, lpMsg->lParam) : 0;
+    const auto window = lpMsg->hwnd ? px::WindowFromHandle(lpMsg->hwnd) : nullptr;
+    return window ? px::CallWindow(*window, lpMsg->message, lpMsg->wParam, lpMsg->lParam) : 0;
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
     if (hWnd) {
-        const auto window = px::windowFromHandle(hWnd);
+        const auto window = px::WindowFromHandle(hWnd);
         if (!window) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
-        if (window->threadId() != GetCurrentThreadId()) {
+        if (window->ThreadId() != GetCurrentThreadId()) {
             SetLastError(ERROR_ACCESS_DENIED);
             return 0;
         }
     }
-    return currentQueue().setTimer(hWnd, nIDEvent, uElapse, lpTimerFunc);
+    return CurrentQueue().SetTimer(hWnd, nIDEvent, uElapse, lpTimerFunc);
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
-    px::MessageQueue* queue = px::currentQueueIfAny();
-    if (!queue || !queue->killTimer(hWnd, uIDEvent)) {
+    px::MessageQueue* queue = px::CurrentQueueIfAny();
+    if (!queue || !queue->KillTimer(hWnd, uIDEvent)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -411,7 +411,7 @@ UINT RegisterWindowMessage(LPCWSTR lpString) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::wstring key = CString(lpString).MakeLower().str();
+    std::wstring key = CString(lpString).MakeLower().Str();
     std::lock_guard lock(mutex);
     const auto found = ids.find(key);
     if (found != ids.end()) return found->second;

@@ -21,8 +21,8 @@ struct SentCall {
 
     // Publishes the result and wakes the sender; the sender reads `done` under the mutex,
     // so it cannot leave (and take its waiter with it) before the poke is over.
-    void complete(LRESULT value);
-    bool isDone();
+    void Complete(LRESULT value);
+    bool IsDone();
 };
 
 struct Timer {
@@ -39,31 +39,31 @@ public:
 
     MessageQueue(DWORD threadId, Waiter& owner) : m_threadId(threadId), m_owner(&owner) {}
 
-    DWORD threadId() const { return m_threadId; }
+    DWORD ThreadId() const { return m_threadId; }
 
     // False when the queue is closed or full (GetLastError tells which).
-    bool post(const MSG& msg);
+    bool Post(const MSG& msg);
     // Queues a call for the owner; false when the owner thread has ended.
-    bool send(const std::shared_ptr<SentCall>& call);
-    void postQuit(int exitCode);
-    void wake();
+    bool Send(const std::shared_ptr<SentCall>& call);
+    void PostQuit(int exitCode);
+    void Wake();
 
     // Owner thread only: runs every pending sent call; true when there was one.
-    bool processSentCalls();
+    bool ProcessSentCalls();
     // Owner thread only: the next message that matches, by the system's order (posted,
     // WM_QUIT, synthesized, timers); false when there is none.
-    bool retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove);
+    bool Retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove);
     // When the next timer matching the filter falls due (Clock::kNever if none).
-    uint64_t nextTimerDue(HWND filterWindow, UINT filterMin, UINT filterMax);
+    uint64_t NextTimerDue(HWND filterWindow, UINT filterMin, UINT filterMax);
 
-    UINT_PTR setTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC proc);
-    bool killTimer(HWND hwnd, UINT_PTR id);
-    bool hasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc);
+    UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC proc);
+    bool KillTimer(HWND hwnd, UINT_PTR id);
+    bool HasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc);
 
     // Drops the posted messages and timers of a window that is gone.
-    void forgetWindow(HWND hwnd);
+    void ForgetWindow(HWND hwnd);
     // At the owner's exit: refuses further posts and answers pending sent calls with 0.
-    void close();
+    void Close();
 
 private:
     const DWORD m_threadId;
@@ -77,18 +77,18 @@ private:
     UINT_PTR m_nextThreadTimerId = 1;
 };
 
-MSG makeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The calling thread's queue, created on first use.
-MessageQueue& currentQueue();
+MessageQueue& CurrentQueue();
 // The calling thread's queue if it has one.
-MessageQueue* currentQueueIfAny();
-std::shared_ptr<MessageQueue> queueOfThread(DWORD threadId);
+MessageQueue* CurrentQueueIfAny();
+std::shared_ptr<MessageQueue> QueueOfThread(DWORD threadId);
 
-LRESULT callWindow(const Window& window, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindow(const Window& window, UINT msg, WPARAM wParam, LPARAM lParam);
 // The installed window system; null when only the message core runs.
-WindowSystem* windowSystem();
+WindowSystem* InstalledWindowSystem();
 // Releases the windows a thread still owns when it ends (no messages are sent then).
-void releaseWindowsOfThread(DWORD threadId);
+void ReleaseWindowsOfThread(DWORD threadId);
 
 }  // namespace px

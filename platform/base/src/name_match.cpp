@@ -19,26 +19,26 @@ const std::ctype<wchar_t>& CaseTable() {
 
 }  // namespace
 
-wchar_t foldCase(wchar_t ch) { return CaseTable().tolower(ch); }
+wchar_t FoldCase(wchar_t ch) { return CaseTable().tolower(ch); }
 
-bool equalNoCase(std::wstring_view a, std::wstring_view b) {
+bool EqualNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && foldCase(a[i]) != foldCase(b[i])) return false;
+        if (a[i] != b[i] && FoldCase(a[i]) != FoldCase(b[i])) return false;
     return true;
 }
 
-bool lessNoCase(std::wstring_view a, std::wstring_view b) {
+bool LessNoCase(std::wstring_view a, std::wstring_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const wchar_t x = foldCase(a[i]);
-        const wchar_t y = foldCase(b[i]);
+        const wchar_t x = FoldCase(a[i]);
+        const wchar_t y = FoldCase(b[i]);
         if (x != y) return x < y;
     }
     return a.size() < b.size();
 }
 
-bool matchesPattern(std::wstring_view pattern, std::wstring_view name) {
+bool MatchesPattern(std::wstring_view pattern, std::wstring_view name) {
     if (pattern == L"*.*") pattern = L"*";
     // Iterative glob with one back-tracking point: the last '*' seen.
     size_t p = 0, n = 0, starP = std::wstring_view::npos, starN = 0;
@@ -46,7 +46,7 @@ bool matchesPattern(std::wstring_view pattern, std::wstring_view name) {
         if (p < pattern.size() && pattern[p] == L'*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == L'?' || foldCase(pattern[p]) == foldCase(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == L'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::wstring_view::npos) {
@@ -60,6 +60,6 @@ bool matchesPattern(std::wstring_view pattern, std::wstring_view name) {
     return p == pattern.size();
 }
 
-bool hasWildcards(std::wstring_view name) { return name.find_first_of(L"*?") != std::wstring_view::npos; }
+bool HasWildcards(std::wstring_view name) { return name.find_first_of(L"*?") != std::wstring_view::npos; }
 
 }  // namespace px

@@ -7,14 +7,14 @@
 
 namespace px {
 
-wchar_t foldCase(wchar_t ch);
-bool equalNoCase(std::wstring_view a, std::wstring_view b);
+wchar_t FoldCase(wchar_t ch);
+bool EqualNoCase(std::wstring_view a, std::wstring_view b);
 // Sorts names the way a Windows folder listing does: case folded, then by code point.
-bool lessNoCase(std::wstring_view a, std::wstring_view b);
+bool LessNoCase(std::wstring_view a, std::wstring_view b);
 
 // Windows file patterns: '*' any run of characters, '?' exactly one, compared without case.
 // "*.*" matches every name, also one without a dot.
-bool matchesPattern(std::wstring_view pattern, std::wstring_view name);
-bool hasWildcards(std::wstring_view name);
+bool MatchesPattern(std::wstring_view pattern, std::wstring_view name);
+bool HasWildcards(std::wstring_view name);
 
 }  // namespace px

@@ -25,19 +25,19 @@ public:
         if (m_lockFd >= 0) ::close(m_lockFd);  // lets go of this process's hold on the name
     }
 
-    bool isSignalled() const override { return m_count == 0 || m_owner == std::this_thread::get_id(); }
-    void onWaitSatisfied() override {
+    bool IsSignalled() const override { return m_count == 0 || m_owner == std::this_thread::get_id(); }
+    void OnWaitSatisfied() override {
         m_owner = std::this_thread::get_id();
         ++m_count;
     }
 
     // Both with the kernel lock held.
-    void TakeOwnership() { onWaitSatisfied(); }
+    void TakeOwnership() { OnWaitSatisfied(); }
     bool Release() {
         if (m_count == 0 || m_owner != std::this_thread::get_id()) return false;
         if (--m_count == 0) {
             m_owner = {};
-            wakeWaiters();
+            WakeWaiters();
         }
         return true;
     }
@@ -56,7 +56,7 @@ std::string LockFileName(std::wstring_view name) {
     for (std::wstring_view prefix : {L"Global\\", L"Local\\"})
         if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
     std::string file = "mutex-";
-    for (const char ch : px::toUtf8(name)) {
+    for (const char ch : px::ToUtf8(name)) {
         const auto byte = static_cast<unsigned char>(ch);
         if (std::isalnum(byte) || ch == '-' || ch == '_' || ch == '.') {
             file += ch;
@@ -81,11 +81,11 @@ int FlockRetrying(int fd, int operation) {
 // already. A guard lock makes the test and the hold one step for every process, so two
 // processes starting together cannot both find the name free.
 int HoldName(const std::wstring& name, bool& existed) {
-    const std::string folder = px::runtimeFolder();
+    const std::string folder = px::RuntimeFolder();
     if (folder.empty()) return -1;
     const int guard = ::open((folder + "/mutex.guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (guard < 0 || FlockRetrying(guard, LOCK_EX) != 0) {
-        SetLastError(px::win32Error(errno));
+        SetLastError(px::Win32Error(errno));
         if (guard >= 0) ::close(guard);
         return -1;
     }
@@ -94,7 +94,7 @@ int HoldName(const std::wstring& name, bool& existed) {
         existed = FlockRetrying(fd, LOCK_EX | LOCK_NB) != 0;
         FlockRetrying(fd, LOCK_SH);
     } else {
-        SetLastError(px::win32Error(errno));
+        SetLastError(px::Win32Error(errno));
     }
     ::close(guard);
     return fd;
@@ -119,21 +119,21 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
         mutex = std::make_shared<Mutex>();
     }
     if (bInitialOwner && !existed) {
-        std::lock_guard lock(px::kernelLock());
+        std::lock_guard lock(px::KernelLock());
         mutex->TakeOwnership();
     }
-    const HANDLE handle = px::kernelObjects().add(mutex);
+    const HANDLE handle = px::KernelObjects().Add(mutex);
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
 
 BOOL ReleaseMutex(HANDLE hMutex) {
-    const auto mutex = std::dynamic_pointer_cast<Mutex>(px::kernelObjects().get(hMutex));
+    const auto mutex = std::dynamic_pointer_cast<Mutex>(px::KernelObjects().Get(hMutex));
     if (!mutex) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::lock_guard lock(px::kernelLock());
+    std::lock_guard lock(px::KernelLock());
     if (!mutex->Release()) {
         SetLastError(ERROR_NOT_OWNER);
         return FALSE;

@@ -42,17 +42,17 @@ int WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-std::string parentFolder(const std::string& path) {
+std::string ParentFolder(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string joinPath(const std::string& folder, const std::string& name) {
+std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-std::optional<std::string> readFile(const std::string& path, struct stat* info) {
+std::optional<std::string> ReadFile(const std::string& path, struct stat* info) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.Valid()) return std::nullopt;
     if (info && ::fstat(fd.Get(), info) != 0) return std::nullopt;
@@ -69,7 +69,7 @@ std::optional<std::string> readFile(const std::string& path, struct stat* info) 
     }
 }
 
-int copyRegularFile(const std::string& from, const std::string& to, bool failIfExists) {
+int CopyRegularFile(const std::string& from, const std::string& to, bool failIfExists) {
     Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.Valid()) return errno;
     struct stat st {};
@@ -94,12 +94,12 @@ int copyRegularFile(const std::string& from, const std::string& to, bool failIfE
     return 0;
 }
 
-int makeDirectories(const std::string& path, mode_t mode) {
+int MakeDirectories(const std::string& path, mode_t mode) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    const std::string parent = parentFolder(path);
+    const std::string parent = ParentFolder(path);
     if (parent != path)
-        if (const int err = makeDirectories(parent, mode)) return err;
+        if (const int err = MakeDirectories(parent, mode)) return err;
     if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) return errno;
     return 0;
 }
@@ -108,7 +108,7 @@ namespace {
 
 // umask() cannot be read without setting it, which would race with other threads.
 mode_t CurrentUmask() {
-    if (const auto status = readFile("/proc/self/status")) {
+    if (const auto status = ReadFile("/proc/self/status")) {
         const size_t at = status->find("Umask:");
         if (at != std::string::npos)
             return static_cast<mode_t>(std::strtoul(status->c_str() + at + 6, nullptr, 8));
@@ -118,16 +118,16 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-int updateFileAtomically(const std::string& path, const FileChange& change) {
-    const std::string folder = parentFolder(path);
-    const std::string hidden = joinPath(folder, "." + path.substr(path.rfind('/') + 1));
+int UpdateFileAtomically(const std::string& path, const FileChange& change) {
+    const std::string folder = ParentFolder(path);
+    const std::string hidden = JoinPath(folder, "." + path.substr(path.rfind('/') + 1));
     Fd lock(::open((hidden + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!lock.Valid()) return errno;
     while (::flock(lock.Get(), LOCK_EX) != 0)
         if (errno != EINTR) return errno;
 
     // Re-read under the lock: another process may have written since the caller last looked.
-    std::optional<std::string> current = readFile(path);
+    std::optional<std::string> current = ReadFile(path);
     if (!current && errno != ENOENT) return errno;
     const std::optional<std::string> next = change(current);
     if (!next) return 0;

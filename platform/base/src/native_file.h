@@ -11,19 +11,19 @@
 namespace px {
 
 // "/a/b" -> "/a", "/a" -> "/", "a" -> ".".
-std::string parentFolder(const std::string& path);
+std::string ParentFolder(const std::string& path);
 // A name inside a folder: "/" + "a" is "/a".
-std::string joinPath(const std::string& folder, const std::string& name);
+std::string JoinPath(const std::string& folder, const std::string& name);
 
 // The whole file; nullopt with errno set when it cannot be read. `info`, when given, receives
 // the status of the file that was read.
-std::optional<std::string> readFile(const std::string& path, struct stat* info = nullptr);
+std::optional<std::string> ReadFile(const std::string& path, struct stat* info = nullptr);
 
 // Copies a regular file's bytes, permissions and modification time. 0 or an errno.
-int copyRegularFile(const std::string& from, const std::string& to, bool failIfExists);
+int CopyRegularFile(const std::string& from, const std::string& to, bool failIfExists);
 
 // Creates the folder and its missing parents. 0 or an errno.
-int makeDirectories(const std::string& path, mode_t mode = 0777);
+int MakeDirectories(const std::string& path, mode_t mode = 0777);
 
 // Read-modify-write of a file that several processes share. Under an exclusive flock on the
 // hidden lock file ".<name>.lock" beside it, `change` turns the current content (nullopt: no file yet) into
@@ -31,6 +31,6 @@ int makeDirectories(const std::string& path, mode_t mode = 0777);
 // temporary file in the same folder and renamed over the old one, so readers never see half a
 // file and need no lock. The folder is not created. 0 or an errno.
 using FileChange = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
-int updateFileAtomically(const std::string& path, const FileChange& change);
+int UpdateFileAtomically(const std::string& path, const FileChange& change);
 
 }  // namespace px

@@ -27,11 +27,11 @@ namespace {
 
 class Process : public px::Waitable {
 public:
-    bool isSignalled() const override { return m_ended; }
+    bool IsSignalled() const override { return m_ended; }
     void end() {
-        std::lock_guard lock(px::kernelLock());
+        std::lock_guard lock(px::KernelLock());
         m_ended = true;
-        wakeWaiters();
+        WakeWaiters();
     }
 
 private:
@@ -41,7 +41,7 @@ private:
 bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
 
 bool EndsWithExe(std::wstring_view name) {
-    return name.size() > 4 && px::equalNoCase(name.substr(name.size() - 4), L".exe");
+    return name.size() > 4 && px::EqualNoCase(name.substr(name.size() - 4), L".exe");
 }
 
 bool IsExecutableFile(const std::string& path) {
@@ -74,16 +74,16 @@ std::optional<std::string> FindProgram(const std::wstring& name) {
     std::vector<std::wstring> spellings{name};
     if (EndsWithExe(name)) spellings.push_back(name.substr(0, name.size() - 4));
     const bool bare = name.find_first_of(L"\\/:") == std::wstring::npos;
-    const std::string program = px::programFolder();
-    const std::string install = px::installFolder();
+    const std::string program = px::ProgramFolder();
+    const std::string install = px::InstallFolder();
     for (const std::wstring& spelling : spellings) {
         std::vector<std::string> candidates;
         if (bare) {
-            if (const auto folder = px::windowsPathOf(program))
-                candidates.push_back(px::nativePath(*folder + L"\\" + spelling));
-            candidates.push_back(install + "/" + px::toUtf8(spelling));
+            if (const auto folder = px::WindowsPathOf(program))
+                candidates.push_back(px::NativePath(*folder + L"\\" + spelling));
+            candidates.push_back(install + "/" + px::ToUtf8(spelling));
         } else {
-            const std::string native = px::nativePath(spelling);
+            const std::string native = px::NativePath(spelling);
             if (native.empty()) continue;
             candidates.push_back(native);
             if (install != program && native.rfind(program + "/", 0) == 0)
@@ -92,7 +92,7 @@ std::optional<std::string> FindProgram(const std::wstring& name) {
         for (const std::string& candidate : candidates)
             if (IsExecutableFile(candidate)) return candidate;
         if (bare)
-            if (auto found = FindInPath(px::toUtf8(spelling))) return found;
+            if (auto found = FindInPath(px::ToUtf8(spelling))) return found;
     }
     return std::nullopt;
 }
@@ -101,7 +101,7 @@ DWORD SpawnErrorOf(int err) {
     switch (err) {
         case ENOEXEC: return ERROR_BAD_FORMAT;
         case ENOENT: return ERROR_FILE_NOT_FOUND;
-        default: return px::win32Error(err);
+        default: return px::Win32Error(err);
     }
 }
 
@@ -167,7 +167,7 @@ DWORD ParseCommandLine(const std::wstring& commandLine, std::string& program,
 
 std::vector<std::string> ToUtf8(const std::vector<std::wstring>& args) {
     std::vector<std::string> out;
-    for (const std::wstring& arg : args) out.push_back(px::toUtf8(arg));
+    for (const std::wstring& arg : args) out.push_back(px::ToUtf8(arg));
     return out;
 }
 
@@ -225,7 +225,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
         return FALSE;
     }
     const std::wstring commandLine = lpCommandLine ? lpCommandLine : L"";
-    px::LaunchRequest request{px::LaunchRequest::Kind::CreateProcess,
+    px::LaunchRequest request{px::LaunchRequest::Kind::kCreateProcess,
                               L"",
                               lpApplicationName ? lpApplicationName : L"",
                               L"",
@@ -237,8 +237,8 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
         auto ended = std::make_shared<Process>();
         ended->end();
         if (lpProcessInformation) {
-            lpProcessInformation->hProcess = px::kernelObjects().add(ended);
-            lpProcessInformation->hThread = px::kernelObjects().add(ended);
+            lpProcessInformation->hProcess = px::KernelObjects().Add(ended);
+            lpProcessInformation->hThread = px::KernelObjects().Add(ended);
             lpProcessInformation->dwProcessId = 0;
             lpProcessInformation->dwThreadId = 0;
         }
@@ -263,7 +263,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
     }
     std::string directory;
     if (lpCurrentDirectory) {
-        directory = px::nativePath(lpCurrentDirectory);
+        directory = px::NativePath(lpCurrentDirectory);
         struct stat st {};
         if (directory.empty() || ::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             SetLastError(ERROR_DIRECTORY);
@@ -277,8 +277,8 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
         return FALSE;
     }
     if (lpProcessInformation) {
-        lpProcessInformation->hProcess = px::kernelObjects().add(process);
-        lpProcessInformation->hThread = px::kernelObjects().add(process);
+        lpProcessInformation->hProcess = px::KernelObjects().Add(process);
+        lpProcessInformation->hThread = px::KernelObjects().Add(process);
         lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
         lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);
     }
@@ -286,9 +286,9 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
 }
 
 UINT WinExec(LPCSTR lpCmdLine, UINT) {
-    std::wstring commandLine = px::fromUtf8(lpCmdLine ? lpCmdLine : "");
+    std::wstring commandLine = px::FromUtf8(lpCmdLine ? lpCmdLine : "");
     std::vector<std::wstring> argv = px::SplitArguments(commandLine);
-    if (Recorded(px::LaunchRequest{px::LaunchRequest::Kind::WinExec, L"", argv.empty() ? L"" : argv.front(),
+    if (Recorded(px::LaunchRequest{px::LaunchRequest::Kind::kWinExec, L"", argv.empty() ? L"" : argv.front(),
                                    L"", L"", argv}))
         return 33;
     PROCESS_INFORMATION info;
@@ -305,7 +305,7 @@ UINT WinExec(LPCSTR lpCmdLine, UINT) {
 
 HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory,
                         INT) {
-    px::LaunchRequest request{px::LaunchRequest::Kind::ShellExecute,
+    px::LaunchRequest request{px::LaunchRequest::Kind::kShellExecute,
                               lpOperation ? lpOperation : L"open",
                               OrEmpty(lpFile),
                               OrEmpty(lpParameters),
@@ -314,11 +314,11 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
     request.argv = px::SplitArguments(request.parameters);
     request.argv.insert(request.argv.begin(), request.file);
     if (Recorded(request)) return 42;
-    if (lpOperation && !px::equalNoCase(lpOperation, L"open") && !px::equalNoCase(lpOperation, L"explore"))
+    if (lpOperation && !px::EqualNoCase(lpOperation, L"open") && !px::EqualNoCase(lpOperation, L"explore"))
         return SE_ERR_NOASSOC;
     if (!lpFile || !*lpFile) return ERROR_FILE_NOT_FOUND;
     const std::wstring file = lpFile;
-    if (IsUrl(file)) return OpenOnDesktop(px::toUtf8(file));
+    if (IsUrl(file)) return OpenOnDesktop(px::ToUtf8(file));
     if (EndsWithExe(file) && FindProgram(file)) {
         std::wstring commandLine = L"\"" + file + L"\" " + (lpParameters ? lpParameters : L"");
         PROCESS_INFORMATION info;
@@ -329,14 +329,14 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
         CloseHandle(info.hThread);
         return 42;
     }
-    const std::string native = px::nativePath(file);
+    const std::string native = px::NativePath(file);
     struct stat st {};
     if (native.empty() || ::stat(native.c_str(), &st) != 0)
-        return native.empty() ? GetLastError() : px::win32Error(errno, native);
+        return native.empty() ? GetLastError() : px::Win32Error(errno, native);
     return OpenOnDesktop(native);
 }
 
-void px::setLaunchHook(std::function<void(const LaunchRequest&)> hook) {
+void px::SetLaunchHook(std::function<void(const LaunchRequest&)> hook) {
     std::lock_guard lock(LaunchHookMutex());
     LaunchHook() = std::move(hook);
 }

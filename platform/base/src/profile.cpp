@@ -39,7 +39,7 @@ bool SameFile(const CachedFile& cached, const struct stat& st) {
 
 // Null when the file is missing or unreadable: it then reads as empty.
 std::shared_ptr<const px::IniDocument> Load(LPCWSTR fileName) {
-    const std::string path = px::nativePath(fileName);
+    const std::string path = px::NativePath(fileName);
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return nullptr;
     {
@@ -47,9 +47,9 @@ std::shared_ptr<const px::IniDocument> Load(LPCWSTR fileName) {
         const auto found = g_cache.find(path);
         if (found != g_cache.end() && SameFile(found->second, st)) return found->second.document;
     }
-    const auto bytes = px::readFile(path, &st);
+    const auto bytes = px::ReadFile(path, &st);
     if (!bytes) return nullptr;
-    auto document = std::make_shared<const px::IniDocument>(px::IniDocument::parse(*bytes));
+    auto document = std::make_shared<const px::IniDocument>(px::IniDocument::Parse(*bytes));
     std::lock_guard lock(g_cacheMutex);
     if (g_cache.size() >= kCacheLimit) g_cache.erase(g_cache.begin());
     g_cache[path] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, document};
@@ -59,7 +59,7 @@ std::shared_ptr<const px::IniDocument> Load(LPCWSTR fileName) {
 std::optional<std::wstring> LookUp(LPCWSTR section, LPCWSTR key, LPCWSTR fileName) {
     if (!section || !key) return std::nullopt;
     const auto document = Load(fileName);
-    return document ? document->value(section, key) : std::nullopt;
+    return document ? document->Value(section, key) : std::nullopt;
 }
 
 }  // namespace
@@ -96,29 +96,29 @@ UINT GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, L
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName) {
-    if (!lpAppName || !lpFileName || !px::IniDocument::isWritableSection(lpAppName) ||
-        (lpKeyName && !px::IniDocument::isWritableKey(lpKeyName)) ||
-        (lpString && !px::IniDocument::isWritableValue(lpString))) {
+    if (!lpAppName || !lpFileName || !px::IniDocument::IsWritableSection(lpAppName) ||
+        (lpKeyName && !px::IniDocument::IsWritableKey(lpKeyName)) ||
+        (lpString && !px::IniDocument::IsWritableValue(lpString))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::string path = px::nativePath(lpFileName);
+    const std::string path = px::NativePath(lpFileName);
     if (path.empty()) return FALSE;
-    const int err = px::updateFileAtomically(
+    const int err = px::UpdateFileAtomically(
         path, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
-            px::IniDocument document = px::IniDocument::parse(current.value_or(std::string()));
+            px::IniDocument document = px::IniDocument::Parse(current.value_or(std::string()));
             bool changed;
             if (!lpKeyName)
-                changed = document.eraseSection(lpAppName);
+                changed = document.EraseSection(lpAppName);
             else if (!lpString)
-                changed = document.eraseKey(lpAppName, lpKeyName);
+                changed = document.EraseKey(lpAppName, lpKeyName);
             else
-                changed = document.set(lpAppName, lpKeyName, lpString);
+                changed = document.Set(lpAppName, lpKeyName, lpString);
             if (!changed) return std::nullopt;
-            return document.serialize();
+            return document.Serialize();
         });
     if (err) {
-        SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : px::win32Error(err, path));
+        SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : px::Win32Error(err, path));
         return FALSE;
     }
     return TRUE;

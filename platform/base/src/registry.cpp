@@ -38,14 +38,14 @@ struct Store {
 
     Key* Find(std::wstring_view path) {
         for (Key& key : keys)
-            if (px::equalNoCase(key.path, path)) return &key;
+            if (px::EqualNoCase(key.path, path)) return &key;
         return nullptr;
     }
 };
 
 std::string Quote(std::wstring_view text) {
     std::string out = "\"";
-    for (char ch : px::toUtf8(text)) {
+    for (char ch : px::ToUtf8(text)) {
         const auto byte = static_cast<unsigned char>(ch);
         if (ch == '"' || ch == '\\') {
             out += '\\';
@@ -70,7 +70,7 @@ std::optional<std::wstring> Unquote(const std::string& line, size_t& at) {
         const char ch = line[at];
         if (ch == '"') {
             ++at;
-            return px::fromUtf8(text);
+            return px::FromUtf8(text);
         }
         if (ch != '\\') {
             text += ch;
@@ -179,7 +179,7 @@ std::string Serialize(const Store& store) {
 std::string StorePath() { return px::UserConfigHome() + "/surveillance-suite/registry"; }
 
 Store ReadStore() {
-    const auto content = px::readFile(StorePath());
+    const auto content = px::ReadFile(StorePath());
     return content ? Parse(*content) : Store{};
 }
 
@@ -187,10 +187,10 @@ Store ReadStore() {
 // and the file is written only when it returns ERROR_SUCCESS and says it changed something.
 LONG UpdateStore(const std::function<LONG(Store&, bool& changed)>& change) {
     const std::string path = StorePath();
-    if (const int err = px::makeDirectories(path.substr(0, path.rfind('/'))))
-        return static_cast<LONG>(px::win32Error(err));
+    if (const int err = px::MakeDirectories(path.substr(0, path.rfind('/'))))
+        return static_cast<LONG>(px::Win32Error(err));
     LONG result = ERROR_SUCCESS;
-    const int err = px::updateFileAtomically(
+    const int err = px::UpdateFileAtomically(
         path, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
             Store store = current ? Parse(*current) : Store{};
             bool changed = false;
@@ -198,7 +198,7 @@ LONG UpdateStore(const std::function<LONG(Store&, bool& changed)>& change) {
             if (result != ERROR_SUCCESS || !changed) return std::nullopt;
             return Serialize(store);
         });
-    return err ? static_cast<LONG>(px::win32Error(err, path)) : result;
+    return err ? static_cast<LONG>(px::Win32Error(err, path)) : result;
 }
 
 struct OpenKey {
@@ -237,7 +237,7 @@ bool IsRoot(std::wstring_view path) { return path.find(L'\\') == std::wstring_vi
 // The open key behind a handle: a root (every right) or a key opened here.
 std::optional<OpenKey> Resolve(HKEY key) {
     if (const wchar_t* root = RootName(key)) return OpenKey{root, KEY_ALL_ACCESS};
-    if (const auto open = OpenKeys().get(key)) return *open;
+    if (const auto open = OpenKeys().Get(key)) return *open;
     return std::nullopt;
 }
 
@@ -260,7 +260,7 @@ std::wstring ChildPath(const std::wstring& base, LPCWSTR subKey) {
 Value* FindValue(Key& key, LPCWSTR name) {
     const std::wstring_view wanted = name ? name : L"";
     for (Value& value : key.values)
-        if (px::equalNoCase(value.name, wanted)) return &value;
+        if (px::EqualNoCase(value.name, wanted)) return &value;
     return nullptr;
 }
 
@@ -294,7 +294,7 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM s
         return ERROR_SUCCESS;
     });
     if (result != ERROR_SUCCESS) return result;
-    *phkResult = OpenKeys().add(std::make_shared<OpenKey>(OpenKey{path, samDesired}));
+    *phkResult = OpenKeys().Add(std::make_shared<OpenKey>(OpenKey{path, samDesired}));
     if (lpdwDisposition) *lpdwDisposition = disposition;
     return ERROR_SUCCESS;
 }
@@ -304,7 +304,7 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY 
     if (const LONG err = KeyPathBelow(hKey, lpSubKey, phkResult, path)) return err;
     Store store = ReadStore();
     if (!IsRoot(path) && !store.Find(path)) return ERROR_FILE_NOT_FOUND;
-    *phkResult = OpenKeys().add(std::make_shared<OpenKey>(OpenKey{path, samDesired}));
+    *phkResult = OpenKeys().Add(std::make_shared<OpenKey>(OpenKey{path, samDesired}));
     return ERROR_SUCCESS;
 }
 
@@ -375,12 +375,12 @@ LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
 
 LONG RegCloseKey(HKEY hKey) {
     if (RootName(hKey)) return ERROR_SUCCESS;
-    return OpenKeys().remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return OpenKeys().Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 namespace px {
 
-void setRegistryObserver(RegistryObserver observer) {
+void SetRegistryObserver(RegistryObserver observer) {
     std::lock_guard lock(g_observerMutex);
     g_observer = std::move(observer);
 }

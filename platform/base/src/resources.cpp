@@ -23,7 +23,7 @@ struct Key {
     auto operator<=>(const Key&) const = default;
 };
 
-std::optional<Key> keyOf(LPCWSTR value) {
+std::optional<Key> KeyOf(LPCWSTR value) {
     if (!value) return std::nullopt;
     if (IS_INTRESOURCE(value)) return Key{static_cast<UINT>(reinterpret_cast<ULONG_PTR>(value)), {}};
     std::wstring text = value;
@@ -36,7 +36,7 @@ std::optional<Key> keyOf(LPCWSTR value) {
         return id <= 0xFFFF ? std::optional<Key>(Key{id, {}}) : std::nullopt;
     }
     if (text.empty()) return std::nullopt;
-    for (wchar_t& c : text) c = px::foldCase(c);
+    for (wchar_t& c : text) c = px::FoldCase(c);
     return Key{0, text};
 }
 
@@ -48,37 +48,37 @@ struct Table {
     std::map<UINT, std::wstring> stringCache;  // texts handed out by LoadString(..., 0)
 };
 
-Table& table() {
+Table& Resources() {
     static Table t;
     return t;
 }
 
-bool isProgram(HMODULE module) { return module == 0 || module == px::kProgramInstance; }
+bool IsProgram(HMODULE module) { return module == 0 || module == px::kProgramInstance; }
 
 // Resource data handles are kept apart from other HGLOBAL values.
 constexpr HGLOBAL kDataHandleBase = 0x7E000000;
 
 // The string `id` as stored: its UTF-16 units, or nothing.
-std::optional<std::u16string> findString(UINT id) {
+std::optional<std::u16string> FindString(UINT id) {
     HRSRC block = FindResourceW(0, MAKEINTRESOURCE((id >> 4) + 1), RT_STRING);
     const px::ResourceEntry* entry = px::ResourceOf(block);
     if (!entry) return std::nullopt;
     px::rc::ByteReader reader({static_cast<const uint8_t*>(entry->data), entry->size});
     for (UINT i = 0; i < (id & 15); ++i) reader.Skip(size_t{reader.U16()} * 2);
     std::u16string text = reader.Text();
-    if (!reader.ok() || text.empty()) return std::nullopt;
+    if (!reader.Ok() || text.empty()) return std::nullopt;
     return text;
 }
 
-bool isRunningProgram(LPCWSTR file) {
+bool IsRunningProgram(LPCWSTR file) {
     if (!file) return false;
     wchar_t self[MAX_PATH];
     DWORD n = GetModuleFileNameW(0, self, MAX_PATH);
-    return n > 0 && px::equalNoCase(self, file);
+    return n > 0 && px::EqualNoCase(self, file);
 }
 
-const px::ResourceEntry* versionBlock(LPCWSTR file) {
-    if (!isRunningProgram(file)) return nullptr;
+const px::ResourceEntry* VersionBlock(LPCWSTR file) {
+    if (!IsRunningProgram(file)) return nullptr;
     return px::ResourceOf(FindResourceW(0, MAKEINTRESOURCE(VS_VERSION_INFO), RT_VERSION));
 }
 
@@ -89,10 +89,10 @@ namespace px {
 bool RegisterProgramResources(const ResourceEntry* entries, size_t count) {
     bool allAdded = true;
     {
-        Table& t = table();
+        Table& t = Resources();
         std::lock_guard lock(t.mutex);
         for (size_t i = 0; i < count; ++i) {
-            auto type = keyOf(entries[i].type);
+            auto type = KeyOf(entries[i].type);
             if (!type || !t.byTypeAndId.emplace(std::pair{*type, entries[i].id}, t.entries.size()).second) {
                 allAdded = false;
                 continue;
@@ -101,8 +101,8 @@ bool RegisterProgramResources(const ResourceEntry* entries, size_t count) {
             t.entries.push_back(entries[i]);
         }
     }
-    setStringLoader([](UINT id, std::wstring& text) {
-        auto units = findString(id);
+    SetStringLoader([](UINT id, std::wstring& text) {
+        auto units = FindString(id);
         if (!units) return false;
         text = rc::WideFromUtf16(*units);
         return true;
@@ -111,14 +111,14 @@ bool RegisterProgramResources(const ResourceEntry* entries, size_t count) {
 }
 
 const ResourceEntry* ResourceOf(HRSRC resource) {
-    Table& t = table();
+    Table& t = Resources();
     std::lock_guard lock(t.mutex);
     if (resource == 0 || resource > t.entries.size()) return nullptr;
     return &t.entries[resource - 1];
 }
 
 const ResourceEntry* ResourceAt(const void* data) {
-    Table& t = table();
+    Table& t = Resources();
     std::lock_guard lock(t.mutex);
     auto it = t.byData.find(data);
     return it == t.byData.end() ? nullptr : &t.entries[it->second];
@@ -135,9 +135,9 @@ HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
 }
 
 HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
-    auto name = keyOf(lpName);
-    auto type = keyOf(lpType);
-    if (!isProgram(hModule)) {
+    auto name = KeyOf(lpName);
+    auto type = KeyOf(lpType);
+    if (!IsProgram(hModule)) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return 0;
     }
@@ -145,7 +145,7 @@ HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
-    Table& t = table();
+    Table& t = Resources();
     std::lock_guard lock(t.mutex);
     auto it = t.byTypeAndId.find({*type, name->id});
     if (it == t.byTypeAndId.end()) {
@@ -156,7 +156,7 @@ HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
 }
 
 HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo) {
-    if (!isProgram(hModule) || !px::ResourceOf(hResInfo)) {
+    if (!IsProgram(hModule) || !px::ResourceOf(hResInfo)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
@@ -170,7 +170,7 @@ LPVOID LockResource(HGLOBAL hResData) {
 }
 
 DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo) {
-    const px::ResourceEntry* entry = isProgram(hModule) ? px::ResourceOf(hResInfo) : nullptr;
+    const px::ResourceEntry* entry = IsProgram(hModule) ? px::ResourceOf(hResInfo) : nullptr;
     if (!entry) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
@@ -181,14 +181,14 @@ DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo) {
 BOOL FreeResource(HGLOBAL) { return FALSE; }
 
 BOOL EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMRESNAMEPROCW lpEnumFunc, LONG_PTR lParam) {
-    auto type = keyOf(lpType);
-    if (!isProgram(hModule) || !type || !lpEnumFunc) {
+    auto type = KeyOf(lpType);
+    if (!IsProgram(hModule) || !type || !lpEnumFunc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::vector<UINT> ids;
     {
-        Table& t = table();
+        Table& t = Resources();
         std::lock_guard lock(t.mutex);
         for (const auto& [key, index] : t.byTypeAndId)
             if (key.first == *type) ids.push_back(key.second);
@@ -203,11 +203,11 @@ BOOL EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMRESNAMEPROCW lpEnum
 }
 
 int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
-    if (!isProgram(hInstance) || !lpBuffer || cchBufferMax < 0) {
+    if (!IsProgram(hInstance) || !lpBuffer || cchBufferMax < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    auto units = findString(uID);
+    auto units = FindString(uID);
     if (!units) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         if (cchBufferMax > 0) lpBuffer[0] = 0;
@@ -215,7 +215,7 @@ int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax
     }
     std::wstring text = px::rc::WideFromUtf16(*units);
     if (cchBufferMax == 0) {
-        Table& t = table();
+        Table& t = Resources();
         std::lock_guard lock(t.mutex);
         const std::wstring& kept = t.stringCache.try_emplace(uID, std::move(text)).first->second;
         *reinterpret_cast<LPCWSTR*>(lpBuffer) = kept.c_str();
@@ -229,7 +229,7 @@ int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax
 
 DWORD GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle) {
     if (lpdwHandle) *lpdwHandle = 0;
-    const px::ResourceEntry* block = versionBlock(lptstrFilename);
+    const px::ResourceEntry* block = VersionBlock(lptstrFilename);
     if (!block) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return 0;
@@ -238,7 +238,7 @@ DWORD GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle) {
 }
 
 BOOL GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
-    const px::ResourceEntry* block = versionBlock(lptstrFilename);
+    const px::ResourceEntry* block = VersionBlock(lptstrFilename);
     if (!block || !lpData) {
         SetLastError(block ? ERROR_INVALID_PARAMETER : ERROR_RESOURCE_DATA_NOT_FOUND);
         return FALSE;
@@ -258,10 +258,10 @@ BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, UINT
     reader.Skip(6);
     if (reader.Terminated() != px::rc::kVersionKey) return FALSE;
     reader.AlignTo(4);
-    const size_t at = reader.position();
+    const size_t at = reader.Position();
     if (reader.U32() != px::rc::kFixedFileInfoSignature) return FALSE;
     reader.Skip(sizeof(VS_FIXEDFILEINFO) - 4);
-    if (!reader.ok()) return FALSE;
+    if (!reader.Ok()) return FALSE;
     *lplpBuffer = const_cast<uint8_t*>(bytes + at);
     if (puLen) *puLen = sizeof(VS_FIXEDFILEINFO);
     return TRUE;

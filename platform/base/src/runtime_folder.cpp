@@ -10,14 +10,14 @@
 
 namespace px {
 
-std::string runtimeFolder() {
+std::string RuntimeFolder() {
     std::string folder;
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/')
         folder = std::string(xdg) + "/surveillance-suite";
     else
         folder = "/tmp/surveillance-suite-" + std::to_string(::getuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        SetLastError(win32Error(errno, folder));
+        SetLastError(Win32Error(errno, folder));
         return {};
     }
     struct stat st {};

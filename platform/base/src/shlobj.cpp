@@ -31,7 +31,7 @@ std::string ExpandHome(std::string value) {
 
 // The value of XDG_DOCUMENTS_DIR in user-dirs.dirs: lines of the form NAME="value".
 std::string DocumentsFromUserDirs() {
-    const auto text = px::readFile(px::UserConfigHome() + "/user-dirs.dirs");
+    const auto text = px::ReadFile(px::UserConfigHome() + "/user-dirs.dirs");
     if (!text) return {};
     const std::string key = "XDG_DOCUMENTS_DIR=";
     size_t start = 0;
@@ -63,9 +63,9 @@ HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {
     if (!pszPath || (csidl & ~CSIDL_FLAG_CREATE) != CSIDL_PERSONAL) return E_INVALIDARG;
     const std::string documents = ConfiguredDocumentsFolder();
     if (!documents.empty() && !IsFolder(documents) && (csidl & CSIDL_FLAG_CREATE))
-        px::makeDirectories(documents);
-    std::wstring path = IsFolder(documents) ? px::windowsPath(documents) : std::wstring();
-    if (path.empty()) path = px::windowsPath(px::UserHome());
+        px::MakeDirectories(documents);
+    std::wstring path = IsFolder(documents) ? px::WindowsPath(documents) : std::wstring();
+    if (path.empty()) path = px::WindowsPath(px::UserHome());
     if (path.empty() || path.size() >= MAX_PATH) return E_FAIL;
     std::copy(path.begin(), path.end(), pszPath);
     pszPath[path.size()] = 0;

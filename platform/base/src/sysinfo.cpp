@@ -45,7 +45,7 @@ std::vector<std::string_view> LinesOf(std::string_view text) {
 
 // A whole positive number in a /sys attribute; nullopt for anything else ("-1", an error).
 std::optional<uint64_t> ReadPositive(const std::string& path) {
-    const auto text = px::readFile(path);
+    const auto text = px::ReadFile(path);
     if (!text) return std::nullopt;
     const std::vector<uint64_t> numbers = NumbersOf(std::string_view(*text).substr(0, text->find('\n')));
     if (numbers.size() != 1 || numbers[0] == 0) return std::nullopt;
@@ -121,13 +121,13 @@ std::optional<std::vector<NetDevCounters>> ParseNetDev(std::string_view text) {
 }
 
 std::optional<SystemTimes> ReadSystemTimes(const std::string& root) {
-    const auto text = px::readFile(root + "/proc/stat");
+    const auto text = px::ReadFile(root + "/proc/stat");
     if (!text) return std::nullopt;
     return ParseProcStat(*text, ::sysconf(_SC_CLK_TCK));
 }
 
 std::optional<std::vector<MIB_IFROW>> ReadInterfaceRows(const std::string& root) {
-    const auto text = px::readFile(root + "/proc/net/dev");
+    const auto text = px::ReadFile(root + "/proc/net/dev");
     if (!text) return std::nullopt;
     const auto devices = ParseNetDev(*text);
     if (!devices) return std::nullopt;
@@ -139,7 +139,7 @@ std::optional<std::vector<MIB_IFROW>> ReadInterfaceRows(const std::string& root)
         const auto megabits = ReadPositive(folder + "/speed");
         if (!megabits || *megabits >= 0xFFFFFFFFu) continue;
         MIB_IFROW row;
-        const std::wstring wide = fromUtf8(device.name);
+        const std::wstring wide = FromUtf8(device.name);
         std::copy_n(wide.begin(), std::min<size_t>(wide.size(), MAX_INTERFACE_NAME_LEN - 1), row.wszName);
         row.dwDescrLen = static_cast<DWORD>(std::min<size_t>(device.name.size(), MAXLEN_IFDESCR - 1));
         std::memcpy(row.bDescr, device.name.data(), row.dwDescrLen);

@@ -10,19 +10,19 @@ namespace px {
 
 // The folder of the running executable (differs from the program folder when the install is
 // read-only) and the executable's file name.
-std::string installFolder();
-std::string executableName();
+std::string InstallFolder();
+std::string ExecutableName();
 
 // Fills a per-user program folder from a read-only install: folders and non-executable files
 // that it lacks. Files already there are the user's and stay as they are.
-void seedProgramFolder(const std::string& install, const std::string& folder);
+void SeedProgramFolder(const std::string& install, const std::string& folder);
 
 // The Windows form ("D:\a\b") of a native absolute path inside a volume, using the volume whose
 // directory holds it most closely.
-std::optional<std::wstring> windowsPathOf(const std::string& native);
+std::optional<std::wstring> WindowsPathOf(const std::string& native);
 
 // The Win32 error for an errno of a call on `native`; ENOENT tells a missing file from a missing
 // folder as Windows does.
-DWORD win32Error(int err, const std::string& native = {});
+DWORD Win32Error(int err, const std::string& native = {});
 
 }  // namespace px

@@ -72,20 +72,20 @@ std::string UserDataHome() {
 
 }  // namespace
 
-void seedProgramFolder(const std::string& from, const std::string& to) {
+void SeedProgramFolder(const std::string& from, const std::string& to) {
     DIR* dir = ::opendir(from.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        const std::string source = px::joinPath(from, name);
-        const std::string target = px::joinPath(to, name);
+        const std::string source = px::JoinPath(from, name);
+        const std::string target = px::JoinPath(to, name);
         struct stat st {};
         if (::lstat(source.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (makeDirectories(target) == 0) seedProgramFolder(source, target);
+            if (MakeDirectories(target) == 0) SeedProgramFolder(source, target);
         } else if (S_ISREG(st.st_mode) && (st.st_mode & 0111) == 0) {
-            copyRegularFile(source, target, true);
+            CopyRegularFile(source, target, true);
         }
     }
     ::closedir(dir);
@@ -94,11 +94,11 @@ void seedProgramFolder(const std::string& from, const std::string& to) {
 namespace {
 
 std::string ChooseProgramFolder() {
-    const std::string install = px::parentFolder(ExecutablePath());
+    const std::string install = px::ParentFolder(ExecutablePath());
     if (::access(install.c_str(), W_OK) == 0) return install;
     const std::string folder = UserDataHome() + "/" + kSuiteFolder + "/program";
-    makeDirectories(folder);
-    seedProgramFolder(install, folder);
+    MakeDirectories(folder);
+    SeedProgramFolder(install, folder);
     return folder;
 }
 
@@ -111,9 +111,9 @@ int LetterIndex(wchar_t letter) {
 // Appends one Windows path component to a native path: the existing entry whose name matches
 // without case, or the component as written once something along the way is missing.
 void AppendComponent(std::string& base, std::wstring_view component, bool& missing) {
-    const std::string written = toUtf8(component);
+    const std::string written = ToUtf8(component);
     if (!missing) {
-        const std::string exact = px::joinPath(base, written);
+        const std::string exact = px::JoinPath(base, written);
         struct stat st {};
         if (::lstat(exact.c_str(), &st) == 0) {
             base = exact;
@@ -124,17 +124,17 @@ void AppendComponent(std::string& base, std::wstring_view component, bool& missi
             while (const dirent* entry = ::readdir(dir)) {
                 const std::string name = entry->d_name;
                 // Of several spellings (possible on Linux) the smallest, so the choice is stable.
-                if (equalNoCase(fromUtf8(name), component) && (found.empty() || name < found)) found = name;
+                if (EqualNoCase(FromUtf8(name), component) && (found.empty() || name < found)) found = name;
             }
             ::closedir(dir);
         }
         if (!found.empty()) {
-            base = px::joinPath(base, found);
+            base = px::JoinPath(base, found);
             return;
         }
         missing = true;
     }
-    base = px::joinPath(base, written);
+    base = px::JoinPath(base, written);
 }
 
 std::vector<std::wstring> SplitComponents(std::wstring_view path) {
@@ -153,7 +153,7 @@ VolumeTable LoadTable(const std::string& programFolder) {
     VolumeTable table;
     table.programFolder = Canonical(programFolder);
     table.directories[LetterIndex(L'C')] = table.programFolder;
-    const std::string recordings = px::joinPath(px::parentFolder(table.programFolder), "recordings");
+    const std::string recordings = px::JoinPath(px::ParentFolder(table.programFolder), "recordings");
     table.directories[LetterIndex(L'D')] = recordings;
     // The user's home, where the documents folder lies; a home that is the whole file system
     // ("/", in some containers) is no volume.
@@ -164,18 +164,18 @@ VolumeTable LoadTable(const std::string& programFolder) {
     bool missing = false;
     AppendComponent(iniPath, L"Data", missing);
     AppendComponent(iniPath, L"volumes.ini", missing);
-    if (const auto bytes = readFile(iniPath)) {
-        const IniDocument ini = IniDocument::parse(*bytes);
-        for (const std::wstring& key : ini.keyNames(L"Volumes")) {
+    if (const auto bytes = ReadFile(iniPath)) {
+        const IniDocument ini = IniDocument::Parse(*bytes);
+        for (const std::wstring& key : ini.KeyNames(L"Volumes")) {
             const bool letterKey = key.size() == 1 || (key.size() == 2 && key[1] == L':');
             const int index = LetterIndex(key.empty() ? L'?' : key[0]);
             if (!letterKey || index < 0) continue;
-            const std::string value = toUtf8(*ini.value(L"Volumes", key));
+            const std::string value = ToUtf8(*ini.Value(L"Volumes", key));
             if (value.empty())
                 table.directories[index].clear();
             else
                 table.directories[index] =
-                    Canonical(value[0] == '/' ? value : px::joinPath(table.programFolder, value));
+                    Canonical(value[0] == '/' ? value : px::JoinPath(table.programFolder, value));
         }
     }
     if (table.directories[LetterIndex(L'D')] == recordings) ::mkdir(recordings.c_str(), 0777);
@@ -208,27 +208,27 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-std::string programFolder() { return CurrentTable()->programFolder; }
+std::string ProgramFolder() { return CurrentTable()->programFolder; }
 
-void setProgramFolder(const std::string& folder) {
+void SetProgramFolder(const std::string& folder) {
     auto table = std::make_shared<const VolumeTable>(LoadTable(folder));
     std::lock_guard lock(g_mutex);
     g_table = std::move(table);
 }
 
-std::string volumeDirectory(wchar_t letter) {
+std::string VolumeDirectory(wchar_t letter) {
     const int index = LetterIndex(letter);
     return index < 0 ? std::string() : CurrentTable()->directories[index];
 }
 
-std::string installFolder() { return px::parentFolder(ExecutablePath()); }
+std::string InstallFolder() { return px::ParentFolder(ExecutablePath()); }
 
-std::string executableName() {
+std::string ExecutableName() {
     const std::string path = ExecutablePath();
     return path.substr(path.rfind('/') + 1);
 }
 
-std::optional<std::wstring> windowsPathOf(const std::string& native) {
+std::optional<std::wstring> WindowsPathOf(const std::string& native) {
     const auto table = CurrentTable();
     int best = -1;
     for (int i = 0; i < 26; ++i) {
@@ -244,10 +244,10 @@ std::optional<std::wstring> windowsPathOf(const std::string& native) {
     for (char& ch : rest)
         if (ch == '/') ch = '\\';
     if (!rest.empty() && rest[0] != '\\') rest.insert(rest.begin(), '\\');
-    return path + fromUtf8(rest);
+    return path + FromUtf8(rest);
 }
 
-std::wstring windowsPath(std::string_view native) {
+std::wstring WindowsPath(std::string_view native) {
     if (native.empty() || native[0] != '/') return {};
     // The longest part that exists is resolved by the file system (links, "."); the missing
     // rest is taken by its names, ".." stepping back.
@@ -263,22 +263,22 @@ std::wstring windowsPath(std::string_view native) {
     std::string path = resolved;
     for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
         if (*name == "..")
-            path = px::parentFolder(path);
+            path = px::ParentFolder(path);
         else if (*name != ".")
-            path = px::joinPath(path, *name);
+            path = px::JoinPath(path, *name);
     }
-    std::optional<std::wstring> windows = windowsPathOf(path);
+    std::optional<std::wstring> windows = WindowsPathOf(path);
     if (!windows) return {};
     if (windows->size() == 2) *windows += L'\\';
     return *windows;
 }
 
-std::string nativePath(std::wstring_view windowsPath) {
+std::string NativePath(std::wstring_view windowsPath) {
     if (windowsPath.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return {};
     }
-    if (windowsPath[0] == L'/') return toUtf8(windowsPath);
+    if (windowsPath[0] == L'/') return ToUtf8(windowsPath);
     std::wstring path(windowsPath);
     for (wchar_t& ch : path)
         if (ch == L'/') ch = L'\\';
@@ -294,18 +294,18 @@ std::string nativePath(std::wstring_view windowsPath) {
         rest.remove_prefix(2);
     } else {
         const std::string cwd = CurrentDirectory();
-        const std::optional<std::wstring> cwdWindows = windowsPathOf(cwd);
+        const std::optional<std::wstring> cwdWindows = WindowsPathOf(cwd);
         if (path[0] == L'\\') {
-            drive = LetterIndex(cwdWindows ? (*cwdWindows)[0] : (*windowsPathOf(programFolder()))[0]);
+            drive = LetterIndex(cwdWindows ? (*cwdWindows)[0] : (*WindowsPathOf(ProgramFolder()))[0]);
         } else if (cwdWindows) {
-            return nativePath(*cwdWindows + L"\\" + path);
+            return NativePath(*cwdWindows + L"\\" + path);
         } else {
             // The current directory lies outside every volume: resolve natively from it.
             std::string base = cwd;
             bool missing = false;
             for (const std::wstring& part : SplitComponents(path)) {
                 if (part == L"..")
-                    base = px::parentFolder(base);
+                    base = px::ParentFolder(base);
                 else if (part != L".")
                     AppendComponent(base, part, missing);
             }
@@ -331,17 +331,17 @@ std::string nativePath(std::wstring_view windowsPath) {
     return base;
 }
 
-std::string nativePath(std::string_view windowsPath) {
-    return nativePath(std::wstring_view(fromUtf8(windowsPath)));
+std::string NativePath(std::string_view windowsPath) {
+    return NativePath(std::wstring_view(FromUtf8(windowsPath)));
 }
 
-DWORD win32Error(int err, const std::string& native) {
+DWORD Win32Error(int err, const std::string& native) {
     switch (err) {
         case 0: return ERROR_SUCCESS;
         case ENOENT: {
             struct stat st {};
             const bool folderThere =
-                !native.empty() && ::stat(px::parentFolder(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+                !native.empty() && ::stat(px::ParentFolder(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
             return folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
         }
         case ENOTDIR: return ERROR_PATH_NOT_FOUND;

@@ -59,15 +59,15 @@ void AppendNumber(std::wstring& out, const Directive& directive, const char* len
 
 namespace px {
 
-std::wstring formatWide(const wchar_t* format, ...) {
+std::wstring FormatWide(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    std::wstring text = formatWideV(format, args);
+    std::wstring text = FormatWideV(format, args);
     va_end(args);
     return text;
 }
 
-std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
+std::wstring FormatWideV(const wchar_t* format, va_list argsIn) {
     std::wstring out;
     if (!format) return out;
     va_list args;
@@ -214,7 +214,7 @@ std::wstring formatWideV(const wchar_t* format, va_list argsIn) {
                         const size_t bytes = directive.precision >= 0
                                                  ? strnlen(text, static_cast<size_t>(directive.precision) * 4)
                                                  : std::strlen(text);
-                        AppendText(out, directive, fromUtf8(std::string_view(text, bytes)));
+                        AppendText(out, directive, FromUtf8(std::string_view(text, bytes)));
                     }
                 } else {
                     const wchar_t* text = va_arg(args, const wchar_t*);

@@ -61,24 +61,24 @@ int64_t FloorDiv(int64_t value, int64_t divisor) {
 
 }  // namespace
 
-DWORD GetTickCount() { return static_cast<DWORD>(px::clock().now()); }
-ULONGLONG GetTickCount64() { return px::clock().now(); }
-DWORD timeGetTime() { return static_cast<DWORD>(px::clock().now()); }
+DWORD GetTickCount() { return static_cast<DWORD>(px::CurrentClock().Now()); }
+ULONGLONG GetTickCount64() { return px::CurrentClock().Now(); }
+DWORD timeGetTime() { return static_cast<DWORD>(px::CurrentClock().Now()); }
 
 void Sleep(DWORD dwMilliseconds) {
     if (dwMilliseconds == 0)
         std::this_thread::yield();
     else
-        px::clock().sleep(dwMilliseconds);
+        px::CurrentClock().Sleep(dwMilliseconds);
 }
 
 void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
-    if (lpSystemTime) *lpSystemTime = SystemTimeOf(px::clock().wallTime());
+    if (lpSystemTime) *lpSystemTime = SystemTimeOf(px::CurrentClock().WallTime());
 }
 
 void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
     if (!lpSystemTime) return;
-    const int64_t utcMs = px::clock().wallTime();
+    const int64_t utcMs = px::CurrentClock().WallTime();
     *lpSystemTime = SystemTimeOf(utcMs + LocalOffsetAt(FloorDiv(utcMs, 1000)) * 1000);
 }
 
@@ -129,51 +129,51 @@ LONG CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2) {
 
 namespace px {
 
-void Waiter::poke() {
+void Waiter::Poke() {
     std::lock_guard lock(m_mutex);
     m_poked = true;
     m_wake.notify_all();
 }
 
-Waiter& currentWaiter() {
+Waiter& CurrentWaiter() {
     thread_local Waiter waiter;
     return waiter;
 }
 
-void WaiterSlot::attach() {
+void WaiterSlot::Attach() {
     std::lock_guard lock(m_mutex);
-    m_waiter = &currentWaiter();
+    m_waiter = &CurrentWaiter();
 }
 
-void WaiterSlot::detach() {
+void WaiterSlot::Detach() {
     std::lock_guard lock(m_mutex);
     m_waiter = nullptr;
 }
 
-void WaiterSlot::poke() {
+void WaiterSlot::Poke() {
     std::lock_guard lock(m_mutex);
-    if (m_waiter) m_waiter->poke();
+    if (m_waiter) m_waiter->Poke();
 }
 
-uint64_t Clock::deadlineAfter(DWORD milliseconds) const {
-    return milliseconds == INFINITE ? kNever : now() + milliseconds;
+uint64_t Clock::DeadlineAfter(DWORD milliseconds) const {
+    return milliseconds == INFINITE ? kNever : Now() + milliseconds;
 }
 
-void Clock::sleep(DWORD milliseconds) {
-    const uint64_t deadline = deadlineAfter(milliseconds);
-    Waiter& waiter = currentWaiter();
-    while (now() < deadline) wait(waiter, deadline);
+void Clock::Sleep(DWORD milliseconds) {
+    const uint64_t deadline = DeadlineAfter(milliseconds);
+    Waiter& waiter = CurrentWaiter();
+    while (Now() < deadline) Wait(waiter, deadline);
 }
 
-uint64_t SystemClock::now() const {
+uint64_t SystemClock::Now() const {
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-int64_t SystemClock::wallTime() const {
+int64_t SystemClock::WallTime() const {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void SystemClock::wait(Waiter& waiter, uint64_t deadline) {
+void SystemClock::Wait(Waiter& waiter, uint64_t deadline) {
     std::unique_lock lock(waiter.m_mutex);
     const auto poked = [&] { return waiter.m_poked; };
     if (deadline == kNever)
@@ -186,17 +186,17 @@ void SystemClock::wait(Waiter& waiter, uint64_t deadline) {
 VirtualClock::VirtualClock(uint64_t startMs, int64_t wallStartMs)
     : m_now(startMs), m_wallOffset(wallStartMs - static_cast<int64_t>(startMs)) {}
 
-uint64_t VirtualClock::now() const {
+uint64_t VirtualClock::Now() const {
     std::lock_guard lock(m_mutex);
     return m_now;
 }
 
-int64_t VirtualClock::wallTime() const {
+int64_t VirtualClock::WallTime() const {
     std::lock_guard lock(m_mutex);
     return static_cast<int64_t>(m_now) + m_wallOffset;
 }
 
-void VirtualClock::wait(Waiter& waiter, uint64_t deadline) {
+void VirtualClock::Wait(Waiter& waiter, uint64_t deadline) {
     std::multimap<uint64_t, Waiter*>::iterator entry;
     const bool timed = deadline != kNever;
     if (timed) {
@@ -217,23 +217,23 @@ void VirtualClock::wait(Waiter& waiter, uint64_t deadline) {
     }
 }
 
-void VirtualClock::advance(uint64_t milliseconds) {
+void VirtualClock::Advance(uint64_t milliseconds) {
     std::lock_guard lock(m_mutex);
     m_now += milliseconds;
-    for (auto it = m_waiters.begin(); it != m_waiters.end() && it->first <= m_now; ++it) it->second->poke();
+    for (auto it = m_waiters.begin(); it != m_waiters.end() && it->first <= m_now; ++it) it->second->Poke();
 }
 
-void VirtualClock::waitForTimedWaiters(size_t count) const {
+void VirtualClock::WaitForTimedWaiters(size_t count) const {
     std::unique_lock lock(m_mutex);
     m_waitersChanged.wait(lock, [&] { return m_waiters.size() >= count; });
 }
 
-size_t VirtualClock::timedWaiters() const {
+size_t VirtualClock::TimedWaiters() const {
     std::lock_guard lock(m_mutex);
     return m_waiters.size();
 }
 
-uint64_t VirtualClock::nextDeadline() const {
+uint64_t VirtualClock::NextDeadline() const {
     std::lock_guard lock(m_mutex);
     const auto ahead = m_waiters.upper_bound(m_now);
     return ahead == m_waiters.end() ? kNever : ahead->first;
@@ -241,14 +241,14 @@ uint64_t VirtualClock::nextDeadline() const {
 
 // Never destroyed: worker threads that are still winding down while the process exits keep
 // waiting on it after static destruction has begun.
-Clock& systemClock() {
+Clock& RealTimeClock() {
     static SystemClock* clock = new SystemClock;
     return *clock;
 }
 
-Clock& clock() {
+Clock& CurrentClock() {
     Clock* installed = g_clock.load();
-    return installed ? *installed : systemClock();
+    return installed ? *installed : RealTimeClock();
 }
 
 ScopedClock::ScopedClock(Clock& clock) : m_previous(g_clock.exchange(&clock)) {}

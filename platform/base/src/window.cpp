@@ -20,7 +20,7 @@ HandleTable<Window>& Windows() {
 // Set once while the window layer's library loads, read by every thread afterwards.
 std::atomic<WindowSystem*> g_windowSystem{nullptr};
 
-std::wstring ClassKey(LPCWSTR name) { return CString(name).MakeLower().str(); }
+std::wstring ClassKey(LPCWSTR name) { return CString(name).MakeLower().Str(); }
 
 std::mutex g_classesMutex;
 
@@ -59,18 +59,18 @@ Window::Window(HWND hwnd, std::shared_ptr<const WindowClass> windowClass, DWORD 
       m_threadId(threadId),
       m_wndProc(m_class->info.lpfnWndProc) {}
 
-std::shared_ptr<Window> windowFromHandle(HWND hwnd) { return Windows().get(hwnd); }
+std::shared_ptr<Window> WindowFromHandle(HWND hwnd) { return Windows().Get(hwnd); }
 
-std::shared_ptr<const WindowClass> findWindowClass(LPCWSTR name) {
+std::shared_ptr<const WindowClass> FindWindowClass(LPCWSTR name) {
     if (!name) return nullptr;
     std::lock_guard lock(g_classesMutex);
     const auto found = Classes().find(ClassKey(name));
     return found == Classes().end() ? nullptr : found->second;
 }
 
-void installWindowSystem(WindowSystem* system) { g_windowSystem = system; }
+void InstallWindowSystem(WindowSystem* system) { g_windowSystem = system; }
 
-WindowSystem* windowSystem() { return g_windowSystem.load(std::memory_order_acquire); }
+WindowSystem* InstalledWindowSystem() { return g_windowSystem.load(std::memory_order_acquire); }
 
 namespace {
 std::atomic<WindowCreationHook> g_creationHook{nullptr};
@@ -78,20 +78,20 @@ std::atomic<WindowCreationHook> g_creationHook{nullptr};
 
 void SetWindowCreationHook(WindowCreationHook hook) { g_creationHook = hook; }
 
-void releaseWindow(Window& window) {
-    Windows().remove(window.hwnd());
-    if (const auto queue = queueOfThread(window.threadId())) queue->forgetWindow(window.hwnd());
+void ReleaseWindow(Window& window) {
+    Windows().Remove(window.Hwnd());
+    if (const auto queue = QueueOfThread(window.ThreadId())) queue->ForgetWindow(window.Hwnd());
 }
 
-void releaseWindowsOfThread(DWORD threadId) {
-    for (const auto& [hwnd, window] : Windows().snapshot()) {
-        if (window->threadId() == threadId) releaseWindow(*window);
+void ReleaseWindowsOfThread(DWORD threadId) {
+    for (const auto& [hwnd, window] : Windows().Snapshot()) {
+        if (window->ThreadId() == threadId) ReleaseWindow(*window);
     }
 }
 
-LRESULT callWindow(const Window& window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const WNDPROC proc = window.wndProc();
-    return proc ? proc(window.hwnd(), msg, wParam, lParam) : 0;
+LRESULT CallWindow(const Window& window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC proc = window.WndProc();
+    return proc ? proc(window.Hwnd(), msg, wParam, lParam) : 0;
 }
 
 }  // namespace px
@@ -100,9 +100,9 @@ namespace {
 
 // The default destruction of a window without the window system.
 void DestroyAlone(px::Window& window) {
-    px::callWindow(window, WM_DESTROY, 0, 0);
-    px::callWindow(window, WM_NCDESTROY, 0, 0);
-    px::releaseWindow(window);
+    px::CallWindow(window, WM_DESTROY, 0, 0);
+    px::CallWindow(window, WM_NCDESTROY, 0, 0);
+    px::ReleaseWindow(window);
 }
 
 }  // namespace
@@ -137,15 +137,15 @@ ATOM RegisterClassEx(const WNDCLASSEX* lpWndClass) {
 HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                     LPVOID lpParam) {
-    auto windowClass = px::findWindowClass(lpClassName);
+    auto windowClass = px::FindWindowClass(lpClassName);
     if (!windowClass) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return 0;
     }
-    px::currentQueue();  // the owner thread gets its queue with its first window
+    px::CurrentQueue();  // the owner thread gets its queue with its first window
     const DWORD threadId = GetCurrentThreadId();
     std::shared_ptr<px::Window> window;
-    const HWND hwnd = px::Windows().addMade([&](HWND id) {
+    const HWND hwnd = px::Windows().AddMade([&](HWND id) {
         window = std::make_shared<px::Window>(id, std::move(windowClass), threadId);
         return window;
     });
@@ -163,19 +163,19 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, 
     create.lpszName = lpWindowName;
     create.lpszClass = lpClassName;
     create.dwExStyle = dwExStyle;
-    px::WindowSystem* system = px::windowSystem();
+    px::WindowSystem* system = px::InstalledWindowSystem();
     if (system && !system->CreateState(*window, create)) {
-        px::releaseWindow(*window);
+        px::ReleaseWindow(*window);
         return 0;
     }
     if (const px::WindowCreationHook hook = px::g_creationHook) hook(hwnd);
-    if (!px::callWindow(*window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
-        window->beginDestroy();
-        px::callWindow(*window, WM_NCDESTROY, 0, 0);
-        px::releaseWindow(*window);
+    if (!px::CallWindow(*window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+        window->BeginDestroy();
+        px::CallWindow(*window, WM_NCDESTROY, 0, 0);
+        px::ReleaseWindow(*window);
         return 0;
     }
-    if (px::callWindow(*window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    if (px::CallWindow(*window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(hwnd);
         return 0;
     }
@@ -184,33 +184,33 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, 
 }
 
 BOOL DestroyWindow(HWND hWnd) {
-    const auto window = px::windowFromHandle(hWnd);
+    const auto window = px::WindowFromHandle(hWnd);
     if (!window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (window->threadId() != GetCurrentThreadId()) {
+    if (window->ThreadId() != GetCurrentThreadId()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (!window->beginDestroy()) return TRUE;
-    if (px::WindowSystem* system = px::windowSystem())
+    if (!window->BeginDestroy()) return TRUE;
+    if (px::WindowSystem* system = px::InstalledWindowSystem())
         system->Destroy(*window);
     else
         DestroyAlone(*window);
     return TRUE;
 }
 
-BOOL IsWindow(HWND hWnd) { return px::windowFromHandle(hWnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hWnd) { return px::WindowFromHandle(hWnd) ? TRUE : FALSE; }
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
-    const auto window = px::windowFromHandle(hWnd);
+    const auto window = px::WindowFromHandle(hWnd);
     if (!window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     if (lpdwProcessId) *lpdwProcessId = static_cast<DWORD>(getpid());
-    return window->threadId();
+    return window->ThreadId();
 }
 
 namespace {
@@ -218,7 +218,7 @@ namespace {
 // Reads (set = false) or replaces (set = true) a window long; `value` carries the new value
 // in and the previous one out.
 bool WindowLong(HWND hWnd, int nIndex, LONG_PTR& value, bool set) {
-    const auto window = px::windowFromHandle(hWnd);
+    const auto window = px::WindowFromHandle(hWnd);
     if (!window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
@@ -226,15 +226,15 @@ bool WindowLong(HWND hWnd, int nIndex, LONG_PTR& value, bool set) {
     LONG_PTR previous;
     switch (nIndex) {
         case GWLP_WNDPROC:
-            previous = reinterpret_cast<LONG_PTR>(window->wndProc());
-            if (set) window->setWndProc(reinterpret_cast<WNDPROC>(value));
+            previous = reinterpret_cast<LONG_PTR>(window->WndProc());
+            if (set) window->SetWndProc(reinterpret_cast<WNDPROC>(value));
             break;
         case GWLP_USERDATA:
-            previous = window->userData();
-            if (set) window->setUserData(value);
+            previous = window->UserData();
+            if (set) window->SetUserData(value);
             break;
         default: {
-            px::WindowSystem* system = px::windowSystem();
+            px::WindowSystem* system = px::InstalledWindowSystem();
             if (!system || !system->WindowLong(*window, nIndex, value, set)) {
                 SetLastError(ERROR_INVALID_INDEX);
                 return false;
@@ -263,7 +263,8 @@ LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT msg, WPARAM wParam
 }
 
 LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (px::WindowSystem* system = px::windowSystem()) return system->DefaultProc(hWnd, msg, wParam, lParam);
+    if (px::WindowSystem* system = px::InstalledWindowSystem())
+        return system->DefaultProc(hWnd, msg, wParam, lParam);
     switch (msg) {
         case WM_NCCREATE: return TRUE;
         case WM_CLOSE: DestroyWindow(hWnd); return 0;

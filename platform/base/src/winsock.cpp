@@ -34,17 +34,17 @@ std::vector<DWORD> SystemResolver(const std::string& name) {
 // One running lookup; signalled when its worker has the answer.
 class Lookup final : public px::Waitable {
 public:
-    bool isSignalled() const override { return done_; }
+    bool IsSignalled() const override { return done_; }
 
     void Finish(std::vector<DWORD> addresses) {
-        std::lock_guard lock(px::kernelLock());
+        std::lock_guard lock(px::KernelLock());
         addresses_ = std::move(addresses);
         done_ = true;
-        wakeWaiters();
+        WakeWaiters();
     }
     // Read once the lookup is signalled.
     std::optional<DWORD> FirstAddress() const {
-        std::lock_guard lock(px::kernelLock());
+        std::lock_guard lock(px::KernelLock());
         if (addresses_.empty()) return std::nullopt;
         return addresses_.front();
     }
@@ -118,7 +118,7 @@ std::optional<DWORD> ResolveHost(const char* name, DWORD timeoutMs) {
     if (::inet_pton(AF_INET, name, &numeric) == 1) return ntohl(numeric.s_addr);
     const std::shared_ptr<Lookup> lookup = LookupOf(name);
     if (!lookup) return std::nullopt;
-    if (waitForObjects({lookup}, false, timeoutMs, clock()) != WAIT_OBJECT_0) return std::nullopt;
+    if (WaitForObjects({lookup}, false, timeoutMs, CurrentClock()) != WAIT_OBJECT_0) return std::nullopt;
     return lookup->FirstAddress();
 }
 

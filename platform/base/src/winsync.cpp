@@ -6,15 +6,15 @@ class Event final : public px::Waitable {
 public:
     Event(bool manualReset, bool signalled) : m_manualReset(manualReset), m_signalled(signalled) {}
 
-    bool isSignalled() const override { return m_signalled; }
-    void onWaitSatisfied() override {
+    bool IsSignalled() const override { return m_signalled; }
+    void OnWaitSatisfied() override {
         if (!m_manualReset) m_signalled = false;
     }
 
     void Set(bool signalled) {
-        std::lock_guard lock(px::kernelLock());
+        std::lock_guard lock(px::KernelLock());
         m_signalled = signalled;
-        if (signalled) wakeWaiters();
+        if (signalled) WakeWaiters();
     }
 
 private:
@@ -23,7 +23,7 @@ private:
 };
 
 BOOL SetEventState(HANDLE hEvent, bool signalled) {
-    const auto event = std::dynamic_pointer_cast<Event>(px::kernelObjects().get(hEvent));
+    const auto event = std::dynamic_pointer_cast<Event>(px::KernelObjects().Get(hEvent));
     if (!event) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -47,7 +47,7 @@ HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState,
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return px::kernelObjects().add(std::make_shared<Event>(bManualReset != FALSE, bInitialState != FALSE));
+    return px::KernelObjects().Add(std::make_shared<Event>(bManualReset != FALSE, bInitialState != FALSE));
 }
 
 BOOL SetEvent(HANDLE hEvent) { return SetEventState(hEvent, true); }
@@ -64,12 +64,12 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
     }
     std::vector<std::shared_ptr<px::Waitable>> objects;
     for (DWORD i = 0; i < nCount; ++i) {
-        auto object = std::dynamic_pointer_cast<px::Waitable>(px::kernelObjects().get(lpHandles[i]));
+        auto object = std::dynamic_pointer_cast<px::Waitable>(px::KernelObjects().Get(lpHandles[i]));
         if (!object) {
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
         objects.push_back(std::move(object));
     }
-    return px::waitForObjects(objects, bWaitAll != FALSE, dwMilliseconds, px::clock());
+    return px::WaitForObjects(objects, bWaitAll != FALSE, dwMilliseconds, px::CurrentClock());
 }

@@ -9,8 +9,8 @@
 namespace {
 
 TEST(TickCount, DifferencesAreWrapSafe) {
-    EXPECT_EQ(px::ticksBetween(0xFFFFFFF0u, 0x10u), 0x20u);
-    EXPECT_EQ(px::ticksBetween(100u, 250u), 150u);
+    EXPECT_EQ(px::TicksBetween(0xFFFFFFF0u, 0x10u), 0x20u);
+    EXPECT_EQ(px::TicksBetween(100u, 250u), 150u);
 }
 
 TEST(TickCount, ReadsTheInstalledClockTruncatedTo32Bits) {
@@ -18,10 +18,10 @@ TEST(TickCount, ReadsTheInstalledClockTruncatedTo32Bits) {
     px::ScopedClock installed(clock);
     const DWORD start = GetTickCount();
     EXPECT_EQ(GetTickCount64(), 0xFFFFFFFFull - 5);
-    clock.advance(10);
+    clock.Advance(10);
     EXPECT_EQ(GetTickCount(), 4u);  // wrapped
     EXPECT_EQ(timeGetTime(), 4u);
-    EXPECT_EQ(px::ticksBetween(start, GetTickCount()), 10u);
+    EXPECT_EQ(px::TicksBetween(start, GetTickCount()), 10u);
     EXPECT_EQ(GetTickCount64(), 0xFFFFFFFFull + 5);
 }
 
@@ -33,14 +33,14 @@ TEST(VirtualClock, SleepReturnsOnlyWhenTimeIsAdvancedPastIt) {
         Sleep(100);
         woke = true;
     });
-    clock.waitForTimedWaiters(1);
-    clock.advance(99);
+    clock.WaitForTimedWaiters(1);
+    clock.Advance(99);
     EXPECT_FALSE(woke);
-    EXPECT_EQ(clock.timedWaiters(), 1u);
-    clock.advance(1);
+    EXPECT_EQ(clock.TimedWaiters(), 1u);
+    clock.Advance(1);
     sleeper.join();
     EXPECT_TRUE(woke);
-    EXPECT_EQ(clock.timedWaiters(), 0u);
+    EXPECT_EQ(clock.TimedWaiters(), 0u);
 }
 
 TEST(VirtualClock, OneAdvanceWakesEveryDueSleeperButNotTheLaterOne) {
@@ -59,13 +59,13 @@ TEST(VirtualClock, OneAdvanceWakesEveryDueSleeperButNotTheLaterOne) {
         Sleep(500);
         ++woke;
     });
-    clock.waitForTimedWaiters(3);
-    clock.advance(20);
+    clock.WaitForTimedWaiters(3);
+    clock.Advance(20);
     a.join();
     b.join();
     EXPECT_EQ(woke, 2);
-    clock.waitForTimedWaiters(1);
-    clock.advance(480);
+    clock.WaitForTimedWaiters(1);
+    clock.Advance(480);
     c.join();
     EXPECT_EQ(woke, 3);
 }
@@ -109,7 +109,7 @@ TEST_F(LocalTimeZone, SystemAndLocalTimeFollowTheWallClock) {
     SYSTEMTIME local;
     GetLocalTime(&local);
     EXPECT_EQ(local.wHour, 14);
-    clock.advance(12 * 3600 * 1000);
+    clock.Advance(12 * 3600 * 1000);
     GetLocalTime(&local);
     EXPECT_EQ(local.wDay, 15);
     EXPECT_EQ(local.wHour, 2);

@@ -19,10 +19,10 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::wstring wide = px::fromUtf8(bytes);
+    const std::wstring wide = px::FromUtf8(bytes);
     for (wchar_t ch : wide) Check((ch >= 0 && ch < 0xD800) || (ch > 0xDFFF && ch <= 0x10FFFF));
-    const std::string again = px::toUtf8(wide);
-    Check(px::fromUtf8(again) == wide);
+    const std::string again = px::ToUtf8(wide);
+    Check(px::FromUtf8(again) == wide);
     if (wide.find(L'\uFFFD') == std::wstring::npos) Check(again == bytes);
 
     if (size == 0) return 0;

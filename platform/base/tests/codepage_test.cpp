@@ -11,8 +11,8 @@ const char kUtf8[] = "A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
 const wchar_t kWide[] = L"A\u00E9\u4E2D\U0001F600";
 
 TEST(CodePage, RoundTripAllSequenceLengths) {
-    EXPECT_EQ(px::toUtf8(kWide), kUtf8);
-    EXPECT_EQ(px::fromUtf8(kUtf8), kWide);
+    EXPECT_EQ(px::ToUtf8(kWide), kUtf8);
+    EXPECT_EQ(px::FromUtf8(kUtf8), kWide);
 }
 
 TEST(CodePage, MinusOneLengthCountsTheTerminator) {
@@ -88,16 +88,16 @@ TEST(CodePage, MalformedUtf8BecomesReplacementCharacters) {
         {"\xE4\xB8z", L"\uFFFDz"},                          // truncated before ASCII
         {"\xFF", L"\uFFFD"},
     };
-    for (const auto& c : cases) EXPECT_EQ(px::fromUtf8(c.bytes), c.expected) << c.bytes;
+    for (const auto& c : cases) EXPECT_EQ(px::FromUtf8(c.bytes), c.expected) << c.bytes;
 }
 
 TEST(CodePage, UnencodableWideUnitsBecomeReplacementCharacters) {
     const wchar_t loneSurrogate[] = {L'a', static_cast<wchar_t>(0xD800), L'b', 0};
-    EXPECT_EQ(px::toUtf8(loneSurrogate),
+    EXPECT_EQ(px::ToUtf8(loneSurrogate),
               "a\xEF\xBF\xBD"
               "b");
     const wchar_t pair[] = {static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00), 0};
-    EXPECT_EQ(px::toUtf8(pair), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(px::ToUtf8(pair), "\xF0\x9F\x98\x80");
     BOOL usedDefault = FALSE;
     char narrow[8];
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, loneSurrogate, -1, narrow, 8, nullptr, &usedDefault), 6);

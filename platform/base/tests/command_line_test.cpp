@@ -67,7 +67,7 @@ TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
         for (const std::wstring& arg : args) line += L" " + px::QuoteArgument(arg);
         Words expected{L"C:\\Brindle.exe"};
         expected.insert(expected.end(), args.begin(), args.end());
-        EXPECT_EQ(ArgvOf(line.c_str()), expected) << px::toUtf8(line);
+        EXPECT_EQ(ArgvOf(line.c_str()), expected) << px::ToUtf8(line);
     }
     // Only what needs quotes is quoted: a plain argument reads as written.
     EXPECT_EQ(px::QuoteArgument(L"C:\\a\\b.h265"), L"C:\\a\\b.h265");
@@ -82,10 +82,10 @@ TEST(CommandLine, TheProcessCommandLineQuotesTheProgramAndKeepsTheArguments) {
 
     Words expected{module};
     for (size_t start = raw.find('\0') + 1; start < raw.size(); start = raw.find('\0', start) + 1)
-        expected.push_back(px::fromUtf8(raw.substr(start, raw.find('\0', start) - start)));
+        expected.push_back(px::FromUtf8(raw.substr(start, raw.find('\0', start) - start)));
 
     const std::wstring line = GetCommandLineW();
-    EXPECT_EQ(line.rfind(L"\"" + std::wstring(module) + L"\"", 0), 0u) << px::toUtf8(line);
+    EXPECT_EQ(line.rfind(L"\"" + std::wstring(module) + L"\"", 0), 0u) << px::ToUtf8(line);
     EXPECT_EQ(ArgvOf(line.c_str()), expected);
     EXPECT_EQ(GetCommandLineW(), GetCommandLineW());  // one text for the process
 }

@@ -188,7 +188,7 @@ TEST(CStringBuffer, GetBufferAndReleaseBuffer) {
 TEST(CStringResource, LoadStringGoesThroughTheInstalledLoader) {
     CString text(L"kept");
     EXPECT_FALSE(text.LoadString(153));  // no loader yet
-    px::setStringLoader([](UINT id, std::wstring& out) {
+    px::SetStringLoader([](UINT id, std::wstring& out) {
         if (id != 153) return false;
         out = L"视频监控";
         return true;
@@ -197,7 +197,7 @@ TEST(CStringResource, LoadStringGoesThroughTheInstalledLoader) {
     EXPECT_STREQ(text, L"kept");
     EXPECT_TRUE(text.LoadString(153));
     EXPECT_STREQ(text, L"视频监控");
-    px::setStringLoader(nullptr);
+    px::SetStringLoader(nullptr);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override { program_ = tree_.useAsProgramFolder(); }
+    void SetUp() override { program_ = tree_.UseAsProgramFolder(); }
     void TearDown() override {
         if (!savedCwd_.empty()) {
             ASSERT_EQ(::chdir(savedCwd_.c_str()), 0);
@@ -69,7 +69,7 @@ BOOL DeleteTree(const std::wstring& folder) {
 }
 
 TEST_F(Files, TranslatesWindowsPathsMatchingComponentsWithoutCase) {
-    tree_.write("program/Data/Config.ini", "x");
+    tree_.Write("program/Data/Config.ini", "x");
     fs::create_directories(program_ / "Record" / "Manual");
     fs::create_directories(program_ / "Ärger");
     const std::string p = program_.string();
@@ -90,40 +90,40 @@ TEST_F(Files, TranslatesWindowsPathsMatchingComponentsWithoutCase) {
         {L"d:\\Record", recordings + "/Record"},
         {L"/already/native/Path", "/already/native/Path"},
     };
-    for (const Case& c : cases) EXPECT_EQ(px::nativePath(c.windows), c.native) << px::toUtf8(c.windows);
-    EXPECT_EQ(px::nativePath("C:\\DATA\\config.ini"), p + "/Data/Config.ini");  // 8-bit form
+    for (const Case& c : cases) EXPECT_EQ(px::NativePath(c.windows), c.native) << px::ToUtf8(c.windows);
+    EXPECT_EQ(px::NativePath("C:\\DATA\\config.ini"), p + "/Data/Config.ini");  // 8-bit form
 
     for (const wchar_t* untranslatable : {L"Q:\\x", L"\\\\server\\share\\x", L""}) {
         SetLastError(0);
-        EXPECT_EQ(px::nativePath(untranslatable), "") << px::toUtf8(untranslatable);
+        EXPECT_EQ(px::NativePath(untranslatable), "") << px::ToUtf8(untranslatable);
         EXPECT_NE(GetLastError(), ERROR_SUCCESS);
     }
 }
 
 TEST_F(Files, RelativePathsStartAtTheCurrentDirectory) {
-    tree_.write("program/Data/Config.ini", "x");
-    tree_.write("outside/Sub/file", "x");
+    tree_.Write("program/Data/Config.ini", "x");
+    tree_.Write("outside/Sub/file", "x");
     Enter(program_ / "Data");
-    EXPECT_EQ(px::nativePath(L"config.ini"), (program_ / "Data/Config.ini").string());
-    EXPECT_EQ(px::nativePath(L"..\\DATA\\config.ini"), (program_ / "Data/Config.ini").string());
-    EXPECT_EQ(px::nativePath(L"\\data"), (program_ / "Data").string());  // root of the current drive
+    EXPECT_EQ(px::NativePath(L"config.ini"), (program_ / "Data/Config.ini").string());
+    EXPECT_EQ(px::NativePath(L"..\\DATA\\config.ini"), (program_ / "Data/Config.ini").string());
+    EXPECT_EQ(px::NativePath(L"\\data"), (program_ / "Data").string());  // root of the current drive
     ASSERT_EQ(::chdir((tree_ / "outside").c_str()), 0);
-    EXPECT_EQ(px::nativePath(L"sub\\FILE"), (tree_ / "outside/Sub/file").string());
-    EXPECT_EQ(px::nativePath(L"\\data"), (program_ / "Data").string());  // the program's drive
+    EXPECT_EQ(px::NativePath(L"sub\\FILE"), (tree_ / "outside/Sub/file").string());
+    EXPECT_EQ(px::NativePath(L"\\data"), (program_ / "Data").string());  // the program's drive
 }
 
 TEST_F(Files, VolumeTableComesFromVolumesIni) {
     fs::create_directories(tree_ / "disk2");
     fs::create_directories(program_ / "local");
-    tree_.write("program/Data/volumes.ini", "[Volumes]\r\nE=" + (tree_ / "disk2").string() +
+    tree_.Write("program/Data/volumes.ini", "[Volumes]\r\nE=" + (tree_ / "disk2").string() +
                                                 "\r\nD=\r\nH=\r\nF:=local\r\nG=" +
                                                 (tree_ / "unplugged").string() + "\r\nnot a letter=/x\r\n");
-    px::setProgramFolder(program_.string());
+    px::SetProgramFolder(program_.string());
 
-    EXPECT_EQ(px::volumeDirectory(L'C'), program_.string());
-    EXPECT_EQ(px::volumeDirectory(L'd'), "");
-    EXPECT_EQ(px::volumeDirectory(L'E'), (tree_ / "disk2").string());
-    EXPECT_EQ(px::volumeDirectory(L'F'), (program_ / "local").string());
+    EXPECT_EQ(px::VolumeDirectory(L'C'), program_.string());
+    EXPECT_EQ(px::VolumeDirectory(L'd'), "");
+    EXPECT_EQ(px::VolumeDirectory(L'E'), (tree_ / "disk2").string());
+    EXPECT_EQ(px::VolumeDirectory(L'F'), (program_ / "local").string());
     EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 4) | (1u << 5));  // G: is not there
 
     wchar_t drives[64];
@@ -149,8 +149,8 @@ TEST_F(Files, VolumeTableComesFromVolumesIni) {
 }
 
 TEST_F(Files, DefaultVolumesAndTheProgramsOwnPath) {
-    EXPECT_EQ(px::volumeDirectory(L'C'), program_.string());
-    EXPECT_EQ(px::volumeDirectory(L'D'), (tree_ / "recordings").string());
+    EXPECT_EQ(px::VolumeDirectory(L'C'), program_.string());
+    EXPECT_EQ(px::VolumeDirectory(L'D'), (tree_ / "recordings").string());
     EXPECT_TRUE(fs::is_directory(tree_ / "recordings"));
 
     wchar_t path[MAX_PATH];
@@ -167,18 +167,18 @@ TEST_F(Files, DefaultVolumesAndTheProgramsOwnPath) {
     EXPECT_EQ(std::wstring(small), name.substr(0, 4));
 
     // A table that maps C: elsewhere still leaves the program a drive: the first free one.
-    tree_.write("program/Data/volumes.ini", "[Volumes]\nC=" + (tree_ / "elsewhere").string() + "\n");
-    px::setProgramFolder(program_.string());
+    tree_.Write("program/Data/volumes.ini", "[Volumes]\nC=" + (tree_ / "elsewhere").string() + "\n");
+    px::SetProgramFolder(program_.string());
     GetModuleFileNameW(0, path, MAX_PATH);
     EXPECT_EQ(path[0], L'E');
 }
 
 TEST_F(Files, FindFirstFileMatchesPatternsWithoutCase) {
     const fs::path auto_ = program_ / "Record" / "Auto";
-    tree_.write("program/Record/Auto/a.h265", "12345");
-    tree_.write("program/Record/Auto/B.H265", "");
-    tree_.write("program/Record/Auto/c.avi", "");
-    tree_.write("program/Record/Auto/.hidden", "");
+    tree_.Write("program/Record/Auto/a.h265", "12345");
+    tree_.Write("program/Record/Auto/B.H265", "");
+    tree_.Write("program/Record/Auto/c.avi", "");
+    tree_.Write("program/Record/Auto/.hidden", "");
     fs::create_directories(auto_ / "2024-01-05");
     fs::create_symlink(auto_ / "2024-01-05", auto_ / "link");
     struct Case {
@@ -195,7 +195,7 @@ TEST_F(Files, FindFirstFileMatchesPatternsWithoutCase) {
         {L"nothing*", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ListNames(L"C:\\record\\auto\\" + c.pattern), c.names) << px::toUtf8(c.pattern);
+        EXPECT_EQ(ListNames(L"C:\\record\\auto\\" + c.pattern), c.names) << px::ToUtf8(c.pattern);
 
     WIN32_FIND_DATAW data;
     EXPECT_EQ(FindFirstFileW(L"C:\\Record\\Auto\\nothing*", &data), INVALID_HANDLE_VALUE);
@@ -211,8 +211,8 @@ TEST_F(Files, FindFirstFileMatchesPatternsWithoutCase) {
 TEST_F(Files, FindDataCarriesAttributesSizesAndTimes) {
     const fs::path dir = program_ / "Record";
     fs::create_directories(dir / "Folder");
-    tree_.write("program/Record/.hidden", "");
-    tree_.write("program/Record/readonly.txt", "abc");
+    tree_.Write("program/Record/.hidden", "");
+    tree_.Write("program/Record/readonly.txt", "abc");
     ::chmod((dir / "readonly.txt").c_str(), 0444);
     fs::create_symlink(dir / "Folder", dir / "link");
     {
@@ -228,7 +228,7 @@ TEST_F(Files, FindDataCarriesAttributesSizesAndTimes) {
     auto find = [](const wchar_t* path) {
         WIN32_FIND_DATAW data;
         const HANDLE h = FindFirstFileW(path, &data);
-        EXPECT_NE(h, INVALID_HANDLE_VALUE) << px::toUtf8(path);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << px::ToUtf8(path);
         FindClose(h);
         return data;
     };
@@ -266,15 +266,15 @@ TEST_F(Files, FindDataCarriesAttributesSizesAndTimes) {
 }
 
 TEST_F(Files, DeletingATreeNeverFollowsALink) {
-    tree_.write("precious/keep.txt", "keep");
-    tree_.write("program/Record/Day/f.h265", "x");
-    tree_.write("program/Record/Day/sub/g.h265", "x");
+    tree_.Write("precious/keep.txt", "keep");
+    tree_.Write("program/Record/Day/f.h265", "x");
+    tree_.Write("program/Record/Day/sub/g.h265", "x");
     fs::create_directory_symlink(tree_ / "precious", program_ / "Record/Day/outside");
     fs::create_symlink(tree_ / "precious/keep.txt", program_ / "Record/Day/sub/fileLink");
 
     EXPECT_TRUE(DeleteTree(L"C:\\Record\\Day"));
     EXPECT_FALSE(fs::exists(program_ / "Record/Day"));
-    EXPECT_EQ(tree_.read("precious/keep.txt"), "keep");
+    EXPECT_EQ(tree_.Read("precious/keep.txt"), "keep");
 
     // RemoveDirectory on a link to a folder removes the link only.
     fs::create_directory_symlink(tree_ / "precious", program_ / "Record/link");
@@ -293,7 +293,7 @@ TEST_F(Files, FolderAndFileCallsReportWindowsErrors) {
     EXPECT_TRUE(CreateDirectoryA("C:\\record\\Auto", nullptr));
     EXPECT_TRUE(fs::is_directory(program_ / "Record/Auto"));
 
-    tree_.write("program/Record/Auto/a.h265", "data");
+    tree_.Write("program/Record/Auto/a.h265", "data");
     EXPECT_FALSE(RemoveDirectoryW(L"C:\\Record\\Auto"));
     EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
     EXPECT_FALSE(RemoveDirectoryW(L"C:\\Record\\Auto\\a.h265"));
@@ -306,13 +306,13 @@ TEST_F(Files, FolderAndFileCallsReportWindowsErrors) {
     ::utimensat(AT_FDCWD, (program_ / "Record/Auto/a.h265").c_str(),
                 (const timespec[]){{1000, 0}, {1704456000, 0}}, 0);
     EXPECT_TRUE(CopyFileW(L"C:\\Record\\Auto\\A.h265", L"C:\\Record\\copy.h265", TRUE));
-    EXPECT_EQ(tree_.read("program/Record/copy.h265"), "data");
+    EXPECT_EQ(tree_.Read("program/Record/copy.h265"), "data");
     EXPECT_EQ(fs::last_write_time(program_ / "Record/copy.h265"),
               fs::last_write_time(program_ / "Record/Auto/a.h265"));
     EXPECT_FALSE(CopyFileW(L"C:\\Record\\Auto\\a.h265", L"C:\\Record\\copy.h265", TRUE));
     EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
     EXPECT_FALSE(CopyFileW(L"C:\\Record\\Auto\\a.h265", L"C:\\record\\auto\\A.H265", FALSE));
-    EXPECT_EQ(tree_.read("program/Record/Auto/a.h265"), "data");  // copying onto itself loses nothing
+    EXPECT_EQ(tree_.Read("program/Record/Auto/a.h265"), "data");  // copying onto itself loses nothing
     EXPECT_FALSE(CopyFileW(L"C:\\Record\\none", L"C:\\Record\\x", FALSE));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
@@ -331,15 +331,15 @@ TEST_F(Files, FolderAndFileCallsReportWindowsErrors) {
 }
 
 TEST_F(Files, AReadOnlyInstallSeedsThePerUserProgramFolder) {
-    tree_.write("install/Data/config.ini", "[STRING]\r\nClient=ostrel\r\n");
-    tree_.write("install/skin/skin.ini", "[0]\r\n");
-    tree_.write("install/Ostrel", "binary");
+    tree_.Write("install/Data/config.ini", "[STRING]\r\nClient=ostrel\r\n");
+    tree_.Write("install/skin/skin.ini", "[0]\r\n");
+    tree_.Write("install/Ostrel", "binary");
     fs::permissions(tree_ / "install/Ostrel", fs::perms::owner_exec, fs::perm_options::add);
-    tree_.write("user/Data/config.ini", "[STRING]\r\nClient=changed by the user\r\n");
+    tree_.Write("user/Data/config.ini", "[STRING]\r\nClient=changed by the user\r\n");
 
-    px::seedProgramFolder((tree_ / "install").string(), (tree_ / "user").string());
-    EXPECT_EQ(tree_.read("user/Data/config.ini"), "[STRING]\r\nClient=changed by the user\r\n");
-    EXPECT_EQ(tree_.read("user/skin/skin.ini"), "[0]\r\n");
+    px::SeedProgramFolder((tree_ / "install").string(), (tree_ / "user").string());
+    EXPECT_EQ(tree_.Read("user/Data/config.ini"), "[STRING]\r\nClient=changed by the user\r\n");
+    EXPECT_EQ(tree_.Read("user/skin/skin.ini"), "[0]\r\n");
     EXPECT_FALSE(fs::exists(tree_ / "user/Ostrel"));  // programs stay in the install
 }
 

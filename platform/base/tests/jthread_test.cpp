@@ -72,8 +72,8 @@ TEST_F(VirtualTime, StartRunsTheBodyAndStopJoinsIt) {
     EXPECT_TRUE(worker.IsRunning());
     EXPECT_EQ(worker.Start(), ERR_JTHREAD_ALREADYRUNNING);
     for (int round = 1; round <= 3; ++round) {
-        clock_.waitForTimedWaiters(1);
-        clock_.advance(100);
+        clock_.WaitForTimedWaiters(1);
+        clock_.Advance(100);
         while (worker.rounds < round) std::this_thread::yield();
     }
     worker.Stop();
@@ -89,10 +89,10 @@ TEST_F(VirtualTime, WaitWithTimeOutExpiresOnTheClock) {
     worker.RequestStop();
     std::atomic<int> joined{-1};
     std::thread joiner([&] { joined = worker.Wait(1000); });
-    clock_.waitForTimedWaiters(1);
-    clock_.advance(999);
+    clock_.WaitForTimedWaiters(1);
+    clock_.Advance(999);
     EXPECT_EQ(joined, -1);
-    clock_.advance(1);
+    clock_.Advance(1);
     joiner.join();
     EXPECT_EQ(joined, 0);
     EXPECT_TRUE(worker.IsRunning());
@@ -144,8 +144,8 @@ TEST(JThread, OwnClockOverridesTheProcessClock) {
     ASSERT_EQ(worker.Start(), 0);
     std::atomic<int> joined{-1};
     std::thread joiner([&] { joined = worker.Wait(10); });
-    own.waitForTimedWaiters(1);
-    own.advance(10);
+    own.WaitForTimedWaiters(1);
+    own.Advance(10);
     joiner.join();
     EXPECT_EQ(joined, 0);
 }

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     const int held = hold ? ::open(hold, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     std::string report;
     if (argc == 3 && std::strcmp(argv[1], "--mutex") == 0) {
-        const HANDLE mutex = CreateMutexW(nullptr, TRUE, px::fromUtf8(argv[2]).c_str());
+        const HANDLE mutex = CreateMutexW(nullptr, TRUE, px::FromUtf8(argv[2]).c_str());
         report = !mutex ? "failed\n" : GetLastError() == ERROR_ALREADY_EXISTS ? "exists\n" : "new\n";
     } else {
         for (int i = 0; i < argc; ++i) report += std::string(argv[i]) + "\n";

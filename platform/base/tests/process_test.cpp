@@ -37,7 +37,7 @@ using px::test::ScopedEnv;
 class Processes : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_ = tree_.useAsProgramFolder();
+        program_ = tree_.UseAsProgramFolder();
         helper_ = fs::read_symlink("/proc/self/exe").parent_path() / "px_base_process_child";
         fs::create_directories(program_ / "My Apps");
         fs::copy_file(helper_, program_ / "Helper");
@@ -68,7 +68,7 @@ protected:
         PROCESS_INFORMATION info;
         EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory,
                                    nullptr, &info))
-            << px::toUtf8(commandLine) << " error " << GetLastError();
+            << px::ToUtf8(commandLine) << " error " << GetLastError();
         Lines report = NextReport();
         EXPECT_EQ(WaitForSingleObject(info.hProcess, 20000), WAIT_OBJECT_0);
         // Reaped: no zombie is left behind.
@@ -99,7 +99,7 @@ TEST_F(Processes, CommandLinesBecomeArgumentVectorsByWindowsRules) {
     };
     for (Case& c : cases) {
         c.args.push_back(cwd);
-        EXPECT_EQ(Run(c.commandLine), c.args) << px::toUtf8(c.commandLine);
+        EXPECT_EQ(Run(c.commandLine), c.args) << px::ToUtf8(c.commandLine);
     }
     EXPECT_EQ(Run(L"C:\\Helper.exe", L"C:\\data"),
               (Lines{"C:\\Helper.exe", "cwd=" + (program_ / "Data").string()}));
@@ -124,7 +124,7 @@ TEST_F(Processes, WinExecReportsWhatCannotStart) {
     EXPECT_EQ(WinExec("C:\\ -Soft", 5), ERROR_FILE_NOT_FOUND);  // an empty program name: the folder itself
     EXPECT_EQ(WinExec("C:\\Missing.exe", 5), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(WinExec("Q:\\Nowhere.exe", 5), ERROR_FILE_NOT_FOUND);
-    tree_.write("program/NotAProgram.exe", "text");
+    tree_.Write("program/NotAProgram.exe", "text");
     EXPECT_LT(WinExec("C:\\NotAProgram.exe", 5), 32u);
     std::wstring line = L"C:\\Helper.exe";
     PROCESS_INFORMATION info;
@@ -142,11 +142,11 @@ TEST_F(Processes, ShellExecuteOpensWithTheDesktop) {
     fs::copy_file(helper_, tree_ / "bin" / "xdg-open");
     const ScopedEnv path("PATH", (tree_ / "bin").string());
     fs::create_directories(program_ / "Snapshot" / "2024-01-05");
-    tree_.write("program/Logo/site plan.jpg", "");
+    tree_.Write("program/Logo/site plan.jpg", "");
 
     auto opened = [&](const wchar_t* file) {
         const HINSTANCE result = ShellExecuteW(0, nullptr, file, nullptr, nullptr, 1);
-        EXPECT_GT(result, 32u) << px::toUtf8(file);
+        EXPECT_GT(result, 32u) << px::ToUtf8(file);
         const Lines report = NextReport();
         return report.size() >= 2 ? report[1] : std::string("no report");
     };
@@ -188,7 +188,7 @@ TEST_F(Processes, NamedMutexMakesASingleInstanceAcrossProcesses) {
     fs::permissions(tree_ / "run", fs::perms::owner_all);
     const ScopedEnv runtime("XDG_RUNTIME_DIR", (tree_ / "run").string());
     const std::wstring name = L"ostrel single/instance";
-    const std::wstring child = L"\"" + px::fromUtf8(helper_.string()) + L"\" --mutex \"" + name + L"\"";
+    const std::wstring child = L"\"" + px::FromUtf8(helper_.string()) + L"\" --mutex \"" + name + L"\"";
 
     EXPECT_EQ(Run(child), Lines{"new"});  // the child's hold ended with it
     const HANDLE first = CreateMutexW(nullptr, TRUE, name.c_str());
@@ -197,9 +197,9 @@ TEST_F(Processes, NamedMutexMakesASingleInstanceAcrossProcesses) {
     EXPECT_EQ(Run(child), Lines{"exists"});
     const HANDLE second = CreateMutexW(nullptr, TRUE, name.c_str());
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    EXPECT_EQ(Run(L"\"" + px::fromUtf8(helper_.string()) + L"\" --mutex \"Local\\" + name + L"\""),
+    EXPECT_EQ(Run(L"\"" + px::FromUtf8(helper_.string()) + L"\" --mutex \"Local\\" + name + L"\""),
               Lines{"exists"});
-    EXPECT_EQ(Run(L"\"" + px::fromUtf8(helper_.string()) + L"\" --mutex \"OSTREL single/instance\""),
+    EXPECT_EQ(Run(L"\"" + px::FromUtf8(helper_.string()) + L"\" --mutex \"OSTREL single/instance\""),
               Lines{"new"});
     CloseHandle(second);
     EXPECT_EQ(Run(child), Lines{"exists"});  // a handle is still open
@@ -209,7 +209,7 @@ TEST_F(Processes, NamedMutexMakesASingleInstanceAcrossProcesses) {
     // A runtime folder that others could reach is refused.
     fs::permissions(tree_ / "run/surveillance-suite", fs::perms::group_read | fs::perms::group_exec,
                     fs::perm_options::add);
-    EXPECT_EQ(px::runtimeFolder(), "");
+    EXPECT_EQ(px::RuntimeFolder(), "");
     EXPECT_EQ(CreateMutexW(nullptr, FALSE, L"other"), 0u);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }

@@ -13,8 +13,8 @@ namespace {
 
 class Profile : public ::testing::Test {
 protected:
-    void SetUp() override { tree_.useAsProgramFolder(); }
-    std::string File() const { return tree_.read("program/Data/config.ini"); }
+    void SetUp() override { tree_.UseAsProgramFolder(); }
+    std::string File() const { return tree_.Read("program/Data/config.ini"); }
 
     px::test::TempTree tree_;
     const wchar_t* ini_ = L"C:\\data\\CONFIG.INI";
@@ -40,7 +40,7 @@ constexpr const char* kSample =
     "Resend=9\r\n";
 
 TEST_F(Profile, ReadsValuesAsWindowsDoes) {
-    tree_.write("program/Data/Config.ini", kSample);
+    tree_.Write("program/Data/Config.ini", kSample);
     struct Case {
         const wchar_t* section;
         const wchar_t* key;
@@ -62,7 +62,7 @@ TEST_F(Profile, ReadsValuesAsWindowsDoes) {
     for (const Case& c : cases) {
         wchar_t buffer[128];
         const DWORD n = GetPrivateProfileStringW(c.section, c.key, c.fallback, buffer, c.size, ini_);
-        EXPECT_EQ(std::wstring(buffer), c.text) << px::toUtf8(c.section) << "/" << px::toUtf8(c.key);
+        EXPECT_EQ(std::wstring(buffer), c.text) << px::ToUtf8(c.section) << "/" << px::ToUtf8(c.key);
         EXPECT_EQ(n, c.text.size());
     }
 
@@ -75,7 +75,7 @@ TEST_F(Profile, ReadsValuesAsWindowsDoes) {
         {L"e", 7, 42}, {L"missing", -1, static_cast<UINT>(-1)},
     };
     for (const IntCase& c : ints)
-        EXPECT_EQ(GetPrivateProfileIntW(L"numbers", c.key, c.fallback, ini_), c.value) << px::toUtf8(c.key);
+        EXPECT_EQ(GetPrivateProfileIntW(L"numbers", c.key, c.fallback, ini_), c.value) << px::ToUtf8(c.key);
 }
 
 TEST_F(Profile, MissingFileReadsAsEmpty) {
@@ -92,7 +92,7 @@ TEST_F(Profile, ReadsUtf16WithByteOrderMarkAndWritesUtf8) {
         bytes += static_cast<char>(ch & 0xFF);
         bytes += static_cast<char>(ch >> 8);
     }
-    tree_.write("program/Data/config.ini", bytes);
+    tree_.Write("program/Data/config.ini", bytes);
     wchar_t buffer[32];
     GetPrivateProfileStringW(L"Language Info", L"Font Name", L"", buffer, 32, ini_);
     EXPECT_EQ(std::wstring(buffer), L"宋体");
@@ -111,7 +111,7 @@ TEST_F(Profile, SecondByteOrderMarkStaysTextThroughAWrite) {
         utf16 += static_cast<char>(ch >> 8);
     }
     for (const std::string& bytes : {std::string("\xEF\xBB\xBF\xEF\xBB\xBF[s]\r\nk=v\r\n"), utf16}) {
-        tree_.write("program/Data/config.ini", bytes);
+        tree_.Write("program/Data/config.ini", bytes);
         wchar_t buffer[16];
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round == 0 ? "as read" : "after a write");
@@ -124,7 +124,7 @@ TEST_F(Profile, SecondByteOrderMarkStaysTextThroughAWrite) {
 }
 
 TEST_F(Profile, WritesKeepEverythingElseAsItStands) {
-    tree_.write("program/Data/config.ini", "; top\r\n[A]\r\nx = 1 ; note\r\n\r\n[B]\r\ny=2\r\n");
+    tree_.Write("program/Data/config.ini", "; top\r\n[A]\r\nx = 1 ; note\r\n\r\n[B]\r\ny=2\r\n");
     struct Step {
         const wchar_t* section;
         const wchar_t* key;
@@ -156,7 +156,7 @@ TEST_F(Profile, WritesKeepEverythingElseAsItStands) {
 
 TEST_F(Profile, WritingCreatesTheFileButNotItsFolder) {
     EXPECT_TRUE(WritePrivateProfileStringW(L"Download", L"Path", L"C:\\DownLoad", L"C:\\Data\\Brindle.ini"));
-    EXPECT_EQ(tree_.read("program/Data/Brindle.ini"), "[Download]\r\nPath=C:\\DownLoad\r\n");
+    EXPECT_EQ(tree_.Read("program/Data/Brindle.ini"), "[Download]\r\nPath=C:\\DownLoad\r\n");
     EXPECT_FALSE(WritePrivateProfileStringW(L"S", L"k", L"v", L"C:\\Missing\\x.ini"));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(std::filesystem::exists(tree_ / "program/Missing"));

@@ -13,10 +13,10 @@ class Registry : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
-        ::setenv("XDG_CONFIG_HOME", tree_.root().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", tree_.Root().c_str(), 1);
     }
     void TearDown() override {
-        px::setRegistryObserver(nullptr);
+        px::SetRegistryObserver(nullptr);
         if (saved_.empty())
             ::unsetenv("XDG_CONFIG_HOME");
         else
@@ -121,13 +121,13 @@ TEST_F(Registry, EveryKindOfDataSurvivesTheFile) {
     EXPECT_EQ(size, 2 * sizeof(wchar_t));  // the bytes as they were given, no terminator added
     RegCloseKey(key);
 
-    const std::string file = tree_.read("surveillance-suite/registry");
+    const std::string file = tree_.Read("surveillance-suite/registry");
     EXPECT_NE(file.find("宋体"), std::string::npos);  // readable text, not a dump
 }
 
 TEST_F(Registry, FileAssociationUsesDefaultValuesAndTellsTheObserver) {
     std::vector<std::wstring> told;
-    px::setRegistryObserver([&](const std::wstring& keyPath, const std::wstring& valueName) {
+    px::SetRegistryObserver([&](const std::wstring& keyPath, const std::wstring& valueName) {
         told.push_back(keyPath + L"|" + valueName);
     });
     for (const wchar_t* sub : {L".h265", L".h265\\shell\\open\\command"}) {

@@ -20,7 +20,7 @@ class ShellPaths : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(tree_ / "home");
-        program_ = tree_.useAsProgramFolder();
+        program_ = tree_.UseAsProgramFolder();
     }
 
     std::wstring Documents(int csidl = CSIDL_PERSONAL) {
@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(ShellPaths, WindowsPathIsTheInverseOfNativePath) {
-    tree_.write("program/Data/config.ini", "x");
+    tree_.Write("program/Data/config.ini", "x");
     fs::create_directories(tree_ / "recordings/Record/Auto");
-    EXPECT_EQ(px::volumeDirectory(L'H'), (tree_ / "home").string());
+    EXPECT_EQ(px::VolumeDirectory(L'H'), (tree_ / "home").string());
     const std::vector<std::wstring> paths{
         L"C:\\",
         L"C:\\Data\\config.ini",
@@ -49,13 +49,13 @@ TEST_F(ShellPaths, WindowsPathIsTheInverseOfNativePath) {
         L"H:\\",
     };
     for (const std::wstring& path : paths) {
-        const std::string native = px::nativePath(path);
-        ASSERT_FALSE(native.empty()) << px::toUtf8(path);
-        EXPECT_EQ(px::windowsPath(native), path) << native;
-        EXPECT_EQ(px::nativePath(px::windowsPath(native)), native);
+        const std::string native = px::NativePath(path);
+        ASSERT_FALSE(native.empty()) << px::ToUtf8(path);
+        EXPECT_EQ(px::WindowsPath(native), path) << native;
+        EXPECT_EQ(px::NativePath(px::WindowsPath(native)), native);
     }
     // Names come back as the disk spells them.
-    EXPECT_EQ(px::windowsPath(px::nativePath(L"c:\\DATA\\Config.INI")), L"C:\\Data\\config.ini");
+    EXPECT_EQ(px::WindowsPath(px::NativePath(L"c:\\DATA\\Config.INI")), L"C:\\Data\\config.ini");
 }
 
 TEST_F(ShellPaths, WindowsPathResolvesWhatExistsAndRefusesTheRest) {
@@ -64,21 +64,21 @@ TEST_F(ShellPaths, WindowsPathResolvesWhatExistsAndRefusesTheRest) {
     fs::create_symlink(tree_ / "recordings/Record", program_ / "Data/records");
     fs::create_directories(tree_ / "outside");
     // A link leads to the drive where its target lies.
-    EXPECT_EQ(px::windowsPath((program_ / "Data/records/day/x.h265").string()), L"D:\\Record\\day\\x.h265");
+    EXPECT_EQ(px::WindowsPath((program_ / "Data/records/day/x.h265").string()), L"D:\\Record\\day\\x.h265");
     // "." and ".." in the part that does not exist yet.
-    EXPECT_EQ(px::windowsPath((program_ / "new/./a/../b").string()), L"C:\\new\\b");
-    EXPECT_EQ(px::windowsPath((program_ / "Data/../Data/.").string()), L"C:\\Data");
+    EXPECT_EQ(px::WindowsPath((program_ / "new/./a/../b").string()), L"C:\\new\\b");
+    EXPECT_EQ(px::WindowsPath((program_ / "Data/../Data/.").string()), L"C:\\Data");
 
-    EXPECT_EQ(px::windowsPath((tree_ / "outside/file").string()), L"");
-    EXPECT_EQ(px::windowsPath((program_ / "../outside").string()), L"");
-    EXPECT_EQ(px::windowsPath("Data/config.ini"), L"");
-    EXPECT_EQ(px::windowsPath(""), L"");
+    EXPECT_EQ(px::WindowsPath((tree_ / "outside/file").string()), L"");
+    EXPECT_EQ(px::WindowsPath((program_ / "../outside").string()), L"");
+    EXPECT_EQ(px::WindowsPath("Data/config.ini"), L"");
+    EXPECT_EQ(px::WindowsPath(""), L"");
 
     // A volume inside another: the closer one names the path.
-    tree_.write("program/Data/volumes.ini", "[Volumes]\nE=" + (program_ / "Data").string() + "\n");
-    px::setProgramFolder(program_.string());
-    EXPECT_EQ(px::windowsPath((program_ / "Data/config.ini").string()), L"E:\\config.ini");
-    EXPECT_EQ(px::windowsPath(program_.string()), L"C:\\");
+    tree_.Write("program/Data/volumes.ini", "[Volumes]\nE=" + (program_ / "Data").string() + "\n");
+    px::SetProgramFolder(program_.string());
+    EXPECT_EQ(px::WindowsPath((program_ / "Data/config.ini").string()), L"E:\\config.ini");
+    EXPECT_EQ(px::WindowsPath(program_.string()), L"C:\\");
 }
 
 TEST_F(ShellPaths, DocumentsFolderLiesOnTheHomeDrive) {
@@ -87,7 +87,7 @@ TEST_F(ShellPaths, DocumentsFolderLiesOnTheHomeDrive) {
 
     // The desktop's user-dirs.dirs, "$HOME" expanded; a folder that is missing does not count
     // unless the caller asks for it to be made.
-    tree_.write("config/user-dirs.dirs",
+    tree_.Write("config/user-dirs.dirs",
                 "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                 "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
     EXPECT_EQ(Documents(), L"H:\\");
@@ -104,8 +104,8 @@ TEST_F(ShellPaths, DocumentsFolderLiesOnTheHomeDrive) {
     EXPECT_EQ(Documents(0x0010 /* CSIDL_DESKTOPDIRECTORY */), L"error " + std::to_wstring(E_INVALIDARG));
 
     // Without a home drive nothing can be named.
-    tree_.write("program/Data/volumes.ini", "[Volumes]\nH=\n");
-    px::setProgramFolder(program_.string());
+    tree_.Write("program/Data/volumes.ini", "[Volumes]\nH=\n");
+    px::SetProgramFolder(program_.string());
     EXPECT_EQ(Documents(), L"error " + std::to_wstring(E_FAIL));
 }
 

@@ -45,10 +45,10 @@ TEST_F(VirtualTime, AutoEventSetWakesExactlyOneOfTwoWaiters) {
     };
     std::thread a(waitOnce);
     std::thread b(waitOnce);
-    clock_.waitForTimedWaiters(2);
+    clock_.WaitForTimedWaiters(2);
     SetEvent(event);
-    clock_.waitForTimedWaiters(1);  // the released one has left the clock
-    clock_.advance(1000);
+    clock_.WaitForTimedWaiters(1);  // the released one has left the clock
+    clock_.Advance(1000);
     a.join();
     b.join();
     EXPECT_EQ(released, 1);
@@ -58,10 +58,10 @@ TEST_F(VirtualTime, TimedWaitExpiresOnlyWhenTimeIsAdvancedPastIt) {
     EventHandle event(TRUE, FALSE);
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForSingleObject(event, 500); });
-    clock_.waitForTimedWaiters(1);
-    clock_.advance(499);
+    clock_.WaitForTimedWaiters(1);
+    clock_.Advance(499);
     EXPECT_EQ(result, 0xDEADu);
-    clock_.advance(1);
+    clock_.Advance(1);
     waiter.join();
     EXPECT_EQ(result, WAIT_TIMEOUT);
 }
@@ -92,7 +92,7 @@ TEST_F(VirtualTime, WaitAnyReportsTheLowestSignalledIndex) {
     std::atomic<DWORD> result{0xDEAD};
     ResetEvent(third);
     std::thread waiter([&] { result = WaitForMultipleObjects(3, handles, FALSE, 300); });
-    clock_.waitForTimedWaiters(1);
+    clock_.WaitForTimedWaiters(1);
     SetEvent(first);
     waiter.join();
     EXPECT_EQ(result, WAIT_OBJECT_0);
@@ -104,7 +104,7 @@ TEST_F(VirtualTime, WaitAllNeedsEveryObjectAndConsumesThemTogether) {
     const HANDLE handles[] = {manual, automatic};
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForMultipleObjects(2, handles, TRUE, 1000); });
-    clock_.waitForTimedWaiters(1);
+    clock_.WaitForTimedWaiters(1);
     SetEvent(automatic);
     // One of two signalled: the wait-all must not take the auto-reset event.
     EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
@@ -122,8 +122,8 @@ TEST_F(VirtualTime, WaitAllTimesOut) {
     const HANDLE handles[] = {a, b};
     std::atomic<DWORD> result{0xDEAD};
     std::thread waiter([&] { result = WaitForMultipleObjects(2, handles, TRUE, 50); });
-    clock_.waitForTimedWaiters(1);
-    clock_.advance(50);
+    clock_.WaitForTimedWaiters(1);
+    clock_.Advance(50);
     waiter.join();
     EXPECT_EQ(result, WAIT_TIMEOUT);
 }

@@ -19,10 +19,10 @@ class SampleSystem : public ::testing::Test {
 protected:
     // An interface of /sys/class/net: a speed file unless `speed` is null, and its index.
     void AddInterface(const std::string& name, const char* speed, int index) {
-        if (speed) tree_.write("sys/class/net/" + name + "/speed", std::string(speed) + "\n");
-        tree_.write("sys/class/net/" + name + "/ifindex", std::to_string(index) + "\n");
+        if (speed) tree_.Write("sys/class/net/" + name + "/speed", std::string(speed) + "\n");
+        tree_.Write("sys/class/net/" + name + "/ifindex", std::to_string(index) + "\n");
     }
-    std::string Root() const { return tree_.root().string(); }
+    std::string Root() const { return tree_.Root().string(); }
 
     px::test::TempTree tree_;
 };
@@ -30,8 +30,8 @@ protected:
 TEST_F(SampleSystem, SystemTimesCountIdleInsideKernelTime) {
     // user nice system idle iowait irq softirq steal; at 100 ticks a second one tick is 100000
     // units of 100 ns.
-    tree_.write("proc/stat", "cpu  100 20 30 400 5 6 7 8 0 0\ncpu0 50 10 15 200 2 3 3 4 0 0\nintr 1 2 3\n");
-    const auto times = px::ParseProcStat(tree_.read("proc/stat"), 100);
+    tree_.Write("proc/stat", "cpu  100 20 30 400 5 6 7 8 0 0\ncpu0 50 10 15 200 2 3 3 4 0 0\nintr 1 2 3\n");
+    const auto times = px::ParseProcStat(tree_.Read("proc/stat"), 100);
     ASSERT_TRUE(times);
     EXPECT_EQ(times->idle, (400u + 5) * 100000);
     EXPECT_EQ(times->kernel, (30u + 6 + 7 + 400 + 5) * 100000);
@@ -47,7 +47,7 @@ TEST_F(SampleSystem, SystemTimesCountIdleInsideKernelTime) {
 }
 
 TEST_F(SampleSystem, InterfacesWithoutASpeedAreLeftOutAndCountersWrapAt32Bits) {
-    tree_.write("proc/net/dev",
+    tree_.Write("proc/net/dev",
                 std::string(kNetDevHeader) +
                     "    lo: 9000 90 0 0 0 0 0 0 9000 90 0 0 0 0 0 0\n"
                     "  eth0: 4294967301 1000 1 2 0 0 0 0 123456 2000 3 4 0 0 0 0\n"
@@ -69,7 +69,7 @@ TEST_F(SampleSystem, InterfacesWithoutASpeedAreLeftOutAndCountersWrapAt32Bits) {
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 3u);
     const MIB_IFROW& eth0 = (*rows)[0];
-    EXPECT_EQ(px::toUtf8(eth0.wszName), "eth0");
+    EXPECT_EQ(px::ToUtf8(eth0.wszName), "eth0");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(eth0.bDescr), eth0.dwDescrLen), "eth0");
     EXPECT_EQ(eth0.dwIndex, 4u);
     EXPECT_EQ(eth0.dwSpeed, 1000000000u);
@@ -82,7 +82,7 @@ TEST_F(SampleSystem, InterfacesWithoutASpeedAreLeftOutAndCountersWrapAt32Bits) {
     EXPECT_EQ(eth0.dwOutErrors, 3u);
     EXPECT_EQ(eth0.dwOutDiscards, 4u);
     const MIB_IFROW& wlan0 = (*rows)[1];
-    EXPECT_EQ(px::toUtf8(wlan0.wszName), "wlan0");  // no blank after the colon
+    EXPECT_EQ(px::ToUtf8(wlan0.wszName), "wlan0");  // no blank after the colon
     EXPECT_EQ(wlan0.dwSpeed, 54000000u);
     EXPECT_EQ(wlan0.dwInOctets, 5000u);
     EXPECT_EQ(wlan0.dwOutOctets, 6000u);

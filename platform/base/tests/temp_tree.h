@@ -35,24 +35,24 @@ public:
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
-    const std::filesystem::path& root() const { return m_root; }
+    const std::filesystem::path& Root() const { return m_root; }
     std::filesystem::path operator/(const std::string& relative) const { return m_root / relative; }
 
     // Makes <root>/program the program folder, with its Data folder.
-    std::filesystem::path useAsProgramFolder() {
+    std::filesystem::path UseAsProgramFolder() {
         const auto program = m_root / "program";
         std::filesystem::create_directories(program / "Data");
-        px::setProgramFolder(program.string());
+        px::SetProgramFolder(program.string());
         return program;
     }
 
-    void write(const std::string& relative, const std::string& content) const {
+    void Write(const std::string& relative, const std::string& content) const {
         const auto path = m_root / relative;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
 
-    std::string read(const std::string& relative) const {
+    std::string Read(const std::string& relative) const {
         std::ifstream in(m_root / relative, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

@@ -105,7 +105,7 @@ TEST_F(MessageCore, CreationAndDestructionMessagesInOrder) {
     EXPECT_EQ(t_received.messages[1].message, WM_NCDESTROY);
 
     // Gone: its queued message and timer went with it, and nothing reaches it any more.
-    clock_.advance(100);
+    clock_.Advance(100);
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_FALSE(IsWindow(hwnd));
@@ -347,20 +347,20 @@ TEST_F(MessageCore, TimersFollowTheClockWithoutPilingUp) {
     const HWND hwnd = CreateTestWindow();
     ASSERT_EQ(SetTimer(hwnd, 5001, 100, nullptr), 5001u);
     MSG msg;
-    clock_.advance(99);
+    clock_.Advance(99);
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
-    clock_.advance(1);
+    clock_.Advance(1);
     ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.hwnd, hwnd);
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.wParam, 5001u);
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
-    clock_.advance(1000);  // ten periods pass unserved: one WM_TIMER, not ten
+    clock_.Advance(1000);  // ten periods pass unserved: one WM_TIMER, not ten
     EXPECT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
 
     // Posted messages come before a due timer.
-    clock_.advance(100);
+    clock_.Advance(100);
     PostMessage(hwnd, WM_TEST, 0, 0);
     ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_TEST);
@@ -368,13 +368,13 @@ TEST_F(MessageCore, TimersFollowTheClockWithoutPilingUp) {
     EXPECT_EQ(msg.message, WM_TIMER);
 
     // Resetting restarts the period; killing stops it.
-    clock_.advance(50);
+    clock_.Advance(50);
     SetTimer(hwnd, 5001, 100, nullptr);
-    clock_.advance(50);
+    clock_.Advance(50);
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_TRUE(KillTimer(hwnd, 5001));
     EXPECT_FALSE(KillTimer(hwnd, 5001));
-    clock_.advance(500);
+    clock_.Advance(500);
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
     DestroyWindow(hwnd);
 }
@@ -385,7 +385,7 @@ TEST_F(MessageCore, ThreadTimersCallTheirCallbackAndForgedOnesDoNot) {
     ASSERT_NE(id, 0u);
     const UINT_PTR second = SetTimer(0, 0, 10, TimerProc);
     EXPECT_NE(second, id);
-    clock_.advance(10);
+    clock_.Advance(10);
     DrainQueue();
     ASSERT_EQ(g_timerCalls.size(), 2u);
     EXPECT_EQ(g_timerCalls[0].second, GetTickCount());
@@ -405,10 +405,10 @@ TEST_F(MessageCore, GetMessageSleepsUntilVirtualTimeReachesATimer) {
         MSG msg;
         if (GetMessage(&msg, 0, 0, 0) > 0 && msg.message == WM_TIMER) firedAt = GetTickCount();
     });
-    clock_.waitForTimedWaiters(1);
-    clock_.advance(249);
+    clock_.WaitForTimedWaiters(1);
+    clock_.Advance(249);
     EXPECT_EQ(firedAt, 0u);
-    clock_.advance(1);
+    clock_.Advance(1);
     loop.join();
     EXPECT_EQ(firedAt, 250u);
 }
@@ -456,15 +456,15 @@ public:
             ++refusals;
             return false;
         }
-        window.setExtension(std::make_unique<TestExtension>());
+        window.SetExtension(std::make_unique<TestExtension>());
         return true;
     }
     void Created(px::Window&) override {}
     void Destroy(px::Window& window) override {
-        ++static_cast<TestExtension&>(*window.extension()).destroyed;
-        DestroyWindow(window.hwnd());  // re-entered: runs once only
-        SendMessage(window.hwnd(), WM_DESTROY, 0, 0);
-        px::releaseWindow(window);
+        ++static_cast<TestExtension&>(*window.Extension()).destroyed;
+        DestroyWindow(window.Hwnd());  // re-entered: runs once only
+        SendMessage(window.Hwnd(), WM_DESTROY, 0, 0);
+        px::ReleaseWindow(window);
     }
     LRESULT DefaultProc(HWND, UINT message, WPARAM, LPARAM) override { return message == WM_NCCREATE; }
     BOOL Translate(const MSG&) override { return FALSE; }
@@ -485,15 +485,15 @@ public:
 
 TEST_F(MessageCore, AnInstalledWindowSystemTakesOverCreationDestructionAndMessages) {
     TestWindowSystem system;
-    px::installWindowSystem(&system);
+    px::InstallWindowSystem(&system);
 
     RegisterTestClass();
     EXPECT_EQ(CreateWindowEx(0, L"PxTestWindow", L"refuse", 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     EXPECT_EQ(system.refusals, 1);
     const HWND hwnd = CreateTestWindow();
     ASSERT_NE(hwnd, 0u);
-    auto window = px::windowFromHandle(hwnd);
-    ASSERT_TRUE(window && window->extension());
+    auto window = px::WindowFromHandle(hwnd);
+    ASSERT_TRUE(window && window->Extension());
     EXPECT_EQ(GetWindowLongPtr(hwnd, -16), 0x10000000);
 
     // Every message is stamped with the cursor the window system reports, and the thread's
@@ -506,7 +506,7 @@ TEST_F(MessageCore, AnInstalledWindowSystemTakesOverCreationDestructionAndMessag
     EXPECT_EQ(GetMessagePos(), MAKELONG(12, 34));
 
     EXPECT_TRUE(DestroyWindow(hwnd));
-    EXPECT_EQ(static_cast<TestExtension&>(*window->extension()).destroyed, 1);
+    EXPECT_EQ(static_cast<TestExtension&>(*window->Extension()).destroyed, 1);
     EXPECT_FALSE(IsWindow(hwnd));
 
     // A message the window system makes due from another thread wakes the loop.
@@ -522,11 +522,11 @@ TEST_F(MessageCore, AnInstalledWindowSystemTakesOverCreationDestructionAndMessag
     });
     WaitForSingleObject(ready, INFINITE);
     system.paintDue = true;
-    px::wakeMessageLoop(loopThread);
+    px::WakeMessageLoop(loopThread);
     loop.join();
     EXPECT_EQ(got, WM_USER + 99);
     CloseHandle(ready);
-    px::installWindowSystem(nullptr);
+    px::InstallWindowSystem(nullptr);
 }
 
 }  // namespace

@@ -52,10 +52,10 @@ protected:
     std::optional<DWORD> ResolveAndTimeOut(const char* name) {
         std::optional<DWORD> result = 0;
         std::thread caller([&] { result = px::ResolveHost(name, 3000); });
-        clock_.waitForTimedWaiters(1);
-        clock_.advance(2999);
-        EXPECT_EQ(clock_.timedWaiters(), 1u);  // still waiting just before the deadline
-        clock_.advance(1);
+        clock_.WaitForTimedWaiters(1);
+        clock_.Advance(2999);
+        EXPECT_EQ(clock_.TimedWaiters(), 1u);  // still waiting just before the deadline
+        clock_.Advance(1);
         caller.join();
         return result;
     }
@@ -85,12 +85,12 @@ TEST_F(Resolution, TooManyPendingLookupsFailAtOnce) {
         names_.push_back("host" + std::to_string(i) + ".example");
     for (size_t i = 0; i < px::kMaxPendingLookups; ++i)
         callers.emplace_back([name = names_[i + 1]] { px::ResolveHost(name.c_str(), 1000); });
-    clock_.waitForTimedWaiters(px::kMaxPendingLookups);
+    clock_.WaitForTimedWaiters(px::kMaxPendingLookups);
     EXPECT_EQ(px::PendingHostLookups(), px::kMaxPendingLookups);
     // Refused without waiting: the clock stands still, so a wait would never end.
     EXPECT_EQ(px::ResolveHost("one.more.example", 1000), std::nullopt);
     EXPECT_EQ(px::PendingHostLookups(), px::kMaxPendingLookups);
-    clock_.advance(1000);
+    clock_.Advance(1000);
     for (std::thread& caller : callers) caller.join();
 }
 

@@ -3,7 +3,7 @@
 // StartUpLog names the folder (a Windows path in the system code page, created when missing);
 // each Log call appends one line to "<folder>/YYYY-MM-DD.log" (the local date), prefixed with
 // the local time as "HH:MM:SS.mmm ", and ends it with a line break unless the text has one.
-// Times come from px::clock(), so tests can run on virtual time. Lines are written whole with
+// Times come from px::CurrentClock(), so tests can run on virtual time. Lines are written whole with
 // one append each, so threads and processes sharing a folder never interleave within a line.
 // Log before StartUpLog or after CleanUpLog writes nothing. While a file is open, the crash
 // handler (crash_handler.h) writes its line into it.

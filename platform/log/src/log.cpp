@@ -22,7 +22,7 @@ std::string g_folder;  // native; empty while logging is off
 std::string g_day;     // the date of the open file
 int g_fd = -1;
 
-void closeFile() {
+void CloseFile() {
     // The crash handler stops writing to the file before it closes.
     px::SetCrashLogFile(-1);
     if (g_fd >= 0) ::close(g_fd);
@@ -31,8 +31,8 @@ void closeFile() {
 }
 
 // The wide formatter takes %s as wide text; a narrow format means char text by %s and %c.
-std::wstring asWideFormat(LPCSTR format) {
-    const std::wstring narrow = px::fromUtf8(format);
+std::wstring AsWideFormat(LPCSTR format) {
+    const std::wstring narrow = px::FromUtf8(format);
     std::wstring wide;
     for (size_t i = 0; i < narrow.size(); ++i) {
         wide += narrow[i];
@@ -70,7 +70,7 @@ std::wstring asWideFormat(LPCSTR format) {
 }  // namespace
 
 BOOL StartUpLog(LPCSTR folder) {
-    const std::string native = px::nativePath(folder);
+    const std::string native = px::NativePath(folder);
     if (native.empty()) return FALSE;
     std::string path;
     for (size_t at = 0; at != std::string::npos;) {
@@ -79,7 +79,7 @@ BOOL StartUpLog(LPCSTR folder) {
         ::mkdir(path.c_str(), 0777);
     }
     std::lock_guard lock(g_mutex);
-    closeFile();
+    CloseFile();
     g_folder = native;
     return ::access(native.c_str(), W_OK) == 0;
 }
@@ -88,7 +88,7 @@ void Log(LPCSTR format, ...) {
     if (!format) return;
     va_list args;
     va_start(args, format);
-    std::wstring text = px::formatWideV(asWideFormat(format).c_str(), args);
+    std::wstring text = px::FormatWideV(AsWideFormat(format).c_str(), args);
     va_end(args);
     if (text.empty() || text.back() != L'\n') text += L'\n';
 
@@ -98,12 +98,12 @@ void Log(LPCSTR format, ...) {
     std::snprintf(day, sizeof day, "%04d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
     std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d ", now.wHour, now.wMinute, now.wSecond,
                   now.wMilliseconds);
-    const std::string line = time + px::toUtf8(text);
+    const std::string line = time + px::ToUtf8(text);
 
     std::lock_guard lock(g_mutex);
     if (g_folder.empty()) return;
     if (g_day != day) {
-        closeFile();
+        CloseFile();
         g_fd =
             ::open((g_folder + "/" + day + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (g_fd < 0) return;
@@ -115,7 +115,7 @@ void Log(LPCSTR format, ...) {
 
 void CleanUpLog() {
     std::lock_guard lock(g_mutex);
-    closeFile();
+    CloseFile();
     g_folder.clear();
 }
 

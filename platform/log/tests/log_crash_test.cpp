@@ -19,7 +19,7 @@ LONG EndSilently(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
 
 TEST(LogCrash, TheCrashLineFollowsTheLoggedLines) {
     px::test::TempTree tree;
-    tree.useAsProgramFolder();
+    tree.UseAsProgramFolder();
     const px::test::ScopedTimeZone utc("UTC");
     const pid_t child = ::fork();
     if (child == 0) {
@@ -36,7 +36,7 @@ TEST(LogCrash, TheCrashLineFollowsTheLoggedLines) {
 
     std::string text;
     for (const auto& entry : std::filesystem::directory_iterator(tree / "program/Log"))
-        text += tree.read("program/Log/" + entry.path().filename().string());
+        text += tree.Read("program/Log/" + entry.path().filename().string());
     EXPECT_TRUE(std::regex_match(
         text, std::regex(R"((\d\d:\d\d:\d\d\.\d\d\d) System Login\n)"
                          R"(\d\d:\d\d:\d\d\.\d\d\d Crash: signal 11 \(SIGSEGV\) at 0x[0-9a-f]+\n)")))

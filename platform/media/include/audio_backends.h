@@ -6,7 +6,7 @@
 // Paced devices behave like real hardware: every 10 ms of the clock an output pulls the
 // bytes that its format plays in 10 ms and a capture pushes as many, so everything above
 // runs with real timing, and on virtual time when the clock is a px::VirtualClock. The clock
-// is the one given, else px::clock() at the moment a device opens.
+// is the one given, else px::CurrentClock() at the moment a device opens.
 #pragma once
 
 #include <chrono>
@@ -32,7 +32,7 @@ public:
                          std::unique_ptr<AudioDevice>& opened) override;
 
 protected:
-    Clock& clock() const { return m_clock ? *m_clock : px::clock(); }
+    Clock& clock() const { return m_clock ? *m_clock : px::CurrentClock(); }
 
 private:
     Clock* m_clock;

@@ -60,10 +60,10 @@ TEST(FileDeviceTest, WritesWhatItPlaysAsWaveFiles) {
         ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
         ASSERT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
         ResetEvent(done);
-        clock.waitForTimedWaiters(1);
-        clock.advance(40);  // the block, then 20 ms of silence
+        clock.WaitForTimedWaiters(1);
+        clock.Advance(40);  // the block, then 20 ms of silence
         ASSERT_EQ(WaitForSingleObject(done, 10000), WAIT_OBJECT_0);
-        clock.waitForTimedWaiters(1);  // the device has played its 40 ms and waits for the next period
+        clock.WaitForTimedWaiters(1);  // the device has played its 40 ms and waits for the next period
         ASSERT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
         ASSERT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
         CloseHandle(done);

@@ -60,8 +60,8 @@ class VirtualAudio : public ::testing::Test {
 protected:
     // Moves time on in device periods, once the devices' threads wait for it.
     void advance(uint64_t milliseconds, size_t devices = 1) {
-        clock.waitForTimedWaiters(devices);
-        clock.advance(milliseconds);
+        clock.WaitForTimedWaiters(devices);
+        clock.Advance(milliseconds);
     }
 
     px::VirtualClock clock;

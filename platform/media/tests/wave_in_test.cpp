@@ -78,7 +78,7 @@ protected:
             {
                 std::lock_guard lock(m_mutex);
                 m_deliveries.push_back(
-                    {{header->lpData, header->lpData + header->dwBytesRecorded}, m_clock.now()});
+                    {{header->lpData, header->lpData + header->dwBytesRecorded}, m_clock.Now()});
                 m_changed.notify_all();
             }
             if (!m_stopping) {

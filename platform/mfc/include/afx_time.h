@@ -79,7 +79,7 @@ public:
     // A file time (UTC).
     CTime(const FILETIME& ft);
 
-    // Now, from px::clock() (virtual time in tests).
+    // Now, from px::CurrentClock() (virtual time in tests).
     static CTime GetCurrentTime();
 
     time_t GetTime() const { return time_; }
@@ -170,7 +170,12 @@ private:
 
 class COleDateTime {
 public:
-    enum DateTimeStatus { error = -1, valid = 0, invalid = 1, null = 2 };  // NOLINT(readability-identifier-naming)
+    enum DateTimeStatus {
+        error = -1,
+        valid = 0,
+        invalid = 1,
+        null = 2
+    };  // NOLINT(readability-identifier-naming)
 
     // The zero date, 1899-12-30 00:00:00.
     COleDateTime() = default;
@@ -183,7 +188,7 @@ public:
     // The local time of an instant.
     COleDateTime(time_t timeSrc);
 
-    // The local time now, from px::clock() (virtual time in tests).
+    // The local time now, from px::CurrentClock() (virtual time in tests).
     static COleDateTime GetCurrentTime();
 
     DateTimeStatus GetStatus() const { return m_status; }

@@ -84,7 +84,7 @@ CTime::CTime(const FILETIME& ft) {
 }
 
 CTime CTime::GetCurrentTime() {
-    const int64_t ms = px::clock().wallTime();
+    const int64_t ms = px::CurrentClock().WallTime();
     return CTime(static_cast<time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000));
 }
 

@@ -117,8 +117,8 @@ TEST(FileDialog, SaveHandsOverTheDefaultNameAndExtension) {
 TEST(FileDialog, RealSaveChooserAddsTheDefaultExtensionToATypedName) {
     ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
     px::test::TempTree tree;
-    tree.useAsProgramFolder();  // D: is the recordings folder beside it
-    tree.write("recordings/rec/cam1.h265", "data");
+    tree.UseAsProgramFolder();  // D: is the recordings folder beside it
+    tree.Write("recordings/rec/cam1.h265", "data");
 
     CFileDialog dialog(FALSE, L"cfg", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        L"Config (*.cfg)|*.cfg||");

@@ -46,8 +46,8 @@ public:
     AdvancingClock()
         : scope_(clock_), thread_([this] {
               while (!stop_) {
-                  const uint64_t next = clock_.nextDeadline();
-                  if (next != px::Clock::kNever) clock_.advance(next - clock_.now());
+                  const uint64_t next = clock_.NextDeadline();
+                  if (next != px::Clock::kNever) clock_.Advance(next - clock_.Now());
                   std::this_thread::yield();
               }
           }) {}

@@ -112,7 +112,7 @@ TEST_F(LocalTime, CTimeFormatsTheDocumentedFields) {
         {L"%Y %Q", L""},  // not a field: no text
         {L"%", L""},
     };
-    for (const auto& c : cases) EXPECT_EQ(time.Format(c.format), CString(c.expected)) << px::toUtf8(c.format);
+    for (const auto& c : cases) EXPECT_EQ(time.Format(c.format), CString(c.expected)) << px::ToUtf8(c.format);
     EXPECT_EQ(time.FormatGmt(L"%H:%M %z"), CString(L"06:08 +0000"));
 }
 
@@ -143,7 +143,7 @@ TEST_F(LocalTime, CurrentTimeComesFromTheClock) {
     EXPECT_EQ(CTime::GetCurrentTime().Format(L"%Y-%m-%d %H:%M:%S"), CString(L"2024-07-14 14:34:56"));
     const COleDateTime now = COleDateTime::GetCurrentTime();
     EXPECT_EQ(now.Format(L"%Y-%m-%d %H:%M:%S"), CString(L"2024-07-14 14:34:56"));
-    clock.advance(24 * 3600 * 1000);
+    clock.Advance(24 * 3600 * 1000);
     EXPECT_EQ(COleDateTime::GetCurrentTime() - now, COleDateTimeSpan(1, 0, 0, 0));
 }
 

@@ -24,7 +24,7 @@ ZUSqlite3Value::ZUSqlite3Value(const char* text) {
 }
 
 ZUSqlite3Value::ZUSqlite3Value(const wchar_t* text) {
-    if (text) m_value = px::toUtf8(text);
+    if (text) m_value = px::ToUtf8(text);
 }
 
 ZUSqlite3::~ZUSqlite3() { Close(); }
@@ -35,7 +35,7 @@ BOOL ZUSqlite3::OpenReadOnly(LPCWSTR path) { return Open(path, SQLITE_OPEN_READO
 
 BOOL ZUSqlite3::Open(LPCWSTR path, int flags) {
     Close();
-    const std::string native = px::nativePath(path);
+    const std::string native = px::NativePath(path);
     if (native.empty()) return FALSE;
     if (sqlite3_open_v2(native.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         Close();

@@ -9,7 +9,7 @@ LONG ZUVersion::GetFileVersion(LPCWSTR path) {
         wchar_t self[MAX_PATH];
         if (GetModuleFileNameW(0, self, MAX_PATH) == 0 || CString(self).CompareNoCase(path) != 0) return 0;
     }
-    return ConverseVersion(px::fromUtf8(PX_SUITE_VERSION).c_str());
+    return ConverseVersion(px::FromUtf8(PX_SUITE_VERSION).c_str());
 }
 
 LONG ZUVersion::ConverseVersion(LPCWSTR text) {

@@ -25,7 +25,7 @@ std::string SqliteTool(const std::string& database, const std::string& query) {
 class Store : public ::testing::Test {
 protected:
     void SetUp() override {
-        program_ = tree_.useAsProgramFolder();
+        program_ = tree_.UseAsProgramFolder();
         // As the programs build it: the program folder ends with a backslash, so it doubles.
         ASSERT_TRUE(db_.Open(L"C:\\\\data\\\\system_data.db3"));
     }

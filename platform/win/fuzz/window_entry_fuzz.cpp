@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t hwnd = 0;
         std::memcpy(&hwnd, data, 4);
         const std::string_view text = file.substr(4);
-        const WindowEntry entry{hwnd | 1, px::fromUtf8(text.substr(0, text.size() / 2)),
-                                px::fromUtf8(text.substr(text.size() / 2))};
+        const WindowEntry entry{hwnd | 1, px::FromUtf8(text.substr(0, text.size() / 2)),
+                                px::FromUtf8(text.substr(text.size() / 2))};
         CheckRoundTrip(entry);
     }
     return 0;

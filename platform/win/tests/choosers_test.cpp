@@ -46,12 +46,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
         fs::create_directories(tree / "home");
-        tree.useAsProgramFolder();
+        tree.UseAsProgramFolder();
         for (const char* name : {"cam1.h265", "cam2.h265", "cam3.h265", "notes.txt"})
-            tree.write(std::string("recordings/rec/") + name, "data");
+            tree.Write(std::string("recordings/rec/") + name, "data");
         fs::create_directories(tree / "recordings/rec/old");
-        tree.write("recordings/Ostrel Config.cfg", "[config]");
-        tree.write("outside/secret.h265", "data");
+        tree.Write("recordings/Ostrel Config.cfg", "[config]");
+        tree.Write("outside/secret.h265", "data");
         fs::create_directory_symlink(tree / "outside", tree / "recordings/rec/link");
     }
 
@@ -86,9 +86,9 @@ protected:
         HWND list = GetDlgItem(dialog, lst1);
         const auto names = Names(list);
         const auto found = std::find(names.begin(), names.end(), name);
-        ASSERT_NE(found, names.end()) << px::toUtf8(name);
+        ASSERT_NE(found, names.end()) << px::ToUtf8(name);
         // Clicks of one call come at one instant (a double click with two); calls are apart.
-        Clock().advance(1000);
+        Clock().Advance(1000);
         RECT r{LVIR_LABEL, 0, 0, 0};
         SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(found - names.begin()),
                     reinterpret_cast<LPARAM>(&r));
@@ -144,7 +144,7 @@ protected:
     px::ScopedClock scopedClock{Clock()};
     px::test::TempTree tree;
     px::test::ScopedEnv home{"HOME", (tree / "home").string()};
-    std::wstring outside = px::fromUtf8((tree / "outside").string());
+    std::wstring outside = px::FromUtf8((tree / "outside").string());
 };
 
 TEST_F(Choosers, OpenNavigatesFiltersAndReportsMultipleFilesInSelectionOrder) {
@@ -312,7 +312,7 @@ TEST_F(Choosers, PathsOutsideEveryVolumeAreRefusedAndTheChooserStaysOpen) {
                              for (const std::wstring& path : refused) {
                                  Type(dialog.Dialog(), edt1, path);
                                  Key(dialog.Dialog(), VK_RETURN);
-                                 EXPECT_TRUE(IsWindowVisible(dialog.Dialog())) << px::toUtf8(path);
+                                 EXPECT_TRUE(IsWindowVisible(dialog.Dialog())) << px::ToUtf8(path);
                              }
                              ClickItem(dialog.Dialog(), L"link", 0,
                                        2);  // opening the link is refused as well

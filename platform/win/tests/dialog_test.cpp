@@ -404,8 +404,8 @@ TEST_F(DialogManagerTest, ItemHelpers) {
     for (const auto& n : numbers) {
         SetDlgItemText(dialog, IDC_NAME, n.text);
         BOOL translated = 2;
-        EXPECT_EQ(GetDlgItemInt(dialog, IDC_NAME, &translated, n.isSigned), n.value) << px::toUtf8(n.text);
-        EXPECT_EQ(translated != FALSE, n.translated) << px::toUtf8(n.text);
+        EXPECT_EQ(GetDlgItemInt(dialog, IDC_NAME, &translated, n.isSigned), n.value) << px::ToUtf8(n.text);
+        EXPECT_EQ(translated != FALSE, n.translated) << px::ToUtf8(n.text);
     }
     ASSERT_TRUE(SetDlgItemInt(dialog, IDC_NAME, static_cast<UINT>(-17), TRUE));
     EXPECT_EQ(GetDlgItemText(dialog, IDC_NAME, text, 16), 3u);

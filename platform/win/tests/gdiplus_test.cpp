@@ -32,7 +32,7 @@ std::wstring TempFile(const std::string& name, const std::vector<uint8_t>& bytes
                       ("px_win_gdiplus_test_" + std::to_string(getpid()) + "_" + name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return px::fromUtf8(path.string());
+    return px::FromUtf8(path.string());
 }
 
 // 64 x 64: red columns alternating with transparent ones top left, green top right, blue
@@ -267,7 +267,7 @@ TEST_F(GdiplusTest, PicturesLoadFromWindowsPathsOnTheProgramsVolumes) {
     const std::vector<uint8_t> png = px::win::EncodePng(ThumbnailSource());
     std::ofstream(program / "Skin" / "54.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    px::setProgramFolder(program.string());
+    px::SetProgramFolder(program.string());
 
     std::unique_ptr<Bitmap> skin(Bitmap::FromFile(L"C:\\Skin\\54.png"));
     EXPECT_EQ(skin->GetLastStatus(), Ok);

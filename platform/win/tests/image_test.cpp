@@ -147,7 +147,7 @@ TEST(LoadImage, BitmapsAndIconsFromFiles) {
     auto icoPath = tempFile("q.ico", MakeIco(Quadrants(16, 16, true)));
 
     HBITMAP bmp = static_cast<HBITMAP>(
-        LoadImage(0, px::fromUtf8(bmpPath.string()).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        LoadImage(0, px::FromUtf8(bmpPath.string()).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     ASSERT_NE(bmp, 0u);
     BITMAP info;
     ASSERT_EQ(GetObject(bmp, sizeof info, &info), static_cast<int>(sizeof info));
@@ -160,7 +160,7 @@ TEST(LoadImage, BitmapsAndIconsFromFiles) {
 
     // An icon drawn over blue keeps the blue where it is transparent.
     HICON icon = static_cast<HICON>(
-        LoadImage(0, px::fromUtf8(icoPath.string()).c_str(), IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
+        LoadImage(0, px::FromUtf8(icoPath.string()).c_str(), IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
     ASSERT_NE(icon, 0u);
     RECT all{0, 0, 20, 10};
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
@@ -171,7 +171,7 @@ TEST(LoadImage, BitmapsAndIconsFromFiles) {
     EXPECT_EQ(GetPixel(dc, 2 + 12, 2), RGB(0, 255, 0));
 
     HBITMAP png = static_cast<HBITMAP>(
-        LoadImage(0, px::fromUtf8(pngPath.string()).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        LoadImage(0, px::FromUtf8(pngPath.string()).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     EXPECT_NE(png, 0u);
 
     EXPECT_EQ(LoadImage(0, L"/nonexistent/file.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), 0u);

@@ -290,14 +290,14 @@ TEST_F(WindowTest, MouseLeaveAndHoverOnVirtualTime) {
     tme.dwHoverTime = 100;
     ASSERT_TRUE(TrackMouseEvent(&tme));
     Log().clear();
-    clock.advance(99);
+    clock.Advance(99);
     Pump();
     EXPECT_EQ(Count(a, WM_MOUSEHOVER), 0);
-    clock.advance(1);
+    clock.Advance(1);
     Pump();
     ASSERT_EQ(Count(a, WM_MOUSEHOVER), 1);
     EXPECT_EQ(x(Last(WM_MOUSEHOVER)->lParam), 10);
-    clock.advance(500);
+    clock.Advance(500);
     Pump();
     EXPECT_EQ(Count(a, WM_MOUSEHOVER), 1);  // one hover per request
 
@@ -331,15 +331,15 @@ TEST_F(WindowTest, NestedModalLoopAndTimersOnVirtualTime) {
                 if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
                     DispatchMessage(&msg);
                 else
-                    clock.advance(50);
+                    clock.Advance(50);
             }
             events.push_back("modal end");
             return true;
         }
         if (m == WM_USER + 1) events.push_back("inner");
         if (m == WM_TIMER) {
-            events.push_back("timer " + std::to_string(clock.now()));
-            if (clock.now() >= 300) {
+            events.push_back("timer " + std::to_string(clock.Now()));
+            if (clock.Now() >= 300) {
                 KillTimer(h, 5);
                 PostMessage(h, WM_USER + 2, 0, 0);
             }

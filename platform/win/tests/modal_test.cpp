@@ -102,7 +102,7 @@ TEST_F(WindowTest, NestedModalLoopsTwoDeepWithAMessageBoxOnTopOnVirtualTime) {
 
     std::vector<std::string> events;
     auto note = [&](const char* what) {
-        events.push_back(what + std::string(" ") + std::to_string(clock.now()));
+        events.push_back(what + std::string(" ") + std::to_string(clock.Now()));
     };
     // Each window's first tick opens the next level inside its loop; its second tick, once that
     // level is over, ends it. The box ends at its first tick.

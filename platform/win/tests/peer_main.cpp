@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = peerProc;
     wc.lpszClassName = L"PxTestPeer";
     RegisterClass(&wc);
-    std::wstring title = px::fromUtf8(argv[1]);
+    std::wstring title = px::FromUtf8(argv[1]);
     HWND w = CreateWindowEx(0, L"PxTestPeer", title.c_str(), WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
     if (!w) return 1;
     ChangeWindowMessageFilterEx(w, WM_USER + 5, MSGFLT_ALLOW, nullptr);

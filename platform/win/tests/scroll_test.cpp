@@ -48,7 +48,7 @@ private:
             default: break;
         }
         if (code != SB_ENDSCROLL) SetScrollPos(hwnd_, SB_VERT, pos, TRUE);
-        requests.push_back(Scrolled{code, GetScrollPos(hwnd_, SB_VERT), clock_.now()});
+        requests.push_back(Scrolled{code, GetScrollPos(hwnd_, SB_VERT), clock_.Now()});
         if (onRequest) onRequest(requests.back());
     }
 

@@ -78,7 +78,7 @@ TEST(Fonts, WindowsFaceNamesAndStockFontsResolveToInstalledFonts) {
         LOGFONTW logfont{};
         logfont.lfHeight = -12;
         std::wcscpy(logfont.lfFaceName, c.face);
-        EXPECT_EQ(ResolvedFamily(logfont), c.family) << px::toUtf8(c.face);
+        EXPECT_EQ(ResolvedFamily(logfont), c.family) << px::ToUtf8(c.face);
     }
     NONCLIENTMETRICS metrics;
     ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));

@@ -33,15 +33,15 @@ TEST(ShellRecorder, StartsAreRecordedAndNothingRuns) {
 
     const auto launches = recorder.Launches();
     ASSERT_EQ(launches.size(), 4u);
-    EXPECT_EQ(launches[0].kind, px::LaunchRequest::Kind::ShellExecute);
+    EXPECT_EQ(launches[0].kind, px::LaunchRequest::Kind::kShellExecute);
     EXPECT_EQ(launches[0].verb, L"open");
     EXPECT_EQ(launches[0].file, L"D:\\Snapshots\\2024-03-05");
     EXPECT_EQ(launches[1].file, L"http://192.168.1.10:80");
-    EXPECT_EQ(launches[2].kind, px::LaunchRequest::Kind::CreateProcess);
+    EXPECT_EQ(launches[2].kind, px::LaunchRequest::Kind::kCreateProcess);
     EXPECT_EQ(launches[2].argv,
               (std::vector<std::wstring>{L"C:\\Brindle.exe", L"D:\\rec\\cam 1.h265", L"Soft"}));
     EXPECT_EQ(launches[2].directory, L"C:\\");
-    EXPECT_EQ(launches[3].kind, px::LaunchRequest::Kind::WinExec);
+    EXPECT_EQ(launches[3].kind, px::LaunchRequest::Kind::kWinExec);
     EXPECT_EQ(launches[3].argv, (std::vector<std::wstring>{L"Quillet.exe", L"-x"}));
 }
 
@@ -67,7 +67,7 @@ TEST_F(PumpTest, RunsPostedWorkDueTimersAndIdleWorkUntilNothingIsLeft) {
     EXPECT_TRUE(px::ui_testing::PumpUntilIdle(options));
     EXPECT_EQ(timers, 0);  // not due yet
     EXPECT_EQ(idle, (std::vector<LONG>{0, 1, 2}));
-    clock.advance(1000);
+    clock.Advance(1000);
     EXPECT_TRUE(px::ui_testing::PumpUntilIdle(options));
     EXPECT_EQ(timers, 1);
 
@@ -180,13 +180,13 @@ TEST_F(DriverTest, ActionsRunOnTheVirtualClock) {
     std::vector<uint64_t> ticks;
     DialogHandlers().push_back([&](HWND hDlg, UINT msg, WPARAM, LPARAM, INT_PTR&) {
         if (msg == WM_INITDIALOG) SetTimer(hDlg, 1, 1000, nullptr);
-        if (msg == WM_TIMER) ticks.push_back(clock.now());
+        if (msg == WM_TIMER) ticks.push_back(clock.Now());
         return false;
     });
     DialogDriver driver;
     driver.OnDialogShown(IDD_INNER, [&](DialogActions& d) {
         for (int second = 0; second < 3; ++second) {
-            clock.advance(1000);
+            clock.Advance(1000);
             px::ui_testing::PumpUntilIdle();
         }
         d.End(IDOK);

@@ -197,7 +197,7 @@ TEST_F(WindowTest, EveryMessageCarriesTheCursorAndTheTimeOfItsQueueing) {
     InjectMouse(w, 10, 20, WM_MOUSEMOVE);
     Pump();
     SetTimer(w, 1, 100, nullptr);
-    clock.advance(100);
+    clock.Advance(100);
     PostMessage(w, WM_USER, 0, 0);
     for (UINT wanted : {WM_USER, WM_TIMER}) {
         MSG msg;

@@ -70,9 +70,9 @@ public:
     explicit IdleTime(px::VirtualClock& clock)
         : thread_([this, &clock] {
               while (!stop_) {
-                  const uint64_t next = clock.nextDeadline();
+                  const uint64_t next = clock.NextDeadline();
                   if (next != px::Clock::kNever)
-                      clock.advance(next - clock.now());
+                      clock.Advance(next - clock.Now());
                   else
                       std::this_thread::yield();
               }

@@ -172,7 +172,7 @@ void CSampleDlg::Finish() {
 void CSampleDlg::SavePicture() {
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     px::win::FlushDisplay();
-    if (!px::win::SaveWindowPng(m_hWnd, px::toUtf8(picturePath.GetString())))
+    if (!px::win::SaveWindowPng(m_hWnd, px::ToUtf8(picturePath.GetString())))
         status_.SetWindowText(L"The picture could not be saved.");
 }
 

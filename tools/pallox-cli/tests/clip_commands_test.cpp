@@ -51,7 +51,7 @@ TEST_F(PalloxCliClip, ExportsARecordFileToAviAndRawH264) {
     camsim::VideoLoop video = camsim::EncodeVideoLoop(format, 30, "");
     const fs::path source = folder_ / "a.h265";
     {
-        pallox::record::RecordWriter writer(px::clock());
+        pallox::record::RecordWriter writer(px::CurrentClock());
         ASSERT_TRUE(writer.Open(source.string()));
         writer.WriteHeader({96, 0, 160, 96, 0, 10});
         for (size_t i = 0; i < video.units.size(); ++i) {

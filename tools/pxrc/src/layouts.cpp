@@ -62,7 +62,7 @@ std::vector<uint8_t> LayoutDialog(const DialogDef& d) {
         out.U16(static_cast<uint16_t>(c.items.size()));
         for (const std::u16string& item : c.items) out.Text(item);
     }
-    return std::move(out.bytes());
+    return std::move(out.Bytes());
 }
 
 std::vector<uint8_t> LayoutMenu(const std::vector<MenuItemDef>& items) {
@@ -70,7 +70,7 @@ std::vector<uint8_t> LayoutMenu(const std::vector<MenuItemDef>& items) {
     out.U16(0);  // version
     out.U16(0);  // header size
     WriteMenuLevel(out, items);
-    return std::move(out.bytes());
+    return std::move(out.Bytes());
 }
 
 std::vector<uint8_t> LayoutStringBlock(const std::map<uint16_t, std::u16string>& strings, uint16_t block) {
@@ -83,7 +83,7 @@ std::vector<uint8_t> LayoutStringBlock(const std::map<uint16_t, std::u16string>&
         else
             out.U16(0);
     }
-    return std::move(out.bytes());
+    return std::move(out.Bytes());
 }
 
 std::vector<uint8_t> LayoutAccelerators(const std::vector<AcceleratorDef>& entries) {
@@ -96,7 +96,7 @@ std::vector<uint8_t> LayoutAccelerators(const std::vector<AcceleratorDef>& entri
         out.U16(entries[i].command);
         out.U16(0);
     }
-    return std::move(out.bytes());
+    return std::move(out.Bytes());
 }
 
 std::vector<uint8_t> LayoutToolbar(const ToolbarDef& t) {
@@ -106,7 +106,7 @@ std::vector<uint8_t> LayoutToolbar(const ToolbarDef& t) {
     out.U16(t.height);
     out.U16(static_cast<uint16_t>(t.commands.size()));
     for (uint16_t id : t.commands) out.U16(id);
-    return std::move(out.bytes());
+    return std::move(out.Bytes());
 }
 
 std::vector<uint8_t> LayoutVersion(const VersionDef& v) {
@@ -131,8 +131,8 @@ std::vector<uint8_t> LayoutVersion(const VersionDef& v) {
     out.U32(0);        // subtype
     out.U32(0);        // date
     out.U32(0);
-    out.PatchU16(0, static_cast<uint16_t>(out.bytes().size()));
-    return std::move(out.bytes());
+    out.PatchU16(0, static_cast<uint16_t>(out.Bytes().size()));
+    return std::move(out.Bytes());
 }
 
 std::string EmitSource(std::vector<CompiledResource> resources, const std::vector<std::string>& inputs) {

@@ -129,8 +129,8 @@ TEST_F(CompilerTest, DialogKeepsStylesUnitsFontControlsAndComboItems) {
         for (auto& item : items) item = in.Text();
         EXPECT_EQ(items, e.items);
     }
-    EXPECT_TRUE(in.ok());
-    EXPECT_TRUE(in.atEnd());
+    EXPECT_TRUE(in.Ok());
+    EXPECT_TRUE(in.AtEnd());
 }
 
 TEST_F(CompilerTest, MenuIsTheStandardTemplateInItemOrder) {
@@ -151,7 +151,7 @@ TEST_F(CompilerTest, MenuIsTheStandardTemplateInItemOrder) {
     w.U16(0), w.U16(0), w.Terminated(u"");
     w.U16(0x81), w.U16(2), w.Terminated(u"E&xit");
     w.U16(0x88), w.U16(3), w.Terminated(u"Help");
-    EXPECT_EQ(r->bytes, w.bytes());
+    EXPECT_EQ(r->bytes, w.Bytes());
 }
 
 TEST_F(CompilerTest, StringsGoToBlocksOfSixteenInUtf16) {
@@ -180,11 +180,11 @@ TEST_F(CompilerTest, AcceleratorsToolbarVersionAndPictures) {
         "1 VERSIONINFO FROM_BUILD\n");
     px::rc::ByteWriter accel;
     for (uint16_t v : {0, 15, 32771, 0, 0x0D, 0x74, 5, 0, 0x81, 0x41, 6, 0}) accel.U16(v);
-    EXPECT_EQ(Find(c, 9, 128)->bytes, accel.bytes());
+    EXPECT_EQ(Find(c, 9, 128)->bytes, accel.Bytes());
     EXPECT_TRUE(Find(c, 9, 129)->bytes.empty());
     px::rc::ByteWriter toolbar;
     for (uint16_t v : {1, 32, 32, 3, 32771, 0, 7}) toolbar.U16(v);
-    EXPECT_EQ(Find(c, 241, 130)->bytes, toolbar.bytes());
+    EXPECT_EQ(Find(c, 241, 130)->bytes, toolbar.Bytes());
     EXPECT_EQ(Find(c, 2, 130)->bytes.size(), files_["pics/tools.bmp"].size());
     EXPECT_EQ(Find(c, 12, 158)->bytes.size(), files_["pics/hand.cur"].size());
     bool png = false;

@@ -87,7 +87,8 @@ public:
 
 class RecordDiskCleanup {
 public:
-    RecordDiskCleanup(RecordDiskHost& host, FreeSpaceProvider& freeSpace, px::Clock& clock = px::clock());
+    RecordDiskCleanup(RecordDiskHost& host, FreeSpaceProvider& freeSpace,
+                      px::Clock& clock = px::CurrentClock());
     ~RecordDiskCleanup();
     RecordDiskCleanup(const RecordDiskCleanup&) = delete;
     RecordDiskCleanup& operator=(const RecordDiskCleanup&) = delete;

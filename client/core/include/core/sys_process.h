@@ -27,7 +27,7 @@
 
 class CSysProcess {
 public:
-    // The live system, through GetSystemTimes and GetIfTable, timed on px::clock().
+    // The live system, through GetSystemTimes and GetIfTable, timed on px::CurrentClock().
     CSysProcess();
     // The sample files below `root` (proc/stat, proc/net/dev, sys/class/net/<name>/...),
     // timed on `clock`.

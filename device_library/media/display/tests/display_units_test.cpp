@@ -67,16 +67,16 @@ TEST(JitterGate, HoldsAfterRunningDryUntilTheLevelIsQueued) {
 // Virtual time that jumps to the end of every sleep, so a wait's length is how far it moved.
 class JumpingClock final : public px::Clock {
 public:
-    uint64_t now() const override { return now_; }
-    int64_t wallTime() const override { return 0; }
-    void wait(px::Waiter&, uint64_t deadline) override { now_ = deadline; }
+    uint64_t Now() const override { return now_; }
+    int64_t WallTime() const override { return 0; }
+    void Wait(px::Waiter&, uint64_t deadline) override { now_ = deadline; }
     uint64_t now_ = 1000;
 };
 
 uint64_t TimedWait(JumpingClock& clock, PlayClock& play, int speed) {
-    const uint64_t before = clock.now();
+    const uint64_t before = clock.Now();
     play.Wait(speed);
-    return clock.now() - before;
+    return clock.Now() - before;
 }
 
 TEST(PlayClock, SpacesPicturesAtTheRateOnVirtualTime) {
@@ -119,9 +119,9 @@ TEST(PlayClock, LivePicturesFollowTheirIntervalsAndDropLateness) {
     play.Reset(30.0f);
     for (const Step& step : steps) {
         clock.now_ += step.lateBy;
-        const uint64_t before = clock.now();
+        const uint64_t before = clock.Now();
         play.WaitInterval(step.interval);
-        EXPECT_EQ(clock.now() - before, step.waited) << step.interval << " late " << step.lateBy;
+        EXPECT_EQ(clock.Now() - before, step.waited) << step.interval << " late " << step.lateBy;
     }
 }
 

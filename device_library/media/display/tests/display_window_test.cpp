@@ -237,7 +237,7 @@ HWND MakeWindow(DWORD style, int width, int height) {
 
 class DisplayWindow : public ::testing::Test {
 protected:
-    virtual px::Clock& SessionClock() { return px::clock(); }
+    virtual px::Clock& SessionClock() { return px::CurrentClock(); }
     virtual ClientKind Kind() const { return ClientKind::kLive; }
     virtual DWORD WindowStyle() const { return WS_POPUP | WS_VISIBLE; }
 
@@ -628,7 +628,7 @@ protected:
             stopped = true;
         });
         while (!stopped) {
-            clock_.advance(10);
+            clock_.Advance(10);
             std::this_thread::yield();
         }
         stopper.join();
@@ -638,10 +638,10 @@ protected:
     void ExpectPaced(int pictures, uint32_t intervalMs = kInterval) {
         for (int i = 0; i < pictures; ++i) {
             const int drawn = watcher_->drawCount();
-            clock_.waitForTimedWaiters(1);
-            clock_.advance(intervalMs - 1);
+            clock_.WaitForTimedWaiters(1);
+            clock_.Advance(intervalMs - 1);
             EXPECT_EQ(watcher_->drawCount(), drawn);
-            clock_.advance(1);
+            clock_.Advance(1);
             ASSERT_TRUE(watcher_->WaitForDraws(drawn + 1));
         }
     }
@@ -649,7 +649,7 @@ protected:
     void AdvanceUntilDrawn(int count, uint32_t stepMs) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (watcher_->drawCount() < count && std::chrono::steady_clock::now() < deadline) {
-            clock_.advance(stepMs);
+            clock_.Advance(stepMs);
             std::this_thread::yield();
         }
         ASSERT_GE(watcher_->drawCount(), count);
@@ -657,8 +657,8 @@ protected:
     // Lets a second of virtual time pass in steps; the test then looks at what was drawn.
     void LetASecondPass() {
         for (int i = 0; i < 10; ++i) {
-            clock_.waitForTimedWaiters(1);
-            clock_.advance(100);
+            clock_.WaitForTimedWaiters(1);
+            clock_.Advance(100);
         }
     }
     px::VirtualClock clock_;
@@ -736,16 +736,16 @@ TEST_F(DisplayPacing, JitterGateHoldsUntilTheRestoreLevelIsQueuedAgain) {
     Put({units.begin() + 5, units.begin() + 8}, kInterval);  // 375 ms: below the level of 500
     deadline = std::chrono::steady_clock::now() + 20s;
     while (client_->view.bufferedMs.load() != 3 * kInterval && std::chrono::steady_clock::now() < deadline) {
-        clock_.waitForTimedWaiters(1);
-        clock_.advance(10);
+        clock_.WaitForTimedWaiters(1);
+        clock_.Advance(10);
         std::this_thread::yield();
     }
     ASSERT_EQ(client_->view.bufferedMs.load(), 3 * kInterval);
-    clock_.waitForTimedWaiters(1);  // held: asleep again without drawing
+    clock_.WaitForTimedWaiters(1);  // held: asleep again without drawing
     EXPECT_EQ(watcher_->drawCount(), 5);
 
     Put({units.begin() + 8, units.end()}, kInterval);  // 625 ms
-    clock_.advance(10);
+    clock_.Advance(10);
     ASSERT_TRUE(watcher_->WaitForDraws(6));
     ExpectPaced(4);
 }
@@ -760,9 +760,9 @@ TEST_F(FilePacing, FilePicturesAreNotHeldBackByTheJitterGate) {
     ASSERT_TRUE(client_->display->Start());
     for (int i = 1; i < int(units.size()); ++i) {
         ASSERT_TRUE(watcher_->WaitForDraws(i));
-        clock_.waitForTimedWaiters(1);  // the queue is empty: the thread idles
+        clock_.WaitForTimedWaiters(1);  // the queue is empty: the thread idles
         Put({units[i]});
-        clock_.advance(10);
+        clock_.Advance(10);
     }
     ASSERT_TRUE(watcher_->WaitForDraws(int(units.size())));
 }
@@ -775,11 +775,11 @@ TEST_F(DeviceReplayPacing, DeviceReplayFollowsTheRateTimesTwoToTheSpeed) {
     ASSERT_TRUE(watcher_->WaitForDraws(1));
     ExpectPaced(2, 250);
     // A new speed applies from the next wait of the frame clock on.
-    clock_.waitForTimedWaiters(1);
+    clock_.WaitForTimedWaiters(1);
     client_->play.speed.store(1);
     ExpectPaced(1, 250);
     ExpectPaced(2, 125);
-    clock_.waitForTimedWaiters(1);
+    clock_.WaitForTimedWaiters(1);
     client_->play.speed.store(-1);
     ExpectPaced(1, 125);
     ExpectPaced(1, 500);
@@ -794,8 +794,8 @@ TEST_F(DeviceReplayPacing, PausedDeviceReplayHoldsThePictureForItsSnapshot) {
     ASSERT_TRUE(watcher_->WaitForDraws(1));
     const std::string path = (folder_ / "paused.jpg").string();
     ASSERT_EQ(NET_ClientCapturePicture(client_->handle(), path.c_str()), 1);
-    clock_.waitForTimedWaiters(1);
-    clock_.advance(100);
+    clock_.WaitForTimedWaiters(1);
+    clock_.Advance(100);
     ASSERT_TRUE(WaitForJpeg(path));
     const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path, watcher_->lastFullRange);
     ASSERT_TRUE(jpeg);
@@ -837,9 +837,9 @@ TEST_F(DeviceReplayPacing, DeviceReplayPositionIsThatOfThePictureOnShow) {
                                                    frames[i].timestamp, i == 0 ? 1 : 0));
     StartDeviceReplay();
     for (int i = 0; i < int(units.size()); ++i) {
-        if (i > 0) clock_.advance(250);
+        if (i > 0) clock_.Advance(250);
         ASSERT_TRUE(watcher_->WaitForDraws(i + 1));
-        clock_.waitForTimedWaiters(1);  // asleep until the next picture is due
+        clock_.WaitForTimedWaiters(1);  // asleep until the next picture is due
         EXPECT_EQ(NET_ReplayCurTime(client_->handle()), frames[i].position) << "picture " << i;
     }
     EXPECT_EQ(NET_ReplayTotalTime(client_->handle()), 0);
@@ -879,7 +879,7 @@ TEST_F(DeviceReplayPacing, FastDeviceReplayShowsTheStartOfEachGop) {
     StartDeviceReplay();
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (client_->videoConduit.FrameCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-        clock_.advance(10);
+        clock_.Advance(10);
         std::this_thread::yield();
     }
     StopOnVirtualTime();

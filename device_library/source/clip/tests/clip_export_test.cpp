@@ -134,7 +134,7 @@ struct Written {
 };
 
 Written WriteRecordFile(const fs::path& path, const Content& c) {
-    RecordWriter writer(px::clock());
+    RecordWriter writer(px::CurrentClock());
     EXPECT_TRUE(writer.Open(path.string()));
     StreamInfo info;
     info.videoCodec = kVideoH264;

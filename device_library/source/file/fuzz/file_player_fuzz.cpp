@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (step == 22) NET_ReplayStepByStep(handle, 1, 0);
         if (step == 26) NET_ReplayContinue(handle);
         if (step == 32) NET_SetSpeed(handle, -2);
-        clock.waitForTimedWaiters(1);
-        clock.advance(100);
+        clock.WaitForTimedWaiters(1);
+        clock.Advance(100);
         while (session.videoConduit.GetFrame(frame.data(), uint32_t(frame.size()), nullptr, nullptr, 0) > 0) {
         }
     }

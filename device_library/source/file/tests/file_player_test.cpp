@@ -37,16 +37,16 @@ namespace fs = std::filesystem;
 // moved: each of them waits with a deadline still ahead.
 class SettlingClock final : public px::Clock {
 public:
-    uint64_t now() const override { return clock_.now(); }
-    int64_t wallTime() const override { return clock_.wallTime(); }
-    void wait(px::Waiter& waiter, uint64_t deadline) override {
+    uint64_t Now() const override { return clock_.Now(); }
+    int64_t WallTime() const override { return clock_.WallTime(); }
+    void Wait(px::Waiter& waiter, uint64_t deadline) override {
         {
             std::lock_guard lock(mutex_);
             blocked_[&waiter] = deadline;
             ++waits_;
         }
         changed_.notify_all();
-        clock_.wait(waiter, deadline);
+        clock_.Wait(waiter, deadline);
         std::lock_guard lock(mutex_);
         blocked_.erase(&waiter);
     }
@@ -55,7 +55,7 @@ public:
     void Settle(uint64_t after = 0, size_t threads = 1) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] {
-            const uint64_t now = clock_.now();
+            const uint64_t now = clock_.Now();
             return waits_ > after &&
                    size_t(std::count_if(blocked_.begin(), blocked_.end(),
                                         [&](const auto& b) { return b.second > now; })) >= threads;
@@ -65,7 +65,7 @@ public:
         std::lock_guard lock(mutex_);
         return waits_;
     }
-    void Advance(uint64_t ms) { clock_.advance(ms); }
+    void Advance(uint64_t ms) { clock_.Advance(ms); }
 
 private:
     px::VirtualClock clock_;
@@ -221,9 +221,9 @@ protected:
     // The output devices run on a clock of their own: one 10 ms period of an output (once its
     // thread has taken its start time from the clock).
     void PlayPeriod(const px::media::Recording& output) {
-        soundClock_.waitForTimedWaiters(1);
+        soundClock_.WaitForTimedWaiters(1);
         const size_t played = output.playedBytes();
-        soundClock_.advance(10);
+        soundClock_.Advance(10);
         ASSERT_TRUE(output.waitForPlayed(played + 1));
     }
     // What the output has been given once it has been given `bytes` (or, on real time, 10 s

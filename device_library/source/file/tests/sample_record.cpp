@@ -71,7 +71,7 @@ void WriteRecord(const std::string& path, const SampleRecord& sample, const std:
     writer.WriteHeader(InfoOf(sample));
     for (const Frame& frame : frames) {
         writer.WriteFrame(frame.header, frame.data->data());
-        if (!frame.header.audio) clock.advance(1000u / uint32_t(sample.fps));
+        if (!frame.header.audio) clock.Advance(1000u / uint32_t(sample.fps));
     }
     const int64_t framesEnd = writer.Position();
     writer.Close();

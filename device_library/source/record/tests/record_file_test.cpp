@@ -232,10 +232,10 @@ TEST_F(RecordFileTest, BufferReachesTheDiskEveryFlushInterval) {
     ASSERT_TRUE(w.Open(Path("flush.h265")));
     w.WriteHeader(Info());
     ASSERT_TRUE(Video(w, true, 0, Data(1000, 1)));
-    clock_.advance(1999);
+    clock_.Advance(1999);
     ASSERT_TRUE(Video(w, false, 40, Data(1000, 2)));
     EXPECT_EQ(fs::file_size(Path("flush.h265")), 0u);
-    clock_.advance(1);
+    clock_.Advance(1);
     ASSERT_TRUE(Video(w, false, 80, Data(1000, 3)));
     EXPECT_EQ(int64_t(fs::file_size(Path("flush.h265"))), w.Position());
     w.Close();
@@ -314,7 +314,7 @@ TEST_F(RecordFileTest, WriterKilledMidRecordingLeavesAReadableFile) {
         if (!w.Open(path)) _exit(2);
         w.WriteHeader(Info());
         for (uint32_t i = 0; i < 30; ++i) {
-            clock.advance(1000);
+            clock.Advance(1000);
             Video(w, i % 10 == 0, i * 40, Data(500, uint8_t(i)));
             Audio(w, i * 40 + 1, Data(64, 3));
         }

@@ -57,7 +57,7 @@ protected:
             info.flags = frame_ % gop == 0 ? 1 : 0;
             info.timestamp = uint32_t(frame_ * 40);
             recorder_.OnVideoFrame(info, data.data(), size);
-            clock_.advance(40);
+            clock_.Advance(40);
         }
     }
 
@@ -156,7 +156,7 @@ TEST_F(ClientRecorderTest, LengthLimitsEndRecordingsWithTheirEvents) {
 TEST_F(ClientRecorderTest, AlarmRecordingIsExtendedUpToThirtyMinutes) {
     ASSERT_EQ(recorder_.StartAlarm(Path("al.h265").c_str(), 20), 1);
     EXPECT_EQ(recorder_.AlarmLimitMs(), 20000u);
-    clock_.advance(15000);
+    clock_.Advance(15000);
     // A second alarm extends the running file, whatever its path.
     EXPECT_EQ(recorder_.StartAlarm(Path("other.h265").c_str(), 60), 1);
     EXPECT_EQ(recorder_.AlarmLimitMs(), 75000u);
@@ -164,7 +164,7 @@ TEST_F(ClientRecorderTest, AlarmRecordingIsExtendedUpToThirtyMinutes) {
     EXPECT_EQ(recorder_.AlarmLimitMs(), kAlarmLimitCapMs);
     Frames(30);
     // 30 minutes after the start, it ends.
-    clock_.advance(kAlarmLimitCapMs - 15000 - 30 * 40);
+    clock_.Advance(kAlarmLimitCapMs - 15000 - 30 * 40);
     Frames(1);
     EXPECT_EQ(Events(), std::vector<int>{kRecordAlarmStarted});
     Frames(1);

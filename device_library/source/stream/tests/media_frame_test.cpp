@@ -98,8 +98,8 @@ TEST(FrameRateEstimate, StreamsStampedInWholeMillisecondsReadTheirRate) {
         FrameRateEstimate timing;
         std::vector<unsigned> rates;
         for (unsigned frame = 0; frame < 10 * fps; ++frame) {
-            clock.advance(frame * 1000 / fps - clock.now());
-            if (const unsigned rate = timing.Next(static_cast<uint32_t>(clock.now())).rate)
+            clock.Advance(frame * 1000 / fps - clock.Now());
+            if (const unsigned rate = timing.Next(static_cast<uint32_t>(clock.Now())).rate)
                 rates.push_back(rate);
         }
         ASSERT_GE(rates.size(), 9u) << fps;

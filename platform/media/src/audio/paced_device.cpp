@@ -13,19 +13,19 @@ PacedDevice::PacedDevice(Clock& clock, const PcmFormat& format, std::function<vo
 
 PacedDevice::~PacedDevice() {
     RequestStop();
-    m_waiter.poke();
+    m_waiter.Poke();
     Wait();
 }
 
 void* PacedDevice::Thread() {
     ThreadStarted();
-    const uint64_t start = m_clock.now();
+    const uint64_t start = m_clock.Now();
     uint64_t periods = 0;
     uint64_t framesDone = 0;
     while (!IsStopRequested()) {
         const uint64_t due = start + (periods + 1) * kPeriodMs;
-        if (m_clock.now() < due) {
-            m_clock.wait(m_waiter, due);
+        if (m_clock.Now() < due) {
+            m_clock.Wait(m_waiter, due);
             continue;
         }
         ++periods;

@@ -98,7 +98,7 @@ MMRESULT checkOpen(const void* handle, UINT device, UINT deviceCount, LPCWAVEFOR
 template <typename Stream>
 class WaveStreams {
 public:
-    std::shared_ptr<Stream> get(uint32_t handle) const { return m_table.get(handle); }
+    std::shared_ptr<Stream> get(uint32_t handle) const { return m_table.Get(handle); }
 
     MMRESULT open(uint32_t* handle, UINT device, LPCWAVEFORMATEX pwfx, DWORD_PTR callback, DWORD_PTR instance,
                   DWORD fdwOpen) {
@@ -115,7 +115,7 @@ public:
         if (const MMRESULT status = Stream::openDevice(backend, number, format, *stream, opened);
             status != MMSYSERR_NOERROR)
             return status;
-        *handle = m_table.add(stream);
+        *handle = m_table.Add(stream);
         stream->opened(*handle, std::move(opened));
         return MMSYSERR_NOERROR;
     }
@@ -142,7 +142,7 @@ public:
 
     MMRESULT close(uint32_t handle) {
         const MMRESULT status = with(handle, [](Stream& stream) { return stream.close(); });
-        if (status == MMSYSERR_NOERROR) m_table.remove(handle);
+        if (status == MMSYSERR_NOERROR) m_table.Remove(handle);
         return status;
     }
 

@@ -144,7 +144,7 @@ Resolved Resolve(const std::wstring& location, const std::wstring& typed) {
         text = text.substr(1, text.size() - 2);
     std::string native;
     if (!text.empty() && text.front() == L'/') {
-        native = px::toUtf8(text);  // a native path, as the desktop hands them over
+        native = px::ToUtf8(text);  // a native path, as the desktop hands them over
     } else {
         std::wstring full;
         if (isDriveAbsolute(text))
@@ -157,9 +157,9 @@ Resolved Resolve(const std::wstring& location, const std::wstring& typed) {
         else if (!text.empty() && !location.empty() && text.find(L':') == std::wstring::npos &&
                  text.rfind(L"\\\\", 0) != 0)
             full = Join(location, text);
-        if (!full.empty()) native = px::nativePath(full);
+        if (!full.empty()) native = px::NativePath(full);
     }
-    if (!native.empty()) result.path = px::windowsPath(native);
+    if (!native.empty()) result.path = px::WindowsPath(native);
     if (result.path.empty()) {
         result.outside = true;
         result.path = text;

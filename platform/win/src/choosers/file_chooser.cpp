@@ -177,7 +177,7 @@ void initialise(HWND hDlg, FileChooser& chooser) {
     }
     // A folder that is not there (or not in a volume) leaves the chooser at the drives.
     std::wstring start = chooser.initialFolder;
-    if (start.empty()) start = px::windowsPath(px::nativePath(L"."));
+    if (start.empty()) start = px::WindowsPath(px::NativePath(L"."));
     const Resolved resolved = Resolve(L"", start);
     chooser.view.Show(resolved.folder && !resolved.outside ? resolved.path : L"");
     SetDlgItemText(hDlg, edt1, chooser.initialName.c_str());

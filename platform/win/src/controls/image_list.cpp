@@ -185,18 +185,18 @@ using px::win::controls::lists;
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int) {
     if (cx <= 0 || cy <= 0 || !px::win::ImageSizeAllowed(cx, cy)) return 0;
-    return lists().add(std::make_shared<ImageList>(cx, cy, flags));
+    return lists().Add(std::make_shared<ImageList>(cx, cy, flags));
 }
 
-BOOL ImageList_Destroy(HIMAGELIST himl) { return lists().remove(himl) ? TRUE : FALSE; }
+BOOL ImageList_Destroy(HIMAGELIST himl) { return lists().Remove(himl) ? TRUE : FALSE; }
 
 int ImageList_GetImageCount(HIMAGELIST himl) {
-    auto list = lists().get(himl);
+    auto list = lists().Get(himl);
     return list ? list->Count() : 0;
 }
 
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy) {
-    auto list = lists().get(himl);
+    auto list = lists().Get(himl);
     if (!list || !cx || !cy) return FALSE;
     *cx = list->width();
     *cy = list->height();
@@ -204,7 +204,7 @@ BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy) {
 }
 
 int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
-    auto list = lists().get(himl);
+    auto list = lists().Get(himl);
     std::vector<uint32_t> pixels, mask;
     int width = 0, height = 0, maskWidth = 0, maskHeight = 0;
     if (!list || !px::win::controls::readBitmap(hbmImage, pixels, width, height)) return -1;
@@ -219,7 +219,7 @@ int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
 }
 
 int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
-    auto list = lists().get(himl);
+    auto list = lists().Get(himl);
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     if (!list || !px::win::controls::readBitmap(hbmImage, pixels, width, height)) return -1;
@@ -230,7 +230,7 @@ int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
 }
 
 int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hicon) {
-    auto list = lists().get(himl);
+    auto list = lists().Get(himl);
     auto icon = px::win::GetIcon(hicon);
     if (!list || !icon) return -1;
     px::win::Surface& surface = *icon->image;
@@ -257,22 +257,22 @@ int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hicon) {
 }
 
 BOOL ImageList_Remove(HIMAGELIST himl, int i) {
-    auto list = lists().get(himl);
+    auto list = lists().Get(himl);
     return list && list->Remove(i) ? TRUE : FALSE;
 }
 
 COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk) {
-    auto list = lists().get(himl);
+    auto list = lists().Get(himl);
     return list ? list->SetBackground(clrBk) : CLR_NONE;
 }
 
 COLORREF ImageList_GetBkColor(HIMAGELIST himl) {
-    auto list = lists().get(himl);
+    auto list = lists().Get(himl);
     return list ? list->Background() : CLR_NONE;
 }
 
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle) {
-    auto list = lists().get(himl);
+    auto list = lists().Get(himl);
     return list && list->Draw(i, hdcDst, x, y, fStyle) ? TRUE : FALSE;
 }
 
@@ -335,7 +335,7 @@ void showDragImage(DragImage& drag) {
 using px::win::controls::dragImage;
 
 BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot) {
-    auto list = lists().get(himlTrack);
+    auto list = lists().Get(himlTrack);
     if (!list) return FALSE;
     std::vector<uint32_t> image = list->Image(iTrack);
     if (image.empty()) return FALSE;
@@ -344,7 +344,7 @@ BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dy
     std::lock_guard lock(drag.mutex);
     auto copy = std::make_shared<ImageList>(list->width(), list->height(), list->flags());
     copy->Replace(-1, std::move(image));
-    drag.list = lists().add(std::move(copy));
+    drag.list = lists().Add(std::move(copy));
     drag.hotSpot = POINT{dxHotspot, dyHotspot};
     return TRUE;
 }
@@ -394,7 +394,7 @@ void ImageList_EndDrag() {
     auto& drag = dragImage();
     std::lock_guard lock(drag.mutex);
     px::win::controls::hideDragImage(drag);
-    if (drag.list) lists().remove(std::exchange(drag.list, HIMAGELIST{0}));
+    if (drag.list) lists().Remove(std::exchange(drag.list, HIMAGELIST{0}));
     drag.lock = 0;
 }
 

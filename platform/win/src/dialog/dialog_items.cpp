@@ -86,7 +86,7 @@ LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, L
 
 BOOL GetClassInfoEx(HINSTANCE, LPCWSTR lpszClass, WNDCLASSEX* lpwcx) {
     if (lpszClass && std::wcscmp(lpszClass, L"#32770") == 0) EnsureDialogClass();
-    auto registered = px::findWindowClass(lpszClass);
+    auto registered = px::FindWindowClass(lpszClass);
     if (!registered || !lpwcx) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return FALSE;

@@ -45,7 +45,7 @@ std::optional<Template> ReadTemplate(LPCDLGTEMPLATE tpl) {
     t.charset = in.U8();
     t.caption = text(in);
     t.face = text(in);
-    for (uint16_t i = 0; i < count && in.ok(); ++i) {
+    for (uint16_t i = 0; i < count && in.Ok(); ++i) {
         Control c;
         c.style = in.U32();
         c.exStyle = in.U32();
@@ -61,10 +61,10 @@ std::optional<Template> ReadTemplate(LPCDLGTEMPLATE tpl) {
         else
             c.text = px::rc::WideFromUtf16(in.Units(length));
         const uint16_t items = in.U16();
-        for (uint16_t k = 0; k < items && in.ok(); ++k) c.items.push_back(text(in));
+        for (uint16_t k = 0; k < items && in.Ok(); ++k) c.items.push_back(text(in));
         t.controls.push_back(std::move(c));
     }
-    if (!in.ok()) return std::nullopt;
+    if (!in.Ok()) return std::nullopt;
     return t;
 }
 

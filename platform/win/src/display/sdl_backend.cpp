@@ -142,7 +142,7 @@ public:
     }
 
     void windowTitle(HWND hwnd, const std::wstring& title) override {
-        std::string utf8 = px::toUtf8(title);
+        std::string utf8 = px::ToUtf8(title);
         command([=](Windows& w) {
             auto it = w.find(hwnd);
             if (it != w.end()) SDL_SetWindowTitle(it->second.window, utf8.c_str());
@@ -201,11 +201,11 @@ public:
                 SDL_free(text);
             }
         });
-        return px::fromUtf8(utf8);
+        return px::FromUtf8(utf8);
     }
 
     void setClipboardText(const std::wstring& text) override {
-        std::string utf8 = px::toUtf8(text);
+        std::string utf8 = px::ToUtf8(text);
         commandAndWait([&] { SDL_SetClipboardText(utf8.c_str()); });
     }
 

@@ -42,7 +42,7 @@ HDC CreateCompatibleDC(HDC hdc) {
 BOOL DeleteDC(HDC hdc) {
     auto dc = GetDC_(hdc);
     if (!dc || dc->kind() != DeviceContext::Kind::Memory) return FALSE;
-    DeviceContexts().remove(hdc);
+    DeviceContexts().Remove(hdc);
     return TRUE;
 }
 

@@ -56,9 +56,9 @@ HandleTable<DeviceContext>& DeviceContexts() {
     return table;
 }
 
-std::shared_ptr<DeviceContext> GetDC_(HDC hdc) { return DeviceContexts().get(hdc); }
+std::shared_ptr<DeviceContext> GetDC_(HDC hdc) { return DeviceContexts().Get(hdc); }
 
-HDC AddDeviceContext(std::shared_ptr<DeviceContext> dc) { return DeviceContexts().add(std::move(dc)); }
+HDC AddDeviceContext(std::shared_ptr<DeviceContext> dc) { return DeviceContexts().Add(std::move(dc)); }
 
 void SelectDefaultObjects(DeviceContext& dc) {
     DcState& s = dc.state();

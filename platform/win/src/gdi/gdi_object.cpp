@@ -24,7 +24,7 @@ namespace {
 template <typename T>
 uint32_t addStock(std::shared_ptr<T> obj) {
     obj->stock = true;
-    return GdiObjects().add(std::move(obj));
+    return GdiObjects().Add(std::move(obj));
 }
 
 std::shared_ptr<PenObject> makePen(int style, int width, COLORREF color) {
@@ -116,13 +116,13 @@ HBITMAP AddBitmap(SurfacePtr surface, bool alpha) {
     auto b = std::make_shared<BitmapObject>();
     b->surface = std::move(surface);
     b->alpha = alpha;
-    return GdiObjects().add(std::move(b));
+    return GdiObjects().Add(std::move(b));
 }
 
 HRGN AddRegion(Region region) {
     auto r = std::make_shared<RegionObject>();
     r->region = std::move(region);
-    return GdiObjects().add(std::move(r));
+    return GdiObjects().Add(std::move(r));
 }
 
 Region CopyRegion(HRGN h) {
@@ -151,7 +151,7 @@ HBRUSH GetSysColorBrush(int nIndex) {
 
 HPEN CreatePen(int style, int width, COLORREF color) {
     if (style < PS_SOLID || style > PS_INSIDEFRAME) return 0;
-    return GdiObjects().add(makePen(style, width, color));
+    return GdiObjects().Add(makePen(style, width, color));
 }
 
 HPEN CreatePenIndirect(const LOGPEN* lp) {
@@ -159,14 +159,14 @@ HPEN CreatePenIndirect(const LOGPEN* lp) {
     return CreatePen(static_cast<int>(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
 }
 
-HBRUSH CreateSolidBrush(COLORREF color) { return GdiObjects().add(makeSolid(color)); }
+HBRUSH CreateSolidBrush(COLORREF color) { return GdiObjects().Add(makeSolid(color)); }
 
 HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
     if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) return 0;
     auto b = makeSolid(color);
     b->style = BS_HATCHED;
     b->hatch = hatch;
-    return GdiObjects().add(std::move(b));
+    return GdiObjects().Add(std::move(b));
 }
 
 HBRUSH CreatePatternBrush(HBITMAP hbm) {
@@ -186,7 +186,7 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
         copy->endRaw();
     }
     b->pattern = std::move(copy);
-    return GdiObjects().add(std::move(b));
+    return GdiObjects().Add(std::move(b));
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
@@ -202,7 +202,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
 
 HFONT CreateFontIndirect(const LOGFONTW* lplf) {
     if (!lplf) return 0;
-    return GdiObjects().add(makeFont(*lplf));
+    return GdiObjects().Add(makeFont(*lplf));
 }
 
 HFONT CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
@@ -268,7 +268,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     auto dc = GetDC_(hdc);
-    auto obj = GdiObjects().get(h);
+    auto obj = GdiObjects().Get(h);
     if (!obj) {
         if (h >= 1 && h <= 31) obj = GetBrush(static_cast<HBRUSH>(h));
         if (!obj) return 0;
@@ -309,16 +309,16 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 BOOL DeleteObject(HGDIOBJ h) {
-    auto obj = GdiObjects().get(h);
+    auto obj = GdiObjects().Get(h);
     if (!obj) return FALSE;
     if (obj->stock) return TRUE;
-    GdiObjects().remove(h);
+    GdiObjects().Remove(h);
     return TRUE;
 }
 
 DWORD GetObjectType(HGDIOBJ h) {
     if (GetDC_(h)) return GetDC_(h)->kind() == DeviceContext::Kind::Memory ? OBJ_MEMDC : OBJ_DC;
-    auto obj = GdiObjects().get(h);
+    auto obj = GdiObjects().Get(h);
     if (!obj) return 0;
     switch (obj->kind) {
         case GdiKind::Pen: return OBJ_PEN;
@@ -331,7 +331,7 @@ DWORD GetObjectType(HGDIOBJ h) {
 }
 
 int GetObject(HGDIOBJ h, int c, LPVOID pv) {
-    auto obj = GdiObjects().get(h);
+    auto obj = GdiObjects().Get(h);
     if (!obj && h >= 1 && h <= 31) obj = GetBrush(static_cast<HBRUSH>(h));
     if (!obj) return 0;
     auto give = [&](const auto& value) -> int {

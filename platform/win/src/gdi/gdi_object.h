@@ -89,7 +89,7 @@ HandleTable<GdiObject>& GdiObjects();
 
 template <typename T>
 std::shared_ptr<T> GetGdiObject(uint32_t h, GdiKind kind) {
-    auto obj = GdiObjects().get(h);
+    auto obj = GdiObjects().Get(h);
     if (!obj || obj->kind != kind) return nullptr;
     return std::static_pointer_cast<T>(obj);
 }

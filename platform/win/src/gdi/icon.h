@@ -17,7 +17,7 @@ struct IconObject {
 };
 
 HandleTable<IconObject>& Icons();
-inline std::shared_ptr<IconObject> GetIcon(HICON h) { return Icons().get(h); }
+inline std::shared_ptr<IconObject> GetIcon(HICON h) { return Icons().Get(h); }
 HICON AddIcon(const Image& image, bool isIcon, int hotspotX, int hotspotY);
 
 }  // namespace px::win

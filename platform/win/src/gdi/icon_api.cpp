@@ -20,7 +20,7 @@ HICON AddIcon(const Image& image, bool isIcon, int hotspotX, int hotspotY) {
     icon->isIcon = isIcon;
     icon->hotspotX = hotspotX;
     icon->hotspotY = hotspotY;
-    return Icons().add(std::move(icon));
+    return Icons().Add(std::move(icon));
 }
 
 }  // namespace px::win
@@ -144,13 +144,13 @@ HICON CopyIcon(HICON hIcon) {
     auto icon = GetIcon(hIcon);
     if (!icon) return 0;
     auto copy = std::make_shared<IconObject>(*icon);
-    return Icons().add(std::move(copy));
+    return Icons().Add(std::move(copy));
 }
 
 BOOL DestroyIcon(HICON hIcon) {
     auto icon = GetIcon(hIcon);
     if (!icon || icon->systemCursor) return icon ? TRUE : FALSE;  // stock cursors stay
-    return Icons().remove(hIcon) ? TRUE : FALSE;
+    return Icons().Remove(hIcon) ? TRUE : FALSE;
 }
 
 BOOL DestroyCursor(HCURSOR hCursor) { return DestroyIcon(hCursor); }

@@ -84,7 +84,7 @@ HANDLE LoadImage(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT 
         return 0;
     }
     if (!(fuLoad & LR_LOADFROMFILE)) return fromResource(hInst, name, type, cx, cy, fuLoad);
-    std::string path = px::nativePath(name);
+    std::string path = px::NativePath(name);
     std::vector<uint8_t> bytes;
     if (path.empty() || !ReadWholeFile(path, bytes)) {
         SetLastError(ERROR_FILE_NOT_FOUND);

@@ -141,7 +141,7 @@ TextLayout::TextLayout(FontObject& font, std::wstring_view text, int underlineAt
     }
     layout_ = pango_layout_new(threadContext());
     pango_layout_set_font_description(layout_, GetFontDescription(font));
-    std::string utf8 = px::toUtf8(text);
+    std::string utf8 = px::ToUtf8(text);
     pango_layout_set_text(layout_, utf8.data(), static_cast<int>(utf8.size()));
     PangoAttrList* attrs = pango_attr_list_new();
     if (font.logfont.lfUnderline)
@@ -150,9 +150,9 @@ TextLayout::TextLayout(FontObject& font, std::wstring_view text, int underlineAt
     if (underlineAt >= 0 && static_cast<size_t>(underlineAt) < text.size()) {
         PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
         a->start_index =
-            static_cast<guint>(px::toUtf8(text.substr(0, static_cast<size_t>(underlineAt))).size());
+            static_cast<guint>(px::ToUtf8(text.substr(0, static_cast<size_t>(underlineAt))).size());
         a->end_index =
-            static_cast<guint>(px::toUtf8(text.substr(0, static_cast<size_t>(underlineAt) + 1)).size());
+            static_cast<guint>(px::ToUtf8(text.substr(0, static_cast<size_t>(underlineAt) + 1)).size());
         pango_attr_list_insert(attrs, a);
     }
     pango_layout_set_attributes(layout_, attrs);

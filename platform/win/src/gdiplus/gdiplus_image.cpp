@@ -47,7 +47,7 @@ Loaded Decode(std::span<const uint8_t> bytes) {
 Loaded LoadFile(const WCHAR* filename) {
     if (!Started()) return {nullptr, GdiplusNotInitialized};
     if (!filename) return {nullptr, InvalidParameter};
-    const std::string path = px::nativePath(filename);
+    const std::string path = px::NativePath(filename);
     std::vector<uint8_t> bytes;
     if (path.empty() || !ReadWholeFile(path, bytes)) return {nullptr, FileNotFound};
     return Decode(bytes);

@@ -58,7 +58,7 @@ struct Found {
 };
 
 std::optional<Found> findByCommand(HMENU hMenu, UINT id, std::set<HMENU>& seen) {
-    auto menu = menus().get(hMenu);
+    auto menu = menus().Get(hMenu);
     if (!menu || !seen.insert(hMenu).second) return std::nullopt;
     for (size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItem& item = menu->items[i];
@@ -73,7 +73,7 @@ std::optional<Found> findByCommand(HMENU hMenu, UINT id, std::set<HMENU>& seen) 
 
 std::optional<Found> findItem(HMENU hMenu, UINT position, bool byPosition) {
     if (byPosition) {
-        auto menu = menus().get(hMenu);
+        auto menu = menus().Get(hMenu);
         if (!menu || position >= menu->items.size()) return std::nullopt;
         return Found{menu, position};
     }
@@ -108,12 +108,12 @@ MenuItem itemFrom(UINT flags, UINT_PTR idNewItem, LPCWSTR newItem) {
 }
 
 bool validPopup(UINT flags, UINT_PTR idNewItem) {
-    return !(flags & MF_POPUP) || menus().get(static_cast<HMENU>(idNewItem)) != nullptr;
+    return !(flags & MF_POPUP) || menus().Get(static_cast<HMENU>(idNewItem)) != nullptr;
 }
 
 void destroyTree(HMENU hMenu, std::set<HMENU>& destroyed) {
     if (!destroyed.insert(hMenu).second) return;
-    auto menu = menus().remove(hMenu);
+    auto menu = menus().Remove(hMenu);
     if (!menu) return;
     for (const MenuItem& item : menu->items)
         if (item.submenu) destroyTree(item.submenu, destroyed);
@@ -138,7 +138,7 @@ size_t copyText(const std::wstring& text, LPWSTR out, size_t capacity) {
 HMENU newMenu(bool popup) {
     auto menu = std::make_shared<Menu>();
     menu->popup = popup;
-    return menus().add(std::move(menu));
+    return menus().Add(std::move(menu));
 }
 
 // Reads one level of a menu template into `menu`; false when the bytes are malformed.
@@ -149,7 +149,7 @@ bool readLevel(px::rc::ByteReader& in, HMENU menu, int depth) {
         const bool popup = (flags & MF_POPUP) != 0;
         uint16_t id = popup ? 0 : in.U16();
         std::wstring text = px::rc::WideFromUtf16(in.Terminated());
-        if (!in.ok()) return false;
+        if (!in.Ok()) return false;
         UINT itemFlags = (flags & (kStateBits | MF_MENUBARBREAK | MF_MENUBREAK | MF_HELP)) & ~MF_END;
         if (popup) {
             HMENU sub = CreatePopupMenu();
@@ -172,11 +172,11 @@ bool readLevel(px::rc::ByteReader& in, HMENU menu, int depth) {
 HMENU CreateMenu() { return newMenu(false); }
 HMENU CreatePopupMenu() { return newMenu(true); }
 
-BOOL IsMenu(HMENU hMenu) { return menus().get(hMenu) ? TRUE : FALSE; }
+BOOL IsMenu(HMENU hMenu) { return menus().Get(hMenu) ? TRUE : FALSE; }
 
 BOOL DestroyMenu(HMENU hMenu) {
     Lock lock(menuMutex());
-    if (!menus().get(hMenu)) return FALSE;
+    if (!menus().Get(hMenu)) return FALSE;
     destroyTree(hMenu);
     return TRUE;
 }
@@ -212,7 +212,7 @@ HMENU LoadMenu(HINSTANCE hInstance, LPCWSTR lpMenuName) {
 
 BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem) {
     Lock lock(menuMutex());
-    auto menu = menus().get(hMenu);
+    auto menu = menus().Get(hMenu);
     if (!menu || !validPopup(uFlags, uIDNewItem)) return FALSE;
     menu->items.push_back(itemFrom(uFlags, uIDNewItem, lpNewItem));
     return TRUE;
@@ -222,7 +222,7 @@ BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, L
     Lock lock(menuMutex());
     if (!validPopup(uFlags, uIDNewItem)) return FALSE;
     if (uFlags & MF_BYPOSITION) {
-        auto menu = menus().get(hMenu);
+        auto menu = menus().Get(hMenu);
         if (!menu) return FALSE;
         size_t at = std::min<size_t>(uPosition, menu->items.size());
         menu->items.insert(menu->items.begin() + static_cast<ptrdiff_t>(at),
@@ -274,7 +274,7 @@ BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
 
 int GetMenuItemCount(HMENU hMenu) {
     Lock lock(menuMutex());
-    auto menu = menus().get(hMenu);
+    auto menu = menus().Get(hMenu);
     return menu ? static_cast<int>(menu->items.size()) : -1;
 }
 
@@ -306,7 +306,7 @@ UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
     if (!found) return static_cast<UINT>(-1);
     const MenuItem& item = found->item();
     if (!item.submenu) return flagsOf(item);
-    auto sub = menus().get(item.submenu);
+    auto sub = menus().Get(item.submenu);
     UINT count = sub ? static_cast<UINT>(std::min<size_t>(sub->items.size(), 0xFF)) : 0;
     return (count << 8) | (flagsOf(item) & 0xFF);
 }
@@ -343,7 +343,7 @@ BOOL SetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFO in
     if (!found || !info) return FALSE;
     MenuItem& m = found->item();
     UINT mask = info->fMask;
-    if ((mask & MIIM_SUBMENU) && info->hSubMenu && !menus().get(info->hSubMenu)) return FALSE;
+    if ((mask & MIIM_SUBMENU) && info->hSubMenu && !menus().Get(info->hSubMenu)) return FALSE;
     if (mask & (MIIM_TYPE | MIIM_FTYPE)) m.type = info->fType & kTypeBits;
     if (mask & MIIM_STATE) m.state = info->fState & kStateBits;
     if (mask & MIIM_ID) m.id = info->wID;
@@ -385,7 +385,7 @@ namespace px::win::menus {
 std::vector<ItemView> Items(HMENU menu) {
     Lock lock(menuMutex());
     std::vector<ItemView> items;
-    auto found = ::menus().get(menu);
+    auto found = ::menus().Get(menu);
     if (!found) return items;
     items.reserve(found->items.size());
     for (const MenuItem& m : found->items)

@@ -21,24 +21,24 @@ HACCEL LoadAccelerators(HINSTANCE hInstance, LPCWSTR lpTableName) {
     if (!entry) return 0;
     auto table = std::make_shared<std::vector<ACCEL>>();
     px::rc::ByteReader in({static_cast<const uint8_t*>(entry->data), entry->size});
-    while (!in.atEnd()) {
+    while (!in.AtEnd()) {
         uint16_t flags = in.U16();
         ACCEL a;
         a.fVirt = static_cast<BYTE>(flags & (FVIRTKEY | FNOINVERT | FSHIFT | FCONTROL | FALT));
         a.key = in.U16();
         a.cmd = in.U16();
         in.U16();
-        if (!in.ok()) return 0;
+        if (!in.Ok()) return 0;
         table->push_back(a);
         if (flags & px::rc::kAcceleratorLast) break;
     }
-    return tables().add(std::move(table));
+    return tables().Add(std::move(table));
 }
 
-BOOL DestroyAcceleratorTable(HACCEL hAccel) { return tables().remove(hAccel) ? TRUE : FALSE; }
+BOOL DestroyAcceleratorTable(HACCEL hAccel) { return tables().Remove(hAccel) ? TRUE : FALSE; }
 
 int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries) {
-    auto table = tables().get(hAccelSrc);
+    auto table = tables().Get(hAccelSrc);
     if (!table) return 0;
     if (!lpAccelDst) return static_cast<int>(table->size());
     int n = std::min(cAccelEntries, static_cast<int>(table->size()));
@@ -48,7 +48,7 @@ int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries
 
 HACCEL CreateAcceleratorTable(LPACCEL paccel, int cAccel) {
     if (!paccel || cAccel <= 0) return 0;
-    return tables().add(std::make_shared<std::vector<ACCEL>>(paccel, paccel + cAccel));
+    return tables().Add(std::make_shared<std::vector<ACCEL>>(paccel, paccel + cAccel));
 }
 
 namespace {
@@ -73,7 +73,7 @@ bool matches(const ACCEL& a, const MSG& msg, BYTE mods) {
 }  // namespace
 
 int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
-    auto table = tables().get(hAccTable);
+    auto table = tables().Get(hAccTable);
     if (!table || !lpMsg || !IsWindow(hWnd)) return 0;
     const BYTE mods = modifiersDown();
     for (const ACCEL& a : *table) {

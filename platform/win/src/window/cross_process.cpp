@@ -48,7 +48,7 @@ namespace px::win {
 namespace {
 
 std::string windowsFolder() {
-    std::string rt = px::runtimeFolder();
+    std::string rt = px::RuntimeFolder();
     if (rt.empty()) return {};
     std::string dir = rt + "/windows";
     ::mkdir(dir.c_str(), 0700);

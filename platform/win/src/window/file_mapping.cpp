@@ -36,18 +36,18 @@ std::string mappingPath(LPCWSTR name) {
     for (const wchar_t* prefix : {L"Global\\", L"Local\\"})
         if (n.rfind(prefix, 0) == 0) n = n.substr(std::wcslen(prefix));
     if (n.empty() || n.find_first_of(L"/\\") != std::wstring::npos || n == L"." || n == L"..") return {};
-    std::string folder = px::runtimeFolder();
+    std::string folder = px::RuntimeFolder();
     if (folder.empty()) return {};
     folder += "/mappings";
     ::mkdir(folder.c_str(), 0700);
-    return folder + "/" + px::toUtf8(n);
+    return folder + "/" + px::ToUtf8(n);
 }
 
 std::mutex g_viewsMutex;
 std::map<const void*, size_t> g_views;
 
 HANDLE add(int fd, uint64_t size, bool writable, std::string ownedPath) {
-    return px::kernelObjects().add(std::make_shared<FileMapping>(fd, size, writable, std::move(ownedPath)));
+    return px::KernelObjects().Add(std::make_shared<FileMapping>(fd, size, writable, std::move(ownedPath)));
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ HANDLE OpenFileMapping(DWORD access, BOOL, LPCWSTR name) {
 }
 
 LPVOID MapViewOfFile(HANDLE h, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
-    auto mapping = std::dynamic_pointer_cast<FileMapping>(px::kernelObjects().get(h));
+    auto mapping = std::dynamic_pointer_cast<FileMapping>(px::KernelObjects().Get(h));
     if (!mapping) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;

@@ -104,7 +104,7 @@ void queueTo(DWORD thread, const RawInput& raw) {
         else
             q.push_back(QueuedInput{raw, std::nullopt});
     }
-    px::wakeMessageLoop(thread);
+    px::WakeMessageLoop(thread);
 }
 
 bool isMouse(RawInput::Kind k) {
@@ -729,7 +729,7 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCWSTR name) {
     icon->image = std::make_shared<Surface>(1, 1, Surface::Format::Argb);
     icon->isIcon = false;
     icon->systemCursor = id;
-    const HCURSOR h = Icons().add(std::move(icon));
+    const HCURSOR h = Icons().Add(std::move(icon));
     stock[id] = h;
     return h;
 }

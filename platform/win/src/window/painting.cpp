@@ -337,7 +337,7 @@ int ReleaseDC(HWND, HDC hDC) {
     auto dc = GetDC_(hDC);
     if (!dc || dc->kind() == DeviceContext::Kind::Memory) return 0;
     const HWND owner = dc->hwnd;
-    DeviceContexts().remove(hDC);
+    DeviceContexts().Remove(hDC);
     if (owner) Present(GetAncestor(owner, GA_ROOT));
     return 1;
 }

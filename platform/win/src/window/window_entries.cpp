@@ -11,7 +11,7 @@ namespace {
 // Titles and class names may hold any character; tabs, newlines and '%' are escaped.
 std::string Escape(const std::wstring& text) {
     std::string out;
-    for (char c : px::toUtf8(text)) {
+    for (char c : px::ToUtf8(text)) {
         if (c == '\t' || c == '\n' || c == '%') {
             char buf[4];
             std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
@@ -38,7 +38,7 @@ std::optional<std::wstring> Unescape(const std::string& text) {
         out += static_cast<char>(value);
         i += 2;
     }
-    return px::fromUtf8(out);
+    return px::FromUtf8(out);
 }
 
 }  // namespace

@@ -513,14 +513,14 @@ HDWP BeginDeferWindowPos(int nNumWindows) {
     if (nNumWindows < 0) return 0;
     auto list = std::make_shared<std::vector<DeferredMove>>();
     list->reserve(static_cast<size_t>(nNumWindows));
-    return deferTable().add(std::move(list));
+    return deferTable().Add(std::move(list));
 }
 
 HDWP DeferWindowPos(HDWP info, HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
-    auto list = deferTable().get(info);
+    auto list = deferTable().Get(info);
     if (!list || !IsWindow(hWnd)) {
         // As documented, a failure ends the batch: nothing of it is applied.
-        deferTable().remove(info);
+        deferTable().Remove(info);
         return 0;
     }
     list->push_back(DeferredMove{hWnd, after, x, y, cx, cy, flags});
@@ -528,7 +528,7 @@ HDWP DeferWindowPos(HDWP info, HWND hWnd, HWND after, int x, int y, int cx, int 
 }
 
 BOOL EndDeferWindowPos(HDWP info) {
-    auto list = deferTable().remove(info);
+    auto list = deferTable().Remove(info);
     if (!list) return FALSE;
     std::vector<Move> moves;
     moves.reserve(list->size());

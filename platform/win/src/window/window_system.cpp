@@ -55,8 +55,8 @@ public:
 // The window system joins the message core as the library loads, before any program code
 // can make a window.
 struct Installer {
-    Installer() { px::installWindowSystem(&system); }
-    ~Installer() { px::installWindowSystem(nullptr); }
+    Installer() { px::InstallWindowSystem(&system); }
+    ~Installer() { px::InstallWindowSystem(nullptr); }
     System system;
 } g_installer;
 
@@ -108,7 +108,7 @@ void WakeThreads(const std::vector<DWORD>& threads) {
     DWORD last = 0;
     for (DWORD t : threads) {
         if (t == self || t == last) continue;
-        px::wakeMessageLoop(t);
+        px::WakeMessageLoop(t);
         last = t;
     }
 }

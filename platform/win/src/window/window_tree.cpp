@@ -80,7 +80,7 @@ BOOL enumerate(const std::vector<HWND>& list, WNDENUMPROC proc, LPARAM lParam) {
 // Atom-style names (small integers) are kept by their number.
 std::wstring propKey(LPCWSTR name) {
     if (IS_INTRESOURCE(name)) return L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name));
-    return CString(name).MakeLower().str();
+    return CString(name).MakeLower().Str();
 }
 
 }  // namespace
@@ -99,9 +99,9 @@ Node* EnabledOwnedPopup(const Locked& lock, Node& top) {
 }
 
 void UpdatePublication(HWND hwnd) {
-    const auto window = px::windowFromHandle(hwnd);
+    const auto window = px::WindowFromHandle(hwnd);
     if (!window) return;
-    const std::wstring& className = window->windowClass().name;
+    const std::wstring& className = window->Class().name;
     std::optional<std::wstring> as;
     {
         Locked lock;
@@ -118,14 +118,14 @@ void UpdatePublication(HWND hwnd) {
 }
 
 bool CreateWindowState(px::Window& window, CREATESTRUCT& cs) {
-    const WNDCLASSEX& info = window.windowClass().info;
+    const WNDCLASSEX& info = window.Class().info;
     const bool child = (static_cast<DWORD>(cs.style) & WS_CHILD) != 0;
     const bool messageOnly = !child && cs.hwndParent == HWND_MESSAGE;
     const bool topLevel = !child && !messageOnly;
     RECT rect{cs.x, cs.y, cs.x + std::max(cs.cx, 0), cs.y + std::max(cs.cy, 0)};
     if (topLevel && (cs.x == CW_USEDEFAULT || cs.cx == CW_USEDEFAULT))
         rect = defaultRect(cs.x, cs.y, cs.cx, cs.cy);
-    auto node = std::make_unique<Node>(window.hwnd(), window.threadId());
+    auto node = std::make_unique<Node>(window.Hwnd(), window.ThreadId());
     node->setClass(info);
     node->setInstance(cs.hInstance);
     DWORD style = static_cast<DWORD>(cs.style);
@@ -168,17 +168,17 @@ bool CreateWindowState(px::Window& window, CREATESTRUCT& cs) {
             InsertTopLevel(lock, *node);
         }
         node->enter(lock);
-        window.setExtension(std::move(node));
+        window.SetExtension(std::move(node));
     }
     if (topLevel) {
-        Backend().windowCreated(window.hwnd(), rect, false);  // shown once creation is complete
-        if (owner) Backend().windowOwner(window.hwnd(), owner);
+        Backend().windowCreated(window.Hwnd(), rect, false);  // shown once creation is complete
+        if (owner) Backend().windowOwner(window.Hwnd(), owner);
     }
     return true;
 }
 
 void FinishCreation(px::Window& window) {
-    const HWND hwnd = window.hwnd();
+    const HWND hwnd = window.Hwnd();
     RECT rect, client;
     bool visible, child;
     {
@@ -204,7 +204,7 @@ void FinishCreation(px::Window& window) {
 }
 
 void DestroyWindowTree(px::Window& window) {
-    const HWND hwnd = window.hwnd();
+    const HWND hwnd = window.Hwnd();
     // Windows owned by this one go first.
     std::vector<HWND> owned;
     {
@@ -227,7 +227,7 @@ void DestroyWindowTree(px::Window& window) {
         }
     }
     for (size_t i = 1; i < subtree.size(); ++i)
-        if (auto w = px::windowFromHandle(subtree[i])) w->beginDestroy();
+        if (auto w = px::WindowFromHandle(subtree[i])) w->BeginDestroy();
 
     // What the window covered shows its parent again; activation goes back to its owner.
     if (shown) ShowWindow(hwnd, SW_HIDE);
@@ -245,14 +245,14 @@ void DestroyWindowTree(px::Window& window) {
         if (IsWindow(h)) SendMessage(h, WM_DESTROY, 0, 0);
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         const HWND h = *it;
-        auto w = px::windowFromHandle(h);
+        auto w = px::WindowFromHandle(h);
         if (!w) continue;
         SendMessage(h, WM_NCDESTROY, 0, 0);
         {
             Locked lock;
             if (Node* n = lock.find(h)) n->leave(lock);
         }
-        px::releaseWindow(*w);
+        px::ReleaseWindow(*w);
     }
     if (topLevel) {
         Backend().windowDestroyed(hwnd);
@@ -261,7 +261,7 @@ void DestroyWindowTree(px::Window& window) {
 }
 
 bool WindowLong(px::Window& window, int index, LONG_PTR& value, bool set) {
-    const HWND hwnd = window.hwnd();
+    const HWND hwnd = window.Hwnd();
     bool ownerChanged = false;
     LONG_PTR previous;
     {
@@ -613,9 +613,9 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG v) {
 }
 
 ULONG_PTR GetClassLongPtr(HWND hWnd, int nIndex) {
-    auto window = px::windowFromHandle(hWnd);
+    auto window = px::WindowFromHandle(hWnd);
     if (!window) return 0;
-    const WNDCLASSEX& info = window->windowClass().info;
+    const WNDCLASSEX& info = window->Class().info;
     switch (nIndex) {
         case GCLP_HCURSOR: return info.hCursor;
         case GCLP_HBRBACKGROUND: return info.hbrBackground;
@@ -625,9 +625,9 @@ ULONG_PTR GetClassLongPtr(HWND hWnd, int nIndex) {
 }
 
 int GetClassName(HWND hWnd, LPWSTR out, int max) {
-    auto window = px::windowFromHandle(hWnd);
+    auto window = px::WindowFromHandle(hWnd);
     if (!window || !out || max <= 0) return 0;
-    const std::wstring& name = window->windowClass().name;
+    const std::wstring& name = window->Class().name;
     const int n = std::min(static_cast<int>(name.size()), max - 1);
     std::wmemcpy(out, name.data(), static_cast<size_t>(n));
     out[n] = 0;
@@ -736,10 +736,10 @@ HWND FindWindow(LPCWSTR className, LPCWSTR title) {
             tops.emplace_back(top->hwnd(), top->text());
     }
     for (const auto& [h, text] : tops) {
-        auto window = px::windowFromHandle(h);
+        auto window = px::WindowFromHandle(h);
         if (!window) continue;
         if (className && !IS_INTRESOURCE(className) &&
-            CString(window->windowClass().name).CompareNoCase(className) != 0)
+            CString(window->Class().name).CompareNoCase(className) != 0)
             continue;
         if (title && text != title) continue;
         return h;

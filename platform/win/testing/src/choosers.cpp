@@ -72,7 +72,7 @@ ChooserScript& ChooserScript::Cancel() {
 
 bool ChooserScript::Handle(ChooserRecord& record, int& filterIndex) {
     if (next_ >= entries_.size()) {
-        ADD_FAILURE() << "unexpected " << kindName(record.kind) << " chooser \"" << px::toUtf8(record.title)
+        ADD_FAILURE() << "unexpected " << kindName(record.kind) << " chooser \"" << px::ToUtf8(record.title)
                       << "\"";
         return false;
     }

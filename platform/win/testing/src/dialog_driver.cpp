@@ -78,7 +78,7 @@ void DialogActions::SelectComboItem(int id, const std::wstring& text) {
     LRESULT index = SendMessage(item, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                 reinterpret_cast<LPARAM>(text.c_str()));
     if (index < 0) {
-        ADD_FAILURE() << "combo box " << id << " has no entry \"" << px::toUtf8(text) << "\"";
+        ADD_FAILURE() << "combo box " << id << " has no entry \"" << px::ToUtf8(text) << "\"";
         return;
     }
     SelectComboItem(id, static_cast<int>(index));
@@ -149,7 +149,7 @@ void DialogDriver::Handle(HWND dialog, UINT templateId) {
         action(actions);
         return;
     }
-    ADD_FAILURE() << "unexpected modal dialog " << templateId << " \"" << px::toUtf8(captionOf(dialog))
+    ADD_FAILURE() << "unexpected modal dialog " << templateId << " \"" << px::ToUtf8(captionOf(dialog))
                   << "\"";
     EndDialog(dialog, IDCANCEL);
 }

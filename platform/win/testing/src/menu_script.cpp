@@ -58,7 +58,7 @@ UINT MenuScript::Handle(const TrackedMenu& menu) {
         e.used = true;
         if (e.text.empty()) return e.id;
         const UINT id = findByText(menu.items, e.text);
-        if (!id) ADD_FAILURE() << "the tracked menu has no item \"" << px::toUtf8(e.text) << "\"";
+        if (!id) ADD_FAILURE() << "the tracked menu has no item \"" << px::ToUtf8(e.text) << "\"";
         return id;
     }
     ADD_FAILURE() << "a pop-up menu was tracked with no pick left in the script";

@@ -18,7 +18,7 @@ MessageBoxScript::~MessageBoxScript() {
     for (const Entry& e : entries_)
         if (!e.used)
             ADD_FAILURE() << "no message box "
-                          << (e.any ? std::string("at all") : "with \"" + px::toUtf8(e.text) + "\"")
+                          << (e.any ? std::string("at all") : "with \"" + px::ToUtf8(e.text) + "\"")
                           << " appeared";
 }
 
@@ -51,8 +51,8 @@ int MessageBoxScript::Handle(HWND owner, const std::wstring& text, const std::ws
         boxes_.push_back(record);
         return e.answer;
     }
-    ADD_FAILURE() << "unexpected message box \"" << px::toUtf8(text) << "\" (caption \""
-                  << px::toUtf8(caption) << "\")";
+    ADD_FAILURE() << "unexpected message box \"" << px::ToUtf8(text) << "\" (caption \""
+                  << px::ToUtf8(caption) << "\")";
     const bool secondIsDefault = (type & MB_TYPEMASK) == MB_OKCANCEL && (type & MB_DEFMASK) == MB_DEFBUTTON2;
     record.answer = secondIsDefault ? IDCANCEL : IDOK;
     boxes_.push_back(record);

@@ -55,9 +55,9 @@ void checkDialog(UINT id, std::vector<std::string>& problems) {
         return;
     }
     for (const auto& c : tpl->controls)
-        if (!px::findWindowClass(c.className.c_str()))
+        if (!px::FindWindowClass(c.className.c_str()))
             problems.push_back(name + ": control " + std::to_string(c.id) + " is of the unregistered class " +
-                               px::toUtf8(c.className));
+                               px::ToUtf8(c.className));
     HWND host = (tpl->style & WS_CHILD) ? hostWindow() : 0;
     HWND dialog = CreateDialogIndirectParam(
         kProgramInstance, reinterpret_cast<LPCDLGTEMPLATE>(tplBytes.data()), host, quietProc, 0);
@@ -98,7 +98,7 @@ void checkStrings(UINT block, std::vector<std::string>& problems) {
         if (length && LoadString(0, id, text, 8) == 0)
             problems.push_back("STRING " + std::to_string(id) + ": cannot be loaded");
     }
-    if (!in.ok() || !in.atEnd())
+    if (!in.Ok() || !in.AtEnd())
         problems.push_back("STRINGTABLE block " + std::to_string(block) + ": malformed");
 }
 
@@ -107,7 +107,7 @@ void checkToolbar(UINT id, std::vector<std::string>& problems) {
     const uint16_t version = in.U16();
     in.Skip(4);
     in.Skip(size_t{in.U16()} * 2);
-    if (!in.ok() || !in.atEnd() || version != 1)
+    if (!in.Ok() || !in.AtEnd() || version != 1)
         problems.push_back("TOOLBAR " + std::to_string(id) + ": malformed");
     if (HBITMAP bitmap = LoadBitmap(kProgramInstance, MAKEINTRESOURCE(id)))
         DeleteObject(bitmap);

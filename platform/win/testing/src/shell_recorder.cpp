@@ -11,13 +11,13 @@ struct ShellRecorder::State {
 };
 
 ShellRecorder::ShellRecorder() : state_(std::make_shared<State>()) {
-    px::setLaunchHook([state = state_](const px::LaunchRequest& request) {
+    px::SetLaunchHook([state = state_](const px::LaunchRequest& request) {
         std::lock_guard lock(state->mutex);
         state->launches.push_back(request);
     });
 }
 
-ShellRecorder::~ShellRecorder() { px::setLaunchHook(nullptr); }
+ShellRecorder::~ShellRecorder() { px::SetLaunchHook(nullptr); }
 
 std::vector<px::LaunchRequest> ShellRecorder::Launches() const {
     std::lock_guard lock(state_->mutex);

@@ -245,16 +245,16 @@ TEST_F(ComboTest, TypingSelectsByTheStartOfItems) {
     SetFocus(combo);
     Type(L"b");
     EXPECT_EQ(Selection(combo), 1);
-    clock.advance(2000);
+    clock.Advance(2000);
     Type(L"b");  // the same letter again steps to the next item with it
     EXPECT_EQ(Selection(combo), 2);
-    clock.advance(2000);
+    clock.Advance(2000);
     Type(L"ch");
     EXPECT_EQ(Selection(combo), 3);
-    clock.advance(2000);
+    clock.Advance(2000);
     Type(L"bl");  // typed together: one prefix
     EXPECT_EQ(Selection(combo), 2);
-    clock.advance(2000);
+    clock.Advance(2000);
     Type(L"z");
     EXPECT_EQ(Selection(combo), 2);
 }

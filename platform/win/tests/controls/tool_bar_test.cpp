@@ -142,7 +142,7 @@ TEST_F(ToolBarTest, TipsComeFromTheParent) {
     const POINT mute = Centre(bar, 104);
     InjectMouse(bar, mute.x, mute.y, WM_MOUSEMOVE);
     Pump();
-    clock.advance(GetDoubleClickTime());
+    clock.Advance(GetDoubleClickTime());
     Pump();
     EXPECT_TRUE(IsWindowVisible(tip));
     EXPECT_EQ(asked, 104);

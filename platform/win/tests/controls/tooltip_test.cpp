@@ -39,7 +39,7 @@ protected:
         Pump();
     }
     void Wait(int ms) {
-        clock_.advance(static_cast<uint64_t>(ms));
+        clock_.Advance(static_cast<uint64_t>(ms));
         Pump();
     }
     static bool Shown(HWND tip) { return IsWindowVisible(tip) != FALSE; }

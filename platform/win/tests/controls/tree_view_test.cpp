@@ -314,7 +314,7 @@ TEST_F(TreeTest, LabelsAreEditedInAnEdit) {
     SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     ClickAt(tree, LabelPoint(tree, item));
     EXPECT_EQ(SendMessage(tree, TVM_GETEDITCONTROL, 0, 0), 0);
-    clock.advance(GetDoubleClickTime());
+    clock.Advance(GetDoubleClickTime());
     Pump();
     EXPECT_NE(SendMessage(tree, TVM_GETEDITCONTROL, 0, 0), 0);
     SendMessage(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
