@@ -486,7 +486,7 @@ struct Reference {
 
 // The libswscale name of a presenter's filter from a picture size to a tile.
 std::string ScaleFilter(int width, int height, int tileWidth, int tileHeight) {
-    const int flags = px::media::Scaler::flagsFor(width, height, tileWidth, tileHeight);
+    const int flags = px::media::Scaler::FlagsFor(width, height, tileWidth, tileHeight);
     const char* name = flags == SWS_POINT           ? "neighbor"
                        : flags == SWS_FAST_BILINEAR ? "fast_bilinear"
                        : flags == SWS_AREA          ? "area"

@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
         auto& presenter = presenters[t];
         if (n < 0) {
             presenter = std::make_unique<px::media::VideoPresenter>();
-            presenter->create(tiles[t], kPictureWidth, kPictureHeight, true);
+            presenter->Create(tiles[t], kPictureWidth, kPictureHeight, true);
             if (overlay)
-                presenter->setOverlay([font](HDC dc) {
+                presenter->SetOverlay([font](HDC dc) {
                     const HGDIOBJ old = SelectObject(dc, font);
                     SetBkMode(dc, TRANSPARENT);
                     SetTextColor(dc, RGB(255, 0, 0));
@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
                 });
             return;
         }
-        presenter->copyPicture(pictures[n % kDistinctPictures].planes(), false);
-        if (presenter->present() != px::media::PresentResult::kPresented) ++failed;
+        presenter->CopyPicture(pictures[n % kDistinctPictures].planes(), false);
+        if (presenter->Present() != px::media::PresentResult::kPresented) ++failed;
     });
     presenters.clear();
 

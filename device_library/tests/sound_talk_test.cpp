@@ -122,9 +122,9 @@ protected:
 
     // What the output device has played of the supplied sound once it holds at least `bytes`.
     static Bytes PlayedAtLeast(const px::media::Recording& output, size_t bytes) {
-        for (int turn = 0; turn < 100 && output.bytes().size() < bytes; ++turn)
-            if (!output.waitForPlayed(output.playedBytes() + 1600)) break;
-        return output.bytes();
+        for (int turn = 0; turn < 100 && output.Bytes().size() < bytes; ++turn)
+            if (!output.WaitForPlayed(output.PlayedBytes() + 1600)) break;
+        return output.Bytes();
     }
 
     // Cameras on pacedClock_ send their sound a step at a time once the player has taken all that
@@ -170,19 +170,19 @@ TEST_F(SoundTalkTest, LiveSoundIsTheDecodedSoundOfTheCamera) {
         SCOPED_TRACE(c.did);
         PaceCameras(1);
         AddCamera(c.did, c.codec, &pacedClock_);
-        const size_t outputsBefore = backend_.outputs().size();
+        const size_t outputsBefore = backend_.Outputs().size();
         NET_CLIENT client = Start(c.did);
         ASSERT_NE(client, nullptr);
         ASSERT_EQ(NET_ClientPlayAudio(client), 1);
         EXPECT_EQ(NET_ClientIsSounding(client), 1);
-        auto output = backend_.waitForOutput(outputsBefore + 1);
+        auto output = backend_.WaitForOutput(outputsBefore + 1);
         ASSERT_NE(output, nullptr);
         EXPECT_EQ(output->format.sampleRate, c.rate);
         const camsim::AudioLoop& loop = *media_.Audio(c.codec);
         const Bytes played = PlayedAtLeast(*output, Decoded(loop, 0, c.frames).size());
         EXPECT_TRUE(PlaysAFreshRunOfTheLoop(played, loop, c.frames));
         NET_ClientStopAudio(client);
-        EXPECT_TRUE(output->waitForClosed());
+        EXPECT_TRUE(output->WaitForClosed());
         EXPECT_EQ(NET_ClientIsSounding(client), 0);
         NET_ClientStop(client);  // only the next case's camera streams on the paced clock
         std::erase(clients_, client);
@@ -196,7 +196,7 @@ TEST_F(SoundTalkTest, PlayingAnotherClientSilencesTheFirst) {
     NET_CLIENT a = Start("CAMS-000001-ALAWX"), b = Start("CAMS-000003-ULAWX");
     ASSERT_TRUE(a && b);
     ASSERT_EQ(NET_ClientPlayAudio(a), 1);
-    auto first = backend_.waitForOutput(1);
+    auto first = backend_.WaitForOutput(1);
     ASSERT_NE(first, nullptr);
     const camsim::AudioLoop& alaw = *media_.Audio(camsim::AudioCodec::kAlaw);
     EXPECT_TRUE(PlaysAFreshRunOfTheLoop(PlayedAtLeast(*first, 10 * 328), alaw, 10));
@@ -205,8 +205,8 @@ TEST_F(SoundTalkTest, PlayingAnotherClientSilencesTheFirst) {
     EXPECT_EQ(NET_ClientIsSounding(a), 0);
     EXPECT_EQ(NET_ClientIsSounding(b), 1);
     // Another codec: the output is opened anew and plays only b's sound.
-    EXPECT_TRUE(first->waitForClosed());
-    auto second = backend_.waitForOutput(2);
+    EXPECT_TRUE(first->WaitForClosed());
+    auto second = backend_.WaitForOutput(2);
     ASSERT_NE(second, nullptr);
     const camsim::AudioLoop& ulaw = *media_.Audio(camsim::AudioCodec::kUlaw);
     EXPECT_TRUE(PlaysAFreshRunOfTheLoop(PlayedAtLeast(*second, 20 * 328), ulaw, 20));
@@ -218,21 +218,21 @@ TEST_F(SoundTalkTest, StopsActOnlyOnTheClientTheyName) {
     NET_CLIENT a = Start("CAMS-000001-ALAWX"), b = Start("CAMS-000001-ALAWX");
     ASSERT_TRUE(a && b);
     ASSERT_EQ(NET_ClientPlayAudio(a), 1);
-    auto output = backend_.waitForOutput(1);
+    auto output = backend_.WaitForOutput(1);
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(NET_ClientStopAudio(b), 1);
     ASSERT_EQ(NET_ClientStop(b), 1);
     std::erase(clients_, b);
     pacer.SetStreams(1);
     // a still plays: more of its sound reaches the device.
-    const size_t before = output->bytes().size();
+    const size_t before = output->Bytes().size();
     EXPECT_GT(PlayedAtLeast(*output, before + 10 * 328).size(), before + 10 * 328 - 1);
-    EXPECT_FALSE(output->closed());
+    EXPECT_FALSE(output->Closed());
     EXPECT_EQ(NET_ClientIsSounding(a), 1);
 
     ASSERT_EQ(NET_ClientStop(a), 1);
     std::erase(clients_, a);
-    EXPECT_TRUE(output->waitForClosed());
+    EXPECT_TRUE(output->WaitForClosed());
     EXPECT_EQ(NET_ClientStopAudio(nullptr), 0);
     EXPECT_EQ(NET_ClientPlayAudio(nullptr), 0);
     EXPECT_EQ(NET_ClientIsSounding(nullptr), 0);
@@ -248,12 +248,12 @@ TEST_F(SoundTalkTest, PlayingAgainAfterAStopPlaysTheClientAgain) {
         SCOPED_TRACE(round);
         ASSERT_EQ(NET_ClientPlayAudio(client), 1);
         EXPECT_EQ(NET_ClientIsSounding(client), 1);
-        auto output = backend_.waitForOutput(round);
+        auto output = backend_.WaitForOutput(round);
         ASSERT_NE(output, nullptr);
         EXPECT_TRUE(PlaysAFreshRunOfTheLoop(PlayedAtLeast(*output, 10 * 328), loop, 10));
         ASSERT_EQ(NET_ClientStopAudio(client), 1);
         EXPECT_EQ(NET_ClientIsSounding(client), 0);
-        EXPECT_TRUE(output->waitForClosed());
+        EXPECT_TRUE(output->WaitForClosed());
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(SoundTalkTest, TalkSendsTheMicrophoneAsAlawAfterDroppingTwoBlocks) {
         microphone[2 * i] = uint8_t(sample);
         microphone[2 * i + 1] = uint8_t(uint16_t(sample) >> 8);
     }
-    microphoneDevice.feedCapture(microphone.data(), microphone.size());
+    microphoneDevice.FeedCapture(microphone.data(), microphone.size());
     ASSERT_EQ(NET_ClientStartTalk(client), 1);
     // The talk stops before the microphone and its clock go, also when an assertion ends the
     // test early.

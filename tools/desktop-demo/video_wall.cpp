@@ -70,7 +70,7 @@ class VideoWall::Tile : public JThread {
 public:
     Tile(HWND window, int index) : m_window(window), m_index(index) {
         if (m_index % 3 == 0)
-            m_presenter.setOverlay([](HDC dc) {
+            m_presenter.SetOverlay([](HDC dc) {
                 SetBkMode(dc, TRANSPARENT);
                 SetTextColor(dc, RGB(255, 0, 0));
                 TextOut(dc, 4, 2, L"REC", 3);
@@ -91,9 +91,9 @@ protected:
         bool ready = false;
         while (!IsStopRequested()) {
             const px::media::YuvPicture picture = maker.Next();
-            if (!ready) ready = m_presenter.create(m_window, kPictureWidth, kPictureHeight, true);
-            if (ready && m_presenter.copyPicture(picture, false)) {
-                switch (m_presenter.present()) {
+            if (!ready) ready = m_presenter.Create(m_window, kPictureWidth, kPictureHeight, true);
+            if (ready && m_presenter.CopyPicture(picture, false)) {
+                switch (m_presenter.Present()) {
                     case px::media::PresentResult::kPresented:
                         shown.fetch_add(1);
                         shown.notify_all();

@@ -26,14 +26,14 @@ int Talk(std::span<char*> args) {
     if (args.size() != 4) return Fail("talk needs UID USER PASSWORD WAVFILE");
     std::ifstream in(args[3], std::ios::binary);
     const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), {}};
-    const auto wave = px::media::parseWave(image.data(), image.size());
+    const auto wave = px::media::ParseWave(image.data(), image.size());
     if (!wave || wave->format.sampleRate != 8000 || wave->format.channels != 1 ||
         wave->format.bitsPerSample != 16)
         return Fail(std::string(args[3]) + " is not an 8000 Hz mono 16-bit PCM WAV file");
 
     px::media::RecordingAudioBackend microphone;
     px::media::ScopedAudioBackend installed(microphone);
-    microphone.feedCapture(wave->samples, wave->bytes);
+    microphone.FeedCapture(wave->samples, wave->bytes);
 
     const ClientStartParams params = LiveClientParams(args[0], args[1], args[2], 0);
     NET_CLIENT client = NET_ClientStart(&params);
@@ -45,7 +45,7 @@ int Talk(std::span<char*> args) {
     std::printf("talking\n");
     std::fflush(stdout);
     const auto length = std::chrono::milliseconds(wave->bytes / 16);
-    const bool spoken = microphone.waitForCaptureFeed(0, length + std::chrono::seconds(10));
+    const bool spoken = microphone.WaitForCaptureFeed(0, length + std::chrono::seconds(10));
     std::this_thread::sleep_for(kTail);
     NET_ClientStopTalk(client);
     NET_ClientStop(client);

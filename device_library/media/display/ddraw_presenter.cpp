@@ -15,7 +15,7 @@ class DDrawPresenter final : public DisplayPresenter {
 public:
     DDrawPresenter(OverlayPainter overlay, const DisplaySettings& settings)
         : overlay_(std::move(overlay)), settings_(settings) {
-        surfaces_.setOverlay([this](HDC dc) {
+        surfaces_.SetOverlay([this](HDC dc) {
             if (overlay_) overlay_(dc, backWidth_, backHeight_);
         });
     }
@@ -31,23 +31,23 @@ public:
             window_ = window;
             ready_ = false;
         }
-        if (!ready_ || !surfaces_.hasPictureSurface() || surfaces_.pictureWidth() != picture.width ||
-            surfaces_.pictureHeight() != picture.height)
+        if (!ready_ || !surfaces_.HasPictureSurface() || surfaces_.PictureWidth() != picture.width ||
+            surfaces_.PictureHeight() != picture.height)
             ready_ = Create(picture.width, picture.height, true);
         if (!ready_) return false;
         const px::media::YuvPicture yuv{
             picture.y,     picture.u,      picture.v,         picture.lumaStride, picture.chromaStride,
             picture.width, picture.height, picture.fullRange, picture.owner};
-        return surfaces_.copyPicture(yuv, verticalFlip) && Present();
+        return surfaces_.CopyPicture(yuv, verticalFlip) && Present();
     }
 
     bool Redraw() override {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!surfaces_.hasPictureSurface() || !surfaces_.hasBackSurface()) return false;
+        if (!surfaces_.HasPictureSurface() || !surfaces_.HasBackSurface()) return false;
         if (Present()) return true;
         if (ready_) return false;
         // Resized: a back surface of the new size, the held picture kept.
-        ready_ = Create(surfaces_.pictureWidth(), surfaces_.pictureHeight(), false);
+        ready_ = Create(surfaces_.PictureWidth(), surfaces_.PictureHeight(), false);
         return ready_ && Present();
     }
 
@@ -60,7 +60,7 @@ public:
 
 private:
     bool Create(int pictureWidth, int pictureHeight, bool full) {
-        if (!surfaces_.create(window_, pictureWidth, pictureHeight, full)) return false;
+        if (!surfaces_.Create(window_, pictureWidth, pictureHeight, full)) return false;
         RECT client{};
         GetClientRect(window_, &client);
         backWidth_ = client.right;
@@ -74,7 +74,7 @@ private:
         const int width = settings_.zoomWidth.load(), height = settings_.zoomHeight.load();
         const RECT zoom{x + 1, y + 1, x + width - 1, y + height - 1};
         const bool zoomed = settings_.showZoom.load() != 0 && width > 0 && height > 0;
-        const px::media::PresentResult result = surfaces_.present(zoomed ? &zoom : nullptr);
+        const px::media::PresentResult result = surfaces_.Present(zoomed ? &zoom : nullptr);
         if (result == px::media::PresentResult::kResized || result == px::media::PresentResult::kLost)
             ready_ = false;
         return result == px::media::PresentResult::kPresented;

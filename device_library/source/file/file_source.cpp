@@ -91,7 +91,7 @@ bool CAVSource_File::OpenSoundTest() {
     std::vector<uint8_t> image(
         size_t(std::min<int64_t>(file.size(), px::media::kWaveHeaderBytes + kSoundTestBytes)));
     if (!file.ReadAt(0, image.data(), image.size())) return false;
-    const std::optional<px::media::WaveImage> wave = px::media::parseWave(image.data(), image.size());
+    const std::optional<px::media::WaveImage> wave = px::media::ParseWave(image.data(), image.size());
     if (!wave || wave->bytes == 0) return false;
     soundTestChannels_ = wave->format.channels;
     soundTestRate_ = wave->format.sampleRate;

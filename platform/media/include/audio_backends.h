@@ -24,15 +24,15 @@ namespace px::media {
 class NullAudioBackend : public AudioBackend {
 public:
     explicit NullAudioBackend(Clock* clock = nullptr) : m_clock(clock) {}
-    UINT outputDevices() const override { return 1; }
-    UINT captureDevices() const override { return 1; }
-    MMRESULT openOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
+    UINT OutputDevices() const override { return 1; }
+    UINT CaptureDevices() const override { return 1; }
+    MMRESULT OpenOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
                         std::unique_ptr<AudioDevice>& opened) override;
-    MMRESULT openCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
+    MMRESULT OpenCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
                          std::unique_ptr<AudioDevice>& opened) override;
 
 protected:
-    Clock& clock() const { return m_clock ? *m_clock : px::CurrentClock(); }
+    Clock& BackendClock() const { return m_clock ? *m_clock : px::CurrentClock(); }
 
 private:
     Clock* m_clock;
@@ -43,11 +43,11 @@ private:
 class FileAudioBackend final : public NullAudioBackend {
 public:
     explicit FileAudioBackend(std::filesystem::path path, Clock* clock = nullptr);
-    MMRESULT openOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
+    MMRESULT OpenOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
                         std::unique_ptr<AudioDevice>& opened) override;
 
 private:
-    std::filesystem::path pathOfOutput(unsigned number) const;
+    std::filesystem::path PathOfOutput(unsigned number) const;
 
     const std::filesystem::path m_path;
     std::mutex m_mutex;
@@ -62,18 +62,18 @@ public:
     const PcmFormat format;
 
     // The bytes the source supplied, in order.
-    std::vector<uint8_t> bytes() const;
+    std::vector<uint8_t> Bytes() const;
     // Everything played: supplied bytes plus silence where the source had nothing.
-    size_t playedBytes() const;
-    bool closed() const;
+    size_t PlayedBytes() const;
+    bool Closed() const;
     // Blocks until playedBytes() reaches `bytes` (the device runs on its own thread); false
     // when the time-out, measured on real time, passes first.
-    bool waitForPlayed(size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-    bool waitForClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool WaitForPlayed(size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool WaitForClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
     // Called by the device.
-    void append(const uint8_t* data, size_t supplied, size_t played);
-    void close();
+    void Append(const uint8_t* data, size_t supplied, size_t played);
+    void Close();
 
 private:
     mutable std::mutex m_mutex;
@@ -86,26 +86,26 @@ private:
 class RecordingAudioBackend final : public NullAudioBackend {
 public:
     explicit RecordingAudioBackend(Clock* clock = nullptr) : NullAudioBackend(clock) {}
-    MMRESULT openOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
+    MMRESULT OpenOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
                         std::unique_ptr<AudioDevice>& opened) override;
-    MMRESULT openCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
+    MMRESULT OpenCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
                          std::unique_ptr<AudioDevice>& opened) override;
 
     // Every output opened so far, oldest first.
-    std::vector<std::shared_ptr<const Recording>> outputs() const;
+    std::vector<std::shared_ptr<const Recording>> Outputs() const;
     // Blocks until `count` outputs have been opened; the newest then, or null on time-out.
-    std::shared_ptr<const Recording> waitForOutput(
+    std::shared_ptr<const Recording> WaitForOutput(
         size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Bytes that capture devices deliver next, in order; silence once they are used up.
-    void feedCapture(const uint8_t* data, size_t bytes);
+    void FeedCapture(const uint8_t* data, size_t bytes);
     // Blocks until the capture devices have delivered all but `left` of the fed bytes to
     // their sinks; false when the time-out, measured on real time, passes first.
-    bool waitForCaptureFeed(size_t left, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool WaitForCaptureFeed(size_t left, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
 private:
     // Fills `data` from the fed bytes, silence for the rest; returns the fed bytes used.
-    size_t takeCapture(uint8_t* data, size_t bytes, uint8_t silence);
-    void captureDelivered(size_t fedBytes);
+    size_t TakeCapture(uint8_t* data, size_t bytes, uint8_t silence);
+    void CaptureDelivered(size_t fedBytes);
 
     mutable std::condition_variable m_captureChanged;
     size_t m_captureUndelivered = 0;  // fed bytes not yet in a sink
@@ -118,10 +118,10 @@ private:
 // No output and no capture device.
 class AbsentAudioBackend final : public AudioBackend {
 public:
-    UINT outputDevices() const override { return 0; }
-    UINT captureDevices() const override { return 0; }
-    MMRESULT openOutput(UINT, const PcmFormat&, AudioOutputSource&, std::unique_ptr<AudioDevice>&) override;
-    MMRESULT openCapture(UINT, const PcmFormat&, AudioCaptureSink&, std::unique_ptr<AudioDevice>&) override;
+    UINT OutputDevices() const override { return 0; }
+    UINT CaptureDevices() const override { return 0; }
+    MMRESULT OpenOutput(UINT, const PcmFormat&, AudioOutputSource&, std::unique_ptr<AudioDevice>&) override;
+    MMRESULT OpenCapture(UINT, const PcmFormat&, AudioCaptureSink&, std::unique_ptr<AudioDevice>&) override;
 };
 
 }  // namespace px::media

@@ -34,12 +34,12 @@ struct PcmFormat {
     DWORD sampleRate = 8000;
     WORD bitsPerSample = 16;
 
-    DWORD frameBytes() const { return static_cast<DWORD>(channels) * bitsPerSample / 8; }
-    DWORD bytesPerSecond() const { return sampleRate * frameBytes(); }
+    DWORD FrameBytes() const { return static_cast<DWORD>(channels) * bitsPerSample / 8; }
+    DWORD BytesPerSecond() const { return sampleRate * FrameBytes(); }
     // The byte value of silence.
-    uint8_t silence() const { return bitsPerSample == 8 ? 0x80 : 0x00; }
+    uint8_t Silence() const { return bitsPerSample == 8 ? 0x80 : 0x00; }
     // What the devices take: 1 or 2 channels, 8 or 16 bits, 1000 to 192000 Hz.
-    bool playable() const;
+    bool Playable() const;
     bool operator==(const PcmFormat&) const = default;
 };
 
@@ -47,7 +47,7 @@ class AudioOutputSource {
 public:
     // Fills up to `bytes` (a whole number of frames) on the device's thread and returns how
     // many it supplied; the device plays silence for the rest.
-    virtual size_t pull(uint8_t* data, size_t bytes) = 0;
+    virtual size_t Pull(uint8_t* data, size_t bytes) = 0;
 
 protected:
     ~AudioOutputSource() = default;
@@ -56,7 +56,7 @@ protected:
 class AudioCaptureSink {
 public:
     // Recorded frames, on the device's thread.
-    virtual void push(const uint8_t* data, size_t bytes) = 0;
+    virtual void Push(const uint8_t* data, size_t bytes) = 0;
 
 protected:
     ~AudioCaptureSink() = default;
@@ -73,22 +73,22 @@ public:
     static constexpr UINT kDefaultDevice = 0xFFFFFFFFu;
 
     virtual ~AudioBackend() = default;
-    virtual UINT outputDevices() const = 0;
-    virtual UINT captureDevices() const = 0;
+    virtual UINT OutputDevices() const = 0;
+    virtual UINT CaptureDevices() const = 0;
     // MMSYSERR_NOERROR with the running device in `opened`, or the failure (the caller has
     // checked the device number and the format's shape).
-    virtual MMRESULT openOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
+    virtual MMRESULT OpenOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
                                 std::unique_ptr<AudioDevice>& opened) = 0;
-    virtual MMRESULT openCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
+    virtual MMRESULT OpenCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
                                  std::unique_ptr<AudioDevice>& opened) = 0;
 };
 
 // The backend named by a PX_AUDIO value ("sdl", "null", "file:PATH", "none"); null for a
 // name it does not know or an sdl that cannot start.
-std::unique_ptr<AudioBackend> makeAudioBackend(std::string_view name);
+std::unique_ptr<AudioBackend> MakeAudioBackend(std::string_view name);
 
 // The backend the wave, DirectSound and PlaySound calls use.
-AudioBackend& audioBackend();
+AudioBackend& CurrentAudioBackend();
 
 // Installs a backend as audioBackend() for its lifetime (tests, tools). Devices opened from it
 // must be closed before it goes.

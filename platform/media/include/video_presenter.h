@@ -78,28 +78,28 @@ public:
     // for pictures of the given size (without, the picture surface and its picture are kept).
     // False, with no surfaces, for no window, a picture size that is not positive, or a window
     // whose client area cannot be read or is empty.
-    bool create(HWND window, int pictureWidth, int pictureHeight, bool full);
+    bool Create(HWND window, int pictureWidth, int pictureHeight, bool full);
     // Releases the back surface, and with `full` the picture surface.
-    void release(bool full);
+    void Release(bool full);
 
     // Puts a picture into the picture surface, bottom row first when flipped: a picture with an
     // owner is held by reference, any other is copied. False when there is no picture surface,
     // the picture's size is not its size, or a plane or stride is missing or shorter than a row
     // (then the held picture stays).
-    bool copyPicture(const YuvPicture& picture, bool flip);
+    bool CopyPicture(const YuvPicture& picture, bool flip);
 
     // Presents the picture surface into the window. `source`, when given and not empty, is the
     // part of the back surface (client coordinates, cut to it) that is stretched to the whole
     // window; otherwise the whole back surface goes.
-    PresentResult present(const RECT* source = nullptr);
+    PresentResult Present(const RECT* source = nullptr);
 
-    void setOverlay(Overlay overlay);
+    void SetOverlay(Overlay overlay);
 
-    HWND window() const;
-    bool hasPictureSurface() const;
-    bool hasBackSurface() const;
-    int pictureWidth() const;
-    int pictureHeight() const;
+    HWND Window() const;
+    bool HasPictureSurface() const;
+    bool HasBackSurface() const;
+    int PictureWidth() const;
+    int PictureHeight() const;
 
 private:
     class Surfaces;

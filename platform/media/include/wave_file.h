@@ -23,14 +23,14 @@ struct WaveImage {
 
 // The image's format and samples, or nothing when it is not a playable PCM WAVE image. Never
 // reads beyond `size`: a RIFF or data size that claims more is cut to what is there.
-std::optional<WaveImage> parseWave(const uint8_t* image, size_t size);
+std::optional<WaveImage> ParseWave(const uint8_t* image, size_t size);
 
 // The size a RIFF image declares for itself (8 + its RIFF size), 0 when the first 12 bytes
 // are not a RIFF WAVE header.
-size_t declaredWaveSize(const uint8_t* header);
+size_t DeclaredWaveSize(const uint8_t* header);
 
 constexpr size_t kWaveHeaderBytes = 44;
 // The header of a canonical PCM WAVE file whose data chunk holds `dataBytes`.
-std::array<uint8_t, kWaveHeaderBytes> waveHeader(const PcmFormat& format, uint32_t dataBytes);
+std::array<uint8_t, kWaveHeaderBytes> WaveHeader(const PcmFormat& format, uint32_t dataBytes);
 
 }  // namespace px::media

@@ -14,7 +14,7 @@ namespace {
 // Supplies nothing: the device plays silence.
 class Quiet final : public AudioOutputSource {
 public:
-    size_t pull(uint8_t*, size_t) override { return 0; }
+    size_t Pull(uint8_t*, size_t) override { return 0; }
 };
 
 using PacedDeviceTest = VirtualAudio;
@@ -24,20 +24,21 @@ TEST_F(PacedDeviceTest, KeepsTheRateOfAnIdealDevice) {
     for (const PcmFormat& format : formats) {
         Quiet source;
         std::unique_ptr<AudioDevice> device;
-        ASSERT_EQ(backend.openOutput(AudioBackend::kDefaultDevice, format, source, device), MMSYSERR_NOERROR);
-        const auto recording = backend.outputs().back();
+        ASSERT_EQ(backend_.OpenOutput(AudioBackend::kDefaultDevice, format, source, device),
+                  MMSYSERR_NOERROR);
+        const auto recording = backend_.Outputs().back();
         for (size_t second = 1; second <= 3; ++second) {
             // In one jump and in small steps alike, a second of time is a second of sound.
             if (second == 2) {
-                for (int step = 0; step < 100; ++step) advance(10);
+                for (int step = 0; step < 100; ++step) Advance(10);
             } else {
-                advance(1000);
+                Advance(1000);
             }
-            ASSERT_TRUE(recording->waitForPlayed(second * format.bytesPerSecond()));
-            EXPECT_EQ(recording->playedBytes(), second * format.bytesPerSecond()) << format.sampleRate;
+            ASSERT_TRUE(recording->WaitForPlayed(second * format.BytesPerSecond()));
+            EXPECT_EQ(recording->PlayedBytes(), second * format.BytesPerSecond()) << format.sampleRate;
         }
         device.reset();
-        EXPECT_TRUE(recording->closed());
+        EXPECT_TRUE(recording->Closed());
     }
 }
 
@@ -48,12 +49,12 @@ TEST(FileDeviceTest, WritesWhatItPlaysAsWaveFiles) {
     px::VirtualClock clock;
     FileAudioBackend files(folder / "out.wav", &clock);
     ScopedAudioBackend installed(files);
-    const WAVEFORMATEX format = talkFormat();
+    const WAVEFORMATEX format = TalkFormat();
     for (int output = 0; output < 2; ++output) {
         HWAVEOUT device = 0;
         const HANDLE done = CreateEvent(nullptr, FALSE, FALSE, nullptr);
         ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, done, 0, CALLBACK_EVENT), MMSYSERR_NOERROR);
-        auto block = pattern(output, 320);
+        auto block = Pattern(output, 320);
         WAVEHDR header;
         header.lpData = reinterpret_cast<LPSTR>(block.data());
         header.dwBufferLength = 320;
@@ -72,10 +73,10 @@ TEST(FileDeviceTest, WritesWhatItPlaysAsWaveFiles) {
         const auto path = folder / (output == 0 ? "out.wav" : "out-2.wav");
         std::ifstream in(path, std::ios::binary);
         const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-        const auto wave = parseWave(file.data(), file.size());
+        const auto wave = ParseWave(file.data(), file.size());
         ASSERT_TRUE(wave) << path;
         EXPECT_EQ(wave->format, (PcmFormat{1, 8000, 16}));
-        std::vector<uint8_t> expected = pattern(output, 320);
+        std::vector<uint8_t> expected = Pattern(output, 320);
         expected.resize(640, 0);
         EXPECT_EQ(std::vector<uint8_t>(wave->samples, wave->samples + wave->bytes), expected) << path;
         EXPECT_EQ(file.size(), kWaveHeaderBytes + 640);
@@ -91,12 +92,12 @@ TEST(AudioBackendChoice, NamesTheBackends) {
     const Case cases[] = {{"null", 1},   {"none", 0},   {"file:/tmp/x.wav", 1},
                           {"file:", 99}, {"pulse", 99}, {"", 99}};
     for (const Case& c : cases) {
-        const auto backend = makeAudioBackend(c.name);
+        const auto backend = MakeAudioBackend(c.name);
         if (c.outputs == 99) {
             EXPECT_FALSE(backend) << c.name;
         } else {
             ASSERT_TRUE(backend) << c.name;
-            EXPECT_EQ(backend->outputDevices(), c.outputs) << c.name;
+            EXPECT_EQ(backend->OutputDevices(), c.outputs) << c.name;
         }
     }
 }

@@ -9,7 +9,7 @@ namespace {
 constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 90;
 
-Yuv greyOf(int index) { return Yuv{30 + 12 * index, 128, 128}; }
+Yuv GreyOf(int index) { return Yuv{30 + 12 * index, 128, 128}; }
 
 // One display thread in the shape the library's take: while the view is on it copies and
 // presents pictures, with a drawing flag around each; a stop of the view waits for the flag.
@@ -17,24 +17,24 @@ Yuv greyOf(int index) { return Yuv{30 + 12 * index, 128, 128}; }
 class DisplayThread {
 public:
     DisplayThread(HWND window, int index) : m_window(window), m_index(index) {
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] { Run(); });
     }
     ~DisplayThread() {
         m_quit = true;
-        allow(1);
+        Allow(1);
         m_thread.join();
     }
 
-    void allow(int rounds) {
+    void Allow(int rounds) {
         m_allowed += rounds;
         m_allowed.notify_all();
     }
     // Blocks until the thread has made `rounds` rounds.
-    void waitRounds(int rounds) {
+    void WaitRounds(int rounds) {
         for (int seen = m_rounds.load(); seen < rounds; seen = m_rounds.load()) m_rounds.wait(seen);
     }
     // Returns once no picture is being drawn; none is drawn afterwards.
-    void stopView() {
+    void StopView() {
         m_viewOn = false;
         m_drawing.wait(true);
     }
@@ -44,12 +44,12 @@ public:
     std::atomic<bool> lastShownGrey{false};
 
 private:
-    void run() {
+    void Run() {
         VideoPresenter presenter;
         bool ready = false;
         // Pictures alternate between the thread's grey and black, so a picture drawn after the
         // stop would show.
-        const TestPicture grey(kPictureWidth, kPictureHeight, greyOf(m_index));
+        const TestPicture grey(kPictureWidth, kPictureHeight, GreyOf(m_index));
         const TestPicture black(kPictureWidth, kPictureHeight, Yuv{16, 128, 128});
         for (int round = 0;; ++round) {
             for (int allowed = m_allowed.load(); allowed <= round; allowed = m_allowed.load())
@@ -57,10 +57,10 @@ private:
             if (m_quit) break;
             m_drawing = true;
             if (m_viewOn) {
-                if (!ready) ready = presenter.create(m_window, kPictureWidth, kPictureHeight, true);
+                if (!ready) ready = presenter.Create(m_window, kPictureWidth, kPictureHeight, true);
                 const bool copied =
-                    ready && presenter.copyPicture((round % 2 ? black : grey).planes(), false);
-                const bool shown = copied && presenter.present() == PresentResult::kPresented;
+                    ready && presenter.CopyPicture((round % 2 ? black : grey).Planes(), false);
+                const bool shown = copied && presenter.Present() == PresentResult::kPresented;
                 if (shown) {
                     ++presented;
                     lastShownGrey = round % 2 == 0;
@@ -86,92 +86,92 @@ private:
 };
 
 TEST_F(PresenterTest, SixteenThreadsDrawIntoTheirWindowsAroundAnOverlappingOne) {
-    const HWND wall = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 400, 400);
+    const HWND wall = Make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 400, 400);
     std::vector<HWND> tiles;
-    for (int i = 0; i < 16; ++i) tiles.push_back(tile(wall, (i % 4) * 100, (i / 4) * 100, 100, 100));
-    const HWND cover = make(L"PxCover", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 150, 150, 100, 100, wall);
+    for (int i = 0; i < 16; ++i) tiles.push_back(Tile(wall, (i % 4) * 100, (i / 4) * 100, 100, 100));
+    const HWND cover = Make(L"PxCover", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 150, 150, 100, 100, wall);
     SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ShowWindow(wall, SW_SHOW);
-    pump();
+    Pump();
 
     std::vector<std::unique_ptr<DisplayThread>> threads;
     for (int i = 0; i < 16; ++i) threads.push_back(std::make_unique<DisplayThread>(tiles[i], i));
     // The views stop while the threads are still drawing (each is allowed 41 rounds and is
     // stopped after its 20th at the earliest).
-    for (auto& thread : threads) thread->allow(41);
-    for (auto& thread : threads) thread->waitRounds(20);
-    for (auto& thread : threads) thread->stopView();
-    for (auto& thread : threads) thread->waitRounds(41);
+    for (auto& thread : threads) thread->Allow(41);
+    for (auto& thread : threads) thread->WaitRounds(20);
+    for (auto& thread : threads) thread->StopView();
+    for (auto& thread : threads) thread->WaitRounds(41);
 
-    const auto shown = picture(wall);
+    const auto shown = Picture(wall);
     ASSERT_EQ(shown.width, 400);
     for (int i = 0; i < 16; ++i) {
         EXPECT_GT(threads[i]->presented, 0) << i;
         EXPECT_EQ(threads[i]->failures, 0) << i;
-        const Yuv grey = threads[i]->lastShownGrey ? greyOf(i) : Yuv{16, 128, 128};
+        const Yuv grey = threads[i]->lastShownGrey ? GreyOf(i) : Yuv{16, 128, 128};
         const int left = (i % 4) * 100, top = (i / 4) * 100;
         for (const POINT p :
              {POINT{left + 2, top + 2}, POINT{left + 97, top + 97}, POINT{left + 50, top + 50}}) {
             const bool covered = p.x >= 150 && p.x < 250 && p.y >= 150 && p.y < 250;
-            const COLORREF expected = covered ? kCover : rgbOf(grey.y, grey.u, grey.v);
-            EXPECT_TRUE(near(at(shown, p.x, p.y), expected))
-                << "tile " << i << " at " << p.x << "," << p.y << ": " << std::hex << at(shown, p.x, p.y);
+            const COLORREF expected = covered ? kCover : RgbOf(grey.y, grey.u, grey.v);
+            EXPECT_TRUE(Near(At(shown, p.x, p.y), expected))
+                << "tile " << i << " at " << p.x << "," << p.y << ": " << std::hex << At(shown, p.x, p.y);
         }
     }
     for (int y = 150; y < 250; y += 7)
-        for (int x = 150; x < 250; x += 7) ASSERT_EQ(at(shown, x, y), kCover) << x << "," << y;
+        for (int x = 150; x < 250; x += 7) ASSERT_EQ(At(shown, x, y), kCover) << x << "," << y;
 
     // The threads go on without drawing: after the stops nothing changes.
     for (auto& thread : threads) {
-        thread->allow(10);
-        thread->waitRounds(51);
+        thread->Allow(10);
+        thread->WaitRounds(51);
     }
-    const auto later = picture(wall);
+    const auto later = Picture(wall);
     EXPECT_EQ(later.pixels, shown.pixels);
 }
 
 TEST_F(PresenterTest, FollowsResizeHideShowAndTheWindowsEnd) {
-    const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 300, 200);
-    const HWND video = tile(parent, 10, 10, 100, 60);
+    const HWND parent = Make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 300, 200);
+    const HWND video = Tile(parent, 10, 10, 100, 60);
     ShowWindow(parent, SW_SHOW);
-    pump();
+    Pump();
     VideoPresenter presenter;
-    EXPECT_EQ(presenter.present(), PresentResult::kNoSurfaces);
-    ASSERT_TRUE(presenter.create(video, 64, 36, true));
+    EXPECT_EQ(presenter.Present(), PresentResult::kNoSurfaces);
+    ASSERT_TRUE(presenter.Create(video, 64, 36, true));
     const TestPicture blue(64, 36, kBlue);
-    ASSERT_TRUE(presenter.copyPicture(blue.planes(), false));
-    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
-    const COLORREF expected = rgbOf(kBlue.y, kBlue.u, kBlue.v);
-    EXPECT_TRUE(near(at(picture(parent), 109, 69), expected));
+    ASSERT_TRUE(presenter.CopyPicture(blue.Planes(), false));
+    ASSERT_EQ(presenter.Present(), PresentResult::kPresented);
+    const COLORREF expected = RgbOf(kBlue.y, kBlue.u, kBlue.v);
+    EXPECT_TRUE(Near(At(Picture(parent), 109, 69), expected));
 
     // A larger window: the next present says so, a new back surface fills the new size, and
     // the held picture is presented again without a new copy.
     MoveWindow(video, 10, 10, 200, 150, TRUE);
-    pump();
-    EXPECT_EQ(presenter.present(), PresentResult::kResized);
-    ASSERT_TRUE(presenter.create(video, 64, 36, false));
-    EXPECT_EQ(presenter.pictureWidth(), 64);
-    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
-    EXPECT_TRUE(near(at(picture(parent), 209, 159), expected));
+    Pump();
+    EXPECT_EQ(presenter.Present(), PresentResult::kResized);
+    ASSERT_TRUE(presenter.Create(video, 64, 36, false));
+    EXPECT_EQ(presenter.PictureWidth(), 64);
+    ASSERT_EQ(presenter.Present(), PresentResult::kPresented);
+    EXPECT_TRUE(Near(At(Picture(parent), 209, 159), expected));
 
     // Hidden: nothing is drawn; the parent paints the uncovered place and keeps it.
     ShowWindow(video, SW_HIDE);
-    pump();
-    EXPECT_EQ(presenter.present(), PresentResult::kHidden);
-    EXPECT_EQ(at(picture(parent), 100, 100), kBackground);
+    Pump();
+    EXPECT_EQ(presenter.Present(), PresentResult::kHidden);
+    EXPECT_EQ(At(Picture(parent), 100, 100), kBackground);
     ShowWindow(video, SW_SHOW);
-    pump();
-    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
-    EXPECT_TRUE(near(at(picture(parent), 100, 100), expected));
+    Pump();
+    ASSERT_EQ(presenter.Present(), PresentResult::kPresented);
+    EXPECT_TRUE(Near(At(Picture(parent), 100, 100), expected));
 
     ShowWindow(parent, SW_MINIMIZE);
-    EXPECT_EQ(presenter.present(), PresentResult::kHidden);
+    EXPECT_EQ(presenter.Present(), PresentResult::kHidden);
     ShowWindow(parent, SW_RESTORE);
     DestroyWindow(video);
-    EXPECT_EQ(presenter.present(), PresentResult::kLost);
-    presenter.release(true);
-    EXPECT_FALSE(presenter.hasBackSurface());
-    EXPECT_FALSE(presenter.hasPictureSurface());
+    EXPECT_EQ(presenter.Present(), PresentResult::kLost);
+    presenter.Release(true);
+    EXPECT_FALSE(presenter.HasBackSurface());
+    EXPECT_FALSE(presenter.HasPictureSurface());
 }
 
 TEST_F(PresenterTest, ObserverSeesEveryPictureThatReachedItsWindowAndNoOther) {
@@ -185,21 +185,21 @@ TEST_F(PresenterTest, ObserverSeesEveryPictureThatReachedItsWindowAndNoOther) {
     struct Removal {
         ~Removal() { SetPresentObserver({}); }
     } removal;
-    const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 200, 100);
-    const HWND left = tile(parent, 0, 0, 100, 100), right = tile(parent, 100, 0, 100, 100);
+    const HWND parent = Make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 200, 100);
+    const HWND left = Tile(parent, 0, 0, 100, 100), right = Tile(parent, 100, 0, 100, 100);
     ShowWindow(parent, SW_SHOW);
-    pump();
+    Pump();
     VideoPresenter first, second;
-    ASSERT_TRUE(first.create(left, 32, 18, true));
-    ASSERT_TRUE(second.create(right, 48, 18, true));
+    ASSERT_TRUE(first.Create(left, 32, 18, true));
+    ASSERT_TRUE(second.Create(right, 48, 18, true));
     const TestPicture red(32, 18, kRed), blue(48, 18, kBlue);
-    ASSERT_TRUE(first.copyPicture(red.planes(), false));
-    ASSERT_TRUE(second.copyPicture(blue.planes(), false));
+    ASSERT_TRUE(first.CopyPicture(red.Planes(), false));
+    ASSERT_TRUE(second.CopyPicture(blue.Planes(), false));
 
-    ASSERT_EQ(first.present(), PresentResult::kPresented);
-    ASSERT_EQ(second.present(), PresentResult::kPresented);
+    ASSERT_EQ(first.Present(), PresentResult::kPresented);
+    ASSERT_EQ(second.Present(), PresentResult::kPresented);
     ShowWindow(left, SW_HIDE);
-    EXPECT_EQ(first.present(), PresentResult::kHidden);
+    EXPECT_EQ(first.Present(), PresentResult::kHidden);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].window, left);
     EXPECT_EQ(seen[0].width, 32);
@@ -209,71 +209,71 @@ TEST_F(PresenterTest, ObserverSeesEveryPictureThatReachedItsWindowAndNoOther) {
     EXPECT_EQ(seen[1].luma, kBlue.y);
 
     SetPresentObserver({});
-    ASSERT_EQ(second.present(), PresentResult::kPresented);
+    ASSERT_EQ(second.Present(), PresentResult::kPresented);
     EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(PresenterTest, ZoomStretchesAPartOfTheOverlaidBackSurface) {
-    const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 100, 100);
-    const HWND video = tile(parent, 0, 0, 100, 100);
+    const HWND parent = Make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 100, 100);
+    const HWND video = Tile(parent, 0, 0, 100, 100);
     ShowWindow(parent, SW_SHOW);
-    pump();
+    Pump();
     VideoPresenter presenter;
-    ASSERT_TRUE(presenter.create(video, 80, 80, true));
+    ASSERT_TRUE(presenter.Create(video, 80, 80, true));
     // Left half red, right half blue; the overlay puts a green square in the top left corner.
     const TestPicture halves(80, 80, kRed, kBlue, kRed, 40);
-    ASSERT_TRUE(presenter.copyPicture(halves.planes(), false));
+    ASSERT_TRUE(presenter.CopyPicture(halves.Planes(), false));
     const COLORREF green = RGB(0, 255, 0);
-    presenter.setOverlay([&](HDC dc) {
+    presenter.SetOverlay([&](HDC dc) {
         const HBRUSH brush = CreateSolidBrush(green);
         const RECT square{0, 0, 10, 10};
         FillRect(dc, &square, brush);
         DeleteObject(brush);
     });
-    const COLORREF red = rgbOf(kRed.y, kRed.u, kRed.v), blue = rgbOf(kBlue.y, kBlue.u, kBlue.v);
+    const COLORREF red = RgbOf(kRed.y, kRed.u, kRed.v), blue = RgbOf(kBlue.y, kBlue.u, kBlue.v);
 
-    ASSERT_EQ(presenter.present(), PresentResult::kPresented);
-    auto shown = picture(parent);
-    EXPECT_EQ(at(shown, 5, 5), green);
-    EXPECT_TRUE(near(at(shown, 20, 20), red));
-    EXPECT_TRUE(near(at(shown, 80, 20), blue));
+    ASSERT_EQ(presenter.Present(), PresentResult::kPresented);
+    auto shown = Picture(parent);
+    EXPECT_EQ(At(shown, 5, 5), green);
+    EXPECT_TRUE(Near(At(shown, 20, 20), red));
+    EXPECT_TRUE(Near(At(shown, 80, 20), blue));
 
     const RECT rightTop{60, 5, 100, 40};
-    ASSERT_EQ(presenter.present(&rightTop), PresentResult::kPresented);
-    shown = picture(parent);
+    ASSERT_EQ(presenter.Present(&rightTop), PresentResult::kPresented);
+    shown = Picture(parent);
     for (const POINT p : {POINT{1, 1}, POINT{50, 50}, POINT{98, 98}})
-        EXPECT_TRUE(near(at(shown, p.x, p.y), blue)) << p.x << "," << p.y;
+        EXPECT_TRUE(Near(At(shown, p.x, p.y), blue)) << p.x << "," << p.y;
 
     const RECT corner{0, 0, 20, 20};  // the overlay's square fills half of it, each way
-    ASSERT_EQ(presenter.present(&corner), PresentResult::kPresented);
-    shown = picture(parent);
-    EXPECT_TRUE(near(at(shown, 20, 20), green));
-    EXPECT_TRUE(near(at(shown, 80, 80), red));
+    ASSERT_EQ(presenter.Present(&corner), PresentResult::kPresented);
+    shown = Picture(parent);
+    EXPECT_TRUE(Near(At(shown, 20, 20), green));
+    EXPECT_TRUE(Near(At(shown, 80, 80), red));
 
     // A part outside the surface, or the whole of it, presents the whole.
     const RECT outside{200, 200, 300, 300};
-    ASSERT_EQ(presenter.present(&outside), PresentResult::kPresented);
-    EXPECT_TRUE(near(at(picture(parent), 80, 20), blue));
+    ASSERT_EQ(presenter.Present(&outside), PresentResult::kPresented);
+    EXPECT_TRUE(Near(At(Picture(parent), 80, 20), blue));
 }
 
 // A picture without an owner is copied; one with an owner is held by reference, which must keep
 // its planes alive after the caller dropped them (the sanitizers see a plane read after its end).
 TEST_F(PresenterTest, HoldsPaddedOddSizedPicturesCopiedOrByReferenceAndFlipsThem) {
-    const auto [parent, video] = shownTile(64, 64);
-    const COLORREF red = rgbOf(kRed.y, kRed.u, kRed.v), blue = rgbOf(kBlue.y, kBlue.u, kBlue.v);
+    const auto [parent, video] = ShownTile(64, 64);
+    const COLORREF red = RgbOf(kRed.y, kRed.u, kRed.v), blue = RgbOf(kBlue.y, kBlue.u, kBlue.v);
     for (const bool referenced : {false, true}) {
         SCOPED_TRACE(referenced ? "referenced" : "copied");
         VideoPresenter presenter;
-        ASSERT_TRUE(presenter.create(video, 31, 32, true));
+        ASSERT_TRUE(presenter.Create(video, 31, 32, true));
         for (const bool flip : {false, true}) {
             {
                 const TestPicture topBlue(31, 32, kBlue, kBlue, kRed);  // rows padded, odd width
-                ASSERT_TRUE(presenter.copyPicture(referenced ? topBlue.owned() : topBlue.planes(), flip));
+                ASSERT_TRUE(presenter.CopyPicture(referenced ? topBlue.Owned() : topBlue.Planes(), flip));
             }
-            ASSERT_EQ(presenter.present(), PresentResult::kPresented);
-            const auto shown = picture(parent);
-            EXPECT_TRUE(near(at(shown, 63, 2), flip ? red : blue)) << flip;
-            EXPECT_TRUE(near(at(shown, 63, 61), flip ? blue : red)) << flip;
+            ASSERT_EQ(presenter.Present(), PresentResult::kPresented);
+            const auto shown = Picture(parent);
+            EXPECT_TRUE(Near(At(shown, 63, 2), flip ? red : blue)) << flip;
+            EXPECT_TRUE(Near(At(shown, 63, 61), flip ? blue : red)) << flip;
         }
 
         // Pictures that do not fit the surface are refused and the held one stays.
@@ -282,26 +282,26 @@ TEST_F(PresenterTest, HoldsPaddedOddSizedPicturesCopiedOrByReferenceAndFlipsThem
             const char* name;
             YuvPicture planes;
         };
-        YuvPicture wrongSize = referenced ? topBlue.owned() : topBlue.planes();
+        YuvPicture wrongSize = referenced ? topBlue.Owned() : topBlue.Planes();
         wrongSize.width = 32;
-        YuvPicture shortLuma = referenced ? topBlue.owned() : topBlue.planes();
+        YuvPicture shortLuma = referenced ? topBlue.Owned() : topBlue.Planes();
         shortLuma.lumaStride = 30;
-        YuvPicture shortChroma = referenced ? topBlue.owned() : topBlue.planes();
+        YuvPicture shortChroma = referenced ? topBlue.Owned() : topBlue.Planes();
         shortChroma.chromaStride = 15;
-        YuvPicture noPlane = referenced ? topBlue.owned() : topBlue.planes();
+        YuvPicture noPlane = referenced ? topBlue.Owned() : topBlue.Planes();
         noPlane.v = nullptr;
         for (const Case& c : {Case{"size", wrongSize}, Case{"luma stride", shortLuma},
                               Case{"chroma stride", shortChroma}, Case{"missing plane", noPlane}})
-            EXPECT_FALSE(presenter.copyPicture(c.planes, false)) << c.name;
-        ASSERT_EQ(presenter.present(), PresentResult::kPresented);
-        EXPECT_TRUE(near(at(picture(parent), 63, 2), red));
+            EXPECT_FALSE(presenter.CopyPicture(c.planes, false)) << c.name;
+        ASSERT_EQ(presenter.Present(), PresentResult::kPresented);
+        EXPECT_TRUE(Near(At(Picture(parent), 63, 2), red));
     }
 }
 
 // Full-range (JPEG) samples are not stretched as if they were video range: a full-range grey
 // shows as its own level, a video-range one as its level stretched from 16-235.
 TEST_F(PresenterTest, EachPictureIsConvertedFromItsOwnRange) {
-    const auto [parent, video] = shownTile(64, 64);
+    const auto [parent, video] = ShownTile(64, 64);
     struct Case {
         int luma;
         bool fullRange;
@@ -314,46 +314,46 @@ TEST_F(PresenterTest, EachPictureIsConvertedFromItsOwnRange) {
     };
     for (const bool referenced : {false, true}) {
         VideoPresenter presenter;
-        ASSERT_TRUE(presenter.create(video, 32, 32, true));
+        ASSERT_TRUE(presenter.Create(video, 32, 32, true));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.luma);
             const TestPicture grey(32, 32, Yuv{c.luma, 128, 128});
-            YuvPicture planes = referenced ? grey.owned() : grey.planes();
+            YuvPicture planes = referenced ? grey.Owned() : grey.Planes();
             planes.fullRange = c.fullRange;
-            ASSERT_TRUE(presenter.copyPicture(planes, false));
-            ASSERT_EQ(presenter.present(), PresentResult::kPresented);
-            EXPECT_TRUE(near(at(picture(parent), 20, 20), RGB(c.shown, c.shown, c.shown), 2))
+            ASSERT_TRUE(presenter.CopyPicture(planes, false));
+            ASSERT_EQ(presenter.Present(), PresentResult::kPresented);
+            EXPECT_TRUE(Near(At(Picture(parent), 20, 20), RGB(c.shown, c.shown, c.shown), 2))
                 << c.fullRange << " referenced " << referenced;
         }
     }
 }
 
 TEST_F(PresenterTest, CreateRefusesWhatCannotHoldAPicture) {
-    const HWND parent = make(L"PxBackground", WS_POPUP, 0, 0, 64, 64);
-    const HWND empty = tile(parent, 0, 0, 0, 0);
-    const HWND video = tile(parent, 0, 0, 10, 10);
+    const HWND parent = Make(L"PxBackground", WS_POPUP, 0, 0, 64, 64);
+    const HWND empty = Tile(parent, 0, 0, 0, 0);
+    const HWND video = Tile(parent, 0, 0, 10, 10);
     VideoPresenter presenter;
-    EXPECT_FALSE(presenter.create(0, 16, 16, true));
-    EXPECT_FALSE(presenter.create(video, 0, 16, true));
-    EXPECT_FALSE(presenter.create(video, 16, -1, true));
-    EXPECT_FALSE(presenter.create(video, 20000, 16, true));
-    EXPECT_FALSE(presenter.create(empty, 16, 16, true));
-    EXPECT_FALSE(presenter.hasBackSurface());
-    EXPECT_FALSE(presenter.hasPictureSurface());
-    ASSERT_TRUE(presenter.create(video, 16, 16, true));
-    EXPECT_EQ(presenter.window(), video);
+    EXPECT_FALSE(presenter.Create(0, 16, 16, true));
+    EXPECT_FALSE(presenter.Create(video, 0, 16, true));
+    EXPECT_FALSE(presenter.Create(video, 16, -1, true));
+    EXPECT_FALSE(presenter.Create(video, 20000, 16, true));
+    EXPECT_FALSE(presenter.Create(empty, 16, 16, true));
+    EXPECT_FALSE(presenter.HasBackSurface());
+    EXPECT_FALSE(presenter.HasPictureSurface());
+    ASSERT_TRUE(presenter.Create(video, 16, 16, true));
+    EXPECT_EQ(presenter.Window(), video);
     // Without `full` the picture surface stays as it was.
-    ASSERT_TRUE(presenter.create(video, 8, 8, false));
-    EXPECT_EQ(presenter.pictureWidth(), 16);
+    ASSERT_TRUE(presenter.Create(video, 8, 8, false));
+    EXPECT_EQ(presenter.PictureWidth(), 16);
 }
 
 TEST_F(PresenterTest, AnExposedVideoTargetStaticShowsTheKeptPictureAgain) {
-    const HWND parent = make(L"PxBackground", WS_POPUP, 0, 0, 300, 200);
-    const HWND video = make(L"Static", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, parent);
+    const HWND parent = Make(L"PxBackground", WS_POPUP, 0, 0, 300, 200);
+    const HWND video = Make(L"Static", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, parent);
     ShowWindow(parent, SW_SHOW);
-    pump();
-    const COLORREF face = GetSysColor(COLOR_BTNFACE), blue = rgbOf(kBlue.y, kBlue.u, kBlue.v);
-    EXPECT_EQ(at(picture(parent), 50, 40), face);
+    Pump();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), blue = RgbOf(kBlue.y, kBlue.u, kBlue.v);
+    EXPECT_EQ(At(Picture(parent), 50, 40), face);
     int observed = 0;
     SetPresentObserver([&](HWND, const YuvPicture&) { ++observed; });
     struct Removal {
@@ -361,34 +361,34 @@ TEST_F(PresenterTest, AnExposedVideoTargetStaticShowsTheKeptPictureAgain) {
     } removal;
     {
         VideoPresenter presenter;
-        ASSERT_TRUE(presenter.create(video, 64, 36, true));
+        ASSERT_TRUE(presenter.Create(video, 64, 36, true));
         const TestPicture picture(64, 36, kBlue);
-        ASSERT_TRUE(presenter.copyPicture(picture.planes(), false));
-        ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+        ASSERT_TRUE(presenter.CopyPicture(picture.Planes(), false));
+        ASSERT_EQ(presenter.Present(), PresentResult::kPresented);
         // Paused: the parent paints over the static, which hands its area back to the picture.
         InvalidateRect(parent, nullptr, TRUE);
-        pump();
-        EXPECT_TRUE(near(at(this->picture(parent), 50, 40), blue));
+        Pump();
+        EXPECT_TRUE(Near(At(this->Picture(parent), 50, 40), blue));
         ShowWindow(video, SW_HIDE);
-        pump();
-        EXPECT_EQ(at(this->picture(parent), 50, 40), kBackground);
+        Pump();
+        EXPECT_EQ(At(this->Picture(parent), 50, 40), kBackground);
         ShowWindow(video, SW_SHOW);
-        pump();
-        EXPECT_TRUE(near(at(this->picture(parent), 50, 40), blue));
+        Pump();
+        EXPECT_TRUE(Near(At(this->Picture(parent), 50, 40), blue));
         EXPECT_EQ(observed, 1);  // showing again is no new picture
         // Released: the static paints itself again.
-        presenter.release(true);
+        presenter.Release(true);
         InvalidateRect(parent, nullptr, TRUE);
-        pump();
-        EXPECT_EQ(at(this->picture(parent), 50, 40), face);
-        ASSERT_TRUE(presenter.create(video, 64, 36, true));
-        ASSERT_TRUE(presenter.copyPicture(picture.planes(), false));
-        ASSERT_EQ(presenter.present(), PresentResult::kPresented);
+        Pump();
+        EXPECT_EQ(At(this->Picture(parent), 50, 40), face);
+        ASSERT_TRUE(presenter.Create(video, 64, 36, true));
+        ASSERT_TRUE(presenter.CopyPicture(picture.Planes(), false));
+        ASSERT_EQ(presenter.Present(), PresentResult::kPresented);
     }
     // A presenter that is gone is not asked.
     InvalidateRect(parent, nullptr, TRUE);
-    pump();
-    EXPECT_EQ(at(picture(parent), 50, 40), face);
+    Pump();
+    EXPECT_EQ(At(Picture(parent), 50, 40), face);
 }
 
 }  // namespace

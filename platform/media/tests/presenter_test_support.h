@@ -19,14 +19,14 @@
 namespace px::media::test {
 
 // Expected RGB of a YUV colour (BT.601, limited range), as libswscale converts it.
-inline COLORREF rgbOf(int y, int u, int v) {
+inline COLORREF RgbOf(int y, int u, int v) {
     auto clamp = [](double c) { return static_cast<BYTE>(std::lround(std::min(255.0, std::max(0.0, c)))); };
     const double l = 1.164 * (y - 16);
     return RGB(clamp(l + 1.596 * (v - 128)), clamp(l - 0.392 * (u - 128) - 0.813 * (v - 128)),
                clamp(l + 2.017 * (u - 128)));
 }
 
-inline bool near(COLORREF a, COLORREF b, int tolerance = 4) {
+inline bool Near(COLORREF a, COLORREF b, int tolerance = 4) {
     return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
            std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
@@ -64,7 +64,7 @@ public:
     explicit TestPicture(int width, int height, Yuv colour)
         : TestPicture(width, height, colour, colour, colour) {}
 
-    YuvPicture planes() const {
+    YuvPicture Planes() const {
         YuvPicture planes;
         planes.y = m_y.data();
         planes.u = m_u.data();
@@ -77,9 +77,9 @@ public:
     }
     // The planes of a copy of this picture that only the returned owner keeps alive, as a
     // decoder's reference-counted frame.
-    YuvPicture owned() const {
+    YuvPicture Owned() const {
         const auto copy = std::make_shared<const TestPicture>(*this);
-        YuvPicture planes = copy->planes();
+        YuvPicture planes = copy->Planes();
         planes.owner = copy;
         return planes;
     }
@@ -95,7 +95,7 @@ protected:
     static constexpr COLORREF kCover = RGB(255, 0, 255);       // the overlapping window's
 
     void SetUp() override {
-        ASSERT_TRUE(px::win::SelectDisplayBackend(backendName()));
+        ASSERT_TRUE(px::win::SelectDisplayBackend(BackendName()));
         static const bool registered = [] {
             WNDCLASS plain;
             plain.lpfnWndProc = DefWindowProc;
@@ -113,40 +113,40 @@ protected:
     void TearDown() override {
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
             if (IsWindow(*it)) DestroyWindow(*it);
-        pump();
+        Pump();
     }
 
-    virtual std::string backendName() const { return "headless"; }
+    virtual std::string BackendName() const { return "headless"; }
 
-    HWND make(LPCWSTR windowClass, DWORD style, int x, int y, int width, int height, HWND parent = 0) {
+    HWND Make(LPCWSTR windowClass, DWORD style, int x, int y, int width, int height, HWND parent = 0) {
         const HWND hwnd =
             CreateWindowEx(0, windowClass, L"", style, x, y, width, height, parent, 0, 0, nullptr);
         EXPECT_NE(hwnd, 0u);
         m_windows.push_back(hwnd);
         return hwnd;
     }
-    HWND tile(HWND parent, int x, int y, int width, int height) {
-        return make(px::media::VideoWindowClass(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width,
+    HWND Tile(HWND parent, int x, int y, int width, int height) {
+        return Make(px::media::VideoWindowClass(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width,
                     height, parent);
     }
 
     // A shown popup filled by one video tile: {popup, tile}.
-    std::pair<HWND, HWND> shownTile(int width, int height) {
-        const HWND parent = make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height);
-        const HWND video = tile(parent, 0, 0, width, height);
+    std::pair<HWND, HWND> ShownTile(int width, int height) {
+        const HWND parent = Make(L"PxBackground", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height);
+        const HWND video = Tile(parent, 0, 0, width, height);
         ShowWindow(parent, SW_SHOW);
-        pump();
+        Pump();
         return {parent, video};
     }
 
     // Dispatches what is queued (paints included).
-    static void pump() {
+    static void Pump() {
         MSG msg;
         while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     }
 
     // The window as drawn, from the PNG the window layer saves.
-    static px::win::Image picture(HWND hwnd) {
+    static px::win::Image Picture(HWND hwnd) {
         const auto path =
             std::filesystem::temp_directory_path() /
             ("px_media_presenter_" + std::to_string(getpid()) + "_" + std::to_string(hwnd) + ".png");
@@ -160,7 +160,7 @@ protected:
         return image;
     }
 
-    static COLORREF at(const px::win::Image& image, int x, int y) {
+    static COLORREF At(const px::win::Image& image, int x, int y) {
         const uint32_t p = image.at(x, y);
         return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     }

@@ -7,30 +7,30 @@ namespace px::media::test {
 namespace {
 
 TEST(WaveFile, ReadsPcmImagesAndSkipsOtherChunks) {
-    const auto samples = pattern(1, 8);
-    auto image = waveImage(pcmFormat(2, 44100, 16), samples);
+    const auto samples = Pattern(1, 8);
+    auto image = WaveImage(WaveFormat(2, 44100, 16), samples);
     // A LIST chunk of odd length (padded) before the data.
     const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
     image.insert(image.begin() + 36, list.begin(), list.end());
     image[4] = static_cast<uint8_t>(image.size() - 8);
-    const auto wave = parseWave(image.data(), image.size());
+    const auto wave = ParseWave(image.data(), image.size());
     ASSERT_TRUE(wave);
     EXPECT_EQ(wave->format, (PcmFormat{2, 44100, 16}));
     EXPECT_EQ(std::vector<uint8_t>(wave->samples, wave->samples + wave->bytes), samples);
 
     // The header written for the file sink reads back as itself.
-    const auto header = waveHeader(PcmFormat{1, 8000, 8}, 4);
+    const auto header = WaveHeader(PcmFormat{1, 8000, 8}, 4);
     std::vector<uint8_t> file(header.begin(), header.end());
     file.insert(file.end(), {1, 2, 3, 4});
-    const auto written = parseWave(file.data(), file.size());
+    const auto written = ParseWave(file.data(), file.size());
     ASSERT_TRUE(written);
     EXPECT_EQ(written->format, (PcmFormat{1, 8000, 8}));
     EXPECT_EQ(written->bytes, 4u);
 }
 
 TEST(WaveFile, RefusesOrCutsWhatIsDamaged) {
-    const auto samples = pattern(2, 16);
-    const auto good = waveImage(talkFormat(), samples);
+    const auto samples = Pattern(2, 16);
+    const auto good = WaveImage(TalkFormat(), samples);
     struct Case {
         const char* name;
         size_t at;  // byte to change, or the size to cut to when value < 0
@@ -58,7 +58,7 @@ TEST(WaveFile, RefusesOrCutsWhatIsDamaged) {
             image.resize(c.at);
         else
             image[c.at] = static_cast<uint8_t>(c.value);
-        const auto wave = parseWave(image.data(), image.size());
+        const auto wave = ParseWave(image.data(), image.size());
         if (c.expectedBytes == 0) {
             EXPECT_FALSE(wave) << c.name;
         } else {

@@ -25,7 +25,7 @@ class Recorder : public JThread {
 public:
     explicit Recorder(Clock& clock) : m_clock(clock) {
         Start();
-        const WAVEFORMATEX format = talkFormat();
+        const WAVEFORMATEX format = TalkFormat();
         EXPECT_EQ(waveInOpen(&device, WAVE_MAPPER, &format, threadId, 0, CALLBACK_THREAD), MMSYSERR_NOERROR);
         for (size_t i = 0; i < kHeaders; ++i) {
             headers[i].lpData = reinterpret_cast<LPSTR>(buffers[i]);
@@ -46,13 +46,13 @@ public:
     }
 
     // Blocks until `count` headers have come back; false after 10 s of real time.
-    bool waitForDeliveries(size_t count) {
+    bool WaitForDeliveries(size_t count) {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(10),
                                   [&] { return m_deliveries.size() >= count; });
     }
 
-    std::vector<Delivery> taken() {
+    std::vector<Delivery> Taken() {
         std::lock_guard lock(m_mutex);
         return m_deliveries;
     }
@@ -101,43 +101,43 @@ using WaveInTest = VirtualAudio;
 TEST_F(WaveInTest, DeliversA320ByteBlockEvery20Ms) {
     std::vector<uint8_t> fed;
     for (size_t block = 0; block < 30; ++block) {
-        const auto data = pattern(block, kBlock);
+        const auto data = Pattern(block, kBlock);
         fed.insert(fed.end(), data.begin(), data.end());
     }
-    backend.feedCapture(fed.data(), fed.size());
-    Recorder recorder(clock);
+    backend_.FeedCapture(fed.data(), fed.size());
+    Recorder recorder(clock_);
     ASSERT_EQ(waveInStart(recorder.device), MMSYSERR_NOERROR);
     for (size_t block = 0; block < 30; ++block) {
-        advance(20);
-        ASSERT_TRUE(recorder.waitForDeliveries(block + 1));
+        Advance(20);
+        ASSERT_TRUE(recorder.WaitForDeliveries(block + 1));
     }
-    const auto taken = recorder.taken();
+    const auto taken = recorder.Taken();
     ASSERT_EQ(taken.size(), 30u);  // 30 blocks through a ring of 16 headers
     for (size_t block = 0; block < taken.size(); ++block) {
-        EXPECT_EQ(taken[block].bytes, pattern(block, kBlock)) << block;
+        EXPECT_EQ(taken[block].bytes, Pattern(block, kBlock)) << block;
         EXPECT_EQ(taken[block].at, (block + 1) * 20) << block;
     }
     EXPECT_EQ(recorder.opens, 1);
 }
 
 TEST_F(WaveInTest, SoundBeforeTheStartAndWithoutAHeaderIsLost) {
-    const auto early = pattern(1, kBlock);
-    const auto late = pattern(2, 2 * kBlock);
-    backend.feedCapture(early.data(), early.size());
-    backend.feedCapture(late.data(), late.size());
-    Recorder recorder(clock);
-    advance(20);  // the device records the early block; nothing takes it
-    ASSERT_TRUE(backend.waitForCaptureFeed(late.size()));
+    const auto early = Pattern(1, kBlock);
+    const auto late = Pattern(2, 2 * kBlock);
+    backend_.FeedCapture(early.data(), early.size());
+    backend_.FeedCapture(late.data(), late.size());
+    Recorder recorder(clock_);
+    Advance(20);  // the device records the early block; nothing takes it
+    ASSERT_TRUE(backend_.WaitForCaptureFeed(late.size()));
     ASSERT_EQ(waveInStart(recorder.device), MMSYSERR_NOERROR);
-    advance(40);
-    ASSERT_TRUE(recorder.waitForDeliveries(2));
-    const auto taken = recorder.taken();
+    Advance(40);
+    ASSERT_TRUE(recorder.WaitForDeliveries(2));
+    const auto taken = recorder.Taken();
     EXPECT_EQ(taken[0].bytes, std::vector<uint8_t>(late.begin(), late.begin() + kBlock));
     EXPECT_EQ(taken[1].bytes, std::vector<uint8_t>(late.begin() + kBlock, late.end()));
 }
 
 TEST_F(WaveInTest, StopReturnsThePartlyFilledHeaderAndResetTheRest) {
-    const WAVEFORMATEX format = talkFormat();
+    const WAVEFORMATEX format = TalkFormat();
     const HANDLE returned = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     HWAVEIN device = 0;
     ASSERT_EQ(waveInOpen(&device, WAVE_MAPPER, &format, returned, 0, CALLBACK_EVENT), MMSYSERR_NOERROR);
@@ -151,12 +151,12 @@ TEST_F(WaveInTest, StopReturnsThePartlyFilledHeaderAndResetTheRest) {
         ASSERT_EQ(waveInPrepareHeader(device, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
         ASSERT_EQ(waveInAddBuffer(device, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     }
-    const auto fed = pattern(3, kBlock + kBlock / 2);
-    backend.feedCapture(fed.data(), fed.size());
+    const auto fed = Pattern(3, kBlock + kBlock / 2);
+    backend_.FeedCapture(fed.data(), fed.size());
     ASSERT_EQ(waveInStart(device), MMSYSERR_NOERROR);
-    advance(30);
+    Advance(30);
     ASSERT_EQ(WaitForSingleObject(returned, 10000), WAIT_OBJECT_0);  // the first header is full
-    ASSERT_TRUE(backend.waitForCaptureFeed(0));
+    ASSERT_TRUE(backend_.WaitForCaptureFeed(0));
     EXPECT_EQ(headers[0].dwBytesRecorded, kBlock);
     EXPECT_EQ(waveInClose(device), WAVERR_STILLPLAYING);
     ASSERT_EQ(waveInStop(device), MMSYSERR_NOERROR);
@@ -178,7 +178,7 @@ TEST(WaveInAbsent, NoDeviceFailsTheOpenAsOnAPcWithoutMicrophone) {
     ScopedAudioBackend installed(absent);
     EXPECT_EQ(waveInGetNumDevs(), 0u);
     EXPECT_EQ(waveOutGetNumDevs(), 0u);
-    const WAVEFORMATEX format = talkFormat();
+    const WAVEFORMATEX format = TalkFormat();
     HWAVEIN in = 0;
     EXPECT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_BADDEVICEID);
     HWAVEOUT out = 0;

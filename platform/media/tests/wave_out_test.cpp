@@ -17,9 +17,9 @@ constexpr size_t kHeaders = 16;
 // WOM_DONE callback; a block that finds no free header is dropped.
 class PooledPlayer {
 public:
-    explicit PooledPlayer(const WAVEFORMATEX& format = talkFormat()) {
+    explicit PooledPlayer(const WAVEFORMATEX& format = TalkFormat()) {
         EXPECT_EQ(
-            waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&PooledPlayer::callback),
+            waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&PooledPlayer::Callback),
                         reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION),
             MMSYSERR_NOERROR);
         for (size_t i = 0; i < kHeaders; ++i) {
@@ -38,7 +38,7 @@ public:
         EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
     }
 
-    bool write(const std::vector<uint8_t>& block) {
+    bool Write(const std::vector<uint8_t>& block) {
         WAVEHDR* header;
         {
             std::lock_guard lock(mutex);
@@ -52,7 +52,7 @@ public:
         return true;
     }
 
-    size_t freeHeaders() {
+    size_t FreeHeaders() {
         std::lock_guard lock(mutex);
         return free.size();
     }
@@ -65,7 +65,7 @@ public:
     std::atomic<int> opens{0}, dones{0}, closes{0};
 
 private:
-    static void callback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR) {
+    static void Callback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR) {
         auto* self = reinterpret_cast<PooledPlayer*>(instance);
         if (message == WOM_OPEN) ++self->opens;
         if (message == WOM_CLOSE) ++self->closes;
@@ -87,36 +87,36 @@ TEST_F(WaveOutTest, PlaysBlocksInOrderAndDropsWhatFindsNoFreeHeader) {
     std::vector<uint8_t> expected;
     size_t accepted = 0;
     for (size_t block = 0; block < kHeaders + 4; ++block) {
-        const auto data = pattern(block, kBlock);
-        if (player.write(data)) {
+        const auto data = Pattern(block, kBlock);
+        if (player.Write(data)) {
             ++accepted;
             expected.insert(expected.end(), data.begin(), data.end());
         }
     }
     EXPECT_EQ(accepted, kHeaders);  // time stands still: the pool is used up, four blocks dropped
 
-    const auto recording = backend.waitForOutput(1);
+    const auto recording = backend_.WaitForOutput(1);
     ASSERT_TRUE(recording);
-    advance(kHeaders * 20);
-    ASSERT_TRUE(recording->waitForPlayed(kHeaders * kBlock));
-    EXPECT_EQ(recording->bytes(), expected);
+    Advance(kHeaders * 20);
+    ASSERT_TRUE(recording->WaitForPlayed(kHeaders * kBlock));
+    EXPECT_EQ(recording->Bytes(), expected);
     EXPECT_EQ(player.dones, static_cast<int>(kHeaders));
-    EXPECT_EQ(player.freeHeaders(), kHeaders);
+    EXPECT_EQ(player.FreeHeaders(), kHeaders);
 
     // Once headers are back, blocks play again; between them the device plays silence.
-    advance(100);
-    ASSERT_TRUE(recording->waitForPlayed((kHeaders + 5) * kBlock));
-    ASSERT_TRUE(player.write(pattern(99, kBlock)));
-    const auto more = pattern(99, kBlock);
+    Advance(100);
+    ASSERT_TRUE(recording->WaitForPlayed((kHeaders + 5) * kBlock));
+    ASSERT_TRUE(player.Write(Pattern(99, kBlock)));
+    const auto more = Pattern(99, kBlock);
     expected.insert(expected.end(), more.begin(), more.end());
-    advance(20);
-    ASSERT_TRUE(recording->waitForPlayed((kHeaders + 6) * kBlock));
-    EXPECT_EQ(recording->bytes(), expected);
+    Advance(20);
+    ASSERT_TRUE(recording->WaitForPlayed((kHeaders + 6) * kBlock));
+    EXPECT_EQ(recording->Bytes(), expected);
 }
 
 TEST_F(WaveOutTest, ResetReturnsQueuedHeadersAndCloseWaitsForIt) {
     auto player = std::make_unique<PooledPlayer>();
-    for (size_t block = 0; block < 3; ++block) ASSERT_TRUE(player->write(pattern(block, kBlock)));
+    for (size_t block = 0; block < 3; ++block) ASSERT_TRUE(player->Write(Pattern(block, kBlock)));
     const HWAVEOUT device = player->device;
     EXPECT_EQ(waveOutClose(device), WAVERR_STILLPLAYING);
     EXPECT_EQ(waveOutUnprepareHeader(device, &player->headers[0], sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
@@ -124,32 +124,32 @@ TEST_F(WaveOutTest, ResetReturnsQueuedHeadersAndCloseWaitsForIt) {
     ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
     // Every done message has been delivered when reset returns.
     EXPECT_EQ(player->dones, 3);
-    EXPECT_EQ(player->freeHeaders(), kHeaders);
+    EXPECT_EQ(player->FreeHeaders(), kHeaders);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(player->headers[i].dwFlags, WHDR_DONE | WHDR_PREPARED);
 
-    const auto recording = backend.waitForOutput(1);
+    const auto recording = backend_.WaitForOutput(1);
     player.reset();
-    EXPECT_TRUE(recording->closed());
-    EXPECT_TRUE(recording->bytes().empty());
+    EXPECT_TRUE(recording->Closed());
+    EXPECT_TRUE(recording->Bytes().empty());
     EXPECT_EQ(waveOutWrite(device, nullptr, sizeof(WAVEHDR)), MMSYSERR_INVALHANDLE);
 }
 
 TEST_F(WaveOutTest, ReportsDoneThroughAnEvent) {
     const HANDLE done = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    const WAVEFORMATEX format = talkFormat();
+    const WAVEFORMATEX format = TalkFormat();
     HWAVEOUT device = 0;
     ASSERT_EQ(waveOutOpen(&device, 0, &format, done, 0, CALLBACK_EVENT), MMSYSERR_NOERROR);
     ASSERT_EQ(WaitForSingleObject(done, 0), WAIT_OBJECT_0);  // the open
-    auto data = pattern(1, kBlock);
+    auto data = Pattern(1, kBlock);
     WAVEHDR header;
     header.lpData = reinterpret_cast<LPSTR>(data.data());
     header.dwBufferLength = kBlock;
     ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
     ASSERT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
-    advance(10);  // half the block
-    ASSERT_TRUE(backend.waitForOutput(1)->waitForPlayed(kBlock / 2));
+    Advance(10);  // half the block
+    ASSERT_TRUE(backend_.WaitForOutput(1)->WaitForPlayed(kBlock / 2));
     EXPECT_EQ(WaitForSingleObject(done, 0), WAIT_TIMEOUT);
-    advance(10);
+    Advance(10);
     EXPECT_EQ(WaitForSingleObject(done, 10000), WAIT_OBJECT_0);
     EXPECT_TRUE(header.dwFlags & WHDR_DONE);
     EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
@@ -166,40 +166,40 @@ TEST_F(WaveOutTest, RefusesWhatItCannotOpen) {
         DWORD flags;
         MMRESULT expected;
     };
-    WAVEFORMATEX badAlign = talkFormat();
+    WAVEFORMATEX badAlign = TalkFormat();
     badAlign.nBlockAlign = 4;
-    WAVEFORMATEX badRate = talkFormat();
+    WAVEFORMATEX badRate = TalkFormat();
     badRate.nAvgBytesPerSec = 8000;
-    WAVEFORMATEX notPcm = talkFormat();
+    WAVEFORMATEX notPcm = TalkFormat();
     notPcm.wFormatTag = 3;
     const Case cases[] = {
-        {"second device of one", 1, talkFormat(), CALLBACK_NULL, MMSYSERR_BADDEVICEID},
-        {"24-bit", WAVE_MAPPER, pcmFormat(1, 8000, 24), CALLBACK_NULL, WAVERR_BADFORMAT},
-        {"six channels", WAVE_MAPPER, pcmFormat(6, 8000, 16), CALLBACK_NULL, WAVERR_BADFORMAT},
-        {"rate 0", WAVE_MAPPER, pcmFormat(1, 0, 16), CALLBACK_NULL, WAVERR_BADFORMAT},
+        {"second device of one", 1, TalkFormat(), CALLBACK_NULL, MMSYSERR_BADDEVICEID},
+        {"24-bit", WAVE_MAPPER, WaveFormat(1, 8000, 24), CALLBACK_NULL, WAVERR_BADFORMAT},
+        {"six channels", WAVE_MAPPER, WaveFormat(6, 8000, 16), CALLBACK_NULL, WAVERR_BADFORMAT},
+        {"rate 0", WAVE_MAPPER, WaveFormat(1, 0, 16), CALLBACK_NULL, WAVERR_BADFORMAT},
         {"block alignment disagrees", WAVE_MAPPER, badAlign, CALLBACK_NULL, WAVERR_BADFORMAT},
         {"byte rate disagrees", WAVE_MAPPER, badRate, CALLBACK_NULL, WAVERR_BADFORMAT},
         {"float samples", WAVE_MAPPER, notPcm, CALLBACK_NULL, WAVERR_BADFORMAT},
-        {"window callback", WAVE_MAPPER, talkFormat(), 0x00010000, MMSYSERR_INVALFLAG},
-        {"format query", WAVE_MAPPER, talkFormat(), 0x00000001, MMSYSERR_INVALFLAG},
+        {"window callback", WAVE_MAPPER, TalkFormat(), 0x00010000, MMSYSERR_INVALFLAG},
+        {"format query", WAVE_MAPPER, TalkFormat(), 0x00000001, MMSYSERR_INVALFLAG},
     };
     for (const Case& c : cases) {
         HWAVEOUT device = 0;
         EXPECT_EQ(waveOutOpen(&device, c.device, &c.format, 0, 0, c.flags), c.expected) << c.name;
         EXPECT_EQ(device, 0u) << c.name;
     }
-    EXPECT_TRUE(backend.outputs().empty());
-    const WAVEFORMATEX format = talkFormat();
+    EXPECT_TRUE(backend_.Outputs().empty());
+    const WAVEFORMATEX format = TalkFormat();
     EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_INVALPARAM);
     EXPECT_EQ(waveOutOpen(reinterpret_cast<LPHWAVEOUT>(&badAlign), WAVE_MAPPER, nullptr, 0, 0, CALLBACK_NULL),
               MMSYSERR_INVALPARAM);
 }
 
 TEST_F(WaveOutTest, RefusesHeadersOutOfTurn) {
-    const WAVEFORMATEX format = talkFormat();
+    const WAVEFORMATEX format = TalkFormat();
     HWAVEOUT device = 0;
     ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
-    auto data = pattern(0, kBlock);
+    auto data = Pattern(0, kBlock);
     WAVEHDR header;
     header.lpData = reinterpret_cast<LPSTR>(data.data());
     header.dwBufferLength = kBlock;

@@ -11,7 +11,7 @@ XScreen::~XScreen() {
     if (m_display) XCloseDisplay(static_cast<Display*>(m_display));
 }
 
-COLORREF XScreen::colourAt(int x, int y) const {
+COLORREF XScreen::ColourAt(int x, int y) const {
     auto* display = static_cast<Display*>(m_display);
     XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image) return 0xFFFFFFFFu;

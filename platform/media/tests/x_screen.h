@@ -12,9 +12,9 @@ public:
     XScreen(const XScreen&) = delete;
     XScreen& operator=(const XScreen&) = delete;
 
-    bool open() const { return m_display != nullptr; }
+    bool Open() const { return m_display != nullptr; }
     // The colour at a point of the screen; 0xFFFFFFFF when it cannot be read.
-    COLORREF colourAt(int x, int y) const;
+    COLORREF ColourAt(int x, int y) const;
 
 private:
     void* m_display;

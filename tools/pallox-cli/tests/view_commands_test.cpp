@@ -45,7 +45,7 @@ std::string WindowSize(const std::string& output) {
 int Peak(const fs::path& wave) {
     std::ifstream in(wave, std::ios::binary);
     const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), {}};
-    const auto parsed = px::media::parseWave(image.data(), image.size());
+    const auto parsed = px::media::ParseWave(image.data(), image.size());
     if (!parsed || parsed->format.bitsPerSample != 16) return 0;
     int peak = 0;
     for (size_t i = 0; i + 1 < parsed->bytes; i += 2)

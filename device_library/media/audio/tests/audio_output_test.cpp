@@ -169,17 +169,17 @@ TEST(WaveOutPlayer, BlocksLargerThanABufferAreSplitAndPlayedWhole) {
     Bytes block(250);
     for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 + 1);
     EXPECT_EQ(player.Write(block.data(), 250), 250u);
-    auto output = backend.waitForOutput(1);
+    auto output = backend.WaitForOutput(1);
     ASSERT_NE(output, nullptr);
     // The device may play silence before the block reaches it.
-    for (int turn = 0; turn < 100 && output->bytes().size() < 250; ++turn)
-        ASSERT_TRUE(output->waitForPlayed(output->playedBytes() + 160));
-    EXPECT_EQ(output->bytes(), block);
+    for (int turn = 0; turn < 100 && output->Bytes().size() < 250; ++turn)
+        ASSERT_TRUE(output->WaitForPlayed(output->PlayedBytes() + 160));
+    EXPECT_EQ(output->Bytes(), block);
     // Every buffer busy: what does not fit is dropped, never written past a buffer.
     Bytes big(100 * pallox::WaveOutPlayer::kBuffers + 50, 0x11);
     EXPECT_LE(player.Write(big.data(), uint32_t(big.size())), 100u * pallox::WaveOutPlayer::kBuffers);
     player.Close();
-    EXPECT_TRUE(output->waitForClosed());
+    EXPECT_TRUE(output->WaitForClosed());
     EXPECT_EQ(player.Write(block.data(), 250), 0u);
 }
 

@@ -222,16 +222,16 @@ protected:
     // thread has taken its start time from the clock).
     void PlayPeriod(const px::media::Recording& output) {
         soundClock_.WaitForTimedWaiters(1);
-        const size_t played = output.playedBytes();
+        const size_t played = output.PlayedBytes();
         soundClock_.Advance(10);
-        ASSERT_TRUE(output.waitForPlayed(played + 1));
+        ASSERT_TRUE(output.WaitForPlayed(played + 1));
     }
     // What the output has been given once it has been given `bytes` (or, on real time, 10 s
     // have passed): its sound source may lag behind the device.
     Bytes SoundPlayed(const px::media::Recording& output, size_t bytes) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (output.bytes().size() < bytes && std::chrono::steady_clock::now() < giveUp) PlayPeriod(output);
-        return output.bytes();
+        while (output.Bytes().size() < bytes && std::chrono::steady_clock::now() < giveUp) PlayPeriod(output);
+        return output.Bytes();
     }
 
     SettlingClock clock_;
@@ -310,7 +310,7 @@ TEST_F(FilePlayerTest, RefusesWhatItCannotPlay) {
     for (size_t entry = aviIndexAt + 8; entry + 16 <= avi.size(); entry += 16)
         aviWithoutKeyFrames[entry + 4] = 0;
     auto wave = [](const px::media::PcmFormat& format, size_t bytes) {
-        const auto header = px::media::waveHeader(format, uint32_t(bytes));
+        const auto header = px::media::WaveHeader(format, uint32_t(bytes));
         return std::string(header.begin(), header.end()) + std::string(bytes, '\x55');
     };
     struct Case {
@@ -505,7 +505,7 @@ TEST_F(FilePlayerTest, FileSoundIsTheDecodedSoundOfTheFramesPlayed) {
         sample.soundCodec = c.sound;
         sample.soundInHeader = c.soundInHeader;
         sample.shortSoundFrame = true;
-        const size_t outputsBefore = soundDevices_.outputs().size();
+        const size_t outputsBefore = soundDevices_.Outputs().size();
         ASSERT_TRUE(Open(Write(sample)));
         SharedAudio::Instance().SetAudible(session_.get());
         Launch();
@@ -515,7 +515,7 @@ TEST_F(FilePlayerTest, FileSoundIsTheDecodedSoundOfTheFramesPlayed) {
         ASSERT_EQ(shown, Range(0, 11));
         const std::vector<Bytes> sounds = samples::SampleSounds(sample);
         const Bytes expected = DecodedSound(c.sound, std::vector<Bytes>(sounds.begin(), sounds.begin() + 11));
-        auto output = soundDevices_.waitForOutput(outputsBefore + 1);
+        auto output = soundDevices_.WaitForOutput(outputsBefore + 1);
         ASSERT_NE(output, nullptr);
         EXPECT_EQ(output->format.sampleRate, c.rate);
         EXPECT_EQ(SoundPlayed(*output, expected.size()), expected);
@@ -528,10 +528,10 @@ TEST_F(FilePlayerTest, FileSoundIsTheDecodedSoundOfTheFramesPlayed) {
         Act(NET_SpeedNormal);
         Run(500);
         for (int period = 0; period < 100; ++period) PlayPeriod(*output);
-        EXPECT_EQ(output->bytes(), expected);
+        EXPECT_EQ(output->Bytes(), expected);
         // The sound player ends with the client.
         Close();
-        EXPECT_TRUE(output->waitForClosed());
+        EXPECT_TRUE(output->WaitForClosed());
     }
 }
 
@@ -546,7 +546,7 @@ TEST_F(FilePlayerTest, AvisPlayWithoutSound) {
     EXPECT_EQ(TakeShown(), Range(0, 11));
     EXPECT_EQ(session_->stream.audioCodec.load(), 0);
     EXPECT_EQ(source_->soundConduit().FrameCount(), 0u);
-    EXPECT_TRUE(soundDevices_.outputs().empty());
+    EXPECT_TRUE(soundDevices_.Outputs().empty());
 }
 
 // A WAV file opened with format 6: its first 204800 bytes of samples play over and over on the
@@ -556,7 +556,7 @@ TEST_F(FilePlayerTest, SoundTestLoopsTheFirstSamplesOfAWavFile) {
     const px::media::PcmFormat format{2, 48000, 16};
     Bytes samples(300000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7 + i / 1024);
-    const auto header = px::media::waveHeader(format, uint32_t(samples.size()));
+    const auto header = px::media::WaveHeader(format, uint32_t(samples.size()));
     const std::string path = (dir_ / "test.wav").string();
     {
         std::ofstream out(path, std::ios::binary);
@@ -567,7 +567,7 @@ TEST_F(FilePlayerTest, SoundTestLoopsTheFirstSamplesOfAWavFile) {
     EXPECT_EQ(source_->version(), CAVSource_File::kVersionSoundTest);
     // The player waits for the stop, the sound thread for its next look at the buffer.
     Launch(2);
-    auto output = soundDevices_.waitForOutput(1);
+    auto output = soundDevices_.WaitForOutput(1);
     ASSERT_NE(output, nullptr);
     // Step by step: the sound thread has looked, then the device has played a period.
     for (int step = 0; step < 250; ++step) {
@@ -576,12 +576,12 @@ TEST_F(FilePlayerTest, SoundTestLoopsTheFirstSamplesOfAWavFile) {
         PlayPeriod(*output);
     }
     EXPECT_EQ(output->format, format);
-    const Bytes played = output->bytes();
+    const Bytes played = output->Bytes();
     ASSERT_GE(played.size(), 2 * CAVSource_File::kSoundTestBytes);
     for (size_t i = 0; i < played.size(); ++i)
         ASSERT_EQ(played[i], samples[i % CAVSource_File::kSoundTestBytes]) << "byte " << i;
     Close();
-    EXPECT_TRUE(output->waitForClosed());
+    EXPECT_TRUE(output->WaitForClosed());
 }
 
 TEST(FilePlayExports, SpeedLimitsAndNullHandles) {

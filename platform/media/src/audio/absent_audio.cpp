@@ -3,12 +3,12 @@
 
 namespace px::media {
 
-MMRESULT AbsentAudioBackend::openOutput(UINT, const PcmFormat&, AudioOutputSource&,
+MMRESULT AbsentAudioBackend::OpenOutput(UINT, const PcmFormat&, AudioOutputSource&,
                                         std::unique_ptr<AudioDevice>&) {
     return MMSYSERR_BADDEVICEID;
 }
 
-MMRESULT AbsentAudioBackend::openCapture(UINT, const PcmFormat&, AudioCaptureSink&,
+MMRESULT AbsentAudioBackend::OpenCapture(UINT, const PcmFormat&, AudioCaptureSink&,
                                          std::unique_ptr<AudioDevice>&) {
     return MMSYSERR_BADDEVICEID;
 }

@@ -13,35 +13,35 @@ constexpr DWORD kMaxSampleRate = 192000;
 
 std::atomic<AudioBackend*> g_installed{nullptr};
 
-std::unique_ptr<AudioBackend> chooseProcessBackend() {
+std::unique_ptr<AudioBackend> ChooseProcessBackend() {
     const char* name = std::getenv("PX_AUDIO");
     if (name && *name) {
-        if (auto backend = makeAudioBackend(name)) return backend;
+        if (auto backend = MakeAudioBackend(name)) return backend;
         std::fprintf(
             stderr, "PX_AUDIO=%s: no such audio backend, or it cannot start; sound goes to the null device\n",
             name);
         return std::make_unique<NullAudioBackend>();
     }
-    if (auto sdl = makeAudioBackend("sdl"); sdl && sdl->outputDevices() > 0) return sdl;
+    if (auto sdl = MakeAudioBackend("sdl"); sdl && sdl->OutputDevices() > 0) return sdl;
     return std::make_unique<NullAudioBackend>();
 }
 
-AudioBackend& processBackend() {
+AudioBackend& ProcessBackend() {
     // Kept to the process's end: devices may still be closing while static objects go.
-    static AudioBackend* const backend = chooseProcessBackend().release();
+    static AudioBackend* const backend = ChooseProcessBackend().release();
     return *backend;
 }
 
 }  // namespace
 
-bool PcmFormat::playable() const {
+bool PcmFormat::Playable() const {
     return (channels == 1 || channels == 2) && (bitsPerSample == 8 || bitsPerSample == 16) &&
            sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate;
 }
 
-std::unique_ptr<AudioBackend> makeAudioBackend(std::string_view name) {
+std::unique_ptr<AudioBackend> MakeAudioBackend(std::string_view name) {
     constexpr std::string_view kFilePrefix = "file:";
-    if (name == "sdl") return SdlAudioBackend::start();
+    if (name == "sdl") return SdlAudioBackend::Start();
     if (name == "null") return std::make_unique<NullAudioBackend>();
     if (name == "none") return std::make_unique<AbsentAudioBackend>();
     if (name.starts_with(kFilePrefix) && name.size() > kFilePrefix.size())
@@ -49,9 +49,9 @@ std::unique_ptr<AudioBackend> makeAudioBackend(std::string_view name) {
     return nullptr;
 }
 
-AudioBackend& audioBackend() {
+AudioBackend& CurrentAudioBackend() {
     AudioBackend* installed = g_installed.load();
-    return installed ? *installed : processBackend();
+    return installed ? *installed : ProcessBackend();
 }
 
 ScopedAudioBackend::ScopedAudioBackend(AudioBackend& backend) : m_previous(g_installed.exchange(&backend)) {}

@@ -30,7 +30,7 @@ class PrimaryBuffer final : public RefCounted<IDirectSoundBuffer8> {
 public:
     HRESULT SetFormat(LPCWAVEFORMATEX pcfxFormat) override {
         PcmFormat format;
-        return checkFormat(pcfxFormat, format) == MMSYSERR_NOERROR ? DS_OK : DSERR_BADFORMAT;
+        return CheckFormat(pcfxFormat, format) == MMSYSERR_NOERROR ? DS_OK : DSERR_BADFORMAT;
     }
     HRESULT GetCurrentPosition(LPDWORD, LPDWORD) override { return DSERR_INVALIDCALL; }
     HRESULT GetStatus(LPDWORD pdwStatus) override {
@@ -51,12 +51,12 @@ public:
 class StreamingBuffer final : public RefCounted<IDirectSoundBuffer8>, private AudioOutputSource {
 public:
     StreamingBuffer(const PcmFormat& format, DWORD bytes)
-        : m_ring(bytes, format.silence()), m_staging(bytes, format.silence()) {}
+        : m_ring(bytes, format.Silence()), m_staging(bytes, format.Silence()) {}
 
     ~StreamingBuffer() override { m_device.reset(); }
 
-    MMRESULT open(const PcmFormat& format) {
-        return audioBackend().openOutput(AudioBackend::kDefaultDevice, format, *this, m_device);
+    MMRESULT Open(const PcmFormat& format) {
+        return CurrentAudioBackend().OpenOutput(AudioBackend::kDefaultDevice, format, *this, m_device);
     }
 
     HRESULT SetFormat(LPCWAVEFORMATEX) override { return DSERR_INVALIDCALL; }
@@ -93,7 +93,7 @@ public:
     HRESULT Unlock(LPVOID pvAudioPtr1, DWORD dwAudioBytes1, LPVOID pvAudioPtr2,
                    DWORD dwAudioBytes2) override {
         std::lock_guard lock(m_mutex);
-        if (!commit(pvAudioPtr1, dwAudioBytes1) || !commit(pvAudioPtr2, dwAudioBytes2))
+        if (!Commit(pvAudioPtr1, dwAudioBytes1) || !Commit(pvAudioPtr2, dwAudioBytes2))
             return DSERR_INVALIDPARAM;
         return DS_OK;
     }
@@ -115,7 +115,7 @@ public:
 
 private:
     // Copies a range of the staging buffer into the ring; false when it is not one.
-    bool commit(LPVOID pointer, DWORD bytes) {
+    bool Commit(LPVOID pointer, DWORD bytes) {
         if (!pointer) return bytes == 0;
         const auto* at = static_cast<const uint8_t*>(pointer);
         if (at < m_staging.data() || at > m_staging.data() + m_staging.size()) return false;
@@ -125,7 +125,7 @@ private:
         return true;
     }
 
-    size_t pull(uint8_t* data, size_t bytes) override {
+    size_t Pull(uint8_t* data, size_t bytes) override {
         std::lock_guard lock(m_mutex);
         size_t supplied = 0;
         while (m_playing && supplied < bytes) {
@@ -168,11 +168,11 @@ public:
         }
         if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
         PcmFormat format;
-        if (checkFormat(desc.lpwfxFormat, format) != MMSYSERR_NOERROR ||
-            desc.dwBufferBytes % format.frameBytes() != 0)
+        if (CheckFormat(desc.lpwfxFormat, format) != MMSYSERR_NOERROR ||
+            desc.dwBufferBytes % format.FrameBytes() != 0)
             return DSERR_BADFORMAT;
         auto* buffer = new StreamingBuffer(format, desc.dwBufferBytes);
-        if (buffer->open(format) != MMSYSERR_NOERROR) {
+        if (buffer->Open(format) != MMSYSERR_NOERROR) {
             buffer->Release();
             return DSERR_NODRIVER;
         }
@@ -186,7 +186,7 @@ public:
 
 HRESULT DirectSoundCreate8(const void* pcGuidDevice, LPDIRECTSOUND8* ppDS8, void* pUnkOuter) {
     if (!ppDS8 || pcGuidDevice || pUnkOuter) return DSERR_INVALIDPARAM;
-    if (px::media::audioBackend().outputDevices() == 0) return DSERR_NODRIVER;
+    if (px::media::CurrentAudioBackend().OutputDevices() == 0) return DSERR_NODRIVER;
     *ppDS8 = new px::media::DirectSound();
     return DS_OK;
 }

@@ -17,9 +17,9 @@ public:
     FileOutput(Clock& clock, const PcmFormat& format, AudioOutputSource& source, FILE* file,
                std::filesystem::path path)
         : m_format(format), m_file(file), m_path(std::move(path)) {
-        write(waveHeader(format, 0).data(), kWaveHeaderBytes);
-        m_device = openPacedOutput(clock, format, source, [this](const uint8_t* data, size_t, size_t bytes) {
-            if (write(data, bytes)) m_dataBytes += bytes;
+        Write(WaveHeader(format, 0).data(), kWaveHeaderBytes);
+        m_device = OpenPacedOutput(clock, format, source, [this](const uint8_t* data, size_t, size_t bytes) {
+            if (Write(data, bytes)) m_dataBytes += bytes;
         });
     }
 
@@ -27,22 +27,22 @@ public:
         m_device.reset();
         if (std::fseek(m_file, 0, SEEK_SET) == 0) {
             const auto header =
-                waveHeader(m_format, static_cast<uint32_t>(std::min<uint64_t>(m_dataBytes, UINT32_MAX)));
-            write(header.data(), header.size());
+                WaveHeader(m_format, static_cast<uint32_t>(std::min<uint64_t>(m_dataBytes, UINT32_MAX)));
+            Write(header.data(), header.size());
         }
-        if (std::fclose(m_file) != 0 && !m_failed) report();
+        if (std::fclose(m_file) != 0 && !m_failed) Report();
     }
 
 private:
-    bool write(const uint8_t* data, size_t bytes) {
+    bool Write(const uint8_t* data, size_t bytes) {
         if (m_failed) return false;
         if (std::fwrite(data, 1, bytes, m_file) == bytes) return true;
         m_failed = true;
-        report();
+        Report();
         return false;
     }
 
-    void report() const {
+    void Report() const {
         std::fprintf(stderr, "audio file sink: cannot write %s: %s\n", m_path.c_str(), std::strerror(errno));
     }
 
@@ -59,7 +59,7 @@ private:
 FileAudioBackend::FileAudioBackend(std::filesystem::path path, Clock* clock)
     : NullAudioBackend(clock), m_path(std::move(path)) {}
 
-std::filesystem::path FileAudioBackend::pathOfOutput(unsigned number) const {
+std::filesystem::path FileAudioBackend::PathOfOutput(unsigned number) const {
     if (number == 1) return m_path;
     std::filesystem::path path = m_path;
     path.replace_filename(m_path.stem().string() + "-" + std::to_string(number) +
@@ -67,19 +67,19 @@ std::filesystem::path FileAudioBackend::pathOfOutput(unsigned number) const {
     return path;
 }
 
-MMRESULT FileAudioBackend::openOutput(UINT, const PcmFormat& format, AudioOutputSource& source,
+MMRESULT FileAudioBackend::OpenOutput(UINT, const PcmFormat& format, AudioOutputSource& source,
                                       std::unique_ptr<AudioDevice>& opened) {
     std::filesystem::path path;
     {
         std::lock_guard lock(m_mutex);
-        path = pathOfOutput(++m_outputs);
+        path = PathOfOutput(++m_outputs);
     }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         std::fprintf(stderr, "audio file sink: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
         return MMSYSERR_ERROR;
     }
-    opened = std::make_unique<FileOutput>(clock(), format, source, file, std::move(path));
+    opened = std::make_unique<FileOutput>(BackendClock(), format, source, file, std::move(path));
     return MMSYSERR_NOERROR;
 }
 

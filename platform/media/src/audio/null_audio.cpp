@@ -6,19 +6,19 @@
 
 namespace px::media {
 
-MMRESULT NullAudioBackend::openOutput(UINT, const PcmFormat& format, AudioOutputSource& source,
+MMRESULT NullAudioBackend::OpenOutput(UINT, const PcmFormat& format, AudioOutputSource& source,
                                       std::unique_ptr<AudioDevice>& opened) {
-    opened = openPacedOutput(clock(), format, source, [](const uint8_t*, size_t, size_t) {});
+    opened = OpenPacedOutput(BackendClock(), format, source, [](const uint8_t*, size_t, size_t) {});
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT NullAudioBackend::openCapture(UINT, const PcmFormat& format, AudioCaptureSink& sink,
+MMRESULT NullAudioBackend::OpenCapture(UINT, const PcmFormat& format, AudioCaptureSink& sink,
                                        std::unique_ptr<AudioDevice>& opened) {
     opened = std::make_unique<PacedDevice>(
-        clock(), format,
-        [&sink, value = format.silence(), silence = std::vector<uint8_t>()](size_t bytes) mutable {
+        BackendClock(), format,
+        [&sink, value = format.Silence(), silence = std::vector<uint8_t>()](size_t bytes) mutable {
             silence.resize(bytes, value);
-            sink.push(silence.data(), bytes);
+            sink.Push(silence.data(), bytes);
         });
     return MMSYSERR_NOERROR;
 }

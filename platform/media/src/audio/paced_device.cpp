@@ -32,20 +32,20 @@ void* PacedDevice::Thread() {
         // Frames up to the period's end, so that rates that are not a multiple of 100 Hz
         // come out exact over time.
         const uint64_t framesDue = periods * kPeriodMs * m_format.sampleRate / 1000;
-        m_period(static_cast<size_t>(framesDue - framesDone) * m_format.frameBytes());
+        m_period(static_cast<size_t>(framesDue - framesDone) * m_format.FrameBytes());
         framesDone = framesDue;
     }
     return nullptr;
 }
 
-std::unique_ptr<AudioDevice> openPacedOutput(Clock& clock, const PcmFormat& format, AudioOutputSource& source,
+std::unique_ptr<AudioDevice> OpenPacedOutput(Clock& clock, const PcmFormat& format, AudioOutputSource& source,
                                              PlayedPeriod played) {
     return std::make_unique<PacedDevice>(
         clock, format,
         [&source, format, played = std::move(played), buffer = std::vector<uint8_t>()](size_t bytes) mutable {
             buffer.resize(bytes);
-            const size_t supplied = std::min(source.pull(buffer.data(), bytes), bytes);
-            std::memset(buffer.data() + supplied, format.silence(), bytes - supplied);
+            const size_t supplied = std::min(source.Pull(buffer.data(), bytes), bytes);
+            std::memset(buffer.data() + supplied, format.Silence(), bytes - supplied);
             played(buffer.data(), supplied, bytes);
         });
 }

@@ -31,7 +31,7 @@ private:
 // An output on a PacedDevice: each period is pulled from the source, padded with silence, and
 // handed to `played` with the number of bytes the source supplied.
 using PlayedPeriod = std::function<void(const uint8_t* data, size_t supplied, size_t bytes)>;
-std::unique_ptr<AudioDevice> openPacedOutput(Clock& clock, const PcmFormat& format, AudioOutputSource& source,
+std::unique_ptr<AudioDevice> OpenPacedOutput(Clock& clock, const PcmFormat& format, AudioOutputSource& source,
                                              PlayedPeriod played);
 
 }  // namespace px::media

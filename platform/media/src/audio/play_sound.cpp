@@ -25,38 +25,38 @@ constexpr DWORD kBeepMaxFrequency = 32767;
 constexpr double kBeepAmplitude = 8000.0;
 
 // One sound: pulls its bytes from `produce` until that gives fewer than asked, plays the tail
-// of silence, then its thread closes the device. stop() ends it at once.
+// of silence, then its thread closes the device. Stop() ends it at once.
 class Playback final : private JThread, private AudioOutputSource {
 public:
     using Produce = std::function<size_t(uint8_t* data, size_t bytes)>;
 
     Playback(const PcmFormat& format, Produce produce)
-        : m_tailBytes(format.bytesPerSecond() / kTailDivisor), m_produce(std::move(produce)) {}
+        : m_tailBytes(format.BytesPerSecond() / kTailDivisor), m_produce(std::move(produce)) {}
 
     ~Playback() override {
-        stop();
+        Stop();
         Wait();
         m_device.reset();  // open still when the thread could not start
     }
 
-    MMRESULT start(const PcmFormat& format) {
-        AudioBackend& backend = audioBackend();
-        if (backend.outputDevices() == 0) return MMSYSERR_BADDEVICEID;
-        if (const MMRESULT status = backend.openOutput(AudioBackend::kDefaultDevice, format, *this, m_device);
+    MMRESULT Start(const PcmFormat& format) {
+        AudioBackend& backend = CurrentAudioBackend();
+        if (backend.OutputDevices() == 0) return MMSYSERR_BADDEVICEID;
+        if (const MMRESULT status = backend.OpenOutput(AudioBackend::kDefaultDevice, format, *this, m_device);
             status != MMSYSERR_NOERROR)
             return status;
-        Start();
+        JThread::Start();
         return MMSYSERR_NOERROR;
     }
 
-    void stop() {
+    void Stop() {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
         m_changed.notify_all();
     }
 
     // Returns when the sound has played or was stopped, and its device is closed.
-    void waitUntilPlayed() { Wait(); }
+    void WaitUntilPlayed() { Wait(); }
 
 private:
     void* Thread() override {
@@ -69,7 +69,7 @@ private:
         return nullptr;
     }
 
-    size_t pull(uint8_t* data, size_t bytes) override {
+    size_t Pull(uint8_t* data, size_t bytes) override {
         std::lock_guard lock(m_mutex);
         if (m_stopped) return 0;
         if (m_ended) {
@@ -95,10 +95,10 @@ private:
 // The one sound of PlaySound.
 class SoundChannel {
 public:
-    BOOL play(const uint8_t* image, size_t bytes, DWORD flags) {
+    BOOL Play(const uint8_t* image, size_t bytes, DWORD flags) {
         std::unique_lock lock(m_mutex);
-        stopLocked();
-        const auto wave = parseWave(image, bytes);
+        StopLocked();
+        const auto wave = ParseWave(image, bytes);
         if (!wave) return FALSE;
         auto samples = std::make_shared<std::vector<uint8_t>>(wave->samples, wave->samples + wave->bytes);
         auto playback = std::make_shared<Playback>(
@@ -108,23 +108,23 @@ public:
                 at += taken;
                 return taken;
             });
-        if (playback->start(wave->format) != MMSYSERR_NOERROR) return FALSE;
+        if (playback->Start(wave->format) != MMSYSERR_NOERROR) return FALSE;
         m_current = playback;
         if (!(flags & SND_ASYNC)) {
             lock.unlock();  // another thread's PlaySound may still stop it
-            playback->waitUntilPlayed();
+            playback->WaitUntilPlayed();
         }
         return TRUE;
     }
 
-    void stop() {
+    void Stop() {
         std::lock_guard lock(m_mutex);
-        stopLocked();
+        StopLocked();
     }
 
 private:
-    void stopLocked() {
-        if (m_current) m_current->stop();
+    void StopLocked() {
+        if (m_current) m_current->Stop();
         m_current.reset();
     }
 
@@ -132,7 +132,7 @@ private:
     std::shared_ptr<Playback> m_current;
 };
 
-SoundChannel& soundChannel() {
+SoundChannel& SharedSoundChannel() {
     static SoundChannel channel;
     return channel;
 }
@@ -145,18 +145,18 @@ BOOL PlaySoundImage(const void* image, size_t bytes, DWORD fdwSound) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
-    return soundChannel().play(static_cast<const uint8_t*>(image), image ? bytes : 0, fdwSound);
+    return SharedSoundChannel().Play(static_cast<const uint8_t*>(image), image ? bytes : 0, fdwSound);
 }
 
 }  // namespace px::media
 
 BOOL PlaySoundW(LPCWSTR pszSound, HMODULE, DWORD fdwSound) {
     if (!pszSound) {
-        px::media::soundChannel().stop();
+        px::media::SharedSoundChannel().Stop();
         return TRUE;
     }
     const auto* image = reinterpret_cast<const uint8_t*>(pszSound);
-    const size_t declared = (fdwSound & SND_MEMORY) ? px::media::declaredWaveSize(image) : 0;
+    const size_t declared = (fdwSound & SND_MEMORY) ? px::media::DeclaredWaveSize(image) : 0;
     return px::media::PlaySoundImage(image, declared, fdwSound);
 }
 
@@ -183,10 +183,10 @@ BOOL Beep(DWORD dwFreq, DWORD dwDuration) {
             }
             return written;
         });
-    if (tone.start(format) != MMSYSERR_NOERROR) {
+    if (tone.Start(format) != MMSYSERR_NOERROR) {
         SetLastError(ERROR_NOT_READY);
         return FALSE;
     }
-    tone.waitUntilPlayed();
+    tone.WaitUntilPlayed();
     return TRUE;
 }

@@ -12,7 +12,7 @@ namespace px::media {
 namespace {
 
 // About 20 ms per device period, a power of two as SDL prefers.
-Uint16 periodFrames(DWORD sampleRate) {
+Uint16 PeriodFrames(DWORD sampleRate) {
     Uint16 frames = 64;
     while (frames < 4096 && frames < sampleRate / 50) frames = static_cast<Uint16>(frames * 2);
     return frames;
@@ -28,14 +28,14 @@ public:
         if (m_id) SDL_CloseAudioDevice(m_id);
     }
 
-    MMRESULT open(UINT device, const PcmFormat& format) {
+    MMRESULT Open(UINT device, const PcmFormat& format) {
         const bool capture = m_sink != nullptr;
         SDL_AudioSpec wanted{};
         wanted.freq = static_cast<int>(format.sampleRate);
         wanted.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
         wanted.channels = static_cast<Uint8>(format.channels);
-        wanted.samples = periodFrames(format.sampleRate);
-        wanted.callback = capture ? &SdlDevice::pushCapture : &SdlDevice::pullOutput;
+        wanted.samples = PeriodFrames(format.sampleRate);
+        wanted.callback = capture ? &SdlDevice::PushCapture : &SdlDevice::PullOutput;
         wanted.userdata = this;
         const char* name = device == AudioBackend::kDefaultDevice
                                ? nullptr
@@ -47,15 +47,15 @@ public:
     }
 
 private:
-    static void pullOutput(void* user, Uint8* stream, int length) {
+    static void PullOutput(void* user, Uint8* stream, int length) {
         auto* self = static_cast<SdlDevice*>(user);
         const size_t bytes = static_cast<size_t>(length);
-        const size_t supplied = std::min(self->m_source->pull(stream, bytes), bytes);
+        const size_t supplied = std::min(self->m_source->Pull(stream, bytes), bytes);
         std::memset(stream + supplied, self->m_silence, bytes - supplied);
     }
 
-    static void pushCapture(void* user, Uint8* stream, int length) {
-        static_cast<SdlDevice*>(user)->m_sink->push(stream, static_cast<size_t>(length));
+    static void PushCapture(void* user, Uint8* stream, int length) {
+        static_cast<SdlDevice*>(user)->m_sink->Push(stream, static_cast<size_t>(length));
     }
 
     AudioOutputSource* const m_source;
@@ -64,14 +64,14 @@ private:
     SDL_AudioDeviceID m_id = 0;
 };
 
-MMRESULT openDevice(std::unique_ptr<SdlDevice> device, UINT number, const PcmFormat& format,
+MMRESULT OpenDevice(std::unique_ptr<SdlDevice> device, UINT number, const PcmFormat& format,
                     std::unique_ptr<AudioDevice>& opened) {
-    const MMRESULT status = device->open(number, format);
+    const MMRESULT status = device->Open(number, format);
     if (status == MMSYSERR_NOERROR) opened = std::move(device);
     return status;
 }
 
-UINT deviceCount(bool capture) {
+UINT DeviceCount(bool capture) {
     const int count = SDL_GetNumAudioDevices(capture ? 1 : 0);
     // -1: the driver cannot list its devices but has a default one.
     return count < 0 ? 1 : static_cast<UINT>(count);
@@ -79,25 +79,25 @@ UINT deviceCount(bool capture) {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> SdlAudioBackend::start() {
+std::unique_ptr<AudioBackend> SdlAudioBackend::Start() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     return std::unique_ptr<AudioBackend>(new SdlAudioBackend());
 }
 
 SdlAudioBackend::~SdlAudioBackend() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
-UINT SdlAudioBackend::outputDevices() const { return deviceCount(false); }
-UINT SdlAudioBackend::captureDevices() const { return deviceCount(true); }
+UINT SdlAudioBackend::OutputDevices() const { return DeviceCount(false); }
+UINT SdlAudioBackend::CaptureDevices() const { return DeviceCount(true); }
 
-MMRESULT SdlAudioBackend::openOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
+MMRESULT SdlAudioBackend::OpenOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
                                      std::unique_ptr<AudioDevice>& opened) {
-    return openDevice(std::make_unique<SdlDevice>(&source, nullptr, format.silence()), device, format,
+    return OpenDevice(std::make_unique<SdlDevice>(&source, nullptr, format.Silence()), device, format,
                       opened);
 }
 
-MMRESULT SdlAudioBackend::openCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
+MMRESULT SdlAudioBackend::OpenCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
                                       std::unique_ptr<AudioDevice>& opened) {
-    return openDevice(std::make_unique<SdlDevice>(nullptr, &sink, format.silence()), device, format, opened);
+    return OpenDevice(std::make_unique<SdlDevice>(nullptr, &sink, format.Silence()), device, format, opened);
 }
 
 }  // namespace px::media

@@ -7,14 +7,14 @@ namespace px::media {
 class SdlAudioBackend final : public AudioBackend {
 public:
     // Null when SDL's audio cannot start.
-    static std::unique_ptr<AudioBackend> start();
+    static std::unique_ptr<AudioBackend> Start();
     ~SdlAudioBackend() override;
 
-    UINT outputDevices() const override;
-    UINT captureDevices() const override;
-    MMRESULT openOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
+    UINT OutputDevices() const override;
+    UINT CaptureDevices() const override;
+    MMRESULT OpenOutput(UINT device, const PcmFormat& format, AudioOutputSource& source,
                         std::unique_ptr<AudioDevice>& opened) override;
-    MMRESULT openCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
+    MMRESULT OpenCapture(UINT device, const PcmFormat& format, AudioCaptureSink& sink,
                          std::unique_ptr<AudioDevice>& opened) override;
 
 private:

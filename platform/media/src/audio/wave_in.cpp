@@ -12,29 +12,29 @@ class WaveIn final : public WaveStream, public AudioCaptureSink {
 public:
     explicit WaveIn(const WaveNotifier& notifier) : WaveStream(notifier, {WIM_OPEN, WIM_CLOSE, WIM_DATA}) {}
 
-    static UINT devices(AudioBackend& backend) { return backend.captureDevices(); }
-    static MMRESULT openDevice(AudioBackend& backend, UINT device, const PcmFormat& format, WaveIn& stream,
+    static UINT Devices(AudioBackend& backend) { return backend.CaptureDevices(); }
+    static MMRESULT OpenDevice(AudioBackend& backend, UINT device, const PcmFormat& format, WaveIn& stream,
                                std::unique_ptr<AudioDevice>& opened) {
-        return backend.openCapture(device, format, stream, opened);
+        return backend.OpenCapture(device, format, stream, opened);
     }
 
-    void push(const uint8_t* data, size_t bytes) override {
+    void Push(const uint8_t* data, size_t bytes) override {
         Lock lock(m_mutex);
         m_deviceThread = std::this_thread::get_id();
         if (!m_started) return;
-        while (!m_queue.empty() && (bytes > 0 || full(*m_queue.front()))) {
+        while (!m_queue.empty() && (bytes > 0 || Full(*m_queue.front()))) {
             WAVEHDR& header = *m_queue.front();
             const size_t taken = std::min<size_t>(header.dwBufferLength - header.dwBytesRecorded, bytes);
             std::memcpy(header.lpData + header.dwBytesRecorded, data, taken);
             header.dwBytesRecorded += static_cast<DWORD>(taken);
             data += taken;
             bytes -= taken;
-            if (full(header)) finishFront(m_finished);
+            if (Full(header)) FinishFront(m_finished);
         }
-        deliver(lock, m_finished);
+        Deliver(lock, m_finished);
     }
 
-    MMRESULT start() {
+    MMRESULT Start() {
         std::lock_guard lock(m_mutex);
         if (m_closed) return MMSYSERR_INVALHANDLE;
         m_started = true;
@@ -42,19 +42,19 @@ public:
     }
 
     // Stops recording and returns the header being filled, if it holds anything.
-    MMRESULT stop() {
+    MMRESULT Stop() {
         std::vector<WAVEHDR*> finished;
         Lock lock(m_mutex);
         if (m_closed) return MMSYSERR_INVALHANDLE;
         m_started = false;
-        if (!m_queue.empty() && m_queue.front()->dwBytesRecorded > 0) finishFront(finished);
-        deliver(lock, finished);
+        if (!m_queue.empty() && m_queue.front()->dwBytesRecorded > 0) FinishFront(finished);
+        Deliver(lock, finished);
         return MMSYSERR_NOERROR;
     }
 
 private:
-    static bool full(const WAVEHDR& header) { return header.dwBytesRecorded == header.dwBufferLength; }
-    void onReset() override { m_started = false; }
+    static bool Full(const WAVEHDR& header) { return header.dwBytesRecorded == header.dwBufferLength; }
+    void OnReset() override { m_started = false; }
 
     bool m_started = false;
     std::vector<WAVEHDR*> m_finished;  // the device thread's, kept to spare allocations
@@ -71,35 +71,35 @@ WaveStreams<WaveIn>& waveIns() {
 using px::media::WaveIn;
 using px::media::waveIns;
 
-UINT waveInGetNumDevs() { return px::media::audioBackend().captureDevices(); }
+UINT waveInGetNumDevs() { return px::media::CurrentAudioBackend().CaptureDevices(); }
 
 MMRESULT waveInOpen(LPHWAVEIN phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
                     DWORD_PTR dwInstance, DWORD fdwOpen) {
-    return waveIns().open(phwi, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
+    return waveIns().Open(phwi, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) {
-    return waveIns().prepare(hwi, pwh, cbwh);
+    return waveIns().Prepare(hwi, pwh, cbwh);
 }
 
 MMRESULT waveInUnprepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) {
-    return waveIns().unprepare(hwi, pwh, cbwh);
+    return waveIns().Unprepare(hwi, pwh, cbwh);
 }
 
 MMRESULT waveInAddBuffer(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh) {
-    return waveIns().with(hwi, [&](WaveIn& stream) { return stream.enqueue(pwh, cbwh); });
+    return waveIns().With(hwi, [&](WaveIn& stream) { return stream.Enqueue(pwh, cbwh); });
 }
 
 MMRESULT waveInStart(HWAVEIN hwi) {
-    return waveIns().with(hwi, [](WaveIn& stream) { return stream.start(); });
+    return waveIns().With(hwi, [](WaveIn& stream) { return stream.Start(); });
 }
 
 MMRESULT waveInStop(HWAVEIN hwi) {
-    return waveIns().with(hwi, [](WaveIn& stream) { return stream.stop(); });
+    return waveIns().With(hwi, [](WaveIn& stream) { return stream.Stop(); });
 }
 
 MMRESULT waveInReset(HWAVEIN hwi) {
-    return waveIns().with(hwi, [](WaveIn& stream) { return stream.reset(); });
+    return waveIns().With(hwi, [](WaveIn& stream) { return stream.Reset(); });
 }
 
-MMRESULT waveInClose(HWAVEIN hwi) { return waveIns().close(hwi); }
+MMRESULT waveInClose(HWAVEIN hwi) { return waveIns().Close(hwi); }

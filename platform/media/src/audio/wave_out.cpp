@@ -12,13 +12,13 @@ class WaveOut final : public WaveStream, public AudioOutputSource {
 public:
     explicit WaveOut(const WaveNotifier& notifier) : WaveStream(notifier, {WOM_OPEN, WOM_CLOSE, WOM_DONE}) {}
 
-    static UINT devices(AudioBackend& backend) { return backend.outputDevices(); }
-    static MMRESULT openDevice(AudioBackend& backend, UINT device, const PcmFormat& format, WaveOut& stream,
+    static UINT Devices(AudioBackend& backend) { return backend.OutputDevices(); }
+    static MMRESULT OpenDevice(AudioBackend& backend, UINT device, const PcmFormat& format, WaveOut& stream,
                                std::unique_ptr<AudioDevice>& opened) {
-        return backend.openOutput(device, format, stream, opened);
+        return backend.OpenOutput(device, format, stream, opened);
     }
 
-    size_t pull(uint8_t* data, size_t bytes) override {
+    size_t Pull(uint8_t* data, size_t bytes) override {
         Lock lock(m_mutex);
         m_deviceThread = std::this_thread::get_id();
         size_t supplied = 0;
@@ -30,15 +30,15 @@ public:
             m_played += taken;
             if (m_played == header.dwBufferLength) {
                 m_played = 0;
-                finishFront(m_finished);
+                FinishFront(m_finished);
             }
         }
-        deliver(lock, m_finished);
+        Deliver(lock, m_finished);
         return supplied;
     }
 
 private:
-    void onReset() override { m_played = 0; }
+    void OnReset() override { m_played = 0; }
 
     size_t m_played = 0;               // bytes of the front header already played
     std::vector<WAVEHDR*> m_finished;  // the device thread's, kept to spare allocations
@@ -55,27 +55,27 @@ WaveStreams<WaveOut>& waveOuts() {
 using px::media::WaveOut;
 using px::media::waveOuts;
 
-UINT waveOutGetNumDevs() { return px::media::audioBackend().outputDevices(); }
+UINT waveOutGetNumDevs() { return px::media::CurrentAudioBackend().OutputDevices(); }
 
 MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
                      DWORD_PTR dwInstance, DWORD fdwOpen) {
-    return waveOuts().open(phwo, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
+    return waveOuts().Open(phwo, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) {
-    return waveOuts().prepare(hwo, pwh, cbwh);
+    return waveOuts().Prepare(hwo, pwh, cbwh);
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) {
-    return waveOuts().unprepare(hwo, pwh, cbwh);
+    return waveOuts().Unprepare(hwo, pwh, cbwh);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) {
-    return waveOuts().with(hwo, [&](WaveOut& stream) { return stream.enqueue(pwh, cbwh); });
+    return waveOuts().With(hwo, [&](WaveOut& stream) { return stream.Enqueue(pwh, cbwh); });
 }
 
 MMRESULT waveOutReset(HWAVEOUT hwo) {
-    return waveOuts().with(hwo, [](WaveOut& stream) { return stream.reset(); });
+    return waveOuts().With(hwo, [](WaveOut& stream) { return stream.Reset(); });
 }
 
-MMRESULT waveOutClose(HWAVEOUT hwo) { return waveOuts().close(hwo); }
+MMRESULT waveOutClose(HWAVEOUT hwo) { return waveOuts().Close(hwo); }

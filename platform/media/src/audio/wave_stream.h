@@ -25,8 +25,8 @@ namespace px::media {
 class WaveNotifier {
 public:
     // MMSYSERR_INVALFLAG for a kind other than null, function, thread or event.
-    static MMRESULT make(DWORD fdwOpen, DWORD_PTR callback, DWORD_PTR instance, WaveNotifier& notifier);
-    void send(uint32_t handle, UINT message, DWORD_PTR header) const;
+    static MMRESULT Make(DWORD fdwOpen, DWORD_PTR callback, DWORD_PTR instance, WaveNotifier& notifier);
+    void Send(uint32_t handle, UINT message, DWORD_PTR header) const;
 
 private:
     DWORD m_kind = CALLBACK_NULL;
@@ -35,9 +35,9 @@ private:
 };
 
 // MMSYSERR_INVALPARAM unless the header is there and whole.
-MMRESULT checkHeader(LPWAVEHDR pwh, UINT cbwh);
-void prepareHeader(LPWAVEHDR pwh);
-MMRESULT unprepareHeader(LPWAVEHDR pwh);
+MMRESULT CheckHeader(LPWAVEHDR pwh, UINT cbwh);
+void PrepareHeader(LPWAVEHDR pwh);
+MMRESULT UnprepareHeader(LPWAVEHDR pwh);
 
 class WaveStream {
 public:
@@ -50,24 +50,24 @@ public:
     virtual ~WaveStream() = default;
 
     // Called once the stream has its handle and its device.
-    void opened(uint32_t handle, std::unique_ptr<AudioDevice> device);
+    void Opened(uint32_t handle, std::unique_ptr<AudioDevice> device);
     // Appends a prepared header that is not queued (waveOutWrite, waveInAddBuffer).
-    MMRESULT enqueue(LPWAVEHDR pwh, UINT cbwh);
+    MMRESULT Enqueue(LPWAVEHDR pwh, UINT cbwh);
     // Returns every queued header (waveOutReset, waveInReset).
-    MMRESULT reset();
+    MMRESULT Reset();
     // WAVERR_STILLPLAYING while headers are queued; otherwise stops the device and sends the
     // close message. MMSYSERR_INVALHANDLE when already closed.
-    MMRESULT close();
+    MMRESULT Close();
 
 protected:
     using Lock = std::unique_lock<std::mutex>;
 
     // Under the lock: takes the front header out as done.
-    void finishFront(std::vector<WAVEHDR*>& finished);
+    void FinishFront(std::vector<WAVEHDR*>& finished);
     // Sends the done message for each header, leaving the lock meanwhile.
-    void deliver(Lock& lock, std::vector<WAVEHDR*>& finished);
+    void Deliver(Lock& lock, std::vector<WAVEHDR*>& finished);
     // Under the lock, before reset returns the queue.
-    virtual void onReset() {}
+    virtual void OnReset() {}
 
     std::mutex m_mutex;
     std::deque<WAVEHDR*> m_queue;
@@ -85,11 +85,11 @@ private:
 
 // The format as the devices take it; WAVERR_BADFORMAT unless it is 1-2 channel 8/16-bit PCM
 // with a block alignment and byte rate that agree.
-MMRESULT checkFormat(LPCWAVEFORMATEX pwfx, PcmFormat& format);
+MMRESULT CheckFormat(LPCWAVEFORMATEX pwfx, PcmFormat& format);
 
 // The checks of an open call, in the order the calls report them: the handle pointer, the
 // notification kind, the device number, the format.
-MMRESULT checkOpen(const void* handle, UINT device, UINT deviceCount, LPCWAVEFORMATEX pwfx, DWORD fdwOpen,
+MMRESULT CheckOpen(const void* handle, UINT device, UINT deviceCount, LPCWAVEFORMATEX pwfx, DWORD fdwOpen,
                    DWORD_PTR callback, DWORD_PTR instance, PcmFormat& format, WaveNotifier& notifier);
 
 // The handles of one direction and the calls both directions share. Stream supplies
@@ -98,50 +98,50 @@ MMRESULT checkOpen(const void* handle, UINT device, UINT deviceCount, LPCWAVEFOR
 template <typename Stream>
 class WaveStreams {
 public:
-    std::shared_ptr<Stream> get(uint32_t handle) const { return m_table.Get(handle); }
+    std::shared_ptr<Stream> Get(uint32_t handle) const { return m_table.Get(handle); }
 
-    MMRESULT open(uint32_t* handle, UINT device, LPCWAVEFORMATEX pwfx, DWORD_PTR callback, DWORD_PTR instance,
+    MMRESULT Open(uint32_t* handle, UINT device, LPCWAVEFORMATEX pwfx, DWORD_PTR callback, DWORD_PTR instance,
                   DWORD fdwOpen) {
-        AudioBackend& backend = audioBackend();
+        AudioBackend& backend = CurrentAudioBackend();
         PcmFormat format;
         WaveNotifier notifier;
-        if (const MMRESULT status = checkOpen(handle, device, Stream::devices(backend), pwfx, fdwOpen,
+        if (const MMRESULT status = CheckOpen(handle, device, Stream::Devices(backend), pwfx, fdwOpen,
                                               callback, instance, format, notifier);
             status != MMSYSERR_NOERROR)
             return status;
         auto stream = std::make_shared<Stream>(notifier);
         std::unique_ptr<AudioDevice> opened;
         const UINT number = device == WAVE_MAPPER ? AudioBackend::kDefaultDevice : device;
-        if (const MMRESULT status = Stream::openDevice(backend, number, format, *stream, opened);
+        if (const MMRESULT status = Stream::OpenDevice(backend, number, format, *stream, opened);
             status != MMSYSERR_NOERROR)
             return status;
         *handle = m_table.Add(stream);
-        stream->opened(*handle, std::move(opened));
+        stream->Opened(*handle, std::move(opened));
         return MMSYSERR_NOERROR;
     }
 
-    MMRESULT prepare(uint32_t handle, LPWAVEHDR pwh, UINT cbwh) const {
-        if (!get(handle)) return MMSYSERR_INVALHANDLE;
-        if (const MMRESULT status = checkHeader(pwh, cbwh); status != MMSYSERR_NOERROR) return status;
-        prepareHeader(pwh);
+    MMRESULT Prepare(uint32_t handle, LPWAVEHDR pwh, UINT cbwh) const {
+        if (!Get(handle)) return MMSYSERR_INVALHANDLE;
+        if (const MMRESULT status = CheckHeader(pwh, cbwh); status != MMSYSERR_NOERROR) return status;
+        PrepareHeader(pwh);
         return MMSYSERR_NOERROR;
     }
 
-    MMRESULT unprepare(uint32_t handle, LPWAVEHDR pwh, UINT cbwh) const {
-        if (!get(handle)) return MMSYSERR_INVALHANDLE;
-        if (const MMRESULT status = checkHeader(pwh, cbwh); status != MMSYSERR_NOERROR) return status;
-        return unprepareHeader(pwh);
+    MMRESULT Unprepare(uint32_t handle, LPWAVEHDR pwh, UINT cbwh) const {
+        if (!Get(handle)) return MMSYSERR_INVALHANDLE;
+        if (const MMRESULT status = CheckHeader(pwh, cbwh); status != MMSYSERR_NOERROR) return status;
+        return UnprepareHeader(pwh);
     }
 
     // A call on the stream of a handle; MMSYSERR_INVALHANDLE when there is none.
     template <typename Call>
-    MMRESULT with(uint32_t handle, Call call) const {
-        const auto stream = get(handle);
+    MMRESULT With(uint32_t handle, Call call) const {
+        const auto stream = Get(handle);
         return stream ? call(*stream) : MMSYSERR_INVALHANDLE;
     }
 
-    MMRESULT close(uint32_t handle) {
-        const MMRESULT status = with(handle, [](Stream& stream) { return stream.close(); });
+    MMRESULT Close(uint32_t handle) {
+        const MMRESULT status = With(handle, [](Stream& stream) { return stream.Close(); });
         if (status == MMSYSERR_NOERROR) m_table.Remove(handle);
         return status;
     }

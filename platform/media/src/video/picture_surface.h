@@ -20,21 +20,21 @@ public:
     // Black until the first copy.
     PictureSurface(int width, int height);
 
-    int width() const { return m_width; }
-    int height() const { return m_height; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
 
     // False, keeping the held picture, unless the picture has this surface's size and whole
     // planes.
-    bool take(const YuvPicture& picture, bool flip);
+    bool Take(const YuvPicture& picture, bool flip);
     // The held picture.
-    const YuvPicture& picture() const { return m_held; }
+    const YuvPicture& Picture() const { return m_held; }
 
 private:
     // The copy in m_planes.
-    YuvPicture copied(bool fullRange) const;
+    YuvPicture Copied(bool fullRange) const;
 
-    size_t lumaBytes() const { return static_cast<size_t>(m_width) * m_height; }
-    size_t chromaBytes() const { return static_cast<size_t>(m_chromaWidth) * m_chromaHeight; }
+    size_t LumaBytes() const { return static_cast<size_t>(m_width) * m_height; }
+    size_t ChromaBytes() const { return static_cast<size_t>(m_chromaWidth) * m_chromaHeight; }
 
     int m_width;
     int m_height;

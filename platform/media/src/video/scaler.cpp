@@ -14,7 +14,7 @@ constexpr AVPixelFormat kPixelFormat = AV_PIX_FMT_BGR0;
 
 }  // namespace
 
-int Scaler::flagsFor(int sourceWidth, int sourceHeight, int width, int height) {
+int Scaler::FlagsFor(int sourceWidth, int sourceHeight, int width, int height) {
     // Beyond this reduction two taps skip whole source rows and the picture shimmers.
     constexpr int kMostForTwoTaps = 3;
     if (sourceWidth == width && sourceHeight == height) return SWS_POINT;  // colour conversion only
@@ -26,13 +26,13 @@ int Scaler::flagsFor(int sourceWidth, int sourceHeight, int width, int height) {
 
 Scaler::Context::~Context() { sws_freeContext(m_context); }
 
-SwsContext* Scaler::Context::get(int sourceWidth, int sourceHeight, int sourceFormat, int width, int height,
+SwsContext* Scaler::Context::Get(int sourceWidth, int sourceHeight, int sourceFormat, int width, int height,
                                  bool fullRange) {
     const int key[5] = {sourceWidth, sourceHeight, width, height, fullRange};
     if (m_context && std::equal(key, key + 5, m_key)) return m_context;
     sws_freeContext(m_context);
     m_context = sws_getContext(sourceWidth, sourceHeight, static_cast<AVPixelFormat>(sourceFormat), width,
-                               height, kPixelFormat, flagsFor(sourceWidth, sourceHeight, width, height),
+                               height, kPixelFormat, FlagsFor(sourceWidth, sourceHeight, width, height),
                                nullptr, nullptr, nullptr);
     // libswscale takes the source's range from its pixel format alone unless told.
     int* inverse = nullptr;
@@ -46,9 +46,9 @@ SwsContext* Scaler::Context::get(int sourceWidth, int sourceHeight, int sourceFo
     return m_context;
 }
 
-bool Scaler::convert(const YuvPicture& picture, uint32_t* pixels, int stride, int width, int height) {
+bool Scaler::Convert(const YuvPicture& picture, uint32_t* pixels, int stride, int width, int height) {
     SwsContext* context =
-        m_convert.get(picture.width, picture.height, AV_PIX_FMT_YUV420P, width, height, picture.fullRange);
+        m_convert.Get(picture.width, picture.height, AV_PIX_FMT_YUV420P, width, height, picture.fullRange);
     if (!context) return false;
     const uint8_t* const planes[] = {picture.y, picture.u, picture.v};
     const int strides[] = {picture.lumaStride, picture.chromaStride, picture.chromaStride};
@@ -57,11 +57,11 @@ bool Scaler::convert(const YuvPicture& picture, uint32_t* pixels, int stride, in
     return sws_scale(context, planes, strides, 0, picture.height, target, targetStride) == height;
 }
 
-bool Scaler::stretch(const uint32_t* source, int sourceStride, const RECT& part, uint32_t* pixels, int stride,
+bool Scaler::Stretch(const uint32_t* source, int sourceStride, const RECT& part, uint32_t* pixels, int stride,
                      int width, int height) {
     const int partWidth = part.right - part.left;
     const int partHeight = part.bottom - part.top;
-    SwsContext* context = m_stretch.get(partWidth, partHeight, kPixelFormat, width, height, false);
+    SwsContext* context = m_stretch.Get(partWidth, partHeight, kPixelFormat, width, height, false);
     if (!context) return false;
     const uint8_t* const planes[] = {reinterpret_cast<const uint8_t*>(
         source + static_cast<ptrdiff_t>(part.top) * sourceStride + part.left)};

@@ -18,13 +18,13 @@ public:
 
     // The filter for a change of size: none at the same size, two taps to enlarge or to shrink
     // a little, averaging over areas to shrink a lot.
-    static int flagsFor(int sourceWidth, int sourceHeight, int width, int height);
+    static int FlagsFor(int sourceWidth, int sourceHeight, int width, int height);
 
     // A YUV 4:2:0 picture, of its range, onto width x height pixels. False when libswscale
     // refuses the sizes.
-    bool convert(const YuvPicture& picture, uint32_t* pixels, int stride, int width, int height);
+    bool Convert(const YuvPicture& picture, uint32_t* pixels, int stride, int width, int height);
     // The `part` of 32-bit pixels onto width x height pixels.
-    bool stretch(const uint32_t* source, int sourceStride, const RECT& part, uint32_t* pixels, int stride,
+    bool Stretch(const uint32_t* source, int sourceStride, const RECT& part, uint32_t* pixels, int stride,
                  int width, int height);
 
 private:
@@ -33,7 +33,7 @@ private:
     class Context {
     public:
         ~Context();
-        SwsContext* get(int sourceWidth, int sourceHeight, int sourceFormat, int width, int height,
+        SwsContext* Get(int sourceWidth, int sourceHeight, int sourceFormat, int width, int height,
                         bool fullRange);
 
     private:

@@ -47,10 +47,10 @@ void SetPresentObserver(PresentObserver observer) {
 
 class VideoPresenter::Surfaces {
 public:
-    ~Surfaces() { releaseBack(); }
+    ~Surfaces() { ReleaseBack(); }
 
-    bool create(HWND window, int pictureWidth, int pictureHeight, bool full) {
-        releaseBack();
+    bool Create(HWND window, int pictureWidth, int pictureHeight, bool full) {
+        ReleaseBack();
         if (full) m_picture.reset();
         if (!window || pictureWidth <= 0 || pictureHeight <= 0 || pictureWidth > PictureSurface::kMaxSide ||
             pictureHeight > PictureSurface::kMaxSide)
@@ -68,16 +68,16 @@ public:
         return true;
     }
 
-    void release(bool full) {
-        releaseBack();
+    void Release(bool full) {
+        ReleaseBack();
         if (full) m_picture.reset();
     }
 
-    bool copyPicture(const YuvPicture& picture, bool flip) {
-        return m_picture && m_picture->take(picture, flip);
+    bool CopyPicture(const YuvPicture& picture, bool flip) {
+        return m_picture && m_picture->Take(picture, flip);
     }
 
-    PresentResult present(const RECT* source) {
+    PresentResult Present(const RECT* source) {
         if (!m_back || !m_picture) return PresentResult::kNoSurfaces;
         // One look at the window tree tells all of it.
         const win::PresentTarget target = win::GetPresentTarget(m_window);
@@ -87,25 +87,25 @@ public:
             return PresentResult::kResized;
         bool converted = false;
         win::AccessBitmapPixels(m_back, [&](uint32_t* pixels, int stride) {
-            converted = m_scaler.convert(m_picture->picture(), pixels, stride, m_backWidth, m_backHeight);
+            converted = m_scaler.Convert(m_picture->Picture(), pixels, stride, m_backWidth, m_backHeight);
         });
         if (!converted) return PresentResult::kNoSurfaces;
         if (m_overlay) m_overlay(m_backDc);
         HBITMAP shown = m_back;
-        if (const auto part = zoomPart(source)) {
+        if (const auto part = ZoomPart(source)) {
             if (!m_zoom) m_zoom = CreateBitmap(m_backWidth, m_backHeight, 1, 32, nullptr);
-            if (m_zoom && stretchInto(m_zoom, *part)) shown = m_zoom;
+            if (m_zoom && StretchInto(m_zoom, *part)) shown = m_zoom;
         }
         if (!win::CopyBitmapToClient(m_window, shown))
             return IsWindow(m_window) ? PresentResult::kHidden : PresentResult::kLost;
         m_lastShown = shown;
-        if (const auto observer = g_presentObserver.load()) (*observer)(m_window, m_picture->picture());
+        if (const auto observer = g_presentObserver.load()) (*observer)(m_window, m_picture->Picture());
         return PresentResult::kPresented;
     }
 
     // The last picture shown, copied into the window again as it was composed; false when
     // there is none or the window cannot show it (gone, hidden, another size).
-    bool presentAgain() {
+    bool PresentAgain() {
         if (!m_lastShown || !IsWindowVisible(m_window) || IsIconic(GetAncestor(m_window, GA_ROOT)))
             return false;
         RECT client;
@@ -114,20 +114,20 @@ public:
         return win::CopyBitmapToClient(m_window, m_lastShown);
     }
 
-    void setOverlay(Overlay overlay) { m_overlay = std::move(overlay); }
+    void SetOverlay(Overlay overlay) { m_overlay = std::move(overlay); }
 
-    HWND window() const { return m_window; }
-    bool hasPictureSurface() const { return m_picture != nullptr; }
-    bool hasBackSurface() const { return m_back != 0; }
-    int pictureWidth() const { return m_picture ? m_picture->width() : 0; }
-    int pictureHeight() const { return m_picture ? m_picture->height() : 0; }
+    HWND Window() const { return m_window; }
+    bool HasPictureSurface() const { return m_picture != nullptr; }
+    bool HasBackSurface() const { return m_back != 0; }
+    int PictureWidth() const { return m_picture ? m_picture->Width() : 0; }
+    int PictureHeight() const { return m_picture ? m_picture->Height() : 0; }
 
     mutable std::mutex mutex;
 
 private:
     // The part of the back surface to stretch over the window: the source cut to the back
     // surface, none when that leaves nothing or the whole.
-    std::optional<RECT> zoomPart(const RECT* source) const {
+    std::optional<RECT> ZoomPart(const RECT* source) const {
         if (!source) return std::nullopt;
         RECT part{std::max<LONG>(source->left, 0), std::max<LONG>(source->top, 0),
                   std::min<LONG>(source->right, m_backWidth), std::min<LONG>(source->bottom, m_backHeight)};
@@ -137,18 +137,18 @@ private:
         return part;
     }
 
-    bool stretchInto(HBITMAP target, const RECT& part) {
+    bool StretchInto(HBITMAP target, const RECT& part) {
         bool stretched = false;
         win::AccessBitmapPixels(m_back, [&](uint32_t* source, int sourceStride) {
             win::AccessBitmapPixels(target, [&](uint32_t* pixels, int stride) {
                 stretched =
-                    m_scaler.stretch(source, sourceStride, part, pixels, stride, m_backWidth, m_backHeight);
+                    m_scaler.Stretch(source, sourceStride, part, pixels, stride, m_backWidth, m_backHeight);
             });
         });
         return stretched;
     }
 
-    void releaseBack() {
+    void ReleaseBack() {
         m_lastShown = 0;
         if (m_backDc) DeleteDC(m_backDc);
         if (m_back) DeleteObject(m_back);
@@ -176,68 +176,68 @@ VideoPresenter::VideoPresenter() : m_surfaces(std::make_shared<Surfaces>()) {}
 
 VideoPresenter::~VideoPresenter() {
     std::lock_guard lock(m_surfaces->mutex);
-    win::RemoveVideoTarget(m_surfaces->window(), this);
-    m_surfaces->release(true);
+    win::RemoveVideoTarget(m_surfaces->Window(), this);
+    m_surfaces->Release(true);
 }
 
-bool VideoPresenter::create(HWND window, int pictureWidth, int pictureHeight, bool full) {
+bool VideoPresenter::Create(HWND window, int pictureWidth, int pictureHeight, bool full) {
     std::lock_guard lock(m_surfaces->mutex);
-    win::RemoveVideoTarget(m_surfaces->window(), this);
-    if (!m_surfaces->create(window, pictureWidth, pictureHeight, full)) return false;
+    win::RemoveVideoTarget(m_surfaces->Window(), this);
+    if (!m_surfaces->Create(window, pictureWidth, pictureHeight, full)) return false;
     // The window asks on its own thread; a presenter gone by then has nothing to show.
     win::SetVideoTarget(window, this, [surfaces = std::weak_ptr<Surfaces>(m_surfaces)] {
         const auto held = surfaces.lock();
         if (!held) return false;
         std::lock_guard presenting(held->mutex);
-        return held->presentAgain();
+        return held->PresentAgain();
     });
     return true;
 }
 
-void VideoPresenter::release(bool full) {
+void VideoPresenter::Release(bool full) {
     std::lock_guard lock(m_surfaces->mutex);
-    win::RemoveVideoTarget(m_surfaces->window(), this);
-    m_surfaces->release(full);
+    win::RemoveVideoTarget(m_surfaces->Window(), this);
+    m_surfaces->Release(full);
 }
 
-bool VideoPresenter::copyPicture(const YuvPicture& picture, bool flip) {
+bool VideoPresenter::CopyPicture(const YuvPicture& picture, bool flip) {
     std::lock_guard lock(m_surfaces->mutex);
-    return m_surfaces->copyPicture(picture, flip);
+    return m_surfaces->CopyPicture(picture, flip);
 }
 
-PresentResult VideoPresenter::present(const RECT* source) {
+PresentResult VideoPresenter::Present(const RECT* source) {
     std::lock_guard lock(m_surfaces->mutex);
-    return m_surfaces->present(source);
+    return m_surfaces->Present(source);
 }
 
-void VideoPresenter::setOverlay(Overlay overlay) {
+void VideoPresenter::SetOverlay(Overlay overlay) {
     std::lock_guard lock(m_surfaces->mutex);
-    m_surfaces->setOverlay(std::move(overlay));
+    m_surfaces->SetOverlay(std::move(overlay));
 }
 
-HWND VideoPresenter::window() const {
+HWND VideoPresenter::Window() const {
     std::lock_guard lock(m_surfaces->mutex);
-    return m_surfaces->window();
+    return m_surfaces->Window();
 }
 
-bool VideoPresenter::hasPictureSurface() const {
+bool VideoPresenter::HasPictureSurface() const {
     std::lock_guard lock(m_surfaces->mutex);
-    return m_surfaces->hasPictureSurface();
+    return m_surfaces->HasPictureSurface();
 }
 
-bool VideoPresenter::hasBackSurface() const {
+bool VideoPresenter::HasBackSurface() const {
     std::lock_guard lock(m_surfaces->mutex);
-    return m_surfaces->hasBackSurface();
+    return m_surfaces->HasBackSurface();
 }
 
-int VideoPresenter::pictureWidth() const {
+int VideoPresenter::PictureWidth() const {
     std::lock_guard lock(m_surfaces->mutex);
-    return m_surfaces->pictureWidth();
+    return m_surfaces->PictureWidth();
 }
 
-int VideoPresenter::pictureHeight() const {
+int VideoPresenter::PictureHeight() const {
     std::lock_guard lock(m_surfaces->mutex);
-    return m_surfaces->pictureHeight();
+    return m_surfaces->PictureHeight();
 }
 
 }  // namespace px::media
