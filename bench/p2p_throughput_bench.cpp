@@ -55,26 +55,26 @@ Figures figures(size_t bytes, Clock::duration took, double cpu) {
 // The same bytes through a TCP connection made by hand on loopback.
 Figures plainTcp(size_t total, size_t chunk) {
     using namespace px::p2p;
-    Fd listener = listenOn({0x7F000001u, 0});
-    Endpoint at = *localEndpoint(listener.get());
-    Fd writer = connectTo(at, std::chrono::seconds(3));
+    Fd listener = ListenOn({0x7F000001u, 0});
+    Endpoint at = *LocalEndpoint(listener.Get());
+    Fd writer = ConnectTo(at, std::chrono::seconds(3));
     Fd reader;
-    while (!(reader = acceptFrom(listener.get()))) std::this_thread::yield();
-    setNonBlocking(reader.get(), false);
-    setNonBlocking(writer.get(), false);
+    while (!(reader = AcceptFrom(listener.Get()))) std::this_thread::yield();
+    SetNonBlocking(reader.Get(), false);
+    SetNonBlocking(writer.Get(), false);
     std::vector<char> out(chunk, 'x');
     auto start = Clock::now();
     double cpuStart = processCpuSeconds();
     std::thread sender([&] {
         for (size_t sent = 0; sent < total;) {
-            ssize_t n = send(writer.get(), out.data(), std::min(chunk, total - sent), MSG_NOSIGNAL);
+            ssize_t n = send(writer.Get(), out.data(), std::min(chunk, total - sent), MSG_NOSIGNAL);
             if (n <= 0) return;
             sent += static_cast<size_t>(n);
         }
     });
     std::vector<char> in(chunk);
     for (size_t got = 0; got < total;) {
-        ssize_t n = recv(reader.get(), in.data(), std::min(chunk, total - got), MSG_WAITALL);
+        ssize_t n = recv(reader.Get(), in.data(), std::min(chunk, total - got), MSG_WAITALL);
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
@@ -180,12 +180,12 @@ int main(int argc, char** argv) {
     config.relays = {{0x7F4D0001u, 0}};
     config.verbosity = 0;
     px::p2p::Rendezvous service(config);
-    if (std::string error = service.open(); !error.empty()) {
+    if (std::string error = service.Open(); !error.empty()) {
         std::fprintf(stderr, "p2pd: %s\n", error.c_str());
         return 1;
     }
-    std::thread serviceThread([&] { service.run(); });
-    PPCS_Initialize(service.initString().c_str());
+    std::thread serviceThread([&] { service.Run(); });
+    PPCS_Initialize(service.InitString().c_str());
 
     std::printf("%zu MB per run, %zu-byte writes and reads, median of %d rounds\n", megabytes, chunk, rounds);
     std::vector<Figures> tcps, directs, relayeds;
@@ -193,9 +193,9 @@ int main(int argc, char** argv) {
         const char* only = getenv("ONLY");
         std::string o = only ? only : "";
         tcps.push_back(o.empty() || o == "tcp" ? plainTcp(total, chunk) : Figures{1, 1});
-        directs.push_back(o.empty() || o == "direct" ? session(service.initString(), false, total, chunk)
+        directs.push_back(o.empty() || o == "direct" ? session(service.InitString(), false, total, chunk)
                                                      : Figures{1, 1});
-        relayeds.push_back(o.empty() || o == "relayed" ? session(service.initString(), true, total, chunk)
+        relayeds.push_back(o.empty() || o == "relayed" ? session(service.InitString(), true, total, chunk)
                                                        : Figures{1, 1});
         std::printf("  round %d: TCP %.1f, direct %.1f, relayed %.1f MB/s\n", round + 1,
                     tcps.back().megabytesPerSecond, directs.back().megabytesPerSecond,
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     }
 
     PPCS_DeInitialize();
-    service.stop();
+    service.Stop();
     serviceThread.join();
     return 0;
 }

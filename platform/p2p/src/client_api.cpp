@@ -22,42 +22,42 @@ constexpr auto kRelayTimeout = std::chrono::seconds(15);
 std::mutex gServicesLock;
 std::optional<std::vector<Endpoint>> gServices;
 
-std::optional<std::vector<Endpoint>> services() {
+std::optional<std::vector<Endpoint>> Services() {
     std::lock_guard lock(gServicesLock);
     return gServices;
 }
 
-std::optional<wire::Frame> exchange(int fd, const std::vector<uint8_t>& request, wire::Type replyType,
+std::optional<wire::Frame> Exchange(int fd, const std::vector<uint8_t>& request, wire::Type replyType,
                                     std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (!sendAll(fd, request, deadline)) return std::nullopt;
-    auto reply = readFrame(fd, deadline);
+    if (!SendAll(fd, request, deadline)) return std::nullopt;
+    auto reply = ReadFrame(fd, deadline);
     if (!reply || reply->type != replyType) return std::nullopt;
     return reply;
 }
 
 // Runs the session handshake on a connected socket (direct, or a relay pipe) and registers the
 // session.
-int startSession(Fd fd, const std::string& did, char mode) {
-    auto reply = exchange(fd.get(), wire::encode(wire::Hello{kChannelWindow, did}), wire::Type::HelloResult,
+int StartSession(Fd fd, const std::string& did, char mode) {
+    auto reply = Exchange(fd.Get(), wire::Encode(wire::Hello{kChannelWindow, did}), wire::Type::kHelloResult,
                           kReplyTimeout);
-    auto result = reply ? wire::decodeHelloResult(reply->payload) : std::nullopt;
-    auto remote = peerEndpoint(fd.get());
-    auto local = localEndpoint(fd.get());
-    if (!result || result->status != wire::Status::Ok || !remote || !local) return PPCS_ERR_CONNECT_FAILED;
-    auto session = std::make_shared<Session>(IoLoop::shared(), std::move(fd),
+    auto result = reply ? wire::DecodeHelloResult(reply->payload) : std::nullopt;
+    auto remote = PeerEndpoint(fd.Get());
+    auto local = LocalEndpoint(fd.Get());
+    if (!result || result->status != wire::Status::kOk || !remote || !local) return PPCS_ERR_CONNECT_FAILED;
+    auto session = std::make_shared<Session>(IoLoop::Shared(), std::move(fd),
                                              SessionInfo{did, *remote, *local, mode, -1}, result->window);
-    int handle = SessionTable::instance().add(session);
-    if (handle >= 0) session->attach();
+    int handle = SessionTable::Instance().Add(session);
+    if (handle >= 0) session->Attach();
     return handle;
 }
 
-std::shared_ptr<Session> sessionFor(int handle, unsigned char channel, int& error) {
+std::shared_ptr<Session> SessionFor(int handle, unsigned char channel, int& error) {
     if (channel >= PPCS_CHANNEL_COUNT) {
         error = PPCS_ERR_INVALID_PARAMETER;
         return nullptr;
     }
-    auto session = SessionTable::instance().find(handle);
+    auto session = SessionTable::Instance().Find(handle);
     error = session ? PPCS_OK : PPCS_ERR_INVALID_SESSION;
     return session;
 }
@@ -67,7 +67,7 @@ std::shared_ptr<Session> sessionFor(int handle, unsigned char channel, int& erro
 extern "C" {
 
 int PPCS_Initialize(const char* initString) {
-    auto decoded = initString ? decodeInitString(initString) : std::nullopt;
+    auto decoded = initString ? DecodeInitString(initString) : std::nullopt;
     if (!decoded) return PPCS_ERR_INVALID_INIT_STRING;
     std::lock_guard lock(gServicesLock);
     if (gServices) return PPCS_ERR_ALREADY_INITIALIZED;
@@ -82,23 +82,23 @@ int PPCS_DeInitialize(void) {
         gServices.reset();
     }
     auto clientSessions =
-        SessionTable::instance().takeIf([](const Session& s) { return s.info().device < 0; });
-    for (auto& session : clientSessions) session->close();
+        SessionTable::Instance().TakeIf([](const Session& s) { return s.Info().device < 0; });
+    for (auto& session : clientSessions) session->Close();
     return PPCS_OK;
 }
 
 int PPCS_NetworkDetect(st_PPCS_NetInfo* info, unsigned short /*udpPort*/) {
-    auto list = services();
+    auto list = Services();
     if (!list) return PPCS_ERR_NOT_INITIALIZED;
     if (!info) return PPCS_ERR_INVALID_PARAMETER;
     std::memset(info, 0, sizeof *info);
     for (const Endpoint& service : *list) {
-        Fd fd = connectTo(service, kConnectTimeout);
-        auto local = fd ? localEndpoint(fd.get()) : std::nullopt;
+        Fd fd = ConnectTo(service, kConnectTimeout);
+        auto local = fd ? LocalEndpoint(fd.Get()) : std::nullopt;
         if (!local) continue;
         info->serviceReachable = 1;
-        std::string remote = formatAddress(service.address);
-        std::string here = formatAddress(local->address);
+        std::string remote = FormatAddress(service.address);
+        std::string here = FormatAddress(local->address);
         std::memcpy(info->serviceAddress, remote.c_str(), remote.size() + 1);
         std::memcpy(info->localAddress, here.c_str(), here.size() + 1);
         info->servicePort = service.port;
@@ -108,21 +108,21 @@ int PPCS_NetworkDetect(st_PPCS_NetInfo* info, unsigned short /*udpPort*/) {
 }
 
 int PPCS_Connect(const char* did, char /*enableLanSearch*/, unsigned short /*udpPort*/) {
-    auto list = services();
+    auto list = Services();
     if (!list) return PPCS_ERR_NOT_INITIALIZED;
-    if (!did || !wire::isValidDid(did)) return PPCS_ERR_INVALID_DID;
+    if (!did || !wire::IsValidDid(did)) return PPCS_ERR_INVALID_DID;
 
     std::optional<wire::LookupResult> found;
     bool answered = false;
     for (const Endpoint& service : *list) {
-        Fd fd = connectTo(service, kConnectTimeout);
+        Fd fd = ConnectTo(service, kConnectTimeout);
         if (!fd) continue;
-        auto reply = exchange(fd.get(), wire::encodeDidMessage(wire::Type::Lookup, did),
-                              wire::Type::LookupResult, kReplyTimeout);
-        auto result = reply ? wire::decodeLookupResult(reply->payload) : std::nullopt;
+        auto reply = Exchange(fd.Get(), wire::EncodeDidMessage(wire::Type::kLookup, did),
+                              wire::Type::kLookupResult, kReplyTimeout);
+        auto result = reply ? wire::DecodeLookupResult(reply->payload) : std::nullopt;
         if (!result) continue;
         answered = true;
-        if (result->status == wire::Status::Ok) {
+        if (result->status == wire::Status::kOk) {
             found = std::move(result);
             break;
         }
@@ -130,21 +130,21 @@ int PPCS_Connect(const char* did, char /*enableLanSearch*/, unsigned short /*udp
     if (!found) return answered ? PPCS_ERR_DEVICE_NOT_ONLINE : PPCS_ERR_SERVICE_UNREACHABLE;
 
     if (found->direct.port != 0) {
-        if (Fd fd = connectTo(found->direct, kConnectTimeout)) {
-            int handle = startSession(std::move(fd), did, PPCS_MODE_DIRECT);
+        if (Fd fd = ConnectTo(found->direct, kConnectTimeout)) {
+            int handle = StartSession(std::move(fd), did, PPCS_MODE_DIRECT);
             if (handle != PPCS_ERR_CONNECT_FAILED) return handle;
         }
     }
     int failure = PPCS_ERR_CONNECT_FAILED;
     for (const Endpoint& relay : found->relays) {
-        Fd fd = connectTo(relay, kConnectTimeout);
+        Fd fd = ConnectTo(relay, kConnectTimeout);
         if (!fd) continue;
-        auto reply = exchange(fd.get(), wire::encodeDidMessage(wire::Type::RelayConnect, did),
-                              wire::Type::RelayResult, kRelayTimeout);
-        auto status = reply ? wire::decodeStatus(reply->payload) : std::nullopt;
-        if (status == wire::Status::NotOnline) failure = PPCS_ERR_DEVICE_NOT_ONLINE;
-        if (status != wire::Status::Ok) continue;
-        int handle = startSession(std::move(fd), did, PPCS_MODE_RELAY);
+        auto reply = Exchange(fd.Get(), wire::EncodeDidMessage(wire::Type::kRelayConnect, did),
+                              wire::Type::kRelayResult, kRelayTimeout);
+        auto status = reply ? wire::DecodeStatus(reply->payload) : std::nullopt;
+        if (status == wire::Status::kNotOnline) failure = PPCS_ERR_DEVICE_NOT_ONLINE;
+        if (status != wire::Status::kOk) continue;
+        int handle = StartSession(std::move(fd), did, PPCS_MODE_RELAY);
         if (handle != PPCS_ERR_CONNECT_FAILED) return handle;
     }
     return failure;
@@ -152,40 +152,40 @@ int PPCS_Connect(const char* did, char /*enableLanSearch*/, unsigned short /*udp
 
 int PPCS_Check(int session, st_PPCS_Session* info) {
     int error;
-    auto found = sessionFor(session, 0, error);
-    return found ? found->check(info) : error;
+    auto found = SessionFor(session, 0, error);
+    return found ? found->Check(info) : error;
 }
 
 int PPCS_Read(int session, unsigned char channel, char* buf, int* size, unsigned int timeoutMs) {
     if (!size || *size < 0 || (!buf && *size > 0)) return PPCS_ERR_INVALID_PARAMETER;
     int error;
-    auto found = sessionFor(session, channel, error);
+    auto found = SessionFor(session, channel, error);
     if (!found) {
         *size = 0;
         return error;
     }
-    return found->read(channel, buf, size, timeoutMs);
+    return found->Read(channel, buf, size, timeoutMs);
 }
 
 int PPCS_Write(int session, unsigned char channel, const char* buf, int size) {
     if (size < 0 || (!buf && size > 0)) return PPCS_ERR_INVALID_PARAMETER;
     int error;
-    auto found = sessionFor(session, channel, error);
-    return found ? found->write(channel, buf, size) : error;
+    auto found = SessionFor(session, channel, error);
+    return found ? found->Write(channel, buf, size) : error;
 }
 
 int PPCS_Check_Buffer(int session, unsigned char channel, unsigned int* writeBuffered,
                       unsigned int* readBuffered) {
     int error;
-    auto found = sessionFor(session, channel, error);
-    return found ? found->checkBuffer(channel, writeBuffered, readBuffered) : error;
+    auto found = SessionFor(session, channel, error);
+    return found ? found->CheckBuffer(channel, writeBuffered, readBuffered) : error;
 }
 
 int PPCS_Close(int session) {
-    auto found = SessionTable::instance().take(session);
+    auto found = SessionTable::Instance().Take(session);
     if (!found) return PPCS_ERR_INVALID_SESSION;
-    if (found->info().device >= 0) DeviceRegistry::instance().forgetSession(found->info().device, session);
-    found->close();
+    if (found->Info().device >= 0) DeviceRegistry::Instance().ForgetSession(found->Info().device, session);
+    found->Close();
     return PPCS_OK;
 }
 

@@ -7,12 +7,12 @@ namespace {
 
 class SteadyClock final : public Clock {
 public:
-    TimePoint now() override { return std::chrono::steady_clock::now(); }
-    void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+    void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                    TimePoint deadline) override {
         cv.wait_until(lock, deadline);
     }
-    void wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) override { cv.wait(lock); }
+    void Wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) override { cv.wait(lock); }
 };
 
 SteadyClock gSteadyClock;
@@ -20,8 +20,8 @@ std::atomic<Clock*> gClock{&gSteadyClock};
 
 }  // namespace
 
-Clock& waitClock() { return *gClock.load(); }
+Clock& WaitClock() { return *gClock.load(); }
 
-void setWaitClock(Clock* clock) { gClock.store(clock ? clock : &gSteadyClock); }
+void SetWaitClock(Clock* clock) { gClock.store(clock ? clock : &gSteadyClock); }
 
 }  // namespace px::p2p

@@ -11,16 +11,16 @@ class Clock {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
     virtual ~Clock() = default;
-    virtual TimePoint now() = 0;
+    virtual TimePoint Now() = 0;
     // Waits on cv until it is notified or deadline (on this clock) has passed; may wake early.
-    virtual void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+    virtual void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                            TimePoint deadline) = 0;
     // Waits on cv until it is notified; may wake early.
-    virtual void wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) = 0;
+    virtual void Wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) = 0;
 };
 
-Clock& waitClock();
+Clock& WaitClock();
 // Replaces the clock (null: the steady system clock). Only while no call waits.
-void setWaitClock(Clock* clock);
+void SetWaitClock(Clock* clock);
 
 }  // namespace px::p2p

@@ -29,7 +29,7 @@ constexpr auto kLongestRetry = std::chrono::milliseconds(5000);
 
 // Identifies this process's registrations to p2pd: a DID registered again by the same owner
 // replaces the old registration instead of being refused.
-uint64_t ownerToken() {
+uint64_t OwnerToken() {
     static const uint64_t token = [] {
         std::random_device random;
         return (uint64_t{random()} << 32) | random();
@@ -45,83 +45,83 @@ public:
         : loop_(loop), device_(std::move(device)), fd_(std::move(fd)), mode_(mode) {}
 
     // Loop thread. For a relayed session, token is what Incoming carried and fd is connecting.
-    void start(bool connecting, uint64_t token) {
+    void Start(bool connecting, uint64_t token) {
         token_ = token;
-        state_ = connecting ? State::Connecting : State::AwaitHello;
-        loop_.add(fd_.get(), connecting ? EPOLLOUT : EPOLLIN, shared_from_this());
-        loop_.setDeadline(fd_.get(), std::chrono::steady_clock::now() + kHandshakeTimeout);
+        state_ = connecting ? State::kConnecting : State::kAwaitHello;
+        loop_.Add(fd_.Get(), connecting ? EPOLLOUT : EPOLLIN, shared_from_this());
+        loop_.SetDeadline(fd_.Get(), std::chrono::steady_clock::now() + kHandshakeTimeout);
     }
 
-    void onEvents(int, uint32_t events) override {
-        if (state_ == State::Connecting) {
+    void OnEvents(int, uint32_t events) override {
+        if (state_ == State::kConnecting) {
             int error = 0;
             socklen_t size = sizeof error;
-            getsockopt(fd_.get(), SOL_SOCKET, SO_ERROR, &error, &size);
-            if (error != 0 || !sendSmall(wire::encodeToken(wire::Type::RelayAccept, token_)))
-                return abandon();
-            setNoDelay(fd_.get());
-            state_ = State::AwaitRelayResult;
-            loop_.modify(fd_.get(), EPOLLIN);
+            getsockopt(fd_.Get(), SOL_SOCKET, SO_ERROR, &error, &size);
+            if (error != 0 || !SendSmall(wire::EncodeToken(wire::Type::kRelayAccept, token_)))
+                return Abandon();
+            SetNoDelay(fd_.Get());
+            state_ = State::kAwaitRelayResult;
+            loop_.Modify(fd_.Get(), EPOLLIN);
             return;
         }
         if (!(events & (EPOLLIN | EPOLLHUP | EPOLLERR))) return;
         uint8_t chunk[1024];
-        ssize_t got = recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+        ssize_t got = recv(fd_.Get(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
-        if (got <= 0) return abandon();
-        in_.feed(chunk, static_cast<size_t>(got));
+        if (got <= 0) return Abandon();
+        in_.Feed(chunk, static_cast<size_t>(got));
         while (fd_) {
-            auto frame = in_.next();
+            auto frame = in_.Next();
             if (!frame) {
-                if (in_.failed()) abandon();
+                if (in_.Failed()) Abandon();
                 return;
             }
-            if (state_ == State::AwaitRelayResult && frame->type == wire::Type::RelayResult &&
-                wire::decodeStatus(frame->payload) == wire::Status::Ok) {
-                state_ = State::AwaitHello;
-            } else if (state_ == State::AwaitHello && frame->type == wire::Type::Hello) {
-                auto hello = wire::decodeHello(frame->payload);
-                return hello ? finish(*hello) : abandon();
+            if (state_ == State::kAwaitRelayResult && frame->type == wire::Type::kRelayResult &&
+                wire::DecodeStatus(frame->payload) == wire::Status::kOk) {
+                state_ = State::kAwaitHello;
+            } else if (state_ == State::kAwaitHello && frame->type == wire::Type::kHello) {
+                auto hello = wire::DecodeHello(frame->payload);
+                return hello ? Finish(*hello) : Abandon();
             } else {
-                return abandon();
+                return Abandon();
             }
         }
     }
 
-    void onDeadline(int) override { abandon(); }
+    void OnDeadline(int) override { Abandon(); }
 
 private:
-    enum class State { Connecting, AwaitRelayResult, AwaitHello };
+    enum class State { kConnecting, kAwaitRelayResult, kAwaitHello };
 
-    bool sendSmall(const std::vector<uint8_t>& bytes) {
-        return send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+    bool SendSmall(const std::vector<uint8_t>& bytes) {
+        return send(fd_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
                static_cast<ssize_t>(bytes.size());
     }
 
-    void abandon() {
-        loop_.remove(fd_.get());
-        fd_.reset();
+    void Abandon() {
+        loop_.Remove(fd_.Get());
+        fd_.Reset();
     }
 
-    void finish(const wire::Hello& hello) {
+    void Finish(const wire::Hello& hello) {
         auto device = device_.lock();
         if (!device || hello.did != device->did) {
-            sendSmall(wire::encode(wire::HelloResult{wire::Status::UnknownDid, 0}));
-            return abandon();
+            SendSmall(wire::Encode(wire::HelloResult{wire::Status::kUnknownDid, 0}));
+            return Abandon();
         }
-        auto remote = peerEndpoint(fd_.get());
-        auto local = localEndpoint(fd_.get());
-        if (!remote || !local) return abandon();
-        loop_.remove(fd_.get());
+        auto remote = PeerEndpoint(fd_.Get());
+        auto local = LocalEndpoint(fd_.Get());
+        if (!remote || !local) return Abandon();
+        loop_.Remove(fd_.Get());
         auto session = std::make_shared<Session>(
             loop_, std::move(fd_), SessionInfo{device->did, *remote, *local, mode_, device->handle},
-            hello.window, wire::encode(wire::HelloResult{wire::Status::Ok, kChannelWindow}), in_.takeRest());
-        int handle = SessionTable::instance().add(session);
+            hello.window, wire::Encode(wire::HelloResult{wire::Status::kOk, kChannelWindow}), in_.TakeRest());
+        int handle = SessionTable::Instance().Add(session);
         if (handle < 0) return;  // dropping the session closes the connection
-        session->attach();
-        if (!DeviceRegistry::instance().deliver(device, handle)) {
-            SessionTable::instance().take(handle);
-            session->close();
+        session->Attach();
+        if (!DeviceRegistry::Instance().Deliver(device, handle)) {
+            SessionTable::Instance().Take(handle);
+            session->Close();
         }
     }
 
@@ -129,19 +129,19 @@ private:
     std::weak_ptr<Device> device_;
     Fd fd_;
     char mode_;
-    State state_ = State::AwaitHello;
+    State state_ = State::kAwaitHello;
     uint64_t token_ = 0;
     wire::FrameReader in_;
 };
 
 }  // namespace
 
-DeviceRegistry& DeviceRegistry::instance() {
+DeviceRegistry& DeviceRegistry::Instance() {
     static auto* registry = new DeviceRegistry;  // used by the loop thread until exit
     return *registry;
 }
 
-std::shared_ptr<Device> DeviceRegistry::reserve(const std::string& did) {
+std::shared_ptr<Device> DeviceRegistry::Reserve(const std::string& did) {
     std::lock_guard lock(lock_);
     for (const auto& [handle, device] : devices_) {
         if (device->did == did) return nullptr;
@@ -155,20 +155,20 @@ std::shared_ptr<Device> DeviceRegistry::reserve(const std::string& did) {
     return device;
 }
 
-void DeviceRegistry::goLive(const std::shared_ptr<Device>& device, std::shared_ptr<DeviceLink> link) {
+void DeviceRegistry::GoLive(const std::shared_ptr<Device>& device, std::shared_ptr<DeviceLink> link) {
     std::lock_guard lock(lock_);
     device->live = true;
     device->link = std::move(link);
 }
 
-void DeviceRegistry::drop(const std::shared_ptr<Device>& device) {
+void DeviceRegistry::Drop(const std::shared_ptr<Device>& device) {
     std::lock_guard lock(lock_);
     devices_.erase(device->handle);
 }
 
-int DeviceRegistry::accept(int handle, unsigned timeoutMs, int* acceptedDevice) {
-    Clock& clock = waitClock();
-    const auto deadline = clock.now() + std::chrono::milliseconds(timeoutMs);
+int DeviceRegistry::Accept(int handle, unsigned timeoutMs, int* acceptedDevice) {
+    Clock& clock = WaitClock();
+    const auto deadline = clock.Now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(lock_);
     std::shared_ptr<Device> wanted;
     if (handle >= 0) {
@@ -207,12 +207,12 @@ int DeviceRegistry::accept(int handle, unsigned timeoutMs, int* acceptedDevice) 
             if (!any) return P2P_ERR_INVALID_DEVICE;
             if (lost) return take(*lost);
         }
-        if (clock.now() >= deadline) return PPCS_ERR_TIMEOUT;
-        clock.waitUntil(changed_, lock, deadline);
+        if (clock.Now() >= deadline) return PPCS_ERR_TIMEOUT;
+        clock.WaitUntil(changed_, lock, deadline);
     }
 }
 
-int DeviceRegistry::unregister(int handle) {
+int DeviceRegistry::Unregister(int handle) {
     std::shared_ptr<Device> device;
     std::set<int> sessions;
     {
@@ -227,13 +227,13 @@ int DeviceRegistry::unregister(int handle) {
         changed_.notify_all();
     }
     for (int session : sessions) {
-        if (auto open = SessionTable::instance().take(session)) open->close();
+        if (auto open = SessionTable::Instance().Take(session)) open->Close();
     }
-    device->link->close();
+    device->link->Close();
     return PPCS_OK;
 }
 
-void DeviceRegistry::forgetSession(int handle, int session) {
+void DeviceRegistry::ForgetSession(int handle, int session) {
     std::lock_guard lock(lock_);
     auto found = devices_.find(handle);
     if (found == devices_.end()) return;
@@ -241,7 +241,7 @@ void DeviceRegistry::forgetSession(int handle, int session) {
     std::erase(found->second->accepted, session);
 }
 
-bool DeviceRegistry::deliver(const std::shared_ptr<Device>& device, int session) {
+bool DeviceRegistry::Deliver(const std::shared_ptr<Device>& device, int session) {
     std::lock_guard lock(lock_);
     if (device->unregistered) return false;
     device->accepted.push_back(session);
@@ -250,13 +250,13 @@ bool DeviceRegistry::deliver(const std::shared_ptr<Device>& device, int session)
     return true;
 }
 
-void DeviceRegistry::lost(const std::shared_ptr<Device>& device) {
+void DeviceRegistry::Lost(const std::shared_ptr<Device>& device) {
     std::lock_guard lock(lock_);
     device->lossUnreported = true;
     changed_.notify_all();
 }
 
-void DeviceRegistry::registeredAgain(const std::shared_ptr<Device>& device) {
+void DeviceRegistry::RegisteredAgain(const std::shared_ptr<Device>& device) {
     std::lock_guard lock(lock_);
     device->lossUnreported = false;  // over before anyone asked: nothing to tell
 }
@@ -273,143 +273,143 @@ DeviceLink::DeviceLink(IoLoop& loop, std::weak_ptr<Device> device, Fd control, F
       request_(std::move(request)),
       retryDelay_(kFirstRetry) {}
 
-void DeviceLink::attach() {
-    setNonBlocking(control_.get(), true);
-    loop_.post([self = shared_from_this()] {
-        self->loop_.add(self->control_.get(), EPOLLIN, self);
-        if (self->listener_) self->loop_.add(self->listener_.get(), EPOLLIN, self);
-        if (self->timer_) self->loop_.add(self->timer_.get(), EPOLLIN, self);
+void DeviceLink::Attach() {
+    SetNonBlocking(control_.Get(), true);
+    loop_.Post([self = shared_from_this()] {
+        self->loop_.Add(self->control_.Get(), EPOLLIN, self);
+        if (self->listener_) self->loop_.Add(self->listener_.Get(), EPOLLIN, self);
+        if (self->timer_) self->loop_.Add(self->timer_.Get(), EPOLLIN, self);
     });
 }
 
-void DeviceLink::close() {
-    loop_.post([self = shared_from_this()] { self->closeNow(); });
+void DeviceLink::Close() {
+    loop_.Post([self = shared_from_this()] { self->CloseNow(); });
 }
 
-void DeviceLink::closeNow() {
+void DeviceLink::CloseNow() {
     for (Fd* fd : {&control_, &listener_, &timer_}) {
-        if (*fd) loop_.remove(fd->get());
-        fd->reset();
+        if (*fd) loop_.Remove(fd->Get());
+        fd->Reset();
     }
     state_ = State::kClosed;
 }
 
-void DeviceLink::onEvents(int fd, uint32_t events) {
-    if (control_ && fd == control_.get()) {
-        if (state_ == State::kConnecting) return onConnected();
-        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readControl();
-    } else if (listener_ && fd == listener_.get()) {
-        acceptDirect();
-    } else if (timer_ && fd == timer_.get()) {
+void DeviceLink::OnEvents(int fd, uint32_t events) {
+    if (control_ && fd == control_.Get()) {
+        if (state_ == State::kConnecting) return OnConnected();
+        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadControl();
+    } else if (listener_ && fd == listener_.Get()) {
+        AcceptDirect();
+    } else if (timer_ && fd == timer_.Get()) {
         uint64_t expirations;
-        if (::read(timer_.get(), &expirations, sizeof expirations) <= 0) return;
+        if (::read(timer_.Get(), &expirations, sizeof expirations) <= 0) return;
         nextService_ = 0;
-        tryNextService();
+        TryNextService();
     }
 }
 
-void DeviceLink::onDeadline(int fd) {
+void DeviceLink::OnDeadline(int fd) {
     // A connection or an answer of p2pd that did not come in time.
-    if (control_ && fd == control_.get() && state_ != State::kRegistered) {
-        dropControl();
-        tryNextService();
+    if (control_ && fd == control_.Get() && state_ != State::kRegistered) {
+        DropControl();
+        TryNextService();
     }
 }
 
-void DeviceLink::readControl() {
+void DeviceLink::ReadControl() {
     uint8_t chunk[1024];
-    ssize_t got = recv(control_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+    ssize_t got = recv(control_.Get(), chunk, sizeof chunk, MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    if (got > 0) controlIn_.feed(chunk, static_cast<size_t>(got));
+    if (got > 0) controlIn_.Feed(chunk, static_cast<size_t>(got));
     bool broken = got <= 0;
     while (!broken) {
-        auto frame = controlIn_.next();
+        auto frame = controlIn_.Next();
         if (!frame) break;
         if (state_ == State::kAwaitingResult) {
-            auto status =
-                frame->type == wire::Type::RegisterResult ? wire::decodeStatus(frame->payload) : std::nullopt;
-            if (status != wire::Status::Ok) {  // refused for now (the DID taken meanwhile): try again later
-                dropControl();
-                return tryNextService();
+            auto status = frame->type == wire::Type::kRegisterResult ? wire::DecodeStatus(frame->payload)
+                                                                     : std::nullopt;
+            if (status != wire::Status::kOk) {  // refused for now (the DID taken meanwhile): try again later
+                DropControl();
+                return TryNextService();
             }
             state_ = State::kRegistered;
-            loop_.clearDeadline(control_.get());
+            loop_.ClearDeadline(control_.Get());
             retryDelay_ = kFirstRetry;
-            if (auto device = device_.lock()) DeviceRegistry::instance().registeredAgain(device);
+            if (auto device = device_.lock()) DeviceRegistry::Instance().RegisteredAgain(device);
             continue;
         }
-        auto token = frame->type == wire::Type::Incoming ? wire::decodeToken(frame->payload) : std::nullopt;
+        auto token = frame->type == wire::Type::kIncoming ? wire::DecodeToken(frame->payload) : std::nullopt;
         broken = !token;  // p2pd broke the protocol: as a lost registration
         if (!token) break;
-        if (Fd dial = startConnect(service_)) {
+        if (Fd dial = StartConnect(service_)) {
             std::make_shared<Handshake>(loop_, device_, std::move(dial), PPCS_MODE_RELAY)
-                ->start(true, *token);
+                ->Start(true, *token);
         }
     }
-    if (!broken && !controlIn_.failed()) return;
-    if (state_ == State::kRegistered) return lose();
-    dropControl();
-    tryNextService();
+    if (!broken && !controlIn_.Failed()) return;
+    if (state_ == State::kRegistered) return Lose();
+    DropControl();
+    TryNextService();
 }
 
-void DeviceLink::lose() {
-    if (auto device = device_.lock()) DeviceRegistry::instance().lost(device);
-    dropControl();
+void DeviceLink::Lose() {
+    if (auto device = device_.lock()) DeviceRegistry::Instance().Lost(device);
+    DropControl();
     retryDelay_ = kFirstRetry;
-    waitToRegister();
+    WaitToRegister();
 }
 
-void DeviceLink::dropControl() {
-    if (control_) loop_.remove(control_.get());
-    control_.reset();
+void DeviceLink::DropControl() {
+    if (control_) loop_.Remove(control_.Get());
+    control_.Reset();
     controlIn_ = {};
 }
 
-void DeviceLink::waitToRegister() {
+void DeviceLink::WaitToRegister() {
     state_ = State::kWaiting;
     itimerspec at{};
     at.it_value.tv_sec = retryDelay_.count() / 1000;
     at.it_value.tv_nsec = (retryDelay_.count() % 1000) * 1000000;
-    timerfd_settime(timer_.get(), 0, &at, nullptr);
+    timerfd_settime(timer_.Get(), 0, &at, nullptr);
     retryDelay_ =
         std::min(retryDelay_ * 2, std::chrono::duration_cast<std::chrono::milliseconds>(kLongestRetry));
 }
 
-void DeviceLink::tryNextService() {
+void DeviceLink::TryNextService() {
     while (nextService_ < services_.size()) {
         Endpoint service = services_[nextService_++];
-        Fd dial = startConnect(service);
+        Fd dial = StartConnect(service);
         if (!dial) continue;
         control_ = std::move(dial);
         service_ = service;
         state_ = State::kConnecting;
-        loop_.add(control_.get(), EPOLLOUT, shared_from_this());
-        loop_.setDeadline(control_.get(), std::chrono::steady_clock::now() + kConnectTimeout);
+        loop_.Add(control_.Get(), EPOLLOUT, shared_from_this());
+        loop_.SetDeadline(control_.Get(), std::chrono::steady_clock::now() + kConnectTimeout);
         return;
     }
-    waitToRegister();
+    WaitToRegister();
 }
 
-void DeviceLink::onConnected() {
+void DeviceLink::OnConnected() {
     int error = 0;
     socklen_t size = sizeof error;
-    std::vector<uint8_t> request = wire::encode(request_);
+    std::vector<uint8_t> request = wire::Encode(request_);
     // The first bytes on a fresh connection: the socket takes them whole.
-    if (getsockopt(control_.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0 ||
-        send(control_.get(), request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+    if (getsockopt(control_.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0 ||
+        send(control_.Get(), request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
             static_cast<ssize_t>(request.size())) {
-        dropControl();
-        return tryNextService();
+        DropControl();
+        return TryNextService();
     }
-    setNoDelay(control_.get());
+    SetNoDelay(control_.Get());
     state_ = State::kAwaitingResult;
-    loop_.modify(control_.get(), EPOLLIN);
-    loop_.setDeadline(control_.get(), std::chrono::steady_clock::now() + kReplyTimeout);
+    loop_.Modify(control_.Get(), EPOLLIN);
+    loop_.SetDeadline(control_.Get(), std::chrono::steady_clock::now() + kReplyTimeout);
 }
 
-void DeviceLink::acceptDirect() {
-    while (Fd fd = acceptFrom(listener_.get())) {
-        std::make_shared<Handshake>(loop_, device_, std::move(fd), PPCS_MODE_DIRECT)->start(false, 0);
+void DeviceLink::AcceptDirect() {
+    while (Fd fd = AcceptFrom(listener_.Get())) {
+        std::make_shared<Handshake>(loop_, device_, std::move(fd), PPCS_MODE_DIRECT)->Start(false, 0);
     }
 }
 
@@ -420,53 +420,53 @@ using namespace px::p2p;
 extern "C" {
 
 int P2P_DeviceRegister(const char* initString, const char* did, const st_P2P_DeviceOptions* options) {
-    auto services = initString ? decodeInitString(initString) : std::nullopt;
+    auto services = initString ? DecodeInitString(initString) : std::nullopt;
     if (!services) return PPCS_ERR_INVALID_INIT_STRING;
-    if (!did || !wire::isValidDid(did)) return PPCS_ERR_INVALID_DID;
+    if (!did || !wire::IsValidDid(did)) return PPCS_ERR_INVALID_DID;
     st_P2P_DeviceOptions defaults{};
     if (!options) options = &defaults;
-    auto listenAddress = parseAddress(options->listenAddress ? options->listenAddress : "127.0.0.1");
+    auto listenAddress = ParseAddress(options->listenAddress ? options->listenAddress : "127.0.0.1");
     if (!listenAddress) return PPCS_ERR_INVALID_PARAMETER;
 
-    auto device = DeviceRegistry::instance().reserve(did);
+    auto device = DeviceRegistry::Instance().Reserve(did);
     if (!device) return P2P_ERR_DID_TAKEN;
     auto fail = [&](int error) {
-        DeviceRegistry::instance().drop(device);
+        DeviceRegistry::Instance().Drop(device);
         return error;
     };
 
     Fd listener;
-    wire::Register request{ownerToken(), {}, did};
+    wire::Register request{OwnerToken(), {}, did};
     if (!options->relayOnly) {
-        listener = listenOn({*listenAddress, options->listenPort});
-        auto bound = listener ? localEndpoint(listener.get()) : std::nullopt;
+        listener = ListenOn({*listenAddress, options->listenPort});
+        auto bound = listener ? LocalEndpoint(listener.Get()) : std::nullopt;
         if (!bound) return fail(P2P_ERR_LISTEN_FAILED);
         request.direct = *bound;
     }
     for (const Endpoint& service : *services) {
-        Fd control = connectTo(service, kConnectTimeout);
+        Fd control = ConnectTo(service, kConnectTimeout);
         if (!control) continue;
         auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
-        if (!sendAll(control.get(), wire::encode(request), deadline)) continue;
-        auto reply = readFrame(control.get(), deadline);
-        auto status = reply && reply->type == wire::Type::RegisterResult ? wire::decodeStatus(reply->payload)
-                                                                         : std::nullopt;
+        if (!SendAll(control.Get(), wire::Encode(request), deadline)) continue;
+        auto reply = ReadFrame(control.Get(), deadline);
+        auto status = reply && reply->type == wire::Type::kRegisterResult ? wire::DecodeStatus(reply->payload)
+                                                                          : std::nullopt;
         if (!status) continue;
-        if (status == wire::Status::DidTaken) return fail(P2P_ERR_DID_TAKEN);
-        if (status != wire::Status::Ok) return fail(PPCS_ERR_INVALID_DID);
-        auto link = std::make_shared<DeviceLink>(IoLoop::shared(), device, std::move(control),
+        if (status == wire::Status::kDidTaken) return fail(P2P_ERR_DID_TAKEN);
+        if (status != wire::Status::kOk) return fail(PPCS_ERR_INVALID_DID);
+        auto link = std::make_shared<DeviceLink>(IoLoop::Shared(), device, std::move(control),
                                                  std::move(listener), service, *services, request);
-        DeviceRegistry::instance().goLive(device, link);
-        link->attach();
+        DeviceRegistry::Instance().GoLive(device, link);
+        link->Attach();
         return device->handle;
     }
     return fail(PPCS_ERR_SERVICE_UNREACHABLE);
 }
 
 int P2P_DeviceAccept(int device, unsigned int timeoutMs, int* acceptedDevice) {
-    return DeviceRegistry::instance().accept(device, timeoutMs, acceptedDevice);
+    return DeviceRegistry::Instance().Accept(device, timeoutMs, acceptedDevice);
 }
 
-int P2P_DeviceUnregister(int device) { return DeviceRegistry::instance().unregister(device); }
+int P2P_DeviceUnregister(int device) { return DeviceRegistry::Instance().Unregister(device); }
 
 }  // extern "C"

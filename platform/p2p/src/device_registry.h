@@ -31,22 +31,22 @@ struct Device {
 
 class DeviceRegistry {
 public:
-    static DeviceRegistry& instance();
+    static DeviceRegistry& Instance();
 
     // Holds did for a registration in progress; null when a device of this process holds it.
-    std::shared_ptr<Device> reserve(const std::string& did);
-    void goLive(const std::shared_ptr<Device>& device, std::shared_ptr<DeviceLink> link);
-    void drop(const std::shared_ptr<Device>& device);  // a registration that failed
+    std::shared_ptr<Device> Reserve(const std::string& did);
+    void GoLive(const std::shared_ptr<Device>& device, std::shared_ptr<DeviceLink> link);
+    void Drop(const std::shared_ptr<Device>& device);  // a registration that failed
 
-    int accept(int device, unsigned timeoutMs, int* acceptedDevice);
-    int unregister(int device);
-    void forgetSession(int device, int session);
+    int Accept(int device, unsigned timeoutMs, int* acceptedDevice);
+    int Unregister(int device);
+    void ForgetSession(int device, int session);
 
     // Loop thread: a new session of device; false when the device no longer takes sessions.
-    bool deliver(const std::shared_ptr<Device>& device, int session);
+    bool Deliver(const std::shared_ptr<Device>& device, int session);
     // Loop thread: the connection to p2pd ended, or the device registered again.
-    void lost(const std::shared_ptr<Device>& device);
-    void registeredAgain(const std::shared_ptr<Device>& device);
+    void Lost(const std::shared_ptr<Device>& device);
+    void RegisteredAgain(const std::shared_ptr<Device>& device);
 
 private:
     std::mutex lock_;
@@ -64,25 +64,25 @@ public:
     // control: registered with service, one of services; request: the registration, to repeat.
     DeviceLink(IoLoop& loop, std::weak_ptr<Device> device, Fd control, Fd listener, Endpoint service,
                std::vector<Endpoint> services, wire::Register request);
-    void attach();  // any thread
-    void close();   // any thread
+    void Attach();  // any thread
+    void Close();   // any thread
 
-    void onEvents(int fd, uint32_t events) override;
-    void onDeadline(int fd) override;
+    void OnEvents(int fd, uint32_t events) override;
+    void OnDeadline(int fd) override;
 
 private:
     enum class State { kRegistered, kWaiting, kConnecting, kAwaitingResult, kClosed };
 
-    void closeNow();
-    void readControl();
-    void acceptDirect();
+    void CloseNow();
+    void ReadControl();
+    void AcceptDirect();
     // The registration ended: tell the accepts, and register again after a pause.
-    void lose();
-    void dropControl();
-    void waitToRegister();
+    void Lose();
+    void DropControl();
+    void WaitToRegister();
     // Dials the next service of the list, or waits for the next round after the last.
-    void tryNextService();
-    void onConnected();
+    void TryNextService();
+    void OnConnected();
 
     IoLoop& loop_;
     std::weak_ptr<Device> device_;

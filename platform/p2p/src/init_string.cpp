@@ -19,7 +19,7 @@ constexpr size_t kEndpointBytes = 6;  // address a.b.c.d, port little-endian
 constexpr size_t kChecksumAt = kBytes - 4;
 static_assert(kHeader + P2P_INIT_STRING_MAX_SERVICES * kEndpointBytes <= kChecksumAt);
 
-uint32_t crc32(const uint8_t* data, size_t size) {
+uint32_t Crc32(const uint8_t* data, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {
         crc ^= data[i];
@@ -28,7 +28,7 @@ uint32_t crc32(const uint8_t* data, size_t size) {
     return ~crc;
 }
 
-std::optional<unsigned> parseNumber(std::string_view text, unsigned max) {
+std::optional<unsigned> ParseNumber(std::string_view text, unsigned max) {
     unsigned value = 0;
     if (text.empty() || text.size() > 5) return std::nullopt;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -38,17 +38,17 @@ std::optional<unsigned> parseNumber(std::string_view text, unsigned max) {
 
 }  // namespace
 
-std::string formatAddress(uint32_t address) {
+std::string FormatAddress(uint32_t address) {
     return std::to_string(address >> 24) + '.' + std::to_string((address >> 16) & 0xFF) + '.' +
            std::to_string((address >> 8) & 0xFF) + '.' + std::to_string(address & 0xFF);
 }
 
-std::optional<uint32_t> parseAddress(std::string_view dotted) {
+std::optional<uint32_t> ParseAddress(std::string_view dotted) {
     uint32_t address = 0;
     for (int part = 0; part < 4; ++part) {
         size_t dot = part < 3 ? dotted.find('.') : dotted.size();
         if (dot == std::string_view::npos) return std::nullopt;
-        auto value = parseNumber(dotted.substr(0, dot), 255);
+        auto value = ParseNumber(dotted.substr(0, dot), 255);
         if (!value || dot > 3) return std::nullopt;
         address = (address << 8) | *value;
         dotted.remove_prefix(part < 3 ? dot + 1 : dot);
@@ -56,16 +56,16 @@ std::optional<uint32_t> parseAddress(std::string_view dotted) {
     return address;
 }
 
-std::optional<Endpoint> parseEndpoint(std::string_view text) {
+std::optional<Endpoint> ParseEndpoint(std::string_view text) {
     size_t colon = text.rfind(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    auto address = parseAddress(text.substr(0, colon));
-    auto port = parseNumber(text.substr(colon + 1), 65535);
+    auto address = ParseAddress(text.substr(0, colon));
+    auto port = ParseNumber(text.substr(colon + 1), 65535);
     if (!address || !port || *port == 0) return std::nullopt;
     return Endpoint{*address, static_cast<uint16_t>(*port)};
 }
 
-std::optional<std::string> encodeInitString(const std::vector<Endpoint>& services) {
+std::optional<std::string> EncodeInitString(const std::vector<Endpoint>& services) {
     if (services.empty() || services.size() > P2P_INIT_STRING_MAX_SERVICES) return std::nullopt;
     std::array<uint8_t, kBytes> bytes{};
     bytes[0] = kMagic;
@@ -77,7 +77,7 @@ std::optional<std::string> encodeInitString(const std::vector<Endpoint>& service
         bytes[at++] = service.port & 0xFF;
         bytes[at++] = service.port >> 8;
     }
-    uint32_t crc = crc32(bytes.data(), kChecksumAt);
+    uint32_t crc = Crc32(bytes.data(), kChecksumAt);
     for (size_t i = 0; i < 4; ++i) bytes[kChecksumAt + i] = (crc >> (8 * i)) & 0xFF;
     std::string text;
     for (uint8_t byte : bytes) {
@@ -87,7 +87,7 @@ std::optional<std::string> encodeInitString(const std::vector<Endpoint>& service
     return text;
 }
 
-std::optional<std::vector<Endpoint>> decodeInitString(std::string_view text) {
+std::optional<std::vector<Endpoint>> DecodeInitString(std::string_view text) {
     if (text.size() != P2P_INIT_STRING_LENGTH) return std::nullopt;
     std::array<uint8_t, kBytes> bytes{};
     for (size_t i = 0; i < text.size(); ++i) {
@@ -98,7 +98,7 @@ std::optional<std::vector<Endpoint>> decodeInitString(std::string_view text) {
     for (size_t i = 0; i < 4; ++i) crc |= uint32_t{bytes[kChecksumAt + i]} << (8 * i);
     size_t count = bytes[2];
     if (bytes[0] != kMagic || bytes[1] != kVersion || count == 0 || count > P2P_INIT_STRING_MAX_SERVICES ||
-        crc != crc32(bytes.data(), kChecksumAt)) {
+        crc != Crc32(bytes.data(), kChecksumAt)) {
         return std::nullopt;
     }
     std::vector<Endpoint> services;
@@ -125,13 +125,13 @@ extern "C" int P2P_MakeInitString(const char* addresses, char out[P2P_INIT_STRIN
     std::string_view rest(addresses);
     while (true) {
         size_t comma = rest.find(',');
-        auto service = px::p2p::parseEndpoint(rest.substr(0, comma));
+        auto service = px::p2p::ParseEndpoint(rest.substr(0, comma));
         if (!service) return PPCS_ERR_INVALID_PARAMETER;
         services.push_back(*service);
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
-    auto text = px::p2p::encodeInitString(services);
+    auto text = px::p2p::EncodeInitString(services);
     if (!text) return PPCS_ERR_INVALID_PARAMETER;
     std::memcpy(out, text->c_str(), text->size() + 1);
     return PPCS_OK;

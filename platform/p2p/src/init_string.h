@@ -15,13 +15,13 @@ struct Endpoint {
     bool operator==(const Endpoint&) const = default;
 };
 
-std::string formatAddress(uint32_t address);
-std::optional<uint32_t> parseAddress(std::string_view dotted);
+std::string FormatAddress(uint32_t address);
+std::optional<uint32_t> ParseAddress(std::string_view dotted);
 // "a.b.c.d:port" with port 1..65535.
-std::optional<Endpoint> parseEndpoint(std::string_view text);
+std::optional<Endpoint> ParseEndpoint(std::string_view text);
 
-std::optional<std::string> encodeInitString(const std::vector<Endpoint>& services);
+std::optional<std::string> EncodeInitString(const std::vector<Endpoint>& services);
 // The services of a well-formed string, in order; nullopt for anything else.
-std::optional<std::vector<Endpoint>> decodeInitString(std::string_view text);
+std::optional<std::vector<Endpoint>> DecodeInitString(std::string_view text);
 
 }  // namespace px::p2p

@@ -14,113 +14,113 @@ IoLoop::IoLoop() : epoll_(epoll_create1(EPOLL_CLOEXEC)), wakeup_(eventfd(0, EFD_
     if (!epoll_ || !wakeup_) throw std::runtime_error("p2p: cannot create the event loop");
     epoll_event event{};
     event.events = EPOLLIN;
-    event.data.fd = wakeup_.get();
-    epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wakeup_.get(), &event);
+    event.data.fd = wakeup_.Get();
+    epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, wakeup_.Get(), &event);
 }
 
 IoLoop::~IoLoop() {
-    stop();
+    Stop();
     if (thread_.joinable()) thread_.join();
 }
 
-IoLoop& IoLoop::shared() {
+IoLoop& IoLoop::Shared() {
     static IoLoop* loop = [] {
         auto* created = new IoLoop;  // lives until exit: sessions may be in use by any thread
-        created->start();
+        created->Start();
         return created;
     }();
     return *loop;
 }
 
-void IoLoop::start() {
+void IoLoop::Start() {
     thread_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "p2p-io");
-        run();
+        Run();
     });
 }
 
-void IoLoop::stop() {
+void IoLoop::Stop() {
     stopping_ = true;
     uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(wakeup_.get(), &one, sizeof one);
+    [[maybe_unused]] ssize_t written = write(wakeup_.Get(), &one, sizeof one);
 }
 
-void IoLoop::post(std::function<void()> task) {
+void IoLoop::Post(std::function<void()> task) {
     {
         std::lock_guard lock(tasksLock_);
         tasks_.push_back(std::move(task));
     }
     uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(wakeup_.get(), &one, sizeof one);
+    [[maybe_unused]] ssize_t written = write(wakeup_.Get(), &one, sizeof one);
 }
 
-void IoLoop::add(int fd, uint32_t events, std::shared_ptr<IoHandler> handler) {
+void IoLoop::Add(int fd, uint32_t events, std::shared_ptr<IoHandler> handler) {
     epoll_event event{};
     event.events = events;
     event.data.fd = fd;
-    epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &event);
+    epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &event);
     handlers_[fd] = std::move(handler);
 }
 
-void IoLoop::modify(int fd, uint32_t events) {
+void IoLoop::Modify(int fd, uint32_t events) {
     epoll_event event{};
     event.events = events;
     event.data.fd = fd;
-    epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &event);
+    epoll_ctl(epoll_.Get(), EPOLL_CTL_MOD, fd, &event);
 }
 
-void IoLoop::remove(int fd) {
-    epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr);
-    clearDeadline(fd);
+void IoLoop::Remove(int fd) {
+    epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, fd, nullptr);
+    ClearDeadline(fd);
     handlers_.erase(fd);
 }
 
-void IoLoop::setDeadline(int fd, SteadyTime when) {
-    clearDeadline(fd);
+void IoLoop::SetDeadline(int fd, SteadyTime when) {
+    ClearDeadline(fd);
     deadlineOf_[fd] = deadlines_.emplace(when, fd);
 }
 
-void IoLoop::clearDeadline(int fd) {
+void IoLoop::ClearDeadline(int fd) {
     auto found = deadlineOf_.find(fd);
     if (found == deadlineOf_.end()) return;
     deadlines_.erase(found->second);
     deadlineOf_.erase(found);
 }
 
-int IoLoop::waitMs() const {
+int IoLoop::WaitMs() const {
     if (deadlines_.empty()) return -1;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.begin()->first -
                                                              std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 60000));
 }
 
-void IoLoop::dispatchDeadlines(SteadyTime now) {
+void IoLoop::DispatchDeadlines(SteadyTime now) {
     while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
         int fd = deadlines_.begin()->second;
-        clearDeadline(fd);
+        ClearDeadline(fd);
         auto found = handlers_.find(fd);
         if (found == handlers_.end()) continue;
         std::shared_ptr<IoHandler> handler = found->second;
-        handler->onDeadline(fd);
+        handler->OnDeadline(fd);
     }
 }
 
-int IoLoop::dispatch(int timeoutMs) {
+int IoLoop::Dispatch(int timeoutMs) {
     epoll_event events[64];
-    int count = epoll_wait(epoll_.get(), events, 64, timeoutMs);
+    int count = epoll_wait(epoll_.Get(), events, 64, timeoutMs);
     if (count < 0) return errno == EINTR ? 0 : -1;
     int handled = 0;
     for (int i = 0; i < count; ++i) {
         int fd = events[i].data.fd;
-        if (fd == wakeup_.get()) {
+        if (fd == wakeup_.Get()) {
             uint64_t value;
-            [[maybe_unused]] ssize_t got = read(wakeup_.get(), &value, sizeof value);
+            [[maybe_unused]] ssize_t got = read(wakeup_.Get(), &value, sizeof value);
             continue;
         }
         auto found = handlers_.find(fd);
         if (found == handlers_.end()) continue;
         std::shared_ptr<IoHandler> handler = found->second;  // may remove itself
-        handler->onEvents(fd, events[i].events);
+        handler->OnEvents(fd, events[i].events);
         ++handled;
     }
     std::vector<std::function<void()>> tasks;
@@ -129,17 +129,17 @@ int IoLoop::dispatch(int timeoutMs) {
         tasks.swap(tasks_);
     }
     for (auto& task : tasks) task();
-    dispatchDeadlines(std::chrono::steady_clock::now());
+    DispatchDeadlines(std::chrono::steady_clock::now());
     return handled;
 }
 
-int IoLoop::runReady() { return dispatch(0); }
+int IoLoop::RunReady() { return Dispatch(0); }
 
-void IoLoop::expireDeadlines() { dispatchDeadlines(SteadyTime::max()); }
+void IoLoop::ExpireDeadlines() { DispatchDeadlines(SteadyTime::max()); }
 
-void IoLoop::run() {
+void IoLoop::Run() {
     while (!stopping_) {
-        if (dispatch(waitMs()) < 0) break;
+        if (Dispatch(WaitMs()) < 0) break;
     }
     // Handlers own their sockets; dropping them here closes what is left.
     handlers_.clear();

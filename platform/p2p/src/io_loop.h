@@ -20,8 +20,8 @@ class IoHandler {
 public:
     virtual ~IoHandler() = default;
     // fd: which of the handler's sockets the events or the deadline are for.
-    virtual void onEvents(int fd, uint32_t events) = 0;
-    virtual void onDeadline(int /*fd*/) {}
+    virtual void OnEvents(int fd, uint32_t events) = 0;
+    virtual void OnDeadline(int /*fd*/) {}
 };
 
 class IoLoop {
@@ -32,41 +32,41 @@ public:
     IoLoop& operator=(const IoLoop&) = delete;
 
     // The process-wide loop of the library, running on its own thread from the first use on.
-    static IoLoop& shared();
+    static IoLoop& Shared();
 
-    void start();  // runs the loop on a thread of its own
-    void run();    // runs the loop on the calling thread until stop()
-    void stop();   // any thread
+    void Start();  // runs the loop on a thread of its own
+    void Run();    // runs the loop on the calling thread until stop()
+    void Stop();   // any thread
     // Instead of run(), for driving the loop step by step on the calling thread: one round
     // without waiting (ready events, posted tasks, due deadlines); the number of events handled.
-    int runReady();
+    int RunReady();
     // Handles every deadline as if its time had come.
-    void expireDeadlines();
+    void ExpireDeadlines();
     // Sockets registered. Loop thread only.
-    size_t registered() const { return handlers_.size(); }
+    size_t Registered() const { return handlers_.size(); }
 
     // Runs task on the loop thread. Any thread.
-    void post(std::function<void()> task);
+    void Post(std::function<void()> task);
 
     // A buffer for handlers to receive into (they run one at a time on the loop thread). Not a
     // thread_local: that would be zeroed memory in every thread of every program linking us.
-    std::span<uint8_t> scratch() { return {scratch_.get(), kScratchSize}; }
+    std::span<uint8_t> Scratch() { return {scratch_.get(), kScratchSize}; }
 
     // Loop thread only. A handler stays alive while it is registered.
-    void add(int fd, uint32_t events, std::shared_ptr<IoHandler> handler);
-    void remove(int fd);
+    void Add(int fd, uint32_t events, std::shared_ptr<IoHandler> handler);
+    void Remove(int fd);
     // Any thread, while the handler keeps fd registered.
-    void modify(int fd, uint32_t events);
-    void setDeadline(int fd, SteadyTime when);
-    void clearDeadline(int fd);
+    void Modify(int fd, uint32_t events);
+    void SetDeadline(int fd, SteadyTime when);
+    void ClearDeadline(int fd);
 
 private:
     static constexpr size_t kScratchSize = 256 * 1024;
 
     // One round: waits up to timeoutMs for events; the number handled, -1 when the wait failed.
-    int dispatch(int timeoutMs);
-    void dispatchDeadlines(SteadyTime now);
-    int waitMs() const;
+    int Dispatch(int timeoutMs);
+    void DispatchDeadlines(SteadyTime now);
+    int WaitMs() const;
 
     Fd epoll_;
     Fd wakeup_;

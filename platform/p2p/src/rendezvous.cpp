@@ -47,8 +47,8 @@ private:
 class Rendezvous::Listener final : public IoHandler, public std::enable_shared_from_this<Listener> {
 public:
     Listener(Rendezvous& server, Fd fd) : server_(server), fd_(std::move(fd)) {}
-    int fd() const { return fd_.get(); }
-    void onEvents(int, uint32_t) override;
+    int Descriptor() const { return fd_.Get(); }
+    void OnEvents(int, uint32_t) override;
 
 private:
     Rendezvous& server_;
@@ -59,197 +59,198 @@ class Rendezvous::Connection final : public IoHandler, public std::enable_shared
 public:
     Connection(Rendezvous& server, Fd fd, Endpoint peer) : server_(server), fd_(std::move(fd)), peer_(peer) {}
 
-    void start() {
-        server_.loop_.add(fd_.get(), EPOLLIN, shared_from_this());
-        server_.loop_.setDeadline(fd_.get(),
+    void Start() {
+        server_.loop_.Add(fd_.Get(), EPOLLIN, shared_from_this());
+        server_.loop_.SetDeadline(fd_.Get(),
                                   std::chrono::steady_clock::now() + server_.config_.firstMessageWait);
     }
 
-    void onEvents(int, uint32_t events) override {
+    void OnEvents(int, uint32_t events) override {
         // A relay socket whose peer has gone both ways reports so at every wait, whatever is asked
         // for; from then on it is watched edge-triggered, so the loop does not spin while the other
         // side takes what is piped or stays open.
-        if (role_ == Role::Pipe && (events & (EPOLLHUP | EPOLLERR))) hungUp_ = true;
-        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) receive();
-        if (fd_ && (events & EPOLLOUT)) flush();
-        if (fd_ && hungUp_) updateEvents();
+        if (role_ == Role::kPipe && (events & (EPOLLHUP | EPOLLERR))) hungUp_ = true;
+        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) Receive();
+        if (fd_ && (events & EPOLLOUT)) Flush();
+        if (fd_ && hungUp_) UpdateEvents();
     }
 
-    void onDeadline(int) override {
-        if (role_ == Role::RelayWaiting) {
-            server_.log(1, "relay for " + did_ + ": the device did not come");
+    void OnDeadline(int) override {
+        if (role_ == Role::kRelayWaiting) {
+            server_.Log(1, "relay for " + did_ + ": the device did not come");
             server_.waitingClients_.erase(token_);
-            sendAndClose(wire::encodeStatus(wire::Type::RelayResult, wire::Status::NoAnswer));
+            SendAndClose(wire::EncodeStatus(wire::Type::kRelayResult, wire::Status::kNoAnswer));
         } else {
-            close();
+            Close();
         }
     }
 
     // Sends an Incoming for a waiting client down this control connection.
-    void notifyIncoming(uint64_t token) { queue(wire::encodeToken(wire::Type::Incoming, token)); }
+    void NotifyIncoming(uint64_t token) { Queue(wire::EncodeToken(wire::Type::kIncoming, token)); }
 
-    void close() {
+    void Close() {
         if (!fd_) return;
-        server_.loop_.remove(fd_.get());
-        fd_.reset();
-        if (role_ == Role::Control) {
+        server_.loop_.Remove(fd_.Get());
+        fd_.Reset();
+        if (role_ == Role::kControl) {
             auto found = server_.registrations_.find(did_);
             if (found != server_.registrations_.end() && found->second.control.lock().get() == this) {
                 server_.registrations_.erase(found);
-                server_.log(1, "unregistered " + did_);
+                server_.Log(1, "unregistered " + did_);
             }
-        } else if (role_ == Role::RelayWaiting) {
+        } else if (role_ == Role::kRelayWaiting) {
             server_.waitingClients_.erase(token_);
-        } else if (role_ == Role::Pipe) {
-            if (auto other = peerPipe_.lock()) other->close();
+        } else if (role_ == Role::kPipe) {
+            if (auto other = peerPipe_.lock()) other->Close();
         }
-        role_ = Role::Closed;
+        role_ = Role::kClosed;
     }
 
 private:
-    enum class Role { New, Control, Closing, RelayWaiting, Pipe, Closed };
+    enum class Role { kNew, kControl, kClosing, kRelayWaiting, kPipe, kClosed };
 
-    void receive() {
-        if (role_ == Role::Pipe) return pipeIn();
-        uint8_t* chunk = server_.loop_.scratch().data();
-        ssize_t got = recv(fd_.get(), chunk, kChunk, MSG_DONTWAIT);
+    void Receive() {
+        if (role_ == Role::kPipe) return PipeIn();
+        uint8_t* chunk = server_.loop_.Scratch().data();
+        ssize_t got = recv(fd_.Get(), chunk, kChunk, MSG_DONTWAIT);
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
-        if (got <= 0) return close();
-        if (role_ == Role::RelayWaiting) {
+        if (got <= 0) return Close();
+        if (role_ == Role::kRelayWaiting) {
             // The client may speak before the pipe is up; keep it for the device, within bounds.
             early_.insert(early_.end(), chunk, chunk + got);
-            if (early_.size() > kEarlyLimit) close();
+            if (early_.size() > kEarlyLimit) Close();
             return;
         }
-        in_.feed(chunk, static_cast<size_t>(got));
-        while (fd_ && (role_ == Role::New || role_ == Role::Control)) {
-            auto frame = in_.next();
+        in_.Feed(chunk, static_cast<size_t>(got));
+        while (fd_ && (role_ == Role::kNew || role_ == Role::kControl)) {
+            auto frame = in_.Next();
             if (!frame) break;
-            handle(*frame);
+            Handle(*frame);
         }
-        if (fd_ && in_.failed()) {
-            server_.log(2, "dropping " + formatAddress(peer_.address) + ": " + in_.error());
-            close();
+        if (fd_ && in_.Failed()) {
+            server_.Log(2, "dropping " + FormatAddress(peer_.address) + ": " + in_.Error());
+            Close();
         }
     }
 
-    void handle(const wire::Frame& frame) {
-        if (role_ != Role::New) {
-            server_.log(1, "control connection of " + did_ + " sent an unexpected message");
-            return close();
+    void Handle(const wire::Frame& frame) {
+        if (role_ != Role::kNew) {
+            server_.Log(1, "control connection of " + did_ + " sent an unexpected message");
+            return Close();
         }
-        server_.loop_.clearDeadline(fd_.get());
+        server_.loop_.ClearDeadline(fd_.Get());
         switch (frame.type) {
-            case wire::Type::Register: return onRegister(frame);
-            case wire::Type::Lookup: return onLookup(frame);
-            case wire::Type::RelayConnect: return onRelayConnect(frame);
-            case wire::Type::RelayAccept: return onRelayAccept(frame);
-            default: return close();
+            case wire::Type::kRegister: return OnRegister(frame);
+            case wire::Type::kLookup: return OnLookup(frame);
+            case wire::Type::kRelayConnect: return OnRelayConnect(frame);
+            case wire::Type::kRelayAccept: return OnRelayAccept(frame);
+            default: return Close();
         }
     }
 
-    void onRegister(const wire::Frame& frame) {
-        auto request = wire::decodeRegister(frame.payload);
+    void OnRegister(const wire::Frame& frame) {
+        auto request = wire::DecodeRegister(frame.payload);
         if (!request)
-            return sendAndClose(wire::encodeStatus(wire::Type::RegisterResult, wire::Status::BadRequest));
+            return SendAndClose(wire::EncodeStatus(wire::Type::kRegisterResult, wire::Status::kBadRequest));
         auto existing = server_.registrations_.find(request->did);
         if (existing != server_.registrations_.end()) {
             auto holder = existing->second.control.lock();
             if (holder && existing->second.owner != request->owner) {
-                server_.log(1, "refused " + request->did + " from " + formatAddress(peer_.address) +
+                server_.Log(1, "refused " + request->did + " from " + FormatAddress(peer_.address) +
                                    ": registered by another owner");
-                return sendAndClose(wire::encodeStatus(wire::Type::RegisterResult, wire::Status::DidTaken));
+                return SendAndClose(wire::EncodeStatus(wire::Type::kRegisterResult, wire::Status::kDidTaken));
             }
             server_.registrations_.erase(existing);
-            if (holder) holder->close();  // the same owner registers again: the old link is stale
+            if (holder) holder->Close();  // the same owner registers again: the old link is stale
         }
         Endpoint direct = request->direct;
         if (direct.address == 0 && direct.port != 0) direct.address = peer_.address;
-        role_ = Role::Control;
+        role_ = Role::kControl;
         did_ = request->did;
         server_.registrations_[did_] = Registration{weak_from_this(), request->owner, direct};
-        server_.log(1, "registered " + did_ +
-                           (direct.port ? " direct at " + formatAddress(direct.address) + ':' +
+        server_.Log(1, "registered " + did_ +
+                           (direct.port ? " direct at " + FormatAddress(direct.address) + ':' +
                                               std::to_string(direct.port)
                                         : std::string(" relay only")));
-        queue(wire::encodeStatus(wire::Type::RegisterResult, wire::Status::Ok));
+        Queue(wire::EncodeStatus(wire::Type::kRegisterResult, wire::Status::kOk));
     }
 
-    void onLookup(const wire::Frame& frame) {
-        auto did = wire::decodeDidMessage(frame.payload);
+    void OnLookup(const wire::Frame& frame) {
+        auto did = wire::DecodeDidMessage(frame.payload);
         wire::LookupResult result;
         auto found = did ? server_.registrations_.find(*did) : server_.registrations_.end();
         if (!did) {
-            result.status = wire::Status::BadRequest;
+            result.status = wire::Status::kBadRequest;
         } else if (found == server_.registrations_.end()) {
-            result.status = wire::Status::NotOnline;
+            result.status = wire::Status::kNotOnline;
         } else {
             result.direct = found->second.direct;
             result.relays = server_.relays_;
         }
-        server_.log(2, "look-up of " + did.value_or("?") + " from " + formatAddress(peer_.address));
-        sendAndClose(wire::encode(result));
+        server_.Log(2, "look-up of " + did.value_or("?") + " from " + FormatAddress(peer_.address));
+        SendAndClose(wire::Encode(result));
     }
 
-    void onRelayConnect(const wire::Frame& frame) {
-        auto did = wire::decodeDidMessage(frame.payload);
+    void OnRelayConnect(const wire::Frame& frame) {
+        auto did = wire::DecodeDidMessage(frame.payload);
         auto found = did ? server_.registrations_.find(*did) : server_.registrations_.end();
         auto control = found != server_.registrations_.end() ? found->second.control.lock() : nullptr;
         if (!control)
-            return sendAndClose(wire::encodeStatus(wire::Type::RelayResult, wire::Status::NotOnline));
-        role_ = Role::RelayWaiting;
+            return SendAndClose(wire::EncodeStatus(wire::Type::kRelayResult, wire::Status::kNotOnline));
+        role_ = Role::kRelayWaiting;
         did_ = *did;
         do token_ = server_.tokens_();
         while (server_.waitingClients_.count(token_));
         server_.waitingClients_[token_] = weak_from_this();
-        server_.loop_.setDeadline(fd_.get(), std::chrono::steady_clock::now() + server_.config_.relayWait);
-        early_ = in_.takeRest();
-        control->notifyIncoming(token_);
+        server_.loop_.SetDeadline(fd_.Get(), std::chrono::steady_clock::now() + server_.config_.relayWait);
+        early_ = in_.TakeRest();
+        control->NotifyIncoming(token_);
     }
 
-    void onRelayAccept(const wire::Frame& frame) {
-        auto token = wire::decodeToken(frame.payload);
+    void OnRelayAccept(const wire::Frame& frame) {
+        auto token = wire::DecodeToken(frame.payload);
         auto found = token ? server_.waitingClients_.find(*token) : server_.waitingClients_.end();
         auto client = found != server_.waitingClients_.end() ? found->second.lock() : nullptr;
-        if (!client) return sendAndClose(wire::encodeStatus(wire::Type::RelayResult, wire::Status::NoAnswer));
+        if (!client)
+            return SendAndClose(wire::EncodeStatus(wire::Type::kRelayResult, wire::Status::kNoAnswer));
         server_.waitingClients_.erase(found);
-        server_.loop_.clearDeadline(client->fd_.get());
-        if (!openPipe() || !client->openPipe()) {
-            server_.log(0, "relay for " + client->did_ + ": no pipe (" + std::strerror(errno) + ")");
-            client->close();
-            return close();
+        server_.loop_.ClearDeadline(client->fd_.Get());
+        if (!OpenPipe() || !client->OpenPipe()) {
+            server_.Log(0, "relay for " + client->did_ + ": no pipe (" + std::strerror(errno) + ")");
+            client->Close();
+            return Close();
         }
-        server_.log(1, "relaying " + client->did_ + " for " + formatAddress(client->peer_.address));
-        std::vector<uint8_t> ready = wire::encodeStatus(wire::Type::RelayResult, wire::Status::Ok);
-        role_ = client->role_ = Role::Pipe;
+        server_.Log(1, "relaying " + client->did_ + " for " + FormatAddress(client->peer_.address));
+        std::vector<uint8_t> ready = wire::EncodeStatus(wire::Type::kRelayResult, wire::Status::kOk);
+        role_ = client->role_ = Role::kPipe;
         peerPipe_ = client;
         client->peerPipe_ = weak_from_this();
-        std::vector<uint8_t> fromDevice = in_.takeRest();
-        queue(ready);
-        client->queue(ready);
-        queue(client->early_);
+        std::vector<uint8_t> fromDevice = in_.TakeRest();
+        Queue(ready);
+        client->Queue(ready);
+        Queue(client->early_);
         client->early_.clear();
-        client->queue(fromDevice);
+        client->Queue(fromDevice);
     }
 
     // The kernel pipe that carries what this side sends to the other, never read by p2pd itself.
-    bool openPipe() {
+    bool OpenPipe() {
         int ends[2];
         if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
         pipeOut_ = Fd(ends[0]);
         pipeIn_ = Fd(ends[1]);
-        fcntl(pipeIn_.get(), F_SETPIPE_SZ, kPipeLimit);  // may be refused: the pipe stays smaller
-        int size = fcntl(pipeIn_.get(), F_GETPIPE_SZ);
+        fcntl(pipeIn_.Get(), F_SETPIPE_SZ, kPipeLimit);  // may be refused: the pipe stays smaller
+        int size = fcntl(pipeIn_.Get(), F_GETPIPE_SZ);
         pipeCapacity_ = size > 0 ? static_cast<size_t>(size) : 0;
         return pipeCapacity_ > 0;
     }
 
     // Relay: bytes from this side move into the pipe while it has room, and on to the other side.
-    void pipeIn() {
+    void PipeIn() {
         auto other = peerPipe_.lock();
-        if (!other) return close();
+        if (!other) return Close();
         while (!readEnded_ && !pipeFull_ && piped_ < pipeCapacity_) {
-            ssize_t moved = splice(fd_.get(), nullptr, pipeIn_.get(), nullptr, pipeCapacity_ - piped_,
+            ssize_t moved = splice(fd_.Get(), nullptr, pipeIn_.Get(), nullptr, pipeCapacity_ - piped_,
                                    SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
             if (moved > 0) {
                 piped_ += static_cast<size_t>(moved);
@@ -262,67 +263,67 @@ private:
                 pipeFull_ = piped_ > 0;
                 break;
             } else if (errno != EINTR) {
-                return close();
+                return Close();
             }
         }
-        other->flush();
-        if (fd_) updateEvents();
-        if (readEnded_ && other->readEnded_ && idle() && other->idle()) close();
+        other->Flush();
+        if (fd_) UpdateEvents();
+        if (readEnded_ && other->readEnded_ && Idle() && other->Idle()) Close();
     }
 
     // Nothing waits to go out on this side.
-    bool idle() const {
-        auto other = role_ == Role::Pipe ? peerPipe_.lock() : nullptr;
+    bool Idle() const {
+        auto other = role_ == Role::kPipe ? peerPipe_.lock() : nullptr;
         return outSent_ == out_.size() && (!other || other->piped_ == 0);
     }
 
-    void queue(const std::vector<uint8_t>& bytes) { queue(bytes.data(), bytes.size()); }
+    void Queue(const std::vector<uint8_t>& bytes) { Queue(bytes.data(), bytes.size()); }
 
     // Sends at once what the socket takes when nothing waits before it; keeps the rest.
-    void queue(const uint8_t* data, size_t size) {
+    void Queue(const uint8_t* data, size_t size) {
         if (!fd_) return;
         if (out_.empty()) {
             while (size > 0) {
-                ssize_t sent = send(fd_.get(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+                ssize_t sent = send(fd_.Get(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
                 if (sent > 0) {
                     data += sent;
                     size -= static_cast<size_t>(sent);
                 } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
                     break;
                 } else {
-                    return close();
+                    return Close();
                 }
             }
         }
         out_.insert(out_.end(), data, data + size);
-        flush();
+        Flush();
     }
 
-    void sendAndClose(const std::vector<uint8_t>& bytes) {
-        role_ = Role::Closing;
-        queue(bytes);
+    void SendAndClose(const std::vector<uint8_t>& bytes) {
+        role_ = Role::kClosing;
+        Queue(bytes);
     }
 
-    void flush() {
+    void Flush() {
         while (outSent_ < out_.size()) {
             ssize_t sent =
-                send(fd_.get(), out_.data() + outSent_, out_.size() - outSent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+                send(fd_.Get(), out_.data() + outSent_, out_.size() - outSent_, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent > 0) {
                 outSent_ += static_cast<size_t>(sent);
             } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
                 break;
             } else {
-                return close();
+                return Close();
             }
         }
-        auto other = role_ == Role::Pipe ? peerPipe_.lock() : nullptr;
+        auto other = role_ == Role::kPipe ? peerPipe_.lock() : nullptr;
         if (outSent_ == out_.size()) {
             out_.clear();
             outSent_ = 0;
-            if (role_ == Role::Closing) return close();
+            if (role_ == Role::kClosing) return Close();
             // Then what the other side piped: the pipe's pages go to this socket uncopied.
             while (other && other->piped_ > 0) {
-                ssize_t moved = splice(other->pipeOut_.get(), nullptr, fd_.get(), nullptr, other->piped_,
+                ssize_t moved = splice(other->pipeOut_.Get(), nullptr, fd_.Get(), nullptr, other->piped_,
                                        SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
                 if (moved > 0) {
                     other->piped_ -= static_cast<size_t>(moved);
@@ -330,29 +331,29 @@ private:
                 } else if (moved < 0 && errno == EAGAIN) {
                     break;
                 } else if (moved == 0 || errno != EINTR) {
-                    return close();
+                    return Close();
                 }
             }
-            if (shutdownAfterFlush_ && !shutDown_ && idle()) {
-                shutdown(fd_.get(), SHUT_WR);
+            if (shutdownAfterFlush_ && !shutDown_ && Idle()) {
+                shutdown(fd_.Get(), SHUT_WR);
                 shutDown_ = true;
             }
         } else if (outSent_ > kEarlyLimit) {
             out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(outSent_));
             outSent_ = 0;
         }
-        updateEvents();
-        if (other && other->fd_) other->updateEvents();
-        if (other && readEnded_ && other->readEnded_ && idle() && other->idle()) close();
+        UpdateEvents();
+        if (other && other->fd_) other->UpdateEvents();
+        if (other && readEnded_ && other->readEnded_ && Idle() && other->Idle()) Close();
     }
 
     // Reads while its pipe to the other side has room; writes while bytes wait.
-    void updateEvents() {
+    void UpdateEvents() {
         bool reading =
-            role_ == Role::Pipe ? !readEnded_ && !pipeFull_ && piped_ < pipeCapacity_ : !readEnded_;
-        uint32_t events = (reading ? EPOLLIN : 0u) | (idle() ? 0u : EPOLLOUT) | (hungUp_ ? EPOLLET : 0u);
+            role_ == Role::kPipe ? !readEnded_ && !pipeFull_ && piped_ < pipeCapacity_ : !readEnded_;
+        uint32_t events = (reading ? EPOLLIN : 0u) | (Idle() ? 0u : EPOLLOUT) | (hungUp_ ? EPOLLET : 0u);
         if (events != events_) {
-            server_.loop_.modify(fd_.get(), events);
+            server_.loop_.Modify(fd_.Get(), events);
             events_ = events;
         }
     }
@@ -360,7 +361,7 @@ private:
     Rendezvous& server_;
     Fd fd_;
     Endpoint peer_;
-    Role role_ = Role::New;
+    Role role_ = Role::kNew;
     wire::FrameReader in_;
     std::vector<uint8_t> out_;
     size_t outSent_ = 0;
@@ -379,34 +380,34 @@ private:
     bool hungUp_ = false;  // the peer has gone both ways
 };
 
-void Rendezvous::Listener::onEvents(int, uint32_t) {
-    while (Fd fd = acceptFrom(fd_.get())) {
-        auto peer = peerEndpoint(fd.get());
+void Rendezvous::Listener::OnEvents(int, uint32_t) {
+    while (Fd fd = AcceptFrom(fd_.Get())) {
+        auto peer = PeerEndpoint(fd.Get());
         if (!peer) continue;
-        server_.log(2, "connection from " + formatAddress(peer->address) + ':' + std::to_string(peer->port));
-        server_.serve(std::move(fd), *peer);
+        server_.Log(2, "connection from " + FormatAddress(peer->address) + ':' + std::to_string(peer->port));
+        server_.Serve(std::move(fd), *peer);
     }
 }
 
-void Rendezvous::serve(Fd fd, Endpoint peer) {
-    std::make_shared<Connection>(*this, std::move(fd), peer)->start();
+void Rendezvous::Serve(Fd fd, Endpoint peer) {
+    std::make_shared<Connection>(*this, std::move(fd), peer)->Start();
 }
 
 Rendezvous::Rendezvous(ServiceConfig config) : config_(std::move(config)), tokens_(std::random_device{}()) {}
 
 Rendezvous::~Rendezvous() = default;
 
-std::string Rendezvous::open() {
+std::string Rendezvous::Open() {
     auto bind = [this](const Endpoint& endpoint, Endpoint& bound) -> std::string {
-        Fd fd = listenOn(endpoint);
-        auto local = fd ? localEndpoint(fd.get()) : std::nullopt;
+        Fd fd = ListenOn(endpoint);
+        auto local = fd ? LocalEndpoint(fd.Get()) : std::nullopt;
         if (!local) {
-            return "cannot listen on " + formatAddress(endpoint.address) + ':' +
+            return "cannot listen on " + FormatAddress(endpoint.address) + ':' +
                    std::to_string(endpoint.port);
         }
         bound = *local;
         auto listener = std::make_shared<Listener>(*this, std::move(fd));
-        loop_.add(listener->fd(), EPOLLIN, listener);
+        loop_.Add(listener->Descriptor(), EPOLLIN, listener);
         listeners_.push_back(listener);
         return {};
     };
@@ -420,16 +421,16 @@ std::string Rendezvous::open() {
     return {};
 }
 
-std::string Rendezvous::initString() const { return encodeInitString({service_}).value_or(""); }
+std::string Rendezvous::InitString() const { return EncodeInitString({service_}).value_or(""); }
 
-void Rendezvous::run() {
+void Rendezvous::Run() {
     SigpipeBlocked quiet;
-    loop_.run();
+    loop_.Run();
 }
 
-void Rendezvous::stop() { loop_.stop(); }
+void Rendezvous::Stop() { loop_.Stop(); }
 
-void Rendezvous::log(int level, const std::string& text) const {
+void Rendezvous::Log(int level, const std::string& text) const {
     if (level > config_.verbosity) return;
     char stamp[32];
     std::time_t now = std::time(nullptr);

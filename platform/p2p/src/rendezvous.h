@@ -28,23 +28,23 @@ public:
     ~Rendezvous();
 
     // Binds the listeners; an error text, or empty on success.
-    std::string open();
-    Endpoint serviceEndpoint() const { return service_; }
-    const std::vector<Endpoint>& relayEndpoints() const { return relays_; }
-    std::string initString() const;
+    std::string Open();
+    Endpoint ServiceEndpoint() const { return service_; }
+    const std::vector<Endpoint>& RelayEndpoints() const { return relays_; }
+    std::string InitString() const;
 
-    void run();   // serves on the calling thread until stop()
-    void stop();  // any thread, also from a signal handler
+    void Run();   // serves on the calling thread until stop()
+    void Stop();  // any thread, also from a signal handler
 
     // Serves a connection accepted elsewhere (one end of a socket pair) as if it came to the
     // service listener.
-    void serve(Fd fd, Endpoint peer);
+    void Serve(Fd fd, Endpoint peer);
     // Instead of run(), serving step by step on the calling thread, which must ignore or block
     // SIGPIPE: one round without waiting (IoLoop::runReady), and every time-out at once.
-    int runReady() { return loop_.runReady(); }
-    void expireDeadlines() { loop_.expireDeadlines(); }
+    int RunReady() { return loop_.RunReady(); }
+    void ExpireDeadlines() { loop_.ExpireDeadlines(); }
     // Connections being served, listeners not counted.
-    size_t connections() const { return loop_.registered() - listeners_.size(); }
+    size_t Connections() const { return loop_.Registered() - listeners_.size(); }
 
 private:
     class Connection;
@@ -55,7 +55,7 @@ private:
         Endpoint direct;
     };
 
-    void log(int level, const std::string& text) const;
+    void Log(int level, const std::string& text) const;
 
     ServiceConfig config_;
     IoLoop loop_;

@@ -26,7 +26,7 @@ constexpr size_t kMaxBatchBytes = 1024 * 1024;
 constexpr size_t kMaxDirectFrames = 64;
 
 // Bytes the socket took, 0 when it is full, -1 when the connection failed.
-ssize_t sendParts(int fd, iovec* parts, size_t count) {
+ssize_t SendParts(int fd, iovec* parts, size_t count) {
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = count;
@@ -55,22 +55,22 @@ Session::Session(IoLoop& loop, Fd fd, SessionInfo info, uint32_t peerWindow, std
 
 Session::~Session() = default;
 
-void Session::attach() {
-    setNonBlocking(fd_.get(), true);
-    loop_.post([self = shared_from_this()] {
-        self->loop_.add(self->fd_.get(), EPOLLIN | EPOLLOUT, self);
+void Session::Attach() {
+    SetNonBlocking(fd_.Get(), true);
+    loop_.Post([self = shared_from_this()] {
+        self->loop_.Add(self->fd_.Get(), EPOLLIN | EPOLLOUT, self);
         if (!self->pendingIn_.empty()) {
             std::vector<uint8_t> pending = std::move(self->pendingIn_);
-            self->processInput(pending.data(), pending.size());
+            self->ProcessInput(pending.data(), pending.size());
         }
     });
 }
 
-int Session::read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) {
+int Session::Read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) {
     Channel& ch = channels_[channel];
     Reader reader{buffer, static_cast<size_t>(*size), 0, false, false};
-    Clock& clock = waitClock();
-    const auto deadline = clock.now() + std::chrono::milliseconds(timeoutMs);
+    Clock& clock = WaitClock();
+    const auto deadline = clock.Now() + std::chrono::milliseconds(timeoutMs);
     int result;
     bool creditDue = false;
     {
@@ -81,7 +81,7 @@ int Session::read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) 
                 result = PPCS_ERR_CLOSED_BY_LOCAL;
                 break;
             }
-            size_t take = ch.received.take(buffer + reader.got, reader.want - reader.got);
+            size_t take = ch.received.Take(buffer + reader.got, reader.want - reader.got);
             reader.got += take;
             ch.unreported += static_cast<uint32_t>(take);
             if (take > 0) creditTried = false;
@@ -93,7 +93,7 @@ int Session::read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) 
                 result = ended_;
                 break;
             }
-            if (clock.now() >= deadline) {
+            if (clock.Now() >= deadline) {
                 result = PPCS_ERR_TIMEOUT;
                 break;
             }
@@ -101,13 +101,13 @@ int Session::read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) 
             if (ch.unreported >= kCreditThreshold && !creditTried) {
                 creditTried = true;
                 lock.unlock();
-                returnCredit();
+                ReturnCredit();
                 lock.lock();
                 continue;
             }
             // One reader per channel takes bytes straight from the loop; another would only poll.
             if (!ch.reader) ch.reader = &reader;
-            clock.waitUntil(ch.readable, lock, deadline);
+            clock.WaitUntil(ch.readable, lock, deadline);
             reader.awaitsFill = true;
             while (reader.filling) ch.readable.wait(lock);
             reader.awaitsFill = false;
@@ -115,12 +115,12 @@ int Session::read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) 
         }
         creditDue = ch.unreported >= kCreditThreshold;
     }
-    if (creditDue) returnCredit();
+    if (creditDue) ReturnCredit();
     *size = static_cast<int>(reader.got);
     return result;
 }
 
-int Session::write(uint8_t channel, const char* buffer, int size) {
+int Session::Write(uint8_t channel, const char* buffer, int size) {
     Channel& ch = channels_[channel];
     {
         std::unique_lock lock(lock_);
@@ -129,7 +129,7 @@ int Session::write(uint8_t channel, const char* buffer, int size) {
             if (ended_ != 0) return ended_;
             if (size == 0) return 0;
             if (ch.toSend.size() < PPCS_WRITE_BUFFER_LIMIT) break;
-            waitClock().wait(ch.writable, lock);
+            WaitClock().Wait(ch.writable, lock);
         }
     }
     std::lock_guard send(sendLock_);
@@ -140,17 +140,17 @@ int Session::write(uint8_t channel, const char* buffer, int size) {
         if (ended_ != 0) return ended_;
         // Nothing of the channel waits and the wire is free: no need to queue.
         direct = !waitingWritable_ && ch.toSend.empty() && ch.sendCredit > 0;
-        if (!direct) ch.toSend.append(buffer, static_cast<size_t>(size));
+        if (!direct) ch.toSend.Append(buffer, static_cast<size_t>(size));
     }
     // While the socket is full, the loop's next writable event sends what was queued.
     if (waitingWritable_) return size;
-    Sent sent = direct ? sendDirectLocked(channel, buffer, static_cast<size_t>(size)) : Sent::kAll;
-    if (sent == Sent::kAll) sent = drainLocked();
-    settleLocked(sent);
+    Sent sent = direct ? SendDirectLocked(channel, buffer, static_cast<size_t>(size)) : Sent::kAll;
+    if (sent == Sent::kAll) sent = DrainLocked();
+    SettleLocked(sent);
     return sent == Sent::kBroken ? PPCS_ERR_CONNECTION_LOST : size;
 }
 
-int Session::checkBuffer(uint8_t channel, unsigned* writeBuffered, unsigned* readBuffered) {
+int Session::CheckBuffer(uint8_t channel, unsigned* writeBuffered, unsigned* readBuffered) {
     std::lock_guard lock(lock_);
     const Channel& ch = channels_[channel];
     if (writeBuffered) *writeBuffered = static_cast<unsigned>(ch.toSend.size());
@@ -158,12 +158,12 @@ int Session::checkBuffer(uint8_t channel, unsigned* writeBuffered, unsigned* rea
     return closedLocally_ ? PPCS_ERR_CLOSED_BY_LOCAL : ended_;
 }
 
-int Session::check(st_PPCS_Session* out) {
+int Session::Check(st_PPCS_Session* out) {
     if (out) {
         std::memset(out, 0, sizeof *out);
         std::memcpy(out->did, info_.did.data(), std::min(info_.did.size(), sizeof out->did - 1));
-        std::string remote = formatAddress(info_.remote.address);
-        std::string local = formatAddress(info_.local.address);
+        std::string remote = FormatAddress(info_.remote.address);
+        std::string local = FormatAddress(info_.local.address);
         std::memcpy(out->remoteAddress, remote.c_str(), remote.size() + 1);
         std::memcpy(out->localAddress, local.c_str(), local.size() + 1);
         out->remotePort = info_.remote.port;
@@ -174,38 +174,38 @@ int Session::check(st_PPCS_Session* out) {
     return closedLocally_ ? PPCS_ERR_CLOSED_BY_LOCAL : ended_;
 }
 
-void Session::close() {
+void Session::Close() {
     {
         std::lock_guard lock(lock_);
         if (closedLocally_) return;
         closedLocally_ = true;
-        wakeAll();
+        WakeAll();
     }
-    loop_.post([self = shared_from_this()] {
+    loop_.Post([self = shared_from_this()] {
         if (!self->fd_) return;
-        self->loop_.setDeadline(self->fd_.get(), std::chrono::steady_clock::now() + kLinger);
-        self->pump(false);
+        self->loop_.SetDeadline(self->fd_.Get(), std::chrono::steady_clock::now() + kLinger);
+        self->Pump(false);
     });
 }
 
-void Session::wakeAll() {
+void Session::WakeAll() {
     for (Channel& ch : channels_) {
         ch.readable.notify_all();
         ch.writable.notify_all();
     }
 }
 
-bool Session::creditDue(const Channel& ch) const {
+bool Session::CreditDue(const Channel& ch) const {
     return ch.unreported >= kCreditThreshold || (ch.unreported > 0 && ch.received.empty());
 }
 
-void Session::returnCredit() {
+void Session::ReturnCredit() {
     std::lock_guard send(sendLock_);
     if (waitingWritable_ || !fd_) return;  // the drain at the next writable event carries it
-    settleLocked(drainLocked());
+    SettleLocked(DrainLocked());
 }
 
-Session::Sent Session::drainLocked() {
+Session::Sent Session::DrainLocked() {
     // What one sendmsg carries, in wire order: the rest of a cut frame, control bytes, frames.
     enum class Kind { kCut, kControl, kFrame };
     struct Item {
@@ -224,8 +224,8 @@ Session::Sent Session::drainLocked() {
             if (!closedLocally_) {
                 for (size_t i = 0; i < channels_.size(); ++i) {
                     Channel& ch = channels_[i];
-                    if (!creditDue(ch)) continue;
-                    std::vector<uint8_t> credit = wire::encodeCredit(static_cast<uint8_t>(i), ch.unreported);
+                    if (!CreditDue(ch)) continue;
+                    std::vector<uint8_t> credit = wire::EncodeCredit(static_cast<uint8_t>(i), ch.unreported);
                     control_.insert(control_.end(), credit.begin(), credit.end());
                     ch.unreported = 0;
                 }
@@ -235,7 +235,7 @@ Session::Sent Session::drainLocked() {
                 if (cut_.headerLeft > 0) {
                     parts[partCount++] = {cut_.header + wire::kHeaderSize - cut_.headerLeft, cut_.headerLeft};
                 }
-                partCount += channels_[cut_.channel].toSend.gather(0, cut_.payloadLeft, parts + partCount,
+                partCount += channels_[cut_.channel].toSend.Gather(0, cut_.payloadLeft, parts + partCount,
                                                                    kMaxParts - partCount);
                 offset[cut_.channel] = cut_.payloadLeft;
                 items[itemCount++] = {Kind::kCut, cut_.headerLeft + cut_.payloadLeft, cut_.channel, nullptr};
@@ -255,16 +255,16 @@ Session::Sent Session::drainLocked() {
                     size_t length = std::min<size_t>(
                         {ch.toSend.size() - offset[index], ch.sendCredit, wire::kMaxDataPayload});
                     if (length == 0) continue;
-                    if (partCount + 1 + ByteQueue::partsFor(length) > kMaxParts) {
+                    if (partCount + 1 + ByteQueue::PartsFor(length) > kMaxParts) {
                         room = false;
                         break;
                     }
                     uint8_t* header = headers[itemCount];
-                    wire::writeHeader(header, wire::Type::Data, static_cast<uint8_t>(index),
+                    wire::WriteHeader(header, wire::Type::kData, static_cast<uint8_t>(index),
                                       static_cast<uint32_t>(length));
                     parts[partCount++] = {header, wire::kHeaderSize};
                     partCount +=
-                        ch.toSend.gather(offset[index], length, parts + partCount, kMaxParts - partCount);
+                        ch.toSend.Gather(offset[index], length, parts + partCount, kMaxParts - partCount);
                     offset[index] += length;
                     ch.sendCredit -= static_cast<uint32_t>(length);
                     items[itemCount++] = {Kind::kFrame, wire::kHeaderSize + length, static_cast<int>(index),
@@ -278,13 +278,13 @@ Session::Sent Session::drainLocked() {
             // After a local close, what the peer has no window for is never sent.
             if (closedLocally_) {
                 for (size_t i = 0; i < channels_.size(); ++i) {
-                    channels_[i].toSend.truncate(offset[i] + channels_[i].sendCredit);
+                    channels_[i].toSend.Truncate(offset[i] + channels_[i].sendCredit);
                 }
             }
         }
         if (partCount == 0) return Sent::kAll;
 
-        ssize_t result = sendParts(fd_.get(), parts, partCount);
+        ssize_t result = SendParts(fd_.Get(), parts, partCount);
         if (result < 0) return Sent::kBroken;
         size_t sent = static_cast<size_t>(result);
         unsigned unblocked = 0;  // channels whose writers may go on
@@ -315,7 +315,7 @@ Session::Sent Session::drainLocked() {
             size_t fromHeader = std::min(took, cut_.headerLeft);
             cut_.headerLeft -= fromHeader;
             cut_.payloadLeft -= took - fromHeader;
-            ch.toSend.drop(took - fromHeader);
+            ch.toSend.Drop(took - fromHeader);
             if (cut_.headerLeft == 0 && cut_.payloadLeft == 0) cut_.channel = -1;
             if (ch.toSend.size() < PPCS_WRITE_BUFFER_LIMIT) unblocked |= 1u << item.channel;
         }
@@ -328,7 +328,7 @@ Session::Sent Session::drainLocked() {
     return Sent::kAll;
 }
 
-Session::Sent Session::sendDirectLocked(uint8_t channel, const char* buffer, size_t size) {
+Session::Sent Session::SendDirectLocked(uint8_t channel, const char* buffer, size_t size) {
     Channel& ch = channels_[channel];
     size_t framed;
     {
@@ -341,11 +341,11 @@ Session::Sent Session::sendDirectLocked(uint8_t channel, const char* buffer, siz
     size_t frames = 0;
     for (size_t at = 0; at < framed; at += wire::kMaxDataPayload, ++frames) {
         size_t length = std::min<size_t>(framed - at, wire::kMaxDataPayload);
-        wire::writeHeader(headers[frames], wire::Type::Data, channel, static_cast<uint32_t>(length));
+        wire::WriteHeader(headers[frames], wire::Type::kData, channel, static_cast<uint32_t>(length));
         parts[2 * frames] = {headers[frames], wire::kHeaderSize};
         parts[2 * frames + 1] = {const_cast<char*>(buffer + at), length};
     }
-    ssize_t result = sendParts(fd_.get(), parts, 2 * frames);
+    ssize_t result = SendParts(fd_.Get(), parts, 2 * frames);
     if (result < 0) return Sent::kBroken;
 
     // Whole frames are out; a frame the socket took part of is finished first from the queue.
@@ -370,11 +370,11 @@ Session::Sent Session::sendDirectLocked(uint8_t channel, const char* buffer, siz
     }
     std::lock_guard lock(lock_);
     ch.sendCredit += static_cast<uint32_t>(framed - begun);
-    ch.toSend.append(buffer + done, size - done);
+    ch.toSend.Append(buffer + done, size - done);
     return done == framed ? Sent::kAll : Sent::kBlocked;
 }
 
-void Session::settleLocked(Sent sent) {
+void Session::SettleLocked(Sent sent) {
     if (!fd_) return;
     if (sent == Sent::kBroken) {
         // The connection is gone: calls see the end now, and the loop sees the socket end and
@@ -383,57 +383,57 @@ void Session::settleLocked(Sent sent) {
             std::lock_guard lock(lock_);
             if (ended_ == 0) ended_ = PPCS_ERR_CONNECTION_LOST;
             for (Channel& ch : channels_) ch.toSend.clear();
-            wakeAll();
+            WakeAll();
         }
         cut_ = {};
         control_.clear();
         controlSent_ = 0;
-        shutdown(fd_.get(), SHUT_RDWR);
+        shutdown(fd_.Get(), SHUT_RDWR);
         return;
     }
     bool waiting = sent == Sent::kBlocked;
     if (waiting == waitingWritable_) return;
-    loop_.modify(fd_.get(), waiting ? EPOLLIN | EPOLLOUT : EPOLLIN);
+    loop_.Modify(fd_.Get(), waiting ? EPOLLIN | EPOLLOUT : EPOLLIN);
     waitingWritable_ = waiting;
 }
 
-void Session::pump(bool writable) {
+void Session::Pump(bool writable) {
     std::lock_guard send(sendLock_);
     if (!fd_) return;
-    if (writable || !waitingWritable_) settleLocked(drainLocked());
+    if (writable || !waitingWritable_) SettleLocked(DrainLocked());
     if (!fd_ || shutDown_ || waitingWritable_ || cut_.channel >= 0 || !control_.empty()) return;
     std::lock_guard lock(lock_);
     bool finished = closedLocally_ && std::all_of(channels_.begin(), channels_.end(),
                                                   [](const Channel& ch) { return ch.toSend.empty(); });
     // Everything written before the close is out: half-close, and wait for the peer's end.
     if (finished) {
-        shutdown(fd_.get(), SHUT_WR);
+        shutdown(fd_.Get(), SHUT_WR);
         shutDown_ = true;
     }
 }
 
-void Session::onEvents(int, uint32_t events) {
-    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) receive();
-    if (fd_ && (events & EPOLLOUT)) pump(true);
+void Session::OnEvents(int, uint32_t events) {
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) Receive();
+    if (fd_ && (events & EPOLLOUT)) Pump(true);
 }
 
-void Session::onDeadline(int) { endTransport(PPCS_ERR_CLOSED_BY_LOCAL); }
+void Session::OnDeadline(int) { EndTransport(PPCS_ERR_CLOSED_BY_LOCAL); }
 
-void Session::receive() {
-    const std::span<uint8_t> chunk = loop_.scratch();
+void Session::Receive() {
+    const std::span<uint8_t> chunk = loop_.Scratch();
     // A bounded number of reads per event keeps one busy session from holding the loop.
     for (int round = 0; round < 16; ++round) {
         // The rest of a Data frame is read where it belongs: into the buffer of a reader waiting
         // on its channel, as far as it wants, and the remainder onto the channel's queue; then
         // only the next header, so that the next payload may go the same way.
-        iovec parts[2 + ByteQueue::partsFor(wire::kMaxDataPayload)];
+        iovec parts[2 + ByteQueue::PartsFor(wire::kMaxDataPayload)];
         size_t count = 0;
         Landing landing;
-        if (in_.dataLeft() > 0) {
+        if (in_.DataLeft() > 0) {
             std::lock_guard lock(lock_);
-            Channel& ch = channels_[in_.dataChannel()];
+            Channel& ch = channels_[in_.DataChannel()];
             if (!closedLocally_) {
-                size_t left = in_.dataLeft();
+                size_t left = in_.DataLeft();
                 if (ch.reader && ch.received.empty()) {
                     landing.reader = ch.reader;
                     landing.reader->filling = true;
@@ -444,7 +444,7 @@ void Session::receive() {
                 if (left > 0) {
                     landing.queued = true;
                     landing.toQueue = left;
-                    count += ch.received.reserve(left, parts + count, std::size(parts) - 1 - count);
+                    count += ch.received.Reserve(left, parts + count, std::size(parts) - 1 - count);
                 }
             }
         }
@@ -454,33 +454,33 @@ void Session::receive() {
         msghdr message{};
         message.msg_iov = parts;
         message.msg_iovlen = count;
-        ssize_t got = recvmsg(fd_.get(), &message, MSG_DONTWAIT);
+        ssize_t got = recvmsg(fd_.Get(), &message, MSG_DONTWAIT);
         size_t landed = got > 0 ? std::min(static_cast<size_t>(got), direct) : 0;
-        if (direct > 0 && !settleLanding(landing, landed)) return;
+        if (direct > 0 && !SettleLanding(landing, landed)) return;
         if (got > 0) {
             size_t inChunk = static_cast<size_t>(got) - landed;
-            if (inChunk > 0 && !processInput(chunk.data(), inChunk)) return;
+            if (inChunk > 0 && !ProcessInput(chunk.data(), inChunk)) return;
             if (static_cast<size_t>(got) < direct + rest) return;
         } else if (got == 0) {
-            endTransport(PPCS_ERR_CLOSED_BY_REMOTE);
+            EndTransport(PPCS_ERR_CLOSED_BY_REMOTE);
             return;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             return;
         } else if (errno != EINTR) {
-            endTransport(PPCS_ERR_CONNECTION_LOST);
+            EndTransport(PPCS_ERR_CONNECTION_LOST);
             return;
         }
     }
 }
 
-bool Session::settleLanding(const Landing& landing, size_t landed) {
+bool Session::SettleLanding(const Landing& landing, size_t landed) {
     bool intact;
     bool sendDue = false;
     bool wake = false;
-    Channel& ch = channels_[in_.dataChannel()];
+    Channel& ch = channels_[in_.DataChannel()];
     {
         std::lock_guard lock(lock_);
-        in_.skipData(static_cast<uint32_t>(landed));
+        in_.SkipData(static_cast<uint32_t>(landed));
         intact = ch.received.size() + ch.unreported + landed <= kChannelWindow;
         size_t toReader = std::min(landed, landing.toReader);
         if (Reader* reader = landing.reader) {
@@ -495,46 +495,46 @@ bool Session::settleLanding(const Landing& landing, size_t landed) {
             }
         }
         if (landing.queued) {
-            ch.received.commit(landed - toReader);
+            ch.received.Commit(landed - toReader);
             wake = wake || landed > toReader;
         }
     }
     // Woken outside the lock, the reader does not run only to block on it.
     if (wake) ch.readable.notify_all();
     if (!intact) {
-        endTransport(PPCS_ERR_CONNECTION_LOST);
+        EndTransport(PPCS_ERR_CONNECTION_LOST);
         return false;
     }
-    if (sendDue) pump(false);
+    if (sendDue) Pump(false);
     return static_cast<bool>(fd_);
 }
 
-bool Session::processInput(const uint8_t* data, size_t size) {
+bool Session::ProcessInput(const uint8_t* data, size_t size) {
     bool sendDue = false;
     bool intact =
-        in_.parse(data, size, [&](const wire::FrameView& frame) { return handleFrame(frame, sendDue); });
+        in_.Parse(data, size, [&](const wire::FrameView& frame) { return HandleFrame(frame, sendDue); });
     if (!intact) {
-        endTransport(PPCS_ERR_CONNECTION_LOST);
+        EndTransport(PPCS_ERR_CONNECTION_LOST);
         return false;
     }
-    if (sendDue) pump(false);
+    if (sendDue) Pump(false);
     return static_cast<bool>(fd_);
 }
 
-bool Session::handleFrame(const wire::FrameView& frame, bool& sendDue) {
+bool Session::HandleFrame(const wire::FrameView& frame, bool& sendDue) {
     Channel& ch = channels_[frame.channel];
-    if (frame.type == wire::Type::Data) {
+    if (frame.type == wire::Type::kData) {
         bool wake = false;
         {
             std::lock_guard lock(lock_);
-            if (!receiveData(ch, frame, sendDue, wake)) return false;
+            if (!ReceiveData(ch, frame, sendDue, wake)) return false;
         }
         if (wake) ch.readable.notify_all();
         return true;
     }
     std::lock_guard lock(lock_);
-    if (frame.type == wire::Type::Credit) {
-        auto bytes = wire::decodeCredit({frame.payload, frame.size});
+    if (frame.type == wire::Type::kCredit) {
+        auto bytes = wire::DecodeCredit({frame.payload, frame.size});
         if (!bytes || uint64_t{ch.sendCredit} + *bytes > peerWindow_) return false;
         ch.sendCredit += *bytes;
         sendDue = true;
@@ -543,7 +543,7 @@ bool Session::handleFrame(const wire::FrameView& frame, bool& sendDue) {
     return false;
 }
 
-bool Session::receiveData(Channel& ch, const wire::FrameView& frame, bool& sendDue, bool& wake) {
+bool Session::ReceiveData(Channel& ch, const wire::FrameView& frame, bool& sendDue, bool& wake) {
     if (closedLocally_) return true;  // nobody will read it
     if (ch.received.size() + ch.unreported + frame.size > kChannelWindow) return false;
     const uint8_t* bytes = frame.payload;
@@ -562,22 +562,22 @@ bool Session::receiveData(Channel& ch, const wire::FrameView& frame, bool& sendD
         }
     }
     if (size > 0) {
-        ch.received.append(bytes, size);
+        ch.received.Append(bytes, size);
         wake = true;
     }
     return true;
 }
 
-void Session::endTransport(int code) {
+void Session::EndTransport(int code) {
     std::lock_guard send(sendLock_);
     {
         std::lock_guard lock(lock_);
         if (ended_ == 0) ended_ = code;
         for (Channel& ch : channels_) ch.toSend.clear();
-        wakeAll();
+        WakeAll();
     }
-    if (fd_) loop_.remove(fd_.get());
-    fd_.reset();
+    if (fd_) loop_.Remove(fd_.Get());
+    fd_.Reset();
     control_.clear();
     controlSent_ = 0;
     cut_ = {};

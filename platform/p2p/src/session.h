@@ -42,20 +42,20 @@ public:
     ~Session() override;
 
     // Hands the socket to the loop. Any thread, once.
-    void attach();
+    void Attach();
 
-    const SessionInfo& info() const { return info_; }
+    const SessionInfo& Info() const { return info_; }
 
-    int read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs);
-    int write(uint8_t channel, const char* buffer, int size);
-    int checkBuffer(uint8_t channel, unsigned* writeBuffered, unsigned* readBuffered);
-    int check(st_PPCS_Session* out);
+    int Read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs);
+    int Write(uint8_t channel, const char* buffer, int size);
+    int CheckBuffer(uint8_t channel, unsigned* writeBuffered, unsigned* readBuffered);
+    int Check(st_PPCS_Session* out);
     // Local close: wakes blocked calls with PPCS_ERR_CLOSED_BY_LOCAL, sends what was written as
     // far as the peer's windows reach, then ends the connection.
-    void close();
+    void Close();
 
-    void onEvents(int fd, uint32_t events) override;
-    void onDeadline(int fd) override;
+    void OnEvents(int fd, uint32_t events) override;
+    void OnDeadline(int fd) override;
 
 private:
     // A read waiting on its channel: the loop thread puts the channel's bytes straight into its
@@ -88,20 +88,20 @@ private:
 
     // The send side, holding sendLock_: sends credits and queued frames until the socket is full
     // or nothing more may go.
-    Sent drainLocked();
+    Sent DrainLocked();
     // Sends size bytes of the caller's buffer on an idle channel (nothing queued, nothing cut),
     // within the credit; what the socket does not take is queued.
-    Sent sendDirectLocked(uint8_t channel, const char* buffer, size_t size);
+    Sent SendDirectLocked(uint8_t channel, const char* buffer, size_t size);
     // Holding sendLock_: asks the loop for the writable event while the socket is full; ends the
     // session when a send failed.
-    void settleLocked(Sent sent);
+    void SettleLocked(Sent sent);
     // Sends the credit of what was read, unless the socket is full (then the next drain does).
-    void returnCredit();
-    bool creditDue(const Channel& ch) const;
+    void ReturnCredit();
+    bool CreditDue(const Channel& ch) const;
 
     // Loop thread: sends what may go (writable: the socket said it has room), and half-closes
     // once a locally closed session has sent what it may.
-    void pump(bool writable);
+    void Pump(bool writable);
     // Where the rest of the current Data frame is read: first the waiting reader's buffer, then
     // room on the channel's queue.
     struct Landing {
@@ -110,17 +110,17 @@ private:
         bool queued = false;
         size_t toQueue = 0;
     };
-    void receive();
+    void Receive();
     // The socket read landed bytes into the landing; false once the transport ended.
-    bool settleLanding(const Landing& landing, size_t landed);
+    bool SettleLanding(const Landing& landing, size_t landed);
     // Takes the frames of newly received bytes; false once the transport ended.
-    bool processInput(const uint8_t* data, size_t size);
-    bool handleFrame(const wire::FrameView& frame, bool& sendDue);
+    bool ProcessInput(const uint8_t* data, size_t size);
+    bool HandleFrame(const wire::FrameView& frame, bool& sendDue);
     // Holding lock_: puts a Data frame's payload into the waiting reader's buffer and the queue;
     // wake: a reader should be woken once the lock is released.
-    bool receiveData(Channel& ch, const wire::FrameView& frame, bool& sendDue, bool& wake);
-    void endTransport(int code);
-    void wakeAll();
+    bool ReceiveData(Channel& ch, const wire::FrameView& frame, bool& sendDue, bool& wake);
+    void EndTransport(int code);
+    void WakeAll();
 
     IoLoop& loop_;
     const SessionInfo info_;

@@ -4,12 +4,12 @@
 
 namespace px::p2p {
 
-SessionTable& SessionTable::instance() {
+SessionTable& SessionTable::Instance() {
     static auto* table = new SessionTable;  // used by the loop thread until exit
     return *table;
 }
 
-int SessionTable::add(std::shared_ptr<Session> session) {
+int SessionTable::Add(std::shared_ptr<Session> session) {
     std::lock_guard lock(lock_);
     if (sessions_.size() >= PPCS_MAX_SESSIONS) return PPCS_ERR_TOO_MANY_SESSIONS;
     while (sessions_.count(next_)) next_ = next_ == INT_MAX ? 0 : next_ + 1;
@@ -19,13 +19,13 @@ int SessionTable::add(std::shared_ptr<Session> session) {
     return handle;
 }
 
-std::shared_ptr<Session> SessionTable::find(int handle) {
+std::shared_ptr<Session> SessionTable::Find(int handle) {
     std::lock_guard lock(lock_);
     auto found = sessions_.find(handle);
     return found == sessions_.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<Session> SessionTable::take(int handle) {
+std::shared_ptr<Session> SessionTable::Take(int handle) {
     std::lock_guard lock(lock_);
     auto found = sessions_.find(handle);
     if (found == sessions_.end()) return nullptr;
@@ -34,7 +34,7 @@ std::shared_ptr<Session> SessionTable::take(int handle) {
     return session;
 }
 
-std::vector<std::shared_ptr<Session>> SessionTable::takeIf(const std::function<bool(const Session&)>& match) {
+std::vector<std::shared_ptr<Session>> SessionTable::TakeIf(const std::function<bool(const Session&)>& match) {
     std::lock_guard lock(lock_);
     std::vector<std::shared_ptr<Session>> taken;
     for (auto it = sessions_.begin(); it != sessions_.end();) {

@@ -13,14 +13,14 @@ namespace px::p2p {
 
 class SessionTable {
 public:
-    static SessionTable& instance();
+    static SessionTable& Instance();
 
     // A new handle for session, or PPCS_ERR_TOO_MANY_SESSIONS. Handles count up and wrap, so a
     // closed handle is not handed out again soon.
-    int add(std::shared_ptr<Session> session);
-    std::shared_ptr<Session> find(int handle);
-    std::shared_ptr<Session> take(int handle);
-    std::vector<std::shared_ptr<Session>> takeIf(const std::function<bool(const Session&)>& match);
+    int Add(std::shared_ptr<Session> session);
+    std::shared_ptr<Session> Find(int handle);
+    std::shared_ptr<Session> Take(int handle);
+    std::vector<std::shared_ptr<Session>> TakeIf(const std::function<bool(const Session&)>& match);
 
 private:
     std::mutex lock_;

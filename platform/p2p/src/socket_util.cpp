@@ -12,7 +12,7 @@
 namespace px::p2p {
 namespace {
 
-sockaddr_in toSockaddr(const Endpoint& endpoint) {
+sockaddr_in ToSockaddr(const Endpoint& endpoint) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(endpoint.address);
@@ -20,23 +20,23 @@ sockaddr_in toSockaddr(const Endpoint& endpoint) {
     return address;
 }
 
-int remainingMs(SteadyTime deadline) {
+int RemainingMs(SteadyTime deadline) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
 }
 
 // Waits for events on fd; false on time-out or poll failure.
-bool waitFor(int fd, short events, SteadyTime deadline) {
+bool WaitFor(int fd, short events, SteadyTime deadline) {
     while (true) {
         pollfd entry{fd, events, 0};
-        int ready = poll(&entry, 1, remainingMs(deadline));
+        int ready = poll(&entry, 1, RemainingMs(deadline));
         if (ready > 0) return true;
         if (ready == 0 || errno != EINTR) return false;
     }
 }
 
-bool readExact(int fd, uint8_t* data, size_t size, SteadyTime deadline) {
+bool ReadExact(int fd, uint8_t* data, size_t size, SteadyTime deadline) {
     size_t done = 0;
     while (done < size) {
         ssize_t got = recv(fd, data + done, size - done, MSG_DONTWAIT);
@@ -45,7 +45,7 @@ bool readExact(int fd, uint8_t* data, size_t size, SteadyTime deadline) {
         } else if (got == 0) {
             return false;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!waitFor(fd, POLLIN, deadline)) return false;
+            if (!WaitFor(fd, POLLIN, deadline)) return false;
         } else if (errno != EINTR) {
             return false;
         }
@@ -57,73 +57,73 @@ bool readExact(int fd, uint8_t* data, size_t size, SteadyTime deadline) {
 
 Fd& Fd::operator=(Fd&& other) noexcept {
     if (this != &other) {
-        reset();
-        fd_ = other.release();
+        Reset();
+        fd_ = other.Release();
     }
     return *this;
 }
 
-void Fd::reset() {
+void Fd::Reset() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
 
-void setNonBlocking(int fd, bool on) {
+void SetNonBlocking(int fd, bool on) {
     int flags = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
 }
 
-void setNoDelay(int fd) {
+void SetNoDelay(int fd) {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-Fd startConnect(const Endpoint& endpoint) {
+Fd StartConnect(const Endpoint& endpoint) {
     Fd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd) return {};
-    sockaddr_in address = toSockaddr(endpoint);
-    if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+    sockaddr_in address = ToSockaddr(endpoint);
+    if (connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
         errno != EINPROGRESS) {
         return {};
     }
     return fd;
 }
 
-Fd connectTo(const Endpoint& endpoint, std::chrono::milliseconds timeout) {
-    Fd fd = startConnect(endpoint);
-    if (!fd || !waitFor(fd.get(), POLLOUT, std::chrono::steady_clock::now() + timeout)) return {};
+Fd ConnectTo(const Endpoint& endpoint, std::chrono::milliseconds timeout) {
+    Fd fd = StartConnect(endpoint);
+    if (!fd || !WaitFor(fd.Get(), POLLOUT, std::chrono::steady_clock::now() + timeout)) return {};
     int error = 0;
     socklen_t size = sizeof error;
-    if (getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return {};
-    setNoDelay(fd.get());
+    if (getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return {};
+    SetNoDelay(fd.Get());
     return fd;
 }
 
-Fd listenOn(const Endpoint& endpoint) {
+Fd ListenOn(const Endpoint& endpoint) {
     Fd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd) return {};
     int one = 1;
-    setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address = toSockaddr(endpoint);
-    if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd.get(), SOMAXCONN) != 0) {
+    setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address = ToSockaddr(endpoint);
+    if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd.Get(), SOMAXCONN) != 0) {
         return {};
     }
     return fd;
 }
 
-Fd acceptFrom(int listener) {
+Fd AcceptFrom(int listener) {
     while (true) {
         int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
-            setNoDelay(fd);
+            SetNoDelay(fd);
             return Fd(fd);
         }
         if (errno != EINTR && errno != ECONNABORTED) return {};
     }
 }
 
-std::optional<Endpoint> localEndpoint(int fd) {
+std::optional<Endpoint> LocalEndpoint(int fd) {
     sockaddr_in address{};
     socklen_t size = sizeof address;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 || address.sin_family != AF_INET) {
@@ -132,7 +132,7 @@ std::optional<Endpoint> localEndpoint(int fd) {
     return Endpoint{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
 }
 
-std::optional<Endpoint> peerEndpoint(int fd) {
+std::optional<Endpoint> PeerEndpoint(int fd) {
     sockaddr_in address{};
     socklen_t size = sizeof address;
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 || address.sin_family != AF_INET) {
@@ -141,14 +141,14 @@ std::optional<Endpoint> peerEndpoint(int fd) {
     return Endpoint{ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
 }
 
-bool sendAll(int fd, const std::vector<uint8_t>& bytes, SteadyTime deadline) {
+bool SendAll(int fd, const std::vector<uint8_t>& bytes, SteadyTime deadline) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             done += static_cast<size_t>(sent);
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd, POLLOUT, deadline)) return false;
+            if (!WaitFor(fd, POLLOUT, deadline)) return false;
         } else if (sent < 0 && errno == EINTR) {
             continue;
         } else {
@@ -158,19 +158,19 @@ bool sendAll(int fd, const std::vector<uint8_t>& bytes, SteadyTime deadline) {
     return true;
 }
 
-std::optional<wire::Frame> readFrame(int fd, SteadyTime deadline) {
+std::optional<wire::Frame> ReadFrame(int fd, SteadyTime deadline) {
     uint8_t header[wire::kHeaderSize];
-    if (!readExact(fd, header, sizeof header, deadline)) return std::nullopt;
+    if (!ReadExact(fd, header, sizeof header, deadline)) return std::nullopt;
     wire::FrameReader reader;
-    reader.feed(header, sizeof header);
-    if (auto frame = reader.next()) return frame;  // empty payload
-    if (reader.failed()) return std::nullopt;
+    reader.Feed(header, sizeof header);
+    if (auto frame = reader.Next()) return frame;  // empty payload
+    if (reader.Failed()) return std::nullopt;
     uint32_t length = uint32_t{header[4]} | uint32_t{header[5]} << 8 | uint32_t{header[6]} << 16 |
                       uint32_t{header[7]} << 24;
     std::vector<uint8_t> payload(length);
-    if (!readExact(fd, payload.data(), length, deadline)) return std::nullopt;
-    reader.feed(payload.data(), length);
-    return reader.next();
+    if (!ReadExact(fd, payload.data(), length, deadline)) return std::nullopt;
+    reader.Feed(payload.data(), length);
+    return reader.Next();
 }
 
 }  // namespace px::p2p

@@ -16,19 +16,19 @@ class Fd {
 public:
     Fd() = default;
     explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd(Fd&& other) noexcept : fd_(other.Release()) {}
     Fd& operator=(Fd&& other) noexcept;
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
-    int release() {
+    int Release() {
         int fd = fd_;
         fd_ = -1;
         return fd;
     }
-    void reset();
+    void Reset();
 
 private:
     int fd_ = -1;
@@ -36,23 +36,23 @@ private:
 
 // A non-blocking TCP connection to endpoint on its way (writable once connected), or an empty
 // Fd when it failed at once.
-Fd startConnect(const Endpoint& endpoint);
+Fd StartConnect(const Endpoint& endpoint);
 // A TCP connection to endpoint, or an empty Fd when it failed within the time-out.
-Fd connectTo(const Endpoint& endpoint, std::chrono::milliseconds timeout);
+Fd ConnectTo(const Endpoint& endpoint, std::chrono::milliseconds timeout);
 // A non-blocking listening socket bound to endpoint (port 0: any free port).
-Fd listenOn(const Endpoint& endpoint);
+Fd ListenOn(const Endpoint& endpoint);
 // An accepted connection (non-blocking, no-delay), or an empty Fd.
-Fd acceptFrom(int listener);
+Fd AcceptFrom(int listener);
 
-std::optional<Endpoint> localEndpoint(int fd);
-std::optional<Endpoint> peerEndpoint(int fd);
+std::optional<Endpoint> LocalEndpoint(int fd);
+std::optional<Endpoint> PeerEndpoint(int fd);
 
-void setNonBlocking(int fd, bool on);
-void setNoDelay(int fd);
+void SetNonBlocking(int fd, bool on);
+void SetNoDelay(int fd);
 
 // Blocking exchanges used while a connection is set up: whole frames, each within deadline.
 // readFrame takes exactly one frame off the socket, so what follows stays for the next owner.
-bool sendAll(int fd, const std::vector<uint8_t>& bytes, SteadyTime deadline);
-std::optional<wire::Frame> readFrame(int fd, SteadyTime deadline);
+bool SendAll(int fd, const std::vector<uint8_t>& bytes, SteadyTime deadline);
+std::optional<wire::Frame> ReadFrame(int fd, SteadyTime deadline);
 
 }  // namespace px::p2p

@@ -11,23 +11,23 @@ namespace {
 class Writer {
 public:
     explicit Writer(Type type) : type_(type) {}
-    Writer& u8(uint8_t value) {
+    Writer& U8(uint8_t value) {
         bytes_.push_back(value);
         return *this;
     }
-    Writer& u16(uint16_t value) { return u8(value & 0xFF).u8(value >> 8); }
-    Writer& u32(uint32_t value) { return u16(value & 0xFFFF).u16(value >> 16); }
-    Writer& u64(uint64_t value) { return u32(value & 0xFFFFFFFFu).u32(value >> 32); }
-    Writer& endpoint(const Endpoint& endpoint) {
-        for (int shift = 24; shift >= 0; shift -= 8) u8((endpoint.address >> shift) & 0xFF);
-        return u16(endpoint.port);
+    Writer& U16(uint16_t value) { return U8(value & 0xFF).U8(value >> 8); }
+    Writer& U32(uint32_t value) { return U16(value & 0xFFFF).U16(value >> 16); }
+    Writer& U64(uint64_t value) { return U32(value & 0xFFFFFFFFu).U32(value >> 32); }
+    Writer& Endpoint(const Endpoint& endpoint) {
+        for (int shift = 24; shift >= 0; shift -= 8) U8((endpoint.address >> shift) & 0xFF);
+        return U16(endpoint.port);
     }
-    Writer& did(std::string_view did) {
-        u8(static_cast<uint8_t>(did.size()));
+    Writer& Did(std::string_view did) {
+        U8(static_cast<uint8_t>(did.size()));
         bytes_.insert(bytes_.end(), did.begin(), did.end());
         return *this;
     }
-    std::vector<uint8_t> frame() const { return encodeFrame(type_, bytes_); }
+    std::vector<uint8_t> Frame() const { return EncodeFrame(type_, bytes_); }
 
 private:
     Type type_;
@@ -38,46 +38,46 @@ private:
 class Reader {
 public:
     explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    uint8_t u8() {
+    uint8_t U8() {
         if (at_ >= bytes_.size()) {
             ok_ = false;
             return 0;
         }
         return bytes_[at_++];
     }
-    uint16_t u16() {
-        uint16_t low = u8();
-        return static_cast<uint16_t>(low | u8() << 8);
+    uint16_t U16() {
+        uint16_t low = U8();
+        return static_cast<uint16_t>(low | U8() << 8);
     }
-    uint32_t u32() {
-        uint32_t low = u16();
-        return low | uint32_t{u16()} << 16;
+    uint32_t U32() {
+        uint32_t low = U16();
+        return low | uint32_t{U16()} << 16;
     }
-    uint64_t u64() {
-        uint64_t low = u32();
-        return low | uint64_t{u32()} << 32;
+    uint64_t U64() {
+        uint64_t low = U32();
+        return low | uint64_t{U32()} << 32;
     }
-    Endpoint endpoint() {
+    Endpoint ReadEndpoint() {
         Endpoint endpoint;
-        for (int i = 0; i < 4; ++i) endpoint.address = endpoint.address << 8 | u8();
-        endpoint.port = u16();
+        for (int i = 0; i < 4; ++i) endpoint.address = endpoint.address << 8 | U8();
+        endpoint.port = U16();
         return endpoint;
     }
-    std::string did() {
-        size_t size = u8();
+    std::string Did() {
+        size_t size = U8();
         if (bytes_.size() - at_ < size) {
             ok_ = false;
             return {};
         }
         std::string did(reinterpret_cast<const char*>(bytes_.data() + at_), size);
         at_ += size;
-        if (!isValidDid(did)) ok_ = false;
+        if (!IsValidDid(did)) ok_ = false;
         return did;
     }
-    void version() {
-        if (u8() != kProtocolVersion) ok_ = false;
+    void Version() {
+        if (U8() != kProtocolVersion) ok_ = false;
     }
-    bool complete() const { return ok_ && at_ == bytes_.size(); }
+    bool Complete() const { return ok_ && at_ == bytes_.size(); }
 
 private:
     std::span<const uint8_t> bytes_;
@@ -85,20 +85,20 @@ private:
     bool ok_ = true;
 };
 
-bool isChannelType(Type type) { return type == Type::Data || type == Type::Credit; }
+bool IsChannelType(Type type) { return type == Type::kData || type == Type::kCredit; }
 
-bool isKnownType(uint8_t type) {
+bool IsKnownType(uint8_t type) {
     return (type >= 0x01 && type <= 0x08) || type == 0x10 || type == 0x11 || type == 0x20 || type == 0x21;
 }
 
-std::optional<Status> knownStatus(uint8_t value) {
-    if (value > static_cast<uint8_t>(Status::UnknownDid)) return std::nullopt;
+std::optional<Status> KnownStatus(uint8_t value) {
+    if (value > static_cast<uint8_t>(Status::kUnknownDid)) return std::nullopt;
     return static_cast<Status>(value);
 }
 
 }  // namespace
 
-bool isValidDid(std::string_view did) {
+bool IsValidDid(std::string_view did) {
     if (did.empty() || did.size() > PPCS_MAX_DID_LENGTH) return false;
     for (char c : did) {
         if (c < 0x21 || c > 0x7E) return false;
@@ -106,7 +106,7 @@ bool isValidDid(std::string_view did) {
     return true;
 }
 
-void FrameReader::feed(const uint8_t* data, size_t size) {
+void FrameReader::Feed(const uint8_t* data, size_t size) {
     if (failed_) return;
     if (head_ > 0 && head_ >= buffer_.size() / 2) {
         buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(head_));
@@ -115,13 +115,13 @@ void FrameReader::feed(const uint8_t* data, size_t size) {
     buffer_.insert(buffer_.end(), data, data + size);
 }
 
-std::optional<Frame> FrameReader::next() {
+std::optional<Frame> FrameReader::Next() {
     Frame frame;
-    if (!next(frame)) return std::nullopt;
+    if (!Next(frame)) return std::nullopt;
     return frame;
 }
 
-std::optional<Header> checkHeader(const uint8_t* bytes, std::string& error) {
+std::optional<Header> CheckHeader(const uint8_t* bytes, std::string& error) {
     uint8_t type = bytes[0];
     uint8_t channel = bytes[1];
     uint16_t reserved = static_cast<uint16_t>(bytes[2] | bytes[3] << 8);
@@ -131,21 +131,21 @@ std::optional<Header> checkHeader(const uint8_t* bytes, std::string& error) {
         error = std::move(why);
         return std::nullopt;
     };
-    if (!isKnownType(type)) return fail("unknown frame type " + std::to_string(type));
+    if (!IsKnownType(type)) return fail("unknown frame type " + std::to_string(type));
     if (reserved != 0) return fail("reserved header bits set");
     Type kind = static_cast<Type>(type);
-    if (isChannelType(kind) ? channel >= PPCS_CHANNEL_COUNT : channel != 0) {
+    if (IsChannelType(kind) ? channel >= PPCS_CHANNEL_COUNT : channel != 0) {
         return fail("bad channel " + std::to_string(channel));
     }
-    uint32_t limit = kind == Type::Data ? kMaxDataPayload : kMaxMessagePayload;
+    uint32_t limit = kind == Type::kData ? kMaxDataPayload : kMaxMessagePayload;
     if (length > limit) return fail("payload of " + std::to_string(length) + " bytes too long");
     return Header{kind, channel, length};
 }
 
-bool FrameReader::next(Frame& frame) {
+bool FrameReader::Next(Frame& frame) {
     if (failed_ || buffer_.size() - head_ < kHeaderSize) return false;
     const uint8_t* start = buffer_.data() + head_;
-    auto header = checkHeader(start, error_);
+    auto header = CheckHeader(start, error_);
     if (!header) {
         failed_ = true;
         return false;
@@ -158,7 +158,7 @@ bool FrameReader::next(Frame& frame) {
     return true;
 }
 
-bool FrameStream::parse(const uint8_t* data, size_t size,
+bool FrameStream::Parse(const uint8_t* data, size_t size,
                         const std::function<bool(const FrameView&)>& onFrame) {
     if (failed_) return false;
     while (true) {
@@ -166,7 +166,7 @@ bool FrameStream::parse(const uint8_t* data, size_t size,
             if (size == 0) return true;
             auto piece = static_cast<uint32_t>(std::min<size_t>(size, dataLeft_));
             dataLeft_ -= piece;
-            if (!onFrame({Type::Data, current_.channel, data, piece, dataLeft_})) return false;
+            if (!onFrame({Type::kData, current_.channel, data, piece, dataLeft_})) return false;
             data += piece;
             size -= piece;
             continue;
@@ -195,7 +195,7 @@ bool FrameStream::parse(const uint8_t* data, size_t size,
             headerHave_ = 0;
             header = header_;
         }
-        auto checked = checkHeader(header, error_);
+        auto checked = CheckHeader(header, error_);
         if (!checked) {
             failed_ = true;
             return false;
@@ -205,9 +205,9 @@ bool FrameStream::parse(const uint8_t* data, size_t size,
             size -= kHeaderSize;
         }
         current_ = *checked;
-        if (current_.type == Type::Data) {
+        if (current_.type == Type::kData) {
             dataLeft_ = current_.length;
-            if (dataLeft_ == 0 && !onFrame({Type::Data, current_.channel, data, 0, 0})) return false;
+            if (dataLeft_ == 0 && !onFrame({Type::kData, current_.channel, data, 0, 0})) return false;
         } else if (size >= current_.length) {
             if (!onFrame({current_.type, current_.channel, data, current_.length, 0})) return false;
             data += current_.length;
@@ -219,14 +219,14 @@ bool FrameStream::parse(const uint8_t* data, size_t size,
     }
 }
 
-std::vector<uint8_t> FrameReader::takeRest() {
+std::vector<uint8_t> FrameReader::TakeRest() {
     std::vector<uint8_t> rest(buffer_.begin() + static_cast<std::ptrdiff_t>(head_), buffer_.end());
     buffer_.clear();
     head_ = 0;
     return rest;
 }
 
-void writeHeader(uint8_t* out, Type type, uint8_t channel, uint32_t length) {
+void WriteHeader(uint8_t* out, Type type, uint8_t channel, uint32_t length) {
     out[0] = static_cast<uint8_t>(type);
     out[1] = channel;
     out[2] = 0;
@@ -234,132 +234,132 @@ void writeHeader(uint8_t* out, Type type, uint8_t channel, uint32_t length) {
     for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(length >> (8 * i));
 }
 
-void appendHeader(std::vector<uint8_t>& out, Type type, uint8_t channel, uint32_t length) {
+void AppendHeader(std::vector<uint8_t>& out, Type type, uint8_t channel, uint32_t length) {
     uint8_t header[kHeaderSize];
-    writeHeader(header, type, channel, length);
+    WriteHeader(header, type, channel, length);
     out.insert(out.end(), header, header + kHeaderSize);
 }
 
-std::vector<uint8_t> encodeFrame(Type type, const std::vector<uint8_t>& payload) {
+std::vector<uint8_t> EncodeFrame(Type type, const std::vector<uint8_t>& payload) {
     std::vector<uint8_t> out;
-    appendHeader(out, type, 0, static_cast<uint32_t>(payload.size()));
+    AppendHeader(out, type, 0, static_cast<uint32_t>(payload.size()));
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
 
-std::vector<uint8_t> encode(const Register& message) {
-    return Writer(Type::Register)
-        .u8(kProtocolVersion)
-        .u64(message.owner)
-        .endpoint(message.direct)
-        .did(message.did)
-        .frame();
+std::vector<uint8_t> Encode(const Register& message) {
+    return Writer(Type::kRegister)
+        .U8(kProtocolVersion)
+        .U64(message.owner)
+        .Endpoint(message.direct)
+        .Did(message.did)
+        .Frame();
 }
 
-std::vector<uint8_t> encodeStatus(Type type, Status status) {
-    return Writer(type).u8(static_cast<uint8_t>(status)).frame();
+std::vector<uint8_t> EncodeStatus(Type type, Status status) {
+    return Writer(type).U8(static_cast<uint8_t>(status)).Frame();
 }
 
-std::vector<uint8_t> encodeDidMessage(Type type, std::string_view did) {
-    return Writer(type).u8(kProtocolVersion).did(did).frame();
+std::vector<uint8_t> EncodeDidMessage(Type type, std::string_view did) {
+    return Writer(type).U8(kProtocolVersion).Did(did).Frame();
 }
 
-std::vector<uint8_t> encode(const LookupResult& message) {
-    Writer writer(Type::LookupResult);
-    writer.u8(static_cast<uint8_t>(message.status))
-        .endpoint(message.direct)
-        .u8(static_cast<uint8_t>(message.relays.size()));
-    for (const Endpoint& relay : message.relays) writer.endpoint(relay);
-    return writer.frame();
+std::vector<uint8_t> Encode(const LookupResult& message) {
+    Writer writer(Type::kLookupResult);
+    writer.U8(static_cast<uint8_t>(message.status))
+        .Endpoint(message.direct)
+        .U8(static_cast<uint8_t>(message.relays.size()));
+    for (const Endpoint& relay : message.relays) writer.Endpoint(relay);
+    return writer.Frame();
 }
 
-std::vector<uint8_t> encodeToken(Type type, uint64_t token) { return Writer(type).u64(token).frame(); }
+std::vector<uint8_t> EncodeToken(Type type, uint64_t token) { return Writer(type).U64(token).Frame(); }
 
-std::vector<uint8_t> encode(const Hello& message) {
-    return Writer(Type::Hello).u8(kProtocolVersion).u32(message.window).did(message.did).frame();
+std::vector<uint8_t> Encode(const Hello& message) {
+    return Writer(Type::kHello).U8(kProtocolVersion).U32(message.window).Did(message.did).Frame();
 }
 
-std::vector<uint8_t> encode(const HelloResult& message) {
-    return Writer(Type::HelloResult).u8(static_cast<uint8_t>(message.status)).u32(message.window).frame();
+std::vector<uint8_t> Encode(const HelloResult& message) {
+    return Writer(Type::kHelloResult).U8(static_cast<uint8_t>(message.status)).U32(message.window).Frame();
 }
 
-std::vector<uint8_t> encodeCredit(uint8_t channel, uint32_t bytes) {
+std::vector<uint8_t> EncodeCredit(uint8_t channel, uint32_t bytes) {
     std::vector<uint8_t> out;
-    appendHeader(out, Type::Credit, channel, 4);
+    AppendHeader(out, Type::kCredit, channel, 4);
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(bytes >> shift));
     return out;
 }
 
-std::optional<Register> decodeRegister(std::span<const uint8_t> payload) {
+std::optional<Register> DecodeRegister(std::span<const uint8_t> payload) {
     Reader reader(payload);
-    reader.version();
+    reader.Version();
     Register message;
-    message.owner = reader.u64();
-    message.direct = reader.endpoint();
-    message.did = reader.did();
-    if (!reader.complete()) return std::nullopt;
+    message.owner = reader.U64();
+    message.direct = reader.ReadEndpoint();
+    message.did = reader.Did();
+    if (!reader.Complete()) return std::nullopt;
     return message;
 }
 
-std::optional<Status> decodeStatus(std::span<const uint8_t> payload) {
+std::optional<Status> DecodeStatus(std::span<const uint8_t> payload) {
     Reader reader(payload);
-    uint8_t value = reader.u8();
-    if (!reader.complete()) return std::nullopt;
-    return knownStatus(value);
+    uint8_t value = reader.U8();
+    if (!reader.Complete()) return std::nullopt;
+    return KnownStatus(value);
 }
 
-std::optional<std::string> decodeDidMessage(std::span<const uint8_t> payload) {
+std::optional<std::string> DecodeDidMessage(std::span<const uint8_t> payload) {
     Reader reader(payload);
-    reader.version();
-    std::string did = reader.did();
-    if (!reader.complete()) return std::nullopt;
+    reader.Version();
+    std::string did = reader.Did();
+    if (!reader.Complete()) return std::nullopt;
     return did;
 }
 
-std::optional<LookupResult> decodeLookupResult(std::span<const uint8_t> payload) {
+std::optional<LookupResult> DecodeLookupResult(std::span<const uint8_t> payload) {
     Reader reader(payload);
-    auto status = knownStatus(reader.u8());
+    auto status = KnownStatus(reader.U8());
     LookupResult message;
-    message.direct = reader.endpoint();
-    size_t count = reader.u8();
-    for (size_t i = 0; i < count && i < 64; ++i) message.relays.push_back(reader.endpoint());
-    if (!status || !reader.complete()) return std::nullopt;
+    message.direct = reader.ReadEndpoint();
+    size_t count = reader.U8();
+    for (size_t i = 0; i < count && i < 64; ++i) message.relays.push_back(reader.ReadEndpoint());
+    if (!status || !reader.Complete()) return std::nullopt;
     message.status = *status;
     return message;
 }
 
-std::optional<uint64_t> decodeToken(std::span<const uint8_t> payload) {
+std::optional<uint64_t> DecodeToken(std::span<const uint8_t> payload) {
     Reader reader(payload);
-    uint64_t token = reader.u64();
-    if (!reader.complete()) return std::nullopt;
+    uint64_t token = reader.U64();
+    if (!reader.Complete()) return std::nullopt;
     return token;
 }
 
-std::optional<Hello> decodeHello(std::span<const uint8_t> payload) {
+std::optional<Hello> DecodeHello(std::span<const uint8_t> payload) {
     Reader reader(payload);
-    reader.version();
+    reader.Version();
     Hello message;
-    message.window = reader.u32();
-    message.did = reader.did();
-    if (!reader.complete() || message.window == 0) return std::nullopt;
+    message.window = reader.U32();
+    message.did = reader.Did();
+    if (!reader.Complete() || message.window == 0) return std::nullopt;
     return message;
 }
 
-std::optional<HelloResult> decodeHelloResult(std::span<const uint8_t> payload) {
+std::optional<HelloResult> DecodeHelloResult(std::span<const uint8_t> payload) {
     Reader reader(payload);
-    auto status = knownStatus(reader.u8());
+    auto status = KnownStatus(reader.U8());
     HelloResult message;
-    message.window = reader.u32();
-    if (!status || !reader.complete()) return std::nullopt;
+    message.window = reader.U32();
+    if (!status || !reader.Complete()) return std::nullopt;
     message.status = *status;
-    if (message.status == Status::Ok && message.window == 0) return std::nullopt;
+    if (message.status == Status::kOk && message.window == 0) return std::nullopt;
     return message;
 }
 
-std::optional<uint32_t> decodeCredit(std::span<const uint8_t> payload) {
+std::optional<uint32_t> DecodeCredit(std::span<const uint8_t> payload) {
     Reader reader(payload);
-    uint32_t bytes = reader.u32();
-    if (!reader.complete()) return std::nullopt;
+    uint32_t bytes = reader.U32();
+    if (!reader.Complete()) return std::nullopt;
     return bytes;
 }
 

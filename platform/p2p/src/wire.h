@@ -20,18 +20,18 @@ constexpr uint32_t kMaxMessagePayload = 512;
 constexpr uint8_t kProtocolVersion = 1;
 
 enum class Type : uint8_t {
-    Register = 0x01,        // device -> p2pd, on the control connection
-    RegisterResult = 0x02,  // p2pd -> device
-    Lookup = 0x03,          // client -> p2pd
-    LookupResult = 0x04,    // p2pd -> client
-    Incoming = 0x05,        // p2pd -> device: a client waits at the relay
-    RelayConnect = 0x06,    // client -> p2pd relay
-    RelayAccept = 0x07,     // device -> p2pd: answer to Incoming on a new connection
-    RelayResult = 0x08,     // p2pd -> both relay ends; after status 0 the connection is a pipe
-    Hello = 0x10,           // client -> device: session start
-    HelloResult = 0x11,     // device -> client
-    Data = 0x20,            // channel bytes
-    Credit = 0x21,          // receive window handed back for a channel
+    kRegister = 0x01,        // device -> p2pd, on the control connection
+    kRegisterResult = 0x02,  // p2pd -> device
+    kLookup = 0x03,          // client -> p2pd
+    kLookupResult = 0x04,    // p2pd -> client
+    kIncoming = 0x05,        // p2pd -> device: a client waits at the relay
+    kRelayConnect = 0x06,    // client -> p2pd relay
+    kRelayAccept = 0x07,     // device -> p2pd: answer to Incoming on a new connection
+    kRelayResult = 0x08,     // p2pd -> both relay ends; after status 0 the connection is a pipe
+    kHello = 0x10,           // client -> device: session start
+    kHelloResult = 0x11,     // device -> client
+    kData = 0x20,            // channel bytes
+    kCredit = 0x21,          // receive window handed back for a channel
 };
 
 struct Frame {
@@ -59,22 +59,22 @@ struct Header {
 // Checks the kHeaderSize bytes at bytes: a known type, reserved bits clear, a channel only on Data
 // and Credit and below 8, a payload within its type's limit. nullopt, with the reason in error,
 // for anything else.
-std::optional<Header> checkHeader(const uint8_t* bytes, std::string& error);
+std::optional<Header> CheckHeader(const uint8_t* bytes, std::string& error);
 
 // Accumulates stream bytes and cuts them into frames. A malformed header (unknown type, reserved
 // bits set, channel on a non-channel frame or above 7, payload over its type's limit) puts the
 // reader into a failed state for good: the stream cannot be resynchronised.
 class FrameReader {
 public:
-    void feed(const uint8_t* data, size_t size);
+    void Feed(const uint8_t* data, size_t size);
     // The next complete frame, or nullopt when more bytes are needed or the stream failed.
-    std::optional<Frame> next();
+    std::optional<Frame> Next();
     // The same into frame, reusing its payload's storage; false for nullopt.
-    bool next(Frame& frame);
-    bool failed() const { return failed_; }
-    const std::string& error() const { return error_; }
+    bool Next(Frame& frame);
+    bool Failed() const { return failed_; }
+    const std::string& Error() const { return error_; }
     // Bytes received after the last frame taken (handed on when a connection changes owner).
-    std::vector<uint8_t> takeRest();
+    std::vector<uint8_t> TakeRest();
 
 private:
     std::vector<uint8_t> buffer_;
@@ -92,14 +92,14 @@ public:
     // Hands each message and each piece of Data payload in data (which follows what came before)
     // to onFrame where it lies; only a message cut by the end of data is copied, to be completed by
     // the next call. Stops and returns false when the stream fails or onFrame returns false.
-    bool parse(const uint8_t* data, size_t size, const std::function<bool(const FrameView&)>& onFrame);
+    bool Parse(const uint8_t* data, size_t size, const std::function<bool(const FrameView&)>& onFrame);
     // Within a Data frame: the payload bytes still to come, and its channel.
-    uint32_t dataLeft() const { return dataLeft_; }
-    uint8_t dataChannel() const { return current_.channel; }
+    uint32_t DataLeft() const { return dataLeft_; }
+    uint8_t DataChannel() const { return current_.channel; }
     // The caller took count (at most dataLeft()) bytes of the payload itself.
-    void skipData(uint32_t count) { dataLeft_ -= count; }
-    bool failed() const { return failed_; }
-    const std::string& error() const { return error_; }
+    void SkipData(uint32_t count) { dataLeft_ -= count; }
+    bool Failed() const { return failed_; }
+    const std::string& Error() const { return error_; }
 
 private:
     uint8_t header_[kHeaderSize] = {};
@@ -113,18 +113,18 @@ private:
 };
 
 // Writes the kHeaderSize bytes of a frame header at out.
-void writeHeader(uint8_t* out, Type type, uint8_t channel, uint32_t length);
-void appendHeader(std::vector<uint8_t>& out, Type type, uint8_t channel, uint32_t length);
-std::vector<uint8_t> encodeFrame(Type type, const std::vector<uint8_t>& payload);
+void WriteHeader(uint8_t* out, Type type, uint8_t channel, uint32_t length);
+void AppendHeader(std::vector<uint8_t>& out, Type type, uint8_t channel, uint32_t length);
+std::vector<uint8_t> EncodeFrame(Type type, const std::vector<uint8_t>& payload);
 
 // Status codes carried by the result messages.
 enum class Status : uint8_t {
-    Ok = 0,
-    NotOnline = 1,   // no live registration of the DID
-    DidTaken = 2,    // registered live by another owner
-    BadRequest = 3,  // malformed message, invalid DID, unsupported version
-    NoAnswer = 4,    // the device did not come to the relay in time
-    UnknownDid = 5,  // Hello for a DID the device does not hold
+    kOk = 0,
+    kNotOnline = 1,   // no live registration of the DID
+    kDidTaken = 2,    // registered live by another owner
+    kBadRequest = 3,  // malformed message, invalid DID, unsupported version
+    kNoAnswer = 4,    // the device did not come to the relay in time
+    kUnknownDid = 5,  // Hello for a DID the device does not hold
 };
 
 struct Register {
@@ -134,7 +134,7 @@ struct Register {
     std::string did;
 };
 struct LookupResult {
-    Status status = Status::Ok;
+    Status status = Status::kOk;
     Endpoint direct;  // port 0: the device takes no direct sessions
     std::vector<Endpoint> relays;
 };
@@ -143,29 +143,29 @@ struct Hello {
     std::string did;
 };
 struct HelloResult {
-    Status status = Status::Ok;
+    Status status = Status::kOk;
     uint32_t window = 0;
 };
 
-bool isValidDid(std::string_view did);
+bool IsValidDid(std::string_view did);
 
-std::vector<uint8_t> encode(const Register& message);
-std::vector<uint8_t> encodeStatus(Type type, Status status);             // RegisterResult, RelayResult
-std::vector<uint8_t> encodeDidMessage(Type type, std::string_view did);  // Lookup, RelayConnect
-std::vector<uint8_t> encode(const LookupResult& message);
-std::vector<uint8_t> encodeToken(Type type, uint64_t token);  // Incoming, RelayAccept
-std::vector<uint8_t> encode(const Hello& message);
-std::vector<uint8_t> encode(const HelloResult& message);
-std::vector<uint8_t> encodeCredit(uint8_t channel, uint32_t bytes);
+std::vector<uint8_t> Encode(const Register& message);
+std::vector<uint8_t> EncodeStatus(Type type, Status status);             // RegisterResult, RelayResult
+std::vector<uint8_t> EncodeDidMessage(Type type, std::string_view did);  // Lookup, RelayConnect
+std::vector<uint8_t> Encode(const LookupResult& message);
+std::vector<uint8_t> EncodeToken(Type type, uint64_t token);  // Incoming, RelayAccept
+std::vector<uint8_t> Encode(const Hello& message);
+std::vector<uint8_t> Encode(const HelloResult& message);
+std::vector<uint8_t> EncodeCredit(uint8_t channel, uint32_t bytes);
 
 // Decoders take a frame's payload; nullopt when it is malformed.
-std::optional<Register> decodeRegister(std::span<const uint8_t> payload);
-std::optional<Status> decodeStatus(std::span<const uint8_t> payload);
-std::optional<std::string> decodeDidMessage(std::span<const uint8_t> payload);
-std::optional<LookupResult> decodeLookupResult(std::span<const uint8_t> payload);
-std::optional<uint64_t> decodeToken(std::span<const uint8_t> payload);
-std::optional<Hello> decodeHello(std::span<const uint8_t> payload);
-std::optional<HelloResult> decodeHelloResult(std::span<const uint8_t> payload);
-std::optional<uint32_t> decodeCredit(std::span<const uint8_t> payload);
+std::optional<Register> DecodeRegister(std::span<const uint8_t> payload);
+std::optional<Status> DecodeStatus(std::span<const uint8_t> payload);
+std::optional<std::string> DecodeDidMessage(std::span<const uint8_t> payload);
+std::optional<LookupResult> DecodeLookupResult(std::span<const uint8_t> payload);
+std::optional<uint64_t> DecodeToken(std::span<const uint8_t> payload);
+std::optional<Hello> DecodeHello(std::span<const uint8_t> payload);
+std::optional<HelloResult> DecodeHelloResult(std::span<const uint8_t> payload);
+std::optional<uint32_t> DecodeCredit(std::span<const uint8_t> payload);
 
 }  // namespace px::p2p::wire

@@ -8,7 +8,7 @@
 namespace px::p2p {
 namespace {
 
-std::string bytesOf(const iovec* parts, size_t count) {
+std::string BytesOf(const iovec* parts, size_t count) {
     std::string out;
     for (size_t i = 0; i < count; ++i)
         out.append(static_cast<const char*>(parts[i].iov_base), parts[i].iov_len);
@@ -25,28 +25,28 @@ TEST(ByteQueue, KeepsOrderAcrossBlockBoundaries) {
         for (size_t size : sizes) {
             std::string part(size, '\0');
             for (char& c : part) c = static_cast<char>(next++ * 7 + 3);
-            queue.append(part.data(), part.size());
+            queue.Append(part.data(), part.size());
             in += part;
             EXPECT_EQ(queue.size(), in.size() - out.size());
         }
         for (size_t size : sizes) {
             std::string part(size + round, '\0');
-            part.resize(queue.take(part.data(), part.size()));
+            part.resize(queue.Take(part.data(), part.size()));
             out += part;
         }
     }
     std::string rest(queue.size() + 100, '\0');
-    rest.resize(queue.take(rest.data(), rest.size()));
+    rest.resize(queue.Take(rest.data(), rest.size()));
     out += rest;
     EXPECT_EQ(queue.size(), 0u);
     EXPECT_TRUE(in == out);
     char byte;
-    EXPECT_EQ(queue.take(&byte, 1), 0u);
-    queue.append("xy", 2);
+    EXPECT_EQ(queue.Take(&byte, 1), 0u);
+    queue.Append("xy", 2);
     queue.clear();
     EXPECT_EQ(queue.size(), 0u);
-    queue.append("z", 1);
-    EXPECT_EQ(queue.take(&byte, 1), 1u);
+    queue.Append("z", 1);
+    EXPECT_EQ(queue.Take(&byte, 1), 1u);
     EXPECT_EQ(byte, 'z');
 }
 
@@ -65,28 +65,28 @@ TEST(ByteQueue, GathersDropsAndTruncatesInPlace) {
         std::string all(120000, '\0');
         for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i * 31 + i / 256);
         ByteQueue queue;
-        queue.append(all.data(), 70000);
-        queue.append(all.data() + 70000, all.size() - 70000);
-        queue.drop(c.dropFirst);
+        queue.Append(all.data(), 70000);
+        queue.Append(all.data() + 70000, all.size() - 70000);
+        queue.Drop(c.dropFirst);
         std::string left = all.substr(c.dropFirst);
         ASSERT_EQ(queue.size(), left.size());
 
         iovec parts[16];
-        size_t used = queue.gather(c.offset, c.count, parts, 16);
-        EXPECT_LE(used, ByteQueue::partsFor(c.count));
-        EXPECT_TRUE(bytesOf(parts, used) == left.substr(c.offset, c.count));
+        size_t used = queue.Gather(c.offset, c.count, parts, 16);
+        EXPECT_LE(used, ByteQueue::PartsFor(c.count));
+        EXPECT_TRUE(BytesOf(parts, used) == left.substr(c.offset, c.count));
         // Appending more does not move what was described.
-        queue.append("tail", 4);
-        EXPECT_TRUE(bytesOf(parts, used) == left.substr(c.offset, c.count));
+        queue.Append("tail", 4);
+        EXPECT_TRUE(BytesOf(parts, used) == left.substr(c.offset, c.count));
 
-        queue.truncate(c.truncateTo);
+        queue.Truncate(c.truncateTo);
         ASSERT_EQ(queue.size(), c.truncateTo);
         std::string out(c.truncateTo, '\0');
-        ASSERT_EQ(queue.take(out.data(), out.size()), c.truncateTo);
+        ASSERT_EQ(queue.Take(out.data(), out.size()), c.truncateTo);
         EXPECT_TRUE(out == left.substr(0, c.truncateTo));
-        queue.append("next", 4);  // the cut tail block takes new bytes where the kept ones end
+        queue.Append("next", 4);  // the cut tail block takes new bytes where the kept ones end
         char next[4];
-        EXPECT_EQ(queue.take(next, 4), 4u);
+        EXPECT_EQ(queue.Take(next, 4), 4u);
         EXPECT_EQ(std::string(next, 4), "next");
     }
 }
@@ -110,16 +110,16 @@ TEST(ByteQueue, RoomAtTheEndTakesBytesWhileTheFrontIsTaken) {
         for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<char>(i * 13 + 1);
         for (size_t i = 0; i < landing.size(); ++i) landing[i] = static_cast<char>(i * 29 + 5);
         ByteQueue queue;
-        queue.append(before.data(), before.size());
+        queue.Append(before.data(), before.size());
         iovec parts[8];
-        size_t used = queue.reserve(c.room, parts, 8);
+        size_t used = queue.Reserve(c.room, parts, 8);
         size_t roomSize = 0;
         for (size_t i = 0; i < used; ++i) roomSize += parts[i].iov_len;
         ASSERT_EQ(roomSize, c.room);
         std::string taken;
         if (c.takeAllMeanwhile) {
             taken.resize(queue.size());
-            queue.take(taken.data(), taken.size());
+            queue.Take(taken.data(), taken.size());
         }
         // What the socket would put there.
         size_t at = 0;
@@ -128,13 +128,13 @@ TEST(ByteQueue, RoomAtTheEndTakesBytesWhileTheFrontIsTaken) {
             std::memcpy(parts[i].iov_base, landing.data() + at, part);
             at += part;
         }
-        queue.commit(c.landed);
+        queue.Commit(c.landed);
         std::string rest(queue.size(), '\0');
-        queue.take(rest.data(), rest.size());
+        queue.Take(rest.data(), rest.size());
         EXPECT_TRUE(taken + rest == before + landing);
-        queue.append("after", 5);  // the queue goes on where the landed bytes end
+        queue.Append("after", 5);  // the queue goes on where the landed bytes end
         char after[5];
-        EXPECT_EQ(queue.take(after, 5), 5u);
+        EXPECT_EQ(queue.Take(after, 5), 5u);
         EXPECT_EQ(std::string(after, 5), "after");
     }
 }

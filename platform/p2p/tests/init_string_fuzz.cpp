@@ -15,21 +15,21 @@ using namespace px::p2p;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (const auto services = decodeInitString(text)) {
-        if (encodeInitString(*services) != text) __builtin_trap();
+    if (const auto services = DecodeInitString(text)) {
+        if (EncodeInitString(*services) != text) __builtin_trap();
     }
 
     char made[P2P_INIT_STRING_LENGTH + 1];
     std::memset(made, 'x', sizeof made);
     if (P2P_MakeInitString(text.c_str(), made) == PPCS_OK) {
         if (made[P2P_INIT_STRING_LENGTH] != '\0') __builtin_trap();
-        const auto services = decodeInitString(made);
+        const auto services = DecodeInitString(made);
         if (!services || services->empty()) __builtin_trap();
         // Each entry of the list (up to its first NUL) is one of the services, in order.
         std::string_view rest(text.c_str());
         for (const Endpoint& service : *services) {
             const size_t comma = rest.find(',');
-            if (parseEndpoint(rest.substr(0, comma)) != service) __builtin_trap();
+            if (ParseEndpoint(rest.substr(0, comma)) != service) __builtin_trap();
             rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
         }
     }

@@ -7,14 +7,14 @@
 
 #include <string>
 
-using px::p2p::decodeInitString;
+using px::p2p::DecodeInitString;
 using px::p2p::Endpoint;
 
 TEST(InitString, DefaultStringNamesLoopbackDefaultPort) {
     char made[P2P_INIT_STRING_LENGTH + 1];
     ASSERT_EQ(P2P_MakeInitString("127.0.0.1:47100", made), PPCS_OK);
     EXPECT_STREQ(made, P2P_DEFAULT_INIT_STRING);
-    auto services = decodeInitString(P2P_DEFAULT_INIT_STRING);
+    auto services = DecodeInitString(P2P_DEFAULT_INIT_STRING);
     ASSERT_TRUE(services);
     EXPECT_EQ(*services, (std::vector<Endpoint>{{0x7F000001u, P2P_DEFAULT_PORT}}));
 }
@@ -24,7 +24,7 @@ TEST(InitString, RoundTripsServiceLists) {
     ASSERT_EQ(P2P_MakeInitString("10.1.2.3:1,255.255.255.255:65535,127.77.0.2:80", made), PPCS_OK);
     EXPECT_EQ(std::string(made).size(), size_t{P2P_INIT_STRING_LENGTH});
     EXPECT_EQ(std::string(made).find_first_not_of("ABCDEFGHIJKLMNOP"), std::string::npos);
-    auto services = decodeInitString(made);
+    auto services = DecodeInitString(made);
     ASSERT_TRUE(services);
     EXPECT_EQ(*services, (std::vector<Endpoint>{{0x0A010203u, 1}, {0xFFFFFFFFu, 65535}, {0x7F4D0002u, 80}}));
 }
@@ -64,7 +64,7 @@ TEST(InitString, InitializeAcceptsOnlyWellFormedStrings) {
                                std::string(P2P_INIT_STRING_LENGTH, 'A')};
     for (const std::string& text : bad) {
         EXPECT_EQ(PPCS_Initialize(text.c_str()), PPCS_ERR_INVALID_INIT_STRING) << text;
-        EXPECT_FALSE(decodeInitString(text)) << text;
+        EXPECT_FALSE(DecodeInitString(text)) << text;
     }
     EXPECT_EQ(PPCS_Initialize(nullptr), PPCS_ERR_INVALID_INIT_STRING);
     EXPECT_EQ(PPCS_DeInitialize(), PPCS_ERR_NOT_INITIALIZED);

@@ -6,35 +6,35 @@ TestService::TestService(std::vector<Endpoint> relays) {
     config_.service = {kLoopback, 0};
     config_.relays = std::move(relays);
     config_.verbosity = 0;
-    start(config_);
+    Start(config_);
 }
 
-void TestService::start(const ServiceConfig& config) {
+void TestService::Start(const ServiceConfig& config) {
     server_ = std::make_unique<Rendezvous>(config);
-    std::string error = server_->open();
+    std::string error = server_->Open();
     if (!error.empty()) throw std::runtime_error(error);
-    initString_ = server_->initString();
-    thread_ = std::thread([this] { server_->run(); });
+    initString_ = server_->InitString();
+    thread_ = std::thread([this] { server_->Run(); });
 }
 
-TestService::~TestService() { stop(); }
+TestService::~TestService() { Stop(); }
 
-void TestService::stop() {
+void TestService::Stop() {
     if (!thread_.joinable()) return;
-    server_->stop();
+    server_->Stop();
     thread_.join();
 }
 
-void TestService::restart() {
+void TestService::Restart() {
     ServiceConfig again = config_;
-    again.service = server_->serviceEndpoint();
-    if (!again.relays.empty()) again.relays = server_->relayEndpoints();
-    stop();
+    again.service = server_->ServiceEndpoint();
+    if (!again.relays.empty()) again.relays = server_->RelayEndpoints();
+    Stop();
     server_.reset();  // closes the listeners and every connection
-    start(again);
+    Start(again);
 }
 
-bool eventually(const std::function<bool()>& predicate, std::chrono::milliseconds limit) {
+bool Eventually(const std::function<bool()>& predicate, std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -43,7 +43,7 @@ bool eventually(const std::function<bool()>& predicate, std::chrono::millisecond
     return true;
 }
 
-std::string readAll(int session, int channel, size_t size, unsigned timeoutMs) {
+std::string ReadAll(int session, int channel, size_t size, unsigned timeoutMs) {
     std::string bytes(size, '\0');
     int got = static_cast<int>(size);
     int result = PPCS_Read(session, static_cast<unsigned char>(channel), bytes.data(), &got, timeoutMs);
@@ -53,13 +53,13 @@ std::string readAll(int session, int channel, size_t size, unsigned timeoutMs) {
     return bytes;
 }
 
-void writeAll(int session, int channel, const std::string& bytes) {
+void WriteAll(int session, int channel, const std::string& bytes) {
     ASSERT_EQ(PPCS_Write(session, static_cast<unsigned char>(channel), bytes.data(),
                          static_cast<int>(bytes.size())),
               static_cast<int>(bytes.size()));
 }
 
-std::string pattern(size_t size, int seed) {
+std::string Pattern(size_t size, int seed) {
     std::string bytes(size, '\0');
     uint32_t state = 2166136261u ^ static_cast<uint32_t>(seed);
     for (char& byte : bytes) {
@@ -69,53 +69,53 @@ std::string pattern(size_t size, int seed) {
     return bytes;
 }
 
-unsigned readBuffered(int session, int channel) {
+unsigned ReadBuffered(int session, int channel) {
     unsigned written = 0, read = 0;
     PPCS_Check_Buffer(session, static_cast<unsigned char>(channel), &written, &read);
     return read;
 }
 
-unsigned writeBuffered(int session, int channel) {
+unsigned WriteBuffered(int session, int channel) {
     unsigned written = 0, read = 0;
     PPCS_Check_Buffer(session, static_cast<unsigned char>(channel), &written, &read);
     return written;
 }
 
-Clock::TimePoint VirtualClock::now() { return TimePoint{} + std::chrono::milliseconds(elapsedMs_.load()); }
+Clock::TimePoint VirtualClock::Now() { return TimePoint{} + std::chrono::milliseconds(elapsedMs_.load()); }
 
-void VirtualClock::waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+void VirtualClock::WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                              TimePoint deadline) {
-    if (now() >= deadline) return;
+    if (Now() >= deadline) return;
     ++waitCalls_;
     ++waiters_;
     cv.wait_for(lock, std::chrono::milliseconds(1));
     --waiters_;
 }
 
-void VirtualClock::wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) {
+void VirtualClock::Wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) {
     ++waiters_;
     cv.wait(lock);
     --waiters_;
 }
 
-void VirtualClock::advance(std::chrono::milliseconds by) { elapsedMs_ += by.count(); }
+void VirtualClock::Advance(std::chrono::milliseconds by) { elapsedMs_ += by.count(); }
 
-void P2PTest::SetUp() { ASSERT_EQ(PPCS_Initialize(service_.initString().c_str()), PPCS_OK); }
+void P2PTest::SetUp() { ASSERT_EQ(PPCS_Initialize(service_.InitString().c_str()), PPCS_OK); }
 
 void P2PTest::TearDown() {
-    setWaitClock(nullptr);
+    SetWaitClock(nullptr);
     for (int device : devices_) P2P_DeviceUnregister(device);
     PPCS_DeInitialize();
 }
 
-int P2PTest::registerDevice(const std::string& did, const st_P2P_DeviceOptions* options) {
-    int device = P2P_DeviceRegister(service_.initString().c_str(), did.c_str(), options);
+int P2PTest::RegisterDevice(const std::string& did, const st_P2P_DeviceOptions* options) {
+    int device = P2P_DeviceRegister(service_.InitString().c_str(), did.c_str(), options);
     EXPECT_GE(device, 0) << did;
     if (device >= 0) devices_.push_back(device);
     return device;
 }
 
-P2PTest::Pair P2PTest::connect(const std::string& did, int deviceHandle) {
+P2PTest::Pair P2PTest::Connect(const std::string& did, int deviceHandle) {
     Pair pair;
     pair.client = PPCS_Connect(did.c_str(), 31, 0);
     EXPECT_GE(pair.client, 0) << did;

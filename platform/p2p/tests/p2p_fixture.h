@@ -26,14 +26,14 @@ class TestService {
 public:
     explicit TestService(std::vector<Endpoint> relays = {});
     ~TestService();
-    std::string initString() const { return initString_; }
-    const Rendezvous& server() const { return *server_; }
-    void stop();
+    std::string InitString() const { return initString_; }
+    const Rendezvous& Server() const { return *server_; }
+    void Stop();
     // Stops the service and starts it again on the same addresses, as an operator restarts p2pd.
-    void restart();
+    void Restart();
 
 private:
-    void start(const ServiceConfig& config);
+    void Start(const ServiceConfig& config);
 
     ServiceConfig config_;
     std::unique_ptr<Rendezvous> server_;
@@ -42,28 +42,28 @@ private:
 };
 
 // Polls predicate until it holds, for at most limit of real time.
-bool eventually(const std::function<bool()>& predicate,
+bool Eventually(const std::function<bool()>& predicate,
                 std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // Reads exactly size bytes from the channel or fails the test.
-std::string readAll(int session, int channel, size_t size, unsigned timeoutMs = 10000);
-void writeAll(int session, int channel, const std::string& bytes);
+std::string ReadAll(int session, int channel, size_t size, unsigned timeoutMs = 10000);
+void WriteAll(int session, int channel, const std::string& bytes);
 // Distinct, position-dependent bytes so that a lost, doubled or misrouted chunk shows.
-std::string pattern(size_t size, int seed);
-unsigned readBuffered(int session, int channel);
-unsigned writeBuffered(int session, int channel);
+std::string Pattern(size_t size, int seed);
+unsigned ReadBuffered(int session, int channel);
+unsigned WriteBuffered(int session, int channel);
 
 // A clock that stands still until advanced; waits on it look at the virtual time every
 // millisecond of real time.
 class VirtualClock final : public Clock {
 public:
-    TimePoint now() override;
-    void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+    TimePoint Now() override;
+    void WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                    TimePoint deadline) override;
-    void wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) override;
-    void advance(std::chrono::milliseconds by);
-    int waiters() const { return waiters_; }
-    int waitCalls() const { return waitCalls_; }  // timed waits begun so far
+    void Wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) override;
+    void Advance(std::chrono::milliseconds by);
+    int Waiters() const { return waiters_; }
+    int WaitCalls() const { return waitCalls_; }  // timed waits begun so far
 
 private:
     std::atomic<int> waitCalls_{0};
@@ -78,13 +78,13 @@ protected:
     void TearDown() override;
 
     // Registers did (failing the test when refused) and remembers it for clean-up.
-    int registerDevice(const std::string& did, const st_P2P_DeviceOptions* options = nullptr);
+    int RegisterDevice(const std::string& did, const st_P2P_DeviceOptions* options = nullptr);
     // A client session to did and the device's end of it.
     struct Pair {
         int client = -1;
         int device = -1;
     };
-    Pair connect(const std::string& did, int deviceHandle);
+    Pair Connect(const std::string& did, int deviceHandle);
 
     TestService service_;
     std::vector<int> devices_;

@@ -35,9 +35,9 @@ struct Peer {
 class Script {
 public:
     Script(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool done() const { return at_ == size_; }
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    std::vector<uint8_t> bytes(size_t count) {
+    bool Done() const { return at_ == size_; }
+    uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+    std::vector<uint8_t> Bytes(size_t count) {
         count = std::min(count, size_ - at_);
         std::vector<uint8_t> out(data_ + at_, data_ + at_ + count);
         at_ += count;
@@ -54,92 +54,94 @@ class Harness {
 public:
     Harness() : service_(ServiceConfig{.verbosity = -1}) {}
 
-    void run(Script& script) {
-        while (!script.done()) {
-            const uint8_t op = script.byte();
+    void Run(Script& script) {
+        while (!script.Done()) {
+            const uint8_t op = script.Byte();
             Peer& peer = peers_[op & 3];
             switch ((op >> 2) % 10) {
-                case 0: connect(peer); break;
-                case 1: send(peer, script.bytes(script.byte())); break;
+                case 0: Connect(peer); break;
+                case 1: Send(peer, script.Bytes(script.Byte())); break;
                 case 2: {
-                    const uint8_t which = script.byte();
+                    const uint8_t which = script.Byte();
                     wire::Register message;
                     message.owner = which >> 1 & 1;
                     message.direct = {0, static_cast<uint16_t>(which >> 2 & 1 ? 5000 : 0)};
                     message.did = kDids[which & 1];
-                    send(peer, wire::encode(message));
+                    Send(peer, wire::Encode(message));
                     break;
                 }
                 case 3:
-                    send(peer, wire::encodeDidMessage(wire::Type::Lookup, kDids[script.byte() & 1]));
+                    Send(peer, wire::EncodeDidMessage(wire::Type::kLookup, kDids[script.Byte() & 1]));
                     break;
                 case 4:
-                    send(peer, wire::encodeDidMessage(wire::Type::RelayConnect, kDids[script.byte() & 1]));
+                    Send(peer, wire::EncodeDidMessage(wire::Type::kRelayConnect, kDids[script.Byte() & 1]));
                     break;
-                case 5: send(peer, wire::encodeToken(wire::Type::RelayAccept, lastToken_.value_or(0))); break;
+                case 5:
+                    Send(peer, wire::EncodeToken(wire::Type::kRelayAccept, lastToken_.value_or(0)));
+                    break;
                 case 6:
-                    if (peer.fd) shutdown(peer.fd.get(), SHUT_WR);
+                    if (peer.fd) shutdown(peer.fd.Get(), SHUT_WR);
                     break;
-                case 7: peer.fd.reset(); break;
-                case 8: service_.expireDeadlines(); break;
+                case 7: peer.fd.Reset(); break;
+                case 8: service_.ExpireDeadlines(); break;
                 default: {
                     // A long stream, as a client may send before its relay is up.
-                    const size_t length = (script.byte() | script.byte() << 8) * 8u;
-                    const std::vector<uint8_t> pattern = script.bytes(16);
+                    const size_t length = (script.Byte() | script.Byte() << 8) * 8u;
+                    const std::vector<uint8_t> pattern = script.Bytes(16);
                     std::vector<uint8_t> bytes;
                     bytes.reserve(length + pattern.size());
                     while (!pattern.empty() && bytes.size() < length)
                         bytes.insert(bytes.end(), pattern.begin(), pattern.end());
-                    send(peer, bytes);
+                    Send(peer, bytes);
                 }
             }
-            settle();
+            Settle();
         }
-        for (Peer& peer : peers_) peer.fd.reset();
-        settle();
-        if (service_.connections() != 0) __builtin_trap();
+        for (Peer& peer : peers_) peer.fd.Reset();
+        Settle();
+        if (service_.Connections() != 0) __builtin_trap();
     }
 
 private:
-    void connect(Peer& peer) {
+    void Connect(Peer& peer) {
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0) return;
         peer.fd = Fd(ends[0]);
         peer.in = {};
-        service_.serve(Fd(ends[1]), Endpoint{0x7F000001u, static_cast<uint16_t>(40000 + ends[0])});
+        service_.Serve(Fd(ends[1]), Endpoint{0x7F000001u, static_cast<uint16_t>(40000 + ends[0])});
     }
 
     // What the socket takes now; a peer that sends more than the service reads stops there.
-    static void send(Peer& peer, const std::vector<uint8_t>& bytes) {
+    static void Send(Peer& peer, const std::vector<uint8_t>& bytes) {
         if (peer.fd && !bytes.empty()) {
-            [[maybe_unused]] ssize_t sent = ::send(peer.fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            [[maybe_unused]] ssize_t sent = ::send(peer.fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         }
     }
 
     // Reads what the service sent each peer; true when anything came.
-    bool drain() {
+    bool Drain() {
         bool any = false;
         uint8_t buffer[16384];
         for (Peer& peer : peers_) {
             while (peer.fd) {
-                const ssize_t got = recv(peer.fd.get(), buffer, sizeof buffer, 0);
+                const ssize_t got = recv(peer.fd.Get(), buffer, sizeof buffer, 0);
                 if (got <= 0) break;
                 any = true;
-                peer.in.feed(buffer, static_cast<size_t>(got));
-                while (auto frame = peer.in.next()) {
-                    if (frame->type != wire::Type::Incoming) continue;
-                    if (auto token = wire::decodeToken(frame->payload)) lastToken_ = token;
+                peer.in.Feed(buffer, static_cast<size_t>(got));
+                while (auto frame = peer.in.Next()) {
+                    if (frame->type != wire::Type::kIncoming) continue;
+                    if (auto token = wire::DecodeToken(frame->payload)) lastToken_ = token;
                 }
             }
         }
         return any;
     }
 
-    void settle() {
+    void Settle() {
         for (int round = 0;; ++round) {
             if (round == 10000) __builtin_trap();
-            const int handled = service_.runReady();
-            if (!drain() && handled == 0) return;
+            const int handled = service_.RunReady();
+            if (!Drain() && handled == 0) return;
         }
     }
 
@@ -155,6 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     Script script(data, size);
     Harness harness;
-    harness.run(script);
+    harness.Run(script);
     return 0;
 }

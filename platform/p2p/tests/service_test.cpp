@@ -19,27 +19,28 @@ const auto kDeadline = [] { return std::chrono::steady_clock::now() + std::chron
 class RawDevice {
 public:
     RawDevice(const Rendezvous& server, const std::string& did, uint64_t owner, Endpoint direct)
-        : service_(server.serviceEndpoint()), control_(connectTo(service_, std::chrono::seconds(3))) {
-        EXPECT_TRUE(sendAll(control_.get(), wire::encode(wire::Register{owner, direct, did}), kDeadline()));
-        auto reply = readFrame(control_.get(), kDeadline());
-        EXPECT_TRUE(reply && reply->type == wire::Type::RegisterResult);
-        status_ = reply ? wire::decodeStatus(reply->payload) : std::nullopt;
+        : service_(server.ServiceEndpoint()), control_(ConnectTo(service_, std::chrono::seconds(3))) {
+        EXPECT_TRUE(SendAll(control_.Get(), wire::Encode(wire::Register{owner, direct, did}), kDeadline()));
+        auto reply = ReadFrame(control_.Get(), kDeadline());
+        EXPECT_TRUE(reply && reply->type == wire::Type::kRegisterResult);
+        status_ = reply ? wire::DecodeStatus(reply->payload) : std::nullopt;
     }
-    std::optional<wire::Status> status() const { return status_; }
+    std::optional<wire::Status> Status() const { return status_; }
 
     // Answers the next Incoming: dials the relay and takes the client's Hello.
-    Fd acceptRelayed(const std::string& did) {
-        auto incoming = readFrame(control_.get(), kDeadline());
-        if (!incoming || incoming->type != wire::Type::Incoming) return {};
-        Fd pipe = connectTo(service_, std::chrono::seconds(3));
-        sendAll(pipe.get(), wire::encodeToken(wire::Type::RelayAccept, *wire::decodeToken(incoming->payload)),
+    Fd AcceptRelayed(const std::string& did) {
+        auto incoming = ReadFrame(control_.Get(), kDeadline());
+        if (!incoming || incoming->type != wire::Type::kIncoming) return {};
+        Fd pipe = ConnectTo(service_, std::chrono::seconds(3));
+        SendAll(pipe.Get(),
+                wire::EncodeToken(wire::Type::kRelayAccept, *wire::DecodeToken(incoming->payload)),
                 kDeadline());
-        auto ready = readFrame(pipe.get(), kDeadline());
-        EXPECT_TRUE(ready && wire::decodeStatus(ready->payload) == wire::Status::Ok);
-        auto hello = readFrame(pipe.get(), kDeadline());
-        auto decoded = hello ? wire::decodeHello(hello->payload) : std::nullopt;
+        auto ready = ReadFrame(pipe.Get(), kDeadline());
+        EXPECT_TRUE(ready && wire::DecodeStatus(ready->payload) == wire::Status::kOk);
+        auto hello = ReadFrame(pipe.Get(), kDeadline());
+        auto decoded = hello ? wire::DecodeHello(hello->payload) : std::nullopt;
         EXPECT_TRUE(decoded && decoded->did == did && decoded->window == PPCS_CHANNEL_WINDOW);
-        sendAll(pipe.get(), wire::encode(wire::HelloResult{wire::Status::Ok, 1024}), kDeadline());
+        SendAll(pipe.Get(), wire::Encode(wire::HelloResult{wire::Status::kOk, 1024}), kDeadline());
         return pipe;
     }
 
@@ -55,23 +56,23 @@ protected:
 };
 
 TEST_F(ServiceTest, ADidIsRegisteredByOneOwnerAtATime) {
-    int device = registerDevice("PXDUP-1");
-    EXPECT_EQ(P2P_DeviceRegister(service_.initString().c_str(), "PXDUP-1", nullptr), P2P_ERR_DID_TAKEN);
-    RawDevice stranger(service_.server(), "PXDUP-1", 0x1234, {});
-    EXPECT_EQ(stranger.status(), wire::Status::DidTaken);
+    int device = RegisterDevice("PXDUP-1");
+    EXPECT_EQ(P2P_DeviceRegister(service_.InitString().c_str(), "PXDUP-1", nullptr), P2P_ERR_DID_TAKEN);
+    RawDevice stranger(service_.Server(), "PXDUP-1", 0x1234, {});
+    EXPECT_EQ(stranger.Status(), wire::Status::kDidTaken);
 
     ASSERT_EQ(P2P_DeviceUnregister(device), PPCS_OK);
     EXPECT_EQ(P2P_DeviceUnregister(device), P2P_ERR_INVALID_DEVICE);
     // p2pd notices the withdrawn registration when its control connection closes.
     std::unique_ptr<RawDevice> next;
-    ASSERT_TRUE(eventually([&] {
-        next = std::make_unique<RawDevice>(service_.server(), "PXDUP-1", 0x1234, Endpoint{});
-        return next->status() == wire::Status::Ok;
+    ASSERT_TRUE(Eventually([&] {
+        next = std::make_unique<RawDevice>(service_.Server(), "PXDUP-1", 0x1234, Endpoint{});
+        return next->Status() == wire::Status::kOk;
     }));
-    EXPECT_EQ(P2P_DeviceRegister(service_.initString().c_str(), "PXDUP-1", nullptr), P2P_ERR_DID_TAKEN);
+    EXPECT_EQ(P2P_DeviceRegister(service_.InitString().c_str(), "PXDUP-1", nullptr), P2P_ERR_DID_TAKEN);
     next.reset();
-    ASSERT_TRUE(eventually([&] {
-        int again = P2P_DeviceRegister(service_.initString().c_str(), "PXDUP-1", nullptr);
+    ASSERT_TRUE(Eventually([&] {
+        int again = P2P_DeviceRegister(service_.InitString().c_str(), "PXDUP-1", nullptr);
         if (again >= 0) devices_.push_back(again);
         return again >= 0;
     }));
@@ -79,23 +80,23 @@ TEST_F(ServiceTest, ADidIsRegisteredByOneOwnerAtATime) {
 
 TEST_F(ServiceTest, RelayOnlyDeviceIsReachedThroughTheRelayAddress) {
     st_P2P_DeviceOptions relayOnly{nullptr, 0, 1};
-    int relayed = registerDevice("PXRELAY-1", &relayOnly);
-    Pair pair = connect("PXRELAY-1", relayed);
+    int relayed = RegisterDevice("PXRELAY-1", &relayOnly);
+    Pair pair = Connect("PXRELAY-1", relayed);
     st_PPCS_Session info{};
     ASSERT_EQ(PPCS_Check(pair.client, &info), PPCS_OK);
     EXPECT_STREQ(info.remoteAddress, P2P_RELAY_ADDRESS_1);
-    EXPECT_EQ(info.remotePort, service_.server().relayEndpoints()[0].port);
+    EXPECT_EQ(info.remotePort, service_.Server().RelayEndpoints()[0].port);
     EXPECT_EQ(info.mode, PPCS_MODE_RELAY);
     ASSERT_EQ(PPCS_Check(pair.device, &info), PPCS_OK);
     EXPECT_EQ(info.mode, PPCS_MODE_RELAY);
 
     // The pipe carries flow control like a direct connection: more than a window each way.
-    const std::string up = pattern(3 * PPCS_CHANNEL_WINDOW, 1),
-                      down = pattern(2 * PPCS_CHANNEL_WINDOW + 5, 2);
-    auto writer = std::async(std::launch::async, [&] { writeAll(pair.client, 1, up); });
-    writeAll(pair.device, 3, down);
-    EXPECT_TRUE(readAll(pair.client, 3, down.size()) == down);
-    EXPECT_TRUE(readAll(pair.device, 1, up.size()) == up);
+    const std::string up = Pattern(3 * PPCS_CHANNEL_WINDOW, 1),
+                      down = Pattern(2 * PPCS_CHANNEL_WINDOW + 5, 2);
+    auto writer = std::async(std::launch::async, [&] { WriteAll(pair.client, 1, up); });
+    WriteAll(pair.device, 3, down);
+    EXPECT_TRUE(ReadAll(pair.client, 3, down.size()) == down);
+    EXPECT_TRUE(ReadAll(pair.device, 1, up.size()) == up);
     writer.get();
 
     ASSERT_EQ(PPCS_Close(pair.device), PPCS_OK);
@@ -106,14 +107,14 @@ TEST_F(ServiceTest, RelayOnlyDeviceIsReachedThroughTheRelayAddress) {
 
 TEST_F(ServiceTest, FallsBackToTheRelayWhenTheDirectPathFails) {
     // The device announces a direct address where nothing listens.
-    Fd closed = listenOn({kLoopback, 0});
-    Endpoint dead = *localEndpoint(closed.get());
-    closed.reset();
-    RawDevice device(service_.server(), "PXFALLBACK-1", 0x99, dead);
-    ASSERT_EQ(device.status(), wire::Status::Ok);
+    Fd closed = ListenOn({kLoopback, 0});
+    Endpoint dead = *LocalEndpoint(closed.Get());
+    closed.Reset();
+    RawDevice device(service_.Server(), "PXFALLBACK-1", 0x99, dead);
+    ASSERT_EQ(device.Status(), wire::Status::kOk);
 
     auto client = std::async(std::launch::async, [] { return PPCS_Connect("PXFALLBACK-1", 31, 0); });
-    Fd pipe = device.acceptRelayed("PXFALLBACK-1");
+    Fd pipe = device.AcceptRelayed("PXFALLBACK-1");
     ASSERT_TRUE(pipe);
     int session = client.get();
     ASSERT_GE(session, 0);
@@ -124,29 +125,29 @@ TEST_F(ServiceTest, FallsBackToTheRelayWhenTheDirectPathFails) {
 
     // Frames of the documented layout pass both ways; the client keeps to the announced window.
     std::vector<uint8_t> data;
-    wire::appendHeader(data, wire::Type::Data, 5, 3);
+    wire::AppendHeader(data, wire::Type::kData, 5, 3);
     data.insert(data.end(), {'a', 'b', 'c'});
-    ASSERT_TRUE(sendAll(pipe.get(), data, kDeadline()));
-    EXPECT_EQ(readAll(session, 5, 3), "abc");
-    const std::string up = pattern(3000, 4);
-    writeAll(session, 2, up);
+    ASSERT_TRUE(SendAll(pipe.Get(), data, kDeadline()));
+    EXPECT_EQ(ReadAll(session, 5, 3), "abc");
+    const std::string up = Pattern(3000, 4);
+    WriteAll(session, 2, up);
     auto nextData = [&] {
-        auto frame = readFrame(pipe.get(), kDeadline());
-        while (frame && frame->type == wire::Type::Credit) frame = readFrame(pipe.get(), kDeadline());
-        EXPECT_TRUE(frame && frame->type == wire::Type::Data && frame->channel == 2);
+        auto frame = ReadFrame(pipe.Get(), kDeadline());
+        while (frame && frame->type == wire::Type::kCredit) frame = ReadFrame(pipe.Get(), kDeadline());
+        EXPECT_TRUE(frame && frame->type == wire::Type::kData && frame->channel == 2);
         return frame ? std::string(frame->payload.begin(), frame->payload.end()) : std::string();
     };
     EXPECT_TRUE(nextData() == up.substr(0, 1024));
-    EXPECT_EQ(writeBuffered(session, 2), 3000u - 1024u);
-    ASSERT_TRUE(sendAll(pipe.get(), wire::encodeCredit(2, 1024), kDeadline()));
+    EXPECT_EQ(WriteBuffered(session, 2), 3000u - 1024u);
+    ASSERT_TRUE(SendAll(pipe.Get(), wire::EncodeCredit(2, 1024), kDeadline()));
     EXPECT_TRUE(nextData() == up.substr(1024, 1024));
 
     // A frame beyond the window breaks the session.
     std::vector<uint8_t> flood;
-    wire::appendHeader(flood, wire::Type::Data, 1, wire::kMaxDataPayload);
+    wire::AppendHeader(flood, wire::Type::kData, 1, wire::kMaxDataPayload);
     flood.resize(flood.size() + wire::kMaxDataPayload);
     for (uint32_t sent = 0; sent <= PPCS_CHANNEL_WINDOW; sent += wire::kMaxDataPayload) {
-        if (!sendAll(pipe.get(), flood, kDeadline())) break;
+        if (!SendAll(pipe.Get(), flood, kDeadline())) break;
     }
     char byte;
     int size = 1;
@@ -155,7 +156,7 @@ TEST_F(ServiceTest, FallsBackToTheRelayWhenTheDirectPathFails) {
 }
 
 TEST_F(ServiceTest, ConnectReportsWhyItFailed) {
-    registerDevice("PXKNOWN-1");
+    RegisterDevice("PXKNOWN-1");
     EXPECT_EQ(PPCS_Connect("PXUNKNOWN-1", 31, 0), PPCS_ERR_DEVICE_NOT_ONLINE);
     EXPECT_EQ(PPCS_Connect("", 31, 0), PPCS_ERR_INVALID_DID);
     EXPECT_EQ(PPCS_Connect("WITH SPACE", 31, 0), PPCS_ERR_INVALID_DID);
@@ -163,9 +164,9 @@ TEST_F(ServiceTest, ConnectReportsWhyItFailed) {
     EXPECT_EQ(PPCS_Connect(nullptr, 31, 0), PPCS_ERR_INVALID_DID);
 
     // Nothing answers at the address of the init string.
-    Fd closed = listenOn({kLoopback, 0});
-    std::string nowhere = encodeInitString({*localEndpoint(closed.get())}).value();
-    closed.reset();
+    Fd closed = ListenOn({kLoopback, 0});
+    std::string nowhere = EncodeInitString({*LocalEndpoint(closed.Get())}).value();
+    closed.Reset();
     ASSERT_EQ(PPCS_DeInitialize(), PPCS_OK);
     EXPECT_EQ(PPCS_Connect("PXKNOWN-1", 31, 0), PPCS_ERR_NOT_INITIALIZED);
     ASSERT_EQ(PPCS_Initialize(nowhere.c_str()), PPCS_OK);
@@ -178,20 +179,20 @@ TEST_F(ServiceTest, ConnectReportsWhyItFailed) {
 
     // The second service of the list answers.
     std::string both =
-        encodeInitString({*decodeInitString(nowhere)->begin(), service_.server().serviceEndpoint()}).value();
+        EncodeInitString({*DecodeInitString(nowhere)->begin(), service_.Server().ServiceEndpoint()}).value();
     ASSERT_EQ(PPCS_DeInitialize(), PPCS_OK);
     ASSERT_EQ(PPCS_Initialize(both.c_str()), PPCS_OK);
     ASSERT_EQ(PPCS_NetworkDetect(&net, 0), PPCS_OK);
     EXPECT_EQ(net.serviceReachable, 1);
     EXPECT_STREQ(net.serviceAddress, "127.0.0.1");
-    EXPECT_EQ(net.servicePort, service_.server().serviceEndpoint().port);
+    EXPECT_EQ(net.servicePort, service_.Server().ServiceEndpoint().port);
     int session = PPCS_Connect("PXKNOWN-1", 31, 0);
     EXPECT_GE(session, 0);
 }
 
 TEST_F(ServiceTest, AcceptEndsWhenTheRegistrationEnds) {
-    int first = registerDevice("PXACCEPT-1");
-    int second = registerDevice("PXACCEPT-2");
+    int first = RegisterDevice("PXACCEPT-1");
+    int second = RegisterDevice("PXACCEPT-2");
     EXPECT_EQ(P2P_DeviceAccept(first, 0, nullptr), PPCS_ERR_TIMEOUT);
     EXPECT_EQ(P2P_DeviceAccept(9999, 0, nullptr), P2P_ERR_INVALID_DEVICE);
 
@@ -216,11 +217,11 @@ TEST_F(ServiceTest, AcceptEndsWhenTheRegistrationEnds) {
 
     // p2pd going away: each loss is reported once, by an accept of the device or of any device, and
     // a session that came before is still handed out first. The handles stay valid.
-    int third = registerDevice("PXACCEPT-3");
+    int third = RegisterDevice("PXACCEPT-3");
     int early = PPCS_Connect("PXACCEPT-3", 31, 0);
     ASSERT_GE(early, 0);
-    ASSERT_TRUE(eventually([&] { return PPCS_Check(early, nullptr) == PPCS_OK; }));
-    service_.stop();
+    ASSERT_TRUE(Eventually([&] { return PPCS_Check(early, nullptr) == PPCS_OK; }));
+    service_.Stop();
     EXPECT_EQ(P2P_DeviceAccept(first, 10000, &owner), P2P_ERR_REGISTRATION_LOST);
     EXPECT_EQ(owner, first);
     EXPECT_EQ(P2P_DeviceAccept(first, 0, &owner), PPCS_ERR_TIMEOUT);
@@ -234,32 +235,32 @@ TEST_F(ServiceTest, AcceptEndsWhenTheRegistrationEnds) {
 
 TEST_F(ServiceTest, DevicesRegisterAgainWhenP2pdComesBack) {
     st_P2P_DeviceOptions relayOnly{nullptr, 0, 1};
-    int direct = registerDevice("PXBACK-1");
-    int relayed = registerDevice("PXBACK-2", &relayOnly);
-    Pair before = connect("PXBACK-1", direct);
+    int direct = RegisterDevice("PXBACK-1");
+    int relayed = RegisterDevice("PXBACK-2", &relayOnly);
+    Pair before = Connect("PXBACK-1", direct);
 
-    service_.restart();
+    service_.Restart();
     // The devices keep their handles and register again by themselves: both ways reach them.
     for (auto [did, device] : {std::pair{"PXBACK-1", direct}, std::pair{"PXBACK-2", relayed}}) {
         int client = -1;
         ASSERT_TRUE(
-            eventually([&] { return (client = PPCS_Connect(did, 31, 0)) >= 0; }, std::chrono::seconds(20)))
+            Eventually([&] { return (client = PPCS_Connect(did, 31, 0)) >= 0; }, std::chrono::seconds(20)))
             << did << ": " << client;
         int session = P2P_DeviceAccept(device, 10000, nullptr);
         ASSERT_GE(session, 0) << did;
-        writeAll(client, 2, did);
-        EXPECT_EQ(readAll(session, 2, std::strlen(did)), did);
+        WriteAll(client, 2, did);
+        EXPECT_EQ(ReadAll(session, 2, std::strlen(did)), did);
         PPCS_Close(client);
         PPCS_Close(session);
     }
     // A direct session does not need p2pd: it went on through the restart.
-    writeAll(before.client, 0, "still here");
-    EXPECT_EQ(readAll(before.device, 0, 10), "still here");
+    WriteAll(before.client, 0, "still here");
+    EXPECT_EQ(ReadAll(before.device, 0, 10), "still here");
 }
 
 TEST_F(ServiceTest, DirectSessionsWorkWithTheRelayConfigured) {
-    int device = registerDevice("PXDIRECT-1");
-    Pair pair = connect("PXDIRECT-1", device);
+    int device = RegisterDevice("PXDIRECT-1");
+    Pair pair = Connect("PXDIRECT-1", device);
     st_PPCS_Session info{};
     ASSERT_EQ(PPCS_Check(pair.client, &info), PPCS_OK);
     EXPECT_EQ(info.mode, PPCS_MODE_DIRECT);
@@ -305,8 +306,8 @@ TEST(P2pdProgram, ServesOnTheAddressesOfItsCommandLine) {
     st_PPCS_Session info{};
     ASSERT_EQ(PPCS_Check(client, &info), PPCS_OK);
     EXPECT_STREQ(info.remoteAddress, P2P_RELAY_ADDRESS_2);
-    writeAll(session, 0, "hello");
-    EXPECT_EQ(readAll(client, 0, 5), "hello");
+    WriteAll(session, 0, "hello");
+    EXPECT_EQ(ReadAll(client, 0, 5), "hello");
 
     kill(child, SIGTERM);
     int status = 0;

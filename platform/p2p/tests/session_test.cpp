@@ -10,8 +10,8 @@ class SessionTest : public P2PTest {
 protected:
     void SetUp() override {
         P2PTest::SetUp();
-        device_ = registerDevice("PXTEST-000001-ABCDE");
-        pair_ = connect("PXTEST-000001-ABCDE", device_);
+        device_ = RegisterDevice("PXTEST-000001-ABCDE");
+        pair_ = Connect("PXTEST-000001-ABCDE", device_);
     }
     int device_ = -1;
     Pair pair_;
@@ -19,16 +19,16 @@ protected:
 
 TEST_F(SessionTest, EveryChannelCarriesItsOwnStreamBothWays) {
     for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
-        writeAll(pair_.client, channel, pattern(70000 + channel, channel));
-        writeAll(pair_.device, channel, pattern(1000 + channel, 100 + channel));
+        WriteAll(pair_.client, channel, Pattern(70000 + channel, channel));
+        WriteAll(pair_.device, channel, Pattern(1000 + channel, 100 + channel));
     }
     for (int channel = PPCS_CHANNEL_COUNT - 1; channel >= 0; --channel) {
-        EXPECT_TRUE(readAll(pair_.device, channel, 70000 + channel) == pattern(70000 + channel, channel));
-        EXPECT_TRUE(readAll(pair_.client, channel, 1000 + channel) == pattern(1000 + channel, 100 + channel));
+        EXPECT_TRUE(ReadAll(pair_.device, channel, 70000 + channel) == Pattern(70000 + channel, channel));
+        EXPECT_TRUE(ReadAll(pair_.client, channel, 1000 + channel) == Pattern(1000 + channel, 100 + channel));
     }
     for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
-        EXPECT_EQ(readBuffered(pair_.client, channel), 0u);
-        EXPECT_EQ(readBuffered(pair_.device, channel), 0u);
+        EXPECT_EQ(ReadBuffered(pair_.client, channel), 0u);
+        EXPECT_EQ(ReadBuffered(pair_.device, channel), 0u);
     }
 }
 
@@ -48,33 +48,33 @@ TEST_F(SessionTest, StalledChannelDoesNotHoldUpTheOthers) {
     // Nobody reads channel 1 on the device: its window fills, then the client's write buffer, and
     // a second write waits for room.
     const size_t first = PPCS_CHANNEL_WINDOW + PPCS_WRITE_BUFFER_LIMIT;
-    const std::string bulk = pattern(first + PPCS_WRITE_BUFFER_LIMIT, 1);
+    const std::string bulk = Pattern(first + PPCS_WRITE_BUFFER_LIMIT, 1);
     auto writer = std::async(std::launch::async, [&] {
         return PPCS_Write(pair_.client, 1, bulk.data(), static_cast<int>(first)) +
                PPCS_Write(pair_.client, 1, bulk.data() + first, static_cast<int>(bulk.size() - first));
     });
-    ASSERT_TRUE(eventually([&] { return readBuffered(pair_.device, 1) == unsigned{PPCS_CHANNEL_WINDOW}; }));
+    ASSERT_TRUE(Eventually([&] { return ReadBuffered(pair_.device, 1) == unsigned{PPCS_CHANNEL_WINDOW}; }));
     ASSERT_TRUE(
-        eventually([&] { return writeBuffered(pair_.client, 1) == unsigned{PPCS_WRITE_BUFFER_LIMIT}; }));
+        Eventually([&] { return WriteBuffered(pair_.client, 1) == unsigned{PPCS_WRITE_BUFFER_LIMIT}; }));
 
     // Commands and replies on channel 0 still go through, in both directions.
     for (int round = 0; round < 20; ++round) {
-        writeAll(pair_.client, 0, pattern(12 + round, round));
-        EXPECT_EQ(readAll(pair_.device, 0, 12 + round), pattern(12 + round, round));
-        writeAll(pair_.device, 0, pattern(500, round));
-        EXPECT_EQ(readAll(pair_.client, 0, 500), pattern(500, round));
+        WriteAll(pair_.client, 0, Pattern(12 + round, round));
+        EXPECT_EQ(ReadAll(pair_.device, 0, 12 + round), Pattern(12 + round, round));
+        WriteAll(pair_.device, 0, Pattern(500, round));
+        EXPECT_EQ(ReadAll(pair_.client, 0, 500), Pattern(500, round));
     }
-    EXPECT_EQ(readBuffered(pair_.device, 1), unsigned{PPCS_CHANNEL_WINDOW});
+    EXPECT_EQ(ReadBuffered(pair_.device, 1), unsigned{PPCS_CHANNEL_WINDOW});
 
     // Reading the stalled channel lets the whole bulk through, intact and in order.
-    EXPECT_TRUE(readAll(pair_.device, 1, bulk.size()) == bulk);
+    EXPECT_TRUE(ReadAll(pair_.device, 1, bulk.size()) == bulk);
     EXPECT_EQ(writer.get(), static_cast<int>(bulk.size()));
-    EXPECT_EQ(writeBuffered(pair_.client, 1), 0u);
+    EXPECT_EQ(WriteBuffered(pair_.client, 1), 0u);
 }
 
 TEST_F(SessionTest, ReadTimeoutReturnsThePartialBytes) {
-    writeAll(pair_.device, 4, "0123456789");
-    ASSERT_TRUE(eventually([&] { return readBuffered(pair_.client, 4) == 10u; }));
+    WriteAll(pair_.device, 4, "0123456789");
+    ASSERT_TRUE(Eventually([&] { return ReadBuffered(pair_.client, 4) == 10u; }));
     std::string buffer(20, '\0');
     int size = 20;
     auto start = std::chrono::steady_clock::now();
@@ -82,7 +82,7 @@ TEST_F(SessionTest, ReadTimeoutReturnsThePartialBytes) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
     EXPECT_EQ(size, 10);
     EXPECT_EQ(buffer.substr(0, 10), "0123456789");
-    EXPECT_EQ(readBuffered(pair_.client, 4), 0u);
+    EXPECT_EQ(ReadBuffered(pair_.client, 4), 0u);
 
     // Nothing at all: -3 with size 0; a read of 0 bytes succeeds at once.
     size = 5;
@@ -92,29 +92,29 @@ TEST_F(SessionTest, ReadTimeoutReturnsThePartialBytes) {
     EXPECT_EQ(PPCS_Read(pair_.client, 4, buffer.data(), &size, 0), PPCS_OK);
 
     // The rest of a message that comes later is read whole.
-    writeAll(pair_.device, 4, "abcdefghij");
-    EXPECT_EQ(readAll(pair_.client, 4, 10), "abcdefghij");
+    WriteAll(pair_.device, 4, "abcdefghij");
+    EXPECT_EQ(ReadAll(pair_.client, 4, 10), "abcdefghij");
 }
 
 TEST_F(SessionTest, ReadWaitsTheWholeTimeOutOnTheGivenClock) {
     VirtualClock clock;
-    setWaitClock(&clock);
-    writeAll(pair_.device, 0, "head");
-    ASSERT_TRUE(eventually([&] { return readBuffered(pair_.client, 0) == 4u; }));
+    SetWaitClock(&clock);
+    WriteAll(pair_.device, 0, "head");
+    ASSERT_TRUE(Eventually([&] { return ReadBuffered(pair_.client, 0) == 4u; }));
     auto reader = std::async(std::launch::async, [&] {
         char buffer[12];
         int size = sizeof buffer;
         int result = PPCS_Read(pair_.client, 0, buffer, &size, 10000);
         return std::make_pair(result, size);
     });
-    ASSERT_TRUE(eventually([&] { return clock.waiters() == 1; }));  // the four bytes taken, waiting
-    EXPECT_EQ(readBuffered(pair_.client, 0), 0u);
-    clock.advance(std::chrono::milliseconds(9999));
+    ASSERT_TRUE(Eventually([&] { return clock.Waiters() == 1; }));  // the four bytes taken, waiting
+    EXPECT_EQ(ReadBuffered(pair_.client, 0), 0u);
+    clock.Advance(std::chrono::milliseconds(9999));
     // One millisecond short of the time-out, the read looks at the clock again and goes on waiting.
-    const int calls = clock.waitCalls();
-    ASSERT_TRUE(eventually([&] { return clock.waitCalls() >= calls + 2; }));
+    const int calls = clock.WaitCalls();
+    ASSERT_TRUE(Eventually([&] { return clock.WaitCalls() >= calls + 2; }));
     EXPECT_EQ(reader.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
-    clock.advance(std::chrono::milliseconds(1));
+    clock.Advance(std::chrono::milliseconds(1));
     auto [result, size] = reader.get();
     EXPECT_EQ(result, PPCS_ERR_TIMEOUT);
     EXPECT_EQ(size, 4);
@@ -122,7 +122,7 @@ TEST_F(SessionTest, ReadWaitsTheWholeTimeOutOnTheGivenClock) {
 
 TEST_F(SessionTest, ReadBuffersGiveCreditBackSoTrafficNeverStops) {
     // Far more than a window, read in odd sizes while the writer keeps going.
-    const std::string data = pattern(5 * 1024 * 1024 + 17, 9);
+    const std::string data = Pattern(5 * 1024 * 1024 + 17, 9);
     auto writer = std::async(std::launch::async, [&] {
         for (size_t at = 0; at < data.size(); at += 100003) {
             int size = static_cast<int>(std::min<size_t>(100003, data.size() - at));
@@ -132,7 +132,7 @@ TEST_F(SessionTest, ReadBuffersGiveCreditBackSoTrafficNeverStops) {
     });
     std::string received;
     while (received.size() < data.size())
-        received += readAll(pair_.client, 7, std::min<size_t>(4099, data.size() - received.size()));
+        received += ReadAll(pair_.client, 7, std::min<size_t>(4099, data.size() - received.size()));
     EXPECT_TRUE(writer.get());
     EXPECT_TRUE(received == data);
 }
@@ -145,7 +145,7 @@ TEST_F(SessionTest, WritersOnEveryChannelAtOnceKeepTheirStreamsApart) {
     std::vector<std::future<bool>> writers, readers;
     for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
         writers.push_back(std::async(std::launch::async, [this, channel] {
-            const std::string data = pattern(kBytes, 40 + channel);
+            const std::string data = Pattern(kBytes, 40 + channel);
             const size_t step = 70001 + 1000 * static_cast<size_t>(channel);
             for (size_t at = 0; at < data.size(); at += step) {
                 int size = static_cast<int>(std::min(step, data.size() - at));
@@ -165,14 +165,14 @@ TEST_F(SessionTest, WritersOnEveryChannelAtOnceKeepTheirStreamsApart) {
                     return false;
                 at += static_cast<size_t>(size);
             }
-            return received == pattern(kBytes, 40 + channel);
+            return received == Pattern(kBytes, 40 + channel);
         }));
     }
     for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
         EXPECT_TRUE(writers[channel].get()) << "channel " << channel;
         EXPECT_TRUE(readers[channel].get()) << "channel " << channel;
     }
-    EXPECT_EQ(writeBuffered(pair_.device, 3), 0u);
+    EXPECT_EQ(WriteBuffered(pair_.device, 3), 0u);
 }
 
 // Which end closes, and what the calls blocked on each end get.
@@ -185,7 +185,7 @@ class SessionCloseTest : public SessionTest, public ::testing::WithParamInterfac
 
 TEST_P(SessionCloseTest, CloseWakesEveryBlockedCallOnBothEnds) {
     VirtualClock clock;  // only to see that every call is blocked before the close
-    setWaitClock(&clock);
+    SetWaitClock(&clock);
     const int closer = GetParam().clientCloses ? pair_.client : pair_.device;
     const int other = GetParam().clientCloses ? pair_.device : pair_.client;
 
@@ -200,12 +200,12 @@ TEST_P(SessionCloseTest, CloseWakesEveryBlockedCallOnBothEnds) {
         }
     }
     // A writer blocked on the full write buffer of channel 7 of each end (the peers never read it).
-    const std::string bulk = pattern(PPCS_WRITE_BUFFER_LIMIT + PPCS_CHANNEL_WINDOW, 7);
+    const std::string bulk = Pattern(PPCS_WRITE_BUFFER_LIMIT + PPCS_CHANNEL_WINDOW, 7);
     for (int end : {closer, other}) {
-        writeAll(end, 7, bulk);
+        WriteAll(end, 7, bulk);
         calls.push_back(std::async(std::launch::async, [end] { return PPCS_Write(end, 7, "x", 1); }));
     }
-    ASSERT_TRUE(eventually([&] { return clock.waiters() == static_cast<int>(calls.size()); }));
+    ASSERT_TRUE(Eventually([&] { return clock.Waiters() == static_cast<int>(calls.size()); }));
 
     ASSERT_EQ(PPCS_Close(closer), PPCS_OK);
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -225,10 +225,10 @@ INSTANTIATE_TEST_SUITE_P(Ends, SessionCloseTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, BytesWrittenBeforeCloseStillArriveWithinTheWindow) {
-    const std::string data = pattern(PPCS_CHANNEL_WINDOW, 3);
-    writeAll(pair_.client, 6, data);
+    const std::string data = Pattern(PPCS_CHANNEL_WINDOW, 3);
+    WriteAll(pair_.client, 6, data);
     ASSERT_EQ(PPCS_Close(pair_.client), PPCS_OK);
-    EXPECT_TRUE(readAll(pair_.device, 6, data.size()) == data);
+    EXPECT_TRUE(ReadAll(pair_.device, 6, data.size()) == data);
     char buffer[4];
     int size = sizeof buffer;
     EXPECT_EQ(PPCS_Read(pair_.device, 6, buffer, &size, 10000), PPCS_ERR_CLOSED_BY_REMOTE);
@@ -269,7 +269,7 @@ TEST_F(SessionTest, DeInitializeClosesClientSessionsOnly) {
     int size = sizeof buffer;
     EXPECT_EQ(PPCS_Read(pair_.device, 2, buffer, &size, 10000), PPCS_ERR_CLOSED_BY_REMOTE);
     EXPECT_EQ(PPCS_Connect("PXTEST-000001-ABCDE", 31, 0), PPCS_ERR_NOT_INITIALIZED);
-    ASSERT_EQ(PPCS_Initialize(service_.initString().c_str()), PPCS_OK);
+    ASSERT_EQ(PPCS_Initialize(service_.InitString().c_str()), PPCS_OK);
 }
 
 TEST_F(SessionTest, SixtyFourSessionsCarryTrafficOnAllChannelsAtOnce) {
@@ -278,9 +278,9 @@ TEST_F(SessionTest, SixtyFourSessionsCarryTrafficOnAllChannelsAtOnce) {
     constexpr int kDevices = 8;
     constexpr int kSessionsPerDevice = 8;
     constexpr size_t kBytes = 20000;  // within the window, so that nothing waits for the reader
-    auto bytesOf = [](int d, int s, int channel) { return pattern(kBytes, d * 1000 + s * 10 + channel); };
+    auto bytesOf = [](int d, int s, int channel) { return Pattern(kBytes, d * 1000 + s * 10 + channel); };
     std::vector<int> devices;
-    for (int d = 0; d < kDevices; ++d) devices.push_back(registerDevice("PXMANY-" + std::to_string(d)));
+    for (int d = 0; d < kDevices; ++d) devices.push_back(RegisterDevice("PXMANY-" + std::to_string(d)));
 
     std::vector<std::future<bool>> clients, echoes;
     for (int d = 0; d < kDevices; ++d) {
@@ -298,7 +298,7 @@ TEST_F(SessionTest, SixtyFourSessionsCarryTrafficOnAllChannelsAtOnce) {
             }
             for (int s = 0; s < kSessionsPerDevice && ok; ++s) {
                 for (int channel = 0; channel < PPCS_CHANNEL_COUNT; ++channel) {
-                    ok = ok && readAll(sessions[s], channel, kBytes) == bytesOf(d, s, channel);
+                    ok = ok && ReadAll(sessions[s], channel, kBytes) == bytesOf(d, s, channel);
                 }
             }
             for (int session : sessions) PPCS_Close(session);
@@ -312,7 +312,7 @@ TEST_F(SessionTest, SixtyFourSessionsCarryTrafficOnAllChannelsAtOnce) {
                 sessions.push_back(P2P_DeviceAccept(device, 20000, nullptr));
                 ok = sessions.back() >= 0;
                 for (int channel = 0; channel < PPCS_CHANNEL_COUNT && ok; ++channel) {
-                    std::string bytes = readAll(sessions.back(), channel, kBytes);
+                    std::string bytes = ReadAll(sessions.back(), channel, kBytes);
                     ok = PPCS_Write(sessions.back(), static_cast<unsigned char>(channel), bytes.data(),
                                     kBytes) == kBytes;
                 }

@@ -13,11 +13,11 @@ namespace {
 
 px::p2p::Rendezvous* gServer = nullptr;
 
-void onSignal(int) {
-    if (gServer) gServer->stop();
+void OnSignal(int) {
+    if (gServer) gServer->Stop();
 }
 
-void usage(FILE* out) {
+void Usage(FILE* out) {
     std::fprintf(out,
                  "usage: p2pd [options]\n"
                  "  --bind ADDRESS      IPv4 address of the service (default 127.0.0.1)\n"
@@ -35,7 +35,7 @@ void usage(FILE* out) {
                  P2P_DEFAULT_PORT, P2P_RELAY_ADDRESS_1, P2P_RELAY_ADDRESS_2);
 }
 
-bool parsePort(const char* text, uint16_t& port) {
+bool ParsePort(const char* text, uint16_t& port) {
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
     if (!*text || *end || value < 0 || value > 65535) return false;
@@ -59,14 +59,14 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--bind") {
-            auto address = parseAddress(value());
+            auto address = ParseAddress(value());
             if (!address) {
                 std::fprintf(stderr, "p2pd: --bind needs a dotted IPv4 address\n");
                 return 2;
             }
             config.service.address = *address;
         } else if (arg == "--port") {
-            if (!parsePort(value(), config.service.port)) {
+            if (!ParsePort(value(), config.service.port)) {
                 std::fprintf(stderr, "p2pd: --port needs a number 0..65535\n");
                 return 2;
             }
@@ -77,19 +77,19 @@ int main(int argc, char** argv) {
         } else if (arg == "-q" || arg == "--quiet") {
             config.verbosity = 0;
         } else if (arg == "-h" || arg == "--help") {
-            usage(stdout);
+            Usage(stdout);
             return 0;
         } else {
             std::fprintf(stderr, "p2pd: unknown option %s\n", arg.c_str());
-            usage(stderr);
+            Usage(stderr);
             return 2;
         }
     }
     for (const std::string& relay : relays) {
         size_t colon = relay.find(':');
-        auto address = parseAddress(relay.substr(0, colon));
+        auto address = ParseAddress(relay.substr(0, colon));
         uint16_t port = config.service.port;
-        if (!address || (colon != std::string::npos && !parsePort(relay.c_str() + colon + 1, port))) {
+        if (!address || (colon != std::string::npos && !ParsePort(relay.c_str() + colon + 1, port))) {
             std::fprintf(stderr, "p2pd: --relay needs ADDRESS or ADDRESS:PORT, not %s\n", relay.c_str());
             return 2;
         }
@@ -97,25 +97,25 @@ int main(int argc, char** argv) {
     }
 
     Rendezvous server(config);
-    if (std::string error = server.open(); !error.empty()) {
+    if (std::string error = server.Open(); !error.empty()) {
         std::fprintf(stderr, "p2pd: %s\n", error.c_str());
         return 1;
     }
     gServer = &server;
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
     auto text = [](const Endpoint& endpoint) {
-        return formatAddress(endpoint.address) + ':' + std::to_string(endpoint.port);
+        return FormatAddress(endpoint.address) + ':' + std::to_string(endpoint.port);
     };
     std::string relayList;
-    for (const Endpoint& relay : server.relayEndpoints())
+    for (const Endpoint& relay : server.RelayEndpoints())
         relayList += (relayList.empty() ? "" : ",") + text(relay);
-    std::printf("ready service %s relays %s init %s\n", text(server.serviceEndpoint()).c_str(),
-                relayList.c_str(), server.initString().c_str());
+    std::printf("ready service %s relays %s init %s\n", text(server.ServiceEndpoint()).c_str(),
+                relayList.c_str(), server.InitString().c_str());
     std::fflush(stdout);
-    server.run();
+    server.Run();
     gServer = nullptr;
     return 0;
 }
