@@ -68,7 +68,7 @@ cairo_surface_t* premultipliedSurface(const px::win::Image& picture) {
     for (int y = 0; y < picture.height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
         for (int x = 0; x < picture.width; ++x) {
-            const uint32_t p = picture.at(x, y), a = p >> 24;
+            const uint32_t p = picture.At(x, y), a = p >> 24;
             uint32_t out = a << 24;
             for (int shift = 0; shift <= 16; shift += 8) out |= (((p >> shift) & 0xFF) * a / 255) << shift;
             row[x] = out;

@@ -198,7 +198,7 @@ TEST_F(QuilletDialog, AddTakesTheChoosersFilesAndTheFolderButtonItsFolder) {
     EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"D:\\rec\\b.h265", L"D:\\rec\\a.h265",
                                                     L"D:\\rec\\c.h265", L"D:\\other\\d.h265"}));
     const px::ui_testing::ChooserRecord& add = choosers.Calls().at(0);
-    EXPECT_EQ(add.kind, px::ui_testing::ChooserKind::Open);
+    EXPECT_EQ(add.kind, px::ui_testing::ChooserKind::kOpen);
     EXPECT_EQ(add.owner, dlg_->m_hWnd);
     EXPECT_EQ(add.filters, (std::vector<std::pair<std::wstring, std::wstring>>{{L"(*.h265)", L"*.h265"},
                                                                                {L"(*.*)", L"*.*"}}));
@@ -208,7 +208,7 @@ TEST_F(QuilletDialog, AddTakesTheChoosersFilesAndTheFolderButtonItsFolder) {
     EXPECT_EQ(Text(IDC_OUTPUT_FOLDER), L"D:\\exports");
     Click(IDC_CHOOSE_FOLDER);  // cancelled: the folder stays
     EXPECT_EQ(Text(IDC_OUTPUT_FOLDER), L"D:\\exports");
-    EXPECT_EQ(choosers.Calls().at(4).kind, px::ui_testing::ChooserKind::Folder);
+    EXPECT_EQ(choosers.Calls().at(4).kind, px::ui_testing::ChooserKind::kFolder);
     EXPECT_EQ(choosers.Calls().at(4).owner, dlg_->m_hWnd);
     EXPECT_EQ(Rows(), 4);
 }

@@ -18,7 +18,7 @@ int Lowered(wchar_t ch) { return static_cast<int>(std::towlower(static_cast<wint
 int Sign(int value) { return (value > 0) - (value < 0); }
 
 // Function-local, so a loader installed by another file's static initialiser is not lost.
-px::StringLoader& StringLoader() {
+px::StringLoader& InstalledStringLoader() {
     static px::StringLoader loader;
     return loader;
 }
@@ -246,11 +246,11 @@ void CString::ReleaseBuffer(int newLength) {
     m_text.resize(length);
 }
 
-void px::SetStringLoader(StringLoader loader) { StringLoader() = std::move(loader); }
+void px::SetStringLoader(StringLoader loader) { InstalledStringLoader() = std::move(loader); }
 
 BOOL CString::LoadString(UINT id) {
     std::wstring text;
-    const auto& loader = StringLoader();
+    const auto& loader = InstalledStringLoader();
     if (!loader || !loader(id, text)) return FALSE;
     m_text = std::move(text);
     return TRUE;

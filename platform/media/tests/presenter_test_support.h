@@ -161,7 +161,7 @@ protected:
     }
 
     static COLORREF At(const px::win::Image& image, int x, int y) {
-        const uint32_t p = image.at(x, y);
+        const uint32_t p = image.At(x, y);
         return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     }
 

@@ -52,7 +52,7 @@ TEST(FileDialog, SingleFileGivesItsPathAndParts) {
                        L"(*.h265)|*.h265|(*.*)|*.*||");
     dialog.m_ofn.lpstrInitialDir = L"D:\\rec";
     ASSERT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(script.Calls()[0].kind, ChooserKind::Open);
+    EXPECT_EQ(script.Calls()[0].kind, ChooserKind::kOpen);
     EXPECT_EQ(script.Calls()[0].fileName, L"first.h265");
     EXPECT_EQ(script.Calls()[0].initialFolder, L"D:\\rec");
     EXPECT_EQ(dialog.GetPathName(), L"D:\\rec\\cam1.h265");
@@ -106,7 +106,7 @@ TEST(FileDialog, SaveHandsOverTheDefaultNameAndExtension) {
                        L"Config (*.cfg)|*.cfg||");
     ASSERT_EQ(dialog.DoModal(), IDOK);
     const auto& call = script.Calls().at(0);
-    EXPECT_EQ(call.kind, ChooserKind::Save);
+    EXPECT_EQ(call.kind, ChooserKind::kSave);
     EXPECT_EQ(call.defaultExtension, L"cfg");
     EXPECT_EQ(call.fileName, L"Ostrel Config.cfg");
     EXPECT_TRUE(call.flags & OFN_OVERWRITEPROMPT);

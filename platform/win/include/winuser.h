@@ -343,8 +343,8 @@ constexpr int GCLP_HBRBACKGROUND = -10;
 constexpr int GCL_STYLE = -26;
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
-BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
-BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
+BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint);
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags);
 using HDWP = uint32_t;
 // Where a window is when restored, and how it shows (normal, minimised, maximised); a
 // minimised window that was maximised comes back maximised (WPF_RESTORETOMAXIMIZED).
@@ -392,8 +392,8 @@ BOOL IsZoomed(HWND hWnd);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 int GetDlgCtrlID(HWND hWnd);
 // Top-level windows with WS_EX_TRANSPARENT (drag-feedback overlays) let the mouse through.
-HWND WindowFromPoint(POINT Point);
-HWND ChildWindowFromPoint(HWND hWndParent, POINT Point);
+HWND WindowFromPoint(POINT point);
+HWND ChildWindowFromPoint(HWND hWndParent, POINT point);
 
 LONG GetWindowLong(HWND hWnd, int nIndex);
 LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong);
@@ -536,7 +536,7 @@ constexpr UINT SW_ERASE = 0x0004;
 int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
                    LPRECT prcUpdate, UINT flags);
 // ScrollWindowEx with SW_INVALIDATE | SW_ERASE; a null lpRect moves the child windows too.
-BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect);
+BOOL ScrollWindow(HWND hWnd, int xAmount, int yAmount, const RECT* lpRect, const RECT* lpClipRect);
 
 // ---- input: mouse, keyboard, capture, focus, cursors ----------------------------------------
 HWND SetCapture(HWND hWnd);
@@ -551,7 +551,7 @@ HWND GetForegroundWindow();
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 BOOL GetCursorPos(LPPOINT lpPoint);
-BOOL SetCursorPos(int X, int Y);
+BOOL SetCursorPos(int x, int y);
 UINT GetDoubleClickTime();
 
 // Stock cursors; IDC_ values are small integers passed as names (MAKEINTRESOURCE, resources.h).

@@ -110,7 +110,7 @@ inline INT_PTR DialogBoxIndirect(HINSTANCE instance, LPCDLGTEMPLATE tpl, HWND pa
 BOOL EndDialog(HWND hDlg, INT_PTR nResult);
 
 // The window procedure of the dialog class "#32770" (and of classes derived from it).
-LRESULT DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // Applies the dialog keyboard rules to a message of the dialog or its controls, translating
 // and dispatching it; FALSE when the message is not the dialog's.
 BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg);
@@ -134,7 +134,7 @@ UINT GetDlgItemText(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
 // of range, gives 0 and *lpTranslated FALSE.
 UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned);
 BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
-LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
+LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // What a registered class was registered with (its own names pointing into the registry).
 BOOL GetClassInfo(HINSTANCE hInstance, LPCWSTR lpClassName, WNDCLASS* lpWndClass);

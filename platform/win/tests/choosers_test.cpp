@@ -45,14 +45,14 @@ class Choosers : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
-        fs::create_directories(tree / "home");
-        tree.UseAsProgramFolder();
+        fs::create_directories(tree_ / "home");
+        tree_.UseAsProgramFolder();
         for (const char* name : {"cam1.h265", "cam2.h265", "cam3.h265", "notes.txt"})
-            tree.Write(std::string("recordings/rec/") + name, "data");
-        fs::create_directories(tree / "recordings/rec/old");
-        tree.Write("recordings/Ostrel Config.cfg", "[config]");
-        tree.Write("outside/secret.h265", "data");
-        fs::create_directory_symlink(tree / "outside", tree / "recordings/rec/link");
+            tree_.Write(std::string("recordings/rec/") + name, "data");
+        fs::create_directories(tree_ / "recordings/rec/old");
+        tree_.Write("recordings/Ostrel Config.cfg", "[config]");
+        tree_.Write("outside/secret.h265", "data");
+        fs::create_directory_symlink(tree_ / "outside", tree_ / "recordings/rec/link");
     }
 
     // Lets the chooser handle what the test injected, as its own loop would.
@@ -141,10 +141,10 @@ protected:
         return clock;
     }
 
-    px::ScopedClock scopedClock{Clock()};
-    px::test::TempTree tree;
-    px::test::ScopedEnv home{"HOME", (tree / "home").string()};
-    std::wstring outside = px::FromUtf8((tree / "outside").string());
+    px::ScopedClock scopedClock_{Clock()};
+    px::test::TempTree tree_;
+    px::test::ScopedEnv home_{"HOME", (tree_ / "home").string()};
+    std::wstring outside_ = px::FromUtf8((tree_ / "outside").string());
 };
 
 TEST_F(Choosers, OpenNavigatesFiltersAndReportsMultipleFilesInSelectionOrder) {
@@ -294,7 +294,7 @@ TEST_F(Choosers, FolderChooserStartsAtTheDrivesAndReturnsAWindowsPath) {
 
 TEST_F(Choosers, PathsOutsideEveryVolumeAreRefusedAndTheChooserStaysOpen) {
     const std::vector<std::wstring> refused{
-        outside + L"/secret.h265",      // a native path elsewhere
+        outside_ + L"/secret.h265",     // a native path elsewhere
         L"Q:\\secret.h265",             // a drive without a volume
         L"D:\\rec\\link\\secret.h265",  // a link out of a volume
         L"\\\\server\\share\\a.h265",   // a network path
@@ -329,7 +329,7 @@ TEST_F(Choosers, PathsOutsideEveryVolumeAreRefusedAndTheChooserStaysOpen) {
     MessageBoxScript folderBoxes;
     folderBoxes.Answer(L"not on any drive", IDOK);
     driver.OnDialogShown(IsChooser, Ending([&](DialogActions& dialog) {
-                             Type(dialog.Dialog(), edt1, outside);
+                             Type(dialog.Dialog(), edt1, outside_);
                              Key(dialog.Dialog(), VK_RETURN);
                              Type(dialog.Dialog(), edt1, L"D:\\rec\\missing");
                              Key(dialog.Dialog(), VK_RETURN);
@@ -386,17 +386,17 @@ TEST_F(Choosers, ScriptedChoosersAnswerInTheChoosersFormatAndRecordTheCall) {
 
     const auto& calls = script.Calls();
     ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[0].kind, ChooserKind::Open);
+    EXPECT_EQ(calls[0].kind, ChooserKind::kOpen);
     EXPECT_EQ(calls[0].title, L"Add files");
     EXPECT_EQ(calls[0].filters, (std::vector<std::pair<std::wstring, std::wstring>>{{L"(*.h265)", L"*.h265"},
                                                                                     {L"(*.*)", L"*.*"}}));
     EXPECT_EQ(calls[0].initialFolder, L"D:\\rec");
     EXPECT_EQ(calls[0].fileName, L"first.h265");
     EXPECT_EQ(calls[0].flags, OFN_EXPLORER | OFN_ALLOWMULTISELECT);
-    EXPECT_EQ(calls[1].kind, ChooserKind::Save);
+    EXPECT_EQ(calls[1].kind, ChooserKind::kSave);
     EXPECT_EQ(calls[1].defaultExtension, L"cfg");
     EXPECT_EQ(calls[1].initialFolder, L"D:\\rec");
-    EXPECT_EQ(calls[2].kind, ChooserKind::Folder);
+    EXPECT_EQ(calls[2].kind, ChooserKind::kFolder);
     EXPECT_EQ(calls[2].title, L"Output");
     EXPECT_TRUE(calls[3].answer.empty());
 

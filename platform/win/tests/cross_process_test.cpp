@@ -44,14 +44,14 @@ public:
         }
     }
     // The next line the peer writes (blocks until it does; empty at its end).
-    std::string line() {
+    std::string Line() {
         char buf[256];
         if (!fgets(buf, sizeof buf, stream_)) return {};
         std::string s(buf);
         if (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
-    int wait() {
+    int Wait() {
         int status = 0;
         waitpid(pid_, &status, 0);
         waited_ = true;
@@ -76,7 +76,7 @@ TEST(CrossProcess, FindPostCopyDataAndGone) {
     ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
 
     Peer peer("Peer-Window 回放");
-    ASSERT_EQ(peer.line(), "ready");
+    ASSERT_EQ(peer.Line(), "ready");
     HWND remote = FindWindow(L"pxtestpeer", L"Peer-Window 回放");
     ASSERT_NE(remote, 0u);
     EXPECT_TRUE(IsWindow(remote));
@@ -86,17 +86,17 @@ TEST(CrossProcess, FindPostCopyDataAndGone) {
     // A message the window does not take from other processes is dropped; the proxy stays.
     ASSERT_TRUE(PostMessage(remote, WM_USER + 6, 1, 2));
     ASSERT_TRUE(PostMessage(remote, WM_USER + 5, 42, -7));
-    EXPECT_EQ(peer.line(), "post 42 -7");
+    EXPECT_EQ(peer.Line(), "post 42 -7");
     EXPECT_TRUE(IsWindow(remote));
 
     // Showing, raising and minimising act on the other process's window.
     EXPECT_FALSE(IsIconic(remote));
     EXPECT_TRUE(SetForegroundWindow(remote));
-    EXPECT_EQ(peer.line(), "active");
+    EXPECT_EQ(peer.Line(), "active");
     ShowWindow(remote, SW_SHOW);
-    EXPECT_EQ(peer.line(), "shown");
+    EXPECT_EQ(peer.Line(), "shown");
     ShowWindow(remote, SW_MINIMIZE);
-    EXPECT_EQ(peer.line(), "minimized");
+    EXPECT_EQ(peer.Line(), "minimized");
     EXPECT_TRUE(IsIconic(remote));
 
     const char payload[] = "hello";
@@ -109,8 +109,8 @@ TEST(CrossProcess, FindPostCopyDataAndGone) {
     EXPECT_EQ(SendMessage(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), expected);
 
     ASSERT_TRUE(PostMessage(remote, WM_CLOSE, 0, 0));
-    EXPECT_EQ(peer.line(), "");  // the peer ended
-    EXPECT_EQ(peer.wait(), 0);
+    EXPECT_EQ(peer.Line(), "");  // the peer ended
+    EXPECT_EQ(peer.Wait(), 0);
     EXPECT_EQ(FindWindow(L"PxTestPeer", nullptr), 0u);
     // The stand-in learns that its window is gone at the next message it forwards.
     SendMessage(remote, WM_USER + 6, 0, 0);

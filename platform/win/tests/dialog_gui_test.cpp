@@ -57,7 +57,7 @@ TEST(DialogGui, SampleDialogRunsModallyOnARealDisplay) {
     EXPECT_EQ(image->width, 390 + 2 * 3);  // 260 units and the modal frame
     // The application icon (drawn at build time) sits at 7, 7 units inside the client area.
     const int frame = 3, caption = GetSystemMetrics(SM_CYCAPTION);
-    EXPECT_EQ(image->at(frame + 11 + 16, frame + caption + 11 + 4) & 0xFFFFFF, 0x1E5AA8u);
+    EXPECT_EQ(image->At(frame + 11 + 16, frame + caption + 11 + 4) & 0xFFFFFF, 0x1E5AA8u);
 }
 
 }  // namespace

@@ -515,7 +515,7 @@ TEST_F(MessageBoxTest, ABoxIsAModalDialogCentredOnItsOwnerWithItsIconTextAndButt
                              ClientToScreen(box, &centre);
                              RECT window;
                              GetWindowRect(box, &window);
-                             uint32_t pixel = picture.at(centre.x - window.left + 5, centre.y - window.top);
+                             uint32_t pixel = picture.At(centre.x - window.left + 5, centre.y - window.top);
                              EXPECT_EQ(pixel & 0xFFFFFF, 0xD22828u) << std::hex << pixel;
                              // Enter presses the focused button.
                              px::win::InjectKey(VK_RETURN, true);

@@ -303,12 +303,12 @@ TEST(DragCursors, AnArrowWithABoxAndAPlusForCopies) {
     for (const auto& c : cases) {
         Canvas canvas(32, 32);
         canvas.clear(back);
-        ASSERT_TRUE(DrawIconEx(canvas.dc(), 0, 0, c.cursor, 32, 32, 0, 0, DI_NORMAL));
-        EXPECT_EQ(canvas.at(0, 0), black) << "the tip";
-        EXPECT_EQ(canvas.at(1, 5), white) << "inside the arrow";
-        EXPECT_EQ(canvas.at(6, 18), black) << "the box's corner";
-        EXPECT_EQ(canvas.at(11, 23), c.boxMiddle);
-        EXPECT_EQ(canvas.at(31, 0), back) << "around it, nothing";
+        ASSERT_TRUE(DrawIconEx(canvas.Dc(), 0, 0, c.cursor, 32, 32, 0, 0, DI_NORMAL));
+        EXPECT_EQ(canvas.At(0, 0), black) << "the tip";
+        EXPECT_EQ(canvas.At(1, 5), white) << "inside the arrow";
+        EXPECT_EQ(canvas.At(6, 18), black) << "the box's corner";
+        EXPECT_EQ(canvas.At(11, 23), c.boxMiddle);
+        EXPECT_EQ(canvas.At(31, 0), back) << "around it, nothing";
     }
 }
 

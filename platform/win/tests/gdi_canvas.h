@@ -23,10 +23,10 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    HDC dc() const { return dc_; }
-    HBITMAP bitmap() const { return bitmap_; }
-    int width() const { return w_; }
-    int height() const { return h_; }
+    HDC Dc() const { return dc_; }
+    HBITMAP Bitmap() const { return bitmap_; }
+    int Width() const { return w_; }
+    int Height() const { return h_; }
 
     void clear(COLORREF c) {
         SaveDC(dc_);
@@ -41,7 +41,7 @@ public:
     }
 
     // Reads through a second DC so that the drawing DC's clip and origins do not matter.
-    COLORREF at(int x, int y) const {
+    COLORREF At(int x, int y) const {
         HDC probe = CreateCompatibleDC(0);
         HGDIOBJ old = SelectObject(probe, bitmap_);
         COLORREF c = GetPixel(probe, x, y);
@@ -51,7 +51,7 @@ public:
     }
 
     // The box of pixels that differ from `background` (empty when none).
-    RECT inkBox(COLORREF background = RGB(255, 255, 255)) const {
+    RECT InkBox(COLORREF background = RGB(255, 255, 255)) const {
         RECT box{w_, h_, 0, 0};
         HDC probe = CreateCompatibleDC(0);
         HGDIOBJ old = SelectObject(probe, bitmap_);

@@ -125,31 +125,31 @@ TEST_F(GdiplusTest, PngResourceDrawsWholeWithItsAlpha) {
     EXPECT_EQ(LoadPngResource(4242), nullptr);
 
     Canvas canvas(40, 20);
-    Graphics graphics(canvas.dc());
+    Graphics graphics(canvas.Dc());
     ASSERT_EQ(graphics.DrawImage(badge.get(), Rect(2, 1, 12, 4)), Ok);
-    EXPECT_EQ(canvas.at(2, 1), kRed);
-    EXPECT_EQ(canvas.at(5, 4), kRed);
-    EXPECT_EQ(canvas.at(6, 1), kHalfBlueOnWhite);
-    EXPECT_EQ(canvas.at(13, 2), kGreen);
-    EXPECT_EQ(canvas.at(13, 3), kWhite);  // transparent
-    EXPECT_EQ(canvas.at(14, 1), kWhite);  // beside the picture
-    EXPECT_EQ(canvas.at(2, 5), kWhite);
+    EXPECT_EQ(canvas.At(2, 1), kRed);
+    EXPECT_EQ(canvas.At(5, 4), kRed);
+    EXPECT_EQ(canvas.At(6, 1), kHalfBlueOnWhite);
+    EXPECT_EQ(canvas.At(13, 2), kGreen);
+    EXPECT_EQ(canvas.At(13, 3), kWhite);  // transparent
+    EXPECT_EQ(canvas.At(14, 1), kWhite);  // beside the picture
+    EXPECT_EQ(canvas.At(2, 5), kWhite);
 
     // Stretched twice as large, every source pixel covers two by two.
     canvas.clear(kWhite);
     ASSERT_EQ(graphics.DrawImage(badge.get(), 0, 0, 24, 8), Ok);
-    EXPECT_EQ(canvas.at(7, 7), kRed);
-    EXPECT_EQ(canvas.at(8, 0), kHalfBlueOnWhite);
-    EXPECT_EQ(canvas.at(23, 3), kGreen);
-    EXPECT_EQ(canvas.at(23, 4), kWhite);
-    EXPECT_EQ(canvas.at(24, 0), kWhite);
+    EXPECT_EQ(canvas.At(7, 7), kRed);
+    EXPECT_EQ(canvas.At(8, 0), kHalfBlueOnWhite);
+    EXPECT_EQ(canvas.At(23, 3), kGreen);
+    EXPECT_EQ(canvas.At(23, 4), kWhite);
+    EXPECT_EQ(canvas.At(24, 0), kWhite);
 }
 
 TEST_F(GdiplusTest, PartsOfAPictureDrawFromTheirOffset) {
     auto badge = LoadPngResource(IDP_BADGE);
     ASSERT_NE(badge, nullptr);
     Canvas canvas(20, 10);
-    Graphics graphics(canvas.dc());
+    Graphics graphics(canvas.Dc());
 
     struct Case {
         const char* name;
@@ -187,18 +187,18 @@ TEST_F(GdiplusTest, PartsOfAPictureDrawFromTheirOffset) {
         ASSERT_EQ(graphics.DrawImage(badge.get(), Rect(0, 0, c.destWidth, c.destHeight), c.srcX, 0,
                                      c.srcWidth, 4, UnitPixel),
                   Ok);
-        for (auto [x, y, colour] : c.expected) EXPECT_EQ(canvas.at(x, y), colour) << x << "," << y;
+        for (auto [x, y, colour] : c.expected) EXPECT_EQ(canvas.At(x, y), colour) << x << "," << y;
     }
 
     // The DC's origin and clip apply.
     canvas.clear(kWhite);
-    SetViewportOrgEx(canvas.dc(), 10, 5, nullptr);
-    IntersectClipRect(canvas.dc(), 0, 0, 2, 4);
+    SetViewportOrgEx(canvas.Dc(), 10, 5, nullptr);
+    IntersectClipRect(canvas.Dc(), 0, 0, 2, 4);
     ASSERT_EQ(graphics.DrawImage(badge.get(), Rect(0, 0, 12, 4)), Ok);
-    EXPECT_EQ(canvas.at(10, 5), kRed);
-    EXPECT_EQ(canvas.at(11, 8), kRed);
-    EXPECT_EQ(canvas.at(12, 5), kWhite);
-    EXPECT_EQ(canvas.at(0, 0), kWhite);
+    EXPECT_EQ(canvas.At(10, 5), kRed);
+    EXPECT_EQ(canvas.At(11, 8), kRed);
+    EXPECT_EQ(canvas.At(12, 5), kWhite);
+    EXPECT_EQ(canvas.At(0, 0), kWhite);
 
     // Sizes that draw nothing are refused.
     EXPECT_EQ(graphics.DrawImage(badge.get(), Rect(0, 0, 0, 4)), InvalidParameter);
@@ -246,9 +246,9 @@ TEST_F(GdiplusTest, ThumbnailsAverageTheWholePictureIntoTheirSize) {
     DeleteObject(iconInfo.hbmColor);
     DeleteObject(iconInfo.hbmMask);
     Canvas canvas(32, 32);
-    DrawIconEx(canvas.dc(), 0, 0, icon, 32, 32, 0, 0, DI_NORMAL);
-    EXPECT_EQ(canvas.at(20, 20), RGB(128, 128, 128));
-    EXPECT_EQ(canvas.at(1, 1), RGB(255, 127, 127));
+    DrawIconEx(canvas.Dc(), 0, 0, icon, 32, 32, 0, 0, DI_NORMAL);
+    EXPECT_EQ(canvas.At(20, 20), RGB(128, 128, 128));
+    EXPECT_EQ(canvas.At(1, 1), RGB(255, 127, 127));
     DestroyIcon(icon);
 
     std::unique_ptr<Image> wide(picture->GetThumbnailImage(16, 2));
@@ -296,7 +296,7 @@ TEST_F(GdiplusTest, DamagedOrMissingPicturesReportAStatusAndDrawNothing) {
         {"scrambled PNG data", TempFile("scrambled.png", scrambled), InvalidParameter},
     };
     Canvas canvas(8, 8);
-    Graphics graphics(canvas.dc());
+    Graphics graphics(canvas.Dc());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<Bitmap> bad(Bitmap::FromFile(c.path.c_str()));
@@ -305,7 +305,7 @@ TEST_F(GdiplusTest, DamagedOrMissingPicturesReportAStatusAndDrawNothing) {
         EXPECT_EQ(bad->GetWidth(), 0u);
         EXPECT_EQ(bad->GetHeight(), 0u);
         EXPECT_EQ(graphics.DrawImage(bad.get(), Rect(0, 0, 8, 8)), InvalidParameter);
-        EXPECT_EQ(canvas.inkBox().right, 0);  // nothing drawn
+        EXPECT_EQ(canvas.InkBox().right, 0);  // nothing drawn
         std::unique_ptr<Image> clone(bad->Clone());
         EXPECT_EQ(clone->GetLastStatus(), InvalidParameter);
         std::unique_ptr<Image> thumbnail(bad->GetThumbnailImage(32, 32));

@@ -16,7 +16,7 @@ using namespace px::win::test;
 
 namespace {
 
-void expectQuadrants(const Image& img, int w, int h, int tolerance = 0) {
+void ExpectQuadrants(const Image& img, int w, int h, int tolerance = 0) {
     ASSERT_EQ(img.width, w);
     ASSERT_EQ(img.height, h);
     struct Probe {
@@ -27,7 +27,7 @@ void expectQuadrants(const Image& img, int w, int h, int tolerance = 0) {
                   {w / 4, 3 * h / 4, 0x0000FF},
                   {3 * w / 4, 3 * h / 4, 0xFFFFFF}};
     for (const Probe& p : probes) {
-        uint32_t got = img.at(p.x, p.y);
+        uint32_t got = img.At(p.x, p.y);
         for (int shift = 0; shift <= 16; shift += 8)
             EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((p.rgb >> shift) & 0xFF),
                         tolerance)
@@ -35,7 +35,7 @@ void expectQuadrants(const Image& img, int w, int h, int tolerance = 0) {
     }
 }
 
-std::filesystem::path tempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+std::filesystem::path TempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     auto path = std::filesystem::temp_directory_path() /
                 ("px_win_image_test_" + std::to_string(getpid()) + "_" + name);
     std::ofstream(path, std::ios::binary)
@@ -54,10 +54,10 @@ TEST(Decoders, BmpEveryBitDepthAndOrientation) {
             ASSERT_TRUE(r.image) << r.error;
             if (bpp == 1) {
                 // Only the white quadrant survives in black and white.
-                EXPECT_EQ(r.image->at(15, 7) & 0xFFFFFF, 0xFFFFFFu);
-                EXPECT_EQ(r.image->at(2, 2) & 0xFFFFFF, 0u);
+                EXPECT_EQ(r.image->At(15, 7) & 0xFFFFFF, 0xFFFFFFu);
+                EXPECT_EQ(r.image->At(2, 2) & 0xFFFFFF, 0u);
             } else {
-                expectQuadrants(*r.image, 20, 10);
+                ExpectQuadrants(*r.image, 20, 10);
             }
         }
 }
@@ -66,19 +66,19 @@ TEST(Decoders, PngJpegGifRoundTrip) {
     Image src = Quadrants(32, 16, true);
     DecodeResult png = DecodePng(EncodePng(src));
     ASSERT_TRUE(png.image) << png.error;
-    expectQuadrants(*png.image, 32, 16);
+    ExpectQuadrants(*png.image, 32, 16);
     EXPECT_TRUE(png.image->hasAlpha);
-    EXPECT_EQ(png.image->at(0, 0) >> 24, 0u);
+    EXPECT_EQ(png.image->At(0, 0) >> 24, 0u);
 
     DecodeResult gif = DecodeGif(MakeGif(src));
     ASSERT_TRUE(gif.image) << gif.error;
-    expectQuadrants(*gif.image, 32, 16);
-    EXPECT_EQ(gif.image->at(0, 0) >> 24, 0u);
-    EXPECT_EQ(gif.image->at(1, 0) >> 24, 0xFFu);
+    ExpectQuadrants(*gif.image, 32, 16);
+    EXPECT_EQ(gif.image->At(0, 0) >> 24, 0u);
+    EXPECT_EQ(gif.image->At(1, 0) >> 24, 0xFFu);
 
     DecodeResult jpeg = DecodeJpeg(MakeJpeg(Quadrants(32, 16), 95));
     ASSERT_TRUE(jpeg.image) << jpeg.error;
-    expectQuadrants(*jpeg.image, 32, 16, 12);
+    ExpectQuadrants(*jpeg.image, 32, 16, 12);
     EXPECT_FALSE(jpeg.image->hasAlpha);
 
     // The generic entry tells the formats apart by their signature.
@@ -92,8 +92,8 @@ TEST(Decoders, IconAndCursorFiles) {
     IconDecodeResult ico = DecodeIconFile(MakeIco(src), 0, 0);
     ASSERT_TRUE(ico.icon) << ico.error;
     EXPECT_FALSE(ico.isCursor);
-    expectQuadrants(ico.icon->image, 16, 16);
-    EXPECT_EQ(ico.icon->image.at(0, 0) >> 24, 0u);
+    ExpectQuadrants(ico.icon->image, 16, 16);
+    EXPECT_EQ(ico.icon->image.At(0, 0) >> 24, 0u);
 
     IconDecodeResult cur = DecodeIconFile(MakeIco(src, true, 5, 7), 32, 32);
     ASSERT_TRUE(cur.icon) << cur.error;
@@ -142,9 +142,9 @@ TEST(Decoders, RefuseDamagedAndHostileInput) {
 }
 
 TEST(LoadImage, BitmapsAndIconsFromFiles) {
-    auto bmpPath = tempFile("q.bmp", MakeBmp(Quadrants(20, 10), 24));
-    auto pngPath = tempFile("q.png", EncodePng(Quadrants(8, 8, true)));
-    auto icoPath = tempFile("q.ico", MakeIco(Quadrants(16, 16, true)));
+    auto bmpPath = TempFile("q.bmp", MakeBmp(Quadrants(20, 10), 24));
+    auto pngPath = TempFile("q.png", EncodePng(Quadrants(8, 8, true)));
+    auto icoPath = TempFile("q.ico", MakeIco(Quadrants(16, 16, true)));
 
     HBITMAP bmp = static_cast<HBITMAP>(
         LoadImage(0, px::FromUtf8(bmpPath.string()).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));

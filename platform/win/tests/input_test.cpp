@@ -10,7 +10,7 @@ using px::win::InjectMouse;
 
 namespace {
 
-std::vector<Logged> mouseLog() {
+std::vector<Logged> MouseLog() {
     std::vector<Logged> out;
     for (const Logged& l : Log())
         if ((l.message >= WM_MOUSEFIRST && l.message <= WM_MOUSELAST) || l.message == WM_MOUSELEAVE ||
@@ -19,8 +19,8 @@ std::vector<Logged> mouseLog() {
     return out;
 }
 
-int x(LPARAM lp) { return GET_X_LPARAM(lp); }
-int y(LPARAM lp) { return GET_Y_LPARAM(lp); }
+int X(LPARAM lp) { return GET_X_LPARAM(lp); }
+int Y(LPARAM lp) { return GET_Y_LPARAM(lp); }
 
 }  // namespace
 
@@ -35,16 +35,16 @@ TEST_F(WindowTest, MouseGoesToTheWindowUnderItInClientCoordinates) {
     InjectMouse(top, 80, 80, WM_LBUTTONUP);
     InjectMouse(top, 51, 51, WM_LBUTTONDOWN);  // a corner of the ellipse
     Pump();
-    auto log = mouseLog();
+    auto log = MouseLog();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].hwnd, child);
     EXPECT_EQ(log[0].message, WM_LBUTTONDOWN);
-    EXPECT_EQ(x(log[0].lParam), 30);
-    EXPECT_EQ(y(log[0].lParam), 30);
+    EXPECT_EQ(X(log[0].lParam), 30);
+    EXPECT_EQ(Y(log[0].lParam), 30);
     EXPECT_TRUE(log[0].wParam & MK_LBUTTON);
     EXPECT_EQ(log[1].message, WM_LBUTTONUP);
     EXPECT_EQ(log[2].hwnd, top);
-    EXPECT_EQ(x(log[2].lParam), 51);
+    EXPECT_EQ(X(log[2].lParam), 51);
     EXPECT_GE(Count(child, WM_SETCURSOR), 1);
 
     // A child answering HTTRANSPARENT lets the click through to its parent.
@@ -58,7 +58,7 @@ TEST_F(WindowTest, MouseGoesToTheWindowUnderItInClientCoordinates) {
     Log().clear();
     InjectMouse(top, 80, 80, WM_RBUTTONDOWN);
     Pump();
-    log = mouseLog();
+    log = MouseLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].hwnd, top);
 }
@@ -73,10 +73,10 @@ TEST_F(WindowTest, CaptureKeepsTheMouseAndReleaseNotifies) {
     Log().clear();
     InjectMouse(top, 120, 130, WM_MOUSEMOVE);  // over b, outside a
     Pump();
-    auto log = mouseLog();
+    auto log = MouseLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].hwnd, a);
-    EXPECT_EQ(x(log[0].lParam), 120);
+    EXPECT_EQ(X(log[0].lParam), 120);
     EXPECT_EQ(Count(b, WM_SETCURSOR), 0);  // no cursor queries while captured
 
     // Capture moving to another window tells the first one who took it.
@@ -134,8 +134,8 @@ TEST_F(WindowTest, WheelGoesToTheFocusAndUpItsParentsInScreenCoordinates) {
         if (l.message != WM_MOUSEWHEEL) continue;
         receivers.push_back(l.hwnd);
         EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(l.wParam), -WHEEL_DELTA);
-        EXPECT_EQ(x(l.lParam), 210);
-        EXPECT_EQ(y(l.lParam), 120);
+        EXPECT_EQ(X(l.lParam), 210);
+        EXPECT_EQ(Y(l.lParam), 120);
     }
     EXPECT_EQ(receivers, (std::vector<HWND>{focused, top}));
 }
@@ -200,7 +200,7 @@ TEST_F(WindowTest, MouseMessagesCarryTheKeysOfTheirTimeNotOfTheirReading) {
         InjectMouse(top, column++, 10, s.mouse);
     }
     Pump();
-    const auto log = mouseLog();
+    const auto log = MouseLog();
     ASSERT_EQ(log.size(), std::size(steps));
     for (size_t i = 0; i < log.size(); ++i) {
         EXPECT_EQ(log[i].message, steps[i].mouse) << i;
@@ -296,7 +296,7 @@ TEST_F(WindowTest, MouseLeaveAndHoverOnVirtualTime) {
     clock.Advance(1);
     Pump();
     ASSERT_EQ(Count(a, WM_MOUSEHOVER), 1);
-    EXPECT_EQ(x(Last(WM_MOUSEHOVER)->lParam), 10);
+    EXPECT_EQ(X(Last(WM_MOUSEHOVER)->lParam), 10);
     clock.Advance(500);
     Pump();
     EXPECT_EQ(Count(a, WM_MOUSEHOVER), 1);  // one hover per request

@@ -20,7 +20,7 @@ struct Modal {
     bool dialog = true;  // dialogs get WM_KICKIDLE, message boxes do not
     bool ended = false;
 
-    LoopEnd run() {
+    LoopEnd Run() {
         ShowWindow(window, SW_SHOW);
         NestedLoop loop;
         loop.owner = owner;
@@ -111,7 +111,7 @@ TEST_F(WindowTest, NestedModalLoopsTwoDeepWithAMessageBoxOnTopOnVirtualTime) {
             note("first");
             SetTimer(first.window, 1, 100, nullptr);
             PostMessage(main, WM_USER + 9, 0, 0);
-            EXPECT_EQ(first.run(), LoopEnd::kDone);
+            EXPECT_EQ(first.Run(), LoopEnd::kDone);
             note("first ended");
             return true;
         }
@@ -131,7 +131,7 @@ TEST_F(WindowTest, NestedModalLoopsTwoDeepWithAMessageBoxOnTopOnVirtualTime) {
         }
         note(next == &box ? "box" : "second");
         SetTimer(next->window, 1, 100, nullptr);
-        EXPECT_EQ(next->run(), LoopEnd::kDone);
+        EXPECT_EQ(next->Run(), LoopEnd::kDone);
         note(next == &box ? "box ended" : "second ended");
         SetTimer(h, 2, 100, nullptr);
         return true;
@@ -169,7 +169,7 @@ TEST_F(WindowTest, QuitInsideNestedLoopsEndsEachAndReachesTheThreadsLoop) {
         Modal& modal = h == main ? dialog : box;
         if (&modal == &dialog) PostMessage(dialog.window, WM_USER, 0, 0);
         if (&modal == &box) PostMessage(box.window, WM_USER + 1, 0, 0);
-        ends.emplace_back(modal.window, modal.run());
+        ends.emplace_back(modal.window, modal.Run());
         return true;
     });
     Handlers().push_back([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {

@@ -17,7 +17,7 @@ constexpr int kBarHeight = 12;
 
 // A docking-bar-like child: a 12-pixel bar above its client area, painted by itself, with its own
 // hit codes (the pin at the bar's right end, the rest a caption of its own).
-void makeBar(HWND bar, std::vector<WPARAM>& ncCalcKinds) {
+void MakeBar(HWND bar, std::vector<WPARAM>& ncCalcKinds) {
     Handlers().push_back([bar, &ncCalcKinds](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT& result) {
         if (h != bar) return false;
         switch (m) {
@@ -66,7 +66,7 @@ TEST_F(WindowTest, ChildNonClientAreasCalcPaintAndCustomHitCodes) {
         if (h == bar && m == WM_NCPAINT) ShowWindow(button, SW_HIDE);
         return false;
     });
-    makeBar(bar, ncCalc);
+    MakeBar(bar, ncCalc);
     SetWindowPos(bar, 0, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     EXPECT_EQ(ncCalc, (std::vector<WPARAM>{TRUE}));  // the frame change asks with the whole parameters

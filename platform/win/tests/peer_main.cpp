@@ -8,23 +8,23 @@
 
 namespace {
 
-void say(const char* format, long a = 0, long b = 0) {
+void Say(const char* format, long a = 0, long b = 0) {
     std::printf(format, a, b);
     std::fflush(stdout);
 }
 
-LRESULT peerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_USER + 5:
-            say("post %ld %ld\n", static_cast<long>(wParam), static_cast<long>(lParam));
+            Say("post %ld %ld\n", static_cast<long>(wParam), static_cast<long>(lParam));
             return 0;
-        case WM_USER + 6: say("forged\n"); return 0;  // never allowed from other processes
+        case WM_USER + 6: Say("forged\n"); return 0;  // never allowed from other processes
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE) say("active\n");
+            if (LOWORD(wParam) != WA_INACTIVE) Say("active\n");
             return 0;
-        case WM_SHOWWINDOW: say(wParam ? "shown\n" : "hidden\n"); return 0;
+        case WM_SHOWWINDOW: Say(wParam ? "shown\n" : "hidden\n"); return 0;
         case WM_SIZE:
-            if (wParam == SIZE_MINIMIZED) say("minimized\n");
+            if (wParam == SIZE_MINIMIZED) Say("minimized\n");
             return DefWindowProc(hwnd, msg, wParam, lParam);
         case WM_COPYDATA: {
             auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     px::win::SelectDisplayBackend("headless");
     WNDCLASS wc;
-    wc.lpfnWndProc = peerProc;
+    wc.lpfnWndProc = PeerProc;
     wc.lpszClassName = L"PxTestPeer";
     RegisterClass(&wc);
     std::wstring title = px::FromUtf8(argv[1]);

@@ -9,7 +9,7 @@ namespace {
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 
-HBITMAP filledBitmap(int width, int height, uint32_t word) {
+HBITMAP FilledBitmap(int width, int height, uint32_t word) {
     HBITMAP bitmap = CreateBitmap(width, height, 1, 32, nullptr);
     EXPECT_TRUE(px::win::AccessBitmapPixels(bitmap, [&](uint32_t* pixels, int stride) {
         for (int y = 0; y < height; ++y) std::fill_n(pixels + static_cast<size_t>(y) * stride, width, word);
@@ -20,7 +20,7 @@ HBITMAP filledBitmap(int width, int height, uint32_t word) {
 }  // namespace
 
 TEST_F(WindowTest, WrittenPixelsAreWhatGdiSees) {
-    HBITMAP bitmap = filledBitmap(7, 5, 0x00112233);
+    HBITMAP bitmap = FilledBitmap(7, 5, 0x00112233);
     HDC dc = CreateCompatibleDC(0);
     SelectObject(dc, bitmap);
     EXPECT_EQ(GetPixel(dc, 6, 4), RGB(0x11, 0x22, 0x33));
@@ -45,7 +45,7 @@ TEST_F(WindowTest, CopiesIntoTheVisiblePartOfTheClientArea) {
     PaintColours()[over] = kGrey;
     ShowWindow(top, SW_SHOW);
     Pump();
-    HBITMAP picture = filledBitmap(150, 80, 0x000000FF);  // larger than the client area
+    HBITMAP picture = FilledBitmap(150, 80, 0x000000FF);  // larger than the client area
     ASSERT_TRUE(px::win::CopyBitmapToClient(video, picture));
     auto img = Picture(top);
     EXPECT_EQ(At(img, 10, 10), kBlue);

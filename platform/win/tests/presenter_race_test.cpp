@@ -14,7 +14,7 @@ namespace {
 constexpr COLORREF kPicture = RGB(255, 0, 255);
 
 // Windows whose client area belongs to a presenter: WM_PAINT only validates.
-LRESULT videoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT VideoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg != WM_PAINT) return DefWindowProc(hwnd, msg, wParam, lParam);
     PAINTSTRUCT ps;
     BeginPaint(hwnd, &ps);
@@ -22,7 +22,7 @@ LRESULT videoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-bool inside(const RECT& r, const RECT& outer) {
+bool Inside(const RECT& r, const RECT& outer) {
     return r.left >= outer.left && r.top >= outer.top && r.right <= outer.right && r.bottom <= outer.bottom;
 }
 
@@ -30,7 +30,7 @@ bool inside(const RECT& r, const RECT& outer) {
 
 TEST_F(WindowTest, PresenterRacingLayoutPassesSeesConsistentRegionsAndLeavesNoStalePixels) {
     WNDCLASS wc;
-    wc.lpfnWndProc = videoProc;
+    wc.lpfnWndProc = VideoProc;
     wc.lpszClassName = L"PxRaceVideo";
     RegisterClass(&wc);
     HWND top = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 300);
@@ -62,7 +62,7 @@ TEST_F(WindowTest, PresenterRacingLayoutPassesSeesConsistentRegionsAndLeavesNoSt
         while (!stop) {
             const PresentTarget t = px::win::GetPresentTarget(video);
             if (t.state == PresentTarget::State::kShown)
-                for (const RECT& r : *t.visible) inconsistent += !inside(r, t.client);
+                for (const RECT& r : *t.visible) inconsistent += !Inside(r, t.client);
             px::win::CopyBitmapToClient(video, picture);
             ++copies;
         }

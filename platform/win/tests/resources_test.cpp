@@ -101,12 +101,12 @@ TEST_F(ResourcesTest, PicturesLoadAsTheyWereDrawn) {
     HICON icon = LoadIcon(px::kProgramInstance, MAKEINTRESOURCE(IDI_APP));
     ASSERT_NE(icon, 0u);
     EXPECT_EQ(LoadIcon(px::kProgramInstance, MAKEINTRESOURCE(IDI_APP)), icon);
-    EXPECT_EQ(px::win::GetIcon(icon)->image->width(), 32);
+    EXPECT_EQ(px::win::GetIcon(icon)->image->Width(), 32);
     auto small =
         static_cast<HICON>(LoadImage(px::kProgramInstance, MAKEINTRESOURCE(IDI_APP), IMAGE_ICON, 16, 16, 0));
     ASSERT_NE(small, 0u);
     EXPECT_NE(small, icon);
-    EXPECT_EQ(px::win::GetIcon(small)->image->width(), 16);
+    EXPECT_EQ(px::win::GetIcon(small)->image->Width(), 16);
     DestroyIcon(small);
     EXPECT_NE(LoadIcon(0, IDI_APPLICATION), 0u);
 
@@ -161,9 +161,9 @@ TEST_F(ResourcesTest, IconsAndCursorsFromResourcesDrawWithTheirTransparency) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         canvas.clear(kGrey);
-        ASSERT_TRUE(c.size ? DrawIconEx(canvas.dc(), 0, 0, c.icon, c.size, c.size, 0, 0, DI_NORMAL)
-                           : DrawIcon(canvas.dc(), 0, 0, c.icon));
-        for (auto [p, colour] : c.expected) EXPECT_EQ(canvas.at(p.x, p.y), colour) << p.x << "," << p.y;
+        ASSERT_TRUE(c.size ? DrawIconEx(canvas.Dc(), 0, 0, c.icon, c.size, c.size, 0, 0, DI_NORMAL)
+                           : DrawIcon(canvas.Dc(), 0, 0, c.icon));
+        for (auto [p, colour] : c.expected) EXPECT_EQ(canvas.At(p.x, p.y), colour) << p.x << "," << p.y;
     }
     DestroyIcon(small);
 }

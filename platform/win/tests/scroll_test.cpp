@@ -22,7 +22,7 @@ public:
     ScrollingWindow(HWND hwnd, px::Clock& clock) : hwnd_(hwnd), clock_(clock) {
         Handlers().push_back([this](HWND h, UINT m, WPARAM w, LPARAM, LRESULT&) {
             if (h != hwnd_ || m != WM_VSCROLL) return false;
-            onScroll(LOWORD(w), static_cast<SHORT>(HIWORD(w)));
+            OnScroll(LOWORD(w), static_cast<SHORT>(HIWORD(w)));
             return true;
         });
     }
@@ -30,7 +30,7 @@ public:
     std::function<void(const Scrolled&)> onRequest;
 
 private:
-    void onScroll(WORD code, int thumb) {
+    void OnScroll(WORD code, int thumb) {
         SCROLLINFO info;
         info.fMask = SIF_ALL;
         GetScrollInfo(hwnd_, SB_VERT, &info);
@@ -56,13 +56,13 @@ private:
     px::Clock& clock_;
 };
 
-std::vector<WORD> codes(const std::vector<Scrolled>& requests) {
+std::vector<WORD> Codes(const std::vector<Scrolled>& requests) {
     std::vector<WORD> out;
     for (const Scrolled& r : requests) out.push_back(r.code);
     return out;
 }
 
-int clientWidth(HWND hwnd) {
+int ClientWidth(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
     return r.right;
@@ -78,7 +78,7 @@ TEST_F(WindowTest, ScrollInfoClampsAndTheBarShowsOnlyWhenThereIsSomethingToScrol
     EXPECT_EQ(info.nMin, 0);
     EXPECT_EQ(info.nMax, 100);
     EXPECT_EQ(info.nPage, 0u);
-    EXPECT_EQ(clientWidth(w), 200 - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(ClientWidth(w), 200 - GetSystemMetrics(SM_CXVSCROLL));
 
     struct Case {
         UINT mask;
@@ -107,7 +107,7 @@ TEST_F(WindowTest, ScrollInfoClampsAndTheBarShowsOnlyWhenThereIsSomethingToScrol
         EXPECT_EQ(SetScrollInfo(w, SB_VERT, &info, TRUE), c.wantPos) << c.mask << " " << c.pos;
         const bool bar = (GetWindowLong(w, GWL_STYLE) & WS_VSCROLL) != 0;
         EXPECT_EQ(bar, c.wantBar) << c.mask << " " << c.page;
-        EXPECT_EQ(clientWidth(w), bar ? 200 - GetSystemMetrics(SM_CXVSCROLL) : 200);
+        EXPECT_EQ(ClientWidth(w), bar ? 200 - GetSystemMetrics(SM_CXVSCROLL) : 200);
     }
     EXPECT_EQ(Count(w, WM_SIZE), 1);  // the client area grew when the bar went
     info.fMask = SIF_PAGE;
@@ -149,7 +149,7 @@ TEST_F(WindowTest, ScrollBarFollowsArrowsPagesThumbAndWheel) {
     }
     app.onRequest = nullptr;
     ASSERT_EQ(app.requests.size(), 4u);
-    EXPECT_EQ(codes(app.requests), (std::vector<WORD>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+    EXPECT_EQ(Codes(app.requests), (std::vector<WORD>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
     EXPECT_EQ(app.requests[1].time, 400u);
     EXPECT_EQ(app.requests[2].time, 450u);
     EXPECT_EQ(GetScrollPos(w, SB_VERT), 3);
@@ -164,7 +164,7 @@ TEST_F(WindowTest, ScrollBarFollowsArrowsPagesThumbAndWheel) {
     InjectMouse(w, barX, 150, WM_LBUTTONDOWN);
     InjectMouse(w, barX, 150, WM_LBUTTONUP);
     Pump();
-    EXPECT_EQ(codes(app.requests), (std::vector<WORD>{SB_PAGEDOWN, SB_ENDSCROLL}));
+    EXPECT_EQ(Codes(app.requests), (std::vector<WORD>{SB_PAGEDOWN, SB_ENDSCROLL}));
     EXPECT_EQ(GetScrollPos(w, SB_VERT), 23);
 
     // Dragged by the thumb (now at 16 + 135 * 23 / 80 = 54) 67 pixels down.
@@ -178,7 +178,7 @@ TEST_F(WindowTest, ScrollBarFollowsArrowsPagesThumbAndWheel) {
     InjectMouse(w, barX, 100, WM_MOUSEMOVE);
     Pump();
     app.onRequest = nullptr;
-    EXPECT_EQ(codes(app.requests),
+    EXPECT_EQ(Codes(app.requests),
               (std::vector<WORD>{SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
     EXPECT_EQ(app.requests[0].pos, 46);  // 16 + 78 pixels: 78 * 80 / 135
     EXPECT_EQ(GetScrollPos(w, SB_VERT), 62);

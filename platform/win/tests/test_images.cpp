@@ -12,28 +12,28 @@
 namespace px::win::test {
 namespace {
 
-void put16(std::vector<uint8_t>& v, uint32_t x) {
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
     v.push_back(x & 0xFF);
     v.push_back((x >> 8) & 0xFF);
 }
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    put16(v, x & 0xFFFF);
-    put16(v, x >> 16);
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+    Put16(v, x & 0xFFFF);
+    Put16(v, x >> 16);
 }
 
 // BITMAPINFOHEADER fields in order.
-void infoHeader(std::vector<uint8_t>& v, int w, int h, int bpp, uint32_t colours) {
-    put32(v, 40);
-    put32(v, static_cast<uint32_t>(w));
-    put32(v, static_cast<uint32_t>(h));
-    put16(v, 1);
-    put16(v, static_cast<uint32_t>(bpp));
-    put32(v, 0);  // BI_RGB
-    put32(v, 0);
-    put32(v, 2835);
-    put32(v, 2835);
-    put32(v, colours);
-    put32(v, 0);
+void InfoHeader(std::vector<uint8_t>& v, int w, int h, int bpp, uint32_t colours) {
+    Put32(v, 40);
+    Put32(v, static_cast<uint32_t>(w));
+    Put32(v, static_cast<uint32_t>(h));
+    Put16(v, 1);
+    Put16(v, static_cast<uint32_t>(bpp));
+    Put32(v, 0);  // BI_RGB
+    Put32(v, 0);
+    Put32(v, 2835);
+    Put32(v, 2835);
+    Put32(v, colours);
+    Put32(v, 0);
 }
 
 }  // namespace
@@ -69,16 +69,16 @@ std::vector<uint8_t> MakeBmp(const Image& img, int bpp, bool topDown) {
     v.push_back('B');
     v.push_back('M');
     uint32_t offBits = 14 + 40 + 4 * static_cast<uint32_t>(palette.size());
-    put32(v, offBits + static_cast<uint32_t>(stride * img.height));
-    put32(v, 0);
-    put32(v, offBits);
-    infoHeader(v, img.width, topDown ? -img.height : img.height, bpp, static_cast<uint32_t>(palette.size()));
-    for (uint32_t c : palette) put32(v, c);
+    Put32(v, offBits + static_cast<uint32_t>(stride * img.height));
+    Put32(v, 0);
+    Put32(v, offBits);
+    InfoHeader(v, img.width, topDown ? -img.height : img.height, bpp, static_cast<uint32_t>(palette.size()));
+    for (uint32_t c : palette) Put32(v, c);
     for (int row = 0; row < img.height; ++row) {
         int y = topDown ? row : img.height - 1 - row;
         std::vector<uint8_t> line(stride, 0);
         for (int x = 0; x < img.width; ++x) {
-            uint32_t p = img.at(x, y);
+            uint32_t p = img.At(x, y);
             switch (bpp) {
                 case 1:
                     if ((p & 0xFFFFFF) == 0xFFFFFF) line[x / 8] |= 0x80 >> (x % 8);
@@ -103,28 +103,28 @@ std::vector<uint8_t> MakeBmp(const Image& img, int bpp, bool topDown) {
 
 std::vector<uint8_t> MakeIco(const Image& img, bool cursor, int hotX, int hotY) {
     std::vector<uint8_t> dib;
-    infoHeader(dib, img.width, img.height * 2, 32, 0);
+    InfoHeader(dib, img.width, img.height * 2, 32, 0);
     for (int y = img.height - 1; y >= 0; --y)
-        for (int x = 0; x < img.width; ++x) put32(dib, img.at(x, y));
+        for (int x = 0; x < img.width; ++x) Put32(dib, img.At(x, y));
     size_t maskStride = ((static_cast<size_t>(img.width) + 31) / 32) * 4;
     for (int y = img.height - 1; y >= 0; --y) {
         std::vector<uint8_t> line(maskStride, 0);
         for (int x = 0; x < img.width; ++x)
-            if ((img.at(x, y) >> 24) < 128) line[x / 8] |= 0x80 >> (x % 8);
+            if ((img.At(x, y) >> 24) < 128) line[x / 8] |= 0x80 >> (x % 8);
         dib.insert(dib.end(), line.begin(), line.end());
     }
     std::vector<uint8_t> v;
-    put16(v, 0);
-    put16(v, cursor ? 2 : 1);
-    put16(v, 1);
+    Put16(v, 0);
+    Put16(v, cursor ? 2 : 1);
+    Put16(v, 1);
     v.push_back(static_cast<uint8_t>(img.width));
     v.push_back(static_cast<uint8_t>(img.height));
     v.push_back(0);
     v.push_back(0);
-    put16(v, cursor ? static_cast<uint32_t>(hotX) : 1);
-    put16(v, cursor ? static_cast<uint32_t>(hotY) : 32);
-    put32(v, static_cast<uint32_t>(dib.size()));
-    put32(v, 6 + 16);
+    Put16(v, cursor ? static_cast<uint32_t>(hotX) : 1);
+    Put16(v, cursor ? static_cast<uint32_t>(hotY) : 32);
+    Put32(v, static_cast<uint32_t>(dib.size()));
+    Put32(v, 6 + 16);
     v.insert(v.end(), dib.begin(), dib.end());
     return v;
 }
@@ -157,7 +157,7 @@ std::vector<uint8_t> MakeJpeg(const Image& img, int quality) {
 }
 
 namespace {
-int writeToVector(GifFileType* gif, const GifByteType* data, int len) {
+int WriteToVector(GifFileType* gif, const GifByteType* data, int len) {
     auto* v = static_cast<std::vector<uint8_t>*>(gif->UserData);
     v->insert(v->end(), data, data + len);
     return len;
@@ -191,7 +191,7 @@ std::vector<uint8_t> MakeGif(const Image& img) {
     colours.resize(1u << bits, GifColorType{0, 0, 0});
     std::vector<uint8_t> out;
     int error = 0;
-    GifFileType* gif = EGifOpen(&out, writeToVector, &error);
+    GifFileType* gif = EGifOpen(&out, WriteToVector, &error);
     ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
     EGifSetGifVersion(gif, true);
     EGifPutScreenDesc(gif, img.width, img.height, bits, 0, map);

@@ -18,12 +18,12 @@ using px::win::test::Canvas;
 
 namespace {
 
-HFONT font(int height, LPCWSTR face, int escapement = 0, int weight = FW_NORMAL) {
+HFONT Font(int height, LPCWSTR face, int escapement = 0, int weight = FW_NORMAL) {
     return CreateFont(height, 0, escapement, escapement, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
 }
 
-int width(const RECT& r) { return r.right - r.left; }
-int height(const RECT& r) { return r.bottom - r.top; }
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
 
 }  // namespace
 
@@ -94,174 +94,174 @@ TEST(Fonts, HeightsFollowLogfontRules) {
         int minCell, maxCell;
     } cases[] = {{-20, 21, 26}, {20, 19, 21}, {-11, 11, 15}};
     for (const Case& k : cases) {
-        HFONT f = font(k.height, L"Arial");
-        HGDIOBJ old = SelectObject(c.dc(), f);
+        HFONT f = Font(k.height, L"Arial");
+        HGDIOBJ old = SelectObject(c.Dc(), f);
         TEXTMETRIC tm;
-        ASSERT_TRUE(GetTextMetrics(c.dc(), &tm));
+        ASSERT_TRUE(GetTextMetrics(c.Dc(), &tm));
         EXPECT_GE(tm.tmHeight, k.minCell) << k.height;
         EXPECT_LE(tm.tmHeight, k.maxCell) << k.height;
         EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
         SIZE sz;
-        ASSERT_TRUE(GetTextExtentPoint32(c.dc(), L"Hello", 5, &sz));
+        ASSERT_TRUE(GetTextExtentPoint32(c.Dc(), L"Hello", 5, &sz));
         EXPECT_EQ(sz.cy, tm.tmHeight);
         EXPECT_GT(sz.cx, 2 * tm.tmAveCharWidth);
-        SelectObject(c.dc(), old);
+        SelectObject(c.Dc(), old);
         DeleteObject(f);
     }
 }
 
 TEST(Fonts, AllExtentsOfATextFromOneLayout) {
     Canvas c(10, 10);
-    HFONT f = font(-13, L"Tahoma");
-    HGDIOBJ old = SelectObject(c.dc(), f);
+    HFONT f = Font(-13, L"Tahoma");
+    HGDIOBJ old = SelectObject(c.Dc(), f);
     const std::wstring text = L"Wide 中文 text";
     std::vector<int> extents(text.size(), -1);
     SIZE whole{}, prefix{};
     int fit = -1;
-    ASSERT_TRUE(GetTextExtentExPoint(c.dc(), text.c_str(), static_cast<int>(text.size()), 40, &fit,
+    ASSERT_TRUE(GetTextExtentExPoint(c.Dc(), text.c_str(), static_cast<int>(text.size()), 40, &fit,
                                      extents.data(), &whole));
-    GetTextExtentPoint32(c.dc(), text.c_str(), static_cast<int>(text.size()), &prefix);
+    GetTextExtentPoint32(c.Dc(), text.c_str(), static_cast<int>(text.size()), &prefix);
     EXPECT_EQ(whole.cx, prefix.cx);
     EXPECT_EQ(whole.cy, prefix.cy);
     EXPECT_EQ(extents.back(), whole.cx);
     // Each extent is that of the text's start alone, give or take the kerning across the cut.
     for (size_t k = 1; k <= text.size(); ++k) {
-        GetTextExtentPoint32(c.dc(), text.c_str(), static_cast<int>(k), &prefix);
+        GetTextExtentPoint32(c.Dc(), text.c_str(), static_cast<int>(k), &prefix);
         EXPECT_NEAR(extents[k - 1], prefix.cx, 1) << k;
         if (k > 1) EXPECT_GE(extents[k - 1], extents[k - 2]) << k;
     }
     ASSERT_GT(fit, 0);
     EXPECT_LE(extents[static_cast<size_t>(fit) - 1], 40);
     EXPECT_GT(extents[static_cast<size_t>(fit)], 40);
-    EXPECT_TRUE(GetTextExtentExPoint(c.dc(), L"", 0, 10, &fit, nullptr, &whole));
+    EXPECT_TRUE(GetTextExtentExPoint(c.Dc(), L"", 0, 10, &fit, nullptr, &whole));
     EXPECT_EQ(fit, 0);
     EXPECT_EQ(whole.cx, 0);
-    SelectObject(c.dc(), old);
+    SelectObject(c.Dc(), old);
     DeleteObject(f);
 }
 
 TEST(TextOut, LatinAndChineseInkWhereExpected) {
     Canvas c(200, 60);
-    HFONT f = font(-20, L"Arial");
-    HGDIOBJ old = SelectObject(c.dc(), f);
-    SetBkMode(c.dc(), TRANSPARENT);
-    SetTextColor(c.dc(), RGB(0, 0, 0));
+    HFONT f = Font(-20, L"Arial");
+    HGDIOBJ old = SelectObject(c.Dc(), f);
+    SetBkMode(c.Dc(), TRANSPARENT);
+    SetTextColor(c.Dc(), RGB(0, 0, 0));
     SIZE sz;
-    GetTextExtentPoint32(c.dc(), L"Camera", 6, &sz);
-    TextOut(c.dc(), 10, 5, L"Camera", 6);
-    RECT ink = c.inkBox();
+    GetTextExtentPoint32(c.Dc(), L"Camera", 6, &sz);
+    TextOut(c.Dc(), 10, 5, L"Camera", 6);
+    RECT ink = c.InkBox();
     EXPECT_GE(ink.left, 10);
     EXPECT_LE(ink.left, 13);
     EXPECT_GE(ink.top, 5);
     EXPECT_LE(ink.bottom, 5 + sz.cy);
-    EXPECT_NEAR(width(ink), sz.cx, 4);
+    EXPECT_NEAR(Width(ink), sz.cx, 4);
 
     // Chinese text: the CJK face draws both characters, each about one em wide.
     c.clear(RGB(255, 255, 255));
-    HFONT cjk = font(-20, L"宋体");
-    SelectObject(c.dc(), cjk);
-    GetTextExtentPoint32(c.dc(), L"连接中", 3, &sz);
+    HFONT cjk = Font(-20, L"宋体");
+    SelectObject(c.Dc(), cjk);
+    GetTextExtentPoint32(c.Dc(), L"连接中", 3, &sz);
     EXPECT_NEAR(sz.cx, 60, 6);
-    TextOut(c.dc(), 10, 30, L"连接中", 3);
-    ink = c.inkBox();
+    TextOut(c.Dc(), 10, 30, L"连接中", 3);
+    ink = c.InkBox();
     EXPECT_GE(ink.top, 30);
-    EXPECT_NEAR(width(ink), 60, 8);
-    EXPECT_GT(height(ink), 12);
-    SelectObject(c.dc(), old);
+    EXPECT_NEAR(Width(ink), 60, 8);
+    EXPECT_GT(Height(ink), 12);
+    SelectObject(c.Dc(), old);
     DeleteObject(f);
     DeleteObject(cjk);
 }
 
 TEST(TextOut, AlignmentBackgroundAndRotation) {
     Canvas c(120, 120);
-    HFONT f = font(-16, L"Tahoma");
-    HGDIOBJ old = SelectObject(c.dc(), f);
+    HFONT f = Font(-16, L"Tahoma");
+    HGDIOBJ old = SelectObject(c.Dc(), f);
     SIZE sz;
-    GetTextExtentPoint32(c.dc(), L"REC", 3, &sz);
+    GetTextExtentPoint32(c.Dc(), L"REC", 3, &sz);
 
     // Opaque background fills the text cell with the background colour.
-    SetBkColor(c.dc(), RGB(0, 0, 255));
-    SetBkMode(c.dc(), OPAQUE);
-    TextOut(c.dc(), 0, 0, L"REC", 3);
-    EXPECT_EQ(c.at(0, 0), RGB(0, 0, 255));
-    EXPECT_EQ(c.at(sz.cx - 1, sz.cy - 1), RGB(0, 0, 255));
-    EXPECT_EQ(c.at(sz.cx + 1, 1), RGB(255, 255, 255));
+    SetBkColor(c.Dc(), RGB(0, 0, 255));
+    SetBkMode(c.Dc(), OPAQUE);
+    TextOut(c.Dc(), 0, 0, L"REC", 3);
+    EXPECT_EQ(c.At(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(sz.cx - 1, sz.cy - 1), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(sz.cx + 1, 1), RGB(255, 255, 255));
 
     // Right and bottom alignment put the text's box to the left of and above the point.
     c.clear(RGB(255, 255, 255));
-    SetTextAlign(c.dc(), TA_RIGHT | TA_BOTTOM);
-    TextOut(c.dc(), 100, 100, L"REC", 3);
-    RECT ink = c.inkBox();
+    SetTextAlign(c.Dc(), TA_RIGHT | TA_BOTTOM);
+    TextOut(c.Dc(), 100, 100, L"REC", 3);
+    RECT ink = c.InkBox();
     EXPECT_LE(ink.right, 101);
     EXPECT_GE(ink.right, 96);
     EXPECT_EQ(ink.bottom, 100);
-    SetTextAlign(c.dc(), TA_LEFT | TA_TOP);
+    SetTextAlign(c.Dc(), TA_LEFT | TA_TOP);
 
     // Escapement -900 runs the text top to bottom: taller than wide, starting at the point,
     // extending to the left of it (the glyphs' tops face right).
     c.clear(RGB(255, 255, 255));
-    SetBkMode(c.dc(), TRANSPARENT);
-    HFONT vertical = font(-16, L"Tahoma", -900);
-    SelectObject(c.dc(), vertical);
-    TextOut(c.dc(), 60, 10, L"Vertical", 8);
-    ink = c.inkBox();
-    EXPECT_GT(height(ink), 2 * width(ink));
+    SetBkMode(c.Dc(), TRANSPARENT);
+    HFONT vertical = Font(-16, L"Tahoma", -900);
+    SelectObject(c.Dc(), vertical);
+    TextOut(c.Dc(), 60, 10, L"Vertical", 8);
+    ink = c.InkBox();
+    EXPECT_GT(Height(ink), 2 * Width(ink));
     EXPECT_GE(ink.top, 9);
     EXPECT_LE(ink.right, 61);
-    SelectObject(c.dc(), old);
+    SelectObject(c.Dc(), old);
     DeleteObject(f);
     DeleteObject(vertical);
 }
 
 TEST(DrawText, CentringCalcRectWrappingClippingAndPrefixes) {
     Canvas c(200, 100);
-    HFONT f = font(-14, L"Arial");
-    HGDIOBJ old = SelectObject(c.dc(), f);
-    SetBkMode(c.dc(), TRANSPARENT);
+    HFONT f = Font(-14, L"Arial");
+    HGDIOBJ old = SelectObject(c.Dc(), f);
+    SetBkMode(c.Dc(), TRANSPARENT);
     TEXTMETRIC tm;
-    GetTextMetrics(c.dc(), &tm);
+    GetTextMetrics(c.Dc(), &tm);
 
     RECT r{0, 0, 200, 100};
-    DrawText(c.dc(), L"Centre", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    RECT ink = c.inkBox();
+    DrawText(c.Dc(), L"Centre", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    RECT ink = c.InkBox();
     EXPECT_NEAR((ink.left + ink.right) / 2, 100, 3);
     EXPECT_NEAR((ink.top + ink.bottom) / 2, 50, 4);
 
     // DT_CALCRECT measures without drawing; word breaking makes several lines.
     c.clear(RGB(255, 255, 255));
     RECT calc{0, 0, 60, 0};
-    int h = DrawText(c.dc(), L"one two three four five", -1, &calc, DT_WORDBREAK | DT_CALCRECT);
+    int h = DrawText(c.Dc(), L"one two three four five", -1, &calc, DT_WORDBREAK | DT_CALCRECT);
     EXPECT_GE(h, 3 * tm.tmHeight);
     EXPECT_EQ(calc.bottom, h);
     EXPECT_LE(calc.right, 60);
-    EXPECT_EQ(c.inkBox().right, 0);  // nothing drawn
+    EXPECT_EQ(c.InkBox().right, 0);  // nothing drawn
     RECT single{0, 0, 0, 0};
-    DrawText(c.dc(), L"one two three", -1, &single, DT_SINGLELINE | DT_CALCRECT);
+    DrawText(c.Dc(), L"one two three", -1, &single, DT_SINGLELINE | DT_CALCRECT);
     EXPECT_EQ(single.bottom, tm.tmHeight);
     EXPECT_GT(single.right, 60);
 
     // Without DT_NOCLIP the text is cut at the rectangle.
     RECT narrow{10, 10, 40, 40};
-    DrawText(c.dc(), L"A rather long caption", -1, &narrow, DT_LEFT | DT_SINGLELINE);
-    ink = c.inkBox();
+    DrawText(c.Dc(), L"A rather long caption", -1, &narrow, DT_LEFT | DT_SINGLELINE);
+    ink = c.InkBox();
     EXPECT_GE(ink.left, 10);
     EXPECT_LE(ink.right, 40);
 
     // '&' underlines the next letter and is not shown; DT_NOPREFIX shows it.
     SIZE file, amp;
-    GetTextExtentPoint32(c.dc(), L"File", 4, &file);
-    GetTextExtentPoint32(c.dc(), L"&File", 5, &amp);
+    GetTextExtentPoint32(c.Dc(), L"File", 4, &file);
+    GetTextExtentPoint32(c.Dc(), L"&File", 5, &amp);
     c.clear(RGB(255, 255, 255));
     RECT line{0, 0, 200, 30};
-    DrawText(c.dc(), L"&File", -1, &line, DT_SINGLELINE);
-    RECT withPrefix = c.inkBox();
+    DrawText(c.Dc(), L"&File", -1, &line, DT_SINGLELINE);
+    RECT withPrefix = c.InkBox();
     c.clear(RGB(255, 255, 255));
-    DrawText(c.dc(), L"&File", -1, &line, DT_SINGLELINE | DT_NOPREFIX);
-    RECT literal = c.inkBox();
-    EXPECT_NEAR(width(withPrefix), file.cx, 3);
-    EXPECT_NEAR(width(literal), amp.cx, 3);
+    DrawText(c.Dc(), L"&File", -1, &line, DT_SINGLELINE | DT_NOPREFIX);
+    RECT literal = c.InkBox();
+    EXPECT_NEAR(Width(withPrefix), file.cx, 3);
+    EXPECT_NEAR(Width(literal), amp.cx, 3);
     EXPECT_GT(withPrefix.bottom, literal.bottom);  // the underline sits below the glyphs
-    SelectObject(c.dc(), old);
+    SelectObject(c.Dc(), old);
     DeleteObject(f);
 }
 
@@ -346,13 +346,13 @@ TEST(SymbolFace, GlyphsFillTheirCellsAtTheFontsSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         canvas.clear(RGB(255, 255, 255));
-        HFONT symbols = font(-c.cell, L"Marlett");
-        HGDIOBJ old = SelectObject(canvas.dc(), symbols);
-        SetBkMode(canvas.dc(), TRANSPARENT);
-        SetTextColor(canvas.dc(), RGB(0, 0, 0));
+        HFONT symbols = Font(-c.cell, L"Marlett");
+        HGDIOBJ old = SelectObject(canvas.Dc(), symbols);
+        SetBkMode(canvas.Dc(), TRANSPARENT);
+        SetTextColor(canvas.Dc(), RGB(0, 0, 0));
         constexpr int kX = 10, kY = 5;
-        ASSERT_TRUE(TextOut(canvas.dc(), kX, kY, &c.symbol, 1));
-        const RECT ink = canvas.inkBox();
+        ASSERT_TRUE(TextOut(canvas.Dc(), kX, kY, &c.symbol, 1));
+        const RECT ink = canvas.InkBox();
         if (c.ink.right == 0) {
             EXPECT_EQ(ink.right, 0);
         } else {
@@ -361,49 +361,49 @@ TEST(SymbolFace, GlyphsFillTheirCellsAtTheFontsSize) {
             EXPECT_EQ(ink.right, kX + c.ink.right);
             EXPECT_EQ(ink.bottom, kY + c.ink.bottom);
         }
-        for (POINT p : c.inked) EXPECT_EQ(canvas.at(kX + p.x, kY + p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+        for (POINT p : c.inked) EXPECT_EQ(canvas.At(kX + p.x, kY + p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
         for (POINT p : c.blank)
-            EXPECT_EQ(canvas.at(kX + p.x, kY + p.y), RGB(255, 255, 255)) << p.x << "," << p.y;
+            EXPECT_EQ(canvas.At(kX + p.x, kY + p.y), RGB(255, 255, 255)) << p.x << "," << p.y;
 
         // Every character takes one square cell.
         SIZE extent{};
-        ASSERT_TRUE(GetTextExtentPoint32(canvas.dc(), L"r0z", 3, &extent));
+        ASSERT_TRUE(GetTextExtentPoint32(canvas.Dc(), L"r0z", 3, &extent));
         EXPECT_EQ(extent.cx, 3 * c.cell);
         EXPECT_EQ(extent.cy, c.cell);
-        SelectObject(canvas.dc(), old);
+        SelectObject(canvas.Dc(), old);
         DeleteObject(symbols);
     }
 }
 
 TEST(SymbolFace, DrawTextPlacesCellsLikeText) {
     Canvas canvas(40, 30);
-    HFONT symbols = font(-10, L"marlett");  // face names compare without case
-    HGDIOBJ old = SelectObject(canvas.dc(), symbols);
+    HFONT symbols = Font(-10, L"marlett");  // face names compare without case
+    HGDIOBJ old = SelectObject(canvas.Dc(), symbols);
     TEXTMETRIC tm{};
-    ASSERT_TRUE(GetTextMetrics(canvas.dc(), &tm));
+    ASSERT_TRUE(GetTextMetrics(canvas.Dc(), &tm));
     EXPECT_EQ(tm.tmHeight, 10);
     EXPECT_EQ(tm.tmAveCharWidth, 10);
 
     // Centred in a 30 x 20 box, the two cells sit at (5, 5) and (15, 5).
     RECT box{0, 0, 30, 20};
-    DrawText(canvas.dc(), L"1r", 2, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    const RECT ink = canvas.inkBox();
+    DrawText(canvas.Dc(), L"1r", 2, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const RECT ink = canvas.InkBox();
     EXPECT_EQ(ink.left, 5 + 2);
     EXPECT_EQ(ink.top, 5 + 2);
     EXPECT_EQ(ink.right, 15 + 8);
     RECT measured{0, 0, 0, 0};
-    EXPECT_EQ(DrawText(canvas.dc(), L"1r", 2, &measured, DT_CALCRECT | DT_SINGLELINE), 10);
+    EXPECT_EQ(DrawText(canvas.Dc(), L"1r", 2, &measured, DT_CALCRECT | DT_SINGLELINE), 10);
     EXPECT_EQ(measured.right, 20);
 
     // Opaque backgrounds cover the whole cell, as with text.
     canvas.clear(RGB(255, 255, 255));
-    SetBkMode(canvas.dc(), OPAQUE);
-    SetBkColor(canvas.dc(), RGB(0, 0, 255));
-    TextOut(canvas.dc(), 0, 0, L"r", 1);
-    EXPECT_EQ(canvas.at(0, 0), RGB(0, 0, 255));
-    EXPECT_EQ(canvas.at(9, 9), RGB(0, 0, 255));
-    EXPECT_EQ(canvas.at(2, 2), RGB(0, 0, 0));
-    EXPECT_EQ(canvas.at(10, 0), RGB(255, 255, 255));
-    SelectObject(canvas.dc(), old);
+    SetBkMode(canvas.Dc(), OPAQUE);
+    SetBkColor(canvas.Dc(), RGB(0, 0, 255));
+    TextOut(canvas.Dc(), 0, 0, L"r", 1);
+    EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(9, 9), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(10, 0), RGB(255, 255, 255));
+    SelectObject(canvas.Dc(), old);
     DeleteObject(symbols);
 }

@@ -18,7 +18,7 @@ bool operator==(const RECT& a, const RECT& b) {
 namespace {
 
 // The visible client area of a window as the presenter call reports it, in client coordinates.
-std::vector<RECT> visibleParts(HWND hwnd) {
+std::vector<RECT> VisibleParts(HWND hwnd) {
     const PresentTarget t = GetPresentTarget(hwnd);
     std::vector<RECT> out;
     if (t.state != PresentTarget::State::kShown) return out;
@@ -29,7 +29,7 @@ std::vector<RECT> visibleParts(HWND hwnd) {
     return out;
 }
 
-std::vector<HWND> topLevelOrder(std::initializer_list<HWND> of) {
+std::vector<HWND> TopLevelOrder(std::initializer_list<HWND> of) {
     std::vector<HWND> out;
     for (HWND h = GetTopWindow(0); h; h = GetWindow(h, GW_HWNDNEXT))
         if (std::find(of.begin(), of.end(), h) != of.end()) out.push_back(h);
@@ -46,7 +46,7 @@ TEST_F(WindowTest, VisibleRegionsFollowEveryChangeThatShapesThem) {
     const std::vector<RECT> whole{{0, 0, 100, 100}};
     const std::vector<RECT> cornerCut{{50, 0, 100, 50}, {0, 50, 100, 100}};
     EXPECT_EQ(GetPresentTarget(tile).state, PresentTarget::State::kShown);
-    EXPECT_EQ(visibleParts(tile), whole);  // asked once: cached from here on
+    EXPECT_EQ(VisibleParts(tile), whole);  // asked once: cached from here on
 
     struct Step {
         const char* what;
@@ -76,7 +76,7 @@ TEST_F(WindowTest, VisibleRegionsFollowEveryChangeThatShapesThem) {
     };
     for (const Step& s : steps) {
         s.change();
-        EXPECT_EQ(visibleParts(tile), s.visible) << s.what;
+        EXPECT_EQ(VisibleParts(tile), s.visible) << s.what;
     }
     EXPECT_EQ(GetPresentTarget(tile).state, PresentTarget::State::kHidden);
     DestroyWindow(tile);
@@ -123,18 +123,18 @@ TEST_F(WindowTest, OwnedWindowsStayAboveTheirOwnersAndShareTheirTopmostState) {
     HWND owner = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     HWND owned = Make(WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, owner);
     HWND other = Make(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
-    EXPECT_EQ(topLevelOrder({owner, owned, other}), (std::vector<HWND>{other, owned, owner}));
+    EXPECT_EQ(TopLevelOrder({owner, owned, other}), (std::vector<HWND>{other, owned, owner}));
     SetActiveWindow(owner);  // raising the owner brings what it owns along, above it
-    EXPECT_EQ(topLevelOrder({owner, owned, other}), (std::vector<HWND>{owned, owner, other}));
+    EXPECT_EQ(TopLevelOrder({owner, owned, other}), (std::vector<HWND>{owned, owner, other}));
     SetWindowPos(owned, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(topLevelOrder({owner, owned, other}), (std::vector<HWND>{owned, owner, other}));
+    EXPECT_EQ(TopLevelOrder({owner, owned, other}), (std::vector<HWND>{owned, owner, other}));
 
     SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_TRUE(GetWindowLong(owned, GWL_EXSTYLE) & WS_EX_TOPMOST);
     HWND later = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, owner);  // owned by a topmost window
     EXPECT_TRUE(GetWindowLong(later, GWL_EXSTYLE) & WS_EX_TOPMOST);
     SetActiveWindow(other);  // a normal window stays under the topmost ones
-    EXPECT_EQ(topLevelOrder({owner, owned, other, later}), (std::vector<HWND>{later, owned, owner, other}));
+    EXPECT_EQ(TopLevelOrder({owner, owned, other, later}), (std::vector<HWND>{later, owned, owner, other}));
     SetWindowPos(owner, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_FALSE(GetWindowLong(owned, GWL_EXSTYLE) & WS_EX_TOPMOST);
 

@@ -176,7 +176,7 @@ protected:
     }
 
     static COLORREF At(const Image& img, int x, int y) {
-        uint32_t p = img.at(x, y);
+        uint32_t p = img.At(x, y);
         return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     }
 

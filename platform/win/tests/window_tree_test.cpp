@@ -8,7 +8,7 @@ using namespace px::win::test;
 
 namespace {
 
-std::vector<UINT> only(const std::vector<UINT>& all, std::initializer_list<UINT> wanted) {
+std::vector<UINT> Only(const std::vector<UINT>& all, std::initializer_list<UINT> wanted) {
     std::vector<UINT> out;
     for (UINT m : all)
         if (std::find(wanted.begin(), wanted.end(), m) != wanted.end()) out.push_back(m);
@@ -20,7 +20,7 @@ std::vector<UINT> only(const std::vector<UINT>& all, std::initializer_list<UINT>
 TEST_F(WindowTest, CreationSendsMessagesInOrderAndDestroyOrdersChildren) {
     HWND top = Make(WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
     ASSERT_NE(top, 0u);
-    EXPECT_EQ(only(MessagesOf(top), {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}),
+    EXPECT_EQ(Only(MessagesOf(top), {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}),
               (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
     HWND child = Make(WS_CHILD | WS_VISIBLE, 5, 5, 100, 50, top, 7);
     HWND grandchild = Make(WS_CHILD | WS_VISIBLE, 1, 1, 10, 10, child, 8);
@@ -33,7 +33,7 @@ TEST_F(WindowTest, CreationSendsMessagesInOrderAndDestroyOrdersChildren) {
     Log().clear();
     ShowWindow(top, SW_SHOW);
     EXPECT_TRUE(IsWindowVisible(grandchild));
-    EXPECT_EQ(only(MessagesOf(top), {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATE}),
+    EXPECT_EQ(Only(MessagesOf(top), {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATE}),
               (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATE}));
     EXPECT_EQ(GetActiveWindow(), top);
 

@@ -19,7 +19,7 @@ struct Pixel {
 };
 
 Pixel At(const px::win::Image& img, int x, int y) {
-    uint32_t p = img.at(x, y);
+    uint32_t p = img.At(x, y);
     return Pixel{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
                  static_cast<int>(p & 0xFF)};
 }

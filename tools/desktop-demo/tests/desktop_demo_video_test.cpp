@@ -58,7 +58,7 @@ TEST(DesktopDemoVideo, TilesShowMovingPicturesFromTheirDisplayThreads) {
         // quarter of the tile apart (it is an eighth wide) at most one lies under it.
         uint32_t middle = 0;
         for (int quarter = 1; quarter <= 3; ++quarter) {
-            const uint32_t p = img.at(left + clientW / 6 * quarter / 4, top + clientH / 18);
+            const uint32_t p = img.At(left + clientW / 6 * quarter / 4, top + clientH / 18);
             if (ChannelSpread(p) > ChannelSpread(middle)) middle = p;
         }
         EXPECT_GT(ChannelSpread(middle), 20) << "tile " << tile;
@@ -68,7 +68,7 @@ TEST(DesktopDemoVideo, TilesShowMovingPicturesFromTheirDisplayThreads) {
             int red = 0;
             for (int yy = top + 2; yy < top + 20; ++yy)
                 for (int xx = left + 2; xx < left + 40; ++xx) {
-                    const uint32_t p = img.at(xx, yy);
+                    const uint32_t p = img.At(xx, yy);
                     red += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
                 }
             EXPECT_GT(red, 10) << "tile " << tile << " has no REC mark";

@@ -10,21 +10,21 @@
 namespace px::win::choosers {
 namespace {
 
-bool isRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':' && path[2] == L'\\'; }
+bool IsRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':' && path[2] == L'\\'; }
 
-bool isDriveAbsolute(const std::wstring& path) {
+bool IsDriveAbsolute(const std::wstring& path) {
     return path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' &&
            (path[2] == L'\\' || path[2] == L'/');
 }
 
-std::wstring trim(const std::wstring& text) {
+std::wstring Trim(const std::wstring& text) {
     const auto first = text.find_first_not_of(L" \t");
     if (first == std::wstring::npos) return L"";
     const auto last = text.find_last_not_of(L" \t");
     return text.substr(first, last - first + 1);
 }
 
-bool matchOne(const wchar_t* name, const wchar_t* pattern) {
+bool MatchOne(const wchar_t* name, const wchar_t* pattern) {
     // Iterative glob with one backtrack point for the last '*'.
     const wchar_t* star = nullptr;
     const wchar_t* resume = nullptr;
@@ -86,7 +86,7 @@ std::vector<Entry> List(const std::wstring& location, bool withFiles, const std:
 }
 
 std::wstring ParentOf(const std::wstring& location) {
-    if (location.empty() || isRoot(location)) return L"";
+    if (location.empty() || IsRoot(location)) return L"";
     const auto slash = location.find_last_of(L'\\');
     if (slash == std::wstring::npos) return L"";
     return slash == 2 ? location.substr(0, 3) : location.substr(0, slash);
@@ -98,7 +98,7 @@ std::wstring Join(const std::wstring& folder, const std::wstring& name) {
 }
 
 std::wstring NameOf(const std::wstring& path) {
-    if (isRoot(path)) return path;
+    if (IsRoot(path)) return path;
     const auto slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
@@ -129,9 +129,9 @@ bool Matches(const std::wstring& name, const std::wstring& patterns) {
     size_t start = 0;
     while (start <= patterns.size()) {
         const size_t end = std::min(patterns.find(L';', start), patterns.size());
-        const std::wstring pattern = trim(patterns.substr(start, end - start));
+        const std::wstring pattern = Trim(patterns.substr(start, end - start));
         // "*.*" means every file, also those without a dot.
-        if (pattern == L"*.*" || (!pattern.empty() && matchOne(name.c_str(), pattern.c_str()))) return true;
+        if (pattern == L"*.*" || (!pattern.empty() && MatchOne(name.c_str(), pattern.c_str()))) return true;
         start = end + 1;
     }
     return false;
@@ -139,7 +139,7 @@ bool Matches(const std::wstring& name, const std::wstring& patterns) {
 
 Resolved Resolve(const std::wstring& location, const std::wstring& typed) {
     Resolved result;
-    std::wstring text = trim(typed);
+    std::wstring text = Trim(typed);
     if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
         text = text.substr(1, text.size() - 2);
     std::string native;
@@ -147,7 +147,7 @@ Resolved Resolve(const std::wstring& location, const std::wstring& typed) {
         native = px::ToUtf8(text);  // a native path, as the desktop hands them over
     } else {
         std::wstring full;
-        if (isDriveAbsolute(text))
+        if (IsDriveAbsolute(text))
             full = text;
         else if (text.size() == 2 && std::iswalpha(text[0]) && text[1] == L':')
             full = text + L'\\';
@@ -172,7 +172,7 @@ Resolved Resolve(const std::wstring& location, const std::wstring& typed) {
 }
 
 std::vector<std::wstring> SplitNames(const std::wstring& text) {
-    const std::wstring trimmed = trim(text);
+    const std::wstring trimmed = Trim(text);
     if (trimmed.empty() || trimmed.front() != L'"')
         return trimmed.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{trimmed};
     std::vector<std::wstring> names;
@@ -180,7 +180,7 @@ std::vector<std::wstring> SplitNames(const std::wstring& text) {
     while ((at = trimmed.find(L'"', at)) != std::wstring::npos) {
         const size_t end = trimmed.find(L'"', at + 1);
         if (end == std::wstring::npos) {
-            names.push_back(trim(trimmed.substr(at + 1)));
+            names.push_back(Trim(trimmed.substr(at + 1)));
             break;
         }
         if (end > at + 1) names.push_back(trimmed.substr(at + 1, end - at - 1));

@@ -30,16 +30,16 @@ struct FileChooser {
     DWORD error = 0;
 };
 
-bool multiSelect(const OPENFILENAMEW& ofn) { return (ofn.Flags & OFN_ALLOWMULTISELECT) != 0; }
+bool MultiSelect(const OPENFILENAMEW& ofn) { return (ofn.Flags & OFN_ALLOWMULTISELECT) != 0; }
 
-std::wstring windowText(HWND hwnd) {
+std::wstring WindowText(HWND hwnd) {
     std::wstring text(static_cast<size_t>(GetWindowTextLength(hwnd)) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowText(hwnd, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
 // Copies `text` with its 0 into a caller's buffer of `size` characters; false when it does not fit.
-bool copyOut(const std::wstring& text, LPWSTR buffer, DWORD size) {
+bool CopyOut(const std::wstring& text, LPWSTR buffer, DWORD size) {
     if (!buffer || text.size() + 1 > size) return false;
     std::copy(text.begin(), text.end(), buffer);
     buffer[text.size()] = 0;
@@ -48,7 +48,7 @@ bool copyOut(const std::wstring& text, LPWSTR buffer, DWORD size) {
 
 // Fills the caller's structure with the chosen paths (all in one folder when there are several).
 // 0 or FNERR_BUFFERTOOSMALL.
-DWORD deliver(OPENFILENAMEW& ofn, const std::vector<std::wstring>& paths, int filterIndex) {
+DWORD Deliver(OPENFILENAMEW& ofn, const std::vector<std::wstring>& paths, int filterIndex) {
     std::wstring block;
     WORD nameOffset = 0, extensionOffset = 0;
     if (paths.size() == 1) {
@@ -71,23 +71,23 @@ DWORD deliver(OPENFILENAMEW& ofn, const std::vector<std::wstring>& paths, int fi
     ofn.lpstrFile[block.size()] = 0;
     ofn.nFileOffset = nameOffset;
     ofn.nFileExtension = paths.size() == 1 ? extensionOffset : 0;
-    if (ofn.lpstrFileTitle) copyOut(NameOf(paths.front()), ofn.lpstrFileTitle, ofn.nMaxFileTitle);
+    if (ofn.lpstrFileTitle) CopyOut(NameOf(paths.front()), ofn.lpstrFileTitle, ofn.nMaxFileTitle);
     if (filterIndex > 0) ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
     return 0;
 }
 
-int currentFilter(HWND hDlg) {
+int CurrentFilter(HWND hDlg) {
     return static_cast<int>(SendDlgItemMessage(hDlg, cmb1, CB_GETCURSEL, 0, 0)) + 1;
 }
 
 // Moving to another folder keeps the name field (a save chooser's name goes along), except
 // when the field named the folder.
-void openTypedFolder(HWND hDlg, FileChooser& chooser, const std::wstring& location) {
+void OpenTypedFolder(HWND hDlg, FileChooser& chooser, const std::wstring& location) {
     if (chooser.view.Show(location)) SetDlgItemText(hDlg, edt1, L"");
 }
 
 // The names of the selected files go into the name field, as the user picks them.
-void nameSelection(HWND hDlg, FileChooser& chooser) {
+void NameSelection(HWND hDlg, FileChooser& chooser) {
     std::vector<std::wstring> names;
     for (const Entry* entry : chooser.view.Selection())
         if (!entry->folder) names.push_back(entry->name);
@@ -101,26 +101,26 @@ void nameSelection(HWND hDlg, FileChooser& chooser) {
     SetDlgItemText(hDlg, edt1, text.c_str());
 }
 
-std::wstring withDefaultExtension(const std::wstring& name, const OPENFILENAMEW& ofn) {
+std::wstring WithDefaultExtension(const std::wstring& name, const OPENFILENAMEW& ofn) {
     if (!ofn.lpstrDefExt || !*ofn.lpstrDefExt) return name;
     const std::wstring last = NameOf(name);
     return last.find(L'.') == std::wstring::npos ? name + L"." + ofn.lpstrDefExt : name;
 }
 
 // What OK does with the name field: open a folder, refuse, or choose files and end.
-void accept(HWND hDlg, FileChooser& chooser) {
+void Accept(HWND hDlg, FileChooser& chooser) {
     OPENFILENAMEW& ofn = *chooser.ofn;
     if (const Entry* entry = chooser.view.FocusedSelection(); entry && entry->folder) {
         chooser.view.Show(entry->path);
         return;
     }
-    std::vector<std::wstring> names = SplitNames(windowText(GetDlgItem(hDlg, edt1)));
+    std::vector<std::wstring> names = SplitNames(WindowText(GetDlgItem(hDlg, edt1)));
     if (names.empty()) return;
     const std::wstring& location = chooser.view.Location();
     std::vector<std::wstring> paths;
     for (const std::wstring& typed : names) {
-        if (names.size() > 1 && !multiSelect(ofn)) {
-            Prompt(hDlg, Text::kInvalidName, windowText(GetDlgItem(hDlg, edt1)), MB_OK | MB_ICONWARNING);
+        if (names.size() > 1 && !MultiSelect(ofn)) {
+            Prompt(hDlg, Text::kInvalidName, WindowText(GetDlgItem(hDlg, edt1)), MB_OK | MB_ICONWARNING);
             return;
         }
         Resolved resolved = Resolve(location, typed);
@@ -129,7 +129,7 @@ void accept(HWND hDlg, FileChooser& chooser) {
             return;
         }
         if (names.size() == 1 && resolved.folder) {
-            openTypedFolder(hDlg, chooser, resolved.path);
+            OpenTypedFolder(hDlg, chooser, resolved.path);
             return;
         }
         // Names Windows refuses would make paths the programs cannot write back.
@@ -138,7 +138,7 @@ void accept(HWND hDlg, FileChooser& chooser) {
             return;
         }
         if (chooser.save && !resolved.exists) {
-            const std::wstring named = withDefaultExtension(resolved.path, ofn);
+            const std::wstring named = WithDefaultExtension(resolved.path, ofn);
             if (named != resolved.path) resolved = Resolve(location, named);
         }
         const DWORD parent = GetFileAttributesW(ParentOf(resolved.path).c_str());
@@ -161,11 +161,11 @@ void accept(HWND hDlg, FileChooser& chooser) {
             Prompt(hDlg, Text::kMissingPath, path, MB_OK | MB_ICONWARNING);
             return;
         }
-    chooser.error = deliver(ofn, paths, currentFilter(hDlg));
+    chooser.error = Deliver(ofn, paths, CurrentFilter(hDlg));
     EndDialog(hDlg, chooser.error ? IDABORT : IDOK);
 }
 
-void initialise(HWND hDlg, FileChooser& chooser) {
+void Initialise(HWND hDlg, FileChooser& chooser) {
     chooser.view.Attach(hDlg);
     HWND types = GetDlgItem(hDlg, cmb1);
     for (const auto& [description, patterns] : chooser.filters)
@@ -183,23 +183,23 @@ void initialise(HWND hDlg, FileChooser& chooser) {
     SetDlgItemText(hDlg, edt1, chooser.initialName.c_str());
 }
 
-INT_PTR chooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR ChooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* chooser = reinterpret_cast<FileChooser*>(GetWindowLongPtr(hDlg, DWLP_USER));
     switch (msg) {
         case WM_INITDIALOG:
             chooser = reinterpret_cast<FileChooser*>(lParam);
             SetWindowLongPtr(hDlg, DWLP_USER, lParam);
-            initialise(hDlg, *chooser);
+            Initialise(hDlg, *chooser);
             SetFocus(GetDlgItem(hDlg, edt1));
             return FALSE;
         case WM_COMMAND: {
             const WORD id = LOWORD(wParam), code = HIWORD(wParam);
             if (id == IDOK) {
-                accept(hDlg, *chooser);
+                Accept(hDlg, *chooser);
             } else if (id == IDCANCEL) {
                 EndDialog(hDlg, IDCANCEL);
             } else if (id == cmb1 && code == CBN_SELCHANGE) {
-                const int index = currentFilter(hDlg);
+                const int index = CurrentFilter(hDlg);
                 if (index >= 1 && index <= static_cast<int>(chooser->filters.size()))
                     chooser->view.SetPatterns(chooser->filters[index - 1].second);
             } else if (!chooser->view.OnCommand(id, code)) {
@@ -211,12 +211,12 @@ INT_PTR chooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             const Entry* activated = nullptr;
             if (!chooser->view.OnNotify(*reinterpret_cast<const NMHDR*>(lParam), &activated)) return FALSE;
             if (reinterpret_cast<const NMHDR*>(lParam)->code == LVN_ITEMCHANGED)
-                nameSelection(hDlg, *chooser);
+                NameSelection(hDlg, *chooser);
             if (activated && activated->folder) {
                 chooser->view.Show(activated->path);
             } else if (activated) {
                 SetDlgItemText(hDlg, edt1, activated->name.c_str());
-                accept(hDlg, *chooser);
+                Accept(hDlg, *chooser);
             }
             return TRUE;
         }
@@ -224,10 +224,10 @@ INT_PTR chooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-dialog::Template chooserTemplate(const OPENFILENAMEW& ofn, bool save, const std::wstring& title) {
+dialog::Template FileChooserTemplate(const OPENFILENAMEW& ofn, bool save, const std::wstring& title) {
     dialog::Template tpl = ChooserTemplate(title, kWidth);
     tpl.cy = 180;
-    AddFolderControls(tpl, 7, kWidth, kListHeight, multiSelect(ofn) && !save ? 0 : LVS_SINGLESEL);
+    AddFolderControls(tpl, 7, kWidth, kListHeight, MultiSelect(ofn) && !save ? 0 : LVS_SINGLESEL);
     const short row1 = 7 + 18 + kListHeight + 8, row2 = row1 + 18, fieldLeft = 62,
                 buttonLeft = kWidth - 7 - 50;
     tpl.controls.push_back(Item(L"Static", TextOf(Text::kFileName), -1, SS_LEFT, 7, row1 + 2, 54, 8));
@@ -243,7 +243,7 @@ dialog::Template chooserTemplate(const OPENFILENAMEW& ofn, bool save, const std:
     return tpl;
 }
 
-BOOL run(LPOPENFILENAMEW ofn, bool save) {
+BOOL Run(LPOPENFILENAMEW ofn, bool save) {
     lastError = 0;
     if (!ofn || ofn->lStructSize < offsetof(OPENFILENAMEW, pvReserved)) {
         lastError = CDERR_STRUCTSIZE;
@@ -272,7 +272,7 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
                                    : TextOf(save ? Text::kSaveTitle : Text::kOpenTitle);
 
     HWND owner = ofn->hwndOwner ? GetAncestor(ofn->hwndOwner, GA_ROOT) : 0;
-    seams::ChooserCall call{save ? seams::ChooserCall::Kind::Save : seams::ChooserCall::Kind::Open,
+    seams::ChooserCall call{save ? seams::ChooserCall::Kind::kSave : seams::ChooserCall::Kind::kOpen,
                             owner,
                             ofn->lpstrTitle ? ofn->lpstrTitle : L"",
                             chooser.filters,
@@ -283,11 +283,11 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
                             ofn->Flags};
     if (auto answer = seams::AnswerChooser(call)) {
         if (answer->paths.empty()) return FALSE;
-        lastError = deliver(*ofn, answer->paths, answer->filterIndex);
+        lastError = Deliver(*ofn, answer->paths, answer->filterIndex);
         return lastError == 0;
     }
 
-    const INT_PTR result = dialog::RunModal(0, chooserTemplate(*ofn, save, title), owner, chooserProc,
+    const INT_PTR result = dialog::RunModal(0, FileChooserTemplate(*ofn, save, title), owner, ChooserProc,
                                             reinterpret_cast<LPARAM>(&chooser), 0);
     if (result == -1) lastError = CDERR_DIALOGFAILURE;
     if (chooser.error) lastError = chooser.error;
@@ -297,6 +297,6 @@ BOOL run(LPOPENFILENAMEW ofn, bool save) {
 }  // namespace
 }  // namespace px::win::choosers
 
-BOOL GetOpenFileNameW(LPOPENFILENAMEW lpofn) { return px::win::choosers::run(lpofn, false); }
-BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn) { return px::win::choosers::run(lpofn, true); }
+BOOL GetOpenFileNameW(LPOPENFILENAMEW lpofn) { return px::win::choosers::Run(lpofn, false); }
+BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn) { return px::win::choosers::Run(lpofn, true); }
 DWORD CommDlgExtendedError() { return px::win::choosers::lastError; }

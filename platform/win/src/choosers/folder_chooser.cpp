@@ -21,11 +21,11 @@ struct FolderChooser {
     std::wstring chosen;
 };
 
-void showFolder(HWND hDlg, FolderChooser& chooser, const std::wstring& location) {
+void ShowFolder(HWND hDlg, FolderChooser& chooser, const std::wstring& location) {
     if (chooser.view.Show(location)) SetDlgItemText(hDlg, edt1, chooser.view.Location().c_str());
 }
 
-void accept(HWND hDlg, FolderChooser& chooser) {
+void Accept(HWND hDlg, FolderChooser& chooser) {
     wchar_t typed[1024] = {};
     GetDlgItemText(hDlg, edt1, typed, 1024);
     const Resolved resolved = Resolve(chooser.view.Location(), typed);
@@ -41,20 +41,20 @@ void accept(HWND hDlg, FolderChooser& chooser) {
     EndDialog(hDlg, IDOK);
 }
 
-INT_PTR chooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR ChooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* chooser = reinterpret_cast<FolderChooser*>(GetWindowLongPtr(hDlg, DWLP_USER));
     switch (msg) {
         case WM_INITDIALOG:
             chooser = reinterpret_cast<FolderChooser*>(lParam);
             SetWindowLongPtr(hDlg, DWLP_USER, lParam);
             chooser->view.Attach(hDlg);
-            showFolder(hDlg, *chooser, L"");
+            ShowFolder(hDlg, *chooser, L"");
             SetFocus(GetDlgItem(hDlg, lst1));
             return FALSE;
         case WM_COMMAND: {
             const WORD id = LOWORD(wParam), code = HIWORD(wParam);
             if (id == IDOK)
-                accept(hDlg, *chooser);
+                Accept(hDlg, *chooser);
             else if (id == IDCANCEL)
                 EndDialog(hDlg, IDCANCEL);
             else if (chooser->view.OnCommand(id, code))
@@ -73,14 +73,14 @@ INT_PTR chooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     selection.empty() ? chooser->view.Location() : selection.back()->path;
                 SetDlgItemText(hDlg, edt1, path.c_str());
             }
-            if (activated) showFolder(hDlg, *chooser, activated->path);
+            if (activated) ShowFolder(hDlg, *chooser, activated->path);
             return TRUE;
         }
         default: return FALSE;
     }
 }
 
-dialog::Template chooserTemplate(const std::wstring& caption, const std::wstring& title) {
+dialog::Template FolderChooserTemplate(const std::wstring& caption, const std::wstring& title) {
     dialog::Template tpl = ChooserTemplate(caption, kWidth);
     const short titleHeight = title.empty() ? 0 : 20;
     tpl.controls.push_back(Item(L"Static", title, -1, SS_LEFT | SS_NOPREFIX, 7, 7, kWidth - 14, titleHeight));
@@ -100,7 +100,7 @@ dialog::Template chooserTemplate(const std::wstring& caption, const std::wstring
 }
 
 // One item holding the path, then the list's end.
-PIDLIST_ABSOLUTE makeItemList(const std::wstring& path) {
+PIDLIST_ABSOLUTE MakeItemList(const std::wstring& path) {
     const size_t textBytes = (path.size() + 1) * sizeof(wchar_t);
     const size_t itemBytes = sizeof(USHORT) + sizeof kMagic + textBytes;
     if (itemBytes > 0xFFFF) return nullptr;
@@ -126,7 +126,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
     HWND owner = lpbi->hwndOwner ? GetAncestor(lpbi->hwndOwner, GA_ROOT) : 0;
     FolderChooser chooser;
     px::win::seams::ChooserCall call;
-    call.kind = px::win::seams::ChooserCall::Kind::Folder;
+    call.kind = px::win::seams::ChooserCall::Kind::kFolder;
     call.owner = owner;
     call.title = title;
     call.flags = lpbi->ulFlags;
@@ -135,15 +135,15 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
         chooser.chosen = answer->paths.front();
     } else {
         const INT_PTR result =
-            px::win::dialog::RunModal(0, chooserTemplate(TextOf(Text::kFolderTitle), title), owner,
-                                      chooserProc, reinterpret_cast<LPARAM>(&chooser), 0);
+            px::win::dialog::RunModal(0, FolderChooserTemplate(TextOf(Text::kFolderTitle), title), owner,
+                                      ChooserProc, reinterpret_cast<LPARAM>(&chooser), 0);
         if (result != IDOK) return nullptr;
     }
     if (lpbi->pszDisplayName) {
         const std::wstring name = NameOf(chooser.chosen).substr(0, MAX_PATH - 1);
         std::memcpy(lpbi->pszDisplayName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
     }
-    return makeItemList(chooser.chosen);
+    return MakeItemList(chooser.chosen);
 }
 
 BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath) {

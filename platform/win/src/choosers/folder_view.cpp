@@ -10,12 +10,12 @@ namespace {
 constexpr int kNameWidth = 270;
 constexpr int kSizeWidth = 100;
 
-std::wstring sizeText(const Entry& entry) {
+std::wstring SizeText(const Entry& entry) {
     if (entry.folder) return L"";
     return std::to_wstring((entry.size + 1023) / 1024) + L" KB";
 }
 
-void insertColumn(HWND list, int index, Text heading, int width, int format) {
+void InsertColumn(HWND list, int index, Text heading, int width, int format) {
     std::wstring text = TextOf(heading);
     LVCOLUMNW column;
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
@@ -69,8 +69,8 @@ void FolderView::Attach(HWND dialog) {
     list_ = GetDlgItem(dialog, lst1);
     lookIn_ = GetDlgItem(dialog, cmb2);
     SendMessage(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    insertColumn(list_, 0, Text::kName, kNameWidth, LVCFMT_LEFT);
-    if (withFiles_) insertColumn(list_, 1, Text::kSize, kSizeWidth, LVCFMT_RIGHT);
+    InsertColumn(list_, 0, Text::kName, kNameWidth, LVCFMT_LEFT);
+    if (withFiles_) InsertColumn(list_, 1, Text::kSize, kSizeWidth, LVCFMT_RIGHT);
 }
 
 bool FolderView::Show(const std::wstring& location) {
@@ -99,7 +99,7 @@ bool FolderView::Show(const std::wstring& location) {
         item.lParam = static_cast<LPARAM>(i);
         SendMessage(list_, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
         if (withFiles_) {
-            std::wstring size = sizeText(entries_[i]);
+            std::wstring size = SizeText(entries_[i]);
             LVITEMW sub;
             sub.iSubItem = 1;
             sub.pszText = size.data();

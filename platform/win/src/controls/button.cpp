@@ -14,7 +14,7 @@ constexpr int kGroupTextPadding = 2;  // background around the caption, over the
 
 // The children of the window's parent that form its group: from the nearest WS_GROUP window
 // at or before it up to the next WS_GROUP window, in z-order (creation order).
-std::vector<HWND> groupOf(HWND hwnd) {
+std::vector<HWND> GroupOf(HWND hwnd) {
     std::vector<HWND> siblings;
     for (HWND h = GetWindow(GetParent(hwnd), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
         siblings.push_back(h);
@@ -69,8 +69,8 @@ void Button::OnSetStyle(DWORD type, bool redraw) {
 // As a mouse press and release over the button.
 void Button::OnClickMessage() {
     if (!Enabled()) return;
-    SendMessage(hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    SendMessage(hwnd(), WM_LBUTTONUP, 0, 0);
+    SendMessage(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SendMessage(Hwnd(), WM_LBUTTONUP, 0, 0);
 }
 
 void Button::SetPushed(bool pushed) {
@@ -90,8 +90,8 @@ void Button::Click() {
 }
 
 void Button::UncheckOthersOfGroup() {
-    for (HWND other : groupOf(hwnd())) {
-        if (other == hwnd()) continue;
+    for (HWND other : GroupOf(Hwnd())) {
+        if (other == Hwnd()) continue;
         if (SendMessage(other, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
             SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
     }
@@ -99,8 +99,8 @@ void Button::UncheckOthersOfGroup() {
 
 void Button::OnLButtonDown(POINT, WPARAM) {
     if (Kind() == BS_GROUPBOX) return;
-    SetFocus(hwnd());
-    SetCapture(hwnd());
+    SetFocus(Hwnd());
+    SetCapture(Hwnd());
     tracking_ = true;
     SetPushed(true);
 }
@@ -122,7 +122,7 @@ void Button::OnLButtonUp(POINT pt, WPARAM) {
     RECT client = ClientRect();
     const bool inside = PtInRect(&client, pt) != FALSE;
     SetPushed(false);
-    if (GetCapture() == hwnd()) ReleaseCapture();
+    if (GetCapture() == Hwnd()) ReleaseCapture();
     if (inside) Click();
 }
 

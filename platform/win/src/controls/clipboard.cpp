@@ -4,8 +4,8 @@
 
 namespace px::win::controls {
 
-std::wstring ClipboardText() { return Backend().clipboardText(); }
+std::wstring ClipboardText() { return Backend().ClipboardText(); }
 
-void SetClipboardText(const std::wstring& text) { Backend().setClipboardText(text); }
+void SetClipboardText(const std::wstring& text) { Backend().SetClipboardText(text); }
 
 }  // namespace px::win::controls

@@ -16,16 +16,16 @@ namespace {
 constexpr DWORD kTypeAheadMs = 1000;  // characters typed closer together make one prefix
 constexpr int kTextPadding = 2;       // selected text from the highlight's left edge
 
-bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
     if (prefix.size() > text.size()) return false;
     return CString(text.substr(0, prefix.size()).c_str()).CompareNoCase(prefix.c_str()) == 0;
 }
 
-bool equalNoCase(const std::wstring& a, const std::wstring& b) {
+bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
     return CString(a.c_str()).CompareNoCase(b.c_str()) == 0;
 }
 
-ComboList* listObject(HWND list) { return reinterpret_cast<ComboList*>(GetWindowLongPtr(list, 0)); }
+ComboList* ListObject(HWND list) { return reinterpret_cast<ComboList*>(GetWindowLongPtr(list, 0)); }
 
 }  // namespace
 
@@ -33,7 +33,7 @@ int ComboBox::ItemHeight() const { return FontLineHeight(Font()) + 2; }
 
 bool ComboBox::OnCreate(const CREATESTRUCT& cs) {
     // The given height is the field's and the list's together (WM_WINDOWPOSCHANGING splits it).
-    SetWindowPos(hwnd(), 0, 0, 0, cs.cx, cs.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Hwnd(), 0, 0, 0, cs.cx, cs.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }
 
@@ -46,8 +46,8 @@ void ComboBox::OnWindowPosChanging(WINDOWPOS& pos) {
 
 void ComboBox::OnFontChanged() {
     RECT r;
-    GetWindowRect(hwnd(), &r);
-    SetWindowPos(hwnd(), 0, 0, 0, r.right - r.left, FieldHeight(),
+    GetWindowRect(Hwnd(), &r);
+    SetWindowPos(Hwnd(), 0, 0, 0, r.right - r.left, FieldHeight(),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -163,7 +163,7 @@ LRESULT ComboBox::OnDeleteString(WPARAM index) {
 LRESULT ComboBox::OnSetCurSel(int index) {
     if (index != -1 && (index < 0 || index >= Count())) return CB_ERR;
     selection_ = index;
-    if (Dropped()) listObject(list_)->SetHot(index);
+    if (Dropped()) ListObject(list_)->SetHot(index);
     Invalidate();
     return index == -1 ? CB_ERR : index;
 }
@@ -184,7 +184,7 @@ LRESULT ComboBox::Find(int start, LPCWSTR text, bool exact) const {
     for (int step = 1; step <= count; ++step) {
         const int i = (start + step) % count;
         const std::wstring& item = items_[static_cast<size_t>(i)].text;
-        if (exact ? equalNoCase(item, wanted) : startsWithNoCase(item, wanted)) return i;
+        if (exact ? EqualNoCase(item, wanted) : StartsWithNoCase(item, wanted)) return i;
     }
     return CB_ERR;
 }
@@ -201,22 +201,22 @@ void ComboBox::UserSelect(int index) {
 void ComboBox::DropDown() {
     if (Dropped() || !Enabled()) return;
     RECT field;
-    GetWindowRect(hwnd(), &field);
+    GetWindowRect(Hwnd(), &field);
     const int itemHeight = ItemHeight();
     const int fits = std::max(1, ListHeight() / itemHeight);
     const int rows = std::max(1, std::min(Count(), fits));
     const int width = field.right - field.left, height = rows * itemHeight + 2;
     int top = field.bottom;
     MONITORINFO monitor;
-    if (GetMonitorInfo(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor) &&
+    if (GetMonitorInfo(MonitorFromWindow(Hwnd(), MONITOR_DEFAULTTONEAREST), &monitor) &&
         top + height > monitor.rcWork.bottom && field.top - height >= monitor.rcWork.top)
         top = field.top - height;  // above the field when there is no room below
     const bool scrolls = listScrolls_ && Count() > rows;
     list_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"ComboLBox", L"",
                            WS_POPUP | WS_BORDER | (scrolls ? WS_VSCROLL : 0), field.left, top, width, height,
-                           hwnd(), 0, 0, this);
+                           Hwnd(), 0, 0, this);
     if (!list_) return;
-    listObject(list_)->SetHot(selection_);
+    ListObject(list_)->SetHot(selection_);
     ShowWindow(list_, SW_SHOWNA);
     SetCapture(list_);
     Invalidate();
@@ -240,7 +240,7 @@ int ComboBox::TypeAhead(wchar_t ch) {
     if (now - typedAt_ > kTypeAheadMs) typed_.clear();
     typedAt_ = now;
     typed_.push_back(ch);
-    const int current = Dropped() ? listObject(list_)->Hot() : selection_;
+    const int current = Dropped() ? ListObject(list_)->Hot() : selection_;
     // One character (or the same one again) steps to the next item starting with it; a longer
     // prefix may stay on the current item.
     const bool repeated =
@@ -254,7 +254,7 @@ int ComboBox::TypeAhead(wchar_t ch) {
 // ---- input ----------------------------------------------------------------------------------
 
 void ComboBox::OnLButtonDown(POINT, WPARAM) {
-    SetFocus(hwnd());
+    SetFocus(Hwnd());
     if (Dropped())
         CloseList();
     else
@@ -265,7 +265,7 @@ bool ComboBox::OnMouseWheel(int delta, WPARAM) {
     const int notches = delta / WHEEL_DELTA;
     if (notches == 0) return true;
     if (Dropped()) {
-        listObject(list_)->ScrollBy(-notches);
+        ListObject(list_)->ScrollBy(-notches);
     } else if (Count() > 0) {
         UserSelect(std::clamp(selection_ - notches, 0, Count() - 1));
     }
@@ -274,11 +274,11 @@ bool ComboBox::OnMouseWheel(int delta, WPARAM) {
 
 void ComboBox::OnKeyDown(UINT vk) {
     if (vk == VK_F4) {
-        Dropped() ? ChooseFromList(listObject(list_)->Hot()) : DropDown();
+        Dropped() ? ChooseFromList(ListObject(list_)->Hot()) : DropDown();
         return;
     }
     if (Dropped()) {
-        ComboList* list = listObject(list_);
+        ComboList* list = ListObject(list_);
         const int hot = list->Hot(), page = list->Rows();
         switch (vk) {
             case VK_UP: list->SetHot(std::max(0, hot - 1)); break;
@@ -313,7 +313,7 @@ void ComboBox::OnChar(wchar_t ch) {
     const int found = TypeAhead(ch);
     if (found < 0) return;
     if (Dropped())
-        listObject(list_)->SetHot(found);
+        ListObject(list_)->SetHot(found);
     else
         UserSelect(found);
 }

@@ -33,7 +33,7 @@ void ComboList::UpdateScrollBar() {
     info.nMax = std::max(0, combo_->Count() - 1);
     info.nPage = static_cast<UINT>(Rows());
     info.nPos = top_;
-    SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
+    SetScrollInfo(Hwnd(), SB_VERT, &info, TRUE);
 }
 
 void ComboList::OnScroll(WORD code) {
@@ -46,7 +46,7 @@ void ComboList::OnScroll(WORD code) {
         case SB_THUMBPOSITION: {
             SCROLLINFO info;
             info.fMask = SIF_TRACKPOS;
-            GetScrollInfo(hwnd(), SB_VERT, &info);
+            GetScrollInfo(Hwnd(), SB_VERT, &info);
             ScrollBy(info.nTrackPos - top_);
             break;
         }
@@ -56,13 +56,13 @@ void ComboList::OnScroll(WORD code) {
 
 bool ComboList::TrackScrollBar(POINT pt) {
     POINT screen = pt;
-    ClientToScreen(hwnd(), &screen);
+    ClientToScreen(Hwnd(), &screen);
     const LPARAM at = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
-    if (SendMessage(hwnd(), WM_NCHITTEST, 0, at) != HTVSCROLL) return false;
+    if (SendMessage(Hwnd(), WM_NCHITTEST, 0, at) != HTVSCROLL) return false;
     trackingBar_ = true;
     Default(WM_NCLBUTTONDOWN, HTVSCROLL, at);
     trackingBar_ = false;
-    if (IsWindow(hwnd()) && GetCapture() != hwnd()) SetCapture(hwnd());
+    if (IsWindow(Hwnd()) && GetCapture() != Hwnd()) SetCapture(Hwnd());
     return true;
 }
 

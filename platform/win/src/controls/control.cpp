@@ -6,15 +6,15 @@ namespace px::win::controls {
 
 namespace {
 
-POINT pointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 // The object lives in the first pointer-sized slot of the window's extra bytes.
-Control* objectOf(HWND hwnd) { return reinterpret_cast<Control*>(GetWindowLongPtr(hwnd, 0)); }
+Control* ObjectOf(HWND hwnd) { return reinterpret_cast<Control*>(GetWindowLongPtr(hwnd, 0)); }
 
 }  // namespace
 
 LRESULT RunControl(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Control* (*make)(HWND)) {
-    Control* control = objectOf(hwnd);
+    Control* control = ObjectOf(hwnd);
     if (!control) {
         if (msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
         control = make(hwnd);
@@ -117,12 +117,12 @@ LRESULT Control::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: Paint(static_cast<HDC>(wParam)); return 0;
         case WM_ERASEBKGND: return 1;  // painting fills the background
         case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
-        case WM_LBUTTONDOWN: OnLButtonDown(pointOf(lParam), wParam); return 0;
-        case WM_LBUTTONDBLCLK: OnLButtonDblClk(pointOf(lParam), wParam); return 0;
-        case WM_LBUTTONUP: OnLButtonUp(pointOf(lParam), wParam); return 0;
-        case WM_RBUTTONDOWN: OnRButtonDown(pointOf(lParam), wParam); return 0;
-        case WM_RBUTTONUP: OnRButtonUp(pointOf(lParam), wParam); return 0;
-        case WM_MOUSEMOVE: OnMouseMove(pointOf(lParam), wParam); return 0;
+        case WM_LBUTTONDOWN: OnLButtonDown(PointOf(lParam), wParam); return 0;
+        case WM_LBUTTONDBLCLK: OnLButtonDblClk(PointOf(lParam), wParam); return 0;
+        case WM_LBUTTONUP: OnLButtonUp(PointOf(lParam), wParam); return 0;
+        case WM_RBUTTONDOWN: OnRButtonDown(PointOf(lParam), wParam); return 0;
+        case WM_RBUTTONUP: OnRButtonUp(PointOf(lParam), wParam); return 0;
+        case WM_MOUSEMOVE: OnMouseMove(PointOf(lParam), wParam); return 0;
         case WM_MOUSEWHEEL:
             if (OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), LOWORD(wParam))) return 0;
             return Default(msg, wParam, lParam);

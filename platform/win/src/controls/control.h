@@ -30,7 +30,7 @@ public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    HWND hwnd() const { return hwnd_; }
+    HWND Hwnd() const { return hwnd_; }
 
     // The window procedure's body for this control.
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);

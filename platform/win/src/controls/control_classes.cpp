@@ -26,7 +26,7 @@ namespace px::win::controls {
 
 namespace {
 
-void registerControl(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor) {
+void RegisterControl(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor) {
     WNDCLASS wc;
     wc.style = style;
     wc.lpfnWndProc = proc;
@@ -41,24 +41,24 @@ void registerControl(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor) {
 void RegisterControlClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
-        registerControl(L"Button", ControlWindowProc<Button>, CS_DBLCLKS, IDC_ARROW);
-        registerControl(L"Static", ControlWindowProc<Static>, CS_DBLCLKS, IDC_ARROW);
-        registerControl(L"Edit", ControlWindowProc<Edit>, CS_DBLCLKS, IDC_IBEAM);
-        registerControl(L"ComboBox", ControlWindowProc<ComboBox>, CS_DBLCLKS, IDC_ARROW);
-        registerControl(L"ComboLBox", ControlWindowProc<ComboList>, CS_SAVEBITS, IDC_ARROW);
-        registerControl(WC_LISTVIEW, ControlWindowProc<ListView>, CS_DBLCLKS, IDC_ARROW);
-        registerControl(WC_HEADER, ControlWindowProc<Header>, CS_DBLCLKS, IDC_ARROW);
-        registerControl(PROGRESS_CLASS, ControlWindowProc<Progress>, 0, IDC_ARROW);
-        registerControl(WC_TREEVIEW, ControlWindowProc<TreeView>, CS_DBLCLKS, IDC_ARROW);
-        registerControl(TOOLTIPS_CLASS, ControlWindowProc<Tooltip>, CS_SAVEBITS, IDC_ARROW);
-        registerControl(WC_TABCONTROL, ControlWindowProc<TabControl>, CS_DBLCLKS, IDC_ARROW);
-        registerControl(TRACKBAR_CLASS, ControlWindowProc<TrackBar>, 0, IDC_ARROW);
-        registerControl(DATETIMEPICK_CLASS, ControlWindowProc<DateTimePicker>, 0, IDC_ARROW);
-        registerControl(L"DateTimeMonthGrid", ControlWindowProc<MonthGrid>, CS_SAVEBITS, IDC_ARROW);
-        registerControl(WC_IPADDRESS, ControlWindowProc<IpAddress>, 0, IDC_IBEAM);
-        registerControl(STATUSCLASSNAME, ControlWindowProc<StatusBar>, CS_DBLCLKS, IDC_ARROW);
-        registerControl(TOOLBARCLASSNAME, ControlWindowProc<ToolBar>, CS_DBLCLKS, IDC_ARROW);
-        registerControl(REBARCLASSNAME, ControlWindowProc<Rebar>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControl(L"Button", ControlWindowProc<Button>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControl(L"Static", ControlWindowProc<Static>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControl(L"Edit", ControlWindowProc<Edit>, CS_DBLCLKS, IDC_IBEAM);
+        RegisterControl(L"ComboBox", ControlWindowProc<ComboBox>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControl(L"ComboLBox", ControlWindowProc<ComboList>, CS_SAVEBITS, IDC_ARROW);
+        RegisterControl(WC_LISTVIEW, ControlWindowProc<ListView>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControl(WC_HEADER, ControlWindowProc<Header>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControl(PROGRESS_CLASS, ControlWindowProc<Progress>, 0, IDC_ARROW);
+        RegisterControl(WC_TREEVIEW, ControlWindowProc<TreeView>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControl(TOOLTIPS_CLASS, ControlWindowProc<Tooltip>, CS_SAVEBITS, IDC_ARROW);
+        RegisterControl(WC_TABCONTROL, ControlWindowProc<TabControl>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControl(TRACKBAR_CLASS, ControlWindowProc<TrackBar>, 0, IDC_ARROW);
+        RegisterControl(DATETIMEPICK_CLASS, ControlWindowProc<DateTimePicker>, 0, IDC_ARROW);
+        RegisterControl(L"DateTimeMonthGrid", ControlWindowProc<MonthGrid>, CS_SAVEBITS, IDC_ARROW);
+        RegisterControl(WC_IPADDRESS, ControlWindowProc<IpAddress>, 0, IDC_IBEAM);
+        RegisterControl(STATUSCLASSNAME, ControlWindowProc<StatusBar>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControl(TOOLBARCLASSNAME, ControlWindowProc<ToolBar>, CS_DBLCLKS, IDC_ARROW);
+        RegisterControl(REBARCLASSNAME, ControlWindowProc<Rebar>, CS_DBLCLKS, IDC_ARROW);
     });
 }
 

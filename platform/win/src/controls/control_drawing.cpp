@@ -73,14 +73,14 @@ void DrawControlText(HDC dc, std::wstring_view text, RECT r, UINT format, bool e
 int FontLineHeight(HFONT font) {
     MeasureDc measure(font);
     TEXTMETRIC tm;
-    GetTextMetrics(measure.dc(), &tm);
+    GetTextMetrics(measure.Dc(), &tm);
     return tm.tmHeight;
 }
 
 int TextWidth(HFONT font, std::wstring_view text) {
     MeasureDc measure(font);
     SIZE size{};
-    GetTextExtentPoint32(measure.dc(), text.data(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32(measure.Dc(), text.data(), static_cast<int>(text.size()), &size);
     return size.cx;
 }
 

@@ -57,7 +57,7 @@ public:
     ~MeasureDc() { DeleteDC(dc_); }
     MeasureDc(const MeasureDc&) = delete;
     MeasureDc& operator=(const MeasureDc&) = delete;
-    HDC dc() const { return dc_; }
+    HDC Dc() const { return dc_; }
 
 private:
     HDC dc_;

@@ -18,28 +18,28 @@ constexpr int kCellHeight = 16;
 constexpr int kTitleHeight = 20;
 constexpr wchar_t kWeekdays[7][3] = {L"Su", L"Mo", L"Tu", L"We", L"Th", L"Fr", L"Sa"};
 
-bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int daysInMonth(int year, int month) {
+int DaysInMonth(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leapYear(year) ? 29 : kDays[month - 1];
+    return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
 }
 
 // 0 = Sunday.
-int dayOfWeek(int year, int month, int day) {
+int DayOfWeek(int year, int month, int day) {
     static constexpr int kOffsets[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
     if (month < 3) --year;
     return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7;
 }
 
-bool validDate(const SYSTEMTIME& st) {
+bool ValidDate(const SYSTEMTIME& st) {
     return st.wYear >= 1601 && st.wYear <= 9999 && st.wMonth >= 1 && st.wMonth <= 12 && st.wDay >= 1 &&
-           st.wDay <= daysInMonth(st.wYear, st.wMonth) && st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60;
+           st.wDay <= DaysInMonth(st.wYear, st.wMonth) && st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60;
 }
 
 constexpr LPCWSTR kGridClass = L"DateTimeMonthGrid";
 
-MonthGrid* gridObject(HWND grid) {
+MonthGrid* GridObject(HWND grid) {
     return dynamic_cast<MonthGrid*>(reinterpret_cast<Control*>(GetWindowLongPtr(grid, 0)));
 }
 
@@ -64,7 +64,7 @@ const DateTimePicker::FieldLayout* DateTimePicker::Fields() const {
 }
 
 int DateTimePicker::High(const FieldLayout& field) const {
-    return field.member == &SYSTEMTIME::wDay ? daysInMonth(value_.wYear, value_.wMonth) : field.high;
+    return field.member == &SYSTEMTIME::wDay ? DaysInMonth(value_.wYear, value_.wMonth) : field.high;
 }
 
 std::wstring DateTimePicker::Text() const {
@@ -83,10 +83,10 @@ std::optional<LRESULT> DateTimePicker::OnControlMessage(UINT msg, WPARAM wParam,
             return static_cast<LRESULT>(GDT_VALID);
         case DTM_SETSYSTEMTIME: {
             const auto* in = reinterpret_cast<const SYSTEMTIME*>(lParam);
-            if (wParam != GDT_VALID || !in || !validDate(*in)) return FALSE;
+            if (wParam != GDT_VALID || !in || !ValidDate(*in)) return FALSE;
             value_ = *in;
             value_.wMilliseconds = 0;
-            value_.wDayOfWeek = static_cast<WORD>(dayOfWeek(value_.wYear, value_.wMonth, value_.wDay));
+            value_.wDayOfWeek = static_cast<WORD>(DayOfWeek(value_.wYear, value_.wMonth, value_.wDay));
             typedDigits_ = 0;
             Invalidate();
             return TRUE;
@@ -125,7 +125,7 @@ RECT DateTimePicker::FieldRect(int field) const {
 }
 
 void DateTimePicker::Changed() {
-    value_.wDayOfWeek = static_cast<WORD>(dayOfWeek(value_.wYear, value_.wMonth, value_.wDay));
+    value_.wDayOfWeek = static_cast<WORD>(DayOfWeek(value_.wYear, value_.wMonth, value_.wDay));
     Invalidate();
     NMDATETIMECHANGE n;
     n.dwFlags = GDT_VALID;
@@ -139,7 +139,7 @@ void DateTimePicker::SetField(int field, int value) {
     value_.*layout.member = static_cast<WORD>(value);
     // A shorter month (or a common year) pulls the day back to its last.
     if (!TimeFormat())
-        value_.wDay = static_cast<WORD>(std::min<int>(value_.wDay, daysInMonth(value_.wYear, value_.wMonth)));
+        value_.wDay = static_cast<WORD>(std::min<int>(value_.wDay, DaysInMonth(value_.wYear, value_.wMonth)));
     Changed();
 }
 
@@ -163,13 +163,13 @@ void DateTimePicker::PickDate(WORD year, WORD month, WORD day) {
 void DateTimePicker::DropDown() {
     if (grid_ || !Enabled()) return;
     RECT field;
-    GetWindowRect(hwnd(), &field);
+    GetWindowRect(Hwnd(), &field);
     const SIZE size = MonthGrid::Size(Font());
     int left = (Style() & DTS_RIGHTALIGN) ? field.right - size.cx : field.left;
     int top = field.bottom;
     MONITORINFO monitor;
     monitor.cbSize = sizeof(monitor);
-    if (GetMonitorInfo(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor)) {
+    if (GetMonitorInfo(MonitorFromWindow(Hwnd(), MONITOR_DEFAULTTONEAREST), &monitor)) {
         if (top + size.cy > monitor.rcWork.bottom) top = field.top - size.cy;
         left = std::clamp<LONG>(left, monitor.rcWork.left,
                                 std::max<LONG>(monitor.rcWork.left, monitor.rcWork.right - size.cx));
@@ -177,7 +177,7 @@ void DateTimePicker::DropDown() {
     NMHDR header;
     Notify(DTN_DROPDOWN, header);
     grid_ = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kGridClass, L"",
-                           WS_POPUP | WS_BORDER, left, top, size.cx, size.cy, hwnd(), 0, 0, this);
+                           WS_POPUP | WS_BORDER, left, top, size.cx, size.cy, Hwnd(), 0, 0, this);
     if (!grid_) return;
     ShowWindow(grid_, SW_SHOWNA);
     SetCapture(grid_);
@@ -189,11 +189,11 @@ void DateTimePicker::CloseGrid() {
     if (GetCapture() == grid) ReleaseCapture();
     DestroyWindow(grid);
     NMHDR header;
-    if (IsWindow(hwnd())) Notify(DTN_CLOSEUP, header);
+    if (IsWindow(Hwnd())) Notify(DTN_CLOSEUP, header);
 }
 
 void DateTimePicker::OnLButtonDown(POINT pt, WPARAM) {
-    if (GetFocus() != hwnd()) SetFocus(hwnd());
+    if (GetFocus() != Hwnd()) SetFocus(Hwnd());
     const RECT button = ButtonArea();
     if (PtInRect(&button, pt)) {
         if (UpDown())
@@ -216,7 +216,7 @@ void DateTimePicker::OnLButtonDown(POINT pt, WPARAM) {
 
 void DateTimePicker::OnKeyDown(UINT vk) {
     if (grid_) {
-        MonthGrid* grid = gridObject(grid_);
+        MonthGrid* grid = GridObject(grid_);
         switch (vk) {
             case VK_LEFT: grid->MoveHot(-1); return;
             case VK_RIGHT: grid->MoveHot(1); return;
@@ -347,7 +347,7 @@ void MonthGrid::ShowMonth(int year, int month) {
 void MonthGrid::CellDate(int index, int& year, int& month, int& day) const {
     // The week of the first day starts the grid; a whole week before it when the month
     // starts on a Sunday, so the days of the month before always show.
-    int lead = dayOfWeek(year_, month_, 1);
+    int lead = DayOfWeek(year_, month_, 1);
     if (lead == 0) lead = 7;
     year = year_;
     month = month_;
@@ -355,9 +355,9 @@ void MonthGrid::CellDate(int index, int& year, int& month, int& day) const {
     if (day < 1) {
         month = month_ == 1 ? 12 : month_ - 1;
         year = month_ == 1 ? year_ - 1 : year_;
-        day += daysInMonth(year, month);
-    } else if (day > daysInMonth(year_, month_)) {
-        day -= daysInMonth(year_, month_);
+        day += DaysInMonth(year, month);
+    } else if (day > DaysInMonth(year_, month_)) {
+        day -= DaysInMonth(year_, month_);
         month = month_ == 12 ? 1 : month_ + 1;
         year = month_ == 12 ? year_ + 1 : year_;
     }
@@ -368,10 +368,10 @@ void MonthGrid::MoveHot(int days) {
     while (day < 1) {
         month = month == 1 ? 12 : month - 1;
         year -= month == 12;
-        day += daysInMonth(year, month);
+        day += DaysInMonth(year, month);
     }
-    while (day > daysInMonth(year, month)) {
-        day -= daysInMonth(year, month);
+    while (day > DaysInMonth(year, month)) {
+        day -= DaysInMonth(year, month);
         month = month == 12 ? 1 : month + 1;
         year += month == 1;
     }
@@ -409,7 +409,7 @@ void MonthGrid::OnLButtonDown(POINT pt, WPARAM) {
 }
 
 void MonthGrid::OnCaptureChanged() {
-    if (picker_ && GetCapture() != hwnd()) picker_->CloseGrid();
+    if (picker_ && GetCapture() != Hwnd()) picker_->CloseGrid();
 }
 
 void MonthGrid::OnCancelMode() {

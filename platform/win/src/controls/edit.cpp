@@ -13,16 +13,16 @@ constexpr int kMargin = 2;  // text from the left and right edges of the client 
 constexpr size_t kLimitWithoutLimit = 0x7FFFFFFE;
 constexpr int kWheelLines = 3;
 
-bool keyDown(UINT vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
+bool KeyDown(UINT vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
 
 // Letters, digits and every character that is neither a space nor ASCII punctuation (CJK).
-bool isWordChar(wchar_t c) {
+bool IsWordChar(wchar_t c) {
     if (c < 0x80) return std::iswalnum(static_cast<wint_t>(c)) || c == L'_';
     return !std::iswspace(static_cast<wint_t>(c));
 }
 
 // Line breaks of pasted text as the edit keeps them.
-std::wstring withLineBreaks(const std::wstring& text, bool multiline) {
+std::wstring WithLineBreaks(const std::wstring& text, bool multiline) {
     std::wstring out;
     for (size_t i = 0; i < text.size(); ++i) {
         wchar_t c = text[i];
@@ -138,7 +138,7 @@ void Edit::Cut() {
 
 void Edit::Paste() {
     if (ReadOnly()) return;
-    const std::wstring pasted = withLineBreaks(ClipboardText(), Multiline());
+    const std::wstring pasted = WithLineBreaks(ClipboardText(), Multiline());
     if (!pasted.empty()) ReplaceSelection(pasted, true);
 }
 
@@ -209,17 +209,17 @@ size_t Edit::NextPosition(size_t at) const {
 
 size_t Edit::PreviousWord(size_t at) const {
     while (at > 0 && std::iswspace(static_cast<wint_t>(text_[at - 1]))) --at;
-    if (at > 0 && !isWordChar(text_[at - 1])) return at - 1;
-    while (at > 0 && isWordChar(text_[at - 1])) --at;
+    if (at > 0 && !IsWordChar(text_[at - 1])) return at - 1;
+    while (at > 0 && IsWordChar(text_[at - 1])) --at;
     return at;
 }
 
 size_t Edit::NextWord(size_t at) const {
     const size_t size = text_.size();
-    if (at < size && !isWordChar(text_[at]) && !std::iswspace(static_cast<wint_t>(text_[at])))
+    if (at < size && !IsWordChar(text_[at]) && !std::iswspace(static_cast<wint_t>(text_[at])))
         ++at;
     else
-        while (at < size && isWordChar(text_[at])) ++at;
+        while (at < size && IsWordChar(text_[at])) ++at;
     while (at < size && std::iswspace(static_cast<wint_t>(text_[at]))) ++at;
     return at;
 }
@@ -248,14 +248,14 @@ void Edit::Layout() {
     lines_.clear();
     MeasureDc measure(Font());
     TEXTMETRIC tm;
-    GetTextMetrics(measure.dc(), &tm);
+    GetTextMetrics(measure.Dc(), &tm);
     lineHeight_ = std::max<int>(1, tm.tmHeight);
     // Prefix widths of [start, end): xs[k] is the width of its first k characters.
     auto widths = [&](size_t start, size_t end) {
         const std::wstring shown = Shown(start, end);
         std::vector<int> xs(shown.size() + 1, 0);
         SIZE size{};
-        GetTextExtentExPoint(measure.dc(), shown.c_str(), static_cast<int>(shown.size()), 0, nullptr,
+        GetTextExtentExPoint(measure.Dc(), shown.c_str(), static_cast<int>(shown.size()), 0, nullptr,
                              xs.data() + 1, &size);
         return xs;
     };
@@ -398,7 +398,7 @@ void Edit::UpdateScrollBar() {
     info.nMax = std::max(0, static_cast<int>(Lines().size()) - 1);
     info.nPage = static_cast<UINT>(VisibleLines());
     info.nPos = static_cast<int>(firstLine_);
-    SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
+    SetScrollInfo(Hwnd(), SB_VERT, &info, TRUE);
 }
 
 void Edit::OnScroll(WORD code) {
@@ -414,7 +414,7 @@ void Edit::OnScroll(WORD code) {
         case SB_THUMBPOSITION: {
             SCROLLINFO info;
             info.fMask = SIF_TRACKPOS;
-            GetScrollInfo(hwnd(), SB_VERT, &info);
+            GetScrollInfo(Hwnd(), SB_VERT, &info);
             ScrollLines(info.nTrackPos - static_cast<int>(firstLine_));
             break;
         }
@@ -470,17 +470,17 @@ void Edit::OnPaint(HDC dc) {
 // ---- mouse and keyboard ---------------------------------------------------------------------
 
 void Edit::OnLButtonDown(POINT pt, WPARAM keys) {
-    SetFocus(hwnd());
+    SetFocus(Hwnd());
     MoveCaret(IndexAt(pt), (keys & MK_SHIFT) != 0);
-    SetCapture(hwnd());
+    SetCapture(Hwnd());
     tracking_ = true;
 }
 
 void Edit::OnLButtonDblClk(POINT pt, WPARAM) {
-    SetFocus(hwnd());
+    SetFocus(Hwnd());
     size_t start = IndexAt(pt), end = start;
-    while (start > 0 && isWordChar(text_[start - 1])) --start;
-    while (end < text_.size() && isWordChar(text_[end])) ++end;
+    while (start > 0 && IsWordChar(text_[start - 1])) --start;
+    while (end < text_.size() && IsWordChar(text_[end])) ++end;
     anchor_ = start;
     MoveCaret(end, true);
 }
@@ -492,7 +492,7 @@ void Edit::OnMouseMove(POINT pt, WPARAM) {
 void Edit::OnLButtonUp(POINT, WPARAM) {
     if (!tracking_) return;
     tracking_ = false;
-    if (GetCapture() == hwnd()) ReleaseCapture();
+    if (GetCapture() == Hwnd()) ReleaseCapture();
 }
 
 bool Edit::OnMouseWheel(int delta, WPARAM) {
@@ -502,7 +502,7 @@ bool Edit::OnMouseWheel(int delta, WPARAM) {
 }
 
 void Edit::OnKeyDown(UINT vk) {
-    const bool ctrl = keyDown(VK_CONTROL), shift = keyDown(VK_SHIFT);
+    const bool ctrl = KeyDown(VK_CONTROL), shift = KeyDown(VK_SHIFT);
     const bool selection = SelStart() != SelEnd();
     switch (vk) {
         case VK_LEFT:
@@ -555,9 +555,9 @@ void Edit::OnKeyDown(UINT vk) {
             anchor_ = 0;
             MoveCaret(text_.size(), true);
             break;
-        case 'C': SendMessage(hwnd(), WM_COPY, 0, 0); break;
-        case 'X': SendMessage(hwnd(), WM_CUT, 0, 0); break;
-        case 'V': SendMessage(hwnd(), WM_PASTE, 0, 0); break;
+        case 'C': SendMessage(Hwnd(), WM_COPY, 0, 0); break;
+        case 'X': SendMessage(Hwnd(), WM_CUT, 0, 0); break;
+        case 'V': SendMessage(Hwnd(), WM_PASTE, 0, 0); break;
         default: break;
     }
 }

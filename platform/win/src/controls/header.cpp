@@ -74,7 +74,7 @@ int Header::HitTest(POINT pt, bool* onDivider) const {
 bool Header::OnSetCursor() {
     POINT pt;
     GetCursorPos(&pt);
-    ScreenToClient(hwnd(), &pt);
+    ScreenToClient(Hwnd(), &pt);
     bool onDivider = false;
     HitTest(pt, &onDivider);
     if (!onDivider && tracking_ < 0) return false;
@@ -135,7 +135,7 @@ LRESULT Header::OnLayout(HDLAYOUT* layout) const {
     if (!layout || !layout->prc || !layout->pwpos) return FALSE;
     RECT& room = *layout->prc;
     const int height = (Style() & WS_VISIBLE) ? Height() : 0;
-    *layout->pwpos = WINDOWPOS{hwnd(), 0, room.left, room.top, room.right - room.left, height, SWP_NOZORDER};
+    *layout->pwpos = WINDOWPOS{Hwnd(), 0, room.left, room.top, room.right - room.left, height, SWP_NOZORDER};
     room.top += height;
     return TRUE;
 }
@@ -169,11 +169,11 @@ void Header::OnLButtonDown(POINT pt, WPARAM) {
         if (NotifyItem(HDN_BEGINTRACK, index)) return;
         tracking_ = index;
         trackOffset_ = pt.x - ItemRect(index).right;
-        SetCapture(hwnd());
+        SetCapture(Hwnd());
     } else if (Style() & HDS_BUTTONS) {
         pressed_ = index;
         pressedShown_ = true;
-        SetCapture(hwnd());
+        SetCapture(Hwnd());
         Invalidate();
     }
 }
@@ -198,12 +198,12 @@ void Header::OnMouseMove(POINT pt, WPARAM) {
 void Header::OnLButtonUp(POINT, WPARAM) {
     if (tracking_ >= 0) {
         const int index = std::exchange(tracking_, -1);
-        if (GetCapture() == hwnd()) ReleaseCapture();
+        if (GetCapture() == Hwnd()) ReleaseCapture();
         NotifyItem(HDN_ENDTRACK, index);
     } else if (pressed_ >= 0) {
         const int index = std::exchange(pressed_, -1);
         const bool inside = pressedShown_;
-        if (GetCapture() == hwnd()) ReleaseCapture();
+        if (GetCapture() == Hwnd()) ReleaseCapture();
         Invalidate();
         if (inside) NotifyItem(HDN_ITEMCLICK, index);
     }

@@ -24,8 +24,8 @@ class ImageList {
 public:
     ImageList(int width, int height, UINT flags) : width_(width), height_(height), flags_(flags) {}
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
     int Count() const {
         std::lock_guard lock(mutex_);
@@ -122,7 +122,7 @@ public:
         return true;
     }
 
-    UINT flags() const { return flags_; }
+    UINT Flags() const { return flags_; }
 
     std::vector<uint32_t> Image(int index) const {
         std::lock_guard lock(mutex_);
@@ -153,24 +153,24 @@ private:
     std::vector<std::vector<uint32_t>> images_;  // straight ARGB
 };
 
-HandleTable<ImageList>& lists() {
+HandleTable<ImageList>& Lists() {
     static HandleTable<ImageList> table(0x00700000);
     return table;
 }
 
 // A bitmap's pixels as straight ARGB; opaque unless a 32-bit bitmap carries alpha.
-bool readBitmap(HBITMAP bitmap, std::vector<uint32_t>& pixels, int& width, int& height) {
+bool ReadBitmap(HBITMAP bitmap, std::vector<uint32_t>& pixels, int& width, int& height) {
     auto object = GetBitmap(bitmap);
     if (!object) return false;
     Surface& surface = *object->surface;
-    std::lock_guard lock(surface.mutex());
-    surface.beginRaw();
-    width = surface.width();
-    height = surface.height();
+    std::lock_guard lock(surface.Mutex());
+    surface.BeginRaw();
+    width = surface.Width();
+    height = surface.Height();
     pixels.resize(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const uint32_t p = surface.row(y)[x];
+            const uint32_t p = surface.Row(y)[x];
             pixels[static_cast<size_t>(y) * width + x] = object->alpha ? p : (p | kOpaque);
         }
     return true;
@@ -181,35 +181,35 @@ bool readBitmap(HBITMAP bitmap, std::vector<uint32_t>& pixels, int& width, int& 
 }  // namespace px::win::controls
 
 using px::win::controls::ImageList;
-using px::win::controls::lists;
+using px::win::controls::Lists;
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int) {
     if (cx <= 0 || cy <= 0 || !px::win::ImageSizeAllowed(cx, cy)) return 0;
-    return lists().Add(std::make_shared<ImageList>(cx, cy, flags));
+    return Lists().Add(std::make_shared<ImageList>(cx, cy, flags));
 }
 
-BOOL ImageList_Destroy(HIMAGELIST himl) { return lists().Remove(himl) ? TRUE : FALSE; }
+BOOL ImageList_Destroy(HIMAGELIST himl) { return Lists().Remove(himl) ? TRUE : FALSE; }
 
 int ImageList_GetImageCount(HIMAGELIST himl) {
-    auto list = lists().Get(himl);
+    auto list = Lists().Get(himl);
     return list ? list->Count() : 0;
 }
 
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy) {
-    auto list = lists().Get(himl);
+    auto list = Lists().Get(himl);
     if (!list || !cx || !cy) return FALSE;
-    *cx = list->width();
-    *cy = list->height();
+    *cx = list->Width();
+    *cy = list->Height();
     return TRUE;
 }
 
 int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
-    auto list = lists().Get(himl);
+    auto list = Lists().Get(himl);
     std::vector<uint32_t> pixels, mask;
     int width = 0, height = 0, maskWidth = 0, maskHeight = 0;
-    if (!list || !px::win::controls::readBitmap(hbmImage, pixels, width, height)) return -1;
-    if (hbmMask && (list->flags() & ILC_MASK) &&
-        px::win::controls::readBitmap(hbmMask, mask, maskWidth, maskHeight)) {
+    if (!list || !px::win::controls::ReadBitmap(hbmImage, pixels, width, height)) return -1;
+    if (hbmMask && (list->Flags() & ILC_MASK) &&
+        px::win::controls::ReadBitmap(hbmMask, mask, maskWidth, maskHeight)) {
         for (int y = 0; y < std::min(height, maskHeight); ++y)
             for (int x = 0; x < std::min(width, maskWidth); ++x)
                 if ((mask[static_cast<size_t>(y) * maskWidth + x] & 0xFFFFFF) == 0xFFFFFF)
@@ -219,10 +219,10 @@ int ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
 }
 
 int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
-    auto list = lists().Get(himl);
+    auto list = Lists().Get(himl);
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    if (!list || !px::win::controls::readBitmap(hbmImage, pixels, width, height)) return -1;
+    if (!list || !px::win::controls::ReadBitmap(hbmImage, pixels, width, height)) return -1;
     const uint32_t key = (GetRValue(crMask) << 16) | (GetGValue(crMask) << 8) | GetBValue(crMask);
     for (uint32_t& p : pixels)
         if ((p & 0xFFFFFF) == key) p = 0;
@@ -230,19 +230,19 @@ int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
 }
 
 int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hicon) {
-    auto list = lists().Get(himl);
+    auto list = Lists().Get(himl);
     auto icon = px::win::GetIcon(hicon);
     if (!list || !icon) return -1;
     px::win::Surface& surface = *icon->image;
-    const int w = list->width(), h = list->height();
+    const int w = list->Width(), h = list->Height();
     std::vector<uint32_t> image(static_cast<size_t>(w) * h);
     {
-        std::lock_guard lock(surface.mutex());
-        surface.beginRaw();
+        std::lock_guard lock(surface.Mutex());
+        surface.BeginRaw();
         // Nearest pixels for another size; premultiplied colours made straight again.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const uint32_t p = surface.row(y * surface.height() / h)[x * surface.width() / w];
+                const uint32_t p = surface.Row(y * surface.Height() / h)[x * surface.Width() / w];
                 const uint32_t a = p >> 24;
                 uint32_t straight = a << 24;
                 if (a)
@@ -257,22 +257,22 @@ int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hicon) {
 }
 
 BOOL ImageList_Remove(HIMAGELIST himl, int i) {
-    auto list = lists().Get(himl);
+    auto list = Lists().Get(himl);
     return list && list->Remove(i) ? TRUE : FALSE;
 }
 
 COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk) {
-    auto list = lists().Get(himl);
+    auto list = Lists().Get(himl);
     return list ? list->SetBackground(clrBk) : CLR_NONE;
 }
 
 COLORREF ImageList_GetBkColor(HIMAGELIST himl) {
-    auto list = lists().Get(himl);
+    auto list = Lists().Get(himl);
     return list ? list->Background() : CLR_NONE;
 }
 
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle) {
-    auto list = lists().Get(himl);
+    auto list = Lists().Get(himl);
     return list && list->Draw(i, hdcDst, x, y, fStyle) ? TRUE : FALSE;
 }
 
@@ -291,12 +291,12 @@ struct DragImage {
     POINT savedAt{};
 };
 
-DragImage& dragImage() {
+DragImage& CurrentDragImage() {
     static DragImage drag;
     return drag;
 }
 
-void hideDragImage(DragImage& drag) {
+void HideDragImage(DragImage& drag) {
     if (!drag.shown) return;
     drag.shown = false;
     int cx = 0, cy = 0;
@@ -311,7 +311,7 @@ void hideDragImage(DragImage& drag) {
     DeleteObject(std::exchange(drag.saved, HBITMAP{0}));
 }
 
-void showDragImage(DragImage& drag) {
+void ShowDragImage(DragImage& drag) {
     if (drag.shown || !drag.lock || !drag.list) return;
     int cx = 0, cy = 0;
     ImageList_GetIconSize(drag.list, &cx, &cy);
@@ -332,74 +332,74 @@ void showDragImage(DragImage& drag) {
 
 }  // namespace px::win::controls
 
-using px::win::controls::dragImage;
+using px::win::controls::CurrentDragImage;
 
 BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot) {
-    auto list = lists().Get(himlTrack);
+    auto list = Lists().Get(himlTrack);
     if (!list) return FALSE;
     std::vector<uint32_t> image = list->Image(iTrack);
     if (image.empty()) return FALSE;
     ImageList_EndDrag();
-    auto& drag = dragImage();
+    auto& drag = CurrentDragImage();
     std::lock_guard lock(drag.mutex);
-    auto copy = std::make_shared<ImageList>(list->width(), list->height(), list->flags());
+    auto copy = std::make_shared<ImageList>(list->Width(), list->Height(), list->Flags());
     copy->Replace(-1, std::move(image));
-    drag.list = lists().Add(std::move(copy));
+    drag.list = Lists().Add(std::move(copy));
     drag.hotSpot = POINT{dxHotspot, dyHotspot};
     return TRUE;
 }
 
 BOOL ImageList_DragEnter(HWND hwndLock, int x, int y) {
-    auto& drag = dragImage();
+    auto& drag = CurrentDragImage();
     std::lock_guard lock(drag.mutex);
     if (!drag.list || !IsWindow(hwndLock)) return FALSE;
-    px::win::controls::hideDragImage(drag);
+    px::win::controls::HideDragImage(drag);
     drag.lock = hwndLock;
     drag.at = POINT{x, y};
-    px::win::controls::showDragImage(drag);
+    px::win::controls::ShowDragImage(drag);
     return TRUE;
 }
 
 BOOL ImageList_DragMove(int x, int y) {
-    auto& drag = dragImage();
+    auto& drag = CurrentDragImage();
     std::lock_guard lock(drag.mutex);
     if (!drag.list) return FALSE;
     const bool shown = drag.shown;
-    px::win::controls::hideDragImage(drag);
+    px::win::controls::HideDragImage(drag);
     drag.at = POINT{x, y};
-    if (shown) px::win::controls::showDragImage(drag);
+    if (shown) px::win::controls::ShowDragImage(drag);
     return TRUE;
 }
 
 BOOL ImageList_DragLeave(HWND) {
-    auto& drag = dragImage();
+    auto& drag = CurrentDragImage();
     std::lock_guard lock(drag.mutex);
-    px::win::controls::hideDragImage(drag);
+    px::win::controls::HideDragImage(drag);
     drag.lock = 0;
     return TRUE;
 }
 
 BOOL ImageList_DragShowNolock(BOOL fShow) {
-    auto& drag = dragImage();
+    auto& drag = CurrentDragImage();
     std::lock_guard lock(drag.mutex);
     if (!drag.list || !drag.lock) return FALSE;
     if (fShow)
-        px::win::controls::showDragImage(drag);
+        px::win::controls::ShowDragImage(drag);
     else
-        px::win::controls::hideDragImage(drag);
+        px::win::controls::HideDragImage(drag);
     return TRUE;
 }
 
 void ImageList_EndDrag() {
-    auto& drag = dragImage();
+    auto& drag = CurrentDragImage();
     std::lock_guard lock(drag.mutex);
-    px::win::controls::hideDragImage(drag);
-    if (drag.list) lists().Remove(std::exchange(drag.list, HIMAGELIST{0}));
+    px::win::controls::HideDragImage(drag);
+    if (drag.list) Lists().Remove(std::exchange(drag.list, HIMAGELIST{0}));
     drag.lock = 0;
 }
 
 HIMAGELIST ImageList_GetDragImage(POINT* ppt, POINT* pptHotspot) {
-    auto& drag = dragImage();
+    auto& drag = CurrentDragImage();
     std::lock_guard lock(drag.mutex);
     if (ppt) *ppt = drag.at;
     if (pptHotspot) *pptHotspot = drag.hotSpot;

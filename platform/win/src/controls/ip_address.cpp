@@ -32,7 +32,7 @@ std::optional<LRESULT> IpAddress::OnControlMessage(UINT msg, WPARAM wParam, LPAR
             return TRUE;
         }
         case IPM_SETFOCUS:
-            SetFocus(hwnd());
+            SetFocus(Hwnd());
             MoveTo(std::min<int>(static_cast<int>(wParam), kFields - 1), true);
             return 0;
         default: return std::nullopt;
@@ -92,7 +92,7 @@ RECT IpAddress::FieldRect(int field) const {
 }
 
 void IpAddress::OnLButtonDown(POINT pt, WPARAM) {
-    if (GetFocus() != hwnd()) SetFocus(hwnd());
+    if (GetFocus() != Hwnd()) SetFocus(Hwnd());
     for (int i = 0; i < kFields; ++i) {
         const RECT r = FieldRect(i);
         if (pt.x >= r.left && pt.x < r.right) MoveTo(i, true);

@@ -20,7 +20,7 @@ constexpr int kCellPadding = 6;     // the other columns' text from their edges,
 constexpr int kWheelRows = 3;
 constexpr int kScrollStep = 16;  // pixels per horizontal scroll line
 
-bool keyDown(UINT vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
+bool KeyDown(UINT vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ bool ListView::OnCreate(const CREATESTRUCT& cs) {
     header_ = CreateWindowEx(0, WC_HEADER, L"",
                              WS_CHILD | HDS_HORZ | ((style & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS) |
                                  ((style & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE),
-                             0, 0, cs.cx, 0, hwnd(), 0, cs.hInstance, nullptr);
+                             0, 0, cs.cx, 0, Hwnd(), 0, cs.hInstance, nullptr);
     if (!header_) return false;
     LayoutHeader();
     return true;
@@ -212,13 +212,13 @@ void ListView::UpdateScrollBars() {
         rows.nMax = std::max(0, static_cast<int>(items_.size()) - 1);
         rows.nPage = static_cast<UINT>(std::max(1, VisibleRows()));
         rows.nPos = top_;
-        SetScrollInfo(hwnd(), SB_VERT, &rows, TRUE);
+        SetScrollInfo(Hwnd(), SB_VERT, &rows, TRUE);
         SCROLLINFO columns;
         columns.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
         columns.nMax = std::max(0, TotalWidth() - 1);
         columns.nPage = static_cast<UINT>(std::max<LONG>(1, before.right));
         columns.nPos = scrollX_;
-        SetScrollInfo(hwnd(), SB_HORZ, &columns, TRUE);
+        SetScrollInfo(Hwnd(), SB_HORZ, &columns, TRUE);
         const RECT after = ClientRect();
         if (EqualRect(&before, &after)) break;
         ClampScroll(top_, scrollX_);
@@ -243,7 +243,7 @@ void ListView::OnScroll(int bar, WORD code) {
         case SB_THUMBPOSITION: {
             SCROLLINFO info;
             info.fMask = SIF_TRACKPOS;
-            GetScrollInfo(hwnd(), bar, &info);
+            GetScrollInfo(Hwnd(), bar, &info);
             to = info.nTrackPos;
             break;
         }
@@ -279,7 +279,7 @@ int ListView::HitTest(POINT pt, UINT* flags, int* column) const {
     const auto columns = Columns();
     int at = -1;
     for (size_t c = 0; c < columns.size(); ++c)
-        if (pt.x >= columns[c].left && pt.x < columns[c].right()) at = static_cast<int>(c);
+        if (pt.x >= columns[c].left && pt.x < columns[c].Right()) at = static_cast<int>(c);
     if (at < 0 && !columns.empty()) return -1;
     if (at > 0) {
         *column = at;
@@ -527,7 +527,7 @@ LRESULT ListView::OnGetItemRect(WPARAM index, RECT* rect) const {
     const RowParts parts = PartsOf(columns);
     const int top = RowTop(static_cast<int>(index)), bottom = top + RowHeight();
     const int left = columns.empty() ? -scrollX_ : columns[0].left;
-    const int firstRight = columns.empty() ? left : columns[0].right();
+    const int firstRight = columns.empty() ? left : columns[0].Right();
     switch (rect->left) {
         case LVIR_ICON: *rect = RECT{parts.imageLeft, top, parts.labelLeft, bottom}; break;
         case LVIR_LABEL: *rect = RECT{parts.labelLeft, top, firstRight, bottom}; break;
@@ -684,7 +684,7 @@ void ListView::MoveFocus(int index, bool shift, bool ctrl) {
 
 UINT ListView::KeyFlags(WPARAM keys) const {
     return ((keys & MK_CONTROL) ? LVKF_CONTROL : 0) | ((keys & MK_SHIFT) ? LVKF_SHIFT : 0) |
-           (keyDown(VK_MENU) ? LVKF_ALT : 0);
+           (KeyDown(VK_MENU) ? LVKF_ALT : 0);
 }
 
 void ListView::SendClick(UINT code, const Press& press) {
@@ -697,7 +697,7 @@ void ListView::SendClick(UINT code, const Press& press) {
 }
 
 void ListView::OnLButtonDown(POINT pt, WPARAM keys) {
-    SetFocus(hwnd());
+    SetFocus(Hwnd());
     UINT flags = 0;
     int column = 0;
     const int index = HitTest(pt, &flags, &column);
@@ -718,25 +718,25 @@ void ListView::OnLButtonDown(POINT pt, WPARAM keys) {
         SelectOnly(-1);
     }
     pressed_ = Press{true, false, index, column, pt, KeyFlags(keys)};
-    if (IsWindow(hwnd())) SetCapture(hwnd());
+    if (IsWindow(Hwnd())) SetCapture(Hwnd());
 }
 
 void ListView::OnLButtonDblClk(POINT pt, WPARAM keys) {
     OnLButtonDown(pt, keys);
     const Press press = std::exchange(pressed_, Press{});  // no NM_CLICK at its release
-    if (GetCapture() == hwnd()) ReleaseCapture();
+    if (GetCapture() == Hwnd()) ReleaseCapture();
     SendClick(NM_DBLCLK, press);
 }
 
 void ListView::OnLButtonUp(POINT, WPARAM) {
     if (!pressed_.active || pressed_.right) return;
     const Press press = std::exchange(pressed_, Press{});
-    if (GetCapture() == hwnd()) ReleaseCapture();
+    if (GetCapture() == Hwnd()) ReleaseCapture();
     SendClick(NM_CLICK, press);
 }
 
 void ListView::OnRButtonDown(POINT pt, WPARAM keys) {
-    SetFocus(hwnd());
+    SetFocus(Hwnd());
     UINT flags = 0;
     int column = 0;
     const int index = HitTest(pt, &flags, &column);
@@ -747,13 +747,13 @@ void ListView::OnRButtonDown(POINT pt, WPARAM keys) {
     else
         SetItemState(index, LVIS_FOCUSED, LVIS_FOCUSED);
     pressed_ = Press{true, true, index, column, pt, KeyFlags(keys)};
-    if (IsWindow(hwnd())) SetCapture(hwnd());
+    if (IsWindow(Hwnd())) SetCapture(Hwnd());
 }
 
 void ListView::OnRButtonUp(POINT, WPARAM) {
     if (!pressed_.active || !pressed_.right) return;
     const Press press = std::exchange(pressed_, Press{});
-    if (GetCapture() == hwnd()) ReleaseCapture();
+    if (GetCapture() == Hwnd()) ReleaseCapture();
     SendClick(NM_RCLICK, press);
 }
 
@@ -766,8 +766,8 @@ void ListView::OnKeyDown(UINT vk) {
     NMLVKEYDOWN key;
     key.wVKey = static_cast<WORD>(vk);
     Notify(LVN_KEYDOWN, key.hdr);
-    if (!IsWindow(hwnd()) || items_.empty()) return;
-    const bool ctrl = keyDown(VK_CONTROL), shift = keyDown(VK_SHIFT);
+    if (!IsWindow(Hwnd()) || items_.empty()) return;
+    const bool ctrl = KeyDown(VK_CONTROL), shift = KeyDown(VK_SHIFT);
     const int focused = Focused(), page = std::max(1, VisibleRows() - 1);
     const int last = static_cast<int>(items_.size()) - 1;
     switch (vk) {
@@ -831,7 +831,7 @@ void ListView::OnPaint(HDC dc) {
     const COLORREF grid = GetSysColor(COLOR_BTNFACE);
     for (int y = rowsTop + rowHeight - 1; y < client.bottom; y += rowHeight)
         DrawLine(dc, 0, y, client.right, y, grid);
-    for (const Column& c : columns) DrawLine(dc, c.right() - 1, rowsTop, c.right() - 1, client.bottom, grid);
+    for (const Column& c : columns) DrawLine(dc, c.Right() - 1, rowsTop, c.Right() - 1, client.bottom, grid);
 }
 
 void ListView::PaintRow(HDC dc, const std::vector<Column>& columns, int index, int top) {
@@ -840,12 +840,12 @@ void ListView::PaintRow(HDC dc, const std::vector<Column>& columns, int index, i
                fullRow = (exStyle_ & LVS_EX_FULLROWSELECT) != 0;
     const int height = RowHeight() - (gridLines ? 1 : 0), bottom = top + height;
     const RowParts parts = PartsOf(columns);
-    const bool hasFocus = GetFocus() == hwnd();
+    const bool hasFocus = GetFocus() == Hwnd();
     const bool selected = (item.state & LVIS_SELECTED) && (hasFocus || (Style() & LVS_SHOWSELALWAYS));
-    const int firstRight = columns.empty() ? parts.labelLeft : columns[0].right();
+    const int firstRight = columns.empty() ? parts.labelLeft : columns[0].Right();
 
     // The highlight: the whole row after the icons, or the first column's text.
-    RECT area{parts.labelLeft, top, fullRow && !columns.empty() ? columns.back().right() : firstRight,
+    RECT area{parts.labelLeft, top, fullRow && !columns.empty() ? columns.back().Right() : firstRight,
               bottom};
     if (!fullRow && !item.texts.empty())
         area.right =
@@ -871,8 +871,8 @@ void ListView::PaintRow(HDC dc, const std::vector<Column>& columns, int index, i
         const size_t sub = static_cast<size_t>(column.subItem);
         if (sub >= item.texts.size() || item.texts[sub].empty()) continue;
         RECT cell = c == 0
-                        ? RECT{parts.labelLeft + kLabelPadding, top, column.right() - kLabelPadding, bottom}
-                        : RECT{column.left + kCellPadding, top, column.right() - kCellPadding, bottom};
+                        ? RECT{parts.labelLeft + kLabelPadding, top, column.Right() - kLabelPadding, bottom}
+                        : RECT{column.left + kCellPadding, top, column.Right() - kCellPadding, bottom};
         if (cell.right <= cell.left) continue;
         const bool highlighted = selected && (c == 0 || fullRow);
         SetTextColor(dc, GetSysColor(highlighted && hasFocus ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));

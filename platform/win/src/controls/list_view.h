@@ -72,7 +72,7 @@ private:
         int width = 0;
         int subItem = 0;
         int format = LVCFMT_LEFT;
-        int right() const { return left + width; }
+        int Right() const { return left + width; }
     };
     // Where the parts of the first column lie in a row, in client x.
     struct RowParts {

@@ -93,7 +93,7 @@ LRESULT Rebar::SetBand(WPARAM index, const REBARBANDINFOW* info, bool insert) {
         if (to.hwndChild && to.hwndChild != info->hwndChild) ShowWindow(to.hwndChild, SW_HIDE);
         to.hwndChild = info->hwndChild;
         if (to.hwndChild) {
-            SetParent(to.hwndChild, hwnd());
+            SetParent(to.hwndChild, Hwnd());
             ShowWindow(to.hwndChild, (to.fStyle & RBBS_HIDDEN) ? SW_HIDE : SW_SHOWNA);
         }
     }
@@ -176,8 +176,8 @@ void Rebar::Layout() {
     height_ = top;
     if (!(Style() & CCS_NORESIZE)) {
         RECT window;
-        GetWindowRect(hwnd(), &window);
-        SetWindowPos(hwnd(), 0, 0, 0, window.right - window.left, height_,
+        GetWindowRect(Hwnd(), &window);
+        SetWindowPos(Hwnd(), 0, 0, 0, window.right - window.left, height_,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     NMHDR header;

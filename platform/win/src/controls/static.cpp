@@ -9,16 +9,16 @@ namespace px::win::controls {
 
 namespace {
 
-SIZE bitmapSize(HBITMAP bitmap) {
+SIZE BitmapSize(HBITMAP bitmap) {
     BITMAP info;
     if (!bitmap || !GetObject(bitmap, sizeof info, &info)) return SIZE{};
     return SIZE{info.bmWidth, info.bmHeight};
 }
 
-SIZE iconSize(HICON icon) {
+SIZE IconSize(HICON icon) {
     ICONINFO info;
     if (!icon || !GetIconInfo(icon, &info)) return SIZE{};
-    SIZE size = info.hbmColor ? bitmapSize(info.hbmColor) : bitmapSize(info.hbmMask);
+    SIZE size = info.hbmColor ? BitmapSize(info.hbmColor) : BitmapSize(info.hbmMask);
     if (!info.hbmColor) size.cy /= 2;  // a monochrome icon's mask holds both of its halves
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
@@ -32,7 +32,7 @@ std::optional<LRESULT> Static::OnControlMessage(UINT msg, WPARAM wParam, LPARAM 
         case WM_NCCREATE:
             // A sunken static is a static edge around its client area.
             if (Style() & SS_SUNKEN)
-                SetWindowLong(hwnd(), GWL_EXSTYLE, GetWindowLong(hwnd(), GWL_EXSTYLE) | WS_EX_STATICEDGE);
+                SetWindowLong(Hwnd(), GWL_EXSTYLE, GetWindowLong(Hwnd(), GWL_EXSTYLE) | WS_EX_STATICEDGE);
             return std::nullopt;
         case STM_SETICON: return static_cast<LRESULT>(SetImage(IMAGE_ICON, static_cast<HANDLE>(wParam)));
         case STM_GETICON: return icon_;
@@ -61,22 +61,22 @@ void Static::FitToImage() {
     if (Style() & SS_CENTERIMAGE) return;
     SIZE size{};
     if (Kind() == SS_ICON)
-        size = iconSize(icon_);
+        size = IconSize(icon_);
     else if (Kind() == SS_BITMAP)
-        size = bitmapSize(bitmap_);
+        size = BitmapSize(bitmap_);
     else
         return;
     if (size.cx <= 0 || size.cy <= 0) return;
     RECT window, client;
-    GetWindowRect(hwnd(), &window);
-    GetClientRect(hwnd(), &client);
+    GetWindowRect(Hwnd(), &window);
+    GetClientRect(Hwnd(), &client);
     const int frameX = (window.right - window.left) - client.right;
     const int frameY = (window.bottom - window.top) - client.bottom;
-    SetWindowPos(hwnd(), 0, 0, 0, size.cx + frameX, size.cy + frameY,
+    SetWindowPos(Hwnd(), 0, 0, 0, size.cx + frameX, size.cy + frameY,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Static::OnDestroy() { SetVideoTarget(hwnd(), nullptr, nullptr); }
+void Static::OnDestroy() { SetVideoTarget(Hwnd(), nullptr, nullptr); }
 
 LRESULT Static::OnNcHitTest(LPARAM lParam) {
     if (!(Style() & SS_NOTIFY)) return HTTRANSPARENT;
@@ -93,7 +93,7 @@ void Static::OnLButtonDblClk(POINT, WPARAM) {
 
 void Static::OnPaint(HDC dc) {
     // A video target's client area shows its presenter's picture.
-    if (PresentVideoTargetAgain(hwnd())) return;
+    if (PresentVideoTargetAgain(Hwnd())) return;
     const RECT client = ClientRect();
     switch (Kind()) {
         case SS_OWNERDRAW: DrawByParent(ODT_STATIC, 0, dc); return;
@@ -142,7 +142,7 @@ void Static::PaintImage(HDC dc, HBRUSH background) {
     const RECT client = ClientRect();
     FillRect(dc, &client, background);
     const bool centre = (Style() & SS_CENTERIMAGE) != 0;
-    const SIZE size = Kind() == SS_ICON ? iconSize(icon_) : bitmapSize(bitmap_);
+    const SIZE size = Kind() == SS_ICON ? IconSize(icon_) : BitmapSize(bitmap_);
     const int x = centre ? (client.right - size.cx) / 2 : 0;
     const int y = centre ? (client.bottom - size.cy) / 2 : 0;
     if (Kind() == SS_ICON) {

@@ -40,7 +40,7 @@ std::optional<LRESULT> StatusBar::OnControlMessage(UINT msg, WPARAM wParam, LPAR
             parts_[part].text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
             parts_[part].flags = static_cast<UINT>(wParam) & 0xFF00;
             const RECT r = PartRect(part);
-            InvalidateRect(hwnd(), &r, FALSE);
+            InvalidateRect(Hwnd(), &r, FALSE);
             return TRUE;
         }
         case SB_GETTEXT:
@@ -71,7 +71,7 @@ void StatusBar::Place() {
     GetClientRect(parent, &area);
     const int height = FontLineHeight(Font()) + 8;
     const bool top = (style & CCS_BOTTOM) == CCS_TOP;
-    SetWindowPos(hwnd(), 0, 0, top ? 0 : area.bottom - height, area.right, height,
+    SetWindowPos(Hwnd(), 0, 0, top ? 0 : area.bottom - height, area.right, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

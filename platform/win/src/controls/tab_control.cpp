@@ -154,7 +154,7 @@ void TabControl::OnLButtonDown(POINT pt, WPARAM) {
     const int at = ItemAt(pt);
     if (at < 0) return;
     pressed_ = true;
-    if (GetFocus() != hwnd()) SetFocus(hwnd());
+    if (GetFocus() != Hwnd()) SetFocus(Hwnd());
     UserSelect(at);
 }
 

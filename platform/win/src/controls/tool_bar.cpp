@@ -13,7 +13,7 @@ constexpr int kSeparatorWidth = 8;
 }  // namespace
 
 bool ToolBar::OnCreate(const CREATESTRUCT&) {
-    if (Style() & TBSTYLE_TOOLTIPS) tooltip_ = CreateOwnTooltip(hwnd());
+    if (Style() & TBSTYLE_TOOLTIPS) tooltip_ = CreateOwnTooltip(Hwnd());
     return true;
 }
 
@@ -236,7 +236,7 @@ void ToolBar::SetHot(int index, DWORD reason) {
 
 void ToolBar::OnMouseMove(POINT pt, WPARAM keys) {
     if (tooltip_) {
-        MSG relayed{hwnd(), WM_MOUSEMOVE, keys, MAKELPARAM(pt.x, pt.y)};
+        MSG relayed{Hwnd(), WM_MOUSEMOVE, keys, MAKELPARAM(pt.x, pt.y)};
         const int before = hot_;
         if (HitTest(pt) != before) SendMessage(tooltip_, TTM_POP, 0, 0);
         SendMessage(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
@@ -245,7 +245,7 @@ void ToolBar::OnMouseMove(POINT pt, WPARAM keys) {
         TRACKMOUSEEVENT track;
         track.cbSize = sizeof(track);
         track.dwFlags = TME_LEAVE;
-        track.hwndTrack = hwnd();
+        track.hwndTrack = Hwnd();
         tracking_ = TrackMouseEvent(&track) != FALSE;
     }
     if (pressed_ >= 0) {
@@ -267,7 +267,7 @@ void ToolBar::OnLButtonDown(POINT pt, WPARAM) {
     if (index < 0 || !(buttons_[static_cast<size_t>(index)].fsState & TBSTATE_ENABLED)) return;
     pressed_ = index;
     buttons_[static_cast<size_t>(index)].fsState |= TBSTATE_PRESSED;
-    SetCapture(hwnd());
+    SetCapture(Hwnd());
     Invalidate();
 }
 
@@ -281,7 +281,7 @@ void ToolBar::OnLButtonUp(POINT pt, WPARAM) {
 }
 
 void ToolBar::OnCaptureChanged() {
-    if (pressed_ < 0 || GetCapture() == hwnd()) return;
+    if (pressed_ < 0 || GetCapture() == Hwnd()) return;
     buttons_[static_cast<size_t>(std::exchange(pressed_, -1))].fsState &= static_cast<BYTE>(~TBSTATE_PRESSED);
     Invalidate();
 }
@@ -303,7 +303,7 @@ void ToolBar::Click(int index) {
         }
     }
     SendMessage(Parent(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(b.idCommand), BN_CLICKED),
-                static_cast<LPARAM>(hwnd()));
+                static_cast<LPARAM>(Hwnd()));
 }
 
 void ToolBar::AutoSize() {
@@ -313,7 +313,7 @@ void ToolBar::AutoSize() {
     RECT area;
     GetClientRect(parent, &area);
     const bool bottom = (style & CCS_BOTTOM) == CCS_BOTTOM;
-    SetWindowPos(hwnd(), 0, 0, bottom ? area.bottom - buttonSize_.cy : 0, area.right, buttonSize_.cy,
+    SetWindowPos(Hwnd(), 0, 0, bottom ? area.bottom - buttonSize_.cy : 0, area.right, buttonSize_.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -15,7 +15,7 @@ constexpr int kMarginX = 3;  // text from the frame, left and right
 constexpr int kMarginY = 1;
 constexpr int kCursorHeight = 20;  // the tip shows below the pointer
 
-bool isMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
+bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
 
 }  // namespace
 
@@ -131,7 +131,7 @@ LRESULT Tooltip::AddTool(const TTTOOLINFOW* info) {
 }
 
 void Tooltip::Relay(const MSG& msg) {
-    if (!isMouseMessage(msg.message) || !active_) return;
+    if (!IsMouseMessage(msg.message) || !active_) return;
     POINT pt{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
     cursor_ = pt;
     ClientToScreen(msg.hwnd, &cursor_);
@@ -150,12 +150,12 @@ void Tooltip::Relay(const MSG& msg) {
     if (tool < 0) return;
     // Moving straight from one tip to the next waits only the reshow delay.
     const bool recently = wasShown || GetTickCount() - hiddenAt_ < static_cast<DWORD>(Delay(TTDT_RESHOW));
-    SetTimer(hwnd(), kShowTimer, static_cast<UINT>(recently ? Delay(TTDT_RESHOW) : Delay(TTDT_INITIAL)),
+    SetTimer(Hwnd(), kShowTimer, static_cast<UINT>(recently ? Delay(TTDT_RESHOW) : Delay(TTDT_INITIAL)),
              nullptr);
 }
 
 void Tooltip::OnTimer(UINT_PTR id) {
-    KillTimer(hwnd(), id);
+    KillTimer(Hwnd(), id);
     if (id == kShowTimer && current_ >= 0 && !suppressed_) {
         const HWND owner = tools_[static_cast<size_t>(current_)].hwnd;
         const bool ownerActive = GetActiveWindow() == GetAncestor(owner, GA_ROOT);
@@ -169,7 +169,7 @@ void Tooltip::OnTimer(UINT_PTR id) {
 std::wstring Tooltip::TextOf(const Tool& tool) {
     if (!tool.callback) return tool.text;
     NMTTDISPINFOW info;
-    info.hdr.hwndFrom = hwnd();
+    info.hdr.hwndFrom = Hwnd();
     info.hdr.idFrom = tool.id;
     info.hdr.code = TTN_GETDISPINFOW;
     info.uFlags = tool.flags;
@@ -183,7 +183,7 @@ void Tooltip::Show() {
     if (current_ < 0) return;
     const Tool tool = tools_[static_cast<size_t>(current_)];
     text_ = TextOf(tool);
-    if (text_.empty() || !IsWindow(hwnd())) {
+    if (text_.empty() || !IsWindow(Hwnd())) {
         Hide();
         return;
     }
@@ -192,7 +192,7 @@ void Tooltip::Show() {
     {
         MeasureDc measure(Font());
         const UINT format = maxWidth_ > 0 ? DT_WORDBREAK : DT_SINGLELINE;
-        DrawText(measure.dc(), text_.c_str(), static_cast<int>(text_.size()), &r,
+        DrawText(measure.Dc(), text_.c_str(), static_cast<int>(text_.size()), &r,
                  DT_CALCRECT | DT_NOPREFIX | format);
     }
     const int width = r.right + 2 * kMarginX + 2, height = r.bottom + 2 * kMarginY + 2;
@@ -212,25 +212,25 @@ void Tooltip::Show() {
     }
     const bool wasShown = shown_;
     shown_ = true;
-    SetWindowPos(hwnd(), HWND_TOPMOST, at.x, at.y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(Hwnd(), HWND_TOPMOST, at.x, at.y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     Invalidate();
     if (!wasShown) {
-        NMHDR header{hwnd(), tool.id, TTN_SHOW};
+        NMHDR header{Hwnd(), tool.id, TTN_SHOW};
         SendMessage(tool.hwnd, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&header));
     }
-    SetTimer(hwnd(), kPopTimer, static_cast<UINT>(Delay(TTDT_AUTOPOP)), nullptr);
+    SetTimer(Hwnd(), kPopTimer, static_cast<UINT>(Delay(TTDT_AUTOPOP)), nullptr);
 }
 
 void Tooltip::Hide() {
-    KillTimer(hwnd(), kShowTimer);
-    KillTimer(hwnd(), kPopTimer);
+    KillTimer(Hwnd(), kShowTimer);
+    KillTimer(Hwnd(), kPopTimer);
     if (!shown_) return;
     shown_ = false;
     hiddenAt_ = GetTickCount();
-    ShowWindow(hwnd(), SW_HIDE);
+    ShowWindow(Hwnd(), SW_HIDE);
     if (current_ >= 0) {
         const Tool& tool = tools_[static_cast<size_t>(current_)];
-        NMHDR header{hwnd(), tool.id, TTN_POP};
+        NMHDR header{Hwnd(), tool.id, TTN_POP};
         SendMessage(tool.hwnd, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&header));
     }
 }

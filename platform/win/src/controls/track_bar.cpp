@@ -84,7 +84,7 @@ void TrackBar::Move(int position, WORD code) {
     position_ = std::clamp(position, low_, high_);
     Invalidate();
     const WORD shown = code == TB_THUMBTRACK || code == TB_THUMBPOSITION ? static_cast<WORD>(position_) : 0;
-    SendMessage(Parent(), WM_HSCROLL, MAKEWPARAM(code, shown), static_cast<LPARAM>(hwnd()));
+    SendMessage(Parent(), WM_HSCROLL, MAKEWPARAM(code, shown), static_cast<LPARAM>(Hwnd()));
 }
 
 void TrackBar::Scroll(WORD code) {
@@ -100,9 +100,9 @@ void TrackBar::Scroll(WORD code) {
 }
 
 void TrackBar::OnLButtonDown(POINT pt, WPARAM) {
-    if (GetFocus() != hwnd()) SetFocus(hwnd());
+    if (GetFocus() != Hwnd()) SetFocus(Hwnd());
     const RECT thumb = Thumb();
-    SetCapture(hwnd());
+    SetCapture(Hwnd());
     if (PtInRect(&thumb, pt)) {
         dragging_ = true;
         grab_ = pt.x - (thumb.left + kThumbWidth / 2);
@@ -119,11 +119,11 @@ void TrackBar::OnMouseMove(POINT pt, WPARAM) {
 }
 
 void TrackBar::OnLButtonUp(POINT, WPARAM) {
-    if (GetCapture() != hwnd()) return;
+    if (GetCapture() != Hwnd()) return;
     const bool dragged = std::exchange(dragging_, false);
     ReleaseCapture();
     if (dragged) Move(position_, TB_THUMBPOSITION);
-    SendMessage(Parent(), WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), static_cast<LPARAM>(hwnd()));
+    SendMessage(Parent(), WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), static_cast<LPARAM>(Hwnd()));
 }
 
 void TrackBar::OnKeyDown(UINT vk) {
@@ -143,7 +143,7 @@ void TrackBar::OnKeyDown(UINT vk) {
 void TrackBar::OnKeyUp(UINT vk) {
     if (vk == VK_LEFT || vk == VK_UP || vk == VK_RIGHT || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT ||
         vk == VK_HOME || vk == VK_END)
-        SendMessage(Parent(), WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), static_cast<LPARAM>(hwnd()));
+        SendMessage(Parent(), WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), static_cast<LPARAM>(Hwnd()));
 }
 
 void TrackBar::OnPaint(HDC dc) {

@@ -24,9 +24,9 @@ constexpr UINT_PTR kEditTimer = 0x2A;
 // Sent to itself once the queue runs through after changes: rows, scroll bar.
 constexpr UINT kLayoutMessage = TV_FIRST + 0xF0;
 
-bool keyDown(UINT vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
+bool KeyDown(UINT vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
 
-UINT stateImageOf(UINT state) { return (state & TVIS_STATEIMAGEMASK) >> 12; }
+UINT StateImageOf(UINT state) { return (state & TVIS_STATEIMAGEMASK) >> 12; }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ UINT stateImageOf(UINT state) { return (state & TVIS_STATEIMAGEMASK) >> 12; }
 bool TreeView::OnCreate(const CREATESTRUCT&) {
     if (!(Style() & TVS_NOTOOLTIPS)) {
         // Labels cut by the right edge show whole in a tip while the mouse is over them.
-        tooltip_ = CreateOwnTooltip(hwnd());
+        tooltip_ = CreateOwnTooltip(Hwnd());
         ownTooltip_ = tooltip_ != 0;
     }
     return true;
@@ -141,7 +141,7 @@ std::optional<LRESULT> TreeView::OnControlMessage(UINT msg, WPARAM wParam, LPARA
                 case SB_THUMBPOSITION: {
                     SCROLLINFO info;
                     info.fMask = SIF_TRACKPOS;
-                    GetScrollInfo(hwnd(), SB_VERT, &info);
+                    GetScrollInfo(Hwnd(), SB_VERT, &info);
                     ScrollTo(info.nTrackPos);
                     break;
                 }
@@ -540,7 +540,7 @@ bool TreeView::Expand(Node* node, UINT code) {
 }
 
 void TreeView::ToggleCheck(Node* node) {
-    const UINT next = stateImageOf(node->state) == 2 ? 1 : 2;
+    const UINT next = StateImageOf(node->state) == 2 ? 1 : 2;
     node->state = (node->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(next);
     InvalidateNode(node);
 }
@@ -549,7 +549,7 @@ void TreeView::ToggleCheck(Node* node) {
 
 HWND TreeView::EditLabel(Node* node) {
     EndEdit(false);
-    KillTimer(hwnd(), kEditTimer);
+    KillTimer(Hwnd(), kEditTimer);
     pendingEdit_ = nullptr;
     EnsureVisible(node);
     const int row = RowOf(node);
@@ -559,7 +559,7 @@ HWND TreeView::EditLabel(Node* node) {
     const int right = std::max<int>(parts.labelRight + 8, ClientRect().right);
     // The edit exists before TVN_BEGINLABELEDIT so its handler can limit the text.
     edit_ = CreateWindowEx(0, L"Edit", node->text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL,
-                           parts.labelLeft - 1, top, right - parts.labelLeft + 1, ItemHeight(), hwnd(), 0, 0,
+                           parts.labelLeft - 1, top, right - parts.labelLeft + 1, ItemHeight(), Hwnd(), 0, 0,
                            nullptr);
     if (!edit_) return 0;
     editing_ = node;
@@ -589,7 +589,7 @@ void TreeView::EndEdit(bool cancel) {
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     GetWindowText(edit, text.data(), length + 1);
     text.resize(static_cast<size_t>(length));
-    if (GetFocus() == edit && !destroying_) SetFocus(hwnd());
+    if (GetFocus() == edit && !destroying_) SetFocus(Hwnd());
     DestroyWindow(edit);
     if (!node || !Find(HandleOf(node)) || destroying_) return;
     // A null text tells the parent the edit was cancelled; a non-zero answer keeps the new label.
@@ -636,7 +636,7 @@ LRESULT TreeView::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void TreeView::OnLButtonDown(POINT pt, WPARAM) {
     if (edit_) EndEdit(false);
-    if (GetFocus() != hwnd()) SetFocus(hwnd());
+    if (GetFocus() != Hwnd()) SetFocus(Hwnd());
     UINT part = 0;
     Node* node = HitTest(pt, &part);
     if (node && (part & TVHT_ONITEMBUTTON) && HasButton(node)) {
@@ -645,7 +645,7 @@ void TreeView::OnLButtonDown(POINT pt, WPARAM) {
     }
     const bool onItem = node && ((part & TVHT_ONITEM) || (Style() & TVS_FULLROWSELECT));
     press_ = Press{true, false, onItem ? node : nullptr, part, pt, onItem && node == caret_};
-    SetCapture(hwnd());
+    SetCapture(Hwnd());
     if (onItem && !(part & TVHT_ONITEMSTATEICON)) Select(node, TVC_BYMOUSE);
 }
 
@@ -675,12 +675,12 @@ void TreeView::OnLButtonUp(POINT pt, WPARAM keys) {
     } else if (press.wasSelected && (press.part & TVHT_ONITEMLABEL) && (Style() & TVS_EDITLABELS)) {
         // A second click on the selected label edits it, unless it turns out a double click.
         pendingEdit_ = node;
-        SetTimer(hwnd(), kEditTimer, GetDoubleClickTime(), nullptr);
+        SetTimer(Hwnd(), kEditTimer, GetDoubleClickTime(), nullptr);
     }
 }
 
 void TreeView::OnLButtonDblClk(POINT pt, WPARAM) {
-    KillTimer(hwnd(), kEditTimer);
+    KillTimer(Hwnd(), kEditTimer);
     pendingEdit_ = nullptr;
     UINT part = 0;
     Node* node = HitTest(pt, &part);
@@ -696,11 +696,11 @@ void TreeView::OnLButtonDblClk(POINT pt, WPARAM) {
 
 void TreeView::OnRButtonDown(POINT pt, WPARAM) {
     if (edit_) EndEdit(false);
-    if (GetFocus() != hwnd()) SetFocus(hwnd());
+    if (GetFocus() != Hwnd()) SetFocus(Hwnd());
     UINT part = 0;
     Node* node = HitTest(pt, &part);
     press_ = Press{true, true, node && (part & TVHT_ONITEM) ? node : nullptr, part, pt, false};
-    SetCapture(hwnd());
+    SetCapture(Hwnd());
 }
 
 void TreeView::OnRButtonUp(POINT, WPARAM) {
@@ -718,7 +718,7 @@ bool TreeView::OnMouseWheel(int delta, WPARAM) {
 
 void TreeView::OnTimer(UINT_PTR id) {
     if (id != kEditTimer) return;
-    KillTimer(hwnd(), kEditTimer);
+    KillTimer(Hwnd(), kEditTimer);
     if (Node* node = std::exchange(pendingEdit_, nullptr); node && node == caret_) EditLabel(node);
 }
 
@@ -780,7 +780,7 @@ void TreeView::RelayToTip(UINT msg, POINT pt, WPARAM keys) {
         tipNode_ = node;
         SendMessage(tooltip_, TTM_POP, 0, 0);
     }
-    MSG relayed{hwnd(), msg, keys, MAKELPARAM(pt.x, pt.y)};
+    MSG relayed{Hwnd(), msg, keys, MAKELPARAM(pt.x, pt.y)};
     SendMessage(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
@@ -915,7 +915,7 @@ void TreeView::ScheduleLayout() {
     Invalidate();
     if (layoutPending_) return;
     layoutPending_ = true;
-    PostMessage(hwnd(), kLayoutMessage, 0, 0);
+    PostMessage(Hwnd(), kLayoutMessage, 0, 0);
 }
 
 void TreeView::Layout() {
@@ -930,7 +930,7 @@ void TreeView::Layout() {
         info.nMax = std::max(0, rows - 1);
         info.nPage = static_cast<UINT>(std::max(1, VisibleRows()));
         info.nPos = top_;
-        SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
+        SetScrollInfo(Hwnd(), SB_VERT, &info, TRUE);
     }
 }
 
@@ -938,7 +938,7 @@ void TreeView::InvalidateNode(const Node* node) {
     const int row = RowOf(node);
     if (row < top_ || row > top_ + VisibleRows()) return;
     const RECT r{0, (row - top_) * ItemHeight(), ClientRect().right, (row - top_ + 1) * ItemHeight()};
-    InvalidateRect(hwnd(), &r, FALSE);
+    InvalidateRect(Hwnd(), &r, FALSE);
 }
 
 void TreeView::OnPaint(HDC dc) {
@@ -994,7 +994,7 @@ void TreeView::PaintRow(HDC dc, const Node* node, int top) {
         DrawLine(dc, bx + 2, cy, bx + kButtonSize - 2, cy, sign);
         if (!(node->state & TVIS_EXPANDED)) DrawLine(dc, cx, by + 2, cx, by + kButtonSize - 2, sign);
     }
-    const UINT stateImage = stateImageOf(node->state);
+    const UINT stateImage = StateImageOf(node->state);
     if (stateImages_ && stateImage) {
         const SIZE size = ImageSize(stateImages_);
         ImageList_Draw(stateImages_, static_cast<int>(stateImage), dc, parts.stateLeft,

@@ -21,7 +21,7 @@ struct Registry {
     std::map<HWND, Target> targets;
 };
 
-Registry& registry() {
+Registry& TargetRegistry() {
     static Registry* r = new Registry;  // display threads may still release at exit
     return *r;
 }
@@ -29,7 +29,7 @@ Registry& registry() {
 }  // namespace
 
 void SetVideoTarget(HWND window, const void* owner, PresentAgainFn presentAgain) {
-    Registry& r = registry();
+    Registry& r = TargetRegistry();
     std::lock_guard lock(r.mutex);
     if (!presentAgain) {
         r.targets.erase(window);
@@ -39,7 +39,7 @@ void SetVideoTarget(HWND window, const void* owner, PresentAgainFn presentAgain)
 }
 
 void RemoveVideoTarget(HWND window, const void* owner) {
-    Registry& r = registry();
+    Registry& r = TargetRegistry();
     std::lock_guard lock(r.mutex);
     auto it = r.targets.find(window);
     if (it != r.targets.end() && it->second.owner == owner) r.targets.erase(it);
@@ -48,7 +48,7 @@ void RemoveVideoTarget(HWND window, const void* owner) {
 bool PresentVideoTargetAgain(HWND window) {
     std::shared_ptr<const PresentAgainFn> presentAgain;
     {
-        Registry& r = registry();
+        Registry& r = TargetRegistry();
         std::lock_guard lock(r.mutex);
         auto it = r.targets.find(window);
         if (it == r.targets.end()) return false;

@@ -9,37 +9,37 @@
 namespace px::win::dialog {
 namespace {
 
-std::mutex& dataMutex() {
+std::mutex& DataMutex() {
     static std::mutex m;
     return m;
 }
 
-std::map<HWND, std::unique_ptr<DialogData>>& dataMap() {
+std::map<HWND, std::unique_ptr<DialogData>>& DataMap() {
     static std::map<HWND, std::unique_ptr<DialogData>> m;
     return m;
 }
 
-void forget(HWND hDlg) {
+void Forget(HWND hDlg) {
     std::unique_ptr<DialogData> data;
     {
-        std::lock_guard lock(dataMutex());
-        auto it = dataMap().find(hDlg);
-        if (it == dataMap().end()) return;
+        std::lock_guard lock(DataMutex());
+        auto it = DataMap().find(hDlg);
+        if (it == DataMap().end()) return;
         data = std::move(it->second);
-        dataMap().erase(it);
+        DataMap().erase(it);
     }
     if (data->font) DeleteObject(data->font);
 }
 
 // Messages whose answer is the dialog procedure's return value itself, not DWLP_MSGRESULT.
-bool answersDirectly(UINT msg) {
+bool AnswersDirectly(UINT msg) {
     constexpr UINT kVKeyToItem = 0x002E, kCharToItem = 0x002F, kQueryDragIcon = 0x0037, kCompareItem = 0x0039;
     return msg == WM_INITDIALOG || (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) ||
            msg == kVKeyToItem || msg == kCharToItem || msg == kQueryDragIcon || msg == kCompareItem;
 }
 
 // The focus goes back where it was, else to the first control that takes it.
-void restoreFocus(HWND hDlg) {
+void RestoreFocus(HWND hDlg) {
     DialogData* data = Data(hDlg);
     HWND target =
         data && IsWindow(data->savedFocus) && IsChild(hDlg, data->savedFocus) ? data->savedFocus : 0;
@@ -47,20 +47,20 @@ void restoreFocus(HWND hDlg) {
     if (target) SetDialogFocus(hDlg, target);
 }
 
-void saveFocus(HWND hDlg) {
+void SaveFocus(HWND hDlg) {
     HWND focus = GetFocus();
     if (focus && IsChild(hDlg, focus)) EnsureData(hDlg).savedFocus = focus;
 }
 
 // Marks the default push button: the old one plain, the new one default.
-void setDefaultId(HWND hDlg, int id) {
+void SetDefaultId(HWND hDlg, int id) {
     DialogData& data = EnsureData(hDlg);
     data.defaultId = id;
     data.lastFocus = 0;  // the look is recomputed for the current focus
     TrackDefaultButton(hDlg);
 }
 
-LRESULT defaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT DefaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_ERASEBKGND: {
             auto dc = static_cast<HDC>(wParam);
@@ -80,14 +80,14 @@ LRESULT defaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE)
-                saveFocus(hDlg);
+                SaveFocus(hDlg);
             else if (!IsIconic(hDlg))
-                restoreFocus(hDlg);
+                RestoreFocus(hDlg);
             return 0;
         case WM_SHOWWINDOW:
-            if (!wParam) saveFocus(hDlg);
+            if (!wParam) SaveFocus(hDlg);
             return DefWindowProc(hDlg, msg, wParam, lParam);
-        case WM_SETFOCUS: restoreFocus(hDlg); return 0;
+        case WM_SETFOCUS: RestoreFocus(hDlg); return 0;
         case WM_NEXTDLGCTL: {
             HWND target = LOWORD(lParam) ? static_cast<HWND>(wParam)
                                          : GetNextDlgTabItem(NavigationRoot(hDlg), GetFocus(), wParam != 0);
@@ -100,7 +100,7 @@ LRESULT defaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                        ? static_cast<LRESULT>(MAKELONG(static_cast<WORD>(data->defaultId), DC_HASDEFID))
                        : 0;
         }
-        case DM_SETDEFID: setDefaultId(hDlg, static_cast<int>(wParam)); return TRUE;
+        case DM_SETDEFID: SetDefaultId(hDlg, static_cast<int>(wParam)); return TRUE;
         case WM_SETFONT: EnsureData(hDlg).fontInUse = static_cast<HFONT>(wParam); return 0;
         case WM_GETFONT: {
             DialogData* data = Data(hDlg);
@@ -108,7 +108,7 @@ LRESULT defaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_NCDESTROY: {
             LRESULT r = DefWindowProc(hDlg, msg, wParam, lParam);
-            forget(hDlg);
+            Forget(hDlg);
             return r;
         }
         default: return DefWindowProc(hDlg, msg, wParam, lParam);
@@ -118,14 +118,14 @@ LRESULT defaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 DialogData* Data(HWND hDlg) {
-    std::lock_guard lock(dataMutex());
-    auto it = dataMap().find(hDlg);
-    return it == dataMap().end() ? nullptr : it->second.get();
+    std::lock_guard lock(DataMutex());
+    auto it = DataMap().find(hDlg);
+    return it == DataMap().end() ? nullptr : it->second.get();
 }
 
 DialogData& EnsureData(HWND hDlg) {
-    std::lock_guard lock(dataMutex());
-    auto& slot = dataMap()[hDlg];
+    std::lock_guard lock(DataMutex());
+    auto& slot = DataMap()[hDlg];
     if (!slot) slot = std::make_unique<DialogData>();
     return *slot;
 }
@@ -159,12 +159,12 @@ LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetWindowLongPtr(hDlg, DWLP_MSGRESULT, 0);
         INT_PTR handled = proc(hDlg, msg, wParam, lParam);
         if (msg == WM_NCDESTROY)
-            return defaultHandling(hDlg, msg, wParam, lParam);  // the state goes in any case
-        if (msg == WM_INITDIALOG || (handled && answersDirectly(msg))) return handled;
+            return DefaultHandling(hDlg, msg, wParam, lParam);  // the state goes in any case
+        if (msg == WM_INITDIALOG || (handled && AnswersDirectly(msg))) return handled;
         if (handled) return IsWindow(hDlg) ? GetWindowLongPtr(hDlg, DWLP_MSGRESULT) : 0;
         if (!IsWindow(hDlg)) return 0;
     } else if (msg == WM_INITDIALOG) {
         return TRUE;  // without a dialog procedure the first control gets the focus
     }
-    return defaultHandling(hDlg, msg, wParam, lParam);
+    return DefaultHandling(hDlg, msg, wParam, lParam);
 }

@@ -15,12 +15,12 @@ struct Pending {
 };
 thread_local Pending* t_pending = nullptr;
 
-RECT toPixels(SIZE units, int x, int y, int cx, int cy) {
+RECT ToPixels(SIZE units, int x, int y, int cx, int cy) {
     return RECT{MulDiv(x, units.cx, 4), MulDiv(y, units.cy, 8), MulDiv(x + cx, units.cx, 4),
                 MulDiv(y + cy, units.cy, 8)};
 }
 
-RECT workAreaAt(POINT p) {
+RECT WorkAreaAt(POINT p) {
     MONITORINFO info;
     if (GetMonitorInfo(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST), &info)) return info.rcWork;
     return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -29,17 +29,17 @@ RECT workAreaAt(POINT p) {
 // The screen position of a pop-up dialog of size w x h: relative to its owner's client area
 // (the screen with DS_ABSALIGN or without an owner), centred on the owner with DS_CENTER, and
 // kept inside the work area.
-POINT popupPosition(const Template& tpl, DWORD style, HWND owner, SIZE units, int w, int h) {
+POINT PopupPosition(const Template& tpl, DWORD style, HWND owner, SIZE units, int w, int h) {
     POINT origin{0, 0};
     if (owner && !(style & DS_ABSALIGN)) ClientToScreen(owner, &origin);
     POINT at{origin.x + MulDiv(tpl.x, units.cx, 4), origin.y + MulDiv(tpl.y, units.cy, 8)};
-    RECT work = workAreaAt(owner ? origin : at);
+    RECT work = WorkAreaAt(owner ? origin : at);
     if (style & DS_CENTER) {
         RECT around = work;
         if (owner) GetWindowRect(owner, &around);
         at = POINT{around.left + (around.right - around.left - w) / 2,
                    around.top + (around.bottom - around.top - h) / 2};
-        work = workAreaAt(POINT{at.x + w / 2, at.y + h / 2});
+        work = WorkAreaAt(POINT{at.x + w / 2, at.y + h / 2});
     }
     at.x = std::max(work.left, std::min<LONG>(at.x, work.right - w));
     at.y = std::max(work.top, std::min<LONG>(at.y, work.bottom - h));
@@ -87,12 +87,12 @@ HWND Create(HINSTANCE instance, const Template& tpl, HWND parent, DLGPROC proc, 
 
     // The template gives the window's size without its scroll bars: they take their room from
     // the client area.
-    RECT frame = toPixels(units, 0, 0, tpl.cx, tpl.cy);
+    RECT frame = ToPixels(units, 0, 0, tpl.cx, tpl.cy);
     AdjustWindowRectEx(&frame, style & ~(WS_VSCROLL | WS_HSCROLL), FALSE, exStyle);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
     const HWND owner = child ? 0 : (parent ? GetAncestor(parent, GA_ROOT) : 0);
     POINT at = child ? POINT{MulDiv(tpl.x, units.cx, 4), MulDiv(tpl.y, units.cy, 8)}
-                     : popupPosition(tpl, style, owner, units, w, h);
+                     : PopupPosition(tpl, style, owner, units, w, h);
 
     t_pending = &pending;
     HWND hDlg = CreateWindowEx(exStyle, L"#32770", tpl.caption.c_str(), style, at.x, at.y, w, h,
@@ -103,7 +103,7 @@ HWND Create(HINSTANCE instance, const Template& tpl, HWND parent, DLGPROC proc, 
 
     if (font) SendMessage(hDlg, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
     for (const Control& c : tpl.controls) {
-        RECT r = toPixels(units, c.x, c.y, c.cx, c.cy);
+        RECT r = ToPixels(units, c.x, c.y, c.cx, c.cy);
         LPCWSTR name = c.ordinal ? MAKEINTRESOURCE(*c.ordinal) : c.text.c_str();
         HWND control =
             CreateWindowEx(c.exStyle | WS_EX_NOPARENTNOTIFY, c.className.c_str(), name, c.style | WS_CHILD,

@@ -79,9 +79,9 @@ BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned) {
     return SetDlgItemText(hDlg, nIDDlgItem, text.c_str());
 }
 
-LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND item = GetDlgItem(hDlg, nIDDlgItem);
-    return item ? SendMessage(item, Msg, wParam, lParam) : 0;
+    return item ? SendMessage(item, msg, wParam, lParam) : 0;
 }
 
 BOOL GetClassInfoEx(HINSTANCE, LPCWSTR lpszClass, WNDCLASSEX* lpwcx) {

@@ -8,7 +8,7 @@
 namespace px::win::dialog {
 namespace {
 
-std::wstring text(px::rc::ByteReader& in) { return px::rc::WideFromUtf16(in.Text()); }
+std::wstring Text(px::rc::ByteReader& in) { return px::rc::WideFromUtf16(in.Text()); }
 
 // Pixels per 4 x 8 dialog units by template font. Faces compare without case; a size not in
 // the table scales the 8-point row of its face (or of "MS Shell Dlg").
@@ -43,8 +43,8 @@ std::optional<Template> ReadTemplate(LPCDLGTEMPLATE tpl) {
     t.weight = in.U16();
     t.italic = in.U8();
     t.charset = in.U8();
-    t.caption = text(in);
-    t.face = text(in);
+    t.caption = Text(in);
+    t.face = Text(in);
     for (uint16_t i = 0; i < count && in.Ok(); ++i) {
         Control c;
         c.style = in.U32();
@@ -54,14 +54,14 @@ std::optional<Template> ReadTemplate(LPCDLGTEMPLATE tpl) {
         c.y = in.I16();
         c.cx = in.I16();
         c.cy = in.I16();
-        c.className = text(in);
+        c.className = Text(in);
         const uint16_t length = in.U16();
         if (length == px::rc::kOrdinal)
             c.ordinal = in.U16();
         else
             c.text = px::rc::WideFromUtf16(in.Units(length));
         const uint16_t items = in.U16();
-        for (uint16_t k = 0; k < items && in.Ok(); ++k) c.items.push_back(text(in));
+        for (uint16_t k = 0; k < items && in.Ok(); ++k) c.items.push_back(Text(in));
         t.controls.push_back(std::move(c));
     }
     if (!in.Ok()) return std::nullopt;

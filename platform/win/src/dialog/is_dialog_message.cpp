@@ -9,54 +9,54 @@ namespace {
 
 // The dialog that Enter and Esc act for: the dialog itself, or for a child dialog its top-level
 // dialog; none when a child dialog sits in a window that is not a dialog (a frame).
-HWND commandTarget(HWND hDlg) {
+HWND CommandTarget(HWND hDlg) {
     if (!(GetWindowLong(hDlg, GWL_STYLE) & WS_CHILD)) return hDlg;
     HWND top = GetAncestor(hDlg, GA_ROOT);
     DialogData* data = Data(top);
     return data && data->fromTemplate ? top : 0;
 }
 
-void sendCommand(HWND to, int id, HWND control) {
+void SendCommand(HWND to, int id, HWND control) {
     SendMessage(to, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), static_cast<LPARAM>(control));
 }
 
-HWND controlById(HWND root, int id) {
+HWND ControlById(HWND root, int id) {
     for (HWND c : ControlsInOrder(root))
         if (GetDlgCtrlID(c) == id) return c;
     return 0;
 }
 
-bool pressEnter(HWND hDlg) {
-    HWND target = commandTarget(hDlg);
+bool PressEnter(HWND hDlg) {
+    HWND target = CommandTarget(hDlg);
     if (!target) return false;
     HWND focus = GetFocus();
     if (focus && IsChild(target, focus) && IsPushButton(focus) && IsWindowEnabled(focus)) {
-        sendCommand(GetAncestor(focus, GA_PARENT), GetDlgCtrlID(focus), focus);
+        SendCommand(GetAncestor(focus, GA_PARENT), GetDlgCtrlID(focus), focus);
         return true;
     }
     LRESULT def = SendMessage(target, DM_GETDEFID, 0, 0);
     if (HIWORD(static_cast<uintptr_t>(def)) == DC_HASDEFID) {
         const int id = LOWORD(static_cast<uintptr_t>(def));
-        HWND button = controlById(target, id);
+        HWND button = ControlById(target, id);
         if (button && Usable(target, button)) {
-            sendCommand(target, id, button);
+            SendCommand(target, id, button);
             return true;
         }
     }
     // Without a usable default button only an enabled OK control is pressed.
-    HWND ok = controlById(target, IDOK);
-    if (ok && IsWindowEnabled(ok)) sendCommand(target, IDOK, ok);
+    HWND ok = ControlById(target, IDOK);
+    if (ok && IsWindowEnabled(ok)) SendCommand(target, IDOK, ok);
     return true;
 }
 
-bool pressEscape(HWND hDlg) {
-    HWND target = commandTarget(hDlg);
+bool PressEscape(HWND hDlg) {
+    HWND target = CommandTarget(hDlg);
     if (!target) return false;
-    sendCommand(target, IDCANCEL, controlById(target, IDCANCEL));
+    SendCommand(target, IDCANCEL, ControlById(target, IDCANCEL));
     return true;
 }
 
-void moveInGroup(HWND root, HWND focus, bool previous) {
+void MoveInGroup(HWND root, HWND focus, bool previous) {
     HWND next = GetNextDlgGroupItem(root, focus, previous);
     if (!next || next == focus) return;
     SetDialogFocus(root, next);
@@ -66,7 +66,7 @@ void moveInGroup(HWND root, HWND focus, bool previous) {
 }
 
 // The mnemonic of a control text: the character after a single '&'.
-wchar_t mnemonicOf(const std::wstring& text) {
+wchar_t MnemonicOf(const std::wstring& text) {
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != L'&') continue;
         if (text[i + 1] != L'&') return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(text[i + 1])));
@@ -75,19 +75,19 @@ wchar_t mnemonicOf(const std::wstring& text) {
     return 0;
 }
 
-bool hasMnemonic(HWND control, wchar_t key) {
+bool HasMnemonic(HWND control, wchar_t key) {
     if ((DlgCode(control) & DLGC_STATIC) && (GetWindowLong(control, GWL_STYLE) & SS_NOPREFIX)) return false;
     int length = GetWindowTextLength(control);
     if (length <= 0) return false;
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowText(control, text.data(), length + 1)));
-    return mnemonicOf(text) == key;
+    return MnemonicOf(text) == key;
 }
 
 // Alt+key, or the key alone where the focus takes no characters: the control marked with that
 // mnemonic after the focus. A label hands the focus on to the control after it; a button is
 // pressed, unless another control shares the mnemonic (then the focus only moves).
-bool mnemonic(HWND root, wchar_t ch) {
+bool Mnemonic(HWND root, wchar_t ch) {
     const wchar_t key = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
     std::vector<HWND> list = ControlsInOrder(root);
     const size_t n = list.size();
@@ -97,7 +97,7 @@ bool mnemonic(HWND root, wchar_t ch) {
     std::vector<size_t> matches;
     for (size_t step = 1; step <= n; ++step) {
         size_t i = (start + step) % n;
-        if (Usable(root, list[i]) && hasMnemonic(list[i], key)) matches.push_back(i);
+        if (Usable(root, list[i]) && HasMnemonic(list[i], key)) matches.push_back(i);
     }
     if (matches.empty()) return false;
     HWND hit = list[matches.front()];
@@ -144,10 +144,10 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
                 case VK_RIGHT:
                 case VK_DOWN:
                     if (code & DLGC_WANTARROWS) break;
-                    moveInGroup(root, GetFocus(), msg->wParam == VK_LEFT || msg->wParam == VK_UP);
+                    MoveInGroup(root, GetFocus(), msg->wParam == VK_LEFT || msg->wParam == VK_UP);
                     return TRUE;
-                case VK_RETURN: return pressEnter(hDlg) ? TRUE : FALSE;
-                case VK_ESCAPE: return pressEscape(hDlg) ? TRUE : FALSE;
+                case VK_RETURN: return PressEnter(hDlg) ? TRUE : FALSE;
+                case VK_ESCAPE: return PressEscape(hDlg) ? TRUE : FALSE;
                 default: break;
             }
             break;
@@ -157,11 +157,11 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
             if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) break;
             const auto ch = static_cast<wchar_t>(msg->wParam);
             if (ch == L'\t' || ch == L'\r' || ch == 0x1B) return TRUE;  // the keys above had their effect
-            if (mnemonic(root, ch)) return TRUE;
+            if (Mnemonic(root, ch)) return TRUE;
             break;
         }
         case WM_SYSCHAR:
-            if (mnemonic(root, static_cast<wchar_t>(msg->wParam))) return TRUE;
+            if (Mnemonic(root, static_cast<wchar_t>(msg->wParam))) return TRUE;
             break;
         default: break;
     }

@@ -25,11 +25,11 @@ struct Box {
     RECT textRect{};
 };
 
-bool chinese() { return px::win::PromptLanguage() == 2052; }
+bool Chinese() { return px::win::PromptLanguage() == 2052; }
 
-UINT iconOf(UINT type) { return type & MB_ICONMASK; }
+UINT IconOf(UINT type) { return type & MB_ICONMASK; }
 
-void drawIcon(HDC dc, UINT icon, int x, int y) {
+void DrawIcon(HDC dc, UINT icon, int x, int y) {
     HPEN pen = CreatePen(PS_SOLID, 1, icon == MB_ICONEXCLAMATION ? RGB(0, 0, 0) : RGB(255, 255, 255));
     HBRUSH fill = CreateSolidBrush(icon == MB_ICONEXCLAMATION ? RGB(255, 204, 0)
                                    : icon == MB_ICONHAND      ? RGB(210, 40, 40)
@@ -78,7 +78,7 @@ void drawIcon(HDC dc, UINT icon, int x, int y) {
 }
 
 // Sizes the box around its text and centres it on its owner (or the work area).
-void layOut(HWND hDlg, Box& box) {
+void LayOut(HWND hDlg, Box& box) {
     DialogData* data = Data(hDlg);
     HDC dc = GetDC(hDlg);
     HGDIOBJ old = SelectObject(dc, data->fontInUse);
@@ -87,7 +87,7 @@ void layOut(HWND hDlg, Box& box) {
     SelectObject(dc, old);
     ReleaseDC(hDlg, dc);
 
-    const bool icon = iconOf(box.type) != 0;
+    const bool icon = IconOf(box.type) != 0;
     const int buttons = (box.type & MB_TYPEMASK) == MB_OKCANCEL ? 2 : 1;
     const int buttonsWidth = buttons * kButtonWidth + (buttons - 1) * kButtonGap;
     const int textLeft = kMargin + (icon ? kIconSize + kMargin : 0);
@@ -124,13 +124,13 @@ void layOut(HWND hDlg, Box& box) {
     MoveWindow(hDlg, left, top, w, h, FALSE);
 }
 
-INT_PTR boxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* box = reinterpret_cast<Box*>(GetWindowLongPtr(hDlg, DWLP_USER));
     switch (msg) {
         case WM_INITDIALOG: {
             box = reinterpret_cast<Box*>(lParam);
             SetWindowLongPtr(hDlg, DWLP_USER, lParam);
-            layOut(hDlg, *box);
+            LayOut(hDlg, *box);
             const bool second = (box->type & MB_DEFMASK) == MB_DEFBUTTON2 && GetDlgItem(hDlg, IDCANCEL);
             EnsureData(hDlg).savedFocus = GetDlgItem(hDlg, second ? IDCANCEL : IDOK);
             return FALSE;
@@ -138,7 +138,7 @@ INT_PTR boxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hDlg, &ps);
-            if (UINT icon = iconOf(box->type)) drawIcon(dc, icon, box->iconAt.x, box->iconAt.y);
+            if (UINT icon = IconOf(box->type)) DrawIcon(dc, icon, box->iconAt.x, box->iconAt.y);
             HGDIOBJ old = SelectObject(dc, Data(hDlg)->fontInUse);
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -160,7 +160,7 @@ INT_PTR boxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-Control button(int id, const wchar_t* text, bool isDefault, bool first) {
+Control Button(int id, const wchar_t* text, bool isDefault, bool first) {
     Control c;
     c.className = L"Button";
     c.text = text;
@@ -188,7 +188,7 @@ int MessageBox(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
         HWND active = GetActiveWindow();
         if (active && GetWindowThreadProcessId(active, nullptr) == GetCurrentThreadId()) owner = active;
     }
-    const std::wstring caption = lpCaption ? lpCaption : (chinese() ? L"错误" : L"Error");
+    const std::wstring caption = lpCaption ? lpCaption : (Chinese() ? L"错误" : L"Error");
     px::win::seams::MessageBoxCall call{owner, lpText ? lpText : L"", caption, uType};
     if (auto answer = px::win::seams::AnswerMessageBox(call)) return *answer;
 
@@ -199,10 +199,10 @@ int MessageBox(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     tpl.pointSize = 8;
     tpl.face = L"MS Shell Dlg";
     const bool secondIsDefault = buttons == MB_OKCANCEL && (uType & MB_DEFMASK) == MB_DEFBUTTON2;
-    tpl.controls.push_back(button(IDOK, chinese() ? L"确定" : L"OK", !secondIsDefault, true));
+    tpl.controls.push_back(Button(IDOK, Chinese() ? L"确定" : L"OK", !secondIsDefault, true));
     if (buttons == MB_OKCANCEL)
-        tpl.controls.push_back(button(IDCANCEL, chinese() ? L"取消" : L"Cancel", secondIsDefault, false));
+        tpl.controls.push_back(Button(IDCANCEL, Chinese() ? L"取消" : L"Cancel", secondIsDefault, false));
     Box box{call.text, uType, {}, {}};
-    INT_PTR result = RunModal(0, tpl, owner, boxProc, reinterpret_cast<LPARAM>(&box), 0);
+    INT_PTR result = RunModal(0, tpl, owner, BoxProc, reinterpret_cast<LPARAM>(&box), 0);
     return result < 0 ? 0 : static_cast<int>(result);
 }

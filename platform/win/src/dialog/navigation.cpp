@@ -7,19 +7,19 @@
 namespace px::win::dialog {
 namespace {
 
-bool isControlParent(HWND hwnd) { return (GetWindowLong(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0; }
+bool IsControlParent(HWND hwnd) { return (GetWindowLong(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0; }
 
-void collect(HWND parent, std::vector<HWND>& out) {
+void Collect(HWND parent, std::vector<HWND>& out) {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (isControlParent(c))
-            collect(c, out);
+        if (IsControlParent(c))
+            Collect(c, out);
         else
             out.push_back(c);
     }
 }
 
 // The control of the list that holds `hwnd` (itself, or the control it is part of).
-std::vector<HWND>::const_iterator positionOf(const std::vector<HWND>& list, HWND hwnd) {
+std::vector<HWND>::const_iterator PositionOf(const std::vector<HWND>& list, HWND hwnd) {
     for (HWND h = hwnd; h; h = GetAncestor(h, GA_PARENT)) {
         auto it = std::find(list.begin(), list.end(), h);
         if (it != list.end()) return it;
@@ -27,7 +27,7 @@ std::vector<HWND>::const_iterator positionOf(const std::vector<HWND>& list, HWND
     return list.end();
 }
 
-void setButtonType(HWND button, DWORD type) {
+void SetButtonType(HWND button, DWORD type) {
     const auto style = static_cast<DWORD>(GetWindowLong(button, GWL_STYLE));
     SendMessage(button, BM_SETSTYLE, (style & 0xFFFF & ~BS_TYPEMASK) | type, TRUE);
 }
@@ -36,7 +36,7 @@ void setButtonType(HWND button, DWORD type) {
 
 std::vector<HWND> ControlsInOrder(HWND hDlg) {
     std::vector<HWND> out;
-    collect(hDlg, out);
+    Collect(hDlg, out);
     return out;
 }
 
@@ -60,7 +60,7 @@ bool IsPushButton(HWND control) {
 
 HWND NavigationRoot(HWND hDlg) {
     HWND root = hDlg;
-    while ((GetWindowLong(root, GWL_STYLE) & WS_CHILD) && isControlParent(root)) {
+    while ((GetWindowLong(root, GWL_STYLE) & WS_CHILD) && IsControlParent(root)) {
         HWND parent = GetAncestor(root, GA_PARENT);
         if (!parent) break;
         root = parent;
@@ -89,8 +89,8 @@ void TrackDefaultButton(HWND hDlg) {
     }
     for (HWND c : ControlsInOrder(root)) {
         const UINT code = DlgCode(c);
-        if ((code & DLGC_DEFPUSHBUTTON) && c != wanted) setButtonType(c, BS_PUSHBUTTON);
-        if ((code & DLGC_UNDEFPUSHBUTTON) && c == wanted) setButtonType(c, BS_DEFPUSHBUTTON);
+        if ((code & DLGC_DEFPUSHBUTTON) && c != wanted) SetButtonType(c, BS_PUSHBUTTON);
+        if ((code & DLGC_UNDEFPUSHBUTTON) && c == wanted) SetButtonType(c, BS_DEFPUSHBUTTON);
     }
 }
 
@@ -103,7 +103,7 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     const std::vector<HWND> list = ControlsInOrder(hDlg);
     if (list.empty()) return 0;
     const auto n = static_cast<ptrdiff_t>(list.size());
-    auto at = positionOf(list, hCtl);
+    auto at = PositionOf(list, hCtl);
     ptrdiff_t start = at == list.end() ? (bPrevious ? n : -1) : at - list.begin();
     for (ptrdiff_t step = 1; step <= n; ++step) {
         ptrdiff_t i = ((start + (bPrevious ? -step : step)) % n + n) % n;

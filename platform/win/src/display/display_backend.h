@@ -24,19 +24,19 @@ struct MonitorDesc {
 // window messages on the thread of the window it is for.
 struct RawInput {
     enum class Kind {
-        MouseMove,
-        ButtonDown,
-        ButtonUp,
-        Wheel,
-        KeyDown,
-        KeyUp,
-        Char,
-        Close,
-        Activate,
-        Deactivate,
-        Show  // ShowWindow(topLevel, vk) asked by another process
+        kMouseMove,
+        kButtonDown,
+        kButtonUp,
+        kWheel,
+        kKeyDown,
+        kKeyUp,
+        kChar,
+        kClose,
+        kActivate,
+        kDeactivate,
+        kShow  // ShowWindow(topLevel, vk) asked by another process
     };
-    Kind kind = Kind::MouseMove;
+    Kind kind = Kind::kMouseMove;
     HWND topLevel = 0;  // the top-level window the backend saw it on (0: none)
     POINT screen;
     int button = 0;  // 1 left, 2 right, 3 middle
@@ -53,42 +53,42 @@ public:
     using InputSink = std::function<void(const RawInput&)>;
 
     virtual ~DisplayBackend() = default;
-    virtual std::string name() const = 0;
-    virtual std::vector<MonitorDesc> monitors() = 0;
+    virtual std::string Name() const = 0;
+    virtual std::vector<MonitorDesc> Monitors() = 0;
 
     // Top-level windows: the backend mirrors position, size, visibility, title and shape.
     // `shape` is in window coordinates; empty means rectangular.
-    virtual void windowCreated(HWND hwnd, const RECT& screenRect, bool visible) = 0;
-    virtual void windowDestroyed(HWND hwnd) = 0;
-    virtual void windowChanged(HWND hwnd, const RECT& screenRect, bool visible) = 0;
-    virtual void windowTitle(HWND hwnd, const std::wstring& title) = 0;
-    virtual void windowShape(HWND hwnd, const Region& shape) = 0;
+    virtual void WindowCreated(HWND hwnd, const RECT& screenRect, bool visible) = 0;
+    virtual void WindowDestroyed(HWND hwnd) = 0;
+    virtual void WindowChanged(HWND hwnd, const RECT& screenRect, bool visible) = 0;
+    virtual void WindowTitle(HWND hwnd, const std::wstring& title) = 0;
+    virtual void WindowShape(HWND hwnd, const Region& shape) = 0;
     // The stacking of the top-level windows, topmost first.
-    virtual void windowOrder(const std::vector<HWND>& topFirst) = 0;
+    virtual void WindowOrder(const std::vector<HWND>& topFirst) = 0;
     // The window stays above its owner (0: none) wherever the desktop stacks windows itself.
-    virtual void windowOwner(HWND hwnd, HWND owner) = 0;
+    virtual void WindowOwner(HWND hwnd, HWND owner) = 0;
     // Shows what was drawn into the backbuffer since the last call (its dirty box).
-    virtual void present(HWND hwnd, const SurfacePtr& backbuffer) = 0;
+    virtual void Present(HWND hwnd, const SurfacePtr& backbuffer) = 0;
     // Returns once every earlier call has taken effect on the screen.
-    virtual void sync() = 0;
+    virtual void Sync() = 0;
     // The cursor to show: a stock cursor (its IDC_ number), or else a picture with its hot spot.
-    virtual void setCursor(int systemCursor, const SurfacePtr& image, POINT hotspot) = 0;
+    virtual void SetCursor(int systemCursor, const SurfacePtr& image, POINT hotspot) = 0;
 
-    void setInputSink(InputSink sink) { sink_ = std::move(sink); }
+    void SetInputSink(InputSink sink) { sink_ = std::move(sink); }
 
     // The clipboard's text (edit controls copy and paste through it): kept in the process
     // unless the backend reaches a desktop's clipboard.
-    virtual std::wstring clipboardText() {
+    virtual std::wstring ClipboardText() {
         std::lock_guard lock(clipboardMutex_);
         return clipboard_;
     }
-    virtual void setClipboardText(const std::wstring& text) {
+    virtual void SetClipboardText(const std::wstring& text) {
         std::lock_guard lock(clipboardMutex_);
         clipboard_ = text;
     }
 
 protected:
-    void deliver(const RawInput& input) const {
+    void Deliver(const RawInput& input) const {
         if (sink_) sink_(input);
     }
 

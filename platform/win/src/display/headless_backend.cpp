@@ -30,21 +30,21 @@ public:
             monitors_.push_back(MonitorDesc{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1080}, true});
     }
 
-    std::string name() const override { return "headless"; }
-    std::vector<MonitorDesc> monitors() override { return monitors_; }
-    void windowCreated(HWND, const RECT&, bool) override {}
-    void windowDestroyed(HWND) override {}
-    void windowChanged(HWND, const RECT&, bool) override {}
-    void windowTitle(HWND, const std::wstring&) override {}
-    void windowShape(HWND, const Region&) override {}
-    void windowOrder(const std::vector<HWND>&) override {}
-    void windowOwner(HWND, HWND) override {}
-    void present(HWND, const SurfacePtr& backbuffer) override {
-        std::lock_guard lock(backbuffer->mutex());
-        backbuffer->takeDirty();
+    std::string Name() const override { return "headless"; }
+    std::vector<MonitorDesc> Monitors() override { return monitors_; }
+    void WindowCreated(HWND, const RECT&, bool) override {}
+    void WindowDestroyed(HWND) override {}
+    void WindowChanged(HWND, const RECT&, bool) override {}
+    void WindowTitle(HWND, const std::wstring&) override {}
+    void WindowShape(HWND, const Region&) override {}
+    void WindowOrder(const std::vector<HWND>&) override {}
+    void WindowOwner(HWND, HWND) override {}
+    void Present(HWND, const SurfacePtr& backbuffer) override {
+        std::lock_guard lock(backbuffer->Mutex());
+        backbuffer->TakeDirty();
     }
-    void setCursor(int, const SurfacePtr&, POINT) override {}
-    void sync() override {}
+    void SetCursor(int, const SurfacePtr&, POINT) override {}
+    void Sync() override {}
 
 private:
     std::vector<MonitorDesc> monitors_;

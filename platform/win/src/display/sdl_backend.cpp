@@ -27,7 +27,7 @@
 namespace px::win {
 namespace {
 
-UINT virtualKey(SDL_Keycode k) {
+UINT VirtualKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + static_cast<UINT>(k - SDLK_a);
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + static_cast<UINT>(k - SDLK_0);
     if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + static_cast<UINT>(k - SDLK_F1);
@@ -57,7 +57,7 @@ UINT virtualKey(SDL_Keycode k) {
     }
 }
 
-SDL_SystemCursor systemCursorOf(int idc) {
+SDL_SystemCursor SystemCursorOf(int idc) {
     switch (idc) {
         case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
         case 32514: return SDL_SYSTEM_CURSOR_WAIT;
@@ -75,35 +75,35 @@ SDL_SystemCursor systemCursorOf(int idc) {
 
 class SdlBackend : public DisplayBackend {
 public:
-    bool start() {
-        thread_ = std::thread([this] { run(); });
+    bool Start() {
+        thread_ = std::thread([this] { Run(); });
         std::unique_lock lock(mutex_);
-        started_.wait(lock, [this] { return state_ != State::Starting; });
-        return state_ == State::Running;
+        started_.wait(lock, [this] { return state_ != State::kStarting; });
+        return state_ == State::kRunning;
     }
 
     ~SdlBackend() override {
         {
             std::lock_guard lock(mutex_);
-            if (state_ == State::Running) state_ = State::Stopping;
+            if (state_ == State::kRunning) state_ = State::kStopping;
         }
-        wake();
+        Wake();
         if (thread_.joinable()) thread_.join();
     }
 
-    std::string name() const override { return "sdl"; }
+    std::string Name() const override { return "sdl"; }
 
-    std::vector<MonitorDesc> monitors() override {
+    std::vector<MonitorDesc> Monitors() override {
         std::lock_guard lock(mutex_);
         return monitors_;
     }
 
-    void windowCreated(HWND hwnd, const RECT& r, bool visible) override {
+    void WindowCreated(HWND hwnd, const RECT& r, bool visible) override {
         // A window that never takes the activation is a pop-up menu to X: the server gives it
         // no focus, so showing it leaves the focus where it was.
         const bool noActivate =
             (static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) != 0;
-        command([=](Windows& w) {
+        Command([=](Windows& w) {
             Uint32 flags = SDL_WINDOW_BORDERLESS | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
             if (noActivate) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
             SDL_Window* win = SDL_CreateWindow("", r.left, r.top, std::max<int>(1, r.right - r.left),
@@ -116,8 +116,8 @@ public:
         });
     }
 
-    void windowDestroyed(HWND hwnd) override {
-        command([=](Windows& w) {
+    void WindowDestroyed(HWND hwnd) override {
+        Command([=](Windows& w) {
             auto it = w.find(hwnd);
             if (it == w.end()) return;
             SDL_DestroyWindow(it->second.window);
@@ -125,8 +125,8 @@ public:
         });
     }
 
-    void windowChanged(HWND hwnd, const RECT& r, bool visible) override {
-        command([=](Windows& w) {
+    void WindowChanged(HWND hwnd, const RECT& r, bool visible) override {
+        Command([=](Windows& w) {
             auto it = w.find(hwnd);
             if (it == w.end()) return;
             it->second.rect = r;
@@ -137,46 +137,46 @@ public:
                 SDL_ShowWindow(it->second.window);
             else
                 SDL_HideWindow(it->second.window);
-            applyShape(it->second);  // the server may drop a shape set before the window was shown
+            ApplyShape(it->second);  // the server may drop a shape set before the window was shown
         });
     }
 
-    void windowTitle(HWND hwnd, const std::wstring& title) override {
+    void WindowTitle(HWND hwnd, const std::wstring& title) override {
         std::string utf8 = px::ToUtf8(title);
-        command([=](Windows& w) {
+        Command([=](Windows& w) {
             auto it = w.find(hwnd);
             if (it != w.end()) SDL_SetWindowTitle(it->second.window, utf8.c_str());
         });
     }
 
-    void windowShape(HWND hwnd, const Region& shape) override {
-        command([=](Windows& w) {
+    void WindowShape(HWND hwnd, const Region& shape) override {
+        Command([=](Windows& w) {
             auto it = w.find(hwnd);
             if (it == w.end()) return;
             it->second.shape = shape;
-            applyShape(it->second);
+            ApplyShape(it->second);
         });
     }
 
-    void windowOrder(const std::vector<HWND>& topFirst) override {
-        command([=](Windows& w) {
+    void WindowOrder(const std::vector<HWND>& topFirst) override {
+        Command([=](Windows& w) {
             for (auto it = topFirst.rbegin(); it != topFirst.rend(); ++it) {
                 auto found = w.find(*it);
                 if (found == w.end()) continue;
-                if (auto x = x11(found->second.window)) XRaiseWindow(x->display, x->window);
+                if (auto x = X11(found->second.window)) XRaiseWindow(x->display, x->window);
             }
         });
     }
 
     // Owned windows stay above their owners also where the window manager stacks them.
-    void windowOwner(HWND hwnd, HWND owner) override {
-        command([=](Windows& w) {
+    void WindowOwner(HWND hwnd, HWND owner) override {
+        Command([=](Windows& w) {
             auto it = w.find(hwnd);
             if (it == w.end()) return;
-            auto x = x11(it->second.window);
+            auto x = X11(it->second.window);
             if (!x) return;
             auto o = w.find(owner);
-            if (auto ox = o == w.end() ? std::nullopt : x11(o->second.window))
+            if (auto ox = o == w.end() ? std::nullopt : X11(o->second.window))
                 XSetTransientForHint(x->display, x->window, ox->window);
             else
                 XDeleteProperty(x->display, x->window, XInternAtom(x->display, "WM_TRANSIENT_FOR", False));
@@ -184,18 +184,18 @@ public:
         });
     }
 
-    void present(HWND hwnd, const SurfacePtr& backbuffer) override {
+    void Present(HWND hwnd, const SurfacePtr& backbuffer) override {
         {
             std::lock_guard lock(mutex_);
             presents_[hwnd] = backbuffer;
         }
-        wake();
+        Wake();
     }
 
     // The desktop's clipboard, through SDL on the backend's thread.
-    std::wstring clipboardText() override {
+    std::wstring ClipboardText() override {
         std::string utf8;
-        commandAndWait([&] {
+        CommandAndWait([&] {
             if (char* text = SDL_GetClipboardText()) {
                 utf8 = text;
                 SDL_free(text);
@@ -204,18 +204,18 @@ public:
         return px::FromUtf8(utf8);
     }
 
-    void setClipboardText(const std::wstring& text) override {
+    void SetClipboardText(const std::wstring& text) override {
         std::string utf8 = px::ToUtf8(text);
-        commandAndWait([&] { SDL_SetClipboardText(utf8.c_str()); });
+        CommandAndWait([&] { SDL_SetClipboardText(utf8.c_str()); });
     }
 
-    void sync() override {
+    void Sync() override {
         std::mutex m;
         std::condition_variable cv;
         bool done = false;
         // Shows every window's whole backbuffer again: a window mapped after its first
         // picture arrived shows it for sure, whenever the server's expose event comes.
-        command([&](Windows& windows) {
+        Command([&](Windows& windows) {
             std::map<HWND, SurfacePtr> presents;
             {
                 std::lock_guard lock(mutex_);
@@ -224,12 +224,12 @@ public:
             // Without a window manager the server maps windows as it reads the requests:
             // once it has read them all, pictures drawn now stay on screen.
             for (auto& [hwnd, entry] : windows)
-                if (auto x = x11(entry.window)) XSync(x->display, False);
-            for (auto& [hwnd, surface] : presents) blit(hwnd, surface);
+                if (auto x = X11(entry.window)) XSync(x->display, False);
+            for (auto& [hwnd, surface] : presents) Blit(hwnd, surface);
             for (auto& [hwnd, entry] : windows) {
                 if (!entry.backbuffer) continue;
                 entry.pendingFull = true;
-                blit(hwnd, entry.backbuffer);
+                Blit(hwnd, entry.backbuffer);
             }
             std::lock_guard lock(m);
             done = true;
@@ -239,19 +239,19 @@ public:
         cv.wait(lock, [&] { return done; });
     }
 
-    void setCursor(int systemCursor, const SurfacePtr& image, POINT hotspot) override {
-        command([=, this](Windows&) {
+    void SetCursor(int systemCursor, const SurfacePtr& image, POINT hotspot) override {
+        Command([=, this](Windows&) {
             SDL_Cursor* next = nullptr;
             if (systemCursor) {
-                next = SDL_CreateSystemCursor(systemCursorOf(systemCursor));
+                next = SDL_CreateSystemCursor(SystemCursorOf(systemCursor));
             } else if (image) {
-                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image->width(), image->height(), 32,
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image->Width(), image->Height(), 32,
                                                                 SDL_PIXELFORMAT_ARGB8888);
                 if (s) {
-                    image->beginRaw();
-                    for (int y = 0; y < image->height(); ++y)
-                        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, image->row(y),
-                                    4 * image->width());
+                    image->BeginRaw();
+                    for (int y = 0; y < image->Height(); ++y)
+                        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, image->Row(y),
+                                    4 * image->Width());
                     next = SDL_CreateColorCursor(s, hotspot.x, hotspot.y);
                     SDL_FreeSurface(s);
                 }
@@ -273,7 +273,7 @@ private:
         bool noActivate = false;  // WS_EX_NOACTIVATE: its focus events are not the window layer's
     };
     using Windows = std::map<HWND, Entry>;
-    enum class State { Starting, Running, Failed, Stopping };
+    enum class State { kStarting, kRunning, kFailed, kStopping };
 
     struct X11Window {
         Display* display;
@@ -281,14 +281,14 @@ private:
     };
     // SDL shapes only windows made as shaped ones; on X11 the window's bounding shape is set
     // directly, any time (and empty means rectangular again).
-    static void applyShape(const Entry& e) {
-        auto x = x11(e.window);
+    static void ApplyShape(const Entry& e) {
+        auto x = X11(e.window);
         if (!x) return;
         if (e.shape.empty()) {
             XShapeCombineMask(x->display, x->window, ShapeBounding, 0, 0, None, ShapeSet);
         } else {
             std::vector<XRectangle> rects;
-            for (const RECT& r : e.shape.rects())
+            for (const RECT& r : e.shape.Rects())
                 rects.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
                                            static_cast<unsigned short>(r.right - r.left),
                                            static_cast<unsigned short>(r.bottom - r.top)});
@@ -299,18 +299,18 @@ private:
     }
 
     // The X11 side of an SDL window (none under other video drivers).
-    static std::optional<X11Window> x11(SDL_Window* window) {
+    static std::optional<X11Window> X11(SDL_Window* window) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
         return X11Window{info.info.x11.display, info.info.x11.window};
     }
 
-    void commandAndWait(const std::function<void()>& f) {
+    void CommandAndWait(const std::function<void()>& f) {
         std::mutex m;
         std::condition_variable cv;
         bool done = false;
-        command([&](Windows&) {
+        Command([&](Windows&) {
             f();
             std::lock_guard lock(m);
             done = true;
@@ -320,22 +320,22 @@ private:
         cv.wait(lock, [&] { return done; });
     }
 
-    void command(std::function<void(Windows&)> f) {
+    void Command(std::function<void(Windows&)> f) {
         {
             std::lock_guard lock(mutex_);
             commands_.push_back(std::move(f));
         }
-        wake();
+        Wake();
     }
 
-    void wake() {
+    void Wake() {
         if (wakeEvent_ == static_cast<Uint32>(-1)) return;
         SDL_Event e{};
         e.type = wakeEvent_;
         SDL_PushEvent(&e);
     }
 
-    void readMonitors() {
+    void ReadMonitors() {
         std::vector<MonitorDesc> list;
         int n = SDL_GetNumVideoDisplays();
         for (int i = 0; i < n; ++i) {
@@ -349,7 +349,7 @@ private:
         monitors_ = std::move(list);
     }
 
-    void run() {
+    void Run() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // Pop-ups are placed anywhere on the screen, which X11 allows and Wayland does not: under
         // Wayland the windows go through XWayland (SDL_VIDEODRIVER still decides when set).
@@ -367,11 +367,11 @@ private:
         }
         if (ok) {
             wakeEvent_ = SDL_RegisterEvents(1);
-            readMonitors();
+            ReadMonitors();
         }
         {
             std::lock_guard lock(mutex_);
-            state_ = ok ? State::Running : State::Failed;
+            state_ = ok ? State::kRunning : State::kFailed;
         }
         started_.notify_all();
         if (!ok) return;
@@ -381,17 +381,17 @@ private:
             std::map<HWND, SurfacePtr> presents;
             {
                 std::lock_guard lock(mutex_);
-                if (state_ == State::Stopping) break;
+                if (state_ == State::kStopping) break;
                 commands.swap(commands_);
                 presents.swap(presents_);
             }
             for (auto& c : commands) c(windows_);
-            for (auto& [hwnd, surface] : presents) blit(hwnd, surface);
+            for (auto& [hwnd, surface] : presents) Blit(hwnd, surface);
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 100)) {
-                do translate(e);
+                do Translate(e);
                 while (SDL_PollEvent(&e));
-                settleFocus();
+                SettleFocus();
             }
         }
         for (auto& [hwnd, e] : windows_) SDL_DestroyWindow(e.window);
@@ -400,7 +400,7 @@ private:
         SDL_Quit();
     }
 
-    void blit(HWND hwnd, const SurfacePtr& backbuffer) {
+    void Blit(HWND hwnd, const SurfacePtr& backbuffer) {
         auto it = windows_.find(hwnd);
         if (it == windows_.end()) return;
         Entry& entry = it->second;
@@ -408,21 +408,21 @@ private:
         Surface& surface = *backbuffer;
         SDL_Surface* target = SDL_GetWindowSurface(entry.window);
         if (!target) return;
-        std::lock_guard lock(surface.mutex());
-        RECT dirty = surface.takeDirty();
-        if (entry.pendingFull) dirty = RECT{0, 0, surface.width(), surface.height()};
+        std::lock_guard lock(surface.Mutex());
+        RECT dirty = surface.TakeDirty();
+        if (entry.pendingFull) dirty = RECT{0, 0, surface.Width(), surface.Height()};
         entry.pendingFull = false;
-        dirty.right = std::min<LONG>(dirty.right, std::min(surface.width(), target->w));
-        dirty.bottom = std::min<LONG>(dirty.bottom, std::min(surface.height(), target->h));
+        dirty.right = std::min<LONG>(dirty.right, std::min(surface.Width(), target->w));
+        dirty.bottom = std::min<LONG>(dirty.bottom, std::min(surface.Height(), target->h));
         if (dirty.left >= dirty.right || dirty.top >= dirty.bottom) return;
-        surface.beginRaw();
+        surface.BeginRaw();
         SDL_LockSurface(target);
         bool sameLayout = target->format->BytesPerPixel == 4 && target->format->Rmask == 0xFF0000 &&
                           target->format->Gmask == 0xFF00 && target->format->Bmask == 0xFF;
         for (int y = dirty.top; y < dirty.bottom; ++y) {
             auto* dst =
                 reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch);
-            const uint32_t* src = surface.row(y);
+            const uint32_t* src = surface.Row(y);
             for (int x = dirty.left; x < dirty.right; ++x) {
                 uint32_t p = src[x];
                 dst[x] = sameLayout ? (p | 0xFF000000u)
@@ -434,7 +434,7 @@ private:
         SDL_UpdateWindowSurfaceRects(entry.window, &r, 1);
     }
 
-    bool noActivate(HWND hwnd) const {
+    bool NoActivate(HWND hwnd) const {
         auto it = windows_.find(hwnd);
         return it != windows_.end() && it->second.noActivate;
     }
@@ -442,12 +442,12 @@ private:
     // After a batch of events: a window that lost the focus to a pop-up that never takes the
     // activation (an X server without a window manager focuses every window SDL maps) gets the
     // focus back and stays active; a window that lost it otherwise is deactivated.
-    void settleFocus() {
+    void SettleFocus() {
         const HWND lost = std::exchange(focusLost_, 0);
         if (std::exchange(focusTakenByPopup_, false)) {
             auto it = windows_.find(focused_);
             if (it != windows_.end())
-                if (auto x = x11(it->second.window)) {
+                if (auto x = X11(it->second.window)) {
                     XSetInputFocus(x->display, x->window, RevertToParent, CurrentTime);
                     XFlush(x->display);
                 }
@@ -455,46 +455,46 @@ private:
         }
         if (!lost) return;
         RawInput in;
-        in.kind = RawInput::Kind::Deactivate;
+        in.kind = RawInput::Kind::kDeactivate;
         in.topLevel = lost;
-        deliver(in);
+        Deliver(in);
     }
 
-    HWND hwndOf(Uint32 windowId) const {
+    HWND HwndOf(Uint32 windowId) const {
         SDL_Window* w = SDL_GetWindowFromID(windowId);
         for (const auto& [hwnd, e] : windows_)
             if (e.window == w) return hwnd;
         return 0;
     }
 
-    POINT screenPoint(Uint32 windowId, int x, int y) const {
+    POINT ScreenPoint(Uint32 windowId, int x, int y) const {
         SDL_Window* w = SDL_GetWindowFromID(windowId);
         int wx = 0, wy = 0;
         if (w) SDL_GetWindowPosition(w, &wx, &wy);
         return POINT{wx + x, wy + y};
     }
 
-    void translate(const SDL_Event& e) {
+    void Translate(const SDL_Event& e) {
         RawInput in;
         switch (e.type) {
             case SDL_MOUSEMOTION:
-                in.kind = RawInput::Kind::MouseMove;
-                in.topLevel = hwndOf(e.motion.windowID);
-                in.screen = screenPoint(e.motion.windowID, e.motion.x, e.motion.y);
+                in.kind = RawInput::Kind::kMouseMove;
+                in.topLevel = HwndOf(e.motion.windowID);
+                in.screen = ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 in.kind =
-                    e.type == SDL_MOUSEBUTTONDOWN ? RawInput::Kind::ButtonDown : RawInput::Kind::ButtonUp;
-                in.topLevel = hwndOf(e.button.windowID);
-                in.screen = screenPoint(e.button.windowID, e.button.x, e.button.y);
+                    e.type == SDL_MOUSEBUTTONDOWN ? RawInput::Kind::kButtonDown : RawInput::Kind::kButtonUp;
+                in.topLevel = HwndOf(e.button.windowID);
+                in.screen = ScreenPoint(e.button.windowID, e.button.x, e.button.y);
                 in.button = e.button.button == SDL_BUTTON_LEFT    ? 1
                             : e.button.button == SDL_BUTTON_RIGHT ? 2
                                                                   : 3;
                 break;
             case SDL_MOUSEWHEEL: {
-                in.kind = RawInput::Kind::Wheel;
-                in.topLevel = hwndOf(e.wheel.windowID);
+                in.kind = RawInput::Kind::kWheel;
+                in.topLevel = HwndOf(e.wheel.windowID);
                 int x, y;
                 SDL_GetGlobalMouseState(&x, &y);
                 in.screen = POINT{x, y};
@@ -503,14 +503,14 @@ private:
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                in.kind = e.type == SDL_KEYDOWN ? RawInput::Kind::KeyDown : RawInput::Kind::KeyUp;
-                in.topLevel = hwndOf(e.key.windowID);
-                in.vk = virtualKey(e.key.keysym.sym);
+                in.kind = e.type == SDL_KEYDOWN ? RawInput::Kind::kKeyDown : RawInput::Kind::kKeyUp;
+                in.topLevel = HwndOf(e.key.windowID);
+                in.vk = VirtualKey(e.key.keysym.sym);
                 if (!in.vk) return;
                 break;
             case SDL_TEXTINPUT: {
-                in.kind = RawInput::Kind::Char;
-                in.topLevel = hwndOf(e.text.windowID);
+                in.kind = RawInput::Kind::kChar;
+                in.topLevel = HwndOf(e.text.windowID);
                 // One character event per code point.
                 const auto* s = reinterpret_cast<const unsigned char*>(e.text.text);
                 while (*s) {
@@ -519,45 +519,45 @@ private:
                     cp &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
                     for (; more > 0 && (*s & 0xC0) == 0x80; --more) cp = (cp << 6) | (*s++ & 0x3F);
                     in.ch = static_cast<wchar_t>(cp);
-                    deliver(in);
+                    Deliver(in);
                 }
                 return;
             }
             case SDL_WINDOWEVENT:
-                in.topLevel = hwndOf(e.window.windowID);
+                in.topLevel = HwndOf(e.window.windowID);
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE)
-                    in.kind = RawInput::Kind::Close;
+                    in.kind = RawInput::Kind::kClose;
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    if (noActivate(in.topLevel)) {
+                    if (NoActivate(in.topLevel)) {
                         focusTakenByPopup_ = true;
                         return;
                     }
                     focused_ = in.topLevel;
-                    in.kind = RawInput::Kind::Activate;
+                    in.kind = RawInput::Kind::kActivate;
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    if (!noActivate(in.topLevel)) focusLost_ = in.topLevel;
+                    if (!NoActivate(in.topLevel)) focusLost_ = in.topLevel;
                     return;
                 } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     auto it = windows_.find(in.topLevel);
                     if (it != windows_.end() && it->second.backbuffer) {
                         it->second.pendingFull = true;
-                        blit(in.topLevel, it->second.backbuffer);
+                        Blit(in.topLevel, it->second.backbuffer);
                     }
                     return;
                 } else
                     return;
                 break;
-            case SDL_DISPLAYEVENT: readMonitors(); return;
+            case SDL_DISPLAYEVENT: ReadMonitors(); return;
             default: return;
         }
-        if (!in.topLevel && in.kind != RawInput::Kind::MouseMove) return;
-        deliver(in);
+        if (!in.topLevel && in.kind != RawInput::Kind::kMouseMove) return;
+        Deliver(in);
     }
 
     std::thread thread_;
     mutable std::mutex mutex_;
     std::condition_variable started_;
-    State state_ = State::Starting;
+    State state_ = State::kStarting;
     std::deque<std::function<void(Windows&)>> commands_;
     std::map<HWND, SurfacePtr> presents_;
     std::vector<MonitorDesc> monitors_;
@@ -573,7 +573,7 @@ private:
 
 std::unique_ptr<DisplayBackend> CreateSdlBackend() {
     auto backend = std::make_unique<SdlBackend>();
-    if (!backend->start()) return nullptr;
+    if (!backend->Start()) return nullptr;
     return backend;
 }
 

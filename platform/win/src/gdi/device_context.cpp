@@ -7,46 +7,46 @@ namespace px::win {
 DeviceContext::DeviceContext(Kind kind, SurfacePtr surface, POINT origin, std::optional<Region> visible)
     : kind_(kind), surface_(std::move(surface)), origin_(origin), visible_(std::move(visible)) {}
 
-void DeviceContext::setSurface(SurfacePtr s) {
+void DeviceContext::SetSurface(SurfacePtr s) {
     surface_ = std::move(s);
-    clipChanged();
+    ClipChanged();
 }
 
-int DeviceContext::save() {
+int DeviceContext::Save() {
     saved_.push_back(state_);
     return static_cast<int>(saved_.size());
 }
 
-bool DeviceContext::restore(int saved) {
+bool DeviceContext::Restore(int saved) {
     // Negative values count back from the newest saved state.
     int index = saved < 0 ? static_cast<int>(saved_.size()) + saved + 1 : saved;
     if (index < 1 || index > static_cast<int>(saved_.size())) return false;
     state_ = saved_[static_cast<size_t>(index) - 1];
     saved_.resize(static_cast<size_t>(index) - 1);
-    if (kind_ == Kind::Memory && state_.bitmap) surface_ = state_.bitmap->surface;
-    clipChanged();
+    if (kind_ == Kind::kMemory && state_.bitmap) surface_ = state_.bitmap->surface;
+    ClipChanged();
     return true;
 }
 
-RECT DeviceContext::toSurface(const RECT& r) const {
-    int dx = offsetX(), dy = offsetY();
+RECT DeviceContext::ToSurface(const RECT& r) const {
+    int dx = OffsetX(), dy = OffsetY();
     return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
-Region DeviceContext::deviceClip() const {
+Region DeviceContext::DeviceClip() const {
     Region base = visible_ ? *visible_
-                           : Region(RECT{-origin_.x, -origin_.y, surface_->width() - origin_.x,
-                                         surface_->height() - origin_.y});
-    if (state_.clip) base = Region::combine(base, *state_.clip, RegionOp::And);
+                           : Region(RECT{-origin_.x, -origin_.y, surface_->Width() - origin_.x,
+                                         surface_->Height() - origin_.y});
+    if (state_.clip) base = Region::Combine(base, *state_.clip, RegionOp::kAnd);
     return base;
 }
 
-const Region& DeviceContext::surfaceClip() {
+const Region& DeviceContext::SurfaceClip() {
     if (!surfaceClip_) {
-        Region r = deviceClip();
-        r.offset(origin_.x, origin_.y);
+        Region r = DeviceClip();
+        r.Offset(origin_.x, origin_.y);
         surfaceClip_ =
-            Region::combine(r, Region(RECT{0, 0, surface_->width(), surface_->height()}), RegionOp::And);
+            Region::Combine(r, Region(RECT{0, 0, surface_->Width(), surface_->Height()}), RegionOp::kAnd);
     }
     return *surfaceClip_;
 }
@@ -61,36 +61,36 @@ std::shared_ptr<DeviceContext> GetDC_(HDC hdc) { return DeviceContexts().Get(hdc
 HDC AddDeviceContext(std::shared_ptr<DeviceContext> dc) { return DeviceContexts().Add(std::move(dc)); }
 
 void SelectDefaultObjects(DeviceContext& dc) {
-    DcState& s = dc.state();
+    DcState& s = dc.State();
     s.hpen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
     s.pen = GetPen(s.hpen);
     s.hbrush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     s.brush = GetBrush(s.hbrush);
     s.hfont = DefaultFont();
     s.font = GetFont(s.hfont);
-    if (dc.kind() == DeviceContext::Kind::Memory) {
+    if (dc.ContextKind() == DeviceContext::Kind::kMemory) {
         s.hbitmap = DefaultBitmap();
         s.bitmap = GetBitmap(s.hbitmap);
     }
 }
 
-CairoDraw::CairoDraw(DeviceContext& dc) : dc_(dc), lock_(dc.surface()->mutex()) {
-    const Region& clip = dc.surfaceClip();
+CairoDraw::CairoDraw(DeviceContext& dc) : dc_(dc), lock_(dc.Surface()->Mutex()) {
+    const Region& clip = dc.SurfaceClip();
     if (clip.empty()) {
         empty_ = true;
         return;
     }
-    clipBox_ = clip.bounds();
-    cr_ = cairo_create(dc.surface()->cairo());
-    for (const RECT& r : clip.rects())
+    clipBox_ = clip.Bounds();
+    cr_ = cairo_create(dc.Surface()->Cairo());
+    for (const RECT& r : clip.Rects())
         cairo_rectangle(cr_, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_clip(cr_);
-    cairo_translate(cr_, dc.offsetX(), dc.offsetY());
+    cairo_translate(cr_, dc.OffsetX(), dc.OffsetY());
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
 }
 
-void CairoDraw::touched(const RECT& logical) {
-    RECT s = dc_.toSurface(logical);
+void CairoDraw::Touched(const RECT& logical) {
+    RECT s = dc_.ToSurface(logical);
     UnionRect(&touched_, &touched_, &s);
 }
 
@@ -102,19 +102,19 @@ CairoDraw::~CairoDraw() {
     RECT cut{std::max(area.left, clipBox_.left), std::max(area.top, clipBox_.top),
              std::min(area.right, clipBox_.right), std::min(area.bottom, clipBox_.bottom)};
     if (cut.left >= cut.right || cut.top >= cut.bottom) return;
-    if (dc_.surface()->monochrome()) dc_.surface()->normalizeMono(cut);
-    dc_.surface()->addDirty(cut);
+    if (dc_.Surface()->Monochrome()) dc_.Surface()->NormalizeMono(cut);
+    dc_.Surface()->AddDirty(cut);
 }
 
 namespace {
 
-void setColor(cairo_t* cr, COLORREF c) {
+void SetColor(cairo_t* cr, COLORREF c) {
     cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
 }
 
 // An 8 x 8 tile of a hatch style: set pixels in the brush colour, the rest in the background
 // colour or transparent.
-cairo_surface_t* hatchTile(int hatch, COLORREF fg, std::optional<COLORREF> bg) {
+cairo_surface_t* HatchTile(int hatch, COLORREF fg, std::optional<COLORREF> bg) {
     cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
     cairo_surface_flush(tile);
     auto* data = cairo_image_surface_get_data(tile);
@@ -130,15 +130,15 @@ cairo_surface_t* hatchTile(int hatch, COLORREF fg, std::optional<COLORREF> bg) {
 }
 
 // A monochrome pattern takes the DC's text colour for black and background colour for white.
-cairo_surface_t* colouredPattern(const Surface& pattern, COLORREF text, COLORREF bk) {
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pattern.width(), pattern.height());
+cairo_surface_t* ColouredPattern(const Surface& pattern, COLORREF text, COLORREF bk) {
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pattern.Width(), pattern.Height());
     cairo_surface_flush(tile);
     auto* data = cairo_image_surface_get_data(tile);
     int stride = cairo_image_surface_get_stride(tile);
-    for (int y = 0; y < pattern.height(); ++y) {
+    for (int y = 0; y < pattern.Height(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        const uint32_t* src = pattern.row(y);
-        for (int x = 0; x < pattern.width(); ++x) row[x] = ColorToPixel((src[x] & 0xFFFFFF) ? bk : text);
+        const uint32_t* src = pattern.Row(y);
+        for (int x = 0; x < pattern.Width(); ++x) row[x] = ColorToPixel((src[x] & 0xFFFFFF) ? bk : text);
     }
     cairo_surface_mark_dirty(tile);
     return tile;
@@ -147,18 +147,18 @@ cairo_surface_t* colouredPattern(const Surface& pattern, COLORREF text, COLORREF
 }  // namespace
 
 bool SetBrushSource(cairo_t* cr, const DeviceContext& dc, const BrushObject& brush) {
-    const DcState& s = dc.state();
+    const DcState& s = dc.State();
     cairo_surface_t* tile = nullptr;
     switch (brush.style) {
-        case BS_SOLID: setColor(cr, brush.dcBrush ? s.dcBrushColor : brush.color); return true;
+        case BS_SOLID: SetColor(cr, brush.dcBrush ? s.dcBrushColor : brush.color); return true;
         case BS_HATCHED:
-            tile = hatchTile(brush.hatch, brush.color,
+            tile = HatchTile(brush.hatch, brush.color,
                              s.bkMode == OPAQUE ? std::optional<COLORREF>(s.bkColor) : std::nullopt);
             break;
         case BS_PATTERN:
             if (!brush.pattern) return false;
-            tile = brush.pattern->monochrome() ? colouredPattern(*brush.pattern, s.textColor, s.bkColor)
-                                               : cairo_surface_reference(brush.pattern->cairo());
+            tile = brush.pattern->Monochrome() ? ColouredPattern(*brush.pattern, s.textColor, s.bkColor)
+                                               : cairo_surface_reference(brush.pattern->Cairo());
             break;
         default: return false;
     }
@@ -178,7 +178,7 @@ bool SetBrushSource(cairo_t* cr, const DeviceContext& dc, const BrushObject& bru
 
 bool SetPenSource(cairo_t* cr, const DeviceContext& dc, const PenObject& pen) {
     if (pen.style == PS_NULL) return false;
-    setColor(cr, pen.dcPen ? dc.state().dcPenColor : pen.color);
+    SetColor(cr, pen.dcPen ? dc.State().dcPenColor : pen.color);
     double w = std::max(pen.width, 1);
     cairo_set_line_width(cr, w);
     cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);

@@ -44,30 +44,30 @@ struct DcState {
 
 class DeviceContext {
 public:
-    enum class Kind { Memory, Window, Screen };
+    enum class Kind { kMemory, kWindow, kScreen };
 
     DeviceContext(Kind kind, SurfacePtr surface, POINT origin, std::optional<Region> visible);
 
-    Kind kind() const { return kind_; }
-    const SurfacePtr& surface() const { return surface_; }
-    void setSurface(SurfacePtr s);  // a memory DC selecting a bitmap
-    POINT origin() const { return origin_; }
+    Kind ContextKind() const { return kind_; }
+    const SurfacePtr& Surface() const { return surface_; }
+    void SetSurface(SurfacePtr s);  // a memory DC selecting a bitmap
+    POINT Origin() const { return origin_; }
 
-    DcState& state() { return state_; }
-    const DcState& state() const { return state_; }
-    int save();
-    bool restore(int saved);
+    DcState& State() { return state_; }
+    const DcState& State() const { return state_; }
+    int Save();
+    bool Restore(int saved);
 
     // Logical -> surface coordinates.
-    int offsetX() const { return origin_.x + state_.viewportOrg.x - state_.windowOrg.x; }
-    int offsetY() const { return origin_.y + state_.viewportOrg.y - state_.windowOrg.y; }
-    RECT toSurface(const RECT& logical) const;
+    int OffsetX() const { return origin_.x + state_.viewportOrg.x - state_.windowOrg.x; }
+    int OffsetY() const { return origin_.y + state_.viewportOrg.y - state_.windowOrg.y; }
+    RECT ToSurface(const RECT& logical) const;
 
     // Device coordinates of the clip box (visible region and clip region together).
-    Region deviceClip() const;
+    Region DeviceClip() const;
     // The same in surface coordinates, cut to the surface. Cached until the clip changes.
-    const Region& surfaceClip();
-    void clipChanged() { surfaceClip_.reset(); }
+    const Region& SurfaceClip();
+    void ClipChanged() { surfaceClip_.reset(); }
 
     // The window a window DC belongs to (0 for memory and screen DCs).
     HWND hwnd = 0;
@@ -97,9 +97,9 @@ public:
     CairoDraw(const CairoDraw&) = delete;
     CairoDraw& operator=(const CairoDraw&) = delete;
 
-    cairo_t* cr() const { return cr_; }
+    cairo_t* Cr() const { return cr_; }
     bool empty() const { return empty_; }  // nothing visible: skip the drawing
-    void touched(const RECT& logical);     // the call's extent, for the dirty box
+    void Touched(const RECT& logical);     // the call's extent, for the dirty box
 
 private:
     DeviceContext& dc_;

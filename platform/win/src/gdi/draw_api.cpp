@@ -12,14 +12,14 @@ using namespace px::win;
 
 namespace {
 
-bool isNullBrush(const BrushObject* b) { return !b || b->style == BS_NULL; }
+bool IsNullBrush(const BrushObject* b) { return !b || b->style == BS_NULL; }
 
-COLORREF penColor(const DeviceContext& dc, const PenObject& pen) {
-    return pen.dcPen ? dc.state().dcPenColor : pen.color;
+COLORREF PenColor(const DeviceContext& dc, const PenObject& pen) {
+    return pen.dcPen ? dc.State().dcPenColor : pen.color;
 }
 
 // Dash patterns of one-pixel pens, in pixels on / off.
-bool dashOn(int style, int step) {
+bool DashOn(int style, int step) {
     switch (style) {
         case PS_DASH: return step % 8 < 6;
         case PS_DOT: return step % 2 == 0;
@@ -30,23 +30,23 @@ bool dashOn(int style, int step) {
 }
 
 // Bresenham line from (x0, y0) to (x1, y1), logical coordinates, end point excluded.
-void pixelLine(DeviceContext& dc, const PenObject& pen, int x0, int y0, int x1, int y1) {
-    Surface& s = *dc.surface();
-    std::lock_guard lock(s.mutex());
-    const Region& clip = dc.surfaceClip();
-    uint32_t v = ColorToPixel(penColor(dc, pen));
-    if (s.monochrome()) v = MonoPixel(v);
+void PixelLine(DeviceContext& dc, const PenObject& pen, int x0, int y0, int x1, int y1) {
+    Surface& s = *dc.Surface();
+    std::lock_guard lock(s.Mutex());
+    const Region& clip = dc.SurfaceClip();
+    uint32_t v = ColorToPixel(PenColor(dc, pen));
+    if (s.Monochrome()) v = MonoPixel(v);
     int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
     int err = dx + dy;
-    int ox = dc.offsetX(), oy = dc.offsetY();
+    int ox = dc.OffsetX(), oy = dc.OffsetY();
     RECT box{};
     bool any = false;
-    s.beginRaw();
+    s.BeginRaw();
     for (int step = 0; x0 != x1 || y0 != y1; ++step) {
         int sx = x0 + ox, sy = y0 + oy;
-        if (dashOn(pen.style, step) && clip.contains(sx, sy)) {
-            s.row(sy)[sx] = v;
+        if (DashOn(pen.style, step) && clip.Contains(sx, sy)) {
+            s.Row(sy)[sx] = v;
             if (!any) box = RECT{sx, sy, sx + 1, sy + 1};
             box = RECT{std::min<LONG>(box.left, sx), std::min<LONG>(box.top, sy),
                        std::max<LONG>(box.right, sx + 1), std::max<LONG>(box.bottom, sy + 1)};
@@ -62,59 +62,59 @@ void pixelLine(DeviceContext& dc, const PenObject& pen, int x0, int y0, int x1, 
             y0 += stepY;
         }
     }
-    s.endRaw();
-    if (any) s.addDirty(box);
+    s.EndRaw();
+    if (any) s.AddDirty(box);
 }
 
-bool thinPen(const PenObject& pen) { return pen.width <= 1 && pen.style != PS_NULL; }
+bool ThinPen(const PenObject& pen) { return pen.width <= 1 && pen.style != PS_NULL; }
 
 // Cairo stroke of a path built by `path` (pixel-centre coordinates) with the DC's pen.
 template <typename P>
-void cairoStroke(DeviceContext& dc, const RECT& extent, P path) {
-    const PenObject* pen = dc.state().pen.get();
+void CairoStroke(DeviceContext& dc, const RECT& extent, P path) {
+    const PenObject* pen = dc.State().pen.get();
     if (!pen || pen->style == PS_NULL) return;
     CairoDraw draw(dc);
     if (draw.empty()) return;
-    path(draw.cr());
-    if (SetPenSource(draw.cr(), dc, *pen)) cairo_stroke(draw.cr());
+    path(draw.Cr());
+    if (SetPenSource(draw.Cr(), dc, *pen)) cairo_stroke(draw.Cr());
     RECT grown = extent;
     InflateRect(&grown, pen->width, pen->width);
-    draw.touched(grown);
+    draw.Touched(grown);
 }
 
 // Fills a path with the DC's brush and strokes it with its pen.
 template <typename P>
-void fillAndStroke(DeviceContext& dc, const RECT& extent, P path) {
-    const BrushObject* brush = dc.state().brush.get();
-    const PenObject* pen = dc.state().pen.get();
+void FillAndStroke(DeviceContext& dc, const RECT& extent, P path) {
+    const BrushObject* brush = dc.State().brush.get();
+    const PenObject* pen = dc.State().pen.get();
     CairoDraw draw(dc);
     if (draw.empty()) return;
-    cairo_t* cr = draw.cr();
+    cairo_t* cr = draw.Cr();
     cairo_set_fill_rule(
-        cr, dc.state().polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cr, dc.State().polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     path(cr);
-    if (!isNullBrush(brush) && SetBrushSource(cr, dc, *brush)) cairo_fill_preserve(cr);
+    if (!IsNullBrush(brush) && SetBrushSource(cr, dc, *brush)) cairo_fill_preserve(cr);
     if (pen && SetPenSource(cr, dc, *pen)) cairo_stroke(cr);
     cairo_new_path(cr);
     RECT grown = extent;
     if (pen) InflateRect(&grown, pen->width, pen->width);
-    draw.touched(grown);
+    draw.Touched(grown);
 }
 
-void fillWithBrush(DeviceContext& dc, const RECT& r, const BrushObject& brush) {
+void FillWithBrush(DeviceContext& dc, const RECT& r, const BrushObject& brush) {
     if (brush.style == BS_NULL || r.left >= r.right || r.top >= r.bottom) return;
     if (brush.style == BS_SOLID) {
-        FillSolid(dc, r, brush.dcBrush ? dc.state().dcBrushColor : brush.color);
+        FillSolid(dc, r, brush.dcBrush ? dc.State().dcBrushColor : brush.color);
         return;
     }
     CairoDraw draw(dc);
     if (draw.empty()) return;
-    cairo_rectangle(draw.cr(), r.left, r.top, r.right - r.left, r.bottom - r.top);
-    if (SetBrushSource(draw.cr(), dc, brush)) cairo_fill(draw.cr());
-    draw.touched(r);
+    cairo_rectangle(draw.Cr(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (SetBrushSource(draw.Cr(), dc, brush)) cairo_fill(draw.Cr());
+    draw.Touched(r);
 }
 
-RECT normalized(int l, int t, int r, int b) {
+RECT Normalized(int l, int t, int r, int b) {
     return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
@@ -123,15 +123,15 @@ RECT normalized(int l, int t, int r, int b) {
 BOOL LineTo(HDC hdc, int x, int y) {
     auto dc = GetDC_(hdc);
     if (!dc) return FALSE;
-    POINT from = dc->state().curPos;
-    dc->state().curPos = POINT{x, y};
-    const PenObject* pen = dc->state().pen.get();
+    POINT from = dc->State().curPos;
+    dc->State().curPos = POINT{x, y};
+    const PenObject* pen = dc->State().pen.get();
     if (!pen || pen->style == PS_NULL) return TRUE;
-    if (thinPen(*pen)) {
-        pixelLine(*dc, *pen, from.x, from.y, x, y);
+    if (ThinPen(*pen)) {
+        PixelLine(*dc, *pen, from.x, from.y, x, y);
     } else {
-        RECT extent = normalized(from.x, from.y, x, y);
-        cairoStroke(*dc, extent, [&](cairo_t* cr) {
+        RECT extent = Normalized(from.x, from.y, x, y);
+        CairoStroke(*dc, extent, [&](cairo_t* cr) {
             cairo_move_to(cr, from.x + 0.5, from.y + 0.5);
             cairo_line_to(cr, x + 0.5, y + 0.5);
         });
@@ -142,32 +142,32 @@ BOOL LineTo(HDC hdc, int x, int y) {
 BOOL Polyline(HDC hdc, const POINT* apt, int cpt) {
     auto dc = GetDC_(hdc);
     if (!dc || !apt || cpt < 2) return FALSE;
-    POINT keep = dc->state().curPos;
+    POINT keep = dc->State().curPos;
     MoveToEx(hdc, apt[0].x, apt[0].y, nullptr);
     for (int i = 1; i < cpt; ++i) LineTo(hdc, apt[i].x, apt[i].y);
-    dc->state().curPos = keep;  // Polyline leaves the current position alone
+    dc->State().curPos = keep;  // Polyline leaves the current position alone
     return TRUE;
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = GetDC_(hdc);
     if (!dc) return FALSE;
-    RECT r = normalized(left, top, right, bottom);
-    const PenObject* pen = dc->state().pen.get();
-    const BrushObject* brush = dc->state().brush.get();
+    RECT r = Normalized(left, top, right, bottom);
+    const PenObject* pen = dc->State().pen.get();
+    const BrushObject* brush = dc->State().brush.get();
     bool nullPen = !pen || pen->style == PS_NULL;
     // Without a pen the filled area is one pixel smaller on the right and bottom.
-    if (brush) fillWithBrush(*dc, nullPen ? RECT{r.left, r.top, r.right - 1, r.bottom - 1} : r, *brush);
+    if (brush) FillWithBrush(*dc, nullPen ? RECT{r.left, r.top, r.right - 1, r.bottom - 1} : r, *brush);
     if (nullPen) return TRUE;
-    if (thinPen(*pen)) {
-        pixelLine(*dc, *pen, r.left, r.top, r.right - 1, r.top);
-        pixelLine(*dc, *pen, r.right - 1, r.top, r.right - 1, r.bottom - 1);
-        pixelLine(*dc, *pen, r.right - 1, r.bottom - 1, r.left, r.bottom - 1);
-        pixelLine(*dc, *pen, r.left, r.bottom - 1, r.left, r.top);
+    if (ThinPen(*pen)) {
+        PixelLine(*dc, *pen, r.left, r.top, r.right - 1, r.top);
+        PixelLine(*dc, *pen, r.right - 1, r.top, r.right - 1, r.bottom - 1);
+        PixelLine(*dc, *pen, r.right - 1, r.bottom - 1, r.left, r.bottom - 1);
+        PixelLine(*dc, *pen, r.left, r.bottom - 1, r.left, r.top);
     } else {
         // Inside-frame pens keep the outline within the rectangle.
         double inset = pen->style == PS_INSIDEFRAME ? pen->width / 2.0 : 0.5;
-        cairoStroke(*dc, r, [&](cairo_t* cr) {
+        CairoStroke(*dc, r, [&](cairo_t* cr) {
             cairo_rectangle(cr, r.left + inset, r.top + inset, r.right - r.left - 2 * inset,
                             r.bottom - r.top - 2 * inset);
         });
@@ -178,9 +178,9 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = GetDC_(hdc);
     if (!dc) return FALSE;
-    RECT r = normalized(left, top, right, bottom);
+    RECT r = Normalized(left, top, right, bottom);
     if (r.right - r.left < 2 || r.bottom - r.top < 2) return TRUE;
-    fillAndStroke(*dc, r, [&](cairo_t* cr) {
+    FillAndStroke(*dc, r, [&](cairo_t* cr) {
         double rx = (r.right - r.left - 1) / 2.0, ry = (r.bottom - r.top - 1) / 2.0;
         cairo_save(cr);
         cairo_translate(cr, r.left + 0.5 + rx, r.top + 0.5 + ry);
@@ -194,10 +194,10 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
     auto dc = GetDC_(hdc);
     if (!dc) return FALSE;
-    RECT r = normalized(left, top, right, bottom);
+    RECT r = Normalized(left, top, right, bottom);
     double rx = std::min(std::abs(width), static_cast<int>(r.right - r.left)) / 2.0;
     double ry = std::min(std::abs(height), static_cast<int>(r.bottom - r.top)) / 2.0;
-    fillAndStroke(*dc, r, [&](cairo_t* cr) {
+    FillAndStroke(*dc, r, [&](cairo_t* cr) {
         double l = r.left + 0.5, t = r.top + 0.5, rt = r.right - 0.5, b = r.bottom - 0.5;
         if (rx < 1 || ry < 1) {
             cairo_rectangle(cr, l, t, rt - l, b - t);
@@ -230,7 +230,7 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
         extent.right = std::max(extent.right, apt[i].x + 1);
         extent.bottom = std::max(extent.bottom, apt[i].y + 1);
     }
-    fillAndStroke(*dc, extent, [&](cairo_t* cr) {
+    FillAndStroke(*dc, extent, [&](cairo_t* cr) {
         cairo_move_to(cr, apt[0].x + 0.5, apt[0].y + 0.5);
         for (int i = 1; i < cpt; ++i) cairo_line_to(cr, apt[i].x + 0.5, apt[i].y + 0.5);
         cairo_close_path(cr);
@@ -242,7 +242,7 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     auto dc = GetDC_(hDC);
     auto brush = GetBrush(hbr);
     if (!dc || !lprc || !brush) return 0;
-    fillWithBrush(*dc, *lprc, *brush);
+    FillWithBrush(*dc, *lprc, *brush);
     return 1;
 }
 
@@ -252,10 +252,10 @@ int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     if (!dc || !lprc || !brush) return 0;
     const RECT& r = *lprc;
     if (r.right <= r.left || r.bottom <= r.top) return 1;
-    fillWithBrush(*dc, RECT{r.left, r.top, r.right, r.top + 1}, *brush);
-    fillWithBrush(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, *brush);
-    fillWithBrush(*dc, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, *brush);
-    fillWithBrush(*dc, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, *brush);
+    FillWithBrush(*dc, RECT{r.left, r.top, r.right, r.top + 1}, *brush);
+    FillWithBrush(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, *brush);
+    FillWithBrush(*dc, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, *brush);
+    FillWithBrush(*dc, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, *brush);
     return 1;
 }
 
@@ -270,14 +270,14 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc) {
     auto dc = GetDC_(hDC);
     if (!dc || !lprc) return FALSE;
     // A dotted frame XORed onto the pixels, so that drawing it twice removes it.
-    RECT r = dc->toSurface(*lprc);
+    RECT r = dc->ToSurface(*lprc);
     if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
-    Surface& s = *dc->surface();
-    std::lock_guard lock(s.mutex());
-    const Region& clip = dc->surfaceClip();
-    s.beginRaw();
+    Surface& s = *dc->Surface();
+    std::lock_guard lock(s.Mutex());
+    const Region& clip = dc->SurfaceClip();
+    s.BeginRaw();
     auto flip = [&](int x, int y) {
-        if (((x + y) & 1) == 0 && clip.contains(x, y)) s.row(y)[x] ^= 0xFFFFFF;
+        if (((x + y) & 1) == 0 && clip.Contains(x, y)) s.Row(y)[x] ^= 0xFFFFFF;
     };
     for (int x = r.left; x < r.right; ++x) {
         flip(x, r.top);
@@ -287,8 +287,8 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc) {
         flip(r.left, y);
         if (r.right - 1 > r.left) flip(r.right - 1, y);
     }
-    s.endRaw();
-    s.addDirty(r);
+    s.EndRaw();
+    s.AddDirty(r);
     return TRUE;
 }
 
@@ -338,7 +338,7 @@ BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {
     auto brush = GetBrush(hbr);
     if (!dc || !brush || !GetRegion(hrgn)) return FALSE;
     Region region = CopyRegion(hrgn);
-    for (const RECT& r : region.rects()) fillWithBrush(*dc, r, *brush);
+    for (const RECT& r : region.Rects()) FillWithBrush(*dc, r, *brush);
     return TRUE;
 }
 
@@ -351,11 +351,11 @@ BOOL FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h) {
     Region inner = region;
     for (auto [dx, dy] : {std::pair{w, 0}, std::pair{-w, 0}, std::pair{0, h}, std::pair{0, -h}}) {
         Region moved = region;
-        moved.offset(dx, dy);
-        inner = Region::combine(inner, moved, RegionOp::And);
+        moved.Offset(dx, dy);
+        inner = Region::Combine(inner, moved, RegionOp::kAnd);
     }
-    Region frame = Region::combine(region, inner, RegionOp::Diff);
-    for (const RECT& r : frame.rects()) fillWithBrush(*dc, r, *brush);
+    Region frame = Region::Combine(region, inner, RegionOp::kDiff);
+    for (const RECT& r : frame.Rects()) FillWithBrush(*dc, r, *brush);
     return TRUE;
 }
 
@@ -363,6 +363,6 @@ BOOL InvertRgn(HDC hdc, HRGN hrgn) {
     auto dc = GetDC_(hdc);
     if (!dc || !GetRegion(hrgn)) return FALSE;
     Region region = CopyRegion(hrgn);
-    for (const RECT& r : region.rects()) RasterPattern(*dc, r, RopCode(DSTINVERT), nullptr);
+    for (const RECT& r : region.Rects()) RasterPattern(*dc, r, RopCode(DSTINVERT), nullptr);
     return TRUE;
 }

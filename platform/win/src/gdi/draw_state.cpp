@@ -64,7 +64,7 @@ struct StateImage {
 StateImage IconImage(HICON icon, int cx, int cy) {
     auto object = GetIcon(icon);
     if (!object || !object->image) return {};
-    const SIZE size{cx > 0 ? cx : object->image->width(), cy > 0 ? cy : object->image->height()};
+    const SIZE size{cx > 0 ? cx : object->image->Width(), cy > 0 ? cy : object->image->Height()};
     return {size, [icon, size](HDC target, int x, int y, bool shape) {
                 return DrawIconEx(target, x, y, icon, size.cx, size.cy, 0, 0, shape ? DI_MASK : DI_NORMAL) !=
                        0;

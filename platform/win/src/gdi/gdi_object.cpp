@@ -22,12 +22,12 @@ HandleTable<GdiObject>& GdiObjects() {
 namespace {
 
 template <typename T>
-uint32_t addStock(std::shared_ptr<T> obj) {
+uint32_t AddStock(std::shared_ptr<T> obj) {
     obj->stock = true;
     return GdiObjects().Add(std::move(obj));
 }
 
-std::shared_ptr<PenObject> makePen(int style, int width, COLORREF color) {
+std::shared_ptr<PenObject> MakePen(int style, int width, COLORREF color) {
     auto p = std::make_shared<PenObject>();
     p->style = style;
     p->width = width < 0 ? 1 : width;
@@ -35,13 +35,13 @@ std::shared_ptr<PenObject> makePen(int style, int width, COLORREF color) {
     return p;
 }
 
-std::shared_ptr<BrushObject> makeSolid(COLORREF color) {
+std::shared_ptr<BrushObject> MakeSolid(COLORREF color) {
     auto b = std::make_shared<BrushObject>();
     b->color = color & 0xFFFFFF;
     return b;
 }
 
-std::shared_ptr<FontObject> makeFont(const LOGFONTW& lf) {
+std::shared_ptr<FontObject> MakeFont(const LOGFONTW& lf) {
     auto f = std::make_shared<FontObject>();
     f->logfont = lf;
     f->logfont.lfFaceName[LF_FACESIZE - 1] = 0;
@@ -54,32 +54,32 @@ struct StockObjects {
     HBRUSH sysBrushes[31] = {};
 
     StockObjects() {
-        objects[WHITE_BRUSH] = addStock(makeSolid(RGB(255, 255, 255)));
-        objects[LTGRAY_BRUSH] = addStock(makeSolid(RGB(192, 192, 192)));
-        objects[GRAY_BRUSH] = addStock(makeSolid(RGB(128, 128, 128)));
-        objects[DKGRAY_BRUSH] = addStock(makeSolid(RGB(64, 64, 64)));
-        objects[BLACK_BRUSH] = addStock(makeSolid(RGB(0, 0, 0)));
+        objects[WHITE_BRUSH] = AddStock(MakeSolid(RGB(255, 255, 255)));
+        objects[LTGRAY_BRUSH] = AddStock(MakeSolid(RGB(192, 192, 192)));
+        objects[GRAY_BRUSH] = AddStock(MakeSolid(RGB(128, 128, 128)));
+        objects[DKGRAY_BRUSH] = AddStock(MakeSolid(RGB(64, 64, 64)));
+        objects[BLACK_BRUSH] = AddStock(MakeSolid(RGB(0, 0, 0)));
         auto nullBrush = std::make_shared<BrushObject>();
         nullBrush->style = BS_NULL;
-        objects[NULL_BRUSH] = addStock(nullBrush);
-        objects[WHITE_PEN] = addStock(makePen(PS_SOLID, 1, RGB(255, 255, 255)));
-        objects[BLACK_PEN] = addStock(makePen(PS_SOLID, 1, RGB(0, 0, 0)));
-        objects[NULL_PEN] = addStock(makePen(PS_NULL, 1, 0));
+        objects[NULL_BRUSH] = AddStock(nullBrush);
+        objects[WHITE_PEN] = AddStock(MakePen(PS_SOLID, 1, RGB(255, 255, 255)));
+        objects[BLACK_PEN] = AddStock(MakePen(PS_SOLID, 1, RGB(0, 0, 0)));
+        objects[NULL_PEN] = AddStock(MakePen(PS_NULL, 1, 0));
         LOGFONTW gui{};
         gui.lfHeight = -11;  // 8 points at 96 dpi
         gui.lfWeight = FW_NORMAL;
         std::wcscpy(gui.lfFaceName, L"MS Shell Dlg");
-        uint32_t guiFont = addStock(makeFont(gui));
+        uint32_t guiFont = AddStock(MakeFont(gui));
         LOGFONTW sys = gui;
         sys.lfHeight = 16;
         sys.lfWeight = FW_BOLD;
         std::wcscpy(sys.lfFaceName, L"System");
-        uint32_t sysFont = addStock(makeFont(sys));
+        uint32_t sysFont = AddStock(MakeFont(sys));
         LOGFONTW fixed = gui;
         fixed.lfHeight = 12;
         fixed.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
         std::wcscpy(fixed.lfFaceName, L"Courier New");
-        uint32_t fixedFont = addStock(makeFont(fixed));
+        uint32_t fixedFont = AddStock(MakeFont(fixed));
         objects[OEM_FIXED_FONT] = fixedFont;
         objects[ANSI_FIXED_FONT] = fixedFont;
         objects[SYSTEM_FIXED_FONT] = fixedFont;
@@ -87,20 +87,20 @@ struct StockObjects {
         objects[DEFAULT_GUI_FONT] = guiFont;
         objects[SYSTEM_FONT] = sysFont;
         objects[DEVICE_DEFAULT_FONT] = sysFont;
-        auto dcBrush = makeSolid(RGB(255, 255, 255));
+        auto dcBrush = MakeSolid(RGB(255, 255, 255));
         dcBrush->dcBrush = true;
-        objects[DC_BRUSH] = addStock(dcBrush);
-        auto dcPen = makePen(PS_SOLID, 1, 0);
+        objects[DC_BRUSH] = AddStock(dcBrush);
+        auto dcPen = MakePen(PS_SOLID, 1, 0);
         dcPen->dcPen = true;
-        objects[DC_PEN] = addStock(dcPen);
+        objects[DC_PEN] = AddStock(dcPen);
         auto bmp = std::make_shared<BitmapObject>();
-        bmp->surface = std::make_shared<Surface>(1, 1, Surface::Format::Mono);
-        defaultBitmap = addStock(bmp);
-        for (int i = 0; i < 31; ++i) sysBrushes[i] = addStock(makeSolid(GetSysColor(i)));
+        bmp->surface = std::make_shared<Surface>(1, 1, Surface::Format::kMono);
+        defaultBitmap = AddStock(bmp);
+        for (int i = 0; i < 31; ++i) sysBrushes[i] = AddStock(MakeSolid(GetSysColor(i)));
     }
 };
 
-StockObjects& stock() {
+StockObjects& Stock() {
     static StockObjects s;
     return s;
 }
@@ -108,8 +108,8 @@ StockObjects& stock() {
 }  // namespace
 
 std::shared_ptr<BrushObject> GetBrush(HBRUSH h) {
-    if (h >= 1 && h <= 31) return GetGdiObject<BrushObject>(stock().sysBrushes[h - 1], GdiKind::Brush);
-    return GetGdiObject<BrushObject>(h, GdiKind::Brush);
+    if (h >= 1 && h <= 31) return GetGdiObject<BrushObject>(Stock().sysBrushes[h - 1], GdiKind::kBrush);
+    return GetGdiObject<BrushObject>(h, GdiKind::kBrush);
 }
 
 HBITMAP AddBitmap(SurfacePtr surface, bool alpha) {
@@ -132,8 +132,8 @@ Region CopyRegion(HRGN h) {
     return r->region;
 }
 
-HBITMAP DefaultBitmap() { return stock().defaultBitmap; }
-HFONT DefaultFont() { return stock().objects[SYSTEM_FONT]; }
+HBITMAP DefaultBitmap() { return Stock().defaultBitmap; }
+HFONT DefaultFont() { return Stock().objects[SYSTEM_FONT]; }
 
 }  // namespace px::win
 
@@ -141,17 +141,17 @@ using namespace px::win;
 
 HGDIOBJ GetStockObject(int i) {
     if (i < 0 || i > DC_PEN) return 0;
-    return stock().objects[i];
+    return Stock().objects[i];
 }
 
 HBRUSH GetSysColorBrush(int nIndex) {
     if (nIndex < 0 || nIndex >= 31) return 0;
-    return stock().sysBrushes[nIndex];
+    return Stock().sysBrushes[nIndex];
 }
 
 HPEN CreatePen(int style, int width, COLORREF color) {
     if (style < PS_SOLID || style > PS_INSIDEFRAME) return 0;
-    return GdiObjects().Add(makePen(style, width, color));
+    return GdiObjects().Add(MakePen(style, width, color));
 }
 
 HPEN CreatePenIndirect(const LOGPEN* lp) {
@@ -159,11 +159,11 @@ HPEN CreatePenIndirect(const LOGPEN* lp) {
     return CreatePen(static_cast<int>(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
 }
 
-HBRUSH CreateSolidBrush(COLORREF color) { return GdiObjects().Add(makeSolid(color)); }
+HBRUSH CreateSolidBrush(COLORREF color) { return GdiObjects().Add(MakeSolid(color)); }
 
 HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
     if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) return 0;
-    auto b = makeSolid(color);
+    auto b = MakeSolid(color);
     b->style = BS_HATCHED;
     b->hatch = hatch;
     return GdiObjects().Add(std::move(b));
@@ -176,14 +176,14 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
     b->style = BS_PATTERN;
     // The brush keeps its own copy: the caller may delete or draw into the bitmap afterwards.
     auto copy =
-        std::make_shared<Surface>(bmp->surface->width(), bmp->surface->height(), bmp->surface->format());
+        std::make_shared<Surface>(bmp->surface->Width(), bmp->surface->Height(), bmp->surface->PixelFormat());
     {
-        std::lock_guard lock(bmp->surface->mutex());
-        bmp->surface->beginRaw();
-        copy->beginRaw();
-        for (int y = 0; y < copy->height(); ++y)
-            std::memcpy(copy->row(y), bmp->surface->row(y), sizeof(uint32_t) * copy->width());
-        copy->endRaw();
+        std::lock_guard lock(bmp->surface->Mutex());
+        bmp->surface->BeginRaw();
+        copy->BeginRaw();
+        for (int y = 0; y < copy->Height(); ++y)
+            std::memcpy(copy->Row(y), bmp->surface->Row(y), sizeof(uint32_t) * copy->Width());
+        copy->EndRaw();
     }
     b->pattern = std::move(copy);
     return GdiObjects().Add(std::move(b));
@@ -202,7 +202,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
 
 HFONT CreateFontIndirect(const LOGFONTW* lplf) {
     if (!lplf) return 0;
-    return GdiObjects().Add(makeFont(*lplf));
+    return GdiObjects().Add(MakeFont(*lplf));
 }
 
 HFONT CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
@@ -232,14 +232,14 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitCount, const void* bits)
         return 0;
     }
     bool mono = bitCount == 1;
-    auto surface = std::make_shared<Surface>(w, h, mono ? Surface::Format::Mono : Surface::Format::Rgb);
+    auto surface = std::make_shared<Surface>(w, h, mono ? Surface::Format::kMono : Surface::Format::kRgb);
     bool alpha = false;
     if (bits) {
-        surface->beginRaw();
+        surface->BeginRaw();
         const auto* src = static_cast<const uint8_t*>(bits);
         size_t stride = mono ? ((static_cast<size_t>(w) + 15) / 16) * 2 : static_cast<size_t>(w) * 4;
         for (int y = 0; y < h; ++y) {
-            uint32_t* dst = surface->row(y);
+            uint32_t* dst = surface->Row(y);
             const uint8_t* row = src + y * stride;
             for (int x = 0; x < w; ++x) {
                 if (mono) {
@@ -252,7 +252,7 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitCount, const void* bits)
                 }
             }
         }
-        surface->endRaw();
+        surface->EndRaw();
     }
     return AddBitmap(std::move(surface), alpha);
 }
@@ -261,9 +261,9 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     auto dc = GetDC_(hdc);
     if (!dc || cx < 0 || cy < 0 || !ImageSizeAllowed(std::max(cx, 1), std::max(cy, 1))) return 0;
     // A memory DC makes bitmaps of the format of the bitmap it holds (monochrome when new).
-    bool mono = dc->kind() == DeviceContext::Kind::Memory && dc->surface()->monochrome();
+    bool mono = dc->ContextKind() == DeviceContext::Kind::kMemory && dc->Surface()->Monochrome();
     return AddBitmap(std::make_shared<Surface>(std::max(cx, 1), std::max(cy, 1),
-                                               mono ? Surface::Format::Mono : Surface::Format::Rgb));
+                                               mono ? Surface::Format::kMono : Surface::Format::kRgb));
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
@@ -274,32 +274,32 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         if (!obj) return 0;
     }
     if (!dc) return 0;
-    DcState& s = dc->state();
+    DcState& s = dc->State();
     HGDIOBJ old = 0;
     switch (obj->kind) {
-        case GdiKind::Pen:
+        case GdiKind::kPen:
             old = s.hpen;
             s.hpen = h;
             s.pen = std::static_pointer_cast<PenObject>(obj);
             break;
-        case GdiKind::Brush:
+        case GdiKind::kBrush:
             old = s.hbrush;
             s.hbrush = h;
             s.brush = std::static_pointer_cast<BrushObject>(obj);
             break;
-        case GdiKind::Font:
+        case GdiKind::kFont:
             old = s.hfont;
             s.hfont = h;
             s.font = std::static_pointer_cast<FontObject>(obj);
             break;
-        case GdiKind::Bitmap:
-            if (dc->kind() != DeviceContext::Kind::Memory) return 0;
+        case GdiKind::kBitmap:
+            if (dc->ContextKind() != DeviceContext::Kind::kMemory) return 0;
             old = s.hbitmap;
             s.hbitmap = h;
             s.bitmap = std::static_pointer_cast<BitmapObject>(obj);
-            dc->setSurface(s.bitmap->surface);
+            dc->SetSurface(s.bitmap->surface);
             break;
-        case GdiKind::Region: {
+        case GdiKind::kRegion: {
             // Selecting a region sets the clip region; the result is the region's complexity.
             int r = SelectClipRgn(hdc, h);
             return static_cast<HGDIOBJ>(r);
@@ -317,15 +317,15 @@ BOOL DeleteObject(HGDIOBJ h) {
 }
 
 DWORD GetObjectType(HGDIOBJ h) {
-    if (GetDC_(h)) return GetDC_(h)->kind() == DeviceContext::Kind::Memory ? OBJ_MEMDC : OBJ_DC;
+    if (GetDC_(h)) return GetDC_(h)->ContextKind() == DeviceContext::Kind::kMemory ? OBJ_MEMDC : OBJ_DC;
     auto obj = GdiObjects().Get(h);
     if (!obj) return 0;
     switch (obj->kind) {
-        case GdiKind::Pen: return OBJ_PEN;
-        case GdiKind::Brush: return OBJ_BRUSH;
-        case GdiKind::Font: return OBJ_FONT;
-        case GdiKind::Bitmap: return OBJ_BITMAP;
-        case GdiKind::Region: return OBJ_REGION;
+        case GdiKind::kPen: return OBJ_PEN;
+        case GdiKind::kBrush: return OBJ_BRUSH;
+        case GdiKind::kFont: return OBJ_FONT;
+        case GdiKind::kBitmap: return OBJ_BITMAP;
+        case GdiKind::kRegion: return OBJ_REGION;
     }
     return 0;
 }
@@ -342,7 +342,7 @@ int GetObject(HGDIOBJ h, int c, LPVOID pv) {
         return size;
     };
     switch (obj->kind) {
-        case GdiKind::Pen: {
+        case GdiKind::kPen: {
             auto& p = static_cast<PenObject&>(*obj);
             LOGPEN lp;
             lp.lopnStyle = static_cast<UINT>(p.style);
@@ -350,7 +350,7 @@ int GetObject(HGDIOBJ h, int c, LPVOID pv) {
             lp.lopnColor = p.color;
             return give(lp);
         }
-        case GdiKind::Brush: {
+        case GdiKind::kBrush: {
             auto& b = static_cast<BrushObject&>(*obj);
             LOGBRUSH lb;
             lb.lbStyle = b.style;
@@ -358,17 +358,17 @@ int GetObject(HGDIOBJ h, int c, LPVOID pv) {
             lb.lbHatch = static_cast<ULONG_PTR>(b.hatch);
             return give(lb);
         }
-        case GdiKind::Font: return give(static_cast<FontObject&>(*obj).logfont);
-        case GdiKind::Bitmap: {
+        case GdiKind::kFont: return give(static_cast<FontObject&>(*obj).logfont);
+        case GdiKind::kBitmap: {
             auto& b = static_cast<BitmapObject&>(*obj);
             BITMAP bm;
-            bm.bmWidth = b.surface->width();
-            bm.bmHeight = b.surface->height();
-            bm.bmBitsPixel = b.surface->monochrome() ? 1 : 32;
-            bm.bmWidthBytes = b.surface->monochrome() ? ((bm.bmWidth + 15) / 16) * 2 : bm.bmWidth * 4;
+            bm.bmWidth = b.surface->Width();
+            bm.bmHeight = b.surface->Height();
+            bm.bmBitsPixel = b.surface->Monochrome() ? 1 : 32;
+            bm.bmWidthBytes = b.surface->Monochrome() ? ((bm.bmWidth + 15) / 16) * 2 : bm.bmWidth * 4;
             return give(bm);
         }
-        case GdiKind::Region: return 0;
+        case GdiKind::kRegion: return 0;
     }
     return 0;
 }

@@ -16,7 +16,7 @@ typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace px::win {
 
-enum class GdiKind { Pen, Brush, Font, Bitmap, Region };
+enum class GdiKind { kPen, kBrush, kFont, kBitmap, kRegion };
 
 struct GdiObject {
     explicit GdiObject(GdiKind k) : kind(k) {}
@@ -26,7 +26,7 @@ struct GdiObject {
 };
 
 struct PenObject : GdiObject {
-    PenObject() : GdiObject(GdiKind::Pen) {}
+    PenObject() : GdiObject(GdiKind::kPen) {}
     int style = PS_SOLID;
     int width = 1;
     COLORREF color = 0;
@@ -34,7 +34,7 @@ struct PenObject : GdiObject {
 };
 
 struct BrushObject : GdiObject {
-    BrushObject() : GdiObject(GdiKind::Brush) {}
+    BrushObject() : GdiObject(GdiKind::kBrush) {}
     UINT style = BS_SOLID;
     COLORREF color = 0;
     int hatch = 0;
@@ -63,7 +63,7 @@ struct FontMetrics {
 };
 
 struct FontObject : GdiObject {
-    FontObject() : GdiObject(GdiKind::Font) {}
+    FontObject() : GdiObject(GdiKind::kFont) {}
     ~FontObject() override;
     LOGFONTW logfont;
     // Built on first use (both need the font map; see text_layout.h), read-only after.
@@ -74,13 +74,13 @@ struct FontObject : GdiObject {
 };
 
 struct BitmapObject : GdiObject {
-    BitmapObject() : GdiObject(GdiKind::Bitmap) {}
+    BitmapObject() : GdiObject(GdiKind::kBitmap) {}
     SurfacePtr surface;
     bool alpha = false;  // the pixels' top bytes are real alpha (loaded from a picture with alpha)
 };
 
 struct RegionObject : GdiObject {
-    RegionObject() : GdiObject(GdiKind::Region) {}
+    RegionObject() : GdiObject(GdiKind::kRegion) {}
     std::mutex mutex;
     Region region;
 };
@@ -94,14 +94,14 @@ std::shared_ptr<T> GetGdiObject(uint32_t h, GdiKind kind) {
     return std::static_pointer_cast<T>(obj);
 }
 
-inline std::shared_ptr<PenObject> GetPen(HPEN h) { return GetGdiObject<PenObject>(h, GdiKind::Pen); }
+inline std::shared_ptr<PenObject> GetPen(HPEN h) { return GetGdiObject<PenObject>(h, GdiKind::kPen); }
 std::shared_ptr<BrushObject> GetBrush(HBRUSH h);  // also the system-colour brushes 1..31
-inline std::shared_ptr<FontObject> GetFont(HFONT h) { return GetGdiObject<FontObject>(h, GdiKind::Font); }
+inline std::shared_ptr<FontObject> GetFont(HFONT h) { return GetGdiObject<FontObject>(h, GdiKind::kFont); }
 inline std::shared_ptr<BitmapObject> GetBitmap(HBITMAP h) {
-    return GetGdiObject<BitmapObject>(h, GdiKind::Bitmap);
+    return GetGdiObject<BitmapObject>(h, GdiKind::kBitmap);
 }
 inline std::shared_ptr<RegionObject> GetRegion(HRGN h) {
-    return GetGdiObject<RegionObject>(h, GdiKind::Region);
+    return GetGdiObject<RegionObject>(h, GdiKind::kRegion);
 }
 
 HBITMAP AddBitmap(SurfacePtr surface, bool alpha = false);

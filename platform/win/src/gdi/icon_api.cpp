@@ -16,7 +16,7 @@ HandleTable<IconObject>& Icons() {
 
 HICON AddIcon(const Image& image, bool isIcon, int hotspotX, int hotspotY) {
     auto icon = std::make_shared<IconObject>();
-    icon->image = Surface::fromImage(image, Surface::Format::Argb);
+    icon->image = Surface::FromImage(image, Surface::Format::kArgb);
     icon->isIcon = isIcon;
     icon->hotspotX = hotspotX;
     icon->hotspotY = hotspotY;
@@ -32,27 +32,27 @@ HICON CreateIconIndirect(PICONINFO info) {
     if (!mask) return 0;
     Image maskImage;
     {
-        std::lock_guard lock(mask->surface->mutex());
-        maskImage = mask->surface->toImage();
+        std::lock_guard lock(mask->surface->Mutex());
+        maskImage = mask->surface->ToImage();
     }
     Image image;
     if (colour) {
         {
-            std::lock_guard lock(colour->surface->mutex());
-            image = colour->surface->toImage();
+            std::lock_guard lock(colour->surface->Mutex());
+            image = colour->surface->ToImage();
         }
         if (colour->alpha) {
             // A colour bitmap with alpha carries the shape itself; the caller's pixels are raw.
-            std::lock_guard lock(colour->surface->mutex());
-            colour->surface->beginRaw();
+            std::lock_guard lock(colour->surface->Mutex());
+            colour->surface->BeginRaw();
             for (int y = 0; y < image.height; ++y)
-                std::memcpy(&image.pixels[static_cast<size_t>(y) * image.width], colour->surface->row(y),
+                std::memcpy(&image.pixels[static_cast<size_t>(y) * image.width], colour->surface->Row(y),
                             sizeof(uint32_t) * image.width);
         } else {
             // Transparent where the AND mask is set.
             for (int y = 0; y < image.height && y < maskImage.height; ++y)
                 for (int x = 0; x < image.width && x < maskImage.width; ++x)
-                    if (maskImage.at(x, y) & 0xFFFFFF)
+                    if (maskImage.At(x, y) & 0xFFFFFF)
                         image.pixels[static_cast<size_t>(y) * image.width + x] = 0;
         }
     } else {
@@ -63,8 +63,8 @@ HICON CreateIconIndirect(PICONINFO info) {
         image.pixels.resize(static_cast<size_t>(image.width) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < image.width; ++x) {
-                bool andBit = maskImage.at(x, y) & 0xFFFFFF;
-                bool xorBit = maskImage.at(x, y + h) & 0xFFFFFF;
+                bool andBit = maskImage.At(x, y) & 0xFFFFFF;
+                bool xorBit = maskImage.At(x, y + h) & 0xFFFFFF;
                 uint32_t p = andBit && !xorBit ? 0 : 0xFF000000u | (xorBit && !andBit ? 0xFFFFFF : 0);
                 image.pixels[static_cast<size_t>(y) * image.width + x] = p;
             }
@@ -76,19 +76,19 @@ HICON CreateIconIndirect(PICONINFO info) {
 BOOL GetIconInfo(HICON hIcon, PICONINFO info) {
     auto icon = GetIcon(hIcon);
     if (!icon || !info) return FALSE;
-    Image image = icon->image->toImage();
-    auto mask = std::make_shared<Surface>(image.width, image.height, Surface::Format::Mono);
-    auto colour = std::make_shared<Surface>(image.width, image.height, Surface::Format::Rgb);
-    mask->beginRaw();
-    colour->beginRaw();
+    Image image = icon->image->ToImage();
+    auto mask = std::make_shared<Surface>(image.width, image.height, Surface::Format::kMono);
+    auto colour = std::make_shared<Surface>(image.width, image.height, Surface::Format::kRgb);
+    mask->BeginRaw();
+    colour->BeginRaw();
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-            uint32_t p = image.at(x, y);
-            mask->row(y)[x] = (p >> 24) < 128 ? 0xFFFFFF : 0;
-            colour->row(y)[x] = p;
+            uint32_t p = image.At(x, y);
+            mask->Row(y)[x] = (p >> 24) < 128 ? 0xFFFFFF : 0;
+            colour->Row(y)[x] = p;
         }
-    mask->endRaw();
-    colour->endRaw();
+    mask->EndRaw();
+    colour->EndRaw();
     info->fIcon = icon->isIcon ? TRUE : FALSE;
     info->xHotspot = static_cast<DWORD>(icon->hotspotX);
     info->yHotspot = static_cast<DWORD>(icon->hotspotY);
@@ -159,7 +159,7 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH
     auto dc = GetDC_(hdc);
     auto icon = GetIcon(hIcon);
     if (!dc || !icon) return FALSE;
-    int w = icon->image->width(), h = icon->image->height();
+    int w = icon->image->Width(), h = icon->image->Height();
     if (cx == 0) cx = (flags & DI_DEFAULTSIZE) ? 32 : w;
     if (cy == 0) cy = (flags & DI_DEFAULTSIZE) ? 32 : h;
     if (hbrFlicker) {
@@ -168,20 +168,20 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hIcon, int cx, int cy, UINT, HBRUSH
     }
     CairoDraw draw(*dc);
     if (draw.empty()) return TRUE;
-    cairo_t* cr = draw.cr();
+    cairo_t* cr = draw.Cr();
     cairo_translate(cr, x, y);
     cairo_scale(cr, static_cast<double>(cx) / w, static_cast<double>(cy) / h);
-    cairo_set_source_surface(cr, icon->image->cairo(), 0, 0);
+    cairo_set_source_surface(cr, icon->image->Cairo(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr),
                              cx == w && cy == h ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     if ((flags & DI_NORMAL) == DI_MASK) {
         // The mask alone: black where the icon is opaque.
         cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_mask_surface(cr, icon->image->cairo(), 0, 0);
+        cairo_mask_surface(cr, icon->image->Cairo(), 0, 0);
     } else {
         cairo_paint(cr);
     }
-    draw.touched(RECT{x, y, x + cx, y + cy});
+    draw.Touched(RECT{x, y, x + cx, y + cy});
     return TRUE;
 }
 

@@ -16,7 +16,7 @@ using namespace px::win;
 
 namespace {
 
-HANDLE imageFromBytes(std::span<const uint8_t> bytes, UINT type, int cx, int cy, UINT fuLoad) {
+HANDLE ImageFromBytes(std::span<const uint8_t> bytes, UINT type, int cx, int cy, UINT fuLoad) {
     if (type == IMAGE_BITMAP) {
         DecodeResult r = DecodeImage(bytes);
         if (!r.image) {
@@ -24,15 +24,15 @@ HANDLE imageFromBytes(std::span<const uint8_t> bytes, UINT type, int cx, int cy,
             return 0;
         }
         Image& img = *r.image;
-        auto surface =
-            Surface::fromImage(img, (fuLoad & LR_MONOCHROME) ? Surface::Format::Mono : Surface::Format::Rgb);
+        auto surface = Surface::FromImage(
+            img, (fuLoad & LR_MONOCHROME) ? Surface::Format::kMono : Surface::Format::kRgb);
         // Keep the alpha bytes of pictures with transparency for AlphaBlend and icons.
         if (img.hasAlpha && !(fuLoad & LR_MONOCHROME)) {
-            surface->beginRaw();
+            surface->BeginRaw();
             for (int y = 0; y < img.height; ++y)
                 std::copy_n(img.pixels.data() + static_cast<size_t>(y) * img.width, img.width,
-                            surface->row(y));
-            surface->endRaw();
+                            surface->Row(y));
+            surface->EndRaw();
         }
         return AddBitmap(std::move(surface), img.hasAlpha);
     }
@@ -52,7 +52,7 @@ HANDLE imageFromBytes(std::span<const uint8_t> bytes, UINT type, int cx, int cy,
     return 0;
 }
 
-HANDLE fromResource(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad) {
+HANDLE FromResource(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad) {
     if (!instance) {
         if (type == IMAGE_CURSOR) return LoadCursor(0, name);
         if (type == IMAGE_ICON) return LoadIcon(0, name);
@@ -64,14 +64,14 @@ HANDLE fromResource(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy,
     const px::ResourceEntry* entry = px::ResourceOf(found);
     if (!entry || type > IMAGE_CURSOR) return 0;
     std::span<const uint8_t> bytes(static_cast<const uint8_t*>(entry->data), entry->size);
-    if (type == IMAGE_BITMAP || !(fuLoad & LR_SHARED)) return imageFromBytes(bytes, type, cx, cy, fuLoad);
+    if (type == IMAGE_BITMAP || !(fuLoad & LR_SHARED)) return ImageFromBytes(bytes, type, cx, cy, fuLoad);
 
     static std::mutex mutex;
     static std::map<std::tuple<HRSRC, int, int, UINT>, HICON> shared;
     auto key = std::tuple{found, cx, cy, fuLoad & LR_DEFAULTSIZE};
     std::lock_guard lock(mutex);
     if (auto it = shared.find(key); it != shared.end() && GetIcon(it->second)) return it->second;
-    HICON icon = static_cast<HICON>(imageFromBytes(bytes, type, cx, cy, fuLoad));
+    HICON icon = static_cast<HICON>(ImageFromBytes(bytes, type, cx, cy, fuLoad));
     if (icon) shared[key] = icon;
     return icon;
 }
@@ -83,14 +83,14 @@ HANDLE LoadImage(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT 
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (!(fuLoad & LR_LOADFROMFILE)) return fromResource(hInst, name, type, cx, cy, fuLoad);
+    if (!(fuLoad & LR_LOADFROMFILE)) return FromResource(hInst, name, type, cx, cy, fuLoad);
     std::string path = px::NativePath(name);
     std::vector<uint8_t> bytes;
     if (path.empty() || !ReadWholeFile(path, bytes)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return 0;
     }
-    return imageFromBytes(bytes, type, cx, cy, fuLoad);
+    return ImageFromBytes(bytes, type, cx, cy, fuLoad);
 }
 
 HBITMAP LoadBitmap(HINSTANCE hInstance, LPCWSTR lpBitmapName) {

@@ -6,10 +6,10 @@
 namespace px::win {
 
 PatternPixels::PatternPixels(const DeviceContext& dc, const BrushObject* brush) {
-    const DcState& s = dc.state();
+    const DcState& s = dc.State();
     if (!brush || brush->style == BS_NULL) return;
-    orgX_ = dc.origin().x + s.brushOrg.x;
-    orgY_ = dc.origin().y + s.brushOrg.y;
+    orgX_ = dc.Origin().x + s.brushOrg.x;
+    orgY_ = dc.Origin().y + s.brushOrg.y;
     if (brush->style == BS_SOLID) {
         solid_ = ColorToPixel(brush->dcBrush ? s.dcBrushColor : brush->color);
         return;
@@ -25,14 +25,14 @@ PatternPixels::PatternPixels(const DeviceContext& dc, const BrushObject* brush) 
     }
     if (brush->style == BS_PATTERN && brush->pattern) {
         const Surface& p = *brush->pattern;
-        w_ = p.width();
-        h_ = p.height();
+        w_ = p.Width();
+        h_ = p.Height();
         tile_.resize(static_cast<size_t>(w_) * h_);
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {
-                uint32_t v = p.row(y)[x] & 0xFFFFFF;
+                uint32_t v = p.Row(y)[x] & 0xFFFFFF;
                 // Monochrome patterns take the DC's text colour for black, background for white.
-                if (p.monochrome()) v = ColorToPixel(v ? s.bkColor : s.textColor);
+                if (p.Monochrome()) v = ColorToPixel(v ? s.bkColor : s.textColor);
                 tile_[static_cast<size_t>(y) * w_ + x] = v;
             }
     }
@@ -44,14 +44,14 @@ SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, Devi
     out.width = std::abs(dw);
     out.height = std::abs(dh);
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
-    Surface& s = *src.surface();
+    Surface& s = *src.Surface();
     const bool smooth =
-        dst.state().stretchMode == HALFTONE && (std::abs(sw) != out.width || std::abs(sh) != out.height);
-    const bool monoToColour = s.monochrome() && !dst.surface()->monochrome();
-    const bool colourToMono = !s.monochrome() && dst.surface()->monochrome();
-    const uint32_t srcBk = ColorToPixel(src.state().bkColor);
-    const uint32_t dstText = ColorToPixel(dst.state().textColor);
-    const uint32_t dstBk = ColorToPixel(dst.state().bkColor);
+        dst.State().stretchMode == HALFTONE && (std::abs(sw) != out.width || std::abs(sh) != out.height);
+    const bool monoToColour = s.Monochrome() && !dst.Surface()->Monochrome();
+    const bool colourToMono = !s.Monochrome() && dst.Surface()->Monochrome();
+    const uint32_t srcBk = ColorToPixel(src.State().bkColor);
+    const uint32_t dstText = ColorToPixel(dst.State().textColor);
+    const uint32_t dstBk = ColorToPixel(dst.State().bkColor);
     // A negative size on one side only mirrors; on both it cancels out.
     bool mirrorX = (sw < 0) != (dw < 0);
     bool mirrorY = (sh < 0) != (dh < 0);
@@ -59,8 +59,8 @@ SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, Devi
     if (sw < 0) sx -= aw;
     if (sh < 0) sy -= ah;
     auto fetch = [&](int x, int y) -> uint32_t {
-        if (x < 0 || y < 0 || x >= s.width() || y >= s.height()) return 0;
-        return s.row(y)[x];
+        if (x < 0 || y < 0 || x >= s.Width() || y >= s.Height()) return 0;
+        return s.Row(y)[x];
     };
     auto convert = [&](uint32_t v) {
         if (monoToColour) return (v & 0xFFFFFF) ? dstBk : dstText;
@@ -74,14 +74,14 @@ SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, Devi
         for (int x = 0; x < out.width; ++x) {
             int ox = mirrorX ? out.width - 1 - x : x;
             int sxx = sx + static_cast<int>(static_cast<int64_t>(ox) * aw / out.width);
-            columns[static_cast<size_t>(x)] = sxx >= 0 && sxx < s.width() ? sxx : -1;
+            columns[static_cast<size_t>(x)] = sxx >= 0 && sxx < s.Width() ? sxx : -1;
         }
         for (int y = 0; y < out.height; ++y) {
             int oy = mirrorY ? out.height - 1 - y : y;
             int syy = sy + static_cast<int>(static_cast<int64_t>(oy) * ah / out.height);
             uint32_t* dst = out.pixels.data() + static_cast<size_t>(y) * out.width;
-            if (syy < 0 || syy >= s.height()) continue;  // stays black
-            const uint32_t* row = s.row(syy);
+            if (syy < 0 || syy >= s.Height()) continue;  // stays black
+            const uint32_t* row = s.Row(syy);
             for (int x = 0; x < out.width; ++x) {
                 int c = columns[static_cast<size_t>(x)];
                 dst[x] = convert(c < 0 ? 0 : row[c]);
@@ -119,34 +119,34 @@ SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, Devi
 }
 
 void FillSolid(DeviceContext& dc, const RECT& logical, COLORREF color) {
-    Surface& s = *dc.surface();
-    std::lock_guard lock(s.mutex());
-    uint32_t v = s.monochrome() ? MonoPixel(ColorToPixel(color)) : ColorToPixel(color);
-    RECT area = dc.toSurface(logical);
-    s.beginRaw();
+    Surface& s = *dc.Surface();
+    std::lock_guard lock(s.Mutex());
+    uint32_t v = s.Monochrome() ? MonoPixel(ColorToPixel(color)) : ColorToPixel(color);
+    RECT area = dc.ToSurface(logical);
+    s.BeginRaw();
     ForEachClipped(dc, area, [&](const RECT& r) {
-        for (int y = r.top; y < r.bottom; ++y) std::fill(s.row(y) + r.left, s.row(y) + r.right, v);
-        s.addDirty(r);
+        for (int y = r.top; y < r.bottom; ++y) std::fill(s.Row(y) + r.left, s.Row(y) + r.right, v);
+        s.AddDirty(r);
     });
-    s.endRaw();
+    s.EndRaw();
 }
 
 void RasterPattern(DeviceContext& dc, const RECT& logical, uint8_t code, const BrushObject* brush) {
-    Surface& s = *dc.surface();
-    std::lock_guard lock(s.mutex());
+    Surface& s = *dc.Surface();
+    std::lock_guard lock(s.Mutex());
     PatternPixels pattern(dc, brush);
-    RECT area = dc.toSurface(logical);
-    s.beginRaw();
+    RECT area = dc.ToSurface(logical);
+    s.BeginRaw();
     ForEachClipped(dc, area, [&](const RECT& r) {
         for (int y = r.top; y < r.bottom; ++y) {
-            uint32_t* row = s.row(y);
+            uint32_t* row = s.Row(y);
             for (int x = r.left; x < r.right; ++x)
-                row[x] = Rop3(code, pattern.at(x, y), 0, row[x]) & 0xFFFFFF;
+                row[x] = Rop3(code, pattern.At(x, y), 0, row[x]) & 0xFFFFFF;
         }
-        s.addDirty(r);
+        s.AddDirty(r);
     });
-    s.endRaw();
-    if (s.monochrome()) s.normalizeMono(area);
+    s.EndRaw();
+    if (s.Monochrome()) s.NormalizeMono(area);
 }
 
 }  // namespace px::win

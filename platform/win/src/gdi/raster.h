@@ -46,7 +46,7 @@ constexpr bool RopUsesPattern(uint8_t code) { return ((code >> 4) ^ code) & 0x0F
 class PatternPixels {
 public:
     PatternPixels(const DeviceContext& dc, const BrushObject* brush);
-    uint32_t at(int sx, int sy) const {  // surface coordinates
+    uint32_t At(int sx, int sy) const {  // surface coordinates
         if (tile_.empty()) return solid_;
         int x = ((sx - orgX_) % w_ + w_) % w_;
         int y = ((sy - orgY_) % h_ + h_) % h_;
@@ -64,7 +64,7 @@ struct SourcePixels {
     std::vector<uint32_t> pixels;
     int width = 0;
     int height = 0;
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
 // Copies a w x h block (surface coordinates, clamped reads return black) out of the source
@@ -77,7 +77,7 @@ SourcePixels ReadSource(DeviceContext& src, int sx, int sy, int sw, int sh, Devi
 // Calls f(rect) for the parts of `area` (surface coordinates) inside the DC's clip.
 template <typename F>
 void ForEachClipped(DeviceContext& dc, const RECT& area, F f) {
-    for (const RECT& c : dc.surfaceClip().rects()) {
+    for (const RECT& c : dc.SurfaceClip().Rects()) {
         RECT r{std::max(c.left, area.left), std::max(c.top, area.top), std::min(c.right, area.right),
                std::min(c.bottom, area.bottom)};
         if (r.left < r.right && r.top < r.bottom) f(r);

@@ -13,21 +13,21 @@ struct Span {
 };
 using Spans = std::vector<Span>;
 
-bool validRect(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+bool ValidRect(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
-bool inside(RegionOp op, bool a, bool b) {
+bool Inside(RegionOp op, bool a, bool b) {
     switch (op) {
-        case RegionOp::And: return a && b;
-        case RegionOp::Or: return a || b;
-        case RegionOp::Xor: return a != b;
-        case RegionOp::Diff: return a && !b;
+        case RegionOp::kAnd: return a && b;
+        case RegionOp::kOr: return a || b;
+        case RegionOp::kXor: return a != b;
+        case RegionOp::kDiff: return a && !b;
     }
     return false;
 }
 
 // The spans of one band of each side combined, in one sweep over their edges (both sorted left
 // to right and not overlapping): O(spans of both).
-void combineSpans(const RECT* a, size_t na, const RECT* b, size_t nb, RegionOp op, Spans& out) {
+void CombineSpans(const RECT* a, size_t na, const RECT* b, size_t nb, RegionOp op, Spans& out) {
     out.clear();
     constexpr LONG kEnd = std::numeric_limits<LONG>::max();
     size_t i = 0, j = 0;
@@ -45,7 +45,7 @@ void combineSpans(const RECT* a, size_t na, const RECT* b, size_t nb, RegionOp o
             if (inB) ++j;
             inB = !inB;
         }
-        const bool now = inside(op, inA, inB);
+        const bool now = Inside(op, inA, inB);
         if (now == on) continue;
         on = now;
         if (now) {
@@ -59,7 +59,7 @@ void combineSpans(const RECT* a, size_t na, const RECT* b, size_t nb, RegionOp o
 }
 
 // The end of the band (the run of rectangles with one top) that starts at `i`.
-size_t bandEnd(const std::vector<RECT>& rects, size_t i) {
+size_t BandEnd(const std::vector<RECT>& rects, size_t i) {
     size_t j = i + 1;
     while (j < rects.size() && rects[j].top == rects[i].top) ++j;
     return j;
@@ -68,7 +68,7 @@ size_t bandEnd(const std::vector<RECT>& rects, size_t i) {
 // Appends one band of spans (anything with `left` and `right`), merging it into the previous
 // band when that one ends at `top` with the same spans.
 template <typename S>
-void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const S* spans,
+void AppendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const S* spans,
                 size_t n) {
     if (n == 0) return;
     const size_t prevCount = rects.size() - lastBandStart;
@@ -82,34 +82,34 @@ void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG 
     for (size_t i = 0; i < n; ++i) rects.push_back(RECT{spans[i].left, top, spans[i].right, bottom});
 }
 
-void appendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const Spans& spans) {
-    appendBand(rects, lastBandStart, top, bottom, spans.data(), spans.size());
+void AppendBand(std::vector<RECT>& rects, size_t& lastBandStart, LONG top, LONG bottom, const Spans& spans) {
+    AppendBand(rects, lastBandStart, top, bottom, spans.data(), spans.size());
 }
 
 // Builds a region from one span list per row, starting at row `top`.
-Region fromRows(LONG top, const std::vector<Spans>& rows) {
+Region FromRows(LONG top, const std::vector<Spans>& rows) {
     std::vector<RECT> rects;
     size_t lastBandStart = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         LONG y = top + static_cast<LONG>(i);
-        appendBand(rects, lastBandStart, y, y + 1, rows[i]);
+        AppendBand(rects, lastBandStart, y, y + 1, rows[i]);
     }
-    return Region::fromRects(rects);
+    return Region::FromRects(rects);
 }
 
 }  // namespace
 
 Region::Region(const RECT& r) {
-    if (validRect(r)) rects_.push_back(r);
+    if (ValidRect(r)) rects_.push_back(r);
 }
 
-Region Region::fromRects(const std::vector<RECT>& rects) {
+Region Region::FromRects(const std::vector<RECT>& rects) {
     // One sweep from top to bottom over the rectangles' edges; each slab between two edges
     // gets the merged spans of the rectangles that cover it.
     std::vector<RECT> sorted;
     std::vector<LONG> ys;
     for (const RECT& r : rects) {
-        if (!validRect(r)) continue;
+        if (!ValidRect(r)) continue;
         sorted.push_back(r);
         ys.push_back(r.top);
         ys.push_back(r.bottom);
@@ -133,16 +133,16 @@ Region Region::fromRects(const std::vector<RECT>& rects) {
             else
                 spans.push_back({r.left, r.right});
         }
-        appendBand(out.rects_, lastBandStart, y, ys[k + 1], spans);
+        AppendBand(out.rects_, lastBandStart, y, ys[k + 1], spans);
     }
     return out;
 }
 
-Region Region::ellipse(int left, int top, int right, int bottom) {
-    return roundRect(left, top, right, bottom, right - left, bottom - top);
+Region Region::Ellipse(int left, int top, int right, int bottom) {
+    return RoundRect(left, top, right, bottom, right - left, bottom - top);
 }
 
-Region Region::roundRect(int left, int top, int right, int bottom, int ew, int eh) {
+Region Region::RoundRect(int left, int top, int right, int bottom, int ew, int eh) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     if (right - left <= 0 || bottom - top <= 0) return {};
@@ -168,10 +168,10 @@ Region Region::roundRect(int left, int top, int right, int bottom, int ew, int e
         LONG r = right - static_cast<LONG>(std::lround(inset));
         rows.push_back(l < r ? Spans{{l, r}} : Spans{});
     }
-    return fromRows(top, rows);
+    return FromRows(top, rows);
 }
 
-Region Region::polygon(const POINT* pts, int count, int fillMode) {
+Region Region::Polygon(const POINT* pts, int count, int fillMode) {
     if (!pts || count < 3) return {};
     LONG minY = pts[0].y, maxY = pts[0].y;
     for (int i = 1; i < count; ++i) {
@@ -210,10 +210,10 @@ Region Region::polygon(const POINT* pts, int count, int fillMode) {
         }
         rows.push_back(spans);
     }
-    return fromRows(minY, rows);
+    return FromRows(minY, rows);
 }
 
-Region Region::combine(const Region& a, const Region& b, RegionOp op) {
+Region Region::Combine(const Region& a, const Region& b, RegionOp op) {
     // Both sides band by band from the top: each slab where neither side changes is one band
     // of the result, so the cost is that of the two lists, not of their product.
     const std::vector<RECT>& ra = a.rects_;
@@ -222,8 +222,8 @@ Region Region::combine(const Region& a, const Region& b, RegionOp op) {
     if (ra.empty() || rb.empty() || ra.front().top >= rb.back().bottom ||
         rb.front().top >= ra.back().bottom) {
         switch (op) {
-            case RegionOp::And: return {};
-            case RegionOp::Diff: return a;
+            case RegionOp::kAnd: return {};
+            case RegionOp::kDiff: return a;
             default:
                 if (ra.empty()) return b;
                 if (rb.empty()) return a;
@@ -236,10 +236,10 @@ Region Region::combine(const Region& a, const Region& b, RegionOp op) {
     LONG y = std::min(ra.empty() ? kEnd : ra.front().top, rb.empty() ? kEnd : rb.front().top);
     Spans spans;
     while (ia < ra.size() || ib < rb.size()) {
-        if ((op == RegionOp::And && (ia == ra.size() || ib == rb.size())) ||
-            (op == RegionOp::Diff && ia == ra.size()))
+        if ((op == RegionOp::kAnd && (ia == ra.size() || ib == rb.size())) ||
+            (op == RegionOp::kDiff && ia == ra.size()))
             break;  // nothing more can come of it
-        const size_t ea = ia < ra.size() ? bandEnd(ra, ia) : ia, eb = ib < rb.size() ? bandEnd(rb, ib) : ib;
+        const size_t ea = ia < ra.size() ? BandEnd(ra, ia) : ia, eb = ib < rb.size() ? BandEnd(rb, ib) : ib;
         const LONG ta = ia < ra.size() ? ra[ia].top : kEnd, tb = ib < rb.size() ? rb[ib].top : kEnd;
         const bool inA = ta <= y, inB = tb <= y;
         if (!inA && !inB) {
@@ -249,12 +249,12 @@ Region Region::combine(const Region& a, const Region& b, RegionOp op) {
         const LONG next = std::min(inA ? ra[ia].bottom : ta, inB ? rb[ib].bottom : tb);
         // Where one side alone has a band, it is the result (or nothing) as it stands.
         if (inA && inB) {
-            combineSpans(&ra[ia], ea - ia, &rb[ib], eb - ib, op, spans);
-            appendBand(out.rects_, lastBandStart, y, next, spans);
-        } else if (inA && op != RegionOp::And) {
-            appendBand(out.rects_, lastBandStart, y, next, &ra[ia], ea - ia);
-        } else if (inB && (op == RegionOp::Or || op == RegionOp::Xor)) {
-            appendBand(out.rects_, lastBandStart, y, next, &rb[ib], eb - ib);
+            CombineSpans(&ra[ia], ea - ia, &rb[ib], eb - ib, op, spans);
+            AppendBand(out.rects_, lastBandStart, y, next, spans);
+        } else if (inA && op != RegionOp::kAnd) {
+            AppendBand(out.rects_, lastBandStart, y, next, &ra[ia], ea - ia);
+        } else if (inB && (op == RegionOp::kOr || op == RegionOp::kXor)) {
+            AppendBand(out.rects_, lastBandStart, y, next, &rb[ib], eb - ib);
         }
         y = next;
         if (inA && ra[ia].bottom == y) ia = ea;
@@ -263,7 +263,7 @@ Region Region::combine(const Region& a, const Region& b, RegionOp op) {
     return out;
 }
 
-RECT Region::bounds() const {
+RECT Region::Bounds() const {
     if (rects_.empty()) return RECT{};
     RECT b = rects_.front();
     for (const RECT& r : rects_) {
@@ -274,7 +274,7 @@ RECT Region::bounds() const {
     return b;
 }
 
-bool Region::contains(int x, int y) const {
+bool Region::Contains(int x, int y) const {
     for (const RECT& r : rects_) {
         if (r.top > y) break;
         if (y < r.bottom && x >= r.left && x < r.right) return true;
@@ -282,8 +282,8 @@ bool Region::contains(int x, int y) const {
     return false;
 }
 
-bool Region::intersects(const RECT& q) const {
-    if (!validRect(q)) return false;
+bool Region::Intersects(const RECT& q) const {
+    if (!ValidRect(q)) return false;
     for (const RECT& r : rects_) {
         if (r.top >= q.bottom) break;
         if (r.bottom > q.top && r.left < q.right && r.right > q.left) return true;
@@ -291,7 +291,7 @@ bool Region::intersects(const RECT& q) const {
     return false;
 }
 
-void Region::offset(int dx, int dy) {
+void Region::Offset(int dx, int dy) {
     for (RECT& r : rects_) {
         r.left += dx;
         r.right += dx;

@@ -9,28 +9,28 @@
 
 namespace px::win {
 
-enum class RegionOp { And, Or, Xor, Diff };
+enum class RegionOp { kAnd, kOr, kXor, kDiff };
 
 class Region {
 public:
     Region() = default;
     explicit Region(const RECT& r);
 
-    static Region fromRects(const std::vector<RECT>& rects);
-    static Region ellipse(int left, int top, int right, int bottom);
-    static Region roundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+    static Region FromRects(const std::vector<RECT>& rects);
+    static Region Ellipse(int left, int top, int right, int bottom);
+    static Region RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
     // fillMode: 1 alternate (even-odd), 2 winding.
-    static Region polygon(const POINT* points, int count, int fillMode);
+    static Region Polygon(const POINT* points, int count, int fillMode);
 
-    static Region combine(const Region& a, const Region& b, RegionOp op);
+    static Region Combine(const Region& a, const Region& b, RegionOp op);
 
     bool empty() const { return rects_.empty(); }
-    bool isRect() const { return rects_.size() == 1; }
-    const std::vector<RECT>& rects() const { return rects_; }
-    RECT bounds() const;
-    bool contains(int x, int y) const;
-    bool intersects(const RECT& r) const;
-    void offset(int dx, int dy);
+    bool IsRect() const { return rects_.size() == 1; }
+    const std::vector<RECT>& Rects() const { return rects_; }
+    RECT Bounds() const;
+    bool Contains(int x, int y) const;
+    bool Intersects(const RECT& r) const;
+    void Offset(int dx, int dy);
     bool operator==(const Region& other) const;
 
 private:

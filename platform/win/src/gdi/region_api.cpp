@@ -9,9 +9,9 @@ using namespace px::win;
 
 namespace {
 
-int complexity(const Region& r) {
+int Complexity(const Region& r) {
     if (r.empty()) return NULLREGION;
-    return r.isRect() ? SIMPLEREGION : COMPLEXREGION;
+    return r.IsRect() ? SIMPLEREGION : COMPLEXREGION;
 }
 
 }  // namespace
@@ -24,19 +24,19 @@ HRGN CreateRectRgnIndirect(const RECT* r) {
     return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : 0;
 }
 
-HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2) { return AddRegion(Region::ellipse(x1, y1, x2, y2)); }
+HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2) { return AddRegion(Region::Ellipse(x1, y1, x2, y2)); }
 
 HRGN CreateEllipticRgnIndirect(const RECT* r) {
     return r ? CreateEllipticRgn(r->left, r->top, r->right, r->bottom) : 0;
 }
 
 HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) {
-    return AddRegion(Region::roundRect(x1, y1, x2, y2, w, h));
+    return AddRegion(Region::RoundRect(x1, y1, x2, y2, w, h));
 }
 
 HRGN CreatePolygonRgn(const POINT* pts, int count, int mode) {
     if (!pts || count < 0 || (mode != ALTERNATE && mode != WINDING)) return 0;
-    return AddRegion(Region::polygon(pts, count, mode));
+    return AddRegion(Region::Polygon(pts, count, mode));
 }
 
 int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
@@ -47,14 +47,14 @@ int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
     if (!d || !a) return ERROR;
     auto b = mode == RGN_COPY ? nullptr : GetRegion(src2);
     if (mode != RGN_COPY && (!b || mode < RGN_AND || mode > RGN_DIFF)) return ERROR;
-    static const RegionOp kOps[] = {RegionOp::And, RegionOp::Or, RegionOp::Xor, RegionOp::Diff};
+    static const RegionOp kOps[] = {RegionOp::kAnd, RegionOp::kOr, RegionOp::kXor, RegionOp::kDiff};
     std::array<std::mutex*, 3> mutexes{&d->mutex, &a->mutex, b ? &b->mutex : &d->mutex};
     std::sort(mutexes.begin(), mutexes.end());
     const auto end = std::unique(mutexes.begin(), mutexes.end());
     for (auto m = mutexes.begin(); m != end; ++m)
         (*m)->lock();  // in address order: no two callers wait on each other
-    Region result = b ? Region::combine(a->region, b->region, kOps[mode - RGN_AND]) : a->region;
-    const int kind = complexity(result);
+    Region result = b ? Region::Combine(a->region, b->region, kOps[mode - RGN_AND]) : a->region;
+    const int kind = Complexity(result);
     d->region = std::move(result);
     for (auto m = mutexes.begin(); m != end; ++m) (*m)->unlock();
     return kind;
@@ -72,22 +72,22 @@ int OffsetRgn(HRGN h, int x, int y) {
     auto rgn = GetRegion(h);
     if (!rgn) return ERROR;
     std::lock_guard lock(rgn->mutex);
-    rgn->region.offset(x, y);
-    return complexity(rgn->region);
+    rgn->region.Offset(x, y);
+    return Complexity(rgn->region);
 }
 
 BOOL PtInRegion(HRGN h, int x, int y) {
     auto rgn = GetRegion(h);
     if (!rgn) return FALSE;
     std::lock_guard lock(rgn->mutex);
-    return rgn->region.contains(x, y) ? TRUE : FALSE;
+    return rgn->region.Contains(x, y) ? TRUE : FALSE;
 }
 
 BOOL RectInRegion(HRGN h, const RECT* r) {
     auto rgn = GetRegion(h);
     if (!rgn || !r) return FALSE;
     std::lock_guard lock(rgn->mutex);
-    return rgn->region.intersects(*r) ? TRUE : FALSE;
+    return rgn->region.Intersects(*r) ? TRUE : FALSE;
 }
 
 BOOL EqualRgn(HRGN h1, HRGN h2) {
@@ -99,6 +99,6 @@ int GetRgnBox(HRGN h, LPRECT r) {
     auto rgn = GetRegion(h);
     if (!rgn || !r) return ERROR;
     std::lock_guard lock(rgn->mutex);
-    *r = rgn->region.bounds();
-    return complexity(rgn->region);
+    *r = rgn->region.Bounds();
+    return Complexity(rgn->region);
 }

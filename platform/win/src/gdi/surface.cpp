@@ -10,7 +10,7 @@ namespace px::win {
 
 Surface::Surface(int width, int height, Format format)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
-    surface_ = cairo_image_surface_create(format == Format::Argb ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+    surface_ = cairo_image_surface_create(format == Format::kArgb ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
                                           width_, height_);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface_);
@@ -24,53 +24,53 @@ Surface::Surface(int width, int height, Format format)
 
 Surface::~Surface() { cairo_surface_destroy(surface_); }
 
-std::shared_ptr<Surface> Surface::fromImage(const Image& image, Format format) {
+std::shared_ptr<Surface> Surface::FromImage(const Image& image, Format format) {
     auto s = std::make_shared<Surface>(image.width, image.height, format);
-    s->beginRaw();
+    s->BeginRaw();
     for (int y = 0; y < image.height; ++y) {
-        uint32_t* dst = s->row(y);
+        uint32_t* dst = s->Row(y);
         const uint32_t* src = image.pixels.data() + static_cast<size_t>(y) * image.width;
         for (int x = 0; x < image.width; ++x) {
             uint32_t p = src[x];
-            if (format == Format::Argb) {
+            if (format == Format::kArgb) {
                 uint32_t a = p >> 24;
                 auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
                 p = (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
-            } else if (format == Format::Mono) {
+            } else if (format == Format::kMono) {
                 p = MonoPixel(p);
             }
             dst[x] = p;
         }
     }
-    s->endRaw();
+    s->EndRaw();
     return s;
 }
 
-void Surface::normalizeMono(const RECT& area) {
-    if (!monochrome()) return;
+void Surface::NormalizeMono(const RECT& area) {
+    if (!Monochrome()) return;
     int l = std::max<int>(area.left, 0), r = std::min<int>(area.right, width_);
     int t = std::max<int>(area.top, 0), b = std::min<int>(area.bottom, height_);
-    beginRaw();
+    BeginRaw();
     for (int y = t; y < b; ++y) {
-        uint32_t* p = row(y);
+        uint32_t* p = Row(y);
         for (int x = l; x < r; ++x) p[x] = MonoPixel(p[x]);
     }
-    endRaw();
+    EndRaw();
 }
 
-Image Surface::toImage() const {
+Image Surface::ToImage() const {
     Image img;
     img.width = width_;
     img.height = height_;
-    img.hasAlpha = format_ == Format::Argb;
+    img.hasAlpha = format_ == Format::kArgb;
     img.pixels.resize(static_cast<size_t>(width_) * height_);
     cairo_surface_flush(surface_);
     for (int y = 0; y < height_; ++y) {
-        const uint32_t* src = row(y);
+        const uint32_t* src = Row(y);
         uint32_t* dst = img.pixels.data() + static_cast<size_t>(y) * width_;
         for (int x = 0; x < width_; ++x) {
             uint32_t p = src[x];
-            if (format_ == Format::Argb) {
+            if (format_ == Format::kArgb) {
                 uint32_t a = p >> 24;
                 auto unmul = [a](uint32_t c) {
                     return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0;
@@ -86,13 +86,13 @@ Image Surface::toImage() const {
     return img;
 }
 
-void Surface::addDirty(const RECT& r) {
+void Surface::AddDirty(const RECT& r) {
     RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, width_),
            std::min<LONG>(r.bottom, height_)};
     UnionRect(&dirty_, &dirty_, &c);
 }
 
-RECT Surface::takeDirty() {
+RECT Surface::TakeDirty() {
     RECT r = dirty_;
     dirty_ = RECT{};
     return r;

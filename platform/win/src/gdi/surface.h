@@ -17,43 +17,43 @@ namespace px::win {
 
 class Surface {
 public:
-    enum class Format { Rgb, Mono, Argb };
+    enum class Format { kRgb, kMono, kArgb };
 
-    Surface(int width, int height, Format format = Format::Rgb);
+    Surface(int width, int height, Format format = Format::kRgb);
     ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
-    static std::shared_ptr<Surface> fromImage(const Image& image, Format format);
+    static std::shared_ptr<Surface> FromImage(const Image& image, Format format);
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    Format format() const { return format_; }
-    bool monochrome() const { return format_ == Format::Mono; }
-    cairo_surface_t* cairo() const { return surface_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Format PixelFormat() const { return format_; }
+    bool Monochrome() const { return format_ == Format::kMono; }
+    cairo_surface_t* Cairo() const { return surface_; }
 
     // Direct pixel access: call beginRaw before reading or writing words and endRaw after
     // writing, so that Cairo's caches stay true.
-    void beginRaw() { cairo_surface_flush(surface_); }
-    void endRaw() { cairo_surface_mark_dirty(surface_); }
-    uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(data_ + static_cast<size_t>(y) * stride_); }
-    const uint32_t* row(int y) const {
+    void BeginRaw() { cairo_surface_flush(surface_); }
+    void EndRaw() { cairo_surface_mark_dirty(surface_); }
+    uint32_t* Row(int y) { return reinterpret_cast<uint32_t*>(data_ + static_cast<size_t>(y) * stride_); }
+    const uint32_t* Row(int y) const {
         return reinterpret_cast<const uint32_t*>(data_ + static_cast<size_t>(y) * stride_);
     }
 
     // Maps every pixel to black or white (after Cairo drew into a monochrome surface).
-    void normalizeMono(const RECT& area);
+    void NormalizeMono(const RECT& area);
 
     // A copy of the pixels (opaque words for Rgb and Mono, straight alpha for Argb).
-    Image toImage() const;
+    Image ToImage() const;
 
     // Held by every drawing call and by whoever reads the pixels from another thread
     // (the display backend, a video presenter).
-    std::mutex& mutex() { return mutex_; }
+    std::mutex& Mutex() { return mutex_; }
 
     // The bounding box of what was drawn since the last takeDirty (surface coordinates).
-    void addDirty(const RECT& r);
-    RECT takeDirty();
+    void AddDirty(const RECT& r);
+    RECT TakeDirty();
 
 private:
     int width_;

@@ -31,12 +31,12 @@ struct ThreadContext {
     ~ThreadContext() { g_object_unref(context); }
 };
 
-PangoContext* threadContext() {
+PangoContext* ThreadPangoContext() {
     thread_local ThreadContext tc;
     return tc.context;
 }
 
-std::wstring lower(const std::wstring& s) {
+std::wstring Lower(const std::wstring& s) {
     std::wstring out = s;
     for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return out;
@@ -47,8 +47,9 @@ constexpr const char* kSerif = "DejaVu Serif";
 constexpr const char* kMono = "DejaVu Sans Mono";
 constexpr const char* kChinese = "WenQuanYi Micro Hei";
 
-void metricsOf(const PangoFontDescription* desc, int& ascent, int& descent, int& ave, int& max) {
-    PangoFontMetrics* m = pango_context_get_metrics(threadContext(), desc, pango_language_from_string("en"));
+void MetricsOf(const PangoFontDescription* desc, int& ascent, int& descent, int& ave, int& max) {
+    PangoFontMetrics* m =
+        pango_context_get_metrics(ThreadPangoContext(), desc, pango_language_from_string("en"));
     ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
     descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
     ave = PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m));
@@ -59,7 +60,7 @@ void metricsOf(const PangoFontDescription* desc, int& ascent, int& descent, int&
 }  // namespace
 
 std::string FontFamiliesFor(const std::wstring& face, BYTE pitchAndFamily) {
-    std::wstring f = lower(face);
+    std::wstring f = Lower(face);
     static const wchar_t* const kChineseFaces[] = {
         L"宋体",   L"新宋体",  L"黑体",   L"微软雅黑",        L"楷体",  L"仿宋",
         L"simsun", L"nsimsun", L"simhei", L"microsoft yahei", L"kaiti", L"fangsong"};
@@ -104,7 +105,7 @@ PangoFontDescription* CreateFontDescription(const LOGFONTW& lf) {
     } else if (lf.lfHeight > 0) {
         pango_font_description_set_absolute_size(d, lf.lfHeight * PANGO_SCALE);
         int ascent, descent, ave, max;
-        metricsOf(d, ascent, descent, ave, max);
+        MetricsOf(d, ascent, descent, ave, max);
         em = ascent + descent > 0 ? lf.lfHeight * static_cast<double>(lf.lfHeight) / (ascent + descent)
                                   : lf.lfHeight;
     }
@@ -126,7 +127,7 @@ const FontMetrics& GetFontMetrics(FontObject& font) {
             return;
         }
         const PangoFontDescription* d = GetFontDescription(font);
-        metricsOf(d, m.ascent, m.descent, m.aveCharWidth, m.maxCharWidth);
+        MetricsOf(d, m.ascent, m.descent, m.aveCharWidth, m.maxCharWidth);
         m.emHeight = PANGO_PIXELS(pango_font_description_get_size(d));
         m.maxCharWidth = std::max(m.maxCharWidth, m.aveCharWidth) * 2;
     });
@@ -139,7 +140,7 @@ TextLayout::TextLayout(FontObject& font, std::wstring_view text, int underlineAt
         symbolCell_ = SymbolCellSize(font.logfont);
         return;
     }
-    layout_ = pango_layout_new(threadContext());
+    layout_ = pango_layout_new(ThreadPangoContext());
     pango_layout_set_font_description(layout_, GetFontDescription(font));
     std::string utf8 = px::ToUtf8(text);
     pango_layout_set_text(layout_, utf8.data(), static_cast<int>(utf8.size()));
@@ -183,14 +184,14 @@ class ShapedCache {
 public:
     static constexpr size_t kCapacity = 256;
 
-    PangoLayout* find(const FontObject* font, std::wstring_view text, int underlineAt) {
+    PangoLayout* Find(const FontObject* font, std::wstring_view text, int underlineAt) {
         const auto it = index_.find(Key{font, std::wstring(text), underlineAt});
         if (it == index_.end()) return nullptr;
         order_.splice(order_.begin(), order_, it->second);
         return it->second->layout;
     }
 
-    void add(std::shared_ptr<FontObject> font, std::wstring_view text, int underlineAt, PangoLayout* layout) {
+    void Add(std::shared_ptr<FontObject> font, std::wstring_view text, int underlineAt, PangoLayout* layout) {
         Key key{font.get(), std::wstring(text), underlineAt};
         g_object_ref(layout);
         order_.push_front(Entry{key, std::move(font), layout});
@@ -227,7 +228,7 @@ private:
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
 };
 
-ShapedCache& shapedCache() {
+ShapedCache& ThreadShapedCache() {
     thread_local ShapedCache cache;
     return cache;
 }
@@ -237,38 +238,38 @@ ShapedCache& shapedCache() {
 TextLayout TextLayout::Shaped(const std::shared_ptr<FontObject>& font, std::wstring_view text,
                               int underlineAt) {
     if (IsSymbolFace(font->logfont.lfFaceName)) return TextLayout(*font, text, underlineAt);
-    ShapedCache& cache = shapedCache();
-    if (PangoLayout* layout = cache.find(font.get(), text, underlineAt)) return TextLayout(*font, layout);
+    ShapedCache& cache = ThreadShapedCache();
+    if (PangoLayout* layout = cache.Find(font.get(), text, underlineAt)) return TextLayout(*font, layout);
     TextLayout made(*font, text, underlineAt);
-    made.width();  // shaped now, once
-    cache.add(font, text, underlineAt, made.layout_);
+    made.Width();  // shaped now, once
+    cache.Add(font, text, underlineAt, made.layout_);
     return made;
 }
 
-void TextLayout::setWrapWidth(int width) {
+void TextLayout::SetWrapWidth(int width) {
     if (!layout_) return;
     pango_layout_set_width(layout_, std::max(width, 1) * PANGO_SCALE);
     pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
 }
 
-void TextLayout::setEllipsizeWidth(int width) {
+void TextLayout::SetEllipsizeWidth(int width) {
     if (!layout_) return;
     pango_layout_set_width(layout_, std::max(width, 1) * PANGO_SCALE);
     pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
 }
 
-void TextLayout::setAlignment(PangoAlignment alignment) {
+void TextLayout::SetAlignment(PangoAlignment alignment) {
     if (layout_) pango_layout_set_alignment(layout_, alignment);
 }
 
-int TextLayout::width() const {
+int TextLayout::Width() const {
     if (!layout_) return static_cast<int>(symbols_.size()) * symbolCell_;
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout_, nullptr, &logical);
     return logical.width;
 }
 
-std::vector<int> TextLayout::characterEdges() const {
+std::vector<int> TextLayout::CharacterEdges() const {
     std::vector<int> edges{0};
     if (!layout_) {
         for (size_t i = 1; i <= symbols_.size(); ++i) edges.push_back(static_cast<int>(i) * symbolCell_);
@@ -280,19 +281,19 @@ std::vector<int> TextLayout::characterEdges() const {
         PangoRectangle position;
         pango_layout_index_to_pos(layout_, static_cast<int>(next - text), &position);
         // The end of the text has no character of its own: its edge is the text's width.
-        edges.push_back(*next ? PANGO_PIXELS(position.x) : width());
+        edges.push_back(*next ? PANGO_PIXELS(position.x) : Width());
     }
     return edges;
 }
 
-int TextLayout::height() const {
+int TextLayout::Height() const {
     const FontMetrics& m = GetFontMetrics(font_);
-    return lineCount() * (m.ascent + m.descent);
+    return LineCount() * (m.ascent + m.descent);
 }
 
-int TextLayout::lineCount() const { return layout_ ? pango_layout_get_line_count(layout_) : 1; }
+int TextLayout::LineCount() const { return layout_ ? pango_layout_get_line_count(layout_) : 1; }
 
-void TextLayout::draw(cairo_t* cr, double x, double y) const {
+void TextLayout::Draw(cairo_t* cr, double x, double y) const {
     if (!layout_) {
         for (size_t i = 0; i < symbols_.size(); ++i) {
             const double left = x + static_cast<double>(i) * symbolCell_;

@@ -39,19 +39,19 @@ public:
     TextLayout& operator=(const TextLayout&) = delete;
 
     // Wraps at word boundaries (or ellipsizes the end) within the width in pixels.
-    void setWrapWidth(int width);
-    void setEllipsizeWidth(int width);
-    void setAlignment(PangoAlignment alignment);
+    void SetWrapWidth(int width);
+    void SetEllipsizeWidth(int width);
+    void SetAlignment(PangoAlignment alignment);
 
-    int width() const;  // logical width in pixels
+    int Width() const;  // logical width in pixels
     // The x of every character boundary of the text (one more than its characters), in pixels
     // from the layout's left edge.
-    std::vector<int> characterEdges() const;
-    int height() const;  // logical height in pixels (lines x cell height)
-    int lineCount() const;
+    std::vector<int> CharacterEdges() const;
+    int Height() const;  // logical height in pixels (lines x cell height)
+    int LineCount() const;
 
     // Draws with the layout's top-left at (x, y) of the current Cairo user space.
-    void draw(cairo_t* cr, double x, double y) const;
+    void Draw(cairo_t* cr, double x, double y) const;
 
 private:
     TextLayout(FontObject& font, PangoLayout* layout);  // takes a reference of its own

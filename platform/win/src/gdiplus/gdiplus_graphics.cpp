@@ -37,16 +37,16 @@ Status Graphics::DrawImage(Image* image, const Rect& destRect, INT srcx, INT src
     if (right <= 0 || bottom <= 0 || srcx >= picture.image.width || srcy >= picture.image.height) return Ok;
     CairoDraw draw(*dc);
     if (draw.empty()) return Ok;
-    cairo_t* cr = draw.cr();
+    cairo_t* cr = draw.Cr();
     cairo_rectangle(cr, destRect.X, destRect.Y, destRect.Width, destRect.Height);
     cairo_clip(cr);
     cairo_translate(cr, destRect.X, destRect.Y);
     cairo_scale(cr, static_cast<double>(destRect.Width) / srcwidth,
                 static_cast<double>(destRect.Height) / srcheight);
-    cairo_set_source_surface(cr, picture.surface->cairo(), -srcx, -srcy);
+    cairo_set_source_surface(cr, picture.surface->Cairo(), -srcx, -srcy);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
-    draw.touched(RECT{destRect.X, destRect.Y, destRect.X + destRect.Width, destRect.Y + destRect.Height});
+    draw.Touched(RECT{destRect.X, destRect.Y, destRect.X + destRect.Width, destRect.Y + destRect.Height});
     return Ok;
 }
 

@@ -21,13 +21,13 @@ struct StartUps {
     ULONG_PTR next = 1;
 };
 
-StartUps& startUps() {
+StartUps& ActiveStartUps() {
     static StartUps s;
     return s;
 }
 
 bool Started() {
-    StartUps& s = startUps();
+    StartUps& s = ActiveStartUps();
     std::lock_guard lock(s.mutex);
     return !s.tokens.empty();
 }
@@ -74,7 +74,7 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, Gdiplu
     if (!token || !input) return InvalidParameter;
     *token = 0;
     if (input->GdiplusVersion != 1) return UnsupportedGdiplusVersion;
-    StartUps& s = startUps();
+    StartUps& s = ActiveStartUps();
     std::lock_guard lock(s.mutex);
     *token = s.next++;
     s.tokens.insert(*token);
@@ -82,7 +82,7 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, Gdiplu
 }
 
 void GdiplusShutdown(ULONG_PTR token) {
-    StartUps& s = startUps();
+    StartUps& s = ActiveStartUps();
     std::lock_guard lock(s.mutex);
     s.tokens.erase(token);
 }
@@ -153,13 +153,13 @@ Status Bitmap::GetHBITMAP(const Color& colorBackground, HBITMAP* returnBitmap) {
     const px::win::Image& picture = picture_->image;
     auto surface = std::make_shared<Surface>(picture.width, picture.height);
     const uint32_t background = colorBackground.GetValue() & 0xFFFFFF;
-    surface->beginRaw();
+    surface->BeginRaw();
     for (int y = 0; y < picture.height; ++y) {
-        uint32_t* row = surface->row(y);
+        uint32_t* row = surface->Row(y);
         for (int x = 0; x < picture.width; ++x)
-            row[x] = gdiplus::OverBackground(picture.at(x, y), background);
+            row[x] = gdiplus::OverBackground(picture.At(x, y), background);
     }
-    surface->endRaw();
+    surface->EndRaw();
     *returnBitmap = AddBitmap(std::move(surface));
     return Ok;
 }

@@ -28,7 +28,7 @@ Image AreaAverage(const Image& picture, int width, int height) {
             uint64_t sum[3] = {}, alpha = 0;
             for (int v = top; v < bottom; ++v)
                 for (int u = left; u < right; ++u) {
-                    const uint32_t p = picture.at(u, v);
+                    const uint32_t p = picture.At(u, v);
                     const uint32_t a = p >> 24;
                     alpha += a;
                     for (int c = 0; c < 3; ++c) sum[c] += ((p >> (8 * c)) & 0xFF) * a;

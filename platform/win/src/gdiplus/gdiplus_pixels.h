@@ -12,7 +12,7 @@ namespace px::win::gdiplus {
 // A loaded picture, never changed once made, so that clones share it.
 struct Picture {
     explicit Picture(Image decoded)
-        : image(std::move(decoded)), surface(Surface::fromImage(image, Surface::Format::Argb)) {}
+        : image(std::move(decoded)), surface(Surface::FromImage(image, Surface::Format::kArgb)) {}
 
     const Image image;         // straight alpha
     const SurfacePtr surface;  // premultiplied, for drawing

@@ -13,7 +13,7 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
 
-DecodeResult fail(std::string why) { return DecodeResult{std::nullopt, std::move(why)}; }
+DecodeResult Fail(std::string why) { return DecodeResult{std::nullopt, std::move(why)}; }
 
 // Scales a masked channel to 8 bits.
 struct Channel {
@@ -26,7 +26,7 @@ struct Channel {
             bits = std::popcount(m);
         }
     }
-    uint32_t get(uint32_t v) const {
+    uint32_t Get(uint32_t v) const {
         if (!mask) return 0;
         uint32_t c = (v & mask) >> shift;
         if (bits >= 8) return c >> (bits - 8);
@@ -45,8 +45,8 @@ bool ImageSizeAllowed(int64_t w, int64_t h) {
 namespace {
 
 // pixelOffset: where the pixels start (a file's bfOffBits); 0 = right after the colour table.
-DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOffset) {
-    if (d.size() < 12) return fail("DIB header truncated");
+DecodeResult DecodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOffset) {
+    if (d.size() < 12) return Fail("DIB header truncated");
     uint32_t hdrSize = px::GetLe32(d.data());
     int64_t width, height;
     int bpp;
@@ -58,37 +58,37 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
         bpp = px::GetLe16(d.data() + 10);
         paletteEntry = 3;
     } else if (hdrSize >= 40 && hdrSize <= 124) {
-        if (d.size() < hdrSize) return fail("DIB header truncated");
+        if (d.size() < hdrSize) return Fail("DIB header truncated");
         width = static_cast<int32_t>(px::GetLe32(d.data() + 4));
         height = static_cast<int32_t>(px::GetLe32(d.data() + 8));
         bpp = px::GetLe16(d.data() + 14);
         compression = px::GetLe32(d.data() + 16);
         clrUsed = px::GetLe32(d.data() + 32);
     } else {
-        return fail("unknown DIB header size");
+        return Fail("unknown DIB header size");
     }
     bool topDown = height < 0;
     if (topDown) height = -height;
     if (iconMode) {
-        if (topDown) return fail("top-down icon image");
+        if (topDown) return Fail("top-down icon image");
         height /= 2;
     }
-    if (!ImageSizeAllowed(width, height)) return fail("DIB size out of range");
+    if (!ImageSizeAllowed(width, height)) return Fail("DIB size out of range");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return fail("unsupported bit count");
+        return Fail("unsupported bit count");
     if (compression != kBiRgb && compression != kBiBitfields && compression != kBiAlphaBitfields)
-        return fail("unsupported DIB compression");
+        return Fail("unsupported DIB compression");
 
     size_t pos = hdrSize;
     uint32_t masks[4] = {0, 0, 0, 0};
     bool bitfields = compression == kBiBitfields || compression == kBiAlphaBitfields;
     if (bitfields) {
-        if (bpp != 16 && bpp != 32) return fail("bit fields need 16 or 32 bits");
+        if (bpp != 16 && bpp != 32) return Fail("bit fields need 16 or 32 bits");
         int count = compression == kBiAlphaBitfields ? 4 : 3;
         if (hdrSize >= 40 + 4 * static_cast<uint32_t>(count)) {
             for (int i = 0; i < count; ++i) masks[i] = px::GetLe32(d.data() + 40 + 4 * i);
         } else {
-            if (d.size() < pos + 4 * static_cast<size_t>(count)) return fail("bit fields truncated");
+            if (d.size() < pos + 4 * static_cast<size_t>(count)) return Fail("bit fields truncated");
             for (int i = 0; i < count; ++i) masks[i] = px::GetLe32(d.data() + pos + 4 * i);
             pos += 4 * count;
         }
@@ -108,7 +108,7 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
     if (bpp <= 8) {
         uint32_t entries = clrUsed ? clrUsed : (1u << bpp);
         if (entries > (1u << bpp)) entries = 1u << bpp;
-        if (d.size() < pos + entries * paletteEntry) return fail("colour table truncated");
+        if (d.size() < pos + entries * paletteEntry) return Fail("colour table truncated");
         for (uint32_t i = 0; i < entries; ++i) {
             size_t o = pos + i * paletteEntry;
             palette.push_back(0xFF000000u | (d[o + 2] << 16) | (d[o + 1] << 8) | d[o]);
@@ -118,12 +118,12 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
     }
 
     if (pixelOffset) {
-        if (pixelOffset < pos) return fail("pixel offset inside the header");
+        if (pixelOffset < pos) return Fail("pixel offset inside the header");
         pos = pixelOffset;
     }
     const size_t stride = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
     const size_t pixelBytes = stride * static_cast<size_t>(height);
-    if (d.size() < pos || d.size() - pos < pixelBytes) return fail("pixel data truncated");
+    if (d.size() < pos || d.size() - pos < pixelBytes) return Fail("pixel data truncated");
 
     Image img;
     img.width = static_cast<int>(width);
@@ -150,9 +150,9 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
                                      : static_cast<uint32_t>(src[4 * x] | (src[4 * x + 1] << 8) |
                                                              (src[4 * x + 2] << 16) |
                                                              (static_cast<uint32_t>(src[4 * x + 3]) << 24));
-                    uint32_t a = masks[3] ? ca.get(v) : 0xFF;
+                    uint32_t a = masks[3] ? ca.Get(v) : 0xFF;
                     if (masks[3] && a) anyAlpha = true;
-                    px = (a << 24) | (cr.get(v) << 16) | (cg.get(v) << 8) | cb.get(v);
+                    px = (a << 24) | (cr.Get(v) << 16) | (cg.Get(v) << 8) | cb.Get(v);
                 }
             }
             dst[x] = px;
@@ -169,7 +169,7 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
         const size_t maskBytes = maskStride * static_cast<size_t>(height);
         bool haveMask = d.size() - pos >= maskBytes;
         if (!img.hasAlpha) {
-            if (!haveMask) return fail("icon mask truncated");
+            if (!haveMask) return Fail("icon mask truncated");
             for (int64_t row = 0; row < height; ++row) {
                 const uint8_t* m = d.data() + pos + row * maskStride;
                 uint32_t* dst = img.pixels.data() + (height - 1 - row) * width;
@@ -184,13 +184,13 @@ DecodeResult decodeDib(std::span<const uint8_t> d, bool iconMode, size_t pixelOf
 
 }  // namespace
 
-DecodeResult DecodeDib(std::span<const uint8_t> d, bool iconMode) { return decodeDib(d, iconMode, 0); }
+DecodeResult DecodeDib(std::span<const uint8_t> d, bool iconMode) { return DecodeDib(d, iconMode, 0); }
 
 DecodeResult DecodeBmp(std::span<const uint8_t> d) {
-    if (d.size() < 14 || d[0] != 'B' || d[1] != 'M') return fail("not a BMP file");
+    if (d.size() < 14 || d[0] != 'B' || d[1] != 'M') return Fail("not a BMP file");
     uint32_t offBits = px::GetLe32(d.data() + 10);
-    if (offBits < 14) return fail("pixel offset inside the file header");
-    return decodeDib(d.subspan(14), false, offBits - 14);
+    if (offBits < 14) return Fail("pixel offset inside the file header");
+    return DecodeDib(d.subspan(14), false, offBits - 14);
 }
 
 }  // namespace px::win

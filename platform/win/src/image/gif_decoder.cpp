@@ -15,7 +15,7 @@ struct Reader {
     size_t pos = 0;
 };
 
-int readFromMemory(GifFileType* gif, GifByteType* buf, int len) {
+int ReadFromMemory(GifFileType* gif, GifByteType* buf, int len) {
     auto* r = static_cast<Reader*>(gif->UserData);
     size_t n = std::min(static_cast<size_t>(std::max(len, 0)), r->data.size() - r->pos);
     std::memcpy(buf, r->data.data() + r->pos, n);
@@ -23,50 +23,50 @@ int readFromMemory(GifFileType* gif, GifByteType* buf, int len) {
     return static_cast<int>(n);
 }
 
-DecodeResult fail(std::string why) { return DecodeResult{std::nullopt, "GIF: " + why}; }
+DecodeResult Fail(std::string why) { return DecodeResult{std::nullopt, "GIF: " + why}; }
 
 }  // namespace
 
 DecodeResult DecodeGif(std::span<const uint8_t> data) {
-    if (data.size() < 6 || std::memcmp(data.data(), "GIF", 3) != 0) return fail("not a GIF file");
+    if (data.size() < 6 || std::memcmp(data.data(), "GIF", 3) != 0) return Fail("not a GIF file");
     Reader reader{data, 0};
     int error = 0;
-    GifFileType* gif = DGifOpen(&reader, readFromMemory, &error);
-    if (!gif) return fail(GifErrorString(error) ? GifErrorString(error) : "open failed");
+    GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);
+    if (!gif) return Fail(GifErrorString(error) ? GifErrorString(error) : "open failed");
     struct Closer {
         GifFileType* g;
         ~Closer() { DGifCloseFile(g, nullptr); }
     } closer{gif};
 
-    if (!ImageSizeAllowed(gif->SWidth, gif->SHeight)) return fail("size out of range");
+    if (!ImageSizeAllowed(gif->SWidth, gif->SHeight)) return Fail("size out of range");
     // Records are read one by one (not slurped) so that a frame's size is checked before its
     // pixels are allocated.
     int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType type;
-        if (DGifGetRecordType(gif, &type) != GIF_OK) return fail("truncated");
-        if (type == TERMINATE_RECORD_TYPE) return fail("no frame");
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return Fail("truncated");
+        if (type == TERMINATE_RECORD_TYPE) return Fail("no frame");
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* ext = nullptr;
-            if (DGifGetExtension(gif, &code, &ext) != GIF_OK) return fail("bad extension");
+            if (DGifGetExtension(gif, &code, &ext) != GIF_OK) return Fail("bad extension");
             if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] == 4) {
                 GraphicsControlBlock gcb{};
                 if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
             }
             while (ext) {
-                if (DGifGetExtensionNext(gif, &ext) != GIF_OK) return fail("bad extension");
+                if (DGifGetExtensionNext(gif, &ext) != GIF_OK) return Fail("bad extension");
             }
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
         break;
     }
-    if (DGifGetImageDesc(gif) != GIF_OK) return fail("bad frame header");
+    if (DGifGetImageDesc(gif) != GIF_OK) return Fail("bad frame header");
     const GifImageDesc desc = gif->Image;
-    if (!ImageSizeAllowed(desc.Width, desc.Height)) return fail("frame size out of range");
+    if (!ImageSizeAllowed(desc.Width, desc.Height)) return Fail("frame size out of range");
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map) return fail("frame without colours");
+    if (!map) return Fail("frame without colours");
 
     std::vector<GifPixelType> raster(static_cast<size_t>(desc.Width) * desc.Height);
     if (desc.Interlace) {
@@ -76,11 +76,11 @@ DecodeResult DecodeGif(std::span<const uint8_t> data) {
             for (int y = kStart[pass]; y < desc.Height; y += kStep[pass])
                 if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * desc.Width, desc.Width) !=
                     GIF_OK)
-                    return fail("truncated frame");
+                    return Fail("truncated frame");
     } else {
         for (int y = 0; y < desc.Height; ++y)
             if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * desc.Width, desc.Width) != GIF_OK)
-                return fail("truncated frame");
+                return Fail("truncated frame");
     }
 
     Image img;

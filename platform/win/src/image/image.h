@@ -25,7 +25,7 @@ struct Image {
     std::vector<uint32_t> pixels;
     bool hasAlpha = false;  // false: every alpha byte is 0xFF
 
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
 struct DecodeResult {

@@ -16,18 +16,18 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-void onError(j_common_ptr cinfo) {
+void OnError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
     longjmp(err->jump, 1);
 }
 
-void onMessage(j_common_ptr, int) {}  // warnings are not worth a log line per picture
+void OnMessage(j_common_ptr, int) {}  // warnings are not worth a log line per picture
 
 // Progressive files with thousands of scans decode very slowly; no camera or skin needs many.
 constexpr long kMaxScans = 256;
 
-void onProgress(j_common_ptr cinfo) {
+void OnProgress(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > kMaxScans) {
         auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -37,18 +37,18 @@ void onProgress(j_common_ptr cinfo) {
 }
 
 // Returns false with err.message set on failure. `pixels` is filled on success.
-bool decode(std::span<const uint8_t> data, Image& out, ErrorManager& err, std::vector<uint32_t>& pixels) {
+bool Decode(std::span<const uint8_t> data, Image& out, ErrorManager& err, std::vector<uint32_t>& pixels) {
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress;
     cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = onError;
-    err.pub.emit_message = onMessage;
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    progress.progress_monitor = onProgress;
+    progress.progress_monitor = OnProgress;
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
@@ -80,7 +80,7 @@ DecodeResult DecodeJpeg(std::span<const uint8_t> data) {
     ErrorManager err{};
     Image img;
     std::vector<uint32_t> pixels;
-    if (!decode(data, img, err, pixels))
+    if (!Decode(data, img, err, pixels))
         return DecodeResult{std::nullopt, std::string("JPEG: ") + err.message};
     img.pixels = std::move(pixels);
     for (uint32_t& p : img.pixels) p |= 0xFF000000u;

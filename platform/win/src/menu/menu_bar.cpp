@@ -18,12 +18,12 @@ struct BarState {
     bool open = false;
 };
 
-std::mutex& barMutex() {
+std::mutex& BarMutex() {
     static std::mutex m;
     return m;
 }
 
-std::map<HWND, BarState>& bars() {
+std::map<HWND, BarState>& Bars() {
     static std::map<HWND, BarState> b;
     return b;
 }
@@ -34,46 +34,46 @@ struct Bar {
     POINT origin{};  // of the window, on the screen
 };
 
-Bar barOf(HWND hwnd) {
+Bar BarOf(HWND hwnd) {
     Locked lock;
-    Node* n = lock.find(hwnd);
+    Node* n = lock.Find(hwnd);
     if (!n) return {};
-    const RECT screen = n->screenRect();
-    return Bar{n->isChild() ? HMENU{} : n->menu(), MenuBarArea(*n), POINT{screen.left, screen.top}};
+    const RECT screen = n->ScreenRect();
+    return Bar{n->IsChild() ? HMENU{} : n->Menu(), MenuBarArea(*n), POINT{screen.left, screen.top}};
 }
 
 // The bar's items and their rectangles in window coordinates.
-std::vector<RECT> layout(HWND hwnd, const Bar& bar, const std::vector<ItemView>& items) {
+std::vector<RECT> Layout(HWND hwnd, const Bar& bar, const std::vector<ItemView>& items) {
     MeasureCache measured;
     {
-        std::lock_guard lock(barMutex());
-        measured = bars()[hwnd].measured;
+        std::lock_guard lock(BarMutex());
+        measured = Bars()[hwnd].measured;
     }
     std::vector<RECT> rects = LayoutBar(hwnd, bar.menu, items, bar.area, measured);
-    std::lock_guard lock(barMutex());
-    bars()[hwnd].measured = std::move(measured);
+    std::lock_guard lock(BarMutex());
+    Bars()[hwnd].measured = std::move(measured);
     return rects;
 }
 
-void forget(HWND hwnd) {
-    std::lock_guard lock(barMutex());
-    bars().erase(hwnd);
+void Forget(HWND hwnd) {
+    std::lock_guard lock(BarMutex());
+    Bars().erase(hwnd);
 }
 
 }  // namespace
 
 std::vector<RECT> BarItemRects(HWND hwnd, std::vector<ItemView>& items) {
-    const Bar bar = barOf(hwnd);
+    const Bar bar = BarOf(hwnd);
     items = Items(bar.menu);
-    std::vector<RECT> rects = layout(hwnd, bar, items);
+    std::vector<RECT> rects = Layout(hwnd, bar, items);
     for (RECT& r : rects) OffsetRect(&r, bar.origin.x, bar.origin.y);
     return rects;
 }
 
 void SetBarHighlight(HWND hwnd, int hot, bool open) {
     {
-        std::lock_guard lock(barMutex());
-        BarState& state = bars()[hwnd];
+        std::lock_guard lock(BarMutex());
+        BarState& state = Bars()[hwnd];
         if (state.hot == hot && state.open == open) return;
         state.hot = hot;
         state.open = open;
@@ -87,19 +87,19 @@ void SetBarHighlight(HWND hwnd, int hot, bool open) {
 
 namespace px::win {
 
-void ForgetMenuBar(HWND hwnd) { menus::forget(hwnd); }
+void ForgetMenuBar(HWND hwnd) { menus::Forget(hwnd); }
 
 void PaintMenuBar(HWND hwnd, HDC windowDc) {
     using namespace menus;
-    const Bar bar = barOf(hwnd);
+    const Bar bar = BarOf(hwnd);
     if (!bar.menu) return;
     const std::vector<ItemView> items = Items(bar.menu);
-    const std::vector<RECT> rects = layout(hwnd, bar, items);
+    const std::vector<RECT> rects = Layout(hwnd, bar, items);
     int hot = -1;
     bool open = false;
     {
-        std::lock_guard lock(barMutex());
-        const BarState& state = bars()[hwnd];
+        std::lock_guard lock(BarMutex());
+        const BarState& state = Bars()[hwnd];
         hot = state.hot;
         open = state.open;
     }
@@ -122,11 +122,11 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
     if (hMenu && !IsMenu(hMenu)) return FALSE;
     {
         Locked lock;
-        Node* n = lock.find(hWnd);
-        if (!n || n->isChild()) return FALSE;
-        n->setMenu(hMenu);
+        Node* n = lock.Find(hWnd);
+        if (!n || n->IsChild()) return FALSE;
+        n->SetMenu(hMenu);
     }
-    menus::forget(hWnd);
+    menus::Forget(hWnd);
     SetWindowPos(hWnd, 0, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     return TRUE;
@@ -135,15 +135,15 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
 HMENU GetMenu(HWND hWnd) {
     using namespace px::win;
     Locked lock;
-    const Node* n = lock.find(hWnd);
-    return n && !n->isChild() ? n->menu() : HMENU{};
+    const Node* n = lock.Find(hWnd);
+    return n && !n->IsChild() ? n->Menu() : HMENU{};
 }
 
 BOOL DrawMenuBar(HWND hWnd) {
     if (!GetMenu(hWnd)) return FALSE;
     {
-        std::lock_guard lock(px::win::menus::barMutex());
-        px::win::menus::bars()[hWnd].measured.clear();
+        std::lock_guard lock(px::win::menus::BarMutex());
+        px::win::menus::Bars()[hWnd].measured.clear();
     }
     RedrawWindow(hWnd, nullptr, 0, RDW_FRAME | RDW_INVALIDATE);
     return TRUE;

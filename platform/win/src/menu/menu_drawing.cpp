@@ -17,31 +17,31 @@ using controls::FillSolidRect;
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
 constexpr int kMinItemHeight = 17;
 
-std::pair<std::wstring, std::wstring> splitAtTab(const std::wstring& text) {
+std::pair<std::wstring, std::wstring> SplitAtTab(const std::wstring& text) {
     const size_t tab = text.find(L'\t');
     if (tab == std::wstring::npos) return {text, {}};
     return {text.substr(0, tab), text.substr(tab + 1)};
 }
 
-int textWidth(const std::wstring& text) {
+int TextWidth(const std::wstring& text) {
     if (text.empty()) return 0;
     controls::MeasureDc measure(MenuFont());
     RECT r{0, 0, 0, 0};
-    DrawText(measure.dc(), text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_CALCRECT);
+    DrawText(measure.Dc(), text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_CALCRECT);
     return r.right - r.left;
 }
 
-int stringItemHeight() { return std::max(controls::FontLineHeight(MenuFont()) + 4, kMinItemHeight); }
+int StringItemHeight() { return std::max(controls::FontLineHeight(MenuFont()) + 4, kMinItemHeight); }
 
-UINT ownerDrawState(const ItemView& item, bool selected) {
+UINT OwnerDrawState(const ItemView& item, bool selected) {
     UINT state = selected ? ODS_SELECTED : 0;
     if (item.state & MF_GRAYED) state |= ODS_GRAYED;
     if (item.state & MF_DISABLED) state |= ODS_DISABLED;
-    if (item.checked()) state |= ODS_CHECKED;
+    if (item.Checked()) state |= ODS_CHECKED;
     return state;
 }
 
-void drawByOwner(HDC dc, HWND owner, HMENU menu, const ItemView& item, const RECT& r, UINT state,
+void DrawByOwner(HDC dc, HWND owner, HMENU menu, const ItemView& item, const RECT& r, UINT state,
                  UINT action) {
     DRAWITEMSTRUCT dis;
     dis.CtlType = ODT_MENU;
@@ -57,7 +57,7 @@ void drawByOwner(HDC dc, HWND owner, HMENU menu, const ItemView& item, const REC
     RestoreDC(dc, saved);
 }
 
-void drawSeparator(HDC dc, const RECT& r) {
+void DrawSeparator(HDC dc, const RECT& r) {
     FillSolidRect(dc, r, GetSysColor(COLOR_MENU));
     const int mid = (r.top + r.bottom) / 2 - 1;
     DrawLine(dc, r.left + 1, mid, r.right - 1, mid, GetSysColor(COLOR_BTNSHADOW));
@@ -65,7 +65,7 @@ void drawSeparator(HDC dc, const RECT& r) {
 }
 
 // Text in the item's colours: greyed items embossed, or grey on the highlight when selected.
-void drawItemText(HDC dc, const std::wstring& text, RECT r, UINT format, bool grey, bool selected) {
+void DrawItemText(HDC dc, const std::wstring& text, RECT r, UINT format, bool grey, bool selected) {
     if (grey && selected) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     controls::DrawControlText(dc, text, r, format, !grey || selected);
 }
@@ -87,7 +87,7 @@ SIZE MeasureOwnerDrawn(HWND owner, HMENU menu, int position, const ItemView& ite
     MEASUREITEMSTRUCT mis;
     mis.CtlType = ODT_MENU;
     mis.itemID = item.id;
-    mis.itemHeight = static_cast<UINT>(stringItemHeight());
+    mis.itemHeight = static_cast<UINT>(StringItemHeight());
     mis.itemData = item.data;
     SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
     const SIZE size{static_cast<LONG>(mis.itemWidth), static_cast<LONG>(mis.itemHeight)};
@@ -101,17 +101,17 @@ PopupLayout LayoutPopup(HWND owner, HMENU menu, const std::vector<ItemView>& ite
     int labelWidth = 0, keyWidth = 0, ownerWidth = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const ItemView& item = items[i];
-        if (item.separator()) {
+        if (item.Separator()) {
             heights.push_back(kSeparatorHeight);
-        } else if (item.ownerDrawn()) {
+        } else if (item.OwnerDrawn()) {
             const SIZE size = MeasureOwnerDrawn(owner, menu, static_cast<int>(i), item, cache);
             ownerWidth = std::max<int>(ownerWidth, size.cx);
             heights.push_back(size.cy);
         } else {
-            const auto [label, key] = splitAtTab(item.text);
-            labelWidth = std::max(labelWidth, textWidth(label));
-            keyWidth = std::max(keyWidth, textWidth(key));
-            heights.push_back(stringItemHeight());
+            const auto [label, key] = SplitAtTab(item.text);
+            labelWidth = std::max(labelWidth, TextWidth(label));
+            keyWidth = std::max(keyWidth, TextWidth(key));
+            heights.push_back(StringItemHeight());
         }
     }
     const int stringWidth =
@@ -134,9 +134,9 @@ std::vector<RECT> LayoutBar(HWND owner, HMENU menu, const std::vector<ItemView>&
     for (size_t i = 0; i < items.size(); ++i) {
         const ItemView& item = items[i];
         const int width =
-            item.ownerDrawn()
+            item.OwnerDrawn()
                 ? static_cast<int>(MeasureOwnerDrawn(owner, menu, static_cast<int>(i), item, cache).cx)
-                : textWidth(item.text) + 2 * kBarItemPadding;
+                : TextWidth(item.text) + 2 * kBarItemPadding;
         rects.push_back(RECT{x, bar.top, x + width, bar.bottom});
         x += width;
     }
@@ -151,30 +151,30 @@ void DrawPopupFrame(HDC dc, SIZE size) {
 
 void DrawPopupItem(HDC dc, HWND owner, HMENU menu, const ItemView& item, const RECT& r, bool selected,
                    UINT action, int acceleratorX) {
-    if (item.ownerDrawn()) {
-        drawByOwner(dc, owner, menu, item, r, ownerDrawState(item, selected), action);
+    if (item.OwnerDrawn()) {
+        DrawByOwner(dc, owner, menu, item, r, OwnerDrawState(item, selected), action);
         return;
     }
-    if (item.separator()) {
-        drawSeparator(dc, r);
+    if (item.Separator()) {
+        DrawSeparator(dc, r);
         return;
     }
-    const bool grey = item.grey();
+    const bool grey = item.Grey();
     FillSolidRect(dc, r, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
     const COLORREF ink = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     SelectObject(dc, MenuFont());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);
-    if (item.checked())
+    if (item.Checked())
         DrawSymbolGlyph(dc, (item.type & MFT_RADIOCHECK) ? symbol::kBullet : symbol::kCheck, kCheckMarkCell,
                         RECT{r.left, r.top, r.left + kCheckColumn, r.bottom},
                         grey ? GetSysColor(COLOR_GRAYTEXT) : ink);
-    const auto [label, key] = splitAtTab(item.text);
-    drawItemText(dc, label, RECT{r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom}, kTextFormat,
+    const auto [label, key] = SplitAtTab(item.text);
+    DrawItemText(dc, label, RECT{r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom}, kTextFormat,
                  grey, selected);
     if (!key.empty()) {
         SetTextColor(dc, ink);
-        drawItemText(dc, key, RECT{acceleratorX, r.top, r.right - kArrowColumn, r.bottom}, kTextFormat, grey,
+        DrawItemText(dc, key, RECT{acceleratorX, r.top, r.right - kArrowColumn, r.bottom}, kTextFormat, grey,
                      selected);
     }
     if (item.submenu)
@@ -185,10 +185,10 @@ void DrawPopupItem(HDC dc, HWND owner, HMENU menu, const ItemView& item, const R
 
 void DrawBarItem(HDC dc, HWND owner, HMENU menu, const ItemView& item, const RECT& r, BarLook look,
                  UINT action) {
-    if (item.ownerDrawn()) {
+    if (item.OwnerDrawn()) {
         const UINT state =
-            ownerDrawState(item, look == BarLook::kOpen) | (look == BarLook::kHot ? ODS_HOTLIGHT : 0);
-        drawByOwner(dc, owner, menu, item, r, state, action);
+            OwnerDrawState(item, look == BarLook::kOpen) | (look == BarLook::kHot ? ODS_HOTLIGHT : 0);
+        DrawByOwner(dc, owner, menu, item, r, state, action);
         return;
     }
     FillSolidRect(dc, r, GetSysColor(COLOR_MENU));
@@ -201,7 +201,7 @@ void DrawBarItem(HDC dc, HWND owner, HMENU menu, const ItemView& item, const REC
     SelectObject(dc, MenuFont());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
-    controls::DrawControlText(dc, item.text, text, DT_SINGLELINE | DT_VCENTER | DT_CENTER, !item.grey());
+    controls::DrawControlText(dc, item.text, text, DT_SINGLELINE | DT_VCENTER | DT_CENTER, !item.Grey());
 }
 
 RECT PlacePopup(SIZE size, POINT at, UINT flags, const RECT* exclude, const RECT& work) {

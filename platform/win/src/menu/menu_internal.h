@@ -17,10 +17,10 @@ struct ItemView {
     std::wstring text;
     ULONG_PTR data = 0;
 
-    bool separator() const { return (type & MFT_SEPARATOR) != 0; }
-    bool ownerDrawn() const { return (type & MFT_OWNERDRAW) != 0; }
-    bool grey() const { return (state & (MF_GRAYED | MF_DISABLED)) != 0; }
-    bool checked() const { return (state & MF_CHECKED) != 0; }
+    bool Separator() const { return (type & MFT_SEPARATOR) != 0; }
+    bool OwnerDrawn() const { return (type & MFT_OWNERDRAW) != 0; }
+    bool Grey() const { return (state & (MF_GRAYED | MF_DISABLED)) != 0; }
+    bool Checked() const { return (state & MF_CHECKED) != 0; }
 };
 
 // The items of a menu in order; empty for a handle that is not a menu.

@@ -47,29 +47,29 @@ private:
     };
 
     template <class Start>
-    UINT run(HMENU initMenu, Start start);
-    bool handle(const MSG& msg);
-    Hit hit(POINT screen) const;
+    UINT Run(HMENU initMenu, Start start);
+    bool Handle(const MSG& msg);
+    Hit HitAt(POINT screen) const;
 
-    bool openPopup(HMENU menu, int indexInParent, POINT at, UINT align, const RECT* exclude);
-    void openSubmenu(size_t level, bool selectFirst);
-    void closeFrom(size_t level);
-    void select(size_t level, int item, bool byMouse);
-    void step(size_t level, int direction);
-    void execute(size_t level, int item);
-    void sendSelect(HMENU menu, const ItemView& item, int position, bool byMouse);
+    bool OpenPopup(HMENU menu, int indexInParent, POINT at, UINT align, const RECT* exclude);
+    void OpenSubmenu(size_t level, bool selectFirst);
+    void CloseFrom(size_t level);
+    void Select(size_t level, int item, bool byMouse);
+    void Step(size_t level, int direction);
+    void Execute(size_t level, int item);
+    void SendSelect(HMENU menu, const ItemView& item, int position, bool byMouse);
 
-    void refreshBar();
-    void openBarItem(int item, bool byKeyboard);
-    void selectBarItem(int item);
-    void moveOnBar(int direction);
-    bool executeBarItem(int item);
+    void RefreshBar();
+    void OpenBarItem(int item, bool byKeyboard);
+    void SelectBarItem(int item);
+    void MoveOnBar(int direction);
+    bool ExecuteBarItem(int item);
 
-    void onMove(POINT screen);
-    void onPress(POINT screen);
-    void onRelease(POINT screen, bool right);
-    void onKey(UINT vk);
-    void onChar(wchar_t ch);
+    void OnMove(POINT screen);
+    void OnPress(POINT screen);
+    void OnRelease(POINT screen, bool right);
+    void OnKey(UINT vk);
+    void OnChar(wchar_t ch);
 
     HWND owner_;
     UINT flags_;

@@ -19,10 +19,10 @@ public:
 
 protected:
     void OnPaint(HDC dc) override {
-        if (MenuLoop* loop = CurrentMenuLoop()) loop->PaintPopup(hwnd(), dc);
+        if (MenuLoop* loop = CurrentMenuLoop()) loop->PaintPopup(Hwnd(), dc);
     }
     void OnTimer(UINT_PTR) override {
-        if (MenuLoop* loop = CurrentMenuLoop()) loop->OnHoverTimer(hwnd());
+        if (MenuLoop* loop = CurrentMenuLoop()) loop->OnHoverTimer(Hwnd());
     }
     std::optional<LRESULT> OnControlMessage(UINT msg, WPARAM, LPARAM) override {
         if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-void registerMenuWindow() {
+void RegisterMenuWindow() {
     static std::once_flag once;
     std::call_once(once, [] {
         WNDCLASS wc;
@@ -43,32 +43,32 @@ void registerMenuWindow() {
     });
 }
 
-UINT trackedFlags(const ItemView& item) {
+UINT TrackedFlags(const ItemView& item) {
     return (item.type & (MF_SEPARATOR | MF_OWNERDRAW)) |
            (item.state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)) | (item.submenu ? MF_POPUP : 0);
 }
 
 // The items as the user would find them: every pop-up below told WM_INITMENUPOPUP first.
-std::vector<seams::TrackedMenuItem> describe(HWND owner, HMENU menu, int depth) {
+std::vector<seams::TrackedMenuItem> Describe(HWND owner, HMENU menu, int depth) {
     std::vector<seams::TrackedMenuItem> described;
     const std::vector<ItemView> items = Items(menu);
     for (size_t i = 0; i < items.size(); ++i) {
         const ItemView& item = items[i];
         seams::TrackedMenuItem entry{
-            item.submenu ? 0 : item.id, item.text, trackedFlags(item), item.data, {}};
+            item.submenu ? 0 : item.id, item.text, TrackedFlags(item), item.data, {}};
         if (item.submenu && depth < 64) {
             SendMessage(owner, WM_INITMENUPOPUP, static_cast<WPARAM>(item.submenu), MAKELPARAM(i, 0));
-            entry.items = describe(owner, item.submenu, depth + 1);
+            entry.items = Describe(owner, item.submenu, depth + 1);
         }
         described.push_back(std::move(entry));
     }
     return described;
 }
 
-bool offersCommand(const std::vector<seams::TrackedMenuItem>& items, UINT id) {
+bool OffersCommand(const std::vector<seams::TrackedMenuItem>& items, UINT id) {
     for (const auto& item : items) {
         if (item.flags & MF_POPUP) {
-            if (offersCommand(item.items, id)) return true;
+            if (OffersCommand(item.items, id)) return true;
         } else if (!(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)) && item.id == id) {
             return true;
         }
@@ -77,7 +77,7 @@ bool offersCommand(const std::vector<seams::TrackedMenuItem>& items, UINT id) {
 }
 
 // The loop's messages around a pick made by the test instead of the user.
-UINT trackScripted(const seams::MenuHook& hook, HMENU menu, UINT flags, POINT at, HWND owner,
+UINT TrackScripted(const seams::MenuHook& hook, HMENU menu, UINT flags, POINT at, HWND owner,
                    const RECT* exclude) {
     SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
     SendMessage(owner, WM_INITMENU, static_cast<WPARAM>(menu), 0);
@@ -94,9 +94,9 @@ UINT trackScripted(const seams::MenuHook& hook, HMENU menu, UINT flags, POINT at
     info.cbSize = sizeof(info);
     GetMonitorInfo(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &info);
     call.placed = PlacePopup(layout.size, at, flags, exclude, info.rcWork);
-    call.items = describe(owner, menu, 0);
+    call.items = Describe(owner, menu, 0);
     UINT command = hook(call);
-    if (command && !offersCommand(call.items, command)) command = 0;
+    if (command && !OffersCommand(call.items, command)) command = 0;
     SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
     return command;
@@ -115,7 +115,7 @@ void TrackMenuBarByMouse(HWND hwnd, POINT screen) {
     const std::vector<RECT> rects = BarItemRects(hwnd, items);
     for (size_t i = 0; i < rects.size(); ++i) {
         if (!PtInRect(&rects[i], screen)) continue;
-        registerMenuWindow();
+        RegisterMenuWindow();
         MenuLoop loop(hwnd, 0, bar);
         if (const UINT command = loop.TrackBar(static_cast<int>(i), true))
             PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(command, 0), 0);
@@ -135,7 +135,7 @@ void TrackMenuBarByKey(HWND hwnd, wchar_t key) {
                 item = static_cast<int>(i);
         if (item < 0) return;
     }
-    registerMenuWindow();
+    RegisterMenuWindow();
     MenuLoop loop(hwnd, 0, bar);
     if (const UINT command = loop.TrackBar(item, false))
         PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(command, 0), 0);
@@ -150,10 +150,10 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, LPTPMPA
     const POINT at{x, y};
     UINT command = 0;
     if (const auto hook = px::win::seams::CurrentMenuHook()) {
-        command = trackScripted(hook, hMenu, uFlags, at, hWnd, exclude);
+        command = TrackScripted(hook, hMenu, uFlags, at, hWnd, exclude);
     } else {
         if (GetMenuItemCount(hMenu) <= 0) return FALSE;
-        registerMenuWindow();
+        RegisterMenuWindow();
         MenuLoop loop(hWnd, uFlags, 0);
         command = loop.TrackPopup(hMenu, at, exclude);
     }

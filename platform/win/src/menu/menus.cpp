@@ -38,13 +38,13 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
-HandleTable<Menu>& menus() {
+HandleTable<Menu>& Menus() {
     static HandleTable<Menu> table(0x00500000);
     return table;
 }
 
 // Item edits are short and never call out, so one lock guards every menu's items.
-std::recursive_mutex& menuMutex() {
+std::recursive_mutex& MenuMutex() {
     static std::recursive_mutex m;
     return m;
 }
@@ -54,16 +54,16 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 struct Found {
     std::shared_ptr<Menu> menu;
     size_t index = 0;
-    MenuItem& item() const { return menu->items[index]; }
+    MenuItem& Item() const { return menu->items[index]; }
 };
 
-std::optional<Found> findByCommand(HMENU hMenu, UINT id, std::set<HMENU>& seen) {
-    auto menu = menus().Get(hMenu);
+std::optional<Found> FindByCommand(HMENU hMenu, UINT id, std::set<HMENU>& seen) {
+    auto menu = Menus().Get(hMenu);
     if (!menu || !seen.insert(hMenu).second) return std::nullopt;
     for (size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItem& item = menu->items[i];
         if (item.submenu) {
-            if (auto inner = findByCommand(item.submenu, id, seen)) return inner;
+            if (auto inner = FindByCommand(item.submenu, id, seen)) return inner;
         } else if (item.id == id) {
             return Found{menu, i};
         }
@@ -71,18 +71,18 @@ std::optional<Found> findByCommand(HMENU hMenu, UINT id, std::set<HMENU>& seen) 
     return std::nullopt;
 }
 
-std::optional<Found> findItem(HMENU hMenu, UINT position, bool byPosition) {
+std::optional<Found> FindItem(HMENU hMenu, UINT position, bool byPosition) {
     if (byPosition) {
-        auto menu = menus().Get(hMenu);
+        auto menu = Menus().Get(hMenu);
         if (!menu || position >= menu->items.size()) return std::nullopt;
         return Found{menu, position};
     }
     std::set<HMENU> seen;
-    return findByCommand(hMenu, position, seen);
+    return FindByCommand(hMenu, position, seen);
 }
 
 // An item as AppendMenu / InsertMenu / ModifyMenu describe it.
-MenuItem itemFrom(UINT flags, UINT_PTR idNewItem, LPCWSTR newItem) {
+MenuItem ItemFrom(UINT flags, UINT_PTR idNewItem, LPCWSTR newItem) {
     MenuItem item;
     item.state = flags & kStateBits;
     item.type = flags & (MFT_MENUBARBREAK | MFT_MENUBREAK | MFT_RIGHTJUSTIFY);
@@ -107,42 +107,42 @@ MenuItem itemFrom(UINT flags, UINT_PTR idNewItem, LPCWSTR newItem) {
     return item;
 }
 
-bool validPopup(UINT flags, UINT_PTR idNewItem) {
-    return !(flags & MF_POPUP) || menus().Get(static_cast<HMENU>(idNewItem)) != nullptr;
+bool ValidPopup(UINT flags, UINT_PTR idNewItem) {
+    return !(flags & MF_POPUP) || Menus().Get(static_cast<HMENU>(idNewItem)) != nullptr;
 }
 
-void destroyTree(HMENU hMenu, std::set<HMENU>& destroyed) {
+void DestroyTree(HMENU hMenu, std::set<HMENU>& destroyed) {
     if (!destroyed.insert(hMenu).second) return;
-    auto menu = menus().Remove(hMenu);
+    auto menu = Menus().Remove(hMenu);
     if (!menu) return;
     for (const MenuItem& item : menu->items)
-        if (item.submenu) destroyTree(item.submenu, destroyed);
+        if (item.submenu) DestroyTree(item.submenu, destroyed);
 }
 
-void destroyTree(HMENU hMenu) {
+void DestroyTree(HMENU hMenu) {
     std::set<HMENU> destroyed;
-    destroyTree(hMenu, destroyed);
+    DestroyTree(hMenu, destroyed);
 }
 
-UINT flagsOf(const MenuItem& item) {
+UINT FlagsOf(const MenuItem& item) {
     return (item.type & kTypeBits) | item.state | (item.submenu ? MF_POPUP : 0);
 }
 
-size_t copyText(const std::wstring& text, LPWSTR out, size_t capacity) {
+size_t CopyText(const std::wstring& text, LPWSTR out, size_t capacity) {
     size_t n = std::min(text.size(), capacity - 1);
     std::wmemcpy(out, text.data(), n);
     out[n] = 0;
     return n;
 }
 
-HMENU newMenu(bool popup) {
+HMENU NewMenu(bool popup) {
     auto menu = std::make_shared<Menu>();
     menu->popup = popup;
-    return menus().Add(std::move(menu));
+    return Menus().Add(std::move(menu));
 }
 
 // Reads one level of a menu template into `menu`; false when the bytes are malformed.
-bool readLevel(px::rc::ByteReader& in, HMENU menu, int depth) {
+bool ReadLevel(px::rc::ByteReader& in, HMENU menu, int depth) {
     if (depth > 64) return false;
     for (;;) {
         uint16_t flags = in.U16();
@@ -153,7 +153,7 @@ bool readLevel(px::rc::ByteReader& in, HMENU menu, int depth) {
         UINT itemFlags = (flags & (kStateBits | MF_MENUBARBREAK | MF_MENUBREAK | MF_HELP)) & ~MF_END;
         if (popup) {
             HMENU sub = CreatePopupMenu();
-            if (!readLevel(in, sub, depth + 1)) {
+            if (!ReadLevel(in, sub, depth + 1)) {
                 DestroyMenu(sub);
                 return false;
             }
@@ -169,27 +169,27 @@ bool readLevel(px::rc::ByteReader& in, HMENU menu, int depth) {
 
 }  // namespace
 
-HMENU CreateMenu() { return newMenu(false); }
-HMENU CreatePopupMenu() { return newMenu(true); }
+HMENU CreateMenu() { return NewMenu(false); }
+HMENU CreatePopupMenu() { return NewMenu(true); }
 
-BOOL IsMenu(HMENU hMenu) { return menus().Get(hMenu) ? TRUE : FALSE; }
+BOOL IsMenu(HMENU hMenu) { return Menus().Get(hMenu) ? TRUE : FALSE; }
 
 BOOL DestroyMenu(HMENU hMenu) {
-    Lock lock(menuMutex());
-    if (!menus().Get(hMenu)) return FALSE;
-    destroyTree(hMenu);
+    Lock lock(MenuMutex());
+    if (!Menus().Get(hMenu)) return FALSE;
+    DestroyTree(hMenu);
     return TRUE;
 }
 
 namespace {
 
-HMENU loadTemplate(std::span<const uint8_t> bytes) {
+HMENU LoadTemplate(std::span<const uint8_t> bytes) {
     px::rc::ByteReader in(bytes);
     if (in.U16() != 0) return 0;  // only standard (not extended) templates
     in.Skip(in.U16());
     HMENU menu = CreateMenu();
-    Lock lock(menuMutex());
-    if (!readLevel(in, menu, 0)) {
+    Lock lock(MenuMutex());
+    if (!ReadLevel(in, menu, 0)) {
         DestroyMenu(menu);
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -202,49 +202,49 @@ HMENU loadTemplate(std::span<const uint8_t> bytes) {
 HMENU LoadMenuIndirect(const void* lpMenuTemplate) {
     if (!lpMenuTemplate) return 0;
     // The caller's template carries no size; its own structure bounds the reading.
-    return loadTemplate({static_cast<const uint8_t*>(lpMenuTemplate), SIZE_MAX / 2});
+    return LoadTemplate({static_cast<const uint8_t*>(lpMenuTemplate), SIZE_MAX / 2});
 }
 
 HMENU LoadMenu(HINSTANCE hInstance, LPCWSTR lpMenuName) {
     const px::ResourceEntry* entry = px::ResourceOf(FindResource(hInstance, lpMenuName, RT_MENU));
-    return entry ? loadTemplate({static_cast<const uint8_t*>(entry->data), entry->size}) : 0;
+    return entry ? LoadTemplate({static_cast<const uint8_t*>(entry->data), entry->size}) : 0;
 }
 
 BOOL AppendMenu(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem) {
-    Lock lock(menuMutex());
-    auto menu = menus().Get(hMenu);
-    if (!menu || !validPopup(uFlags, uIDNewItem)) return FALSE;
-    menu->items.push_back(itemFrom(uFlags, uIDNewItem, lpNewItem));
+    Lock lock(MenuMutex());
+    auto menu = Menus().Get(hMenu);
+    if (!menu || !ValidPopup(uFlags, uIDNewItem)) return FALSE;
+    menu->items.push_back(ItemFrom(uFlags, uIDNewItem, lpNewItem));
     return TRUE;
 }
 
 BOOL InsertMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem) {
-    Lock lock(menuMutex());
-    if (!validPopup(uFlags, uIDNewItem)) return FALSE;
+    Lock lock(MenuMutex());
+    if (!ValidPopup(uFlags, uIDNewItem)) return FALSE;
     if (uFlags & MF_BYPOSITION) {
-        auto menu = menus().Get(hMenu);
+        auto menu = Menus().Get(hMenu);
         if (!menu) return FALSE;
         size_t at = std::min<size_t>(uPosition, menu->items.size());
         menu->items.insert(menu->items.begin() + static_cast<ptrdiff_t>(at),
-                           itemFrom(uFlags, uIDNewItem, lpNewItem));
+                           ItemFrom(uFlags, uIDNewItem, lpNewItem));
         return TRUE;
     }
-    auto found = findItem(hMenu, uPosition, false);
+    auto found = FindItem(hMenu, uPosition, false);
     if (!found) return FALSE;
     found->menu->items.insert(found->menu->items.begin() + static_cast<ptrdiff_t>(found->index),
-                              itemFrom(uFlags, uIDNewItem, lpNewItem));
+                              ItemFrom(uFlags, uIDNewItem, lpNewItem));
     return TRUE;
 }
 
 BOOL ModifyMenu(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem) {
-    Lock lock(menuMutex());
-    auto found = findItem(hMnu, uPosition, (uFlags & MF_BYPOSITION) != 0);
-    if (!found || !validPopup(uFlags, uIDNewItem)) return FALSE;
-    MenuItem replacement = itemFrom(uFlags, uIDNewItem, lpNewItem);
-    MenuItem& item = found->item();
+    Lock lock(MenuMutex());
+    auto found = FindItem(hMnu, uPosition, (uFlags & MF_BYPOSITION) != 0);
+    if (!found || !ValidPopup(uFlags, uIDNewItem)) return FALSE;
+    MenuItem replacement = ItemFrom(uFlags, uIDNewItem, lpNewItem);
+    MenuItem& item = found->Item();
     if (replacement.type & MFT_OWNERDRAW)
         replacement.text = item.text;  // what owner-drawn frameworks read back
-    if (item.submenu && item.submenu != replacement.submenu) destroyTree(item.submenu);
+    if (item.submenu && item.submenu != replacement.submenu) DestroyTree(item.submenu);
     replacement.checkedMark = item.checkedMark;
     replacement.uncheckedMark = item.uncheckedMark;
     item = std::move(replacement);
@@ -253,69 +253,69 @@ BOOL ModifyMenu(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LP
 
 namespace {
 
-BOOL removeItem(HMENU hMenu, UINT uPosition, UINT uFlags, bool destroySubmenu) {
-    Lock lock(menuMutex());
-    auto found = findItem(hMenu, uPosition, (uFlags & MF_BYPOSITION) != 0);
+BOOL RemoveItem(HMENU hMenu, UINT uPosition, UINT uFlags, bool destroySubmenu) {
+    Lock lock(MenuMutex());
+    auto found = FindItem(hMenu, uPosition, (uFlags & MF_BYPOSITION) != 0);
     if (!found) return FALSE;
-    HMENU submenu = found->item().submenu;
+    HMENU submenu = found->Item().submenu;
     found->menu->items.erase(found->menu->items.begin() + static_cast<ptrdiff_t>(found->index));
-    if (destroySubmenu && submenu) destroyTree(submenu);
+    if (destroySubmenu && submenu) DestroyTree(submenu);
     return TRUE;
 }
 
 }  // namespace
 
 BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
-    return removeItem(hMenu, uPosition, uFlags, false);
+    return RemoveItem(hMenu, uPosition, uFlags, false);
 }
 BOOL DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
-    return removeItem(hMenu, uPosition, uFlags, true);
+    return RemoveItem(hMenu, uPosition, uFlags, true);
 }
 
 int GetMenuItemCount(HMENU hMenu) {
-    Lock lock(menuMutex());
-    auto menu = menus().Get(hMenu);
+    Lock lock(MenuMutex());
+    auto menu = Menus().Get(hMenu);
     return menu ? static_cast<int>(menu->items.size()) : -1;
 }
 
 UINT GetMenuItemID(HMENU hMenu, int nPos) {
-    Lock lock(menuMutex());
-    auto found = nPos < 0 ? std::nullopt : findItem(hMenu, static_cast<UINT>(nPos), true);
-    if (!found || found->item().submenu) return static_cast<UINT>(-1);
-    return found->item().id;
+    Lock lock(MenuMutex());
+    auto found = nPos < 0 ? std::nullopt : FindItem(hMenu, static_cast<UINT>(nPos), true);
+    if (!found || found->Item().submenu) return static_cast<UINT>(-1);
+    return found->Item().id;
 }
 
 HMENU GetSubMenu(HMENU hMenu, int nPos) {
-    Lock lock(menuMutex());
-    auto found = nPos < 0 ? std::nullopt : findItem(hMenu, static_cast<UINT>(nPos), true);
-    return found ? found->item().submenu : 0;
+    Lock lock(MenuMutex());
+    auto found = nPos < 0 ? std::nullopt : FindItem(hMenu, static_cast<UINT>(nPos), true);
+    return found ? found->Item().submenu : 0;
 }
 
 int GetMenuString(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int cchMax, UINT flags) {
-    Lock lock(menuMutex());
-    auto found = findItem(hMenu, uIDItem, (flags & MF_BYPOSITION) != 0);
+    Lock lock(MenuMutex());
+    auto found = FindItem(hMenu, uIDItem, (flags & MF_BYPOSITION) != 0);
     if (!found) return 0;
-    const std::wstring& text = found->item().text;
+    const std::wstring& text = found->Item().text;
     if (!lpString || cchMax <= 0) return static_cast<int>(text.size());
-    return static_cast<int>(copyText(text, lpString, static_cast<size_t>(cchMax)));
+    return static_cast<int>(CopyText(text, lpString, static_cast<size_t>(cchMax)));
 }
 
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
-    Lock lock(menuMutex());
-    auto found = findItem(hMenu, uId, (uFlags & MF_BYPOSITION) != 0);
+    Lock lock(MenuMutex());
+    auto found = FindItem(hMenu, uId, (uFlags & MF_BYPOSITION) != 0);
     if (!found) return static_cast<UINT>(-1);
-    const MenuItem& item = found->item();
-    if (!item.submenu) return flagsOf(item);
-    auto sub = menus().Get(item.submenu);
+    const MenuItem& item = found->Item();
+    if (!item.submenu) return FlagsOf(item);
+    auto sub = Menus().Get(item.submenu);
     UINT count = sub ? static_cast<UINT>(std::min<size_t>(sub->items.size(), 0xFF)) : 0;
-    return (count << 8) | (flagsOf(item) & 0xFF);
+    return (count << 8) | (FlagsOf(item) & 0xFF);
 }
 
 BOOL GetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFO info) {
-    Lock lock(menuMutex());
-    auto found = findItem(hmenu, item, fByPosition != FALSE);
+    Lock lock(MenuMutex());
+    auto found = FindItem(hmenu, item, fByPosition != FALSE);
     if (!found || !info) return FALSE;
-    const MenuItem& m = found->item();
+    const MenuItem& m = found->Item();
     UINT mask = info->fMask;
     if (mask & (MIIM_TYPE | MIIM_FTYPE)) info->fType = m.type;
     if (mask & MIIM_STATE) info->fState = m.state;
@@ -332,18 +332,18 @@ BOOL GetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFO in
         if (!info->dwTypeData || info->cch == 0)
             info->cch = static_cast<UINT>(m.text.size());
         else
-            info->cch = static_cast<UINT>(copyText(m.text, info->dwTypeData, info->cch));
+            info->cch = static_cast<UINT>(CopyText(m.text, info->dwTypeData, info->cch));
     }
     return TRUE;
 }
 
 BOOL SetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFO info) {
-    Lock lock(menuMutex());
-    auto found = findItem(hmenu, item, fByPositon != FALSE);
+    Lock lock(MenuMutex());
+    auto found = FindItem(hmenu, item, fByPositon != FALSE);
     if (!found || !info) return FALSE;
-    MenuItem& m = found->item();
+    MenuItem& m = found->Item();
     UINT mask = info->fMask;
-    if ((mask & MIIM_SUBMENU) && info->hSubMenu && !menus().Get(info->hSubMenu)) return FALSE;
+    if ((mask & MIIM_SUBMENU) && info->hSubMenu && !Menus().Get(info->hSubMenu)) return FALSE;
     if (mask & (MIIM_TYPE | MIIM_FTYPE)) m.type = info->fType & kTypeBits;
     if (mask & MIIM_STATE) m.state = info->fState & kStateBits;
     if (mask & MIIM_ID) m.id = info->wID;
@@ -361,20 +361,20 @@ BOOL SetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFO in
 }
 
 DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
-    Lock lock(menuMutex());
-    auto found = findItem(hMenu, uIDCheckItem, (uCheck & MF_BYPOSITION) != 0);
+    Lock lock(MenuMutex());
+    auto found = FindItem(hMenu, uIDCheckItem, (uCheck & MF_BYPOSITION) != 0);
     if (!found) return static_cast<DWORD>(-1);
-    MenuItem& item = found->item();
+    MenuItem& item = found->Item();
     DWORD previous = item.state & MF_CHECKED;
     item.state = (item.state & ~MF_CHECKED) | (uCheck & MF_CHECKED);
     return previous;
 }
 
 BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
-    Lock lock(menuMutex());
-    auto found = findItem(hMenu, uIDEnableItem, (uEnable & MF_BYPOSITION) != 0);
+    Lock lock(MenuMutex());
+    auto found = FindItem(hMenu, uIDEnableItem, (uEnable & MF_BYPOSITION) != 0);
     if (!found) return -1;
-    MenuItem& item = found->item();
+    MenuItem& item = found->Item();
     UINT previous = item.state & (MF_GRAYED | MF_DISABLED);
     item.state = (item.state & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
     return static_cast<BOOL>(previous);
@@ -383,9 +383,9 @@ BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
 namespace px::win::menus {
 
 std::vector<ItemView> Items(HMENU menu) {
-    Lock lock(menuMutex());
+    Lock lock(MenuMutex());
     std::vector<ItemView> items;
-    auto found = ::menus().Get(menu);
+    auto found = ::Menus().Get(menu);
     if (!found) return items;
     items.reserve(found->items.size());
     for (const MenuItem& m : found->items)

@@ -9,7 +9,7 @@
 
 namespace {
 
-HandleTable<std::vector<ACCEL>>& tables() {
+HandleTable<std::vector<ACCEL>>& Tables() {
     static HandleTable<std::vector<ACCEL>> t(0x00600000);
     return t;
 }
@@ -32,13 +32,13 @@ HACCEL LoadAccelerators(HINSTANCE hInstance, LPCWSTR lpTableName) {
         table->push_back(a);
         if (flags & px::rc::kAcceleratorLast) break;
     }
-    return tables().Add(std::move(table));
+    return Tables().Add(std::move(table));
 }
 
-BOOL DestroyAcceleratorTable(HACCEL hAccel) { return tables().Remove(hAccel) ? TRUE : FALSE; }
+BOOL DestroyAcceleratorTable(HACCEL hAccel) { return Tables().Remove(hAccel) ? TRUE : FALSE; }
 
 int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries) {
-    auto table = tables().Get(hAccelSrc);
+    auto table = Tables().Get(hAccelSrc);
     if (!table) return 0;
     if (!lpAccelDst) return static_cast<int>(table->size());
     int n = std::min(cAccelEntries, static_cast<int>(table->size()));
@@ -48,12 +48,12 @@ int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries
 
 HACCEL CreateAcceleratorTable(LPACCEL paccel, int cAccel) {
     if (!paccel || cAccel <= 0) return 0;
-    return tables().Add(std::make_shared<std::vector<ACCEL>>(paccel, paccel + cAccel));
+    return Tables().Add(std::make_shared<std::vector<ACCEL>>(paccel, paccel + cAccel));
 }
 
 namespace {
 
-BYTE modifiersDown() {
+BYTE ModifiersDown() {
     BYTE mods = 0;
     if (GetKeyState(VK_SHIFT) < 0) mods |= FSHIFT;
     if (GetKeyState(VK_CONTROL) < 0) mods |= FCONTROL;
@@ -61,7 +61,7 @@ BYTE modifiersDown() {
     return mods;
 }
 
-bool matches(const ACCEL& a, const MSG& msg, BYTE mods) {
+bool Matches(const ACCEL& a, const MSG& msg, BYTE mods) {
     const bool keyMessage = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
     const bool charMessage = msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
     if (a.fVirt & FVIRTKEY)
@@ -73,11 +73,11 @@ bool matches(const ACCEL& a, const MSG& msg, BYTE mods) {
 }  // namespace
 
 int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
-    auto table = tables().Get(hAccTable);
+    auto table = Tables().Get(hAccTable);
     if (!table || !lpMsg || !IsWindow(hWnd)) return 0;
-    const BYTE mods = modifiersDown();
+    const BYTE mods = ModifiersDown();
     for (const ACCEL& a : *table) {
-        if (!matches(a, *lpMsg, mods)) continue;
+        if (!Matches(a, *lpMsg, mods)) continue;
         if (a.cmd >= 0xF000)
             SendMessage(hWnd, WM_SYSCOMMAND, a.cmd, 0);
         else

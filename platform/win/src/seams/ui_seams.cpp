@@ -13,7 +13,7 @@ struct Hooks {
     ChooserHook chooser;
 };
 
-Hooks& hooks() {
+Hooks& InstalledHooks() {
     static Hooks h;
     return h;
 }
@@ -21,53 +21,53 @@ Hooks& hooks() {
 }  // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) {
-    std::lock_guard lock(hooks().mutex);
-    hooks().messageBox = std::move(hook);
+    std::lock_guard lock(InstalledHooks().mutex);
+    InstalledHooks().messageBox = std::move(hook);
 }
 
 std::optional<int> AnswerMessageBox(const MessageBoxCall& call) {
     MessageBoxHook hook;
     {
-        std::lock_guard lock(hooks().mutex);
-        hook = hooks().messageBox;
+        std::lock_guard lock(InstalledHooks().mutex);
+        hook = InstalledHooks().messageBox;
     }
     return hook ? hook(call) : std::nullopt;
 }
 
 void SetModalDialogHook(ModalDialogHook hook) {
-    std::lock_guard lock(hooks().mutex);
-    hooks().modalDialog = std::move(hook);
+    std::lock_guard lock(InstalledHooks().mutex);
+    InstalledHooks().modalDialog = std::move(hook);
 }
 
 void ModalDialogShown(HWND dialog, UINT templateId) {
     ModalDialogHook hook;
     {
-        std::lock_guard lock(hooks().mutex);
-        hook = hooks().modalDialog;
+        std::lock_guard lock(InstalledHooks().mutex);
+        hook = InstalledHooks().modalDialog;
     }
     if (hook) hook(dialog, templateId);
 }
 
 void SetMenuHook(MenuHook hook) {
-    std::lock_guard lock(hooks().mutex);
-    hooks().menu = std::move(hook);
+    std::lock_guard lock(InstalledHooks().mutex);
+    InstalledHooks().menu = std::move(hook);
 }
 
 MenuHook CurrentMenuHook() {
-    std::lock_guard lock(hooks().mutex);
-    return hooks().menu;
+    std::lock_guard lock(InstalledHooks().mutex);
+    return InstalledHooks().menu;
 }
 
 void SetChooserHook(ChooserHook hook) {
-    std::lock_guard lock(hooks().mutex);
-    hooks().chooser = std::move(hook);
+    std::lock_guard lock(InstalledHooks().mutex);
+    InstalledHooks().chooser = std::move(hook);
 }
 
 std::optional<ChooserAnswer> AnswerChooser(const ChooserCall& call) {
     ChooserHook hook;
     {
-        std::lock_guard lock(hooks().mutex);
-        hook = hooks().chooser;
+        std::lock_guard lock(InstalledHooks().mutex);
+        hook = InstalledHooks().chooser;
     }
     return hook ? hook(call) : std::nullopt;
 }

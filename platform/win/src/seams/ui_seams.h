@@ -61,8 +61,8 @@ MenuHook CurrentMenuHook();
 
 // A file or folder chooser as the program asked for it.
 struct ChooserCall {
-    enum class Kind { Open, Save, Folder };
-    Kind kind = Kind::Open;
+    enum class Kind { kOpen, kSave, kFolder };
+    Kind kind = Kind::kOpen;
     HWND owner = 0;
     std::wstring title;
     std::vector<std::pair<std::wstring, std::wstring>> filters;  // description, patterns

@@ -47,7 +47,7 @@
 namespace px::win {
 namespace {
 
-std::string windowsFolder() {
+std::string WindowsFolder() {
     std::string rt = px::RuntimeFolder();
     if (rt.empty()) return {};
     std::string dir = rt + "/windows";
@@ -55,12 +55,12 @@ std::string windowsFolder() {
     return dir;
 }
 
-std::string socketPath(const std::string& dir, pid_t pid) {
+std::string SocketPath(const std::string& dir, pid_t pid) {
     return dir + "/" + std::to_string(pid) + ".sock";
 }
-std::string registryPath(const std::string& dir, pid_t pid) { return dir + "/" + std::to_string(pid); }
+std::string RegistryPath(const std::string& dir, pid_t pid) { return dir + "/" + std::to_string(pid); }
 
-bool writeAll(int fd, const void* data, size_t size) {
+bool WriteAll(int fd, const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
     while (size) {
         ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
@@ -74,7 +74,7 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-bool readAll(int fd, void* data, size_t size) {
+bool ReadAll(int fd, void* data, size_t size) {
     auto* p = static_cast<uint8_t*>(data);
     while (size) {
         ssize_t n = ::recv(fd, p, size, 0);
@@ -95,17 +95,17 @@ bool readAll(int fd, void* data, size_t size) {
 // stopped and joined and the files removed, before what they use is torn down.
 class Registry {
 public:
-    static Registry& instance() {
+    static Registry& Instance() {
         static Registry* registry = [] {
             auto* made = new Registry;
             GetTickCount();  // the clock outlives the handler below (made before it is registered)
-            std::atexit([] { instance().stop(); });
+            std::atexit([] { Instance().Stop(); });
             return made;
         }();
         return *registry;
     }
 
-    void publish(HWND hwnd, const std::wstring& className, std::optional<std::wstring> title) {
+    void Publish(HWND hwnd, const std::wstring& className, std::optional<std::wstring> title) {
         {
             std::lock_guard lock(mutex_);
             if (title)
@@ -113,18 +113,18 @@ public:
             else if (!windows_.erase(hwnd))
                 return;
             ++wanted_;
-            startLocked();
+            StartLocked();
         }
         changed_.notify_all();
     }
 
-    bool published(HWND hwnd) {
+    bool Published(HWND hwnd) {
         std::lock_guard lock(mutex_);
         return windows_.count(hwnd) != 0;
     }
 
     // Returns once the file shows every change made before the call.
-    void flush() {
+    void Flush() {
         std::unique_lock lock(mutex_);
         const uint64_t target = wanted_;
         written_.wait(lock, [&] { return done_ >= target || !writer_.joinable(); });
@@ -136,15 +136,15 @@ private:
         std::wstring title;
     };
 
-    void startLocked() {
+    void StartLocked() {
         if (writer_.joinable() || stopping_) return;
-        dir_ = windowsFolder();
+        dir_ = WindowsFolder();
         if (dir_.empty()) return;
-        listen();
-        writer_ = std::thread([this] { writeLoop(); });
+        Listen();
+        writer_ = std::thread([this] { WriteLoop(); });
     }
 
-    void writeLoop() {
+    void WriteLoop() {
         std::unique_lock lock(mutex_);
         for (;;) {
             changed_.wait(lock, [&] { return stopping_ || done_ < wanted_; });
@@ -153,15 +153,15 @@ private:
             std::ostringstream out;
             for (const auto& [hwnd, e] : windows_) out << FormatWindowEntry({hwnd, e.className, e.title});
             lock.unlock();
-            write(out.str());
+            Write(out.str());
             lock.lock();
             done_ = generation;
             written_.notify_all();
         }
     }
 
-    void write(const std::string& text) {
-        const std::string path = registryPath(dir_, ::getpid());
+    void Write(const std::string& text) {
+        const std::string path = RegistryPath(dir_, ::getpid());
         const std::string tmp = path + ".tmp";
         {
             std::ofstream file(tmp, std::ios::trunc);
@@ -171,12 +171,12 @@ private:
         std::rename(tmp.c_str(), path.c_str());
     }
 
-    void listen() {
+    void Listen() {
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return;
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
-        const std::string path = socketPath(dir_, ::getpid());
+        const std::string path = SocketPath(dir_, ::getpid());
         if (path.size() >= sizeof addr.sun_path) {
             ::close(fd);
             return;
@@ -189,10 +189,10 @@ private:
         }
         ::chmod(path.c_str(), 0600);
         listenFd_ = fd;
-        listener_ = std::thread([fd] { serveLoop(fd); });
+        listener_ = std::thread([fd] { ServeLoop(fd); });
     }
 
-    void stop() {
+    void Stop() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -203,12 +203,12 @@ private:
         if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);
         if (listener_.joinable()) listener_.join();
         if (!dir_.empty()) {
-            ::unlink(socketPath(dir_, ::getpid()).c_str());
-            ::unlink(registryPath(dir_, ::getpid()).c_str());
+            ::unlink(SocketPath(dir_, ::getpid()).c_str());
+            ::unlink(RegistryPath(dir_, ::getpid()).c_str());
         }
     }
 
-    static void serveLoop(int fd);
+    static void ServeLoop(int fd);
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -224,15 +224,15 @@ private:
 };
 
 // What a request asks of a published window, on the listener thread.
-ReplyStatus handle(WindowRequest& request, int64_t& result) {
+ReplyStatus Handle(WindowRequest& request, int64_t& result) {
     const HWND hwnd = request.hwnd;
-    if (!Registry::instance().published(hwnd)) return ReplyStatus::kGone;
+    if (!Registry::Instance().Published(hwnd)) return ReplyStatus::kGone;
     const UINT message = request.kind == kRequestCopyData ? WM_COPYDATA : request.message;
     if (request.kind == kRequestPost || request.kind == kRequestCopyData) {
         Locked lock;
-        Node* n = lock.find(hwnd);
+        Node* n = lock.Find(hwnd);
         if (!n) return ReplyStatus::kGone;
-        if (!n->acceptsFromOtherProcesses(message)) return ReplyStatus::kRefused;
+        if (!n->AcceptsFromOtherProcesses(message)) return ReplyStatus::kRefused;
     }
     switch (request.kind) {
         case kRequestPost:
@@ -250,7 +250,7 @@ ReplyStatus handle(WindowRequest& request, int64_t& result) {
         default: {
             // Showing and activating run on the window's own thread, as input does.
             RawInput raw;
-            raw.kind = request.kind == kRequestShow ? RawInput::Kind::Show : RawInput::Kind::Activate;
+            raw.kind = request.kind == kRequestShow ? RawInput::Kind::kShow : RawInput::Kind::kActivate;
             raw.topLevel = hwnd;
             raw.vk = static_cast<UINT>(request.wParam);
             DeliverRawInput(raw);
@@ -260,22 +260,22 @@ ReplyStatus handle(WindowRequest& request, int64_t& result) {
     }
 }
 
-void serve(int fd) {
+void Serve(int fd) {
     ucred peer{};
     socklen_t len = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) return;
     uint8_t head[kRequestHeaderSize];
-    if (!readAll(fd, head, sizeof head)) return;
+    if (!ReadAll(fd, head, sizeof head)) return;
     std::optional<WindowRequest> request = DecodeRequestHeader(head);
-    if (!request || (!request->data.empty() && !readAll(fd, request->data.data(), request->data.size())))
+    if (!request || (!request->data.empty() && !ReadAll(fd, request->data.data(), request->data.size())))
         return;
     int64_t result = 0;
-    const ReplyStatus status = handle(*request, result);
+    const ReplyStatus status = Handle(*request, result);
     const std::string reply = EncodeReply(result, status);
-    writeAll(fd, reply.data(), reply.size());
+    WriteAll(fd, reply.data(), reply.size());
 }
 
-void Registry::serveLoop(int fd) {
+void Registry::ServeLoop(int fd) {
     for (;;) {
         int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
@@ -284,7 +284,7 @@ void Registry::serveLoop(int fd) {
         }
         timeval timeout{5, 0};  // a peer that stops sending halfway does not block us
         ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        serve(client);
+        Serve(client);
         ::close(client);
     }
 }
@@ -298,15 +298,15 @@ struct Remote {
 };
 
 // Sends one request; null when the other process or window is gone (or could not be reached).
-std::optional<Reply> request(const Remote& to, uint32_t kind, UINT message, WPARAM wParam, LPARAM lParam,
+std::optional<Reply> Request(const Remote& to, uint32_t kind, UINT message, WPARAM wParam, LPARAM lParam,
                              const COPYDATASTRUCT* cds) {
-    const std::string dir = windowsFolder();
+    const std::string dir = WindowsFolder();
     if (dir.empty()) return std::nullopt;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::nullopt;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    const std::string path = socketPath(dir, to.pid);
+    const std::string path = SocketPath(dir, to.pid);
     std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
     std::optional<Reply> answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
@@ -325,7 +325,7 @@ std::optional<Reply> request(const Remote& to, uint32_t kind, UINT message, WPAR
         }
         const std::string frame = EncodeRequest(r);
         uint8_t reply[kReplySize];
-        if (writeAll(fd, frame.data(), frame.size()) && readAll(fd, reply, sizeof reply))
+        if (WriteAll(fd, frame.data(), frame.size()) && ReadAll(fd, reply, sizeof reply))
             answer = DecodeReply(reply);
     }
     ::close(fd);
@@ -336,9 +336,9 @@ std::optional<Reply> request(const Remote& to, uint32_t kind, UINT message, WPAR
 class Messenger {
 public:
     // The messenger when some proxy was ever made (null otherwise: no thread started to ask).
-    static Messenger* existing() { return started_.load(); }
+    static Messenger* Existing() { return started_.load(); }
 
-    static Messenger& instance() {
+    static Messenger& Instance() {
         // Kept for the life of the process; its thread is ended at exit, before what it uses
         // (queues, the clock) is torn down.
         static Messenger* m = [] {
@@ -346,15 +346,15 @@ public:
             started_ = made;
             GetTickCount();  // the clock outlives the handler below (made before it is registered)
             std::atexit([] {
-                PostThreadMessage(instance().threadId_, WM_QUIT, 0, 0);
-                instance().thread_.join();
+                PostThreadMessage(Instance().threadId_, WM_QUIT, 0, 0);
+                Instance().thread_.join();
             });
             return made;
         }();
         return *m;
     }
 
-    HWND proxyFor(const Remote& r) {
+    HWND ProxyFor(const Remote& r) {
         {
             std::lock_guard lock(mutex_);
             auto it = proxies_.find(r);
@@ -364,7 +364,7 @@ public:
             SendMessage(control_, kMakeProxy, static_cast<WPARAM>(r.pid), static_cast<LPARAM>(r.hwnd)));
     }
 
-    std::optional<Remote> remoteOf(HWND proxy) {
+    std::optional<Remote> RemoteOf(HWND proxy) {
         std::lock_guard lock(mutex_);
         auto it = remotes_.find(proxy);
         if (it == remotes_.end()) return std::nullopt;
@@ -380,10 +380,10 @@ private:
         bool started = false;
         thread_ = std::thread([&] {
             WNDCLASS wc;
-            wc.lpfnWndProc = proxyProc;
+            wc.lpfnWndProc = ProxyProc;
             wc.lpszClassName = L"PxRemoteWindowProxy";
             RegisterClass(&wc);
-            wc.lpfnWndProc = controlProc;
+            wc.lpfnWndProc = ControlProc;
             wc.lpszClassName = L"PxRemoteWindowControl";
             RegisterClass(&wc);
             control_ =
@@ -402,35 +402,35 @@ private:
         ready.wait(lock, [&] { return started; });
     }
 
-    static LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg != kMakeProxy) return DefWindowProc(hwnd, msg, wParam, lParam);
         const Remote r{static_cast<pid_t>(wParam), static_cast<HWND>(lParam)};
         const HWND proxy =
             CreateWindowEx(0, L"PxRemoteWindowProxy", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
-        Messenger& self = instance();
+        Messenger& self = Instance();
         std::lock_guard lock(self.mutex_);
         self.proxies_[r] = proxy;
         self.remotes_[proxy] = r;
         return static_cast<LRESULT>(proxy);
     }
 
-    static LRESULT proxyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static LRESULT ProxyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         const bool forward = msg == WM_COPYDATA || msg == WM_CLOSE || msg >= WM_USER;
         if (!forward) {
-            if (msg == WM_NCDESTROY) instance().forget(hwnd);
+            if (msg == WM_NCDESTROY) Instance().Forget(hwnd);
             return DefWindowProc(hwnd, msg, wParam, lParam);
         }
-        const std::optional<Remote> to = instance().remoteOf(hwnd);
+        const std::optional<Remote> to = Instance().RemoteOf(hwnd);
         if (!to) return 0;
         const std::optional<Reply> reply = msg == WM_COPYDATA
-                                               ? request(*to, kRequestCopyData, msg, wParam, 0,
+                                               ? Request(*to, kRequestCopyData, msg, wParam, 0,
                                                          reinterpret_cast<const COPYDATASTRUCT*>(lParam))
-                                               : request(*to, kRequestPost, msg, wParam, lParam, nullptr);
+                                               : Request(*to, kRequestPost, msg, wParam, lParam, nullptr);
         if (!reply) DestroyWindow(hwnd);  // the other window is gone
         return reply ? reply->result : 0;
     }
 
-    void forget(HWND proxy) {
+    void Forget(HWND proxy) {
         std::lock_guard lock(mutex_);
         auto it = remotes_.find(proxy);
         if (it == remotes_.end()) return;
@@ -447,18 +447,18 @@ private:
     std::map<HWND, Remote> remotes_;
 };
 
-bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // Acts on the window a proxy stands for; null when `proxy` is none.
-std::optional<bool> remoteRequest(HWND proxy, uint32_t kind, WPARAM wParam) {
-    Messenger* messenger = Messenger::existing();
-    const std::optional<Remote> to = messenger ? messenger->remoteOf(proxy) : std::nullopt;
+std::optional<bool> RemoteRequest(HWND proxy, uint32_t kind, WPARAM wParam) {
+    Messenger* messenger = Messenger::Existing();
+    const std::optional<Remote> to = messenger ? messenger->RemoteOf(proxy) : std::nullopt;
     if (!to) return std::nullopt;
-    const std::optional<Reply> reply = request(*to, kind, 0, wParam, 0, nullptr);
+    const std::optional<Reply> reply = Request(*to, kind, 0, wParam, 0, nullptr);
     return reply && reply->status == ReplyStatus::kDelivered && reply->result != 0;
 }
 
-bool matches(const WindowEntry& entry, LPCWSTR className, LPCWSTR title) {
+bool Matches(const WindowEntry& entry, LPCWSTR className, LPCWSTR title) {
     if (className && !IS_INTRESOURCE(className) &&
         CString(entry.className.c_str()).CompareNoCase(className) != 0)
         return false;
@@ -468,20 +468,20 @@ bool matches(const WindowEntry& entry, LPCWSTR className, LPCWSTR title) {
 }  // namespace
 
 void PublishWindow(HWND hwnd, const std::wstring& className, std::optional<std::wstring> title) {
-    Registry::instance().publish(hwnd, className, std::move(title));
+    Registry::Instance().Publish(hwnd, className, std::move(title));
 }
 
-void WaitForPublishedWindows() { Registry::instance().flush(); }
+void WaitForPublishedWindows() { Registry::Instance().Flush(); }
 
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR title) {
-    const std::string dir = windowsFolder();
+    const std::string dir = WindowsFolder();
     if (dir.empty()) return 0;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         // Entries of other programs, half-written files and anything else that is not a live
         // process's registry are passed over.
         const auto pid = ParsePositive<pid_t>(entry.path().filename().string());
-        if (!pid || *pid == ::getpid() || !alive(*pid)) continue;
+        if (!pid || *pid == ::getpid() || !Alive(*pid)) continue;
         std::ifstream file(entry.path());
         std::string line;
         for (int number = 1; std::getline(file, line); ++number) {
@@ -492,19 +492,19 @@ HWND FindRemoteWindow(LPCWSTR className, LPCWSTR title) {
                              number);
                 continue;
             }
-            if (matches(*parsed, className, title))
-                return Messenger::instance().proxyFor(Remote{*pid, parsed->hwnd});
+            if (Matches(*parsed, className, title))
+                return Messenger::Instance().ProxyFor(Remote{*pid, parsed->hwnd});
         }
     }
     return 0;
 }
 
 std::optional<bool> RemoteShowWindow(HWND proxy, int cmd) {
-    return remoteRequest(proxy, kRequestShow, static_cast<WPARAM>(cmd));
+    return RemoteRequest(proxy, kRequestShow, static_cast<WPARAM>(cmd));
 }
 
-std::optional<bool> RemoteSetForeground(HWND proxy) { return remoteRequest(proxy, kRequestForeground, 0); }
+std::optional<bool> RemoteSetForeground(HWND proxy) { return RemoteRequest(proxy, kRequestForeground, 0); }
 
-std::optional<bool> RemoteIsIconic(HWND proxy) { return remoteRequest(proxy, kRequestIsIconic, 0); }
+std::optional<bool> RemoteIsIconic(HWND proxy) { return RemoteRequest(proxy, kRequestIsIconic, 0); }
 
 }  // namespace px::win

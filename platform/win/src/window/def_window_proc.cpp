@@ -12,91 +12,91 @@ namespace {
 
 // ---- creation, text, position ---------------------------------------------------------------
 
-LRESULT onNcCreate(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnNcCreate(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
     auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
     RECT rect;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
+        Node* n = lock.Find(hwnd);
         if (!n) return FALSE;
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) n->setText(cs->lpszName);
-        rect = n->rect();
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) n->SetText(cs->lpszName);
+        rect = n->Rect();
     }
     RECT client = rect;
     SendMessage(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
     Locked lock;
-    if (Node* n = lock.find(hwnd)) {
+    if (Node* n = lock.Find(hwnd)) {
         OffsetRect(&client, -rect.left, -rect.top);
         client.right = std::max(client.left, client.right);
         client.bottom = std::max(client.top, client.bottom);
-        n->setClientRect(client);
+        n->SetClientRect(client);
     }
     return TRUE;
 }
 
-LRESULT onSetText(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnSetText(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
     std::wstring text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
     bool topLevel;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
+        Node* n = lock.Find(hwnd);
         if (!n) return FALSE;
-        n->setText(text);
-        topLevel = n->isTopLevel();
-        if ((n->style() & WS_CAPTION) == WS_CAPTION) n->setNcPaintNeeded(true);
+        n->SetText(text);
+        topLevel = n->IsTopLevel();
+        if ((n->Style() & WS_CAPTION) == WS_CAPTION) n->SetNcPaintNeeded(true);
     }
     if (topLevel) {
-        Backend().windowTitle(hwnd, text);
+        Backend().WindowTitle(hwnd, text);
         UpdatePublication(hwnd);
     }
     return TRUE;
 }
 
-LRESULT onGetText(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
+LRESULT OnGetText(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
     auto* out = reinterpret_cast<LPWSTR>(lParam);
     if (!out || wParam == 0) return 0;
     Locked lock;
-    Node* n = lock.find(hwnd);
+    Node* n = lock.Find(hwnd);
     if (!n) return 0;
-    const size_t count = std::min(n->text().size(), static_cast<size_t>(wParam) - 1);
-    std::wmemcpy(out, n->text().data(), count);
+    const size_t count = std::min(n->Text().size(), static_cast<size_t>(wParam) - 1);
+    std::wmemcpy(out, n->Text().data(), count);
     out[count] = 0;
     return static_cast<LRESULT>(count);
 }
 
-LRESULT onGetTextLength(HWND hwnd, UINT, WPARAM, LPARAM) {
+LRESULT OnGetTextLength(HWND hwnd, UINT, WPARAM, LPARAM) {
     Locked lock;
-    Node* n = lock.find(hwnd);
-    return n ? static_cast<LRESULT>(n->text().size()) : 0;
+    Node* n = lock.Find(hwnd);
+    return n ? static_cast<LRESULT>(n->Text().size()) : 0;
 }
 
-LRESULT onSetIcon(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
+LRESULT OnSetIcon(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
     Locked lock;
-    Node* n = lock.find(hwnd);
+    Node* n = lock.Find(hwnd);
     if (!n) return 0;
-    const HICON previous = n->icon(wParam);
-    n->icon(wParam) = static_cast<HICON>(lParam);
+    const HICON previous = n->Icon(wParam);
+    n->Icon(wParam) = static_cast<HICON>(lParam);
     return static_cast<LRESULT>(previous);
 }
 
-LRESULT onGetIcon(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
+LRESULT OnGetIcon(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
     Locked lock;
-    Node* n = lock.find(hwnd);
-    return n ? static_cast<LRESULT>(n->icon(wParam)) : 0;
+    Node* n = lock.Find(hwnd);
+    return n ? static_cast<LRESULT>(n->Icon(wParam)) : 0;
 }
 
-LRESULT onWindowPosChanged(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnWindowPosChanged(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
     auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
     if (!wp) return 0;
     RECT rect, client;
     bool maximized;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
+        Node* n = lock.Find(hwnd);
         if (!n) return 0;
-        rect = n->rect();
-        client = n->clientRect();
-        maximized = (n->style() & WS_MAXIMIZE) != 0;
+        rect = n->Rect();
+        client = n->ClientRect();
+        maximized = (n->Style() & WS_MAXIMIZE) != 0;
     }
     if (!(wp->flags & SWP_NOMOVE))
         SendMessage(
@@ -111,12 +111,12 @@ LRESULT onWindowPosChanged(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
 
 // ---- painting and colours -------------------------------------------------------------------
 
-LRESULT onEraseBackground(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
+LRESULT OnEraseBackground(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
     HBRUSH brush;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
-        brush = n ? n->background() : 0;
+        Node* n = lock.Find(hwnd);
+        brush = n ? n->Background() : 0;
     }
     if (!brush) return 0;
     RECT r;
@@ -125,22 +125,22 @@ LRESULT onEraseBackground(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
     return 1;
 }
 
-LRESULT onPaint(HWND hwnd, UINT, WPARAM, LPARAM) {
+LRESULT OnPaint(HWND hwnd, UINT, WPARAM, LPARAM) {
     PAINTSTRUCT ps;
     BeginPaint(hwnd, &ps);
     EndPaint(hwnd, &ps);
     return 0;
 }
 
-LRESULT onSetRedraw(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
+LRESULT OnSetRedraw(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
     Locked lock;
-    if (Node* n = lock.find(hwnd)) n->setRedrawEnabled(wParam != 0);
+    if (Node* n = lock.Find(hwnd)) n->SetRedrawEnabled(wParam != 0);
     return 0;
 }
 
 // The system colours controls are drawn in when nobody answers for them: window colours for
 // edits and lists, the scroll-bar colour for scroll bars, the face colour for the rest.
-LRESULT onControlColour(HWND, UINT message, WPARAM wParam, LPARAM) {
+LRESULT OnControlColour(HWND, UINT message, WPARAM wParam, LPARAM) {
     const int background = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
                            : message == WM_CTLCOLORSCROLLBAR                           ? COLOR_SCROLLBAR
                                                                                        : COLOR_BTNFACE;
@@ -152,12 +152,12 @@ LRESULT onControlColour(HWND, UINT message, WPARAM wParam, LPARAM) {
 
 // ---- commands -------------------------------------------------------------------------------
 
-LRESULT onClose(HWND hwnd, UINT, WPARAM, LPARAM) {
+LRESULT OnClose(HWND hwnd, UINT, WPARAM, LPARAM) {
     DestroyWindow(hwnd);
     return 0;
 }
 
-LRESULT onSysCommand(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
+LRESULT OnSysCommand(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
     switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
@@ -169,11 +169,11 @@ LRESULT onSysCommand(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT onQueryOpen(HWND, UINT, WPARAM, LPARAM) { return TRUE; }
+LRESULT OnQueryOpen(HWND, UINT, WPARAM, LPARAM) { return TRUE; }
 
 // Alt pressed and released alone, F10 pressed and released, or Alt with a character: the menu
 // bar of the top-level window takes the keyboard (SC_KEYMENU).
-LRESULT onSystemKey(HWND hwnd, UINT message, WPARAM key, LPARAM) {
+LRESULT OnSystemKey(HWND hwnd, UINT message, WPARAM key, LPARAM) {
     thread_local WPARAM pending = 0;  // Alt or F10 down with no other key since
     const HWND root = GetAncestor(hwnd, GA_ROOT);
     if (message == WM_SYSKEYDOWN) {
@@ -193,7 +193,7 @@ LRESULT onSystemKey(HWND hwnd, UINT message, WPARAM key, LPARAM) {
 
 // ---- mouse ----------------------------------------------------------------------------------
 
-HCURSOR cursorForHit(LRESULT hit) {
+HCURSOR CursorForHit(LRESULT hit) {
     switch (hit) {
         case HTLEFT:
         case HTRIGHT: return LoadCursor(0, IDC_SIZEWE);
@@ -208,15 +208,15 @@ HCURSOR cursorForHit(LRESULT hit) {
 }
 
 // A child's parent decides first; in the client area the class cursor, elsewhere the frame's.
-LRESULT onSetCursor(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT OnSetCursor(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND parent = 0;
     HCURSOR classCursor = 0;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
+        Node* n = lock.Find(hwnd);
         if (!n) return FALSE;
-        if (n->isChild()) parent = n->parentHwnd();
-        classCursor = n->classCursor();
+        if (n->IsChild()) parent = n->ParentHwnd();
+        classCursor = n->ClassCursor();
     }
     if (parent && SendMessage(parent, message, wParam, lParam)) return TRUE;
     const LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lParam)));
@@ -224,40 +224,40 @@ LRESULT onSetCursor(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (classCursor) SetCursor(classCursor);
         return classCursor ? TRUE : FALSE;
     }
-    SetCursor(cursorForHit(hit));
+    SetCursor(CursorForHit(hit));
     return TRUE;
 }
 
 // Children pass these up: the nearest parent with an answer decides.
-LRESULT toParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ToParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND parent = GetAncestor(hwnd, GA_PARENT);
     return parent ? SendMessage(parent, message, wParam, lParam) : 0;
 }
 
-LRESULT onMouseActivate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT r = toParent(hwnd, message, wParam, lParam);
+LRESULT OnMouseActivate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT r = ToParent(hwnd, message, wParam, lParam);
     return r ? r : MA_ACTIVATE;
 }
 
 // A right-button release asks for the window's context menu, at the screen point.
-LRESULT onRightButtonUp(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+LRESULT OnRightButtonUp(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if (message == WM_RBUTTONUP) ClientToScreen(hwnd, &p);
     SendMessage(hwnd, WM_CONTEXTMENU, hwnd, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
     return 0;
 }
 
-LRESULT onActivate(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
+LRESULT OnActivate(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
     if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
     return 0;
 }
 
-LRESULT onCancelMode(HWND hwnd, UINT, WPARAM, LPARAM) {
+LRESULT OnCancelMode(HWND hwnd, UINT, WPARAM, LPARAM) {
     if (GetCapture() == hwnd) ReleaseCapture();
     return 0;
 }
 
-const DefaultHandlers& table() {
+const DefaultHandlers& Table() {
     static const DefaultHandlers handlers = [] {
         DefaultHandlers t;
         AddFrameDefaults(t);
@@ -273,42 +273,42 @@ const DefaultHandlers& table() {
 }  // namespace
 
 void AddWindowDefaults(DefaultHandlers& t) {
-    t.Add({WM_NCCREATE}, onNcCreate);
-    t.Add({WM_SETTEXT}, onSetText);
-    t.Add({WM_GETTEXT}, onGetText);
-    t.Add({WM_GETTEXTLENGTH}, onGetTextLength);
-    t.Add({WM_SETICON}, onSetIcon);
-    t.Add({WM_GETICON}, onGetIcon);
-    t.Add({WM_WINDOWPOSCHANGED}, onWindowPosChanged);
+    t.Add({WM_NCCREATE}, OnNcCreate);
+    t.Add({WM_SETTEXT}, OnSetText);
+    t.Add({WM_GETTEXT}, OnGetText);
+    t.Add({WM_GETTEXTLENGTH}, OnGetTextLength);
+    t.Add({WM_SETICON}, OnSetIcon);
+    t.Add({WM_GETICON}, OnGetIcon);
+    t.Add({WM_WINDOWPOSCHANGED}, OnWindowPosChanged);
 }
 
 void AddPaintDefaults(DefaultHandlers& t) {
-    t.Add({WM_ERASEBKGND}, onEraseBackground);
-    t.Add({WM_PAINT}, onPaint);
-    t.Add({WM_SETREDRAW}, onSetRedraw);
+    t.Add({WM_ERASEBKGND}, OnEraseBackground);
+    t.Add({WM_PAINT}, OnPaint);
+    t.Add({WM_SETREDRAW}, OnSetRedraw);
     t.Add({WM_CTLCOLORMSGBOX, WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN, WM_CTLCOLORDLG,
            WM_CTLCOLORSCROLLBAR, WM_CTLCOLORSTATIC},
-          onControlColour);
+          OnControlColour);
 }
 
 void AddCommandDefaults(DefaultHandlers& t) {
-    t.Add({WM_CLOSE}, onClose);
-    t.Add({WM_SYSCOMMAND}, onSysCommand);
-    t.Add({WM_QUERYOPEN}, onQueryOpen);
-    t.Add({WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR}, onSystemKey);
+    t.Add({WM_CLOSE}, OnClose);
+    t.Add({WM_SYSCOMMAND}, OnSysCommand);
+    t.Add({WM_QUERYOPEN}, OnQueryOpen);
+    t.Add({WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR}, OnSystemKey);
 }
 
 void AddMouseDefaults(DefaultHandlers& t) {
-    t.Add({WM_SETCURSOR}, onSetCursor);
-    t.Add({WM_MOUSEACTIVATE}, onMouseActivate);
-    t.Add({WM_MOUSEWHEEL, WM_CONTEXTMENU}, toParent);
-    t.Add({WM_RBUTTONUP, WM_NCRBUTTONUP}, onRightButtonUp);
-    t.Add({WM_ACTIVATE}, onActivate);
-    t.Add({WM_CANCELMODE}, onCancelMode);
+    t.Add({WM_SETCURSOR}, OnSetCursor);
+    t.Add({WM_MOUSEACTIVATE}, OnMouseActivate);
+    t.Add({WM_MOUSEWHEEL, WM_CONTEXTMENU}, ToParent);
+    t.Add({WM_RBUTTONUP, WM_NCRBUTTONUP}, OnRightButtonUp);
+    t.Add({WM_ACTIVATE}, OnActivate);
+    t.Add({WM_CANCELMODE}, OnCancelMode);
 }
 
 LRESULT DefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const DefaultHandler handler = table().Find(msg);
+    const DefaultHandler handler = Table().Find(msg);
     return handler ? handler(hwnd, msg, wParam, lParam) : 0;
 }
 

@@ -17,26 +17,26 @@ struct Registry {
     std::map<HWND, DragTarget*> targets;
 };
 
-Registry& registry() {
+Registry& TargetRegistry() {
     static Registry* r = new Registry;  // kept for windows destroyed at exit
     return *r;
 }
 
-DragTarget* registeredTarget(HWND hwnd) {
-    Registry& r = registry();
+DragTarget* RegisteredTarget(HWND hwnd) {
+    Registry& r = TargetRegistry();
     std::lock_guard lock(r.mutex);
     auto it = r.targets.find(hwnd);
     return it == r.targets.end() ? nullptr : it->second;
 }
 
 // The window under a screen point, or one of its parents, that has a target of this thread.
-HWND targetWindowAt(POINT screen) {
+HWND TargetWindowAt(POINT screen) {
     for (HWND h = WindowFromPoint(screen); h; h = GetAncestor(h, GA_PARENT))
-        if (registeredTarget(h)) return GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId() ? h : 0;
+        if (RegisteredTarget(h)) return GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId() ? h : 0;
     return 0;
 }
 
-DWORD keyStateNow() {
+DWORD KeyStateNow() {
     DWORD keys = 0;
     const auto held = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
     if (held(VK_LBUTTON)) keys |= MK_LBUTTON;
@@ -48,7 +48,7 @@ DWORD keyStateNow() {
 }
 
 // The hidden window that holds the capture while the loop runs.
-HWND makeCaptureWindow() {
+HWND MakeCaptureWindow() {
     static const ATOM registered = [] {
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;
@@ -64,9 +64,9 @@ public:
     DragLoop(const DragData& data, DROPEFFECT allowed) : data_(data), allowed_(allowed) {}
 
     HRESULT Run(DROPEFFECT* effect) {
-        const DWORD keys = keyStateNow();
+        const DWORD keys = KeyStateNow();
         button_ = (keys & MK_LBUTTON) ? MK_LBUTTON : (keys & MK_RBUTTON) ? MK_RBUTTON : 0;
-        window_ = makeCaptureWindow();
+        window_ = MakeCaptureWindow();
         if (!window_) return E_FAIL;
         previousCursor_ = GetCursor();
         SetCapture(window_);
@@ -90,7 +90,7 @@ private:
     bool Take(const MSG& msg) {
         if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) {
             const POINT point = msg.pt;
-            const DWORD keys = keyStateNow();
+            const DWORD keys = KeyStateNow();
             if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP) {
                 if (!(keys & button_)) Finish(true);
             } else if (msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN) {
@@ -104,7 +104,7 @@ private:
             if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == VK_ESCAPE)
                 Finish(false);
             else if (msg.wParam == VK_CONTROL || msg.wParam == VK_SHIFT)
-                Track(keyStateNow(), CursorPosition());
+                Track(KeyStateNow(), CursorPosition());
             return true;
         }
         return false;
@@ -112,21 +112,21 @@ private:
 
     // Tells the targets where the mouse is now.
     void Track(DWORD keys, POINT point) {
-        const HWND under = targetWindowAt(point);
+        const HWND under = TargetWindowAt(point);
         if (under != current_) {
             Leave();
             current_ = under;
-            if (DragTarget* t = registeredTarget(current_))
+            if (DragTarget* t = RegisteredTarget(current_))
                 effect_ = NormalizeDropEffect(t->DragEnter(current_, data_, keys, point), allowed_);
-        } else if (DragTarget* t = registeredTarget(current_)) {
+        } else if (DragTarget* t = RegisteredTarget(current_)) {
             effect_ = NormalizeDropEffect(t->DragOver(current_, data_, keys, point), allowed_);
         }
-        if (!registeredTarget(current_)) effect_ = DROPEFFECT_NONE;
+        if (!RegisteredTarget(current_)) effect_ = DROPEFFECT_NONE;
         SetCursor(DragCursor(effect_));
     }
 
     void Leave() {
-        if (DragTarget* t = registeredTarget(current_)) t->DragLeave(current_);
+        if (DragTarget* t = RegisteredTarget(current_)) t->DragLeave(current_);
         current_ = 0;
         effect_ = DROPEFFECT_NONE;
     }
@@ -137,13 +137,13 @@ private:
         // own (a message box saying why it refuses).
         if (GetCapture() == window_) ReleaseCapture();
         SetCursor(previousCursor_);
-        DragTarget* t = registeredTarget(current_);
+        DragTarget* t = RegisteredTarget(current_);
         if (!drop || !t || effect_ == DROPEFFECT_NONE) {
             Leave();
             return;
         }
         effect_ =
-            NormalizeDropEffect(t->Drop(current_, data_, keyStateNow(), CursorPosition(), effect_), allowed_);
+            NormalizeDropEffect(t->Drop(current_, data_, KeyStateNow(), CursorPosition(), effect_), allowed_);
         dropped_ = true;
     }
 
@@ -167,7 +167,7 @@ constexpr const char* kArrow[] = {
 constexpr int kBoxTop = 18, kBoxLeft = 6, kBoxSide = 11;
 
 // A 32 x 32 cursor with its hot spot at the arrow's tip.
-HCURSOR makeEffectCursor(bool plus) {
+HCURSOR MakeEffectCursor(bool plus) {
     constexpr int kSide = 32, kStride = kSide / 8;
     BYTE andPlane[kSide * kStride], xorPlane[kSide * kStride];
     std::fill(std::begin(andPlane), std::end(andPlane), 0xFF);  // transparent
@@ -196,13 +196,13 @@ HCURSOR makeEffectCursor(bool plus) {
 HRESULT RegisterDragTarget(HWND hwnd, DragTarget* target) {
     if (!target || !IsWindow(hwnd) || GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
         return DRAGDROP_E_INVALIDHWND;
-    Registry& r = registry();
+    Registry& r = TargetRegistry();
     std::lock_guard lock(r.mutex);
     return r.targets.emplace(hwnd, target).second ? S_OK : DRAGDROP_E_ALREADYREGISTERED;
 }
 
 HRESULT RevokeDragTarget(HWND hwnd) {
-    Registry& r = registry();
+    Registry& r = TargetRegistry();
     std::lock_guard lock(r.mutex);
     return r.targets.erase(hwnd) ? S_OK : DRAGDROP_E_NOTREGISTERED;
 }
@@ -230,8 +230,8 @@ HRESULT RunDragLoop(const DragData& data, DROPEFFECT allowed, DROPEFFECT* effect
 
 HCURSOR DragCursor(DROPEFFECT effect) {
     // Made once for the process, like the stock cursors.
-    static const HCURSOR copy = makeEffectCursor(true);
-    static const HCURSOR move = makeEffectCursor(false);
+    static const HCURSOR copy = MakeEffectCursor(true);
+    static const HCURSOR move = MakeEffectCursor(false);
     if (effect == DROPEFFECT_COPY) return copy;
     if (effect == DROPEFFECT_MOVE) return move;
     return LoadCursor(0, IDC_NO);

@@ -31,7 +31,7 @@ private:
 };
 
 // The file of a named mapping; empty for names that cannot be one.
-std::string mappingPath(LPCWSTR name) {
+std::string MappingPath(LPCWSTR name) {
     std::wstring n = name;
     for (const wchar_t* prefix : {L"Global\\", L"Local\\"})
         if (n.rfind(prefix, 0) == 0) n = n.substr(std::wcslen(prefix));
@@ -46,7 +46,7 @@ std::string mappingPath(LPCWSTR name) {
 std::mutex g_viewsMutex;
 std::map<const void*, size_t> g_views;
 
-HANDLE add(int fd, uint64_t size, bool writable, std::string ownedPath) {
+HANDLE Add(int fd, uint64_t size, bool writable, std::string ownedPath) {
     return px::KernelObjects().Add(std::make_shared<FileMapping>(fd, size, writable, std::move(ownedPath)));
 }
 
@@ -68,9 +68,9 @@ HANDLE CreateFileMapping(HANDLE hFile, LPVOID, DWORD protect, DWORD sizeHigh, DW
             return 0;
         }
         SetLastError(ERROR_SUCCESS);
-        return add(fd, size, writable, {});
+        return Add(fd, size, writable, {});
     }
-    std::string path = mappingPath(name);
+    std::string path = MappingPath(name);
     if (path.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -84,7 +84,7 @@ HANDLE CreateFileMapping(HANDLE hFile, LPVOID, DWORD protect, DWORD sizeHigh, DW
             return 0;
         }
         SetLastError(ERROR_SUCCESS);
-        return add(fd, size, writable, path);
+        return Add(fd, size, writable, path);
     }
     // It exists already: this handle opens it, with the size it was made with.
     fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -94,13 +94,13 @@ HANDLE CreateFileMapping(HANDLE hFile, LPVOID, DWORD protect, DWORD sizeHigh, DW
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
-    HANDLE h = add(fd, static_cast<uint64_t>(st.st_size), writable, {});
+    HANDLE h = Add(fd, static_cast<uint64_t>(st.st_size), writable, {});
     SetLastError(ERROR_ALREADY_EXISTS);
     return h;
 }
 
 HANDLE OpenFileMapping(DWORD access, BOOL, LPCWSTR name) {
-    std::string path = name ? mappingPath(name) : std::string();
+    std::string path = name ? MappingPath(name) : std::string();
     bool writable = (access & FILE_MAP_WRITE) != 0;
     int fd = path.empty() ? -1 : ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     struct stat st {};
@@ -109,7 +109,7 @@ HANDLE OpenFileMapping(DWORD access, BOOL, LPCWSTR name) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return 0;
     }
-    return add(fd, static_cast<uint64_t>(st.st_size), writable, {});
+    return Add(fd, static_cast<uint64_t>(st.st_size), writable, {});
 }
 
 LPVOID MapViewOfFile(HANDLE h, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {

@@ -21,17 +21,17 @@ struct Hooks {
     HHOOK nextId = 0x00500001;
 };
 
-Hooks& hooks() {
+Hooks& InstalledHooks() {
     static Hooks h;
     return h;
 }
 
 // The hook after `from` (or the first one when from is 0) in the calling thread's chain.
-const Hook* nextInChain(int kind, HHOOK from, Hook& out) {
-    std::lock_guard lock(hooks().mutex);
+const Hook* NextInChain(int kind, HHOOK from, Hook& out) {
+    std::lock_guard lock(InstalledHooks().mutex);
     DWORD self = GetCurrentThreadId();
     bool passed = from == 0;
-    for (const Hook& h : hooks().list) {
+    for (const Hook& h : InstalledHooks().list) {
         if (h.kind != kind || h.thread != self) continue;
         if (passed) {
             out = h;
@@ -42,9 +42,9 @@ const Hook* nextInChain(int kind, HHOOK from, Hook& out) {
     return nullptr;
 }
 
-int kindOf(HHOOK hhk) {
-    std::lock_guard lock(hooks().mutex);
-    for (const Hook& h : hooks().list)
+int KindOf(HHOOK hhk) {
+    std::lock_guard lock(InstalledHooks().mutex);
+    for (const Hook& h : InstalledHooks().list)
         if (h.id == hhk) return h.kind;
     return 0;
 }
@@ -53,7 +53,7 @@ int kindOf(HHOOK hhk) {
 
 LRESULT RunHooks(int kind, int code, WPARAM wParam, LPARAM lParam) {
     Hook first;
-    if (!nextInChain(kind, 0, first)) return 0;
+    if (!NextInChain(kind, 0, first)) return 0;
     return first.proc(code, wParam, lParam);
 }
 
@@ -66,15 +66,15 @@ HHOOK SetWindowsHookEx(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThreadId) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::lock_guard lock(hooks().mutex);
-    Hook h{hooks().nextId++, idHook, lpfn, dwThreadId ? dwThreadId : GetCurrentThreadId()};
-    hooks().list.insert(hooks().list.begin(), h);
+    std::lock_guard lock(InstalledHooks().mutex);
+    Hook h{InstalledHooks().nextId++, idHook, lpfn, dwThreadId ? dwThreadId : GetCurrentThreadId()};
+    InstalledHooks().list.insert(InstalledHooks().list.begin(), h);
     return h.id;
 }
 
 BOOL UnhookWindowsHookEx(HHOOK hhk) {
-    std::lock_guard lock(hooks().mutex);
-    auto& list = hooks().list;
+    std::lock_guard lock(InstalledHooks().mutex);
+    auto& list = InstalledHooks().list;
     auto it = std::find_if(list.begin(), list.end(), [hhk](const Hook& h) { return h.id == hhk; });
     if (it == list.end()) return FALSE;
     list.erase(it);
@@ -84,10 +84,10 @@ BOOL UnhookWindowsHookEx(HHOOK hhk) {
 LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) {
     // A hook that removed itself while running has no place in the chain any more; the
     // message then goes on as if no further hook existed.
-    int kind = kindOf(hhk);
+    int kind = KindOf(hhk);
     if (!kind) return 0;
     Hook next;
-    if (!nextInChain(kind, hhk, next)) return 0;
+    if (!NextInChain(kind, hhk, next)) return 0;
     return next.proc(nCode, wParam, lParam);
 }
 

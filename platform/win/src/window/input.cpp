@@ -54,52 +54,52 @@ struct InputState {
     HCURSOR currentCursor = 0;
 };
 
-InputState& input(const Locked&) {
+InputState& Input(const Locked&) {
     static InputState* s = new InputState;  // kept for threads that still route input at exit
     return *s;
 }
 
-ThreadInput& threadInput(const Locked& lock, DWORD thread) { return input(lock).threads[thread]; }
+ThreadInput& InputOf(const Locked& lock, DWORD thread) { return Input(lock).threads[thread]; }
 
 // The cursor is read without the lock: every message is stamped with it.
 std::atomic<uint64_t> g_cursor{0};
 
-void setCursorPosition(POINT p) {
+void SetCursorPosition(POINT p) {
     g_cursor = (static_cast<uint64_t>(static_cast<uint32_t>(p.x)) << 32) | static_cast<uint32_t>(p.y);
 }
 
-DWORD threadOf(const Locked& lock, HWND hwnd) {
-    Node* n = lock.find(hwnd);
-    return n ? n->threadId() : 0;
+DWORD ThreadOf(const Locked& lock, HWND hwnd) {
+    Node* n = lock.Find(hwnd);
+    return n ? n->ThreadId() : 0;
 }
 
-DWORD threadOf(HWND hwnd) {
+DWORD ThreadOf(HWND hwnd) {
     Locked lock;
-    return threadOf(lock, hwnd);
+    return ThreadOf(lock, hwnd);
 }
 
-bool down(const uint8_t* keys, UINT vk) { return (keys[vk & 0xFF] & 0x80) != 0; }
+bool Down(const uint8_t* keys, UINT vk) { return (keys[vk & 0xFF] & 0x80) != 0; }
 
-WPARAM mouseKeys(const uint8_t* keys) {
+WPARAM MouseKeys(const uint8_t* keys) {
     WPARAM w = 0;
-    if (down(keys, VK_LBUTTON)) w |= MK_LBUTTON;
-    if (down(keys, VK_RBUTTON)) w |= MK_RBUTTON;
-    if (down(keys, VK_MBUTTON)) w |= MK_MBUTTON;
-    if (down(keys, VK_SHIFT)) w |= MK_SHIFT;
-    if (down(keys, VK_CONTROL)) w |= MK_CONTROL;
+    if (Down(keys, VK_LBUTTON)) w |= MK_LBUTTON;
+    if (Down(keys, VK_RBUTTON)) w |= MK_RBUTTON;
+    if (Down(keys, VK_MBUTTON)) w |= MK_MBUTTON;
+    if (Down(keys, VK_SHIFT)) w |= MK_SHIFT;
+    if (Down(keys, VK_CONTROL)) w |= MK_CONTROL;
     return w;
 }
 
-UINT buttonVk(int button) { return button == 1 ? VK_LBUTTON : button == 2 ? VK_RBUTTON : VK_MBUTTON; }
+UINT ButtonVk(int button) { return button == 1 ? VK_LBUTTON : button == 2 ? VK_RBUTTON : VK_MBUTTON; }
 
-void queueTo(DWORD thread, const RawInput& raw) {
+void QueueTo(DWORD thread, const RawInput& raw) {
     if (!thread) return;
     {
         Locked lock;
-        auto& q = threadInput(lock, thread).queue;
+        auto& q = InputOf(lock, thread).queue;
         // Moves in a row collapse to the latest position.
-        if (raw.kind == RawInput::Kind::MouseMove && !q.empty() &&
-            q.back().raw.kind == RawInput::Kind::MouseMove && !q.back().converted)
+        if (raw.kind == RawInput::Kind::kMouseMove && !q.empty() &&
+            q.back().raw.kind == RawInput::Kind::kMouseMove && !q.back().converted)
             q.back().raw = raw;
         else
             q.push_back(QueuedInput{raw, std::nullopt});
@@ -107,61 +107,61 @@ void queueTo(DWORD thread, const RawInput& raw) {
     px::WakeMessageLoop(thread);
 }
 
-bool isMouse(RawInput::Kind k) {
-    return k == RawInput::Kind::MouseMove || k == RawInput::Kind::ButtonDown ||
-           k == RawInput::Kind::ButtonUp || k == RawInput::Kind::Wheel;
+bool IsMouse(RawInput::Kind k) {
+    return k == RawInput::Kind::kMouseMove || k == RawInput::Kind::kButtonDown ||
+           k == RawInput::Kind::kButtonUp || k == RawInput::Kind::kWheel;
 }
 
-LPARAM pointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
+LPARAM PointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
 
 // The window a mouse event at a screen point is for, and its hit-test code: HTERROR with the
 // disabled window that stands for the chain when the window under the mouse or one of its
 // parents is disabled (they are not asked for a hit test then).
-HWND mouseTarget(POINT screen, LRESULT& hit) {
+HWND MouseTarget(POINT screen, LRESULT& hit) {
     HWND h;
     {
         Locked lock;
-        const HWND capture = input(lock).capture;
-        if (capture && lock.find(capture)) {
+        const HWND capture = Input(lock).capture;
+        if (capture && lock.Find(capture)) {
             hit = HTCLIENT;
             return capture;
         }
         Node* n = WindowAt(lock, screen);
         if (!n) return 0;
-        if (Node* disabled = n->outermostDisabled()) {
+        if (Node* disabled = n->OutermostDisabled()) {
             hit = HTERROR;
-            return disabled->hwnd();
+            return disabled->Hwnd();
         }
-        h = n->hwnd();
+        h = n->Hwnd();
     }
     while (h) {
-        hit = SendMessage(h, WM_NCHITTEST, 0, pointParam(screen));
+        hit = SendMessage(h, WM_NCHITTEST, 0, PointParam(screen));
         if (hit != HTTRANSPARENT) return h;
         h = GetAncestor(h, GA_PARENT);
     }
     return 0;
 }
 
-void postLeave(HWND tracked) {
+void PostLeave(HWND tracked) {
     if (tracked && IsWindow(tracked)) PostMessage(tracked, WM_MOUSELEAVE, 0, 0);
 }
 
-void onHoverTimer(HWND, UINT, UINT_PTR, DWORD);
+void OnHoverTimer(HWND, UINT, UINT_PTR, DWORD);
 
 // Timers are the thread's queue's (not the window lock's): set outside the lock.
-UINT_PTR armHoverTimer(UINT_PTR timer, DWORD ms) { return SetTimer(0, timer, ms, onHoverTimer); }
+UINT_PTR ArmHoverTimer(UINT_PTR timer, DWORD ms) { return SetTimer(0, timer, ms, OnHoverTimer); }
 
-void cancelHover(MouseTracking& t, std::vector<UINT_PTR>& kill) {
+void CancelHover(MouseTracking& t, std::vector<UINT_PTR>& kill) {
     if (t.hoverTimer) kill.push_back(t.hoverTimer);
     t.hoverTimer = 0;
     t.flags &= ~TME_HOVER;
 }
 
-void killTimers(const std::vector<UINT_PTR>& timers) {
+void KillTimers(const std::vector<UINT_PTR>& timers) {
     for (UINT_PTR t : timers) KillTimer(0, t);
 }
 
-void onHoverTimer(HWND, UINT, UINT_PTR, DWORD) {
+void OnHoverTimer(HWND, UINT, UINT_PTR, DWORD) {
     HWND target = 0;
     POINT at = CursorPosition();
     std::vector<UINT_PTR> kill;
@@ -171,10 +171,10 @@ void onHoverTimer(HWND, UINT, UINT_PTR, DWORD) {
     WPARAM keys = 0;
     {
         Locked lock;
-        MouseTracking& t = threadInput(lock, GetCurrentThreadId()).tracking;
+        MouseTracking& t = InputOf(lock, GetCurrentThreadId()).tracking;
         const int slack = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
         if (!(t.flags & TME_HOVER)) {
-            cancelHover(t, kill);
+            CancelHover(t, kill);
         } else if (std::abs(at.x - t.hoverStart.x) > slack || std::abs(at.y - t.hoverStart.y) > slack) {
             t.hoverStart = at;  // still moving: wait again from here
             rearm = true;
@@ -182,51 +182,51 @@ void onHoverTimer(HWND, UINT, UINT_PTR, DWORD) {
             ms = t.hoverTime;
         } else {
             target = t.hwnd;
-            cancelHover(t, kill);
+            CancelHover(t, kill);
             Node* under = WindowAt(lock, at);
-            if (!under || under->hwnd() != target) target = 0;
-            keys = mouseKeys(input(lock).asyncKeys);
+            if (!under || under->Hwnd() != target) target = 0;
+            keys = MouseKeys(Input(lock).asyncKeys);
         }
     }
-    killTimers(kill);
-    if (rearm) armHoverTimer(timer, ms);
+    KillTimers(kill);
+    if (rearm) ArmHoverTimer(timer, ms);
     if (target) {
         ScreenToClient(target, &at);
-        PostMessage(target, WM_MOUSEHOVER, keys, pointParam(at));
+        PostMessage(target, WM_MOUSEHOVER, keys, PointParam(at));
     }
 }
 
-UINT mouseMessage(const RawInput& raw) {
+UINT MouseMessage(const RawInput& raw) {
     const int b = raw.button;
     switch (raw.kind) {
-        case RawInput::Kind::MouseMove: return WM_MOUSEMOVE;
-        case RawInput::Kind::ButtonDown:
+        case RawInput::Kind::kMouseMove: return WM_MOUSEMOVE;
+        case RawInput::Kind::kButtonDown:
             return b == 1 ? WM_LBUTTONDOWN : b == 2 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-        case RawInput::Kind::ButtonUp: return b == 1 ? WM_LBUTTONUP : b == 2 ? WM_RBUTTONUP : WM_MBUTTONUP;
-        case RawInput::Kind::Wheel: return WM_MOUSEWHEEL;
+        case RawInput::Kind::kButtonUp: return b == 1 ? WM_LBUTTONUP : b == 2 ? WM_RBUTTONUP : WM_MBUTTONUP;
+        case RawInput::Kind::kWheel: return WM_MOUSEWHEEL;
         default: return 0;
     }
 }
 
 // Mouse input over a disabled window: the window hears only WM_SETCURSOR with HTERROR, and a
 // press brings its enabled owned pop-up (the modal dialog that disabled it) to the front.
-void refuseMouse(HWND disabled, const RawInput& raw) {
+void RefuseMouse(HWND disabled, const RawInput& raw) {
     SendMessage(disabled, WM_SETCURSOR, disabled,
-                MAKELPARAM(static_cast<WORD>(HTERROR), static_cast<WORD>(mouseMessage(raw))));
-    if (raw.kind != RawInput::Kind::ButtonDown) return;
+                MAKELPARAM(static_cast<WORD>(HTERROR), static_cast<WORD>(MouseMessage(raw))));
+    if (raw.kind != RawInput::Kind::kButtonDown) return;
     HWND popup = 0;
     {
         Locked lock;
-        Node* n = lock.find(disabled);
-        Node* p = n ? EnabledOwnedPopup(lock, n->root()) : nullptr;
-        popup = p ? p->hwnd() : 0;
+        Node* n = lock.Find(disabled);
+        Node* p = n ? EnabledOwnedPopup(lock, n->Root()) : nullptr;
+        popup = p ? p->Hwnd() : 0;
     }
     if (popup) SetActiveWindow(popup);
 }
 
 // A press activates the top-level window it falls in (WM_MOUSEACTIVATE may refuse or eat it);
 // false when the press is eaten.
-bool activateByClick(HWND target, LRESULT hit, UINT message) {
+bool ActivateByClick(HWND target, LRESULT hit, UINT message) {
     const HWND root = GetAncestor(target, GA_ROOT);
     if (!root || GetActiveWindow() == root) return true;
     const LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, root,
@@ -236,36 +236,36 @@ bool activateByClick(HWND target, LRESULT hit, UINT message) {
 }
 
 // Turns a raw mouse event into a message for this thread; false drops it.
-bool convertMouse(const RawInput& raw, MSG& msg) {
+bool ConvertMouse(const RawInput& raw, MSG& msg) {
     LRESULT hit = HTNOWHERE;
-    HWND target = mouseTarget(raw.screen, hit);
+    HWND target = MouseTarget(raw.screen, hit);
     const DWORD self = GetCurrentThreadId();
     bool captured;
     {
         Locked lock;
-        if (raw.kind == RawInput::Kind::Wheel && hit != HTERROR)
-            if (HWND focus = threadInput(lock, self).focus) target = focus;
-        captured = input(lock).capture != 0;
+        if (raw.kind == RawInput::Kind::kWheel && hit != HTERROR)
+            if (HWND focus = InputOf(lock, self).focus) target = focus;
+        captured = Input(lock).capture != 0;
     }
     if (!target) return false;
-    const DWORD owner = threadOf(target);
+    const DWORD owner = ThreadOf(target);
     if (owner != self) {
-        queueTo(owner, raw);  // another thread's window
+        QueueTo(owner, raw);  // another thread's window
         return false;
     }
     if (hit == HTERROR) {
-        refuseMouse(target, raw);
+        RefuseMouse(target, raw);
         return false;
     }
     const bool client = hit == HTCLIENT;
-    UINT message = mouseMessage(raw);
+    UINT message = MouseMessage(raw);
     if (!message) return false;
-    if (!captured && raw.kind != RawInput::Kind::Wheel &&
+    if (!captured && raw.kind != RawInput::Kind::kWheel &&
         !SendMessage(target, WM_SETCURSOR, target,
                      MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message))))
         SetCursor(LoadCursor(0, IDC_ARROW));
-    if (raw.kind == RawInput::Kind::ButtonDown) {
-        if (!activateByClick(target, hit, message)) return false;
+    if (raw.kind == RawInput::Kind::kButtonDown) {
+        if (!ActivateByClick(target, hit, message)) return false;
         // A second press of the same button on the same window, soon and near, is a double
         // click for classes that want them.
         const bool dblClass = (GetClassLongPtr(target, GCL_STYLE) & CS_DBLCLKS) != 0;
@@ -273,7 +273,7 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
         const int slackX = GetSystemMetrics(SM_CXDOUBLECLK) / 2,
                   slackY = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
         Locked lock;
-        ClickMemory& last = threadInput(lock, self).lastClick;
+        ClickMemory& last = InputOf(lock, self).lastClick;
         if (dblClass && last.hwnd == target && last.message == message &&
             now - last.time <= GetDoubleClickTime() && std::abs(raw.screen.x - last.screen.x) <= slackX &&
             std::abs(raw.screen.y - last.screen.y) <= slackY) {
@@ -290,15 +290,15 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
     std::vector<UINT_PTR> kill;
     {
         Locked lock;
-        MouseTracking& t = threadInput(lock, self).tracking;
+        MouseTracking& t = InputOf(lock, self).tracking;
         if ((t.flags & TME_LEAVE) && (t.hwnd != target || !client)) {
             leaveFrom = t.hwnd;
             t.flags &= ~TME_LEAVE;
-            if (t.hwnd != target) cancelHover(t, kill);
+            if (t.hwnd != target) CancelHover(t, kill);
         }
     }
-    killTimers(kill);
-    postLeave(leaveFrom);
+    KillTimers(kill);
+    PostLeave(leaveFrom);
 
     msg = MSG{};
     msg.hwnd = target;
@@ -307,38 +307,38 @@ bool convertMouse(const RawInput& raw, MSG& msg) {
     msg.pt = raw.screen;
     if (message == WM_MOUSEWHEEL) {
         msg.wParam = MAKEWPARAM(static_cast<WORD>(raw.keys), static_cast<WORD>(raw.wheelDelta));
-        msg.lParam = pointParam(raw.screen);
+        msg.lParam = PointParam(raw.screen);
     } else if (client || captured) {
         POINT p = raw.screen;
         ScreenToClient(target, &p);
         msg.wParam = raw.keys;
-        msg.lParam = pointParam(p);
+        msg.lParam = PointParam(p);
     } else {
         msg.wParam = static_cast<WPARAM>(hit);
-        msg.lParam = pointParam(raw.screen);
+        msg.lParam = PointParam(raw.screen);
     }
     return true;
 }
 
-bool convertKey(const RawInput& raw, MSG& msg) {
+bool ConvertKey(const RawInput& raw, MSG& msg) {
     HWND target;
     bool wasDown, altDown, ctrlDown;
     {
         Locked lock;
-        ThreadInput& t = threadInput(lock, GetCurrentThreadId());
-        target = t.focus ? t.focus : input(lock).active;
-        Node* n = lock.find(target);
+        ThreadInput& t = InputOf(lock, GetCurrentThreadId());
+        target = t.focus ? t.focus : Input(lock).active;
+        Node* n = lock.Find(target);
         if (!n) return false;
-        if (n->threadId() != GetCurrentThreadId()) {
-            const DWORD owner = n->threadId();
-            lock.unlock();
-            queueTo(owner, raw);
+        if (n->ThreadId() != GetCurrentThreadId()) {
+            const DWORD owner = n->ThreadId();
+            lock.Unlock();
+            QueueTo(owner, raw);
             return false;
         }
-        if (n->outermostDisabled()) return false;  // a disabled window takes no keys
-        wasDown = down(t.keys, raw.vk);
-        altDown = down(input(lock).asyncKeys, VK_MENU);
-        ctrlDown = down(input(lock).asyncKeys, VK_CONTROL);
+        if (n->OutermostDisabled()) return false;  // a disabled window takes no keys
+        wasDown = Down(t.keys, raw.vk);
+        altDown = Down(Input(lock).asyncKeys, VK_MENU);
+        ctrlDown = Down(Input(lock).asyncKeys, VK_CONTROL);
     }
     msg = MSG{};
     msg.hwnd = target;
@@ -346,15 +346,15 @@ bool convertKey(const RawInput& raw, MSG& msg) {
     msg.pt = CursorPosition();
     // Alt's own press and release are system keys whatever the key state says by the time the
     // thread reads them (both may be queued before it does).
-    const bool altKey = raw.vk == VK_MENU && raw.kind != RawInput::Kind::Char;
+    const bool altKey = raw.vk == VK_MENU && raw.kind != RawInput::Kind::kChar;
     const bool sys = (altDown || altKey) && !ctrlDown;
     switch (raw.kind) {
-        case RawInput::Kind::KeyDown:
+        case RawInput::Kind::kKeyDown:
             msg.message = sys || raw.vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
             msg.wParam = raw.vk;
             msg.lParam = 1 | (wasDown ? (1 << 30) : 0) | (sys ? (1 << 29) : 0);
             break;
-        case RawInput::Kind::KeyUp:
+        case RawInput::Kind::kKeyUp:
             msg.message = sys || raw.vk == VK_F10 ? WM_SYSKEYUP : WM_KEYUP;
             msg.wParam = raw.vk;
             msg.lParam = static_cast<LPARAM>(1 | (1u << 30) | (1u << 31) | (sys ? (1u << 29) : 0));
@@ -368,49 +368,49 @@ bool convertKey(const RawInput& raw, MSG& msg) {
     return true;
 }
 
-bool matches(const MSG& m, HWND filter, UINT min, UINT max) {
+bool Matches(const MSG& m, HWND filter, UINT min, UINT max) {
     if (filter == static_cast<HWND>(-1)) return false;
     if (filter && m.hwnd != filter) return false;
     return (min == 0 && max == 0) || (m.message >= min && m.message <= max);
 }
 
 // Applies what taking a message out of the queue changes: this thread's key state.
-void consumed(const Locked& lock, const RawInput& raw) {
-    ThreadInput& t = threadInput(lock, GetCurrentThreadId());
-    const bool button = raw.kind == RawInput::Kind::ButtonDown || raw.kind == RawInput::Kind::ButtonUp;
-    const UINT vk = button ? buttonVk(raw.button) : raw.vk & 0xFF;
-    if (raw.kind == RawInput::Kind::ButtonDown || raw.kind == RawInput::Kind::KeyDown) {
+void Consumed(const Locked& lock, const RawInput& raw) {
+    ThreadInput& t = InputOf(lock, GetCurrentThreadId());
+    const bool button = raw.kind == RawInput::Kind::kButtonDown || raw.kind == RawInput::Kind::kButtonUp;
+    const UINT vk = button ? ButtonVk(raw.button) : raw.vk & 0xFF;
+    if (raw.kind == RawInput::Kind::kButtonDown || raw.kind == RawInput::Kind::kKeyDown) {
         if (!(t.keys[vk] & 0x80)) t.keys[vk] ^= 0x01;
         t.keys[vk] |= 0x80;
-    } else if (raw.kind == RawInput::Kind::ButtonUp || raw.kind == RawInput::Kind::KeyUp) {
+    } else if (raw.kind == RawInput::Kind::kButtonUp || raw.kind == RawInput::Kind::kKeyUp) {
         t.keys[vk] &= ~0x80;
     }
 }
 
-void setCurrentCursor(HCURSOR h) {
+void SetCurrentCursor(HCURSOR h) {
     auto icon = GetIcon(h);
     if (icon)
-        Backend().setCursor(icon->systemCursor, icon->image, POINT{icon->hotspotX, icon->hotspotY});
+        Backend().SetCursor(icon->systemCursor, icon->image, POINT{icon->hotspotX, icon->hotspotY});
     else
-        Backend().setCursor(32512, nullptr, POINT{});
+        Backend().SetCursor(32512, nullptr, POINT{});
 }
 
 // Runs what a raw event that is no message asks (activation, requests of other processes);
 // false when it is a message to make.
-bool runCommand(const RawInput& raw) {
+bool RunCommand(const RawInput& raw) {
     switch (raw.kind) {
-        case RawInput::Kind::Activate: SetActiveWindow(raw.topLevel); return true;
-        case RawInput::Kind::Deactivate:
+        case RawInput::Kind::kActivate: SetActiveWindow(raw.topLevel); return true;
+        case RawInput::Kind::kDeactivate:
             if (GetActiveWindow() == raw.topLevel) SetActiveWindow(0);
             return true;
-        case RawInput::Kind::Show: ShowWindow(raw.topLevel, static_cast<int>(raw.vk)); return true;
+        case RawInput::Kind::kShow: ShowWindow(raw.topLevel, static_cast<int>(raw.vk)); return true;
         default: return false;
     }
 }
 
 // Thread hooks see a message first and may drop it (non-zero).
-bool hooksDrop(const RawInput& raw, const MSG& made, bool remove) {
-    if (isMouse(raw.kind)) {
+bool HooksDrop(const RawInput& raw, const MSG& made, bool remove) {
+    if (IsMouse(raw.kind)) {
         MOUSEHOOKSTRUCT info;
         info.pt = made.pt;
         info.hwnd = made.hwnd;
@@ -434,41 +434,41 @@ POINT CursorPosition() {
 void DeliverRawInput(const RawInput& event) {
     DWORD thread = 0;
     RawInput raw = event;
-    if (raw.kind == RawInput::Kind::Close) {
+    if (raw.kind == RawInput::Kind::kClose) {
         if (IsWindow(raw.topLevel)) PostMessage(raw.topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
     }
     {
         Locked lock;
-        InputState& s = input(lock);
+        InputState& s = Input(lock);
         switch (raw.kind) {
-            case RawInput::Kind::MouseMove:
-            case RawInput::Kind::Wheel: setCursorPosition(raw.screen); break;
-            case RawInput::Kind::ButtonDown:
-                setCursorPosition(raw.screen);
-                s.asyncKeys[buttonVk(raw.button)] |= 0x80;
+            case RawInput::Kind::kMouseMove:
+            case RawInput::Kind::kWheel: SetCursorPosition(raw.screen); break;
+            case RawInput::Kind::kButtonDown:
+                SetCursorPosition(raw.screen);
+                s.asyncKeys[ButtonVk(raw.button)] |= 0x80;
                 break;
-            case RawInput::Kind::ButtonUp:
-                setCursorPosition(raw.screen);
-                s.asyncKeys[buttonVk(raw.button)] &= ~0x80;
+            case RawInput::Kind::kButtonUp:
+                SetCursorPosition(raw.screen);
+                s.asyncKeys[ButtonVk(raw.button)] &= ~0x80;
                 break;
-            case RawInput::Kind::KeyDown: s.asyncKeys[raw.vk & 0xFF] |= 0x80; break;
-            case RawInput::Kind::KeyUp: s.asyncKeys[raw.vk & 0xFF] &= ~0x80; break;
+            case RawInput::Kind::kKeyDown: s.asyncKeys[raw.vk & 0xFF] |= 0x80; break;
+            case RawInput::Kind::kKeyUp: s.asyncKeys[raw.vk & 0xFF] &= ~0x80; break;
             default: break;
         }
-        if (isMouse(raw.kind)) {
-            raw.keys = mouseKeys(s.asyncKeys);
-            Node* target = lock.find(s.capture);
+        if (IsMouse(raw.kind)) {
+            raw.keys = MouseKeys(s.asyncKeys);
+            Node* target = lock.Find(s.capture);
             if (!target) target = WindowAt(lock, raw.screen);
-            thread = target ? target->threadId() : threadOf(lock, raw.topLevel);
-        } else if (raw.kind == RawInput::Kind::KeyDown || raw.kind == RawInput::Kind::KeyUp ||
-                   raw.kind == RawInput::Kind::Char) {
-            thread = threadOf(lock, s.active ? s.active : raw.topLevel);
+            thread = target ? target->ThreadId() : ThreadOf(lock, raw.topLevel);
+        } else if (raw.kind == RawInput::Kind::kKeyDown || raw.kind == RawInput::Kind::kKeyUp ||
+                   raw.kind == RawInput::Kind::kChar) {
+            thread = ThreadOf(lock, s.active ? s.active : raw.topLevel);
         } else {
-            thread = threadOf(lock, raw.topLevel);
+            thread = ThreadOf(lock, raw.topLevel);
         }
     }
-    queueTo(thread, raw);
+    QueueTo(thread, raw);
 }
 
 bool SynthesizeInput(MSG& msg, HWND filter, UINT min, UINT max, bool remove) {
@@ -477,37 +477,37 @@ bool SynthesizeInput(MSG& msg, HWND filter, UINT min, UINT max, bool remove) {
         QueuedInput item;
         {
             Locked lock;
-            auto& q = threadInput(lock, self).queue;
+            auto& q = InputOf(lock, self).queue;
             if (q.empty()) break;
             item = q.front();
         }
         if (!item.converted) {
             MSG made;
             const bool ok =
-                !runCommand(item.raw) &&
-                (item.raw.kind == RawInput::Kind::KeyDown || item.raw.kind == RawInput::Kind::KeyUp ||
-                         item.raw.kind == RawInput::Kind::Char
-                     ? convertKey(item.raw, made)
-                     : convertMouse(item.raw, made)) &&
-                !hooksDrop(item.raw, made, remove);
+                !RunCommand(item.raw) &&
+                (item.raw.kind == RawInput::Kind::kKeyDown || item.raw.kind == RawInput::Kind::kKeyUp ||
+                         item.raw.kind == RawInput::Kind::kChar
+                     ? ConvertKey(item.raw, made)
+                     : ConvertMouse(item.raw, made)) &&
+                !HooksDrop(item.raw, made, remove);
             Locked lock;
-            auto& q = threadInput(lock, self).queue;
+            auto& q = InputOf(lock, self).queue;
             if (q.empty()) continue;
             if (!ok) {
                 q.pop_front();
-                consumed(lock, item.raw);
+                Consumed(lock, item.raw);
                 continue;
             }
             q.front().converted = made;
             item = q.front();
         }
-        if (!matches(*item.converted, filter, min, max)) break;
+        if (!Matches(*item.converted, filter, min, max)) break;
         msg = *item.converted;
         if (remove) {
             Locked lock;
-            auto& q = threadInput(lock, self).queue;
+            auto& q = InputOf(lock, self).queue;
             if (!q.empty()) q.pop_front();
-            consumed(lock, item.raw);
+            Consumed(lock, item.raw);
         }
         return true;
     }
@@ -517,7 +517,7 @@ bool SynthesizeInput(MSG& msg, HWND filter, UINT min, UINT max, bool remove) {
     Node* paint = NextWindowToPaint(lock, self, filter);
     if (!paint) return false;
     msg = MSG{};
-    msg.hwnd = paint->hwnd();
+    msg.hwnd = paint->Hwnd();
     msg.message = WM_PAINT;
     msg.time = GetTickCount();
     msg.pt = CursorPosition();
@@ -541,7 +541,7 @@ BOOL TranslateKey(const MSG& msg) {
 }
 
 bool ForgetInputWindow(const Locked& lock, HWND hwnd) {
-    InputState& s = input(lock);
+    InputState& s = Input(lock);
     if (s.active == hwnd) s.active = 0;
     for (auto& [id, t] : s.threads) {
         if (t.focus == hwnd) t.focus = 0;
@@ -556,17 +556,17 @@ void EndTrackingHidden(HWND hwnd) {
     std::vector<UINT_PTR> kill;
     {
         Locked lock;
-        MouseTracking& t = threadInput(lock, GetCurrentThreadId()).tracking;
-        Node* tracked = lock.find(t.hwnd);
-        Node* hidden = lock.find(hwnd);
+        MouseTracking& t = InputOf(lock, GetCurrentThreadId()).tracking;
+        Node* tracked = lock.Find(t.hwnd);
+        Node* hidden = lock.Find(hwnd);
         // The tracked window itself or one of its parents went.
-        if (!tracked || !hidden || (tracked != hidden && !hidden->isAncestorOf(*tracked))) return;
+        if (!tracked || !hidden || (tracked != hidden && !hidden->IsAncestorOf(*tracked))) return;
         if (t.flags & TME_LEAVE) leave = t.hwnd;
-        cancelHover(t, kill);
+        CancelHover(t, kill);
         t = MouseTracking{};
     }
-    killTimers(kill);
-    postLeave(leave);
+    KillTimers(kill);
+    PostLeave(leave);
 }
 
 }  // namespace px::win
@@ -578,18 +578,18 @@ HWND SetCapture(HWND hWnd) {
     std::vector<UINT_PTR> kill;
     {
         Locked lock;
-        if (!lock.find(hWnd)) return 0;
-        old = std::exchange(input(lock).capture, hWnd);
+        if (!lock.Find(hWnd)) return 0;
+        old = std::exchange(Input(lock).capture, hWnd);
         // The mouse now belongs to the capture: a window tracked for leaving has been left.
-        MouseTracking& t = threadInput(lock, GetCurrentThreadId()).tracking;
+        MouseTracking& t = InputOf(lock, GetCurrentThreadId()).tracking;
         if (t.hwnd && t.hwnd != hWnd && (t.flags & TME_LEAVE)) {
             leave = t.hwnd;
-            cancelHover(t, kill);
+            CancelHover(t, kill);
             t = MouseTracking{};
         }
     }
-    killTimers(kill);
-    postLeave(leave);
+    KillTimers(kill);
+    PostLeave(leave);
     if (old && old != hWnd) SendMessage(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hWnd));
     return old;
 }
@@ -599,8 +599,8 @@ BOOL ReleaseCapture() {
     {
         Locked lock;
         // Only the thread that holds the capture gives it up.
-        HWND& capture = input(lock).capture;
-        if (!capture || threadOf(lock, capture) != GetCurrentThreadId()) return TRUE;
+        HWND& capture = Input(lock).capture;
+        if (!capture || ThreadOf(lock, capture) != GetCurrentThreadId()) return TRUE;
         old = std::exchange(capture, 0);
     }
     if (IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
@@ -609,23 +609,23 @@ BOOL ReleaseCapture() {
 
 HWND GetCapture() {
     Locked lock;
-    const HWND c = input(lock).capture;
-    return c && threadOf(lock, c) == GetCurrentThreadId() ? c : 0;
+    const HWND c = Input(lock).capture;
+    return c && ThreadOf(lock, c) == GetCurrentThreadId() ? c : 0;
 }
 
 HWND GetFocus() {
     Locked lock;
-    return threadInput(lock, GetCurrentThreadId()).focus;
+    return InputOf(lock, GetCurrentThreadId()).focus;
 }
 
 HWND SetFocus(HWND hWnd) {
     HWND root = 0;
     if (hWnd) {
         Locked lock;
-        Node* n = lock.find(hWnd);
+        Node* n = lock.Find(hWnd);
         // No focus in another thread's window, nor in a disabled one or under a disabled parent.
-        if (!n || n->threadId() != GetCurrentThreadId() || n->outermostDisabled()) return 0;
-        root = n->root().hwnd();
+        if (!n || n->ThreadId() != GetCurrentThreadId() || n->OutermostDisabled()) return 0;
+        root = n->Root().Hwnd();
     }
     HWND old = GetFocus();
     if (hWnd == old) return old;
@@ -637,7 +637,7 @@ HWND SetFocus(HWND hWnd) {
     if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, hWnd, 0);
     {
         Locked lock;
-        threadInput(lock, GetCurrentThreadId()).focus = lock.find(hWnd) ? hWnd : 0;
+        InputOf(lock, GetCurrentThreadId()).focus = lock.Find(hWnd) ? hWnd : 0;
     }
     if (hWnd && IsWindow(hWnd)) SendMessage(hWnd, WM_SETFOCUS, old, 0);
     return old;
@@ -645,7 +645,7 @@ HWND SetFocus(HWND hWnd) {
 
 HWND GetActiveWindow() {
     Locked lock;
-    return input(lock).active;
+    return Input(lock).active;
 }
 
 HWND SetActiveWindow(HWND hWnd) {
@@ -653,15 +653,15 @@ HWND SetActiveWindow(HWND hWnd) {
     {
         Locked lock;
         if (hWnd) {
-            Node* n = lock.find(hWnd);
+            Node* n = lock.Find(hWnd);
             if (!n) return 0;
-            Node& top = n->root();
-            if (top.style() & WS_DISABLED) return 0;  // a disabled window is not activated
-            hWnd = top.hwnd();
+            Node& top = n->Root();
+            if (top.Style() & WS_DISABLED) return 0;  // a disabled window is not activated
+            hWnd = top.Hwnd();
         }
-        old = input(lock).active;
+        old = Input(lock).active;
         if (old == hWnd) return old;
-        input(lock).active = hWnd;
+        Input(lock).active = hWnd;
     }
     if (old && IsWindow(old)) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
@@ -681,9 +681,9 @@ BOOL SetForegroundWindow(HWND hWnd) {
     bool proxy;
     {
         Locked lock;
-        Node* n = lock.find(hWnd);
+        Node* n = lock.Find(hWnd);
         if (!n) return FALSE;
-        proxy = n->messageOnly();
+        proxy = n->MessageOnly();
     }
     if (proxy) return RemoteSetForeground(hWnd).value_or(false) ? TRUE : FALSE;
     SetActiveWindow(hWnd);
@@ -694,13 +694,13 @@ HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 SHORT GetKeyState(int vk) {
     Locked lock;
-    const uint8_t k = threadInput(lock, GetCurrentThreadId()).keys[vk & 0xFF];
+    const uint8_t k = InputOf(lock, GetCurrentThreadId()).keys[vk & 0xFF];
     return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
 SHORT GetAsyncKeyState(int vk) {
     Locked lock;
-    return static_cast<SHORT>((input(lock).asyncKeys[vk & 0xFF] & 0x80) ? 0x8000 : 0);
+    return static_cast<SHORT>((Input(lock).asyncKeys[vk & 0xFF] & 0x80) ? 0x8000 : 0);
 }
 
 BOOL GetCursorPos(LPPOINT p) {
@@ -710,7 +710,7 @@ BOOL GetCursorPos(LPPOINT p) {
 }
 
 BOOL SetCursorPos(int x, int y) {
-    setCursorPosition(POINT{x, y});
+    SetCursorPosition(POINT{x, y});
     return TRUE;
 }
 
@@ -726,7 +726,7 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCWSTR name) {
     const auto it = stock.find(id);
     if (it != stock.end()) return it->second;
     auto icon = std::make_shared<IconObject>();
-    icon->image = std::make_shared<Surface>(1, 1, Surface::Format::Argb);
+    icon->image = std::make_shared<Surface>(1, 1, Surface::Format::kArgb);
     icon->isIcon = false;
     icon->systemCursor = id;
     const HCURSOR h = Icons().Add(std::move(icon));
@@ -743,15 +743,15 @@ HCURSOR SetCursor(HCURSOR h) {
     HCURSOR old;
     {
         Locked lock;
-        old = std::exchange(input(lock).currentCursor, h);
+        old = std::exchange(Input(lock).currentCursor, h);
     }
-    if (old != h) setCurrentCursor(h);
+    if (old != h) SetCurrentCursor(h);
     return old;
 }
 
 HCURSOR GetCursor() {
     Locked lock;
-    return input(lock).currentCursor;
+    return Input(lock).currentCursor;
 }
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
@@ -762,18 +762,18 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
     std::vector<UINT_PTR> kill;
     {
         Locked lock;
-        MouseTracking& t = threadInput(lock, GetCurrentThreadId()).tracking;
+        MouseTracking& t = InputOf(lock, GetCurrentThreadId()).tracking;
         if (tme->dwFlags & TME_CANCEL) {
             if (t.hwnd == tme->hwndTrack) {
-                if (tme->dwFlags & TME_HOVER) cancelHover(t, kill);
+                if (tme->dwFlags & TME_HOVER) CancelHover(t, kill);
                 if (tme->dwFlags & TME_LEAVE) t.flags &= ~TME_LEAVE;
             }
         } else {
             Node* under = WindowAt(lock, cursor);
-            const bool inside = under && under->hwnd() == tme->hwndTrack;
-            if (!lock.find(tme->hwndTrack)) return FALSE;
+            const bool inside = under && under->Hwnd() == tme->hwndTrack;
+            if (!lock.Find(tme->hwndTrack)) return FALSE;
             if (t.hwnd != tme->hwndTrack) {
-                cancelHover(t, kill);
+                CancelHover(t, kill);
                 t = MouseTracking{};
                 t.hwnd = tme->hwndTrack;
             }
@@ -788,11 +788,11 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
             }
         }
     }
-    killTimers(kill);
+    KillTimers(kill);
     if (arm) {
-        const UINT_PTR timer = armHoverTimer(arm->first, arm->second);
+        const UINT_PTR timer = ArmHoverTimer(arm->first, arm->second);
         Locked lock;
-        threadInput(lock, GetCurrentThreadId()).tracking.hoverTimer = timer;
+        InputOf(lock, GetCurrentThreadId()).tracking.hoverTimer = timer;
     }
     if (leaveNow) PostMessage(tme->hwndTrack, WM_MOUSELEAVE, 0, 0);
     return TRUE;
@@ -812,10 +812,10 @@ void InjectMouse(HWND hwnd, int x, int y, UINT message, int wheelDelta) {
         int button;
     };
     static const Kind kinds[] = {
-        {WM_MOUSEMOVE, RawInput::Kind::MouseMove, 0}, {WM_LBUTTONDOWN, RawInput::Kind::ButtonDown, 1},
-        {WM_LBUTTONUP, RawInput::Kind::ButtonUp, 1},  {WM_RBUTTONDOWN, RawInput::Kind::ButtonDown, 2},
-        {WM_RBUTTONUP, RawInput::Kind::ButtonUp, 2},  {WM_MBUTTONDOWN, RawInput::Kind::ButtonDown, 3},
-        {WM_MBUTTONUP, RawInput::Kind::ButtonUp, 3},  {WM_MOUSEWHEEL, RawInput::Kind::Wheel, 0},
+        {WM_MOUSEMOVE, RawInput::Kind::kMouseMove, 0}, {WM_LBUTTONDOWN, RawInput::Kind::kButtonDown, 1},
+        {WM_LBUTTONUP, RawInput::Kind::kButtonUp, 1},  {WM_RBUTTONDOWN, RawInput::Kind::kButtonDown, 2},
+        {WM_RBUTTONUP, RawInput::Kind::kButtonUp, 2},  {WM_MBUTTONDOWN, RawInput::Kind::kButtonDown, 3},
+        {WM_MBUTTONUP, RawInput::Kind::kButtonUp, 3},  {WM_MOUSEWHEEL, RawInput::Kind::kWheel, 0},
     };
     const auto found =
         std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind& k) { return k.message == message; });
@@ -828,7 +828,7 @@ void InjectMouse(HWND hwnd, int x, int y, UINT message, int wheelDelta) {
 
 void InjectKey(UINT vk, bool isDown) {
     RawInput raw;
-    raw.kind = isDown ? RawInput::Kind::KeyDown : RawInput::Kind::KeyUp;
+    raw.kind = isDown ? RawInput::Kind::kKeyDown : RawInput::Kind::kKeyUp;
     raw.vk = vk;
     raw.topLevel = GetActiveWindow();
     DeliverRawInput(raw);
@@ -836,7 +836,7 @@ void InjectKey(UINT vk, bool isDown) {
 
 void InjectChar(wchar_t ch) {
     RawInput raw;
-    raw.kind = RawInput::Kind::Char;
+    raw.kind = RawInput::Kind::kChar;
     raw.ch = ch;
     raw.topLevel = GetActiveWindow();
     DeliverRawInput(raw);

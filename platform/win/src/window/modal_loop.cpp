@@ -8,7 +8,7 @@ namespace {
 // did not move the mouse.
 class IdleTracker {
 public:
-    bool wakesIdle(const MSG& msg) {
+    bool WakesIdle(const MSG& msg) {
         if (msg.message == WM_PAINT) return false;
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
             const bool moved = !seenMove_ || msg.pt.x != lastMove_.x || msg.pt.y != lastMove_.y;
@@ -64,7 +64,7 @@ LoopEnd RunNestedLoop(const NestedLoop& loop) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return LoopEnd::kQuit;
         }
-        if (loop.idleWindow && idle.wakesIdle(msg)) {
+        if (loop.idleWindow && idle.WakesIdle(msg)) {
             idling = true;
             idleCount = 0;
         }

@@ -14,22 +14,22 @@ using namespace px::win;
 namespace {
 
 // HMONITOR is the monitor's position in the backend's list, plus one.
-std::vector<MonitorDesc> monitors() { return Backend().monitors(); }
+std::vector<MonitorDesc> Monitors() { return Backend().Monitors(); }
 
-HMONITOR primary(const std::vector<MonitorDesc>& list) {
+HMONITOR Primary(const std::vector<MonitorDesc>& list) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].primary) return static_cast<HMONITOR>(i + 1);
     return list.empty() ? 0 : 1;
 }
 
-long distance(const RECT& r, POINT p) {
+long Distance(const RECT& r, POINT p) {
     long dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
     long dy = p.y < r.top ? r.top - p.y : p.y >= r.bottom ? p.y - r.bottom + 1 : 0;
     return dx * dx + dy * dy;
 }
 
-HMONITOR fromRect(const RECT& r, DWORD flags) {
-    auto list = monitors();
+HMONITOR FromRect(const RECT& r, DWORD flags) {
+    auto list = Monitors();
     HMONITOR best = 0;
     long bestArea = 0;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -43,12 +43,12 @@ HMONITOR fromRect(const RECT& r, DWORD flags) {
         }
     }
     if (best) return best;
-    if (flags == MONITOR_DEFAULTTOPRIMARY) return primary(list);
+    if (flags == MONITOR_DEFAULTTOPRIMARY) return Primary(list);
     if (flags == MONITOR_DEFAULTTONEAREST) {
         POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         long bestDistance = LONG_MAX;
         for (size_t i = 0; i < list.size(); ++i)
-            if (long d = distance(list[i].bounds, centre); d < bestDistance) {
+            if (long d = Distance(list[i].bounds, centre); d < bestDistance) {
                 bestDistance = d;
                 best = static_cast<HMONITOR>(i + 1);
             }
@@ -56,20 +56,20 @@ HMONITOR fromRect(const RECT& r, DWORD flags) {
     return best;
 }
 
-RECT virtualScreen() {
+RECT VirtualScreen() {
     RECT all{};
-    for (const MonitorDesc& m : monitors()) UnionRect(&all, &all, &m.bounds);
+    for (const MonitorDesc& m : Monitors()) UnionRect(&all, &all, &m.bounds);
     return all;
 }
 
-RECT primaryBounds(bool work) {
-    auto list = monitors();
-    HMONITOR p = primary(list);
+RECT PrimaryBounds(bool work) {
+    auto list = Monitors();
+    HMONITOR p = Primary(list);
     if (!p) return RECT{0, 0, 1024, 768};
     return work ? list[p - 1].workArea : list[p - 1].bounds;
 }
 
-void guiFont(LOGFONTW& lf, bool bold = false) {
+void GuiFont(LOGFONTW& lf, bool bold = false) {
     lf = LOGFONTW{};
     lf.lfHeight = -11;
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -80,7 +80,7 @@ void guiFont(LOGFONTW& lf, bool bold = false) {
 
 BOOL EnumDisplayMonitors(HDC, LPCRECT clip, MONITORENUMPROC proc, LPARAM data) {
     if (!proc) return FALSE;
-    auto list = monitors();
+    auto list = Monitors();
     for (size_t i = 0; i < list.size(); ++i) {
         RECT r = list[i].bounds;
         if (clip && !IntersectRect(&r, &r, clip)) continue;
@@ -90,7 +90,7 @@ BOOL EnumDisplayMonitors(HDC, LPCRECT clip, MONITORENUMPROC proc, LPARAM data) {
 }
 
 BOOL GetMonitorInfo(HMONITOR h, LPMONITORINFO mi) {
-    auto list = monitors();
+    auto list = Monitors();
     if (!mi || h == 0 || h > list.size() || mi->cbSize < sizeof(MONITORINFO)) return FALSE;
     const MonitorDesc& m = list[h - 1];
     mi->rcMonitor = m.bounds;
@@ -100,26 +100,26 @@ BOOL GetMonitorInfo(HMONITOR h, LPMONITORINFO mi) {
 }
 
 HMONITOR MonitorFromPoint(POINT pt, DWORD flags) {
-    return fromRect(RECT{pt.x, pt.y, pt.x + 1, pt.y + 1}, flags);
+    return FromRect(RECT{pt.x, pt.y, pt.x + 1, pt.y + 1}, flags);
 }
-HMONITOR MonitorFromRect(LPCRECT r, DWORD flags) { return r ? fromRect(*r, flags) : 0; }
+HMONITOR MonitorFromRect(LPCRECT r, DWORD flags) { return r ? FromRect(*r, flags) : 0; }
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
     RECT r;
-    if (!GetWindowRect(hwnd, &r)) return flags == MONITOR_DEFAULTTONULL ? 0 : primary(monitors());
-    return fromRect(r, flags);
+    if (!GetWindowRect(hwnd, &r)) return flags == MONITOR_DEFAULTTONULL ? 0 : Primary(Monitors());
+    return FromRect(r, flags);
 }
 
 int GetSystemMetrics(int index) {
     switch (index) {
-        case SM_CXSCREEN: return primaryBounds(false).right - primaryBounds(false).left;
-        case SM_CYSCREEN: return primaryBounds(false).bottom - primaryBounds(false).top;
-        case SM_CXFULLSCREEN: return primaryBounds(true).right - primaryBounds(true).left;
-        case SM_CYFULLSCREEN: return primaryBounds(true).bottom - primaryBounds(true).top - 19;
-        case SM_XVIRTUALSCREEN: return virtualScreen().left;
-        case SM_YVIRTUALSCREEN: return virtualScreen().top;
-        case SM_CXVIRTUALSCREEN: return virtualScreen().right - virtualScreen().left;
-        case SM_CYVIRTUALSCREEN: return virtualScreen().bottom - virtualScreen().top;
-        case SM_CMONITORS: return static_cast<int>(monitors().size());
+        case SM_CXSCREEN: return PrimaryBounds(false).right - PrimaryBounds(false).left;
+        case SM_CYSCREEN: return PrimaryBounds(false).bottom - PrimaryBounds(false).top;
+        case SM_CXFULLSCREEN: return PrimaryBounds(true).right - PrimaryBounds(true).left;
+        case SM_CYFULLSCREEN: return PrimaryBounds(true).bottom - PrimaryBounds(true).top - 19;
+        case SM_XVIRTUALSCREEN: return VirtualScreen().left;
+        case SM_YVIRTUALSCREEN: return VirtualScreen().top;
+        case SM_CXVIRTUALSCREEN: return VirtualScreen().right - VirtualScreen().left;
+        case SM_CYVIRTUALSCREEN: return VirtualScreen().bottom - VirtualScreen().top;
+        case SM_CMONITORS: return static_cast<int>(Monitors().size());
         case SM_CXVSCROLL:
         case SM_CYHSCROLL:
         case SM_CXHTHUMB: return 16;
@@ -159,7 +159,7 @@ std::atomic<bool> g_dragFullWindows{false};
 
 // Tells top-level windows that a system parameter changed: sent to the calling thread's,
 // posted to other threads' (a parameter id carries no pointer).
-void announceSettingChange(UINT action) {
+void AnnounceSettingChange(UINT action) {
     struct Top {
         HWND hwnd;
         bool own;
@@ -185,12 +185,12 @@ void announceSettingChange(UINT action) {
 BOOL SystemParametersInfo(UINT action, UINT uiParam, PVOID param, UINT winIni) {
     if (action == SPI_SETDRAGFULLWINDOWS) {
         g_dragFullWindows = uiParam != 0;
-        if (winIni & SPIF_SENDCHANGE) announceSettingChange(action);
+        if (winIni & SPIF_SENDCHANGE) AnnounceSettingChange(action);
         return TRUE;
     }
     if (!param) return FALSE;
     switch (action) {
-        case SPI_GETWORKAREA: *static_cast<RECT*>(param) = primaryBounds(true); return TRUE;
+        case SPI_GETWORKAREA: *static_cast<RECT*>(param) = PrimaryBounds(true); return TRUE;
         case SPI_GETDRAGFULLWINDOWS:
             *static_cast<BOOL*>(param) = g_dragFullWindows ? TRUE : FALSE;
             return TRUE;
@@ -198,11 +198,11 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, PVOID param, UINT winIni) {
             auto* m = static_cast<NONCLIENTMETRICS*>(param);
             if (m->cbSize != sizeof(NONCLIENTMETRICS)) return FALSE;
             *m = NONCLIENTMETRICS{};
-            guiFont(m->lfCaptionFont, true);
-            guiFont(m->lfSmCaptionFont, true);
-            guiFont(m->lfMenuFont);
-            guiFont(m->lfStatusFont);
-            guiFont(m->lfMessageFont);
+            GuiFont(m->lfCaptionFont, true);
+            GuiFont(m->lfSmCaptionFont, true);
+            GuiFont(m->lfMenuFont);
+            GuiFont(m->lfStatusFont);
+            GuiFont(m->lfMessageFont);
             return TRUE;
         }
         default: return FALSE;
@@ -247,7 +247,7 @@ constexpr KeyName kKeys[] = {
 constexpr const char* kLetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
 constexpr UINT kLetterRowScan[] = {0x10, 0x1E, 0x2C};
 
-UINT scanOfPrintable(UINT vk) {
+UINT ScanOfPrintable(UINT vk) {
     if (vk >= '1' && vk <= '9') return 0x02 + (vk - '1');
     if (vk == '0') return 0x0B;
     for (int row = 0; row < 3; ++row)
@@ -258,11 +258,11 @@ UINT scanOfPrintable(UINT vk) {
     return 0;
 }
 
-UINT vkOfPrintable(UINT scan) {
+UINT VkOfPrintable(UINT scan) {
     for (UINT vk = '0'; vk <= 'Z'; ++vk)
-        if (scanOfPrintable(vk) == scan) return vk;
+        if (ScanOfPrintable(vk) == scan) return vk;
     for (UINT vk = VK_F1; vk <= VK_F12; ++vk)
-        if (scanOfPrintable(vk) == scan) return vk;
+        if (ScanOfPrintable(vk) == scan) return vk;
     return 0;
 }
 
@@ -273,12 +273,12 @@ UINT MapVirtualKey(UINT code, UINT mapType) {
         case MAPVK_VK_TO_VSC: {
             for (const KeyName& k : kKeys)
                 if (k.vk == code) return k.scan;
-            return scanOfPrintable(code);
+            return ScanOfPrintable(code);
         }
         case MAPVK_VSC_TO_VK: {
             for (const KeyName& k : kKeys)
                 if (k.scan == code && !k.extended) return k.vk;
-            return vkOfPrintable(code);
+            return VkOfPrintable(code);
         }
         case MAPVK_VK_TO_CHAR:
             if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return code;
@@ -296,7 +296,7 @@ int GetKeyNameText(LONG lParam, LPWSTR out, int size) {
     for (const KeyName& k : kKeys)
         if (k.scan == scan && k.extended == extended) name = k.name;
     if (name.empty()) {
-        const UINT vk = vkOfPrintable(scan);
+        const UINT vk = VkOfPrintable(scan);
         if (vk >= VK_F1 && vk <= VK_F12)
             name = L"F" + std::to_wstring(vk - VK_F1 + 1);
         else if (vk)

@@ -10,37 +10,37 @@
 namespace px::win {
 namespace {
 
-bool movesLeft(LRESULT hit) { return hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT; }
-bool movesRight(LRESULT hit) { return hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT; }
-bool movesTop(LRESULT hit) { return hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT; }
-bool movesBottom(LRESULT hit) { return hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT; }
+bool MovesLeft(LRESULT hit) { return hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT; }
+bool MovesRight(LRESULT hit) { return hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT; }
+bool MovesTop(LRESULT hit) { return hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT; }
+bool MovesBottom(LRESULT hit) { return hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT; }
 
 // The rectangle for a mouse offset from where the drag started, sizes kept within the limits
 // with the dragged edges giving way.
-RECT trackedRect(const RECT& original, LRESULT hit, int dx, int dy, const MINMAXINFO& limits) {
+RECT TrackedRect(const RECT& original, LRESULT hit, int dx, int dy, const MINMAXINFO& limits) {
     RECT r = original;
     if (hit == HTCAPTION) {
         OffsetRect(&r, dx, dy);
         return r;
     }
-    if (movesLeft(hit)) r.left += dx;
-    if (movesRight(hit)) r.right += dx;
-    if (movesTop(hit)) r.top += dy;
-    if (movesBottom(hit)) r.bottom += dy;
+    if (MovesLeft(hit)) r.left += dx;
+    if (MovesRight(hit)) r.right += dx;
+    if (MovesTop(hit)) r.top += dy;
+    if (MovesBottom(hit)) r.bottom += dy;
     const int w = std::clamp<int>(r.right - r.left, limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x);
     const int h = std::clamp<int>(r.bottom - r.top, limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y);
-    if (movesLeft(hit))
+    if (MovesLeft(hit))
         r.left = r.right - w;
     else
         r.right = r.left + w;
-    if (movesTop(hit))
+    if (MovesTop(hit))
         r.top = r.bottom - h;
     else
         r.bottom = r.top + h;
     return r;
 }
 
-void place(HWND hwnd, const RECT& r) {
+void Place(HWND hwnd, const RECT& r) {
     SetWindowPos(hwnd, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -64,13 +64,13 @@ void TrackMoveSize(HWND hwnd, LRESULT hit, POINT start) {
     loop.done = [&] { return released; };
     loop.preTranslate = [&](MSG& msg) {
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-            place(hwnd, original);
+            Place(hwnd, original);
             released = true;
             return true;
         }
         if (msg.message < WM_MOUSEFIRST || msg.message > WM_MOUSELAST) return false;
         if (msg.message == WM_MOUSEMOVE)
-            place(hwnd, trackedRect(original, hit, msg.pt.x - start.x, msg.pt.y - start.y, limits));
+            Place(hwnd, TrackedRect(original, hit, msg.pt.x - start.x, msg.pt.y - start.y, limits));
         if (msg.message == WM_LBUTTONUP) released = true;
         return true;  // the loop owns the mouse while it runs
     };

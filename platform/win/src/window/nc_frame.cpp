@@ -9,11 +9,11 @@
 namespace px::win {
 namespace {
 
-bool hasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
-int frameWidth(DWORD style) {
+int FrameWidth(DWORD style) {
     if (style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
-    if ((style & WS_DLGFRAME) || hasCaption(style)) return GetSystemMetrics(SM_CXDLGFRAME);
+    if ((style & WS_DLGFRAME) || HasCaption(style)) return GetSystemMetrics(SM_CXDLGFRAME);
     if (style & WS_BORDER) return GetSystemMetrics(SM_CXBORDER);
     return 0;
 }
@@ -30,29 +30,29 @@ struct FrameShape {
     HMENU menu = 0;
 };
 
-bool frameShape(HWND hwnd, FrameShape& f) {
+bool ReadFrameShape(HWND hwnd, FrameShape& f) {
     Locked lock;
-    Node* n = lock.find(hwnd);
+    Node* n = lock.Find(hwnd);
     if (!n) return false;
-    f = FrameShape{n->style(),      n->exStyle(),       n->width(), n->height(),
-                   n->clientRect(), ScrollBarsArea(*n), n->text(),  n->isChild() ? HMENU{} : n->menu()};
+    f = FrameShape{n->Style(),      n->ExStyle(),       n->Width(), n->Height(),
+                   n->ClientRect(), ScrollBarsArea(*n), n->Text(),  n->IsChild() ? HMENU{} : n->Menu()};
     return true;
 }
 
 // Caption bar in window coordinates.
-RECT captionRect(DWORD style, int width) {
-    const int f = frameWidth(style);
+RECT CaptionRect(DWORD style, int width) {
+    const int f = FrameWidth(style);
     return RECT{f, f, width - f, f + GetSystemMetrics(SM_CYCAPTION) - 1};
 }
 
-RECT closeBoxRect(DWORD style, int width) {
-    const RECT c = captionRect(style, width);
+RECT CloseBoxRect(DWORD style, int width) {
+    const RECT c = CaptionRect(style, width);
     const int size = c.bottom - c.top - 4;
     return RECT{c.right - size - 2, c.top + 2, c.right - 2, c.top + 2 + size};
 }
 
-void paintCaption(HDC dc, const FrameShape& f, bool active) {
-    const RECT cap = captionRect(f.style, f.width);
+void PaintCaption(HDC dc, const FrameShape& f, bool active) {
+    const RECT cap = CaptionRect(f.style, f.width);
     FillRect(dc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     HFONT font = CreateFont(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
     HGDIOBJ old = SelectObject(dc, font);
@@ -63,7 +63,7 @@ void paintCaption(HDC dc, const FrameShape& f, bool active) {
     text.right -= cap.bottom - cap.top;
     DrawText(dc, f.text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (f.style & WS_SYSMENU) {
-        RECT box = closeBoxRect(f.style, f.width);
+        RECT box = CloseBoxRect(f.style, f.width);
         FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
         RECT edge = box;
         DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
@@ -81,16 +81,16 @@ void paintCaption(HDC dc, const FrameShape& f, bool active) {
     DeleteObject(font);
 }
 
-void paintFrame(HWND hwnd) {
+void PaintFrame(HWND hwnd) {
     FrameShape f;
-    if (!frameShape(hwnd, f)) return;
+    if (!ReadFrameShape(hwnd, f)) return;
     const RECT insets = NonClientInsets(f.style, f.exStyle);
     if (insets.left == 0 && insets.top == 0 && insets.right == 0 && insets.bottom == 0) return;
     const bool active = GetActiveWindow() == hwnd;
     HDC dc = GetWindowDC(hwnd);
     ExcludeClipRect(dc, f.client.left, f.client.top, f.client.right, f.client.bottom);
     RECT r{0, 0, f.width, f.height};
-    const int frame = frameWidth(f.style);
+    const int frame = FrameWidth(f.style);
     if (frame == 1) {
         FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     } else if (frame > 1) {
@@ -100,7 +100,7 @@ void paintFrame(HWND hwnd) {
             InflateRect(&r, -1, -1);
         }
     }
-    if (hasCaption(f.style)) paintCaption(dc, f, active);
+    if (HasCaption(f.style)) PaintCaption(dc, f, active);
     if (f.menu) PaintMenuBar(hwnd, dc);
     // A client edge frames the client area together with its scroll bars.
     if (f.exStyle & WS_EX_CLIENTEDGE) {
@@ -114,31 +114,31 @@ void paintFrame(HWND hwnd) {
     ReleaseDC(hwnd, dc);
 }
 
-LRESULT hitTest(HWND hwnd, POINT screen) {
+LRESULT HitTest(HWND hwnd, POINT screen) {
     Locked lock;
-    Node* n = lock.find(hwnd);
+    Node* n = lock.Find(hwnd);
     if (!n) return HTNOWHERE;
-    const RECT sr = n->screenRect();
+    const RECT sr = n->ScreenRect();
     const POINT p{screen.x - sr.left, screen.y - sr.top};
-    const RECT whole{0, 0, n->width(), n->height()};
+    const RECT whole{0, 0, n->Width(), n->Height()};
     if (!PtInRect(&whole, p)) return HTNOWHERE;
-    if (PtInRect(&n->clientRect(), p)) return HTCLIENT;
+    if (PtInRect(&n->ClientRect(), p)) return HTCLIENT;
     if (const RECT bar = MenuBarArea(*n); PtInRect(&bar, p)) return HTMENU;
     for (auto [bar, code] : {std::pair{SB_VERT, HTVSCROLL}, std::pair{SB_HORZ, HTHSCROLL}}) {
         const RECT r = ScrollBarRect(*n, bar);
         if (PtInRect(&r, p)) return code;
     }
-    const DWORD style = n->style();
-    if (hasCaption(style)) {
-        const RECT cap = captionRect(style, n->width());
-        const RECT close = closeBoxRect(style, n->width());
+    const DWORD style = n->Style();
+    if (HasCaption(style)) {
+        const RECT cap = CaptionRect(style, n->Width());
+        const RECT close = CloseBoxRect(style, n->Width());
         if ((style & WS_SYSMENU) && PtInRect(&close, p)) return HTCLOSE;
         if (PtInRect(&cap, p)) return HTCAPTION;
     }
     if (style & WS_THICKFRAME) {
-        const int f = frameWidth(style);
-        const bool left = p.x < f, right = p.x >= n->width() - f, top = p.y < f,
-                   bottom = p.y >= n->height() - f;
+        const int f = FrameWidth(style);
+        const bool left = p.x < f, right = p.x >= n->Width() - f, top = p.y < f,
+                   bottom = p.y >= n->Height() - f;
         if (top && left) return HTTOPLEFT;
         if (top && right) return HTTOPRIGHT;
         if (bottom && left) return HTBOTTOMLEFT;
@@ -151,30 +151,30 @@ LRESULT hitTest(HWND hwnd, POINT screen) {
     return HTBORDER;
 }
 
-bool hasCloseBox(HWND hwnd) {
+bool HasCloseBox(HWND hwnd) {
     const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
-    return hasCaption(style) && (style & WS_SYSMENU);
+    return HasCaption(style) && (style & WS_SYSMENU);
 }
 
 // A press on a scroll bar runs its tracking loop; false for other hit codes.
-bool trackScrollHit(HWND hwnd, WPARAM hit, LPARAM screen) {
+bool TrackScrollHit(HWND hwnd, WPARAM hit, LPARAM screen) {
     if (hit != static_cast<WPARAM>(HTVSCROLL) && hit != static_cast<WPARAM>(HTHSCROLL)) return false;
     TrackScrollBar(hwnd, hit == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
                    POINT{GET_X_LPARAM(screen), GET_Y_LPARAM(screen)});
     return true;
 }
 
-LRESULT onNcCalcSize(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnNcCalcSize(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
     auto* r = reinterpret_cast<RECT*>(lParam);  // also rgrc[0] of NCCALCSIZE_PARAMS
     DWORD style, exStyle;
     bool menuBar;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
+        Node* n = lock.Find(hwnd);
         if (!n || !r) return 0;
-        style = n->style();
-        exStyle = n->exStyle();
-        menuBar = n->menu() && !n->isChild();
+        style = n->Style();
+        exStyle = n->ExStyle();
+        menuBar = n->Menu() && !n->IsChild();
     }
     RECT in = NonClientInsets(style, exStyle);
     if (menuBar) in.top += GetSystemMetrics(SM_CYMENU);
@@ -185,16 +185,16 @@ LRESULT onNcCalcSize(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
     return 0;
 }
 
-LRESULT onNcHitTest(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
-    return hitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+LRESULT OnNcHitTest(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
+    return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
 }
 
-LRESULT onNcPaint(HWND hwnd, UINT, WPARAM, LPARAM) {
-    paintFrame(hwnd);
+LRESULT OnNcPaint(HWND hwnd, UINT, WPARAM, LPARAM) {
+    PaintFrame(hwnd);
     return 0;
 }
 
-LRESULT onNcActivate(HWND hwnd, UINT, WPARAM, LPARAM) {
+LRESULT OnNcActivate(HWND hwnd, UINT, WPARAM, LPARAM) {
     RedrawWindow(hwnd, nullptr, 0, RDW_FRAME);
     return TRUE;
 }
@@ -202,12 +202,12 @@ LRESULT onNcActivate(HWND hwnd, UINT, WPARAM, LPARAM) {
 // Codes of the window's own (a toolkit's caption buttons, pins, tab rows) do nothing here; the
 // close code closes only a window that has a close box; a double click does no more than the
 // press before it, except on a scroll bar.
-LRESULT onNcButtonDown(HWND hwnd, UINT message, WPARAM hit, LPARAM lParam) {
-    if (trackScrollHit(hwnd, hit, lParam) || message == WM_NCLBUTTONDBLCLK) return 0;
+LRESULT OnNcButtonDown(HWND hwnd, UINT message, WPARAM hit, LPARAM lParam) {
+    if (TrackScrollHit(hwnd, hit, lParam) || message == WM_NCLBUTTONDBLCLK) return 0;
     if (hit == static_cast<WPARAM>(HTMENU)) {
         TrackMenuBarByMouse(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     } else if (hit == static_cast<WPARAM>(HTCLOSE)) {
-        if (hasCloseBox(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        if (HasCloseBox(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
     } else if (!IsZoomed(hwnd) && IsMoveSizeHit(static_cast<LRESULT>(hit))) {
         TrackMoveSize(hwnd, static_cast<LRESULT>(hit), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     }
@@ -217,9 +217,9 @@ LRESULT onNcButtonDown(HWND hwnd, UINT message, WPARAM hit, LPARAM lParam) {
 }  // namespace
 
 RECT NonClientInsets(DWORD style, DWORD exStyle) {
-    const int f = frameWidth(style);
+    const int f = FrameWidth(style);
     RECT r{f, f, f, f};
-    if (hasCaption(style)) r.top += GetSystemMetrics(SM_CYCAPTION);
+    if (HasCaption(style)) r.top += GetSystemMetrics(SM_CYCAPTION);
     const int edge = (exStyle & WS_EX_CLIENTEDGE) ? 2 : (exStyle & WS_EX_STATICEDGE) ? 1 : 0;
     r.left += edge;
     r.top += edge;
@@ -231,18 +231,18 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
 }
 
 RECT MenuBarArea(const Node& n) {
-    if (!n.menu() || n.isChild()) return RECT{};
-    const int f = frameWidth(n.style());
-    const int top = f + (hasCaption(n.style()) ? GetSystemMetrics(SM_CYCAPTION) : 0);
-    return RECT{f, top, n.width() - f, top + GetSystemMetrics(SM_CYMENU)};
+    if (!n.Menu() || n.IsChild()) return RECT{};
+    const int f = FrameWidth(n.Style());
+    const int top = f + (HasCaption(n.Style()) ? GetSystemMetrics(SM_CYCAPTION) : 0);
+    return RECT{f, top, n.Width() - f, top + GetSystemMetrics(SM_CYMENU)};
 }
 
 void AddFrameDefaults(DefaultHandlers& table) {
-    table.Add({WM_NCCALCSIZE}, onNcCalcSize);
-    table.Add({WM_NCHITTEST}, onNcHitTest);
-    table.Add({WM_NCPAINT}, onNcPaint);
-    table.Add({WM_NCACTIVATE}, onNcActivate);
-    table.Add({WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}, onNcButtonDown);
+    table.Add({WM_NCCALCSIZE}, OnNcCalcSize);
+    table.Add({WM_NCHITTEST}, OnNcHitTest);
+    table.Add({WM_NCPAINT}, OnNcPaint);
+    table.Add({WM_NCACTIVATE}, OnNcActivate);
+    table.Add({WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}, OnNcButtonDown);
 }
 
 }  // namespace px::win

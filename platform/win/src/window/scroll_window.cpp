@@ -12,24 +12,24 @@ namespace {
 // Copies the pixels of `moved` (backbuffer coordinates of their new place) from where they
 // were, `d` away. The sources are read before anything is written, so overlapping moves are
 // safe.
-void movePixels(Surface& surface, const Region& moved, POINT d) {
+void MovePixels(Surface& surface, const Region& moved, POINT d) {
     if (moved.empty()) return;
-    std::lock_guard lock(surface.mutex());
-    surface.beginRaw();
+    std::lock_guard lock(surface.Mutex());
+    surface.BeginRaw();
     std::vector<std::vector<uint32_t>> sources;
-    for (const RECT& r : moved.rects())
+    for (const RECT& r : moved.Rects())
         for (int y = r.top; y < r.bottom; ++y) {
-            const uint32_t* from = surface.row(y - d.y) + (r.left - d.x);
+            const uint32_t* from = surface.Row(y - d.y) + (r.left - d.x);
             sources.emplace_back(from, from + (r.right - r.left));
         }
     size_t next = 0;
-    for (const RECT& r : moved.rects()) {
+    for (const RECT& r : moved.Rects()) {
         for (int y = r.top; y < r.bottom; ++y, ++next)
-            std::memcpy(surface.row(y) + r.left, sources[next].data(),
+            std::memcpy(surface.Row(y) + r.left, sources[next].data(),
                         sources[next].size() * sizeof(uint32_t));
-        surface.addDirty(r);
+        surface.AddDirty(r);
     }
-    surface.endRaw();
+    surface.EndRaw();
 }
 
 }  // namespace
@@ -48,44 +48,44 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
     bool invalidateChildren;
     {
         Locked lock;
-        Node* n = lock.find(hWnd);
+        Node* n = lock.Find(hWnd);
         if (!n) return ERROR;
-        const RECT client{0, 0, n->clientWidth(), n->clientHeight()};
+        const RECT client{0, 0, n->ClientWidth(), n->ClientHeight()};
         RECT area = client;
         if (prcScroll) IntersectRect(&area, &area, prcScroll);
         Region target(area);
-        if (prcClip) target = Region::combine(target, Region(*prcClip), RegionOp::And);
+        if (prcClip) target = Region::Combine(target, Region(*prcClip), RegionOp::kAnd);
         // Only pixels that are really this window's can move, and only onto its own pixels;
         // children's pixels move when the children do.
-        POINT origin = n->originInRoot();
-        origin.x += n->clientRect().left;
-        origin.y += n->clientRect().top;
-        Region visible = *VisibleRegion(lock, *n, true, !withChildren && (n->style() & WS_CLIPCHILDREN));
-        visible.offset(-origin.x, -origin.y);
-        Region moved = Region::combine(Region(area), visible, RegionOp::And);
-        moved.offset(dx, dy);
-        moved = Region::combine(Region::combine(moved, target, RegionOp::And), visible, RegionOp::And);
-        update = Region::combine(target, moved, RegionOp::Diff);
+        POINT origin = n->OriginInRoot();
+        origin.x += n->ClientRect().left;
+        origin.y += n->ClientRect().top;
+        Region visible = *VisibleRegion(lock, *n, true, !withChildren && (n->Style() & WS_CLIPCHILDREN));
+        visible.Offset(-origin.x, -origin.y);
+        Region moved = Region::Combine(Region(area), visible, RegionOp::kAnd);
+        moved.Offset(dx, dy);
+        moved = Region::Combine(Region::Combine(moved, target, RegionOp::kAnd), visible, RegionOp::kAnd);
+        update = Region::Combine(target, moved, RegionOp::kDiff);
 
         // What was waiting to be painted moves with the pixels.
-        Region pending = Region::combine(n->update(), Region(area), RegionOp::And);
-        pending.offset(dx, dy);
-        n->setUpdate(Region::combine(Region::combine(n->update(), Region(area), RegionOp::Diff),
-                                     Region::combine(pending, Region(area), RegionOp::And), RegionOp::Or));
+        Region pending = Region::Combine(n->Update(), Region(area), RegionOp::kAnd);
+        pending.Offset(dx, dy);
+        n->SetUpdate(Region::Combine(Region::Combine(n->Update(), Region(area), RegionOp::kDiff),
+                                     Region::Combine(pending, Region(area), RegionOp::kAnd), RegionOp::kOr));
 
-        root = n->root().hwnd();
-        backbuffer = n->root().backbuffer();
+        root = n->Root().Hwnd();
+        backbuffer = n->Root().Backbuffer();
         if (backbuffer) {
-            moved.offset(origin.x, origin.y);
-            movePixels(*backbuffer, moved, POINT{dx, dy});
+            moved.Offset(origin.x, origin.y);
+            MovePixels(*backbuffer, moved, POINT{dx, dy});
         }
         if (withChildren)
-            for (Node* c = n->firstChild(); c; c = c->below()) {
+            for (Node* c = n->FirstChild(); c; c = c->Below()) {
                 RECT overlap;
-                if (!prcScroll || IntersectRect(&overlap, &c->rect(), &area))
-                    childMoves.emplace_back(c->hwnd(), c->rect());
+                if (!prcScroll || IntersectRect(&overlap, &c->Rect(), &area))
+                    childMoves.emplace_back(c->Hwnd(), c->Rect());
             }
-        invalidateChildren = withChildren || !(n->style() & WS_CLIPCHILDREN);
+        invalidateChildren = withChildren || !(n->Style() & WS_CLIPCHILDREN);
     }
     // The children's pixels moved with the parent's: they move without being drawn again.
     for (const auto& [child, rect] : childMoves)
@@ -98,12 +98,12 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
         std::lock_guard regionLock(region->mutex);
         region->region = update;
     }
-    if (prcUpdate) *prcUpdate = update.bounds();
-    return update.empty() ? NULLREGION : update.isRect() ? SIMPLEREGION : COMPLEXREGION;
+    if (prcUpdate) *prcUpdate = update.Bounds();
+    return update.empty() ? NULLREGION : update.IsRect() ? SIMPLEREGION : COMPLEXREGION;
 }
 
-BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect) {
+BOOL ScrollWindow(HWND hWnd, int xAmount, int yAmount, const RECT* lpRect, const RECT* lpClipRect) {
     const UINT flags = SW_INVALIDATE | SW_ERASE | (lpRect ? 0 : SW_SCROLLCHILDREN);
-    return ScrollWindowEx(hWnd, XAmount, YAmount, lpRect, lpClipRect, 0, nullptr, flags) != ERROR ? TRUE
+    return ScrollWindowEx(hWnd, xAmount, yAmount, lpRect, lpClipRect, 0, nullptr, flags) != ERROR ? TRUE
                                                                                                   : FALSE;
 }

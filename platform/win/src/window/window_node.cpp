@@ -17,7 +17,7 @@ struct Tree {
     Node desktop{0, 0};
 };
 
-Tree& tree() {
+Tree& SharedTree() {
     static Tree* t = new Tree;
     return *t;
 }
@@ -26,7 +26,7 @@ Tree& tree() {
 // hang; it is reported at once.
 thread_local bool t_holding = false;
 
-int slot(bool client, bool clipChildren) { return (client ? 2 : 0) + (clipChildren ? 1 : 0); }
+int Slot(bool client, bool clipChildren) { return (client ? 2 : 0) + (clipChildren ? 1 : 0); }
 
 // Generations come from one counter, so a window that changes trees never finds a cached
 // region of its old tree's generation valid in the new one.
@@ -37,7 +37,7 @@ constexpr DWORD kShapeStyles = WS_VISIBLE | WS_MINIMIZE | WS_CLIPSIBLINGS | WS_C
 
 }  // namespace
 
-Locked::Locked() : lock_(tree().mutex, std::defer_lock) {
+Locked::Locked() : lock_(SharedTree().mutex, std::defer_lock) {
     if (t_holding) {
         std::fputs("px_win: the window lock was taken twice by one thread\n", stderr);
         std::abort();
@@ -46,203 +46,203 @@ Locked::Locked() : lock_(tree().mutex, std::defer_lock) {
     t_holding = true;
 }
 
-Locked::~Locked() { unlock(); }
+Locked::~Locked() { Unlock(); }
 
-void Locked::unlock() {
+void Locked::Unlock() {
     if (!lock_.owns_lock()) return;
     t_holding = false;
     lock_.unlock();
 }
 
-Node* Locked::find(HWND hwnd) const {
+Node* Locked::Find(HWND hwnd) const {
     if (!hwnd) return nullptr;
-    const auto& index = tree().index;
+    const auto& index = SharedTree().index;
     const auto found = index.find(hwnd);
     return found == index.end() ? nullptr : found->second;
 }
 
-Node& Locked::desktop() const { return tree().desktop; }
+Node& Locked::Desktop() const { return SharedTree().desktop; }
 
-const std::unordered_map<HWND, Node*>& Locked::all() const { return tree().index; }
+const std::unordered_map<HWND, Node*>& Locked::All() const { return SharedTree().index; }
 
-Node::Node(HWND hwnd, DWORD threadId) : hwnd_(hwnd), threadId_(threadId) { resetAcceptedMessages(); }
+Node::Node(HWND hwnd, DWORD threadId) : hwnd_(hwnd), threadId_(threadId) { ResetAcceptedMessages(); }
 
 Node::~Node() {
     // Normally a window leaves while it is destroyed; a record released without that (a failed
     // creation, a thread that ended with windows left) takes its node out here.
     if (live_) {
         Locked lock;
-        leave(lock);
+        Leave(lock);
     }
 }
 
-void Node::enter(const Locked&) {
-    tree().index[hwnd_] = this;
+void Node::Enter(const Locked&) {
+    SharedTree().index[hwnd_] = this;
     live_ = true;
 }
 
-void Node::leave(const Locked&) {
+void Node::Leave(const Locked&) {
     if (!live_) return;
-    tree().index.erase(hwnd_);
+    SharedTree().index.erase(hwnd_);
     live_ = false;
-    unlink();
-    while (firstChild_) firstChild_->unlink();  // children left behind are outside the tree
+    Unlink();
+    while (firstChild_) firstChild_->Unlink();  // children left behind are outside the tree
     // Windows it owned outlive it only as unowned ones (they are destroyed first as a rule).
-    for (Node* n = tree().desktop.firstChild(); n; n = n->below())
+    for (Node* n = SharedTree().desktop.FirstChild(); n; n = n->Below())
         if (n->owner_ == this) n->owner_ = nullptr;
     backbuffer_.reset();
 }
 
-Node& Node::root() {
+Node& Node::Root() {
     Node* n = this;
-    while (n->parent_ && !n->parent_->isDesktop()) n = n->parent_;
+    while (n->parent_ && !n->parent_->IsDesktop()) n = n->parent_;
     return *n;
 }
 
-void Node::insertChild(Node& child, Node* after) {
-    child.unlink();
+void Node::InsertChild(Node& child, Node* after) {
+    child.Unlink();
     paintScanStart_ = nullptr;
     child.parent_ = this;
     child.above_ = after;
     child.below_ = after ? after->below_ : firstChild_;
     (child.above_ ? child.above_->below_ : firstChild_) = &child;
     (child.below_ ? child.below_->above_ : lastChild_) = &child;
-    child.regionsChanged();
-    if (child.paintBelow_) markPaintBelow();
+    child.RegionsChanged();
+    if (child.paintBelow_) MarkPaintBelow();
 }
 
-void Node::unlink() {
+void Node::Unlink() {
     if (!parent_) return;
-    regionsChanged();
+    RegionsChanged();
     parent_->paintScanStart_ = nullptr;
     (above_ ? above_->below_ : parent_->firstChild_) = below_;
     (below_ ? below_->above_ : parent_->lastChild_) = above_;
     parent_ = above_ = below_ = nullptr;
 }
 
-bool Node::isAncestorOf(const Node& other) const {
+bool Node::IsAncestorOf(const Node& other) const {
     for (const Node* n = other.parent_; n; n = n->parent_)
         if (n == this) return true;
     return false;
 }
 
-void Node::setStyle(DWORD style) {
+void Node::SetStyle(DWORD style) {
     const DWORD changed = style ^ style_;
     style_ = style;
     if (!(changed & kShapeStyles)) return;
-    regionsChanged();
+    RegionsChanged();
     // Paints a hidden window owed were passed over while it was hidden: look again.
-    if (changed & (WS_VISIBLE | WS_MINIMIZE)) markPaintBelow();
+    if (changed & (WS_VISIBLE | WS_MINIMIZE)) MarkPaintBelow();
 }
 
-void Node::setRedrawEnabled(bool enabled) {
+void Node::SetRedrawEnabled(bool enabled) {
     redrawEnabled_ = enabled;
-    if (enabled) markPaintBelow();
+    if (enabled) MarkPaintBelow();
 }
 
-bool Node::shown() const {
-    for (const Node* n = this; n && !n->isDesktop(); n = n->parent_) {
+bool Node::Shown() const {
+    for (const Node* n = this; n && !n->IsDesktop(); n = n->parent_) {
         if (!(n->style_ & WS_VISIBLE)) return false;
-        if (!n->parent_ || n->parent_->isDesktop()) return !(n->style_ & WS_MINIMIZE);
+        if (!n->parent_ || n->parent_->IsDesktop()) return !(n->style_ & WS_MINIMIZE);
     }
     return false;
 }
 
-Node* Node::outermostDisabled() {
+Node* Node::OutermostDisabled() {
     Node* found = nullptr;
-    for (Node* n = this; n && !n->isDesktop(); n = n->parent_)
+    for (Node* n = this; n && !n->IsDesktop(); n = n->parent_)
         if (n->style_ & WS_DISABLED) found = n;
     return found;
 }
 
-void Node::setRect(const RECT& rect) {
-    const bool sized = rect.right - rect.left != width() || rect.bottom - rect.top != height();
+void Node::SetRect(const RECT& rect) {
+    const bool sized = rect.right - rect.left != Width() || rect.bottom - rect.top != Height();
     const bool moved = rect.left != rect_.left || rect.top != rect_.top;
     rect_ = rect;
     // A top-level window moving on the screen changes nothing in its own coordinates.
-    if (sized || (moved && !isTopLevel())) regionsChanged();
+    if (sized || (moved && !IsTopLevel())) RegionsChanged();
 }
 
-void Node::setClientRect(const RECT& client) {
+void Node::SetClientRect(const RECT& client) {
     if (EqualRect(&client, &clientRect_)) return;
     clientRect_ = client;
-    regionsChanged();
+    RegionsChanged();
 }
 
-POINT Node::originInRoot() const {
+POINT Node::OriginInRoot() const {
     POINT p{0, 0};
-    for (const Node* n = this; n->parent_ && !n->parent_->isDesktop(); n = n->parent_) {
+    for (const Node* n = this; n->parent_ && !n->parent_->IsDesktop(); n = n->parent_) {
         p.x += n->rect_.left + n->parent_->clientRect_.left;
         p.y += n->rect_.top + n->parent_->clientRect_.top;
     }
     return p;
 }
 
-RECT Node::screenRect() {
-    const Node& top = root();
-    const POINT o = originInRoot();
+RECT Node::ScreenRect() {
+    const Node& top = Root();
+    const POINT o = OriginInRoot();
     const LONG x = top.rect_.left + o.x, y = top.rect_.top + o.y;
-    return RECT{x, y, x + width(), y + height()};
+    return RECT{x, y, x + Width(), y + Height()};
 }
 
-void Node::setWindowRegion(std::optional<Region> region) {
+void Node::SetWindowRegion(std::optional<Region> region) {
     windowRegion_ = std::move(region);
-    regionsChanged();
+    RegionsChanged();
 }
 
-void Node::setClass(const WNDCLASSEX& info) {
+void Node::SetClass(const WNDCLASSEX& info) {
     classStyle_ = info.style;
     background_ = info.hbrBackground;
     classCursor_ = info.hCursor;
 }
 
-void Node::acceptFromOtherProcesses(UINT message, bool accept) {
+void Node::AcceptFromOtherProcesses(UINT message, bool accept) {
     if (accept)
         acceptedMessages_.insert(message);
     else
         acceptedMessages_.erase(message);
 }
 
-void Node::resetAcceptedMessages() { acceptedMessages_ = {WM_CLOSE, WM_COPYDATA}; }
+void Node::ResetAcceptedMessages() { acceptedMessages_ = {WM_CLOSE, WM_COPYDATA}; }
 
-void Node::setUpdate(Region update) {
+void Node::SetUpdate(Region update) {
     update_ = std::move(update);
-    if (!update_.empty()) markPaintBelow();
+    if (!update_.empty()) MarkPaintBelow();
 }
 
-void Node::setNcPaintNeeded(bool needed) {
+void Node::SetNcPaintNeeded(bool needed) {
     ncPaintNeeded_ = needed;
-    if (needed) markPaintBelow();
+    if (needed) MarkPaintBelow();
 }
 
-bool Node::paintPending() const { return redrawEnabled_ && (!update_.empty() || ncPaintNeeded_) && shown(); }
+bool Node::PaintPending() const { return redrawEnabled_ && (!update_.empty() || ncPaintNeeded_) && Shown(); }
 
-void Node::markPaintBelow() {
+void Node::MarkPaintBelow() {
     for (Node* n = this; n && !n->paintBelow_; n = n->parent_) {
         n->paintBelow_ = true;
         if (n->parent_) n->parent_->paintScanStart_ = nullptr;  // a child above the start may be marked now
     }
 }
 
-void Node::setBackbuffer(SurfacePtr surface) {
+void Node::SetBackbuffer(SurfacePtr surface) {
     backbuffer_ = std::move(surface);
-    regionsChanged();
+    RegionsChanged();
 }
 
-const std::vector<Node::ChildBox>& Node::childBoxes() {
-    const uint64_t generation = root().regionsGeneration_;
+const std::vector<Node::ChildBox>& Node::ChildBoxes() {
+    const uint64_t generation = Root().regionsGeneration_;
     if (childBoxesGeneration_ == generation) return childBoxes_;
     childBoxes_.clear();
     for (Node* c = firstChild_; c; c = c->below_) {
         c->boxIndex_ = childBoxes_.size();
-        childBoxes_.push_back(ChildBox{c->rect_, c->visible(), c});
+        childBoxes_.push_back(ChildBox{c->rect_, c->Visible(), c});
     }
     childBoxesGeneration_ = generation;
-    buildGrid();
+    BuildGrid();
     return childBoxes_;
 }
 
-void Node::buildGrid() {
+void Node::BuildGrid() {
     // A few children are tested one by one; many get about one child per cell.
     constexpr size_t kGridFrom = 32;
     gridColumns_ = gridRows_ = 0;
@@ -279,17 +279,17 @@ void Node::buildGrid() {
     queries_ = 0;
 }
 
-RegionPtr Node::cachedRegion(bool client, bool clipChildren) {
-    const CachedRegion& c = cache_[slot(client, clipChildren)];
-    return c.generation == root().regionsGeneration_ ? c.region : nullptr;
+RegionPtr Node::CachedRegion(bool client, bool clipChildren) {
+    const RegionCacheSlot& c = cache_[Slot(client, clipChildren)];
+    return c.generation == Root().regionsGeneration_ ? c.region : nullptr;
 }
 
-void Node::cacheRegion(bool client, bool clipChildren, RegionPtr region) {
-    cache_[slot(client, clipChildren)] = CachedRegion{root().regionsGeneration_, std::move(region)};
+void Node::CacheRegion(bool client, bool clipChildren, RegionPtr region) {
+    cache_[Slot(client, clipChildren)] = RegionCacheSlot{Root().regionsGeneration_, std::move(region)};
 }
 
-void Node::regionsChanged() {
-    if (!isDesktop()) root().regionsGeneration_ = ++g_generations;
+void Node::RegionsChanged() {
+    if (!IsDesktop()) Root().regionsGeneration_ = ++g_generations;
 }
 
 }  // namespace px::win

@@ -54,14 +54,14 @@ public:
     Locked& operator=(const Locked&) = delete;
 
     // The live window with this id; null for 0, unknown ids and windows being torn down.
-    Node* find(HWND hwnd) const;
+    Node* Find(HWND hwnd) const;
     // The parent of every top-level window (id 0).
-    Node& desktop() const;
+    Node& Desktop() const;
     // Every live window, for lookups that have no better index.
-    const std::unordered_map<HWND, Node*>& all() const;
+    const std::unordered_map<HWND, Node*>& All() const;
 
     // Gives the lock up early (a presenter keeps the pixels' lock beyond it).
-    void unlock();
+    void Unlock();
 
 private:
     friend class Node;
@@ -75,127 +75,127 @@ public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    HWND hwnd() const { return hwnd_; }
-    DWORD threadId() const { return threadId_; }
+    HWND Hwnd() const { return hwnd_; }
+    DWORD ThreadId() const { return threadId_; }
 
     // ---- tree -----------------------------------------------------------------------------
     // Joins the index of live windows (created) and leaves it (being torn down).
-    void enter(const Locked&);
-    void leave(const Locked&);
+    void Enter(const Locked&);
+    void Leave(const Locked&);
 
-    bool isDesktop() const { return hwnd_ == 0; }
-    bool isChild() const { return (style_ & WS_CHILD) != 0; }
+    bool IsDesktop() const { return hwnd_ == 0; }
+    bool IsChild() const { return (style_ & WS_CHILD) != 0; }
     // Linked under the desktop (not a child, not message-only).
-    bool isTopLevel() const { return parent_ && parent_->isDesktop(); }
-    bool messageOnly() const { return messageOnly_; }
-    void setMessageOnly() { messageOnly_ = true; }
+    bool IsTopLevel() const { return parent_ && parent_->IsDesktop(); }
+    bool MessageOnly() const { return messageOnly_; }
+    void SetMessageOnly() { messageOnly_ = true; }
     // The parent (the desktop for top-level windows; null outside the tree).
-    Node* parent() const { return parent_; }
+    Node* Parent() const { return parent_; }
     // The id a Windows call gives for the parent: 0 for top-level windows.
-    HWND parentHwnd() const { return parent_ && !parent_->isDesktop() ? parent_->hwnd_ : 0; }
+    HWND ParentHwnd() const { return parent_ && !parent_->IsDesktop() ? parent_->hwnd_ : 0; }
     // The top-level window holding this one (itself for top-level and message-only windows).
-    Node& root();
-    Node* owner() const { return owner_; }
-    void setOwner(Node* owner) { owner_ = owner; }
+    Node& Root();
+    Node* Owner() const { return owner_; }
+    void SetOwner(Node* owner) { owner_ = owner; }
 
     // Children in z-order: first is topmost, `below` goes down, `above` up.
-    Node* firstChild() const { return firstChild_; }
-    Node* lastChild() const { return lastChild_; }
-    Node* below() const { return below_; }
-    Node* above() const { return above_; }
+    Node* FirstChild() const { return firstChild_; }
+    Node* LastChild() const { return lastChild_; }
+    Node* Below() const { return below_; }
+    Node* Above() const { return above_; }
     // Links `child` under this node just below `after` (null: on top).
-    void insertChild(Node& child, Node* after);
-    void appendChild(Node& child) { insertChild(child, lastChild_); }
-    void unlink();
-    bool isAncestorOf(const Node& other) const;
+    void InsertChild(Node& child, Node* after);
+    void AppendChild(Node& child) { InsertChild(child, lastChild_); }
+    void Unlink();
+    bool IsAncestorOf(const Node& other) const;
 
     // ---- state ----------------------------------------------------------------------------
-    DWORD style() const { return style_; }
-    void setStyle(DWORD style);
-    DWORD exStyle() const { return exStyle_; }
-    void setExStyle(DWORD exStyle) { exStyle_ = exStyle; }
-    bool visible() const { return (style_ & WS_VISIBLE) != 0; }
+    DWORD Style() const { return style_; }
+    void SetStyle(DWORD style);
+    DWORD ExStyle() const { return exStyle_; }
+    void SetExStyle(DWORD exStyle) { exStyle_ = exStyle; }
+    bool Visible() const { return (style_ & WS_VISIBLE) != 0; }
     // WS_VISIBLE on it and every parent, its top-level window not minimised.
-    bool shown() const;
+    bool Shown() const;
     // The disabled window nearest the top of its chain (itself, parents, top-level window).
-    Node* outermostDisabled();
+    Node* OutermostDisabled();
 
     // Window rectangle: parent client coordinates (children), screen (top-level windows).
-    const RECT& rect() const { return rect_; }
-    void setRect(const RECT& rect);
-    int width() const { return rect_.right - rect_.left; }
-    int height() const { return rect_.bottom - rect_.top; }
+    const RECT& Rect() const { return rect_; }
+    void SetRect(const RECT& rect);
+    int Width() const { return rect_.right - rect_.left; }
+    int Height() const { return rect_.bottom - rect_.top; }
     // Client area in window coordinates.
-    const RECT& clientRect() const { return clientRect_; }
-    void setClientRect(const RECT& client);
-    int clientWidth() const { return clientRect_.right - clientRect_.left; }
-    int clientHeight() const { return clientRect_.bottom - clientRect_.top; }
+    const RECT& ClientRect() const { return clientRect_; }
+    void SetClientRect(const RECT& client);
+    int ClientWidth() const { return clientRect_.right - clientRect_.left; }
+    int ClientHeight() const { return clientRect_.bottom - clientRect_.top; }
     // Offset of the window's origin in its top-level window's coordinates.
-    POINT originInRoot() const;
+    POINT OriginInRoot() const;
     // Window rectangle in screen coordinates.
-    RECT screenRect();
+    RECT ScreenRect();
 
-    const std::optional<Region>& windowRegion() const { return windowRegion_; }
-    void setWindowRegion(std::optional<Region> region);
+    const std::optional<Region>& WindowRegion() const { return windowRegion_; }
+    void SetWindowRegion(std::optional<Region> region);
 
     // The normal (restored) rectangle of a minimised or maximised window, as placements keep it.
-    const RECT& normalRect() const { return normalRect_; }
-    void setNormalRect(const RECT& rect) { normalRect_ = rect; }
+    const RECT& NormalRect() const { return normalRect_; }
+    void SetNormalRect(const RECT& rect) { normalRect_ = rect; }
     // A minimised window that was maximised before comes back maximised.
-    bool restoreMaximized() const { return restoreMaximized_; }
-    void setRestoreMaximized(bool maximized) { restoreMaximized_ = maximized; }
+    bool RestoreMaximized() const { return restoreMaximized_; }
+    void SetRestoreMaximized(bool maximized) { restoreMaximized_ = maximized; }
 
-    UINT classStyle() const { return classStyle_; }
-    HBRUSH background() const { return background_; }
-    HCURSOR classCursor() const { return classCursor_; }
-    void setClass(const WNDCLASSEX& info);
-    HINSTANCE instance() const { return instance_; }
-    void setInstance(HINSTANCE instance) { instance_ = instance; }
-    LONG_PTR id() const { return id_; }
-    void setId(LONG_PTR id) { id_ = id; }
+    UINT ClassStyle() const { return classStyle_; }
+    HBRUSH Background() const { return background_; }
+    HCURSOR ClassCursor() const { return classCursor_; }
+    void SetClass(const WNDCLASSEX& info);
+    HINSTANCE Instance() const { return instance_; }
+    void SetInstance(HINSTANCE instance) { instance_ = instance; }
+    LONG_PTR Id() const { return id_; }
+    void SetId(LONG_PTR id) { id_ = id; }
     // The menu bar of a top-level window (the window does not own it).
-    HMENU menu() const { return menu_; }
-    void setMenu(HMENU menu) { menu_ = menu; }
-    const std::wstring& text() const { return text_; }
-    void setText(std::wstring text) { text_ = std::move(text); }
+    HMENU Menu() const { return menu_; }
+    void SetMenu(HMENU menu) { menu_ = menu; }
+    const std::wstring& Text() const { return text_; }
+    void SetText(std::wstring text) { text_ = std::move(text); }
     // WM_SETICON's icons, by ICON_SMALL / ICON_BIG (the window does not own them).
-    HICON& icon(WPARAM kind) { return icons_[kind == ICON_BIG ? 1 : 0]; }
-    std::map<std::wstring, HANDLE>& props() { return props_; }
-    std::vector<uint8_t>& extraBytes() { return extraBytes_; }
-    ScrollBarState& scrollBar(int bar) { return scrollBars_[bar == SB_VERT ? 1 : 0]; }
+    HICON& Icon(WPARAM kind) { return icons_[kind == ICON_BIG ? 1 : 0]; }
+    std::map<std::wstring, HANDLE>& Props() { return props_; }
+    std::vector<uint8_t>& ExtraBytes() { return extraBytes_; }
+    ScrollBarState& ScrollBar(int bar) { return scrollBars_[bar == SB_VERT ? 1 : 0]; }
 
-    bool created() const { return created_; }
-    void setCreated() { created_ = true; }
+    bool Created() const { return created_; }
+    void SetCreated() { created_ = true; }
 
     // Messages other processes may send it (WM_CLOSE and WM_COPYDATA unless changed).
-    bool acceptsFromOtherProcesses(UINT message) const { return acceptedMessages_.count(message) != 0; }
-    void acceptFromOtherProcesses(UINT message, bool accept);
-    void resetAcceptedMessages();
+    bool AcceptsFromOtherProcesses(UINT message) const { return acceptedMessages_.count(message) != 0; }
+    void AcceptFromOtherProcesses(UINT message, bool accept);
+    void ResetAcceptedMessages();
     // What this window was last published as to other processes (none: not findable).
-    std::optional<std::wstring>& published() { return published_; }
+    std::optional<std::wstring>& Published() { return published_; }
 
     // ---- painting -------------------------------------------------------------------------
     // The update region (client coordinates) and what is owed with it.
-    const Region& update() const { return update_; }
-    void setUpdate(Region update);
-    bool eraseNeeded() const { return eraseNeeded_; }
-    void setEraseNeeded(bool erase) { eraseNeeded_ = erase; }
-    bool ncPaintNeeded() const { return ncPaintNeeded_; }
-    void setNcPaintNeeded(bool needed);
-    bool redrawEnabled() const { return redrawEnabled_; }
-    void setRedrawEnabled(bool enabled);
+    const Region& Update() const { return update_; }
+    void SetUpdate(Region update);
+    bool EraseNeeded() const { return eraseNeeded_; }
+    void SetEraseNeeded(bool erase) { eraseNeeded_ = erase; }
+    bool NcPaintNeeded() const { return ncPaintNeeded_; }
+    void SetNcPaintNeeded(bool needed);
+    bool RedrawEnabled() const { return redrawEnabled_; }
+    void SetRedrawEnabled(bool enabled);
     // Waits for WM_PAINT: owes a paint, redraw enabled, shown.
-    bool paintPending() const;
+    bool PaintPending() const;
     // Some window of this subtree may wait for WM_PAINT (cleared lazily by the search).
-    bool paintBelow() const { return paintBelow_; }
-    void clearPaintBelow() { paintBelow_ = false; }
+    bool PaintBelow() const { return paintBelow_; }
+    void ClearPaintBelow() { paintBelow_ = false; }
     // Where the search for a child owing a paint begins: every child above it is unmarked.
-    Node* paintScanStart() const { return paintScanStart_ ? paintScanStart_ : firstChild_; }
-    void setPaintScanStart(Node* child) { paintScanStart_ = child; }
+    Node* PaintScanStart() const { return paintScanStart_ ? paintScanStart_ : firstChild_; }
+    void SetPaintScanStart(Node* child) { paintScanStart_ = child; }
 
     // Top-level windows only: what they and their children draw into.
-    const SurfacePtr& backbuffer() const { return backbuffer_; }
-    void setBackbuffer(SurfacePtr surface);
+    const SurfacePtr& Backbuffer() const { return backbuffer_; }
+    void SetBackbuffer(SurfacePtr surface);
 
     // The children's rectangles in z-order, packed together for the passes that test many of
     // them (clipping siblings, hit tests); rebuilt when the tree changed shape since.
@@ -204,23 +204,23 @@ public:
         bool visible;
         Node* node;
     };
-    const std::vector<ChildBox>& childBoxes();
+    const std::vector<ChildBox>& ChildBoxes();
     // This window's place in its parent's childBoxes() (valid right after they were asked for).
-    size_t boxIndex() const { return boxIndex_; }
+    size_t BoxIndex() const { return boxIndex_; }
     // Calls f(box) for the visible children above the `stop`-th whose rectangles may meet `area`
     // (parent client coordinates), each once: a grid of buckets over many children finds them
     // without testing every one.
     template <typename F>
-    void forChildBoxesNear(const RECT& area, size_t stop, F f);
+    void ForChildBoxesNear(const RECT& area, size_t stop, F f);
 
     // The cached visible region of a kind, null when stale (see painting.cpp).
-    RegionPtr cachedRegion(bool client, bool clipChildren);
-    void cacheRegion(bool client, bool clipChildren, RegionPtr region);
+    RegionPtr CachedRegion(bool client, bool clipChildren);
+    void CacheRegion(bool client, bool clipChildren, RegionPtr region);
     // Makes every cached region of this window's tree stale.
-    void regionsChanged();
+    void RegionsChanged();
 
 private:
-    void markPaintBelow();
+    void MarkPaintBelow();
 
     const HWND hwnd_;
     const DWORD threadId_;
@@ -265,11 +265,11 @@ private:
 
     SurfacePtr backbuffer_;
     uint64_t regionsGeneration_ = 1;  // top-level windows: bumped by every change of shape
-    struct CachedRegion {
+    struct RegionCacheSlot {
         uint64_t generation = 0;
         RegionPtr region;
     };
-    CachedRegion cache_[4];
+    RegionCacheSlot cache_[4];
     std::vector<ChildBox> childBoxes_;
     uint64_t childBoxesGeneration_ = 0;
     size_t boxIndex_ = 0;
@@ -281,12 +281,12 @@ private:
     std::vector<uint32_t> boxSeen_;
     uint32_t queries_ = 0;
 
-    void buildGrid();
+    void BuildGrid();
 };
 
 template <typename F>
-void Node::forChildBoxesNear(const RECT& area, size_t stop, F f) {
-    const std::vector<ChildBox>& boxes = childBoxes();
+void Node::ForChildBoxesNear(const RECT& area, size_t stop, F f) {
+    const std::vector<ChildBox>& boxes = ChildBoxes();
     stop = std::min(stop, boxes.size());
     auto meets = [&](const ChildBox& b) {
         return b.visible && b.rect.left < area.right && area.left < b.rect.right &&

@@ -17,38 +17,38 @@ namespace {
 // Owner chains are short; a longer walk means a cycle made through GWLP_HWNDPARENT.
 constexpr int kMaxPasses = 64;
 
-bool topmost(const Node& n) { return (n.exStyle() & WS_EX_TOPMOST) != 0; }
+bool Topmost(const Node& n) { return (n.ExStyle() & WS_EX_TOPMOST) != 0; }
 
 // Links a top-level window on top of its band (topmost windows in front of the others).
-void placeOnTopOfBand(const Locked& lock, Node& top) {
-    Node& desktop = lock.desktop();
+void PlaceOnTopOfBand(const Locked& lock, Node& top) {
+    Node& desktop = lock.Desktop();
     Node* after = nullptr;  // null: on top of everything
-    if (!topmost(top))
-        for (Node* n = desktop.firstChild(); n && topmost(*n); n = n->below())
+    if (!Topmost(top))
+        for (Node* n = desktop.FirstChild(); n && Topmost(*n); n = n->Below())
             if (n != &top) after = n;
-    desktop.insertChild(top, after);
+    desktop.InsertChild(top, after);
 }
 
-void placeAtBottomOfBand(const Locked& lock, Node& top) {
-    Node& desktop = lock.desktop();
+void PlaceAtBottomOfBand(const Locked& lock, Node& top) {
+    Node& desktop = lock.Desktop();
     Node* after = nullptr;
-    for (Node* n = desktop.firstChild(); n; n = n->below())
-        if (n != &top && (topmost(*n) || !topmost(top))) after = n;
-    desktop.insertChild(top, after);
+    for (Node* n = desktop.FirstChild(); n; n = n->Below())
+        if (n != &top && (Topmost(*n) || !Topmost(top))) after = n;
+    desktop.InsertChild(top, after);
 }
 
 // Owned windows stay above their owners: any that fell below is put right above its owner.
-void keepOwnedAbove(const Locked& lock) {
-    Node& desktop = lock.desktop();
+void KeepOwnedAbove(const Locked& lock) {
+    Node& desktop = lock.Desktop();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         bool moved = false;
-        for (Node* n = desktop.firstChild(); n; n = n->below()) {
-            Node* owner = n->owner();
-            if (!owner || !owner->isTopLevel()) continue;
+        for (Node* n = desktop.FirstChild(); n; n = n->Below()) {
+            Node* owner = n->Owner();
+            if (!owner || !owner->IsTopLevel()) continue;
             bool ownerAbove = false;
-            for (Node* m = n->above(); m && !ownerAbove; m = m->above()) ownerAbove = m == owner;
+            for (Node* m = n->Above(); m && !ownerAbove; m = m->Above()) ownerAbove = m == owner;
             if (!ownerAbove) continue;
-            desktop.insertChild(*n, owner->above());
+            desktop.InsertChild(*n, owner->Above());
             moved = true;
             break;
         }
@@ -57,25 +57,25 @@ void keepOwnedAbove(const Locked& lock) {
 }
 
 // A top-level window goes on top of its band, the windows it owns (in their order) above it.
-void raise(const Locked& lock, Node& top) {
+void Raise(const Locked& lock, Node& top) {
     std::vector<Node*> owned;
-    for (Node* n = lock.desktop().firstChild(); n; n = n->below())
+    for (Node* n = lock.Desktop().FirstChild(); n; n = n->Below())
         if (Owns(top, *n)) owned.push_back(n);
-    placeOnTopOfBand(lock, top);
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it) placeOnTopOfBand(lock, **it);
-    keepOwnedAbove(lock);
+    PlaceOnTopOfBand(lock, top);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) PlaceOnTopOfBand(lock, **it);
+    KeepOwnedAbove(lock);
 }
 
 // Windows a topmost owner owns are topmost with it, and stop being so with it.
-void setTopmost(const Locked& lock, Node& top, bool on) {
-    for (Node* n = lock.desktop().firstChild(); n; n = n->below())
+void SetTopmost(const Locked& lock, Node& top, bool on) {
+    for (Node* n = lock.Desktop().FirstChild(); n; n = n->Below())
         if (n == &top || Owns(top, *n))
-            n->setExStyle(on ? n->exStyle() | WS_EX_TOPMOST : n->exStyle() & ~WS_EX_TOPMOST);
+            n->SetExStyle(on ? n->ExStyle() | WS_EX_TOPMOST : n->ExStyle() & ~WS_EX_TOPMOST);
 }
 
-std::vector<HWND> stacking(const Locked& lock) {
+std::vector<HWND> Stacking(const Locked& lock) {
     std::vector<HWND> order;
-    for (Node* n = lock.desktop().firstChild(); n; n = n->below()) order.push_back(n->hwnd());
+    for (Node* n = lock.Desktop().FirstChild(); n; n = n->Below()) order.push_back(n->Hwnd());
     return order;
 }
 
@@ -93,7 +93,7 @@ struct Move {
     Region exposed;  // children: what they covered before and after, in top-level coordinates
     bool valid = false;
 
-    bool changed() const {
+    bool Changed() const {
         return moved || sized || (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) ||
                !(wp.flags & SWP_NOZORDER);
     }
@@ -101,18 +101,18 @@ struct Move {
 
 // The request as the window is asked about it (WM_WINDOWPOSCHANGING), without the lock; the
 // flags keep the current position and size in what the window is shown.
-Move prepare(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
+Move Prepare(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     Move m;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
+        Node* n = lock.Find(hwnd);
         if (!n) return m;
         m.wp.hwnd = hwnd;
         m.wp.hwndInsertAfter = after;
-        m.wp.x = (flags & SWP_NOMOVE) ? n->rect().left : x;
-        m.wp.y = (flags & SWP_NOMOVE) ? n->rect().top : y;
-        m.wp.cx = (flags & SWP_NOSIZE) ? n->width() : std::max(cx, 0);
-        m.wp.cy = (flags & SWP_NOSIZE) ? n->height() : std::max(cy, 0);
+        m.wp.x = (flags & SWP_NOMOVE) ? n->Rect().left : x;
+        m.wp.y = (flags & SWP_NOMOVE) ? n->Rect().top : y;
+        m.wp.cx = (flags & SWP_NOSIZE) ? n->Width() : std::max(cx, 0);
+        m.wp.cy = (flags & SWP_NOSIZE) ? n->Height() : std::max(cy, 0);
         m.wp.flags = flags;
     }
     if (!(flags & SWP_NOSENDCHANGING))
@@ -127,149 +127,149 @@ Move prepare(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
 // or another thread, may have moved it since it was asked): what the flags keep (also those the
 // handler added) comes from the current rectangle, and what moved is told from it, all under
 // the one lock that then makes the change.
-void settle(Node& n, Move& m) {
-    m.oldRect = n.rect();
+void Settle(Node& n, Move& m) {
+    m.oldRect = n.Rect();
     if (m.wp.flags & SWP_NOMOVE) {
         m.wp.x = m.oldRect.left;
         m.wp.y = m.oldRect.top;
     }
     if (m.wp.flags & SWP_NOSIZE) {
-        m.wp.cx = n.width();
-        m.wp.cy = n.height();
+        m.wp.cx = n.Width();
+        m.wp.cy = n.Height();
     }
     m.moved = m.wp.x != m.oldRect.left || m.wp.y != m.oldRect.top;
-    m.sized = m.wp.cx != n.width() || m.wp.cy != n.height();
+    m.sized = m.wp.cx != n.Width() || m.wp.cy != n.Height();
     if (!m.moved) m.wp.flags |= SWP_NOMOVE;
     if (!m.sized) m.wp.flags |= SWP_NOSIZE;
 }
 
-void applyZOrder(const Locked& lock, Node& n, HWND after) {
-    if (n.isTopLevel()) {
-        if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) setTopmost(lock, n, after == HWND_TOPMOST);
+void ApplyZOrder(const Locked& lock, Node& n, HWND after) {
+    if (n.IsTopLevel()) {
+        if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) SetTopmost(lock, n, after == HWND_TOPMOST);
         if (after == HWND_BOTTOM) {
-            placeAtBottomOfBand(lock, n);
-        } else if (Node* a = lock.find(after); a && a->parent() == n.parent() && a != &n) {
-            lock.desktop().insertChild(n, a);
+            PlaceAtBottomOfBand(lock, n);
+        } else if (Node* a = lock.Find(after); a && a->Parent() == n.Parent() && a != &n) {
+            lock.Desktop().InsertChild(n, a);
         } else {
-            raise(lock, n);
+            Raise(lock, n);
             return;
         }
-        keepOwnedAbove(lock);
+        KeepOwnedAbove(lock);
         return;
     }
-    Node* parent = n.parent();
+    Node* parent = n.Parent();
     if (!parent) return;
     if (after == HWND_BOTTOM)
-        parent->appendChild(n);
-    else if (Node* a = lock.find(after); a && a->parent() == parent && a != &n)
-        parent->insertChild(n, a);
+        parent->AppendChild(n);
+    else if (Node* a = lock.Find(after); a && a->Parent() == parent && a != &n)
+        parent->InsertChild(n, a);
     else
-        parent->insertChild(n, nullptr);
+        parent->InsertChild(n, nullptr);
 }
 
 // The change itself, under the lock.
-void apply(const Locked& lock, Move& m) {
-    Node* n = lock.find(m.wp.hwnd);
+void Apply(const Locked& lock, Move& m) {
+    Node* n = lock.Find(m.wp.hwnd);
     if (!n) {
         m.valid = false;
         return;
     }
-    settle(*n, m);
-    m.wasShown = n->shown();
-    m.topLevel = n->isTopLevel();
-    m.root = n->root().hwnd();
+    Settle(*n, m);
+    m.wasShown = n->Shown();
+    m.topLevel = n->IsTopLevel();
+    m.root = n->Root().Hwnd();
     if (!m.topLevel) m.exposed = Coverage(lock, *n);
-    n->setRect(RECT{m.wp.x, m.wp.y, m.wp.x + m.wp.cx, m.wp.y + m.wp.cy});
+    n->SetRect(RECT{m.wp.x, m.wp.y, m.wp.x + m.wp.cx, m.wp.y + m.wp.cy});
     // A restored window's rectangle is its normal one.
-    if (!(n->style() & (WS_MINIMIZE | WS_MAXIMIZE))) n->setNormalRect(n->rect());
-    if (!(m.wp.flags & SWP_NOZORDER)) applyZOrder(lock, *n, m.wp.hwndInsertAfter);
-    if (m.wp.flags & SWP_SHOWWINDOW) n->setStyle(n->style() | WS_VISIBLE);
-    if (m.wp.flags & SWP_HIDEWINDOW) n->setStyle(n->style() & ~WS_VISIBLE);
-    m.visible = n->visible();
-    m.shown = n->shown();
+    if (!(n->Style() & (WS_MINIMIZE | WS_MAXIMIZE))) n->SetNormalRect(n->Rect());
+    if (!(m.wp.flags & SWP_NOZORDER)) ApplyZOrder(lock, *n, m.wp.hwndInsertAfter);
+    if (m.wp.flags & SWP_SHOWWINDOW) n->SetStyle(n->Style() | WS_VISIBLE);
+    if (m.wp.flags & SWP_HIDEWINDOW) n->SetStyle(n->Style() & ~WS_VISIBLE);
+    m.visible = n->Visible();
+    m.shown = n->Shown();
 }
 
 // Asks the window for its client area (WM_NCCALCSIZE with the whole NCCALCSIZE_PARAMS: the new
 // and old window rectangles in parent coordinates, the old client rectangle, the move) and
 // stores the answer in window coordinates.
-void recalcClient(Move& m) {
+void RecalcClient(Move& m) {
     const RECT windowRect{m.wp.x, m.wp.y, m.wp.x + m.wp.cx, m.wp.y + m.wp.cy};
     NCCALCSIZE_PARAMS params;
     params.rgrc[0] = windowRect;
     params.rgrc[1] = m.oldRect;
     {
         Locked lock;
-        Node* n = lock.find(m.wp.hwnd);
+        Node* n = lock.Find(m.wp.hwnd);
         if (!n) return;
-        params.rgrc[2] = n->clientRect();
+        params.rgrc[2] = n->ClientRect();
         OffsetRect(&params.rgrc[2], m.oldRect.left, m.oldRect.top);
     }
     params.lppos = &m.wp;
     SendMessage(m.wp.hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
     Locked lock;
-    if (Node* n = lock.find(m.wp.hwnd)) {
+    if (Node* n = lock.Find(m.wp.hwnd)) {
         RECT c = params.rgrc[0];
         c.right = std::max(c.left, c.right);
         c.bottom = std::max(c.top, c.bottom);
         OffsetRect(&c, -windowRect.left, -windowRect.top);
-        n->setClientRect(c);
+        n->SetClientRect(c);
     }
 }
 
 // The client area, the backbuffer and the backend follow the new rectangle.
-void finish(Move& m, bool& restack) {
-    if (m.sized || (m.wp.flags & SWP_FRAMECHANGED)) recalcClient(m);
+void Finish(Move& m, bool& restack) {
+    if (m.sized || (m.wp.flags & SWP_FRAMECHANGED)) RecalcClient(m);
     if (!m.topLevel) return;
     bool iconic = false;
     RECT rect{m.wp.x, m.wp.y, m.wp.x + m.wp.cx, m.wp.y + m.wp.cy};
     {
         Locked lock;
-        Node* n = lock.find(m.wp.hwnd);
+        Node* n = lock.Find(m.wp.hwnd);
         if (!n) return;
         if (m.sized) ResizeBackbuffer(*n);
-        iconic = (n->style() & WS_MINIMIZE) != 0;
+        iconic = (n->Style() & WS_MINIMIZE) != 0;
     }
-    Backend().windowChanged(m.wp.hwnd, rect, m.visible && !iconic);
+    Backend().WindowChanged(m.wp.hwnd, rect, m.visible && !iconic);
     restack = restack || !(m.wp.flags & SWP_NOZORDER) || (m.wp.flags & SWP_SHOWWINDOW);
 }
 
 // What the batch uncovered and covered is painted again: children expose their old and new
 // places in their top-level window (one exposure per top-level window); a top-level window
 // shown or resized paints all of itself.
-void exposeAll(std::vector<Move>& moves) {
+void ExposeAll(std::vector<Move>& moves) {
     std::map<HWND, std::vector<RECT>> areas;
     std::vector<DWORD> wake;
     Locked lock;
     for (Move& m : moves) {
-        Node* n = lock.find(m.wp.hwnd);
-        if (!n || !m.changed() || (m.wp.flags & SWP_NOREDRAW)) continue;
+        Node* n = lock.Find(m.wp.hwnd);
+        if (!n || !m.Changed() || (m.wp.flags & SWP_NOREDRAW)) continue;
         if (!m.topLevel) {
             auto& rects = areas[m.root];
             const Region after = Coverage(lock, *n);
-            rects.insert(rects.end(), m.exposed.rects().begin(), m.exposed.rects().end());
-            rects.insert(rects.end(), after.rects().begin(), after.rects().end());
+            rects.insert(rects.end(), m.exposed.Rects().begin(), m.exposed.Rects().end());
+            rects.insert(rects.end(), after.Rects().begin(), after.Rects().end());
         } else if (m.shown && (m.sized || !m.wasShown || (m.wp.flags & SWP_FRAMECHANGED))) {
             InvalidateClient(lock, *n, nullptr, true, true, wake);
-            n->setNcPaintNeeded(true);
+            n->SetNcPaintNeeded(true);
         }
     }
     for (const auto& [root, rects] : areas)
-        if (Node* r = lock.find(root)) Expose(lock, *r, Region::fromRects(rects), wake);
-    lock.unlock();
+        if (Node* r = lock.Find(root)) Expose(lock, *r, Region::FromRects(rects), wake);
+    lock.Unlock();
     WakeThreads(wake);
 }
 
-bool runMoves(std::vector<Move>& moves) {
+bool RunMoves(std::vector<Move>& moves) {
     {
         Locked lock;
         for (Move& m : moves)
-            if (m.valid) apply(lock, m);
+            if (m.valid) Apply(lock, m);
     }
     bool restack = false;
     for (Move& m : moves)
-        if (m.valid) finish(m, restack);
+        if (m.valid) Finish(m, restack);
     if (restack) SyncStacking();
-    exposeAll(moves);
+    ExposeAll(moves);
     for (Move& m : moves) {
         if (!m.valid) continue;
         const bool shown = m.shown;
@@ -289,14 +289,14 @@ struct DeferredMove {
     UINT flags;
 };
 
-HandleTable<std::vector<DeferredMove>>& deferTable() {
+HandleTable<std::vector<DeferredMove>>& DeferTable() {
     static HandleTable<std::vector<DeferredMove>> table(0x00400000);
     return table;
 }
 
 // Where a maximised window goes: its monitor's work area (its parent's client area for a
 // child), as WM_GETMINMAXINFO may change it.
-RECT maximizedRect(HWND hwnd, bool topLevel) {
+RECT MaximizedRect(HWND hwnd, bool topLevel) {
     RECT area{};
     if (topLevel) {
         MONITORINFO mi;
@@ -325,60 +325,60 @@ struct ShowState {
     RECT normal{};
 };
 
-bool readShowState(HWND hwnd, ShowState& state) {
+bool ReadShowState(HWND hwnd, ShowState& state) {
     Locked lock;
-    Node* n = lock.find(hwnd);
+    Node* n = lock.Find(hwnd);
     if (!n) return false;
-    state.wasVisible = n->visible();
-    state.topLevel = n->isTopLevel();
-    state.wasMinimized = (n->style() & WS_MINIMIZE) != 0;
-    state.wasMaximized = (n->style() & WS_MAXIMIZE) != 0;
-    state.restoreMaximized = n->restoreMaximized();
-    state.normal = n->normalRect();
+    state.wasVisible = n->Visible();
+    state.topLevel = n->IsTopLevel();
+    state.wasMinimized = (n->Style() & WS_MINIMIZE) != 0;
+    state.wasMaximized = (n->Style() & WS_MAXIMIZE) != 0;
+    state.restoreMaximized = n->RestoreMaximized();
+    state.normal = n->NormalRect();
     return true;
 }
 
-void setSizeState(HWND hwnd, DWORD set, DWORD clear) {
+void SetSizeState(HWND hwnd, DWORD set, DWORD clear) {
     Locked lock;
-    if (Node* n = lock.find(hwnd)) {
-        if (!(n->style() & (WS_MINIMIZE | WS_MAXIMIZE))) n->setNormalRect(n->rect());
-        n->setStyle((n->style() | set) & ~clear);
+    if (Node* n = lock.Find(hwnd)) {
+        if (!(n->Style() & (WS_MINIMIZE | WS_MAXIMIZE))) n->SetNormalRect(n->Rect());
+        n->SetStyle((n->Style() | set) & ~clear);
     }
 }
 
-void sendSize(HWND hwnd, WPARAM kind) {
+void SendSize(HWND hwnd, WPARAM kind) {
     RECT c{};
     if (kind != SIZE_MINIMIZED) GetClientRect(hwnd, &c);
     SendMessage(hwnd, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
 }
 
-void setRestoreMaximized(HWND hwnd, bool maximized) {
+void SetRestoreMaximized(HWND hwnd, bool maximized) {
     Locked lock;
-    if (Node* n = lock.find(hwnd)) n->setRestoreMaximized(maximized);
+    if (Node* n = lock.Find(hwnd)) n->SetRestoreMaximized(maximized);
 }
 
 }  // namespace
 
 void InsertTopLevel(const Locked& lock, Node& top) {
-    placeOnTopOfBand(lock, top);
-    keepOwnedAbove(lock);
+    PlaceOnTopOfBand(lock, top);
+    KeepOwnedAbove(lock);
 }
 
 void SyncStacking() {
     std::vector<HWND> order;
     {
         Locked lock;
-        order = stacking(lock);
+        order = Stacking(lock);
     }
-    Backend().windowOrder(order);
+    Backend().WindowOrder(order);
 }
 
 void RaiseTopLevel(HWND hwnd) {
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
-        if (!n || !n->isTopLevel()) return;
-        raise(lock, *n);
+        Node* n = lock.Find(hwnd);
+        if (!n || !n->IsTopLevel()) return;
+        Raise(lock, *n);
     }
     SyncStacking();
 }
@@ -388,16 +388,16 @@ void RaiseTopLevel(HWND hwnd) {
 using namespace px::win;
 
 BOOL SetWindowPos(HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
-    std::vector<Move> moves{prepare(hWnd, after, x, y, cx, cy, flags)};
-    if (!moves.front().valid || !runMoves(moves)) {
+    std::vector<Move> moves{Prepare(hWnd, after, x, y, cx, cy, flags)};
+    if (!moves.front().valid || !RunMoves(moves)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
-    return SetWindowPos(hWnd, 0, X, Y, nWidth, nHeight,
+BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    return SetWindowPos(hWnd, 0, x, y, nWidth, nHeight,
                         SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }
 
@@ -408,12 +408,12 @@ BOOL ShowWindow(HWND hWnd, int cmd) {
     bool proxy = false;
     {
         Locked lock;
-        Node* n = lock.find(hWnd);
+        Node* n = lock.Find(hWnd);
         if (!n) return FALSE;
-        proxy = n->messageOnly();
+        proxy = n->MessageOnly();
     }
     if (proxy) return RemoteShowWindow(hWnd, cmd).value_or(false) ? TRUE : FALSE;
-    if (!readShowState(hWnd, state)) return FALSE;
+    if (!ReadShowState(hWnd, state)) return FALSE;
     const UINT quiet = SWP_NOACTIVATE | SWP_NOZORDER;
     const BOOL result = state.wasVisible ? TRUE : FALSE;
     switch (cmd) {
@@ -432,22 +432,22 @@ BOOL ShowWindow(HWND hWnd, int cmd) {
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
         case SW_SHOWMINNOACTIVE: {
-            if (!state.wasMinimized) setRestoreMaximized(hWnd, state.wasMaximized);
-            setSizeState(hWnd, WS_MINIMIZE, WS_MAXIMIZE);
+            if (!state.wasMinimized) SetRestoreMaximized(hWnd, state.wasMaximized);
+            SetSizeState(hWnd, WS_MINIMIZE, WS_MAXIMIZE);
             if (!state.wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
             SetWindowPos(hWnd, 0, 0, 0, 0, 0,
                          SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | quiet | SWP_FRAMECHANGED);
-            sendSize(hWnd, SIZE_MINIMIZED);
+            SendSize(hWnd, SIZE_MINIMIZED);
             return result;
         }
         case SW_SHOWMAXIMIZED: {
-            const RECT r = maximizedRect(hWnd, state.topLevel);
-            setSizeState(hWnd, WS_MAXIMIZE, WS_MINIMIZE);
+            const RECT r = MaximizedRect(hWnd, state.topLevel);
+            SetSizeState(hWnd, WS_MAXIMIZE, WS_MINIMIZE);
             if (!state.wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
             SetWindowPos(hWnd, state.topLevel ? HWND_TOP : 0, r.left, r.top, r.right - r.left,
                          r.bottom - r.top, SWP_SHOWWINDOW | SWP_FRAMECHANGED | (state.topLevel ? 0 : quiet));
             if (state.topLevel) SetActiveWindow(hWnd);
-            sendSize(hWnd, SIZE_MAXIMIZED);
+            SendSize(hWnd, SIZE_MAXIMIZED);
             return result;
         }
         default: {
@@ -455,8 +455,8 @@ BOOL ShowWindow(HWND hWnd, int cmd) {
                 (state.wasMinimized || state.wasMaximized) && (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL);
             if (restore && state.wasMinimized && state.restoreMaximized)
                 return ShowWindow(hWnd, SW_SHOWMAXIMIZED);
-            if (restore) setRestoreMaximized(hWnd, false);
-            if (restore) setSizeState(hWnd, 0, WS_MINIMIZE | WS_MAXIMIZE);
+            if (restore) SetRestoreMaximized(hWnd, false);
+            if (restore) SetSizeState(hWnd, 0, WS_MINIMIZE | WS_MAXIMIZE);
             if (!state.wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
             const bool activate = state.topLevel && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE;
             const RECT& r = state.normal;
@@ -466,7 +466,7 @@ BOOL ShowWindow(HWND hWnd, int cmd) {
             else if (!state.wasVisible)
                 SetWindowPos(hWnd, activate ? HWND_TOP : 0, 0, 0, 0, 0,
                              SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | (activate ? 0 : quiet));
-            if (restore) sendSize(hWnd, SIZE_RESTORED);
+            if (restore) SendSize(hWnd, SIZE_RESTORED);
             if (activate) SetActiveWindow(hWnd);
             return result;
         }
@@ -476,17 +476,17 @@ BOOL ShowWindow(HWND hWnd, int cmd) {
 BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* placement) {
     if (!placement) return FALSE;
     Locked lock;
-    Node* n = lock.find(hWnd);
+    Node* n = lock.Find(hWnd);
     if (!n) return FALSE;
-    const DWORD style = n->style();
+    const DWORD style = n->Style();
     placement->flags = 0;
     placement->showCmd = (style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
                          : (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
                                                  : SW_SHOWNORMAL;
     placement->ptMinPosition = POINT{-1, -1};
     placement->ptMaxPosition = POINT{-1, -1};
-    placement->rcNormalPosition = (style & (WS_MINIMIZE | WS_MAXIMIZE)) ? n->normalRect() : n->rect();
-    if ((style & WS_MINIMIZE) && n->restoreMaximized()) placement->flags |= WPF_RESTORETOMAXIMIZED;
+    placement->rcNormalPosition = (style & (WS_MINIMIZE | WS_MAXIMIZE)) ? n->NormalRect() : n->Rect();
+    if ((style & WS_MINIMIZE) && n->RestoreMaximized()) placement->flags |= WPF_RESTORETOMAXIMIZED;
     return TRUE;
 }
 
@@ -496,15 +496,15 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* placement) {
     bool restored;
     {
         Locked lock;
-        Node* n = lock.find(hWnd);
+        Node* n = lock.Find(hWnd);
         if (!n) return FALSE;
-        n->setNormalRect(r);
-        restored = !(n->style() & (WS_MINIMIZE | WS_MAXIMIZE));
+        n->SetNormalRect(r);
+        restored = !(n->Style() & (WS_MINIMIZE | WS_MAXIMIZE));
     }
     if (restored)
         SetWindowPos(hWnd, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    if (placement->flags & WPF_RESTORETOMAXIMIZED) setRestoreMaximized(hWnd, true);
+    if (placement->flags & WPF_RESTORETOMAXIMIZED) SetRestoreMaximized(hWnd, true);
     ShowWindow(hWnd, static_cast<int>(placement->showCmd));
     return TRUE;
 }
@@ -513,14 +513,14 @@ HDWP BeginDeferWindowPos(int nNumWindows) {
     if (nNumWindows < 0) return 0;
     auto list = std::make_shared<std::vector<DeferredMove>>();
     list->reserve(static_cast<size_t>(nNumWindows));
-    return deferTable().Add(std::move(list));
+    return DeferTable().Add(std::move(list));
 }
 
 HDWP DeferWindowPos(HDWP info, HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
-    auto list = deferTable().Get(info);
+    auto list = DeferTable().Get(info);
     if (!list || !IsWindow(hWnd)) {
         // As documented, a failure ends the batch: nothing of it is applied.
-        deferTable().Remove(info);
+        DeferTable().Remove(info);
         return 0;
     }
     list->push_back(DeferredMove{hWnd, after, x, y, cx, cy, flags});
@@ -528,12 +528,12 @@ HDWP DeferWindowPos(HDWP info, HWND hWnd, HWND after, int x, int y, int cx, int 
 }
 
 BOOL EndDeferWindowPos(HDWP info) {
-    auto list = deferTable().Remove(info);
+    auto list = DeferTable().Remove(info);
     if (!list) return FALSE;
     std::vector<Move> moves;
     moves.reserve(list->size());
     for (const DeferredMove& d : *list)
-        moves.push_back(prepare(d.hwnd, d.after, d.x, d.y, d.cx, d.cy, d.flags));
-    runMoves(moves);
+        moves.push_back(Prepare(d.hwnd, d.after, d.x, d.y, d.cx, d.cy, d.flags));
+    RunMoves(moves);
     return TRUE;
 }

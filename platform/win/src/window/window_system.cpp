@@ -21,14 +21,14 @@ namespace {
 std::mutex g_backendMutex;
 std::unique_ptr<DisplayBackend> g_backend;
 
-std::unique_ptr<DisplayBackend> makeBackend(const std::string& name) {
+std::unique_ptr<DisplayBackend> MakeBackend(const std::string& name) {
     if (name == "headless") return CreateHeadlessBackend();
     if (name == "sdl") return CreateSdlBackend();
     return nullptr;
 }
 
-void install(std::unique_ptr<DisplayBackend> backend) {
-    backend->setInputSink([](const RawInput& input) { DeliverRawInput(input); });
+void Install(std::unique_ptr<DisplayBackend> backend) {
+    backend->SetInputSink([](const RawInput& input) { DeliverRawInput(input); });
     g_backend = std::move(backend);
 }
 
@@ -68,37 +68,37 @@ DisplayBackend& Backend() {
         const char* wanted = std::getenv("PX_DISPLAY");
         std::unique_ptr<DisplayBackend> backend;
         if (wanted && *wanted)
-            backend = makeBackend(wanted);
+            backend = MakeBackend(wanted);
         else if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
-            backend = makeBackend("sdl");
+            backend = MakeBackend("sdl");
         if (!backend) backend = CreateHeadlessBackend();
-        install(std::move(backend));
+        Install(std::move(backend));
     }
     return *g_backend;
 }
 
 bool SelectDisplayBackend(const std::string& name) {
     std::lock_guard lock(g_backendMutex);
-    if (g_backend && g_backend->name() == name) return true;
-    auto backend = makeBackend(name);
+    if (g_backend && g_backend->Name() == name) return true;
+    auto backend = MakeBackend(name);
     if (!backend) return false;
-    install(std::move(backend));
+    Install(std::move(backend));
     return true;
 }
 
-std::string DisplayBackendName() { return Backend().name(); }
+std::string DisplayBackendName() { return Backend().Name(); }
 
-void FlushDisplay() { Backend().sync(); }
+void FlushDisplay() { Backend().Sync(); }
 
 void Present(HWND root, const SurfacePtr& backbuffer) {
-    if (backbuffer) Backend().present(root, backbuffer);
+    if (backbuffer) Backend().Present(root, backbuffer);
 }
 
 void Present(HWND root) {
     SurfacePtr surface;
     {
         Locked lock;
-        if (Node* n = lock.find(root)) surface = n->backbuffer();
+        if (Node* n = lock.Find(root)) surface = n->Backbuffer();
     }
     Present(root, surface);
 }
@@ -117,24 +117,24 @@ bool SaveWindowPng(HWND hwnd, const std::string& path) {
     Image picture;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
-        if (!n || !n->root().backbuffer()) return false;
-        const POINT o = n->originInRoot();
+        Node* n = lock.Find(hwnd);
+        if (!n || !n->Root().Backbuffer()) return false;
+        const POINT o = n->OriginInRoot();
         Image whole;
         {
-            Surface& backbuffer = *n->root().backbuffer();
-            std::lock_guard surfaceLock(backbuffer.mutex());
-            whole = backbuffer.toImage();
+            Surface& backbuffer = *n->Root().Backbuffer();
+            std::lock_guard surfaceLock(backbuffer.Mutex());
+            whole = backbuffer.ToImage();
         }
-        const int w = std::max(0, std::min<int>(n->width(), whole.width - o.x));
-        const int h = std::max(0, std::min<int>(n->height(), whole.height - o.y));
+        const int w = std::max(0, std::min<int>(n->Width(), whole.width - o.x));
+        const int h = std::max(0, std::min<int>(n->Height(), whole.height - o.y));
         if (w <= 0 || h <= 0 || o.x < 0 || o.y < 0) return false;
         picture.width = w;
         picture.height = h;
         picture.pixels.resize(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                picture.pixels[static_cast<size_t>(y) * w + x] = whole.at(o.x + x, o.y + y);
+                picture.pixels[static_cast<size_t>(y) * w + x] = whole.At(o.x + x, o.y + y);
     }
     std::vector<uint8_t> png = EncodePng(picture);
     std::ofstream out(path, std::ios::binary);

@@ -14,9 +14,9 @@ namespace {
 constexpr int kMaxOwnerDepth = 64;
 
 // Default placement of CW_USEDEFAULT windows: cascaded inside the primary work area.
-RECT defaultRect(int x, int y, int cx, int cy) {
+RECT DefaultRect(int x, int y, int cx, int cy) {
     RECT work{0, 0, 1024, 768};
-    for (const MonitorDesc& m : Backend().monitors())
+    for (const MonitorDesc& m : Backend().Monitors())
         if (m.primary) work = m.workArea;
     if (x == CW_USEDEFAULT) {
         x = work.left + 40;
@@ -31,7 +31,7 @@ RECT defaultRect(int x, int y, int cx, int cy) {
 
 // Classes of the layer itself (dialogs, menus, controls' pop-ups): their untitled windows are
 // never looked for by name from another process.
-bool isLayerClass(const std::wstring& name) {
+bool IsLayerClass(const std::wstring& name) {
     static const wchar_t* const kClasses[] = {
         L"ComboLBox", L"tooltips_class32", L"SysListView32", L"SysTreeView32", L"SysHeader32",
         L"Button",    L"Static",           L"Edit",          L"ComboBox"};
@@ -42,35 +42,35 @@ bool isLayerClass(const std::wstring& name) {
 
 // The window at a point given in `parent`'s client coordinates among its shown, enabled
 // children (the deepest one), or null.
-Node* deepestAt(Node& parent, POINT p);
+Node* DeepestAt(Node& parent, POINT p);
 
-bool containsPoint(const Node& n, POINT inParent) {
-    if (!PtInRect(&n.rect(), inParent)) return false;
-    if (!n.windowRegion()) return true;
-    return n.windowRegion()->contains(inParent.x - n.rect().left, inParent.y - n.rect().top);
+bool ContainsPoint(const Node& n, POINT inParent) {
+    if (!PtInRect(&n.Rect(), inParent)) return false;
+    if (!n.WindowRegion()) return true;
+    return n.WindowRegion()->Contains(inParent.x - n.Rect().left, inParent.y - n.Rect().top);
 }
 
-Node* deepestAt(Node& parent, POINT p) {
-    for (Node* c = parent.firstChild(); c; c = c->below()) {
-        if (!c->visible() || (c->style() & WS_DISABLED) || !containsPoint(*c, p)) continue;
-        const POINT inWindow{p.x - c->rect().left, p.y - c->rect().top};
-        if (!PtInRect(&c->clientRect(), inWindow)) return c;
-        const POINT inClient{inWindow.x - c->clientRect().left, inWindow.y - c->clientRect().top};
-        Node* d = deepestAt(*c, inClient);
+Node* DeepestAt(Node& parent, POINT p) {
+    for (Node* c = parent.FirstChild(); c; c = c->Below()) {
+        if (!c->Visible() || (c->Style() & WS_DISABLED) || !ContainsPoint(*c, p)) continue;
+        const POINT inWindow{p.x - c->Rect().left, p.y - c->Rect().top};
+        if (!PtInRect(&c->ClientRect(), inWindow)) return c;
+        const POINT inClient{inWindow.x - c->ClientRect().left, inWindow.y - c->ClientRect().top};
+        Node* d = DeepestAt(*c, inClient);
         return d ? d : c;
     }
     return nullptr;
 }
 
-void collectDescendants(Node& n, std::vector<HWND>& out) {
-    for (Node* c = n.firstChild(); c; c = c->below()) {
-        out.push_back(c->hwnd());
-        collectDescendants(*c, out);
+void CollectDescendants(Node& n, std::vector<HWND>& out) {
+    for (Node* c = n.FirstChild(); c; c = c->Below()) {
+        out.push_back(c->Hwnd());
+        CollectDescendants(*c, out);
     }
 }
 
 // Calls the callback for each window of a snapshot that still exists; FALSE stops.
-BOOL enumerate(const std::vector<HWND>& list, WNDENUMPROC proc, LPARAM lParam) {
+BOOL Enumerate(const std::vector<HWND>& list, WNDENUMPROC proc, LPARAM lParam) {
     if (!proc) return FALSE;
     for (HWND h : list)
         if (IsWindow(h) && !proc(h, lParam)) break;
@@ -78,7 +78,7 @@ BOOL enumerate(const std::vector<HWND>& list, WNDENUMPROC proc, LPARAM lParam) {
 }
 
 // Atom-style names (small integers) are kept by their number.
-std::wstring propKey(LPCWSTR name) {
+std::wstring PropKey(LPCWSTR name) {
     if (IS_INTRESOURCE(name)) return L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name));
     return CString(name).MakeLower().Str();
 }
@@ -87,14 +87,14 @@ std::wstring propKey(LPCWSTR name) {
 
 bool Owns(const Node& owner, const Node& window) {
     int depth = 0;
-    for (const Node* o = window.owner(); o && depth < kMaxOwnerDepth; o = o->owner(), ++depth)
+    for (const Node* o = window.Owner(); o && depth < kMaxOwnerDepth; o = o->Owner(), ++depth)
         if (o == &owner) return true;
     return false;
 }
 
 Node* EnabledOwnedPopup(const Locked& lock, Node& top) {
-    for (Node* n = lock.desktop().firstChild(); n; n = n->below())
-        if (n != &top && n->visible() && !(n->style() & WS_DISABLED) && Owns(top, *n)) return n;
+    for (Node* n = lock.Desktop().FirstChild(); n; n = n->Below())
+        if (n != &top && n->Visible() && !(n->Style() & WS_DISABLED) && Owns(top, *n)) return n;
     return nullptr;
 }
 
@@ -105,14 +105,14 @@ void UpdatePublication(HWND hwnd) {
     std::optional<std::wstring> as;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
+        Node* n = lock.Find(hwnd);
         if (!n) return;
         // Findable: an unowned top-level window with a title, or of a program's own class.
-        if (n->isTopLevel() && !n->owner() && n->created() &&
-            (!n->text().empty() || !isLayerClass(className)))
-            as = n->text();
-        if (as == n->published()) return;
-        n->published() = as;
+        if (n->IsTopLevel() && !n->Owner() && n->Created() &&
+            (!n->Text().empty() || !IsLayerClass(className)))
+            as = n->Text();
+        if (as == n->Published()) return;
+        n->Published() = as;
     }
     PublishWindow(hwnd, className, std::move(as));
 }
@@ -124,55 +124,55 @@ bool CreateWindowState(px::Window& window, CREATESTRUCT& cs) {
     const bool topLevel = !child && !messageOnly;
     RECT rect{cs.x, cs.y, cs.x + std::max(cs.cx, 0), cs.y + std::max(cs.cy, 0)};
     if (topLevel && (cs.x == CW_USEDEFAULT || cs.cx == CW_USEDEFAULT))
-        rect = defaultRect(cs.x, cs.y, cs.cx, cs.cy);
+        rect = DefaultRect(cs.x, cs.y, cs.cx, cs.cy);
     auto node = std::make_unique<Node>(window.Hwnd(), window.ThreadId());
-    node->setClass(info);
-    node->setInstance(cs.hInstance);
+    node->SetClass(info);
+    node->SetInstance(cs.hInstance);
     DWORD style = static_cast<DWORD>(cs.style);
     if (topLevel && !(style & WS_POPUP)) style |= WS_CAPTION | WS_CLIPSIBLINGS;  // overlapped windows
     if (messageOnly) style &= ~WS_VISIBLE;
-    node->setStyle(style);
-    node->setExStyle(cs.dwExStyle);
-    if (info.cbWndExtra > 0) node->extraBytes().assign(static_cast<size_t>(info.cbWndExtra), 0);
-    node->setRect(rect);
-    node->setNormalRect(rect);
+    node->SetStyle(style);
+    node->SetExStyle(cs.dwExStyle);
+    if (info.cbWndExtra > 0) node->ExtraBytes().assign(static_cast<size_t>(info.cbWndExtra), 0);
+    node->SetRect(rect);
+    node->SetNormalRect(rect);
     // Until WM_NCCALCSIZE is answered, the default frame.
     const RECT insets = NonClientInsets(style, cs.dwExStyle);
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    node->setClientRect(RECT{insets.left, insets.top, std::max<int>(insets.left, w - insets.right),
+    node->SetClientRect(RECT{insets.left, insets.top, std::max<int>(insets.left, w - insets.right),
                              std::max<int>(insets.top, h - insets.bottom)});
-    if (topLevel) node->setBackbuffer(std::make_shared<Surface>(std::max(1, w), std::max(1, h)));
+    if (topLevel) node->SetBackbuffer(std::make_shared<Surface>(std::max(1, w), std::max(1, h)));
     HWND owner = 0;
     const HMENU menuBar = !child && cs.hMenu && IsMenu(cs.hMenu) ? cs.hMenu : HMENU{};
     {
         Locked lock;
         if (child) {
-            Node* parent = lock.find(cs.hwndParent);
+            Node* parent = lock.Find(cs.hwndParent);
             if (!parent) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return false;
             }
-            node->setId(static_cast<LONG_PTR>(cs.hMenu));
-            parent->appendChild(*node);  // new children go to the bottom of the z-order
+            node->SetId(static_cast<LONG_PTR>(cs.hMenu));
+            parent->AppendChild(*node);  // new children go to the bottom of the z-order
         } else if (messageOnly) {
-            node->setMessageOnly();
+            node->SetMessageOnly();
         } else {
-            node->setMenu(menuBar);
-            if (Node* parent = lock.find(cs.hwndParent)) {
-                Node& ownerNode = parent->root();
-                node->setOwner(&ownerNode);
-                owner = ownerNode.hwnd();
+            node->SetMenu(menuBar);
+            if (Node* parent = lock.Find(cs.hwndParent)) {
+                Node& ownerNode = parent->Root();
+                node->SetOwner(&ownerNode);
+                owner = ownerNode.Hwnd();
                 // Owned windows of a topmost window are topmost too, so they stay above it.
-                if (ownerNode.exStyle() & WS_EX_TOPMOST) node->setExStyle(node->exStyle() | WS_EX_TOPMOST);
+                if (ownerNode.ExStyle() & WS_EX_TOPMOST) node->SetExStyle(node->ExStyle() | WS_EX_TOPMOST);
             }
             InsertTopLevel(lock, *node);
         }
-        node->enter(lock);
+        node->Enter(lock);
         window.SetExtension(std::move(node));
     }
     if (topLevel) {
-        Backend().windowCreated(window.Hwnd(), rect, false);  // shown once creation is complete
-        if (owner) Backend().windowOwner(window.Hwnd(), owner);
+        Backend().WindowCreated(window.Hwnd(), rect, false);  // shown once creation is complete
+        if (owner) Backend().WindowOwner(window.Hwnd(), owner);
     }
     return true;
 }
@@ -183,15 +183,15 @@ void FinishCreation(px::Window& window) {
     bool visible, child;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
+        Node* n = lock.Find(hwnd);
         if (!n) return;
-        n->setCreated();
-        if (n->messageOnly()) return;
-        rect = n->rect();
-        client = n->clientRect();
-        visible = n->visible();
-        child = n->isChild();
-        if (visible) n->setStyle(n->style() & ~WS_VISIBLE);  // ShowWindow below makes it visible
+        n->SetCreated();
+        if (n->MessageOnly()) return;
+        rect = n->Rect();
+        client = n->ClientRect();
+        visible = n->Visible();
+        child = n->IsChild();
+        if (visible) n->SetStyle(n->Style() & ~WS_VISIBLE);  // ShowWindow below makes it visible
     }
     SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
                 MAKELPARAM(static_cast<WORD>(client.right - client.left),
@@ -209,9 +209,9 @@ void DestroyWindowTree(px::Window& window) {
     std::vector<HWND> owned;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
-        for (Node* o = lock.desktop().firstChild(); n && o; o = o->below())
-            if (o->owner() == n) owned.push_back(o->hwnd());
+        Node* n = lock.Find(hwnd);
+        for (Node* o = lock.Desktop().FirstChild(); n && o; o = o->Below())
+            if (o->Owner() == n) owned.push_back(o->Hwnd());
     }
     for (HWND h : owned) DestroyWindow(h);
 
@@ -220,10 +220,10 @@ void DestroyWindowTree(px::Window& window) {
     bool shown = false, topLevel = false;
     {
         Locked lock;
-        if (Node* n = lock.find(hwnd)) {
-            collectDescendants(*n, subtree);
-            shown = n->shown();
-            topLevel = n->isTopLevel();
+        if (Node* n = lock.Find(hwnd)) {
+            CollectDescendants(*n, subtree);
+            shown = n->Shown();
+            topLevel = n->IsTopLevel();
         }
     }
     for (size_t i = 1; i < subtree.size(); ++i)
@@ -250,12 +250,12 @@ void DestroyWindowTree(px::Window& window) {
         SendMessage(h, WM_NCDESTROY, 0, 0);
         {
             Locked lock;
-            if (Node* n = lock.find(h)) n->leave(lock);
+            if (Node* n = lock.Find(h)) n->Leave(lock);
         }
         px::ReleaseWindow(*w);
     }
     if (topLevel) {
-        Backend().windowDestroyed(hwnd);
+        Backend().WindowDestroyed(hwnd);
         PublishWindow(hwnd, {}, std::nullopt);
     }
 }
@@ -266,35 +266,35 @@ bool WindowLong(px::Window& window, int index, LONG_PTR& value, bool set) {
     LONG_PTR previous;
     {
         Locked lock;
-        Node* n = lock.find(hwnd);
+        Node* n = lock.Find(hwnd);
         if (!n) return false;
         switch (index) {
             case GWL_STYLE:
-                previous = static_cast<LONG_PTR>(n->style());
-                if (set) n->setStyle(static_cast<DWORD>(value));
+                previous = static_cast<LONG_PTR>(n->Style());
+                if (set) n->SetStyle(static_cast<DWORD>(value));
                 break;
             case GWL_EXSTYLE:
-                previous = static_cast<LONG_PTR>(n->exStyle());
-                if (set) n->setExStyle(static_cast<DWORD>(value));
+                previous = static_cast<LONG_PTR>(n->ExStyle());
+                if (set) n->SetExStyle(static_cast<DWORD>(value));
                 break;
             case GWLP_ID:
-                previous = n->id();
-                if (set) n->setId(value);
+                previous = n->Id();
+                if (set) n->SetId(value);
                 break;
             case GWLP_HWNDPARENT:
-                previous = n->isChild() ? n->parentHwnd() : (n->owner() ? n->owner()->hwnd() : 0);
-                if (set && !n->isChild()) {
-                    Node* owner = lock.find(static_cast<HWND>(value));
-                    n->setOwner(owner && owner != n ? &owner->root() : nullptr);
+                previous = n->IsChild() ? n->ParentHwnd() : (n->Owner() ? n->Owner()->Hwnd() : 0);
+                if (set && !n->IsChild()) {
+                    Node* owner = lock.Find(static_cast<HWND>(value));
+                    n->SetOwner(owner && owner != n ? &owner->Root() : nullptr);
                     ownerChanged = true;
                 }
                 break;
             case GWLP_HINSTANCE:
-                previous = n->instance();
-                if (set) n->setInstance(static_cast<HINSTANCE>(value));
+                previous = n->Instance();
+                if (set) n->SetInstance(static_cast<HINSTANCE>(value));
                 break;
             default: {
-                auto& bytes = n->extraBytes();
+                auto& bytes = n->ExtraBytes();
                 if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > bytes.size()) return false;
                 std::memcpy(&previous, bytes.data() + index, sizeof previous);
                 if (set) std::memcpy(bytes.data() + index, &value, sizeof value);
@@ -302,7 +302,7 @@ bool WindowLong(px::Window& window, int index, LONG_PTR& value, bool set) {
         }
     }
     if (ownerChanged) {
-        Backend().windowOwner(hwnd, static_cast<HWND>(GetWindowLongPtr(hwnd, GWLP_HWNDPARENT)));
+        Backend().WindowOwner(hwnd, static_cast<HWND>(GetWindowLongPtr(hwnd, GWLP_HWNDPARENT)));
         UpdatePublication(hwnd);
     }
     value = previous;
@@ -317,29 +317,29 @@ using namespace px::win;
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
     Locked lock;
-    Node* n = lock.find(hWnd);
+    Node* n = lock.Find(hWnd);
     if (!n || !lpRect) return FALSE;
-    *lpRect = n->screenRect();
+    *lpRect = n->ScreenRect();
     return TRUE;
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
     Locked lock;
-    Node* n = lock.find(hWnd);
+    Node* n = lock.Find(hWnd);
     if (!n || !lpRect) return FALSE;
-    *lpRect = RECT{0, 0, n->clientWidth(), n->clientHeight()};
+    *lpRect = RECT{0, 0, n->ClientWidth(), n->ClientHeight()};
     return TRUE;
 }
 
 namespace {
 
 // Screen position of a window's client origin.
-bool clientOrigin(HWND hwnd, POINT& p) {
+bool ClientOrigin(HWND hwnd, POINT& p) {
     Locked lock;
-    Node* n = lock.find(hwnd);
+    Node* n = lock.Find(hwnd);
     if (!n) return false;
-    const RECT r = n->screenRect();
-    p = POINT{r.left + n->clientRect().left, r.top + n->clientRect().top};
+    const RECT r = n->ScreenRect();
+    p = POINT{r.left + n->ClientRect().left, r.top + n->ClientRect().top};
     return true;
 }
 
@@ -347,7 +347,7 @@ bool clientOrigin(HWND hwnd, POINT& p) {
 
 BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
     POINT o;
-    if (!lpPoint || !clientOrigin(hWnd, o)) return FALSE;
+    if (!lpPoint || !ClientOrigin(hWnd, o)) return FALSE;
     lpPoint->x += o.x;
     lpPoint->y += o.y;
     return TRUE;
@@ -355,7 +355,7 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
 
 BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
     POINT o;
-    if (!lpPoint || !clientOrigin(hWnd, o)) return FALSE;
+    if (!lpPoint || !ClientOrigin(hWnd, o)) return FALSE;
     lpPoint->x -= o.x;
     lpPoint->y -= o.y;
     return TRUE;
@@ -363,7 +363,7 @@ BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count) {
     POINT a{0, 0}, b{0, 0};
-    if ((from && !clientOrigin(from, a)) || (to && !clientOrigin(to, b))) {
+    if ((from && !ClientOrigin(from, a)) || (to && !ClientOrigin(to, b))) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -392,23 +392,23 @@ BOOL AdjustWindowRectEx(LPRECT r, DWORD style, BOOL bMenu, DWORD exStyle) {
 
 HWND GetParent(HWND hWnd) {
     Locked lock;
-    Node* n = lock.find(hWnd);
+    Node* n = lock.Find(hWnd);
     if (!n) return 0;
-    if (n->isChild()) return n->parentHwnd();
-    return (n->style() & WS_POPUP) && n->owner() ? n->owner()->hwnd() : 0;
+    if (n->IsChild()) return n->ParentHwnd();
+    return (n->Style() & WS_POPUP) && n->Owner() ? n->Owner()->Hwnd() : 0;
 }
 
 HWND GetAncestor(HWND hwnd, UINT flags) {
     Locked lock;
-    Node* n = lock.find(hwnd);
+    Node* n = lock.Find(hwnd);
     if (!n) return 0;
     switch (flags) {
-        case GA_PARENT: return n->isChild() ? n->parentHwnd() : 0;
-        case GA_ROOT: return n->root().hwnd();
+        case GA_PARENT: return n->IsChild() ? n->ParentHwnd() : 0;
+        case GA_ROOT: return n->Root().Hwnd();
         case GA_ROOTOWNER: {
-            Node* r = &n->root();
-            for (int depth = 0; r->owner() && depth < 64; ++depth) r = r->owner();
-            return r->hwnd();
+            Node* r = &n->Root();
+            for (int depth = 0; r->Owner() && depth < 64; ++depth) r = r->Owner();
+            return r->Hwnd();
         }
         default: return 0;
     }
@@ -422,41 +422,41 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
     std::vector<DWORD> wake;
     {
         Locked lock;
-        Node* n = lock.find(hWndChild);
-        Node* parent = lock.find(hWndNewParent);
-        if (!n || n->messageOnly() || (hWndNewParent && !parent) || n == parent ||
-            (parent && n->isAncestorOf(*parent))) {
+        Node* n = lock.Find(hWndChild);
+        Node* parent = lock.Find(hWndNewParent);
+        if (!n || n->MessageOnly() || (hWndNewParent && !parent) || n == parent ||
+            (parent && n->IsAncestorOf(*parent))) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        oldParent = n->isChild() ? n->parentHwnd() : 0;
-        Node& oldRoot = n->root();
+        oldParent = n->IsChild() ? n->ParentHwnd() : 0;
+        Node& oldRoot = n->Root();
         const Region before = Coverage(lock, *n);
-        if (n->isChild() && n->shown()) Expose(lock, oldRoot, before, wake);
+        if (n->IsChild() && n->Shown()) Expose(lock, oldRoot, before, wake);
         if (parent) {
-            leftTopLevel = n->isTopLevel();
+            leftTopLevel = n->IsTopLevel();
             if (leftTopLevel) {
-                n->setBackbuffer(nullptr);
-                n->setOwner(nullptr);
+                n->SetBackbuffer(nullptr);
+                n->SetOwner(nullptr);
             }
-            n->setStyle((n->style() | WS_CHILD) & ~WS_POPUP);
-            parent->insertChild(*n, nullptr);
+            n->SetStyle((n->Style() | WS_CHILD) & ~WS_POPUP);
+            parent->InsertChild(*n, nullptr);
         } else {
-            screen = n->screenRect();
-            n->unlink();
-            n->setStyle((n->style() & ~WS_CHILD) | WS_POPUP);
-            n->setRect(screen);
-            n->setBackbuffer(std::make_shared<Surface>(std::max(1, n->width()), std::max(1, n->height())));
+            screen = n->ScreenRect();
+            n->Unlink();
+            n->SetStyle((n->Style() & ~WS_CHILD) | WS_POPUP);
+            n->SetRect(screen);
+            n->SetBackbuffer(std::make_shared<Surface>(std::max(1, n->Width()), std::max(1, n->Height())));
             InsertTopLevel(lock, *n);
             becameTopLevel = true;
-            visible = n->visible();
+            visible = n->Visible();
         }
         InvalidateClient(lock, *n, nullptr, true, true, wake);
-        n->setNcPaintNeeded(true);
+        n->SetNcPaintNeeded(true);
     }
-    if (leftTopLevel) Backend().windowDestroyed(hWndChild);
+    if (leftTopLevel) Backend().WindowDestroyed(hWndChild);
     if (becameTopLevel) {
-        Backend().windowCreated(hWndChild, screen, visible);
+        Backend().WindowCreated(hWndChild, screen, visible);
         SyncStacking();
     }
     if (leftTopLevel || becameTopLevel) UpdatePublication(hWndChild);
@@ -468,17 +468,17 @@ HWND GetDesktopWindow() { return 0; }
 
 HWND GetWindow(HWND hWnd, UINT cmd) {
     Locked lock;
-    Node* n = lock.find(hWnd);
+    Node* n = lock.Find(hWnd);
     if (!n) return 0;
-    auto id = [](const Node* m) { return m ? m->hwnd() : 0; };
-    if (cmd == GW_CHILD) return id(n->firstChild());
-    if (cmd == GW_OWNER) return !n->isChild() && n->owner() ? n->owner()->hwnd() : 0;
-    if (!n->parent()) return 0;  // message-only windows have no siblings
+    auto id = [](const Node* m) { return m ? m->Hwnd() : 0; };
+    if (cmd == GW_CHILD) return id(n->FirstChild());
+    if (cmd == GW_OWNER) return !n->IsChild() && n->Owner() ? n->Owner()->Hwnd() : 0;
+    if (!n->Parent()) return 0;  // message-only windows have no siblings
     switch (cmd) {
-        case GW_HWNDFIRST: return id(n->parent()->firstChild());
-        case GW_HWNDLAST: return id(n->parent()->lastChild());
-        case GW_HWNDNEXT: return id(n->below());
-        case GW_HWNDPREV: return id(n->above());
+        case GW_HWNDFIRST: return id(n->Parent()->FirstChild());
+        case GW_HWNDLAST: return id(n->Parent()->LastChild());
+        case GW_HWNDNEXT: return id(n->Below());
+        case GW_HWNDPREV: return id(n->Above());
         default: return 0;
     }
 }
@@ -486,43 +486,43 @@ HWND GetWindow(HWND hWnd, UINT cmd) {
 HWND GetTopWindow(HWND hWnd) {
     if (hWnd) return GetWindow(hWnd, GW_CHILD);
     Locked lock;
-    Node* top = lock.desktop().firstChild();
-    return top ? top->hwnd() : 0;
+    Node* top = lock.Desktop().FirstChild();
+    return top ? top->Hwnd() : 0;
 }
 
 BOOL IsChild(HWND hWndParent, HWND hWnd) {
     Locked lock;
-    Node* parent = lock.find(hWndParent);
-    Node* n = lock.find(hWnd);
+    Node* parent = lock.Find(hWndParent);
+    Node* n = lock.Find(hWnd);
     if (!parent || !n) return FALSE;
-    for (Node* p = n; p->isChild() && p->parent(); p = p->parent())
-        if (p->parent() == parent) return TRUE;
+    for (Node* p = n; p->IsChild() && p->Parent(); p = p->Parent())
+        if (p->Parent() == parent) return TRUE;
     return FALSE;
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
     Locked lock;
-    for (Node* n = lock.find(hWnd); n && !n->isDesktop(); n = n->parent()) {
-        if (!n->visible()) return FALSE;
-        if (!n->isChild()) return TRUE;
+    for (Node* n = lock.Find(hWnd); n && !n->IsDesktop(); n = n->Parent()) {
+        if (!n->Visible()) return FALSE;
+        if (!n->IsChild()) return TRUE;
     }
     return FALSE;
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
     Locked lock;
-    Node* n = lock.find(hWnd);
-    return n && !(n->style() & WS_DISABLED) ? TRUE : FALSE;
+    Node* n = lock.Find(hWnd);
+    return n && !(n->Style() & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL enable) {
     bool wasDisabled;
     {
         Locked lock;
-        Node* n = lock.find(hWnd);
+        Node* n = lock.Find(hWnd);
         if (!n) return FALSE;
-        wasDisabled = (n->style() & WS_DISABLED) != 0;
-        n->setStyle(enable ? n->style() & ~WS_DISABLED : n->style() | WS_DISABLED);
+        wasDisabled = (n->Style() & WS_DISABLED) != 0;
+        n->SetStyle(enable ? n->Style() & ~WS_DISABLED : n->Style() | WS_DISABLED);
     }
     if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
     if (!enable) {
@@ -540,9 +540,9 @@ BOOL IsIconic(HWND hWnd) {
     bool proxy;
     {
         Locked lock;
-        Node* n = lock.find(hWnd);
+        Node* n = lock.Find(hWnd);
         if (!n) return FALSE;
-        if (!n->messageOnly()) return (n->style() & WS_MINIMIZE) ? TRUE : FALSE;
+        if (!n->MessageOnly()) return (n->Style() & WS_MINIMIZE) ? TRUE : FALSE;
         proxy = true;
     }
     const auto remote = proxy ? RemoteIsIconic(hWnd) : std::nullopt;
@@ -551,53 +551,53 @@ BOOL IsIconic(HWND hWnd) {
 
 BOOL IsZoomed(HWND hWnd) {
     Locked lock;
-    Node* n = lock.find(hWnd);
-    return n && (n->style() & WS_MAXIMIZE) ? TRUE : FALSE;
+    Node* n = lock.Find(hWnd);
+    return n && (n->Style() & WS_MAXIMIZE) ? TRUE : FALSE;
 }
 
 HWND GetDlgItem(HWND hDlg, int id) {
     Locked lock;
-    Node* n = lock.find(hDlg);
-    for (Node* c = n ? n->firstChild() : nullptr; c; c = c->below())
-        if (c->id() == id) return c->hwnd();
+    Node* n = lock.Find(hDlg);
+    for (Node* c = n ? n->FirstChild() : nullptr; c; c = c->Below())
+        if (c->Id() == id) return c->Hwnd();
     return 0;
 }
 
 int GetDlgCtrlID(HWND hWnd) {
     Locked lock;
-    Node* n = lock.find(hWnd);
-    return n && n->isChild() ? static_cast<int>(n->id()) : 0;
+    Node* n = lock.Find(hWnd);
+    return n && n->IsChild() ? static_cast<int>(n->Id()) : 0;
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT p) {
     Locked lock;
-    Node* n = lock.find(parent);
+    Node* n = lock.Find(parent);
     if (!n) return 0;
-    const RECT client{0, 0, n->clientWidth(), n->clientHeight()};
+    const RECT client{0, 0, n->ClientWidth(), n->ClientHeight()};
     if (!PtInRect(&client, p)) return 0;
-    for (Node* c = n->firstChild(); c; c = c->below())
-        if (containsPoint(*c, p)) return c->hwnd();
+    for (Node* c = n->FirstChild(); c; c = c->Below())
+        if (ContainsPoint(*c, p)) return c->Hwnd();
     return parent;
 }
 
 HWND WindowFromPoint(POINT p) {
     Locked lock;
     Node* n = WindowAt(lock, p);
-    return n ? n->hwnd() : 0;
+    return n ? n->Hwnd() : 0;
 }
 
 namespace px::win {
 
 Node* WindowAt(const Locked& lock, POINT p) {
-    for (Node* top = lock.desktop().firstChild(); top; top = top->below()) {
+    for (Node* top = lock.Desktop().FirstChild(); top; top = top->Below()) {
         // Input-transparent overlays (WS_EX_TRANSPARENT) let the mouse through.
-        if (!top->visible() || (top->style() & WS_MINIMIZE) || (top->exStyle() & WS_EX_TRANSPARENT) ||
-            !containsPoint(*top, p))
+        if (!top->Visible() || (top->Style() & WS_MINIMIZE) || (top->ExStyle() & WS_EX_TRANSPARENT) ||
+            !ContainsPoint(*top, p))
             continue;
-        const POINT inWindow{p.x - top->rect().left, p.y - top->rect().top};
-        if (!PtInRect(&top->clientRect(), inWindow)) return top;
-        const POINT inClient{inWindow.x - top->clientRect().left, inWindow.y - top->clientRect().top};
-        Node* d = deepestAt(*top, inClient);
+        const POINT inWindow{p.x - top->Rect().left, p.y - top->Rect().top};
+        if (!PtInRect(&top->ClientRect(), inWindow)) return top;
+        const POINT inClient{inWindow.x - top->ClientRect().left, inWindow.y - top->ClientRect().top};
+        Node* d = DeepestAt(*top, inClient);
         return d ? d : top;
     }
     return nullptr;
@@ -651,43 +651,43 @@ BOOL SetWindowText(HWND hWnd, LPCWSTR lpString) {
 
 BOOL SetProp(HWND hWnd, LPCWSTR name, HANDLE data) {
     Locked lock;
-    Node* n = lock.find(hWnd);
+    Node* n = lock.Find(hWnd);
     if (!n || !name) return FALSE;
-    n->props()[propKey(name)] = data;
+    n->Props()[PropKey(name)] = data;
     return TRUE;
 }
 
 HANDLE GetProp(HWND hWnd, LPCWSTR name) {
     Locked lock;
-    Node* n = lock.find(hWnd);
+    Node* n = lock.Find(hWnd);
     if (!n || !name) return 0;
-    const auto it = n->props().find(propKey(name));
-    return it == n->props().end() ? 0 : it->second;
+    const auto it = n->Props().find(PropKey(name));
+    return it == n->Props().end() ? 0 : it->second;
 }
 
 HANDLE RemoveProp(HWND hWnd, LPCWSTR name) {
     Locked lock;
-    Node* n = lock.find(hWnd);
+    Node* n = lock.Find(hWnd);
     if (!n || !name) return 0;
-    const auto it = n->props().find(propKey(name));
-    if (it == n->props().end()) return 0;
+    const auto it = n->Props().find(PropKey(name));
+    if (it == n->Props().end()) return 0;
     const HANDLE v = it->second;
-    n->props().erase(it);
+    n->Props().erase(it);
     return v;
 }
 
 BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, PCHANGEFILTERSTRUCT info) {
     if (info) info->ExtStatus = MSGFLTINFO_NONE;
     Locked lock;
-    Node* n = lock.find(hwnd);
+    Node* n = lock.Find(hwnd);
     if (!n || action > MSGFLT_DISALLOW) {
         SetLastError(n ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     if (action == MSGFLT_RESET)
-        n->resetAcceptedMessages();
+        n->ResetAcceptedMessages();
     else
-        n->acceptFromOtherProcesses(message, action == MSGFLT_ALLOW);
+        n->AcceptFromOtherProcesses(message, action == MSGFLT_ALLOW);
     return TRUE;
 }
 
@@ -698,42 +698,42 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
     {
         Locked lock;
         if (!parent) {
-            for (Node* top = lock.desktop().firstChild(); top; top = top->below()) {
-                list.push_back(top->hwnd());
-                collectDescendants(*top, list);
+            for (Node* top = lock.Desktop().FirstChild(); top; top = top->Below()) {
+                list.push_back(top->Hwnd());
+                CollectDescendants(*top, list);
             }
-        } else if (Node* n = lock.find(parent)) {
-            collectDescendants(*n, list);
+        } else if (Node* n = lock.Find(parent)) {
+            CollectDescendants(*n, list);
         }
     }
-    return enumerate(list, proc, lParam);
+    return Enumerate(list, proc, lParam);
 }
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
     std::vector<HWND> list;
     {
         Locked lock;
-        for (Node* top = lock.desktop().firstChild(); top; top = top->below()) list.push_back(top->hwnd());
+        for (Node* top = lock.Desktop().FirstChild(); top; top = top->Below()) list.push_back(top->Hwnd());
     }
-    return enumerate(list, proc, lParam);
+    return Enumerate(list, proc, lParam);
 }
 
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
     std::vector<HWND> list;
     {
         Locked lock;
-        for (Node* top = lock.desktop().firstChild(); top; top = top->below())
-            if (top->threadId() == threadId) list.push_back(top->hwnd());
+        for (Node* top = lock.Desktop().FirstChild(); top; top = top->Below())
+            if (top->ThreadId() == threadId) list.push_back(top->Hwnd());
     }
-    return enumerate(list, proc, lParam);
+    return Enumerate(list, proc, lParam);
 }
 
 HWND FindWindow(LPCWSTR className, LPCWSTR title) {
     std::vector<std::pair<HWND, std::wstring>> tops;
     {
         Locked lock;
-        for (Node* top = lock.desktop().firstChild(); top; top = top->below())
-            tops.emplace_back(top->hwnd(), top->text());
+        for (Node* top = lock.Desktop().FirstChild(); top; top = top->Below())
+            tops.emplace_back(top->Hwnd(), top->Text());
     }
     for (const auto& [h, text] : tops) {
         auto window = px::WindowFromHandle(h);

@@ -9,7 +9,7 @@
 namespace px::ui_testing {
 namespace {
 
-std::wstring captionOf(HWND hwnd) {
+std::wstring CaptionOf(HWND hwnd) {
     wchar_t text[256] = {};
     GetWindowText(hwnd, text, 256);
     return text;
@@ -149,7 +149,7 @@ void DialogDriver::Handle(HWND dialog, UINT templateId) {
         action(actions);
         return;
     }
-    ADD_FAILURE() << "unexpected modal dialog " << templateId << " \"" << px::ToUtf8(captionOf(dialog))
+    ADD_FAILURE() << "unexpected modal dialog " << templateId << " \"" << px::ToUtf8(CaptionOf(dialog))
                   << "\"";
     EndDialog(dialog, IDCANCEL);
 }

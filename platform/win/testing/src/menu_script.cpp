@@ -7,10 +7,10 @@
 namespace px::ui_testing {
 namespace {
 
-UINT findByText(const std::vector<TrackedMenuItem>& items, const std::wstring& text) {
+UINT FindByText(const std::vector<TrackedMenuItem>& items, const std::wstring& text) {
     for (const TrackedMenuItem& item : items) {
         if (item.flags & MF_POPUP) {
-            if (UINT id = findByText(item.items, text)) return id;
+            if (UINT id = FindByText(item.items, text)) return id;
         } else if (!(item.flags & MF_SEPARATOR) && PlainMenuText(item.text) == text) {
             return item.id;
         }
@@ -57,7 +57,7 @@ UINT MenuScript::Handle(const TrackedMenu& menu) {
         if (e.used) continue;
         e.used = true;
         if (e.text.empty()) return e.id;
-        const UINT id = findByText(menu.items, e.text);
+        const UINT id = FindByText(menu.items, e.text);
         if (!id) ADD_FAILURE() << "the tracked menu has no item \"" << px::ToUtf8(e.text) << "\"";
         return id;
     }

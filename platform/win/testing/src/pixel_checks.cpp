@@ -13,12 +13,12 @@ namespace px::ui_testing {
 
 namespace {
 
-bool updateRequested() {
+bool UpdateRequested() {
     const char* flag = std::getenv("PX_UPDATE_GOLDENS");
     return flag && std::string(flag) == "1";
 }
 
-bool writePng(const Pixels& pixels, const std::string& path) {
+bool WritePng(const Pixels& pixels, const std::string& path) {
     win::Image image;
     image.width = pixels.width;
     image.height = pixels.height;
@@ -31,7 +31,7 @@ bool writePng(const Pixels& pixels, const std::string& path) {
     return !png.empty() && out.good();
 }
 
-bool masked(const std::vector<RECT>& mask, int x, int y) {
+bool Masked(const std::vector<RECT>& mask, int x, int y) {
     for (const RECT& r : mask)
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
     return false;
@@ -43,7 +43,7 @@ int Pixels::Count(COLORREF colour, const RECT& area) const {
     int n = 0;
     for (int y = std::max<LONG>(0, area.top); y < std::min<LONG>(height, area.bottom); ++y)
         for (int x = std::max<LONG>(0, area.left); x < std::min<LONG>(width, area.right); ++x)
-            n += at(x, y) == colour;
+            n += At(x, y) == colour;
     return n;
 }
 
@@ -80,14 +80,14 @@ Pixels WindowPixels(HWND window) { return WindowPixels(window, RECT{0, 0, 1 << 1
 
 COLORREF WindowPixel(HWND window, int x, int y) {
     const Pixels one = WindowPixels(window, RECT{x, y, x + 1, y + 1});
-    return one.empty() ? CLR_INVALID : one.at(0, 0);
+    return one.empty() ? CLR_INVALID : one.At(0, 0);
 }
 
 GoldenCheck CheckGolden(HWND window, const std::string& goldenPath, const std::vector<RECT>& mask) {
     const Pixels actual = WindowPixels(window);
     if (actual.empty()) return {false, "the window shows nothing"};
-    if (updateRequested()) {
-        if (!writePng(actual, goldenPath)) return {false, "cannot write " + goldenPath};
+    if (UpdateRequested()) {
+        if (!WritePng(actual, goldenPath)) return {false, "cannot write " + goldenPath};
         return {true, "written " + goldenPath};
     }
     std::vector<uint8_t> bytes;
@@ -98,7 +98,7 @@ GoldenCheck CheckGolden(HWND window, const std::string& goldenPath, const std::v
     const std::string diffPath = "golden-diffs/" + std::filesystem::path(goldenPath).filename().string();
     std::ostringstream message;
     if (golden.image->width != actual.width || golden.image->height != actual.height) {
-        writePng(actual, diffPath);
+        WritePng(actual, diffPath);
         message << "size " << actual.width << "x" << actual.height << ", golden " << golden.image->width
                 << "x" << golden.image->height << "; picture in " << diffPath;
         return {false, message.str()};
@@ -106,16 +106,16 @@ GoldenCheck CheckGolden(HWND window, const std::string& goldenPath, const std::v
     int differing = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < actual.height; ++y)
         for (int x = 0; x < actual.width; ++x) {
-            const uint32_t g = golden.image->at(x, y);
+            const uint32_t g = golden.image->At(x, y);
             const COLORREF expected = RGB((g >> 16) & 0xFF, (g >> 8) & 0xFF, g & 0xFF);
-            if (actual.at(x, y) == expected || masked(mask, x, y)) continue;
+            if (actual.At(x, y) == expected || Masked(mask, x, y)) continue;
             if (differing++ == 0) {
                 firstX = x;
                 firstY = y;
             }
         }
     if (differing == 0) return {true, {}};
-    writePng(actual, diffPath);
+    WritePng(actual, diffPath);
     message << differing << " pixels differ from " << goldenPath << ", the first at (" << firstX << ", "
             << firstY << "); picture in " << diffPath;
     return {false, message.str()};

@@ -14,7 +14,7 @@
 namespace px::ui_testing {
 namespace {
 
-std::vector<UINT> idsOf(LPCWSTR type) {
+std::vector<UINT> IdsOf(LPCWSTR type) {
     std::vector<UINT> ids;
     EnumResourceNames(
         0, type,
@@ -27,15 +27,15 @@ std::vector<UINT> idsOf(LPCWSTR type) {
     return ids;
 }
 
-std::span<const uint8_t> bytesOf(LPCWSTR type, UINT id) {
+std::span<const uint8_t> BytesOf(LPCWSTR type, UINT id) {
     const px::ResourceEntry* entry = px::ResourceOf(FindResource(0, MAKEINTRESOURCE(id), type));
     if (!entry) return {};
     return {static_cast<const uint8_t*>(entry->data), entry->size};
 }
 
-INT_PTR quietProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR QuietProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-HWND hostWindow() {
+HWND HostWindow() {
     static const bool registered = [] {
         WNDCLASS wc;
         wc.lpfnWndProc = DefWindowProc;
@@ -46,9 +46,9 @@ HWND hostWindow() {
     return CreateWindowEx(0, L"PxResourceCheckHost", L"", WS_POPUP, 0, 0, 800, 600, 0, 0, 0, nullptr);
 }
 
-void checkDialog(UINT id, std::vector<std::string>& problems) {
+void CheckDialog(UINT id, std::vector<std::string>& problems) {
     const std::string name = "DIALOG " + std::to_string(id);
-    auto tplBytes = bytesOf(RT_DIALOG, id);
+    auto tplBytes = BytesOf(RT_DIALOG, id);
     auto tpl = win::dialog::ReadTemplate(reinterpret_cast<LPCDLGTEMPLATE>(tplBytes.data()));
     if (!tpl) {
         problems.push_back(name + ": the template cannot be read");
@@ -58,9 +58,9 @@ void checkDialog(UINT id, std::vector<std::string>& problems) {
         if (!px::FindWindowClass(c.className.c_str()))
             problems.push_back(name + ": control " + std::to_string(c.id) + " is of the unregistered class " +
                                px::ToUtf8(c.className));
-    HWND host = (tpl->style & WS_CHILD) ? hostWindow() : 0;
+    HWND host = (tpl->style & WS_CHILD) ? HostWindow() : 0;
     HWND dialog = CreateDialogIndirectParam(
-        kProgramInstance, reinterpret_cast<LPCDLGTEMPLATE>(tplBytes.data()), host, quietProc, 0);
+        kProgramInstance, reinterpret_cast<LPCDLGTEMPLATE>(tplBytes.data()), host, QuietProc, 0);
     if (!dialog) {
         problems.push_back(name + ": cannot be created");
     } else {
@@ -88,8 +88,8 @@ void checkDialog(UINT id, std::vector<std::string>& problems) {
     if (host) DestroyWindow(host);
 }
 
-void checkStrings(UINT block, std::vector<std::string>& problems) {
-    px::rc::ByteReader in(bytesOf(RT_STRING, block));
+void CheckStrings(UINT block, std::vector<std::string>& problems) {
+    px::rc::ByteReader in(BytesOf(RT_STRING, block));
     for (UINT i = 0; i < 16; ++i) {
         const size_t length = in.U16();
         in.Skip(length * 2);
@@ -102,8 +102,8 @@ void checkStrings(UINT block, std::vector<std::string>& problems) {
         problems.push_back("STRINGTABLE block " + std::to_string(block) + ": malformed");
 }
 
-void checkToolbar(UINT id, std::vector<std::string>& problems) {
-    px::rc::ByteReader in(bytesOf(RT_TOOLBAR, id));
+void CheckToolbar(UINT id, std::vector<std::string>& problems) {
+    px::rc::ByteReader in(BytesOf(RT_TOOLBAR, id));
     const uint16_t version = in.U16();
     in.Skip(4);
     in.Skip(size_t{in.U16()} * 2);
@@ -122,31 +122,31 @@ std::vector<std::string> CheckProgramResources() {
     auto expect = [&](bool loaded, const std::string& what, UINT id) {
         if (!loaded) problems.push_back(what + " " + std::to_string(id) + ": cannot be loaded");
     };
-    for (UINT id : idsOf(RT_DIALOG)) checkDialog(id, problems);
-    for (UINT id : idsOf(RT_MENU)) {
+    for (UINT id : IdsOf(RT_DIALOG)) CheckDialog(id, problems);
+    for (UINT id : IdsOf(RT_MENU)) {
         HMENU menu = LoadMenu(kProgramInstance, MAKEINTRESOURCE(id));
         expect(menu != 0, "MENU", id);
         DestroyMenu(menu);
     }
-    for (UINT block : idsOf(RT_STRING)) checkStrings(block, problems);
-    for (UINT id : idsOf(RT_ACCELERATOR)) {
+    for (UINT block : IdsOf(RT_STRING)) CheckStrings(block, problems);
+    for (UINT id : IdsOf(RT_ACCELERATOR)) {
         HACCEL table = LoadAccelerators(kProgramInstance, MAKEINTRESOURCE(id));
         expect(table != 0, "ACCELERATORS", id);
         DestroyAcceleratorTable(table);
     }
-    for (UINT id : idsOf(RT_TOOLBAR)) checkToolbar(id, problems);
-    for (UINT id : idsOf(RT_BITMAP)) {
+    for (UINT id : IdsOf(RT_TOOLBAR)) CheckToolbar(id, problems);
+    for (UINT id : IdsOf(RT_BITMAP)) {
         HBITMAP bitmap = LoadBitmap(kProgramInstance, MAKEINTRESOURCE(id));
         expect(bitmap != 0, "BITMAP", id);
         DeleteObject(bitmap);
     }
-    for (UINT id : idsOf(RT_GROUP_ICON))
+    for (UINT id : IdsOf(RT_GROUP_ICON))
         expect(LoadIcon(kProgramInstance, MAKEINTRESOURCE(id)) != 0, "ICON", id);
-    for (UINT id : idsOf(RT_GROUP_CURSOR))
+    for (UINT id : IdsOf(RT_GROUP_CURSOR))
         expect(LoadCursor(kProgramInstance, MAKEINTRESOURCE(id)) != 0, "CURSOR", id);
-    for (UINT id : idsOf(L"PNG"))
-        expect(px::win::DecodePng(bytesOf(L"PNG", id)).image.has_value(), "PNG", id);
-    for (UINT id : idsOf(RT_VERSION)) {
+    for (UINT id : IdsOf(L"PNG"))
+        expect(px::win::DecodePng(BytesOf(L"PNG", id)).image.has_value(), "PNG", id);
+    for (UINT id : IdsOf(RT_VERSION)) {
         wchar_t self[MAX_PATH];
         GetModuleFileName(0, self, MAX_PATH);
         DWORD size = GetFileVersionInfoSize(self, nullptr);

@@ -121,7 +121,7 @@ protected:
             for (int x = 0; x < drawn.width; ++x) {
                 if (PtInRect(&covered, POINT{r.left + x, r.top + y})) continue;
                 const unsigned long pixel = XGetPixel(image, x, y);
-                mismatches += RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF) != drawn.at(x, y);
+                mismatches += RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF) != drawn.At(x, y);
             }
         XDestroyImage(image);
         return mismatches;

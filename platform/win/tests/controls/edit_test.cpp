@@ -10,13 +10,13 @@ using px::win::InjectMouse;
 
 namespace {
 
-std::pair<DWORD, DWORD> selectionOf(HWND edit) {
+std::pair<DWORD, DWORD> SelectionOf(HWND edit) {
     DWORD start = 0, end = 0;
     SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     return {start, end};
 }
 
-int textWidth(const std::wstring& text) {
+int TextWidth(const std::wstring& text) {
     HDC dc = CreateCompatibleDC(0);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
@@ -33,10 +33,10 @@ struct Step {
     UINT vk;
     const wchar_t* text;
 };
-Step keyStep(UINT vk) { return Step{0, vk, nullptr}; }
-Step shift(UINT vk) { return Step{VK_SHIFT, vk, nullptr}; }
-Step ctrl(UINT vk) { return Step{VK_CONTROL, vk, nullptr}; }
-Step type(const wchar_t* text) { return Step{0, 0, text}; }
+Step KeyStep(UINT vk) { return Step{0, vk, nullptr}; }
+Step Shift(UINT vk) { return Step{VK_SHIFT, vk, nullptr}; }
+Step Ctrl(UINT vk) { return Step{VK_CONTROL, vk, nullptr}; }
+Step TypeStep(const wchar_t* text) { return Step{0, 0, text}; }
 
 struct EditingCase {
     const char* name;
@@ -51,38 +51,48 @@ struct EditingCase {
 
 TEST_F(ControlTest, EditingKeysChangeTextAndSelection) {
     const EditingCase cases[] = {
-        {"typing", L"", {type(L"abc")}, L"abc", 3, 3},
-        {"backspace at the end", L"abc", {keyStep(VK_END), keyStep(VK_BACK)}, L"ab", 2, 2},
-        {"typing replaces Shift+Home", L"hello", {keyStep(VK_END), shift(VK_HOME), type(L"x")}, L"x", 1, 1},
+        {"typing", L"", {TypeStep(L"abc")}, L"abc", 3, 3},
+        {"backspace at the end", L"abc", {KeyStep(VK_END), KeyStep(VK_BACK)}, L"ab", 2, 2},
+        {"typing replaces Shift+Home",
+         L"hello",
+         {KeyStep(VK_END), Shift(VK_HOME), TypeStep(L"x")},
+         L"x",
+         1,
+         1},
         {"delete after arrows",
          L"abcd",
-         {keyStep(VK_HOME), keyStep(VK_RIGHT), keyStep(VK_RIGHT), keyStep(VK_DELETE)},
+         {KeyStep(VK_HOME), KeyStep(VK_RIGHT), KeyStep(VK_RIGHT), KeyStep(VK_DELETE)},
          L"abd",
          2,
          2},
         {"ctrl+left by word",
          L"one two three",
-         {keyStep(VK_END), ctrl(VK_LEFT), type(L"X")},
+         {KeyStep(VK_END), Ctrl(VK_LEFT), TypeStep(L"X")},
          L"one two Xthree",
          9,
          9},
-        {"ctrl+right by word", L"one two", {keyStep(VK_HOME), ctrl(VK_RIGHT), type(L"X")}, L"one Xtwo", 5, 5},
-        {"ctrl+a then type", L"abc", {ctrl('A'), type(L"z")}, L"z", 1, 1},
-        {"shift+right extends", L"abc", {keyStep(VK_HOME), shift(VK_RIGHT), shift(VK_RIGHT)}, L"abc", 0, 2},
+        {"ctrl+right by word",
+         L"one two",
+         {KeyStep(VK_HOME), Ctrl(VK_RIGHT), TypeStep(L"X")},
+         L"one Xtwo",
+         5,
+         5},
+        {"ctrl+a then type", L"abc", {Ctrl('A'), TypeStep(L"z")}, L"z", 1, 1},
+        {"shift+right extends", L"abc", {KeyStep(VK_HOME), Shift(VK_RIGHT), Shift(VK_RIGHT)}, L"abc", 0, 2},
         {"backspace removes the selection",
          L"abc",
-         {keyStep(VK_HOME), shift(VK_RIGHT), keyStep(VK_BACK)},
+         {KeyStep(VK_HOME), Shift(VK_RIGHT), KeyStep(VK_BACK)},
          L"bc",
          0,
          0},
         {"left ends the selection at its start",
          L"abcdef",
-         {ctrl('A'), keyStep(VK_LEFT), type(L"X")},
+         {Ctrl('A'), KeyStep(VK_LEFT), TypeStep(L"X")},
          L"Xabcdef",
          1,
          1},
-        {"delete at the end does nothing", L"ab", {keyStep(VK_END), keyStep(VK_DELETE)}, L"ab", 2, 2},
-        {"shift+delete cuts", L"abc", {ctrl('A'), shift(VK_DELETE)}, L"", 0, 0},
+        {"delete at the end does nothing", L"ab", {KeyStep(VK_END), KeyStep(VK_DELETE)}, L"ab", 2, 2},
+        {"shift+delete cuts", L"abc", {Ctrl('A'), Shift(VK_DELETE)}, L"", 0, 0},
     };
     for (const EditingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +108,7 @@ TEST_F(ControlTest, EditingKeysChangeTextAndSelection) {
                 Press(step.vk);
         }
         EXPECT_EQ(TextOf(edit), std::wstring(c.text));
-        EXPECT_EQ(selectionOf(edit), std::make_pair(c.selStart, c.selEnd));
+        EXPECT_EQ(SelectionOf(edit), std::make_pair(c.selStart, c.selEnd));
         DestroyWindow(edit);
     }
 }
@@ -221,17 +231,17 @@ TEST_F(ControlTest, ClipboardCopiesCutsAndPastesBetweenEdits) {
 
 TEST_F(ControlTest, TheMouseMovesTheCaretAndSelects) {
     HWND edit = Control(L"Edit", L"alpha beta gamma", 0, 10, 10, 250, 22, 1);
-    const int betaStart = kMargin + textWidth(L"alpha ");
+    const int betaStart = kMargin + TextWidth(L"alpha ");
     // A click places the caret at the nearest character boundary and takes the focus.
     Click(edit, betaStart + 1, 10);
     EXPECT_EQ(GetFocus(), edit);
-    EXPECT_EQ(selectionOf(edit), std::make_pair(DWORD{6}, DWORD{6}));
+    EXPECT_EQ(SelectionOf(edit), std::make_pair(DWORD{6}, DWORD{6}));
     // Shift+click extends from there.
     InjectKey(VK_SHIFT, true);
     Click(edit, 245, 10);
     InjectKey(VK_SHIFT, false);
     Pump();
-    EXPECT_EQ(selectionOf(edit), std::make_pair(DWORD{6}, DWORD{16}));
+    EXPECT_EQ(SelectionOf(edit), std::make_pair(DWORD{6}, DWORD{16}));
     // Dragging selects, also past the end, while the edit holds the capture.
     InjectMouse(edit, 0, 10, WM_LBUTTONDOWN);
     InjectMouse(edit, 400, 10, WM_MOUSEMOVE);
@@ -239,12 +249,12 @@ TEST_F(ControlTest, TheMouseMovesTheCaretAndSelects) {
     EXPECT_EQ(GetCapture(), edit);
     InjectMouse(edit, 400, 10, WM_LBUTTONUP);
     Pump();
-    EXPECT_EQ(selectionOf(edit), std::make_pair(DWORD{0}, DWORD{16}));
+    EXPECT_EQ(SelectionOf(edit), std::make_pair(DWORD{0}, DWORD{16}));
     EXPECT_EQ(GetCapture(), 0u);
     // A double click selects a word.
     Click(edit, betaStart + 3, 10);
     Click(edit, betaStart + 3, 10);
-    EXPECT_EQ(selectionOf(edit), std::make_pair(DWORD{6}, DWORD{10}));
+    EXPECT_EQ(SelectionOf(edit), std::make_pair(DWORD{6}, DWORD{10}));
 }
 
 TEST_F(ControlTest, ChineseTextArrivesAsCharacters) {
@@ -256,7 +266,7 @@ TEST_F(ControlTest, ChineseTextArrivesAsCharacters) {
     EXPECT_EQ(TextOf(edit), L"中文");
     // The glyphs are drawn: inked pixels where the text is.
     const auto pixels =
-        px::ui_testing::WindowPixels(edit, RECT{kMargin, 0, kMargin + textWidth(L"中文"), 22});
+        px::ui_testing::WindowPixels(edit, RECT{kMargin, 0, kMargin + TextWidth(L"中文"), 22});
     EXPECT_GT(pixels.width * pixels.height - pixels.Count(GetSysColor(COLOR_WINDOW)), 20);
 }
 
@@ -276,12 +286,12 @@ TEST_F(ControlTest, MultiLineReadOnlyEditsWrapAndScroll) {
     const LRESULT first = SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
     EXPECT_GT(first, 3);
     EXPECT_LT(first, lines);
-    EXPECT_EQ(selectionOf(edit).first, message.size());
+    EXPECT_EQ(SelectionOf(edit).first, message.size());
     PressWith(VK_CONTROL, VK_HOME);
     EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
     // Down goes one line down, keeping to the same column.
     Press(VK_DOWN);
-    EXPECT_GT(selectionOf(edit).first, 0u);
+    EXPECT_GT(SelectionOf(edit).first, 0u);
     Type(L"x");
     EXPECT_EQ(TextOf(edit), message);
     // The border is drawn around the text.
@@ -331,7 +341,7 @@ TEST_F(ControlTest, EditPictures) {
     SendMessage(edit, EM_SETSEL, 0, -1);
     Pump();
     const int highlighted = px::ui_testing::WindowPixels(edit).Count(GetSysColor(COLOR_HIGHLIGHT));
-    EXPECT_GT(highlighted, textWidth(L"sel") * 5);
+    EXPECT_GT(highlighted, TextWidth(L"sel") * 5);
     SetFocus(parent_);
     Pump();
     EXPECT_EQ(px::ui_testing::WindowPixels(edit).Count(GetSysColor(COLOR_HIGHLIGHT)), 0);

@@ -367,17 +367,17 @@ TEST_F(ListViewTest, HitTestsNameTheParts) {
 
 namespace {
 
-int byValue(LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(a / 10 - b / 10); }
-int descending(LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); }
+int ByValue(LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(a / 10 - b / 10); }
+int Descending(LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); }
 // Rock, paper, scissors: every element beats one and loses to another.
-int cyclic(LPARAM a, LPARAM b, LPARAM) {
+int Cyclic(LPARAM a, LPARAM b, LPARAM) {
     const int x = static_cast<int>(a % 3), y = static_cast<int>(b % 3);
     return x == y ? 0 : ((x + 1) % 3 == y ? -1 : 1);
 }
 std::mt19937 g_random;
-int coinToss(LPARAM, LPARAM, LPARAM) { return static_cast<int>(g_random() % 3) - 1; }
+int CoinToss(LPARAM, LPARAM, LPARAM) { return static_cast<int>(g_random() % 3) - 1; }
 HWND g_sortedList = 0;
-int deletesWhileSorting(LPARAM a, LPARAM b, LPARAM) {
+int DeletesWhileSorting(LPARAM a, LPARAM b, LPARAM) {
     SendMessage(g_sortedList, LVM_DELETEITEM, 0, 0);
     return static_cast<int>(a - b);
 }
@@ -402,13 +402,13 @@ TEST_F(ListViewTest, SortingIsStableAndSurvivesComparisonsThatAreNoOrder) {
         return out;
     };
     // Equal tens keep the order they had.
-    EXPECT_TRUE(SendMessage(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(byValue)));
+    EXPECT_TRUE(SendMessage(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(ByValue)));
     EXPECT_EQ(order(), (std::vector<LPARAM>{12, 10, 11, 27, 20, 31, 35, 33}));
-    EXPECT_TRUE(SendMessage(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(descending)));
+    EXPECT_TRUE(SendMessage(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(Descending)));
     EXPECT_EQ(order(), (std::vector<LPARAM>{35, 33, 31, 27, 20, 12, 11, 10}));
     // No order at all: the items all stay, each once.
     g_random.seed(7);
-    for (PFNLVCOMPARE compare : {cyclic, coinToss}) {
+    for (PFNLVCOMPARE compare : {Cyclic, CoinToss}) {
         EXPECT_TRUE(SendMessage(list, LVM_SORTITEMS, 7, reinterpret_cast<LPARAM>(compare)));
         auto now = order();
         std::sort(now.begin(), now.end());
@@ -416,7 +416,7 @@ TEST_F(ListViewTest, SortingIsStableAndSurvivesComparisonsThatAreNoOrder) {
     }
     // A comparison that deletes items makes the sort give up, leaving the rest intact.
     g_sortedList = list;
-    EXPECT_FALSE(SendMessage(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(deletesWhileSorting)));
+    EXPECT_FALSE(SendMessage(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(DeletesWhileSorting)));
     EXPECT_FALSE(SendMessage(list, LVM_SORTITEMS, 0, 0));
     EXPECT_EQ(order().size(), static_cast<size_t>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)));
 }
@@ -424,7 +424,7 @@ TEST_F(ListViewTest, SortingIsStableAndSurvivesComparisonsThatAreNoOrder) {
 namespace {
 WNDPROC g_listProc = nullptr;
 std::vector<WPARAM> g_commands;
-LRESULT listSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ListSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) g_commands.push_back(wParam);
     return CallWindowProc(g_listProc, hwnd, msg, wParam, lParam);
 }
@@ -459,7 +459,7 @@ TEST_F(ListViewTest, TheHeaderReportsClicksSortArrowsAndHostsWindows) {
 
     // A check box hosted by the header: its clicks reach the list view.
     g_listProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listSubclass)));
+        SetWindowLongPtr(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListSubclass)));
     g_commands.clear();
     HWND box = CreateWindowEx(0, L"Button", L"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 4, 2, 18, 18,
                               header, static_cast<HMENU>(1330), 0, nullptr);

@@ -6,15 +6,15 @@ using namespace px::win::test;
 
 namespace {
 
-HBITMAP solidBitmap(int width, int height, COLORREF colour) {
+HBITMAP SolidBitmap(int width, int height, COLORREF colour) {
     std::vector<uint32_t> bits(static_cast<size_t>(width) * height,
                                (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
     return CreateBitmap(width, height, 1, 32, bits.data());
 }
 
-HICON solidIcon(int size, COLORREF colour) {
+HICON SolidIcon(int size, COLORREF colour) {
     ICONINFO info;
-    info.hbmColor = solidBitmap(size, size, colour);
+    info.hbmColor = SolidBitmap(size, size, colour);
     info.hbmMask = CreateBitmap(size, size, 1, 1, nullptr);  // all black: every pixel shows
     HICON icon = CreateIconIndirect(&info);
     DeleteObject(info.hbmColor);
@@ -23,11 +23,11 @@ HICON solidIcon(int size, COLORREF colour) {
 }
 
 // The leftmost column with ink (a pixel that is not the face colour), -1 when none.
-int firstInkColumn(HWND hwnd) {
+int FirstInkColumn(HWND hwnd) {
     const auto pixels = px::ui_testing::WindowPixels(hwnd);
     for (int x = 0; x < pixels.width; ++x)
         for (int y = 0; y < pixels.height; ++y)
-            if (pixels.at(x, y) != GetSysColor(COLOR_BTNFACE)) return x;
+            if (pixels.At(x, y) != GetSysColor(COLOR_BTNFACE)) return x;
     return -1;
 }
 
@@ -55,7 +55,7 @@ TEST_F(ControlTest, StaticTextIsAlignedByStyle) {
     HWND left = Control(L"Static", L"abc", SS_LEFT, 10, 10, 200, 20, 1);
     HWND centre = Control(L"Static", L"abc", SS_CENTER, 10, 40, 200, 20, 2);
     HWND right = Control(L"Static", L"abc", SS_RIGHT, 10, 70, 200, 20, 3);
-    const int l = firstInkColumn(left), c = firstInkColumn(centre), r = firstInkColumn(right);
+    const int l = FirstInkColumn(left), c = FirstInkColumn(centre), r = FirstInkColumn(right);
     EXPECT_GE(l, 0);
     EXPECT_LT(l, 3);
     EXPECT_GT(c, 70);
@@ -71,7 +71,7 @@ TEST_F(ControlTest, StaticTextIsAlignedByStyle) {
 
 TEST_F(ControlTest, IconAndBitmapStaticsShowTheirPictureAtItsSize) {
     HWND icon = Control(L"Static", L"", SS_ICON, 10, 10, 5, 5, 1);
-    HICON red = solidIcon(32, RGB(255, 0, 0));
+    HICON red = SolidIcon(32, RGB(255, 0, 0));
     EXPECT_EQ(SendMessage(icon, STM_SETICON, static_cast<WPARAM>(red), 0), 0);
     EXPECT_EQ(static_cast<HICON>(SendMessage(icon, STM_GETICON, 0, 0)), red);
     Pump();
@@ -80,11 +80,11 @@ TEST_F(ControlTest, IconAndBitmapStaticsShowTheirPictureAtItsSize) {
     EXPECT_EQ(r.right, 32);
     EXPECT_EQ(r.bottom, 32);
     EXPECT_EQ(px::ui_testing::WindowPixel(icon, 16, 16), RGB(255, 0, 0));
-    HICON blue = solidIcon(16, RGB(0, 0, 255));
+    HICON blue = SolidIcon(16, RGB(0, 0, 255));
     EXPECT_EQ(static_cast<HICON>(SendMessage(icon, STM_SETICON, static_cast<WPARAM>(blue), 0)), red);
 
     HWND picture = Control(L"Static", L"", SS_BITMAP | SS_CENTERIMAGE, 60, 10, 40, 40, 2);
-    HBITMAP green = solidBitmap(10, 10, RGB(0, 255, 0));
+    HBITMAP green = SolidBitmap(10, 10, RGB(0, 255, 0));
     SendMessage(picture, STM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(green));
     Pump();
     GetClientRect(picture, &r);

@@ -14,10 +14,10 @@
 
 namespace px::ui_testing {
 
-enum class ChooserKind { Open, Save, Folder };
+enum class ChooserKind { kOpen, kSave, kFolder };
 
 struct ChooserRecord {
-    ChooserKind kind = ChooserKind::Open;
+    ChooserKind kind = ChooserKind::kOpen;
     HWND owner = 0;
     std::wstring title;
     std::vector<std::pair<std::wstring, std::wstring>> filters;  // description, patterns
@@ -52,7 +52,7 @@ public:
 private:
     struct Entry {
         bool anyKind = false;
-        ChooserKind kind = ChooserKind::Open;
+        ChooserKind kind = ChooserKind::kOpen;
         std::vector<std::wstring> paths;
         int filterIndex = 0;
     };

@@ -22,7 +22,7 @@ struct Pixels {
     std::vector<COLORREF> colours;
 
     bool empty() const { return colours.empty(); }
-    COLORREF at(int x, int y) const { return colours[static_cast<size_t>(y) * width + x]; }
+    COLORREF At(int x, int y) const { return colours[static_cast<size_t>(y) * width + x]; }
     // How many pixels of the rectangle (relative to this one) have the colour.
     int Count(COLORREF colour, const RECT& area) const;
     int Count(COLORREF colour) const { return Count(colour, RECT{0, 0, width, height}); }
