@@ -51,7 +51,8 @@ public:
     ~CControlBar() override;
 
     // Bits of m_nStateFlags: a show or hide asked with delay, applied at the next layout or idle.
-    enum StateFlags { delayHide = 1, delayShow = 2, tempHide = 4, statusSet = 8 };  // NOLINT(readability-identifier-naming)
+    // NOLINTNEXTLINE(readability-identifier-naming): the framework's names
+    enum StateFlags { delayHide = 1, delayShow = 2, tempHide = 4, statusSet = 8 };
 
     DWORD GetBarStyle() const { return m_dwStyle; }
     void SetBarStyle(DWORD dwStyle);

@@ -151,7 +151,8 @@ public:
     CRect m_rectBorder;
 
     // Work due at idle (WM_IDLEUPDATECMDUI).
-    enum { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };  // NOLINT(readability-identifier-naming)
+    // NOLINTNEXTLINE(readability-identifier-naming): the framework's names
+    enum { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
     UINT m_nIdleFlags = 0;
     // Set while RecalcLayout runs; a layout asked for meanwhile is not started again.
     BOOL m_bInRecalcLayout = FALSE;

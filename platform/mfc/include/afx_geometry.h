@@ -25,7 +25,7 @@ public:
     void Offset(int xOffset, int yOffset) { x += xOffset, y += yOffset; }
     void Offset(POINT point) { Offset(point.x, point.y); }
     void Offset(SIZE size) { Offset(size.cx, size.cy); }
-    void SetPoint(int X, int Y) { x = X, y = Y; }
+    void SetPoint(int newX, int newY) { x = newX, y = newY; }
 
     bool operator==(POINT point) const { return x == point.x && y == point.y; }
     CPoint& operator+=(SIZE size) { return Offset(size), *this; }
@@ -51,7 +51,7 @@ public:
     // cx in the low word, cy in the high word.
     CSize(DWORD dwSize) { cx = static_cast<SHORT>(LOWORD(dwSize)), cy = static_cast<SHORT>(HIWORD(dwSize)); }
 
-    void SetSize(int CX, int CY) { cx = CX, cy = CY; }
+    void SetSize(int newCX, int newCY) { cx = newCX, cy = newCY; }
 
     bool operator==(SIZE size) const { return cx == size.cx && cy == size.cy; }
     CSize& operator+=(SIZE size) { return cx += size.cx, cy += size.cy, *this; }

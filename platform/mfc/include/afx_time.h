@@ -123,7 +123,8 @@ constexpr int AFX_OLE_DATETIME_ERROR = -1;
 
 class COleDateTimeSpan {
 public:
-    enum DateTimeSpanStatus { valid = 0, invalid = 1, null = 2 };  // NOLINT(readability-identifier-naming)
+    // NOLINTNEXTLINE(readability-identifier-naming): the framework's names
+    enum DateTimeSpanStatus { valid = 0, invalid = 1, null = 2 };
 
     COleDateTimeSpan() = default;
     COleDateTimeSpan(double dblSpanSrc) : m_span(dblSpanSrc) {}
@@ -170,12 +171,8 @@ private:
 
 class COleDateTime {
 public:
-    enum DateTimeStatus {
-        error = -1,
-        valid = 0,
-        invalid = 1,
-        null = 2
-    };  // NOLINT(readability-identifier-naming)
+    // NOLINTNEXTLINE(readability-identifier-naming): the framework's names
+    enum DateTimeStatus { error = -1, valid = 0, invalid = 1, null = 2 };
 
     // The zero date, 1899-12-30 00:00:00.
     COleDateTime() = default;
