@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
     std::printf("%-28s %12s %12s %8s %14s\n", "stream", "Pallox ms", "FFmpeg ms", "ratio", "Pallox x real");
     for (const Case& c : cases) {
         const Bytes stream =
-            encodeAdts(Music(c.channels, c.rate, seconds), c.channels, c.rate, c.bitRate, {});
-        const std::vector<Bytes> frames = splitAdts(stream);
+            EncodeAdts(Music(c.channels, c.rate, seconds), c.channels, c.rate, c.bitRate, {});
+        const std::vector<Bytes> frames = SplitAdts(stream);
         double ours = 1e30, theirs = 1e30;
         for (int run = 0; run < kRuns; ++run) {
             ours = std::min(ours, Milliseconds([&] { DecodeOurs(stream); }));

@@ -36,7 +36,7 @@ NET_CLIENT StartP2PClient(const ClientStartParams* params, bool remotePlayback, 
         client->ForSource(), kind,
         startTime ? std::string(startTime, strnlen(startTime, 127)) : std::string());
     if (!client->source->Open() || !client->source->StartThread()) return nullptr;
-    return client.release()->handle();
+    return client.release()->Handle();
 }
 
 ClientSession* Session(NET_CLIENT client) { return ClientSession::From(client); }
@@ -273,7 +273,7 @@ NET_CLIP NET_ClientReplayStartClip(const char* sourcePath, const char* targetPat
     std::unique_ptr<CAVSourceClip> job(
         new (std::nothrow) CAVSourceClip(std::move(first), ClipPath(targetPath), userValue, mode));
     if (!job || job->Start() != 0) return nullptr;
-    return job.release()->handle();
+    return job.release()->Handle();
 }
 
 NET_CLIP NET_ClientReplayPauseClip(NET_CLIP clip) {

@@ -28,7 +28,7 @@ ClientSession::ClientSession(ClientKind clientKind, const ClientStartParams& sta
 
 ClientSession::~ClientSession() = default;
 
-void ClientSession::Notify(int eventKind, int value) { NotifyClient(handle(), params, eventKind, value); }
+void ClientSession::Notify(int eventKind, int value) { NotifyClient(Handle(), params, eventKind, value); }
 
 void ClientSession::SetState(int value) {
     state_.store(value);
@@ -42,7 +42,7 @@ DisplayClient ClientSession::ForDisplay() {
 }
 
 SourceClient ClientSession::ForSource() {
-    return SourceClient{handle(), params, clock, *this, stream, play, videoConduit, recorder, *display};
+    return SourceClient{Handle(), params, clock, *this, stream, play, videoConduit, recorder, *display};
 }
 
 }  // namespace pallox

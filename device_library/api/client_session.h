@@ -31,7 +31,7 @@ public:
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
 
-    NET_CLIENT handle() { return reinterpret_cast<NET_CLIENT>(this); }
+    NET_CLIENT Handle() { return reinterpret_cast<NET_CLIENT>(this); }
     static ClientSession* From(NET_CLIENT client) { return reinterpret_cast<ClientSession*>(client); }
 
     // Reports an event to the host: its callback, or a message to the client's notify window.

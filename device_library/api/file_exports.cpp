@@ -54,7 +54,7 @@ NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int
     client->source = std::make_unique<pallox::CAVSource_File>(
         client->ForSource(), px::NativePath(std::string_view(path, length)), format);
     if (!client->source->Open() || !client->source->StartThread()) return nullptr;
-    return client.release()->handle();
+    return client.release()->Handle();
 }
 
 int NET_CloseFile(NET_CLIENT handle) { return NET_ClientStop(handle); }

@@ -52,7 +52,7 @@ TEST(Startup, KeepsTheFirstNonZeroValueOfEachArgument) {
 // Clients already hold the shared sound path: a second start-up must leave it as it is.
 TEST(Startup, SecondStartupKeepsTheSharedSoundPath) {
     ASSERT_EQ(NET_Startup(0, 0, nullptr, 0), 1);
-    CIConduit& conduit = SharedAudio::Instance().conduit();
+    CIConduit& conduit = SharedAudio::Instance().Conduit();
     const char sound[160] = {};
     ASSERT_TRUE(conduit.PutFrame(sound, sizeof sound, 20, 0));
     ASSERT_EQ(NET_Startup(0, 0, nullptr, 0), 1);

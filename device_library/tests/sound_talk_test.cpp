@@ -133,7 +133,7 @@ protected:
     CameraPacer& PaceCameras(int streams) {
         pacer_ = std::make_unique<CameraPacer>(
             pacedClock_, transport_, streams,
-            [] { return pallox::SharedAudio::Instance().conduit().BytesStored() == 0; }, &outputClock_);
+            [] { return pallox::SharedAudio::Instance().Conduit().BytesStored() == 0; }, &outputClock_);
         return *pacer_;
     }
 

@@ -616,13 +616,13 @@ TEST_F(StreamClientTest, StoppingAClientLeavesAnotherClientsSound) {
     pallox::SharedAudio& audio = pallox::SharedAudio::Instance();
     audio.SetAudible(pallox::ClientSession::From(a));
     const uint8_t frame[8] = {};
-    audio.conduit().PutFrame(frame, 8, 20, 0);
+    audio.Conduit().PutFrame(frame, 8, 20, 0);
     Stop(b);
     EXPECT_TRUE(audio.IsAudible(pallox::ClientSession::From(a)));
-    EXPECT_GT(audio.conduit().BytesStored(), 0u);
+    EXPECT_GT(audio.Conduit().BytesStored(), 0u);
     Stop(a);
     EXPECT_FALSE(audio.IsAudible(pallox::ClientSession::From(a)));
-    EXPECT_EQ(audio.conduit().BytesStored(), 0u);
+    EXPECT_EQ(audio.Conduit().BytesStored(), 0u);
 }
 
 TEST_F(StreamClientTest, TextFieldsOfTheStartRecordAreTerminated) {

@@ -174,7 +174,7 @@ int Info(std::span<char*> args) {
             return Fail(std::string(args[0]) + " is not a record file");
         case RecordReader::OpenResult::kOk: break;
     }
-    const StreamInfo& info = reader.streamInfo();
+    const StreamInfo& info = reader.Info();
     std::printf("video codec %u\naudio codec %u\nsize %ux%u\nframe rate %u\naudio format %u\n",
                 info.videoCodec, info.audioCodec, info.width, info.height, info.frameRate, info.audioFormat);
     uint64_t video = 0, keys = 0, audio = 0, bytes = 0;
@@ -195,9 +195,9 @@ int Info(std::span<char*> args) {
     std::printf("video frames %" PRIu64 " (key %" PRIu64 ")\naudio frames %" PRIu64 "\ndata bytes %" PRIu64
                 "\nvideo time %u ms\n",
                 video, keys, audio, bytes, last - first);
-    std::printf("index %s, %zu entries\n", reader.indexFromTail() ? "from the file" : "rebuilt by scanning",
-                reader.index().size());
-    for (const IndexEntry& e : reader.index()) std::printf("  %" PRId64 " %u\n", e.offset, e.timestamp);
+    std::printf("index %s, %zu entries\n", reader.IndexFromTail() ? "from the file" : "rebuilt by scanning",
+                reader.Index().size());
+    for (const IndexEntry& e : reader.Index()) std::printf("  %" PRId64 " %u\n", e.offset, e.timestamp);
     return 0;
 }
 

@@ -103,7 +103,7 @@ bool CSound_Static::StartUp() {
 
 void CSound_Static::ShutDown() {
     delete gLivePlayer.exchange(nullptr);
-    SharedAudio::Instance().conduit().Clear();
+    SharedAudio::Instance().Conduit().Clear();
 }
 
 CSound_Static* CSound_Static::Get() { return gLivePlayer.load(); }
@@ -114,7 +114,7 @@ void CSound_Static::Play(const void* client, const StreamDescription& stream) {
     // Also after a stop of this very client, which left no client audible.
     audio.SetAudible(client);
     // The sound queued so far is another client's, in its codec.
-    if (current_ != client) audio.conduit().Clear();
+    if (current_ != client) audio.Conduit().Clear();
     current_ = client;
     currentStream_ = &stream;
     stopRequest_ = false;
@@ -153,7 +153,7 @@ void* CSound_Static::Thread() {
 }
 
 void CSound_Static::PlayWhileWanted() {
-    CIConduit& conduit = SharedAudio::Instance().conduit();
+    CIConduit& conduit = SharedAudio::Instance().Conduit();
     while (!IsStopRequested()) {
         FrameDescriptor descriptor;
         uint32_t left = 0;

@@ -13,28 +13,28 @@ public:
     BitReader(const uint8_t* data, size_t size) : start_(data), next_(data), end_(data + size) {}
 
     // Up to 25 bits.
-    uint32_t peek(int count) {
-        if (cachedBits_ < count) refill();
+    uint32_t Peek(int count) {
+        if (cachedBits_ < count) Refill();
         return static_cast<uint32_t>(cache_ >> (64 - count));
     }
-    void skip(int count) {
-        if (cachedBits_ < count) refill();
+    void Skip(int count) {
+        if (cachedBits_ < count) Refill();
         cache_ <<= count;
         cachedBits_ -= count;
         consumedBits_ += static_cast<size_t>(count);
     }
-    uint32_t read(int count) {
+    uint32_t Read(int count) {
         if (count == 0) return 0;
-        const uint32_t v = peek(count);
-        skip(count);
+        const uint32_t v = Peek(count);
+        Skip(count);
         return v;
     }
-    bool readBit() { return read(1) != 0; }
+    bool ReadBit() { return Read(1) != 0; }
 
     // The hot loops take several fields per check: Fill() makes at least 32 bits available to
     // the unchecked PeekFilled(1..32) and SkipFilled(0..32) that follow, in total.
     void Fill() {
-        if (cachedBits_ < 32) refill();
+        if (cachedBits_ < 32) Refill();
     }
     uint32_t PeekFilled(int count) const { return static_cast<uint32_t>(cache_ >> (64 - count)); }
     void SkipFilled(int count) {
@@ -43,19 +43,19 @@ public:
         consumedBits_ += static_cast<size_t>(count);
     }
 
-    void byteAlign() { skip(static_cast<int>((8 - consumedBits_ % 8) % 8)); }
+    void ByteAlign() { Skip(static_cast<int>((8 - consumedBits_ % 8) % 8)); }
 
     // Whole bytes spanned by the bits read so far (a partly read byte counts).
-    size_t bytesUsed() const { return (consumedBits_ + 7) / 8; }
-    size_t bitsUsed() const { return consumedBits_; }
-    size_t bitsLeft() const {
+    size_t BytesUsed() const { return (consumedBits_ + 7) / 8; }
+    size_t BitsUsed() const { return consumedBits_; }
+    size_t BitsLeft() const {
         const size_t total = static_cast<size_t>(end_ - start_) * 8;
         return consumedBits_ >= total ? 0 : total - consumedBits_;
     }
-    bool overran() const { return consumedBits_ > static_cast<size_t>(end_ - start_) * 8; }
+    bool Overran() const { return consumedBits_ > static_cast<size_t>(end_ - start_) * 8; }
 
 private:
-    void refill() {
+    void Refill() {
         // Keep at least 32 valid bits in the cache; past the end the cache fills with zeros.
         while (cachedBits_ <= 32) {
             uint32_t word = 0;

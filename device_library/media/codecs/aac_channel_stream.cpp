@@ -20,33 +20,33 @@ constexpr int kScalefactorOffset = 100;
 
 // A codeword longer than the lookup table's bits, by the canonical code's limits.
 int DecodeLongSymbol(BitReader& reader, const HuffmanBook& book) {
-    const uint32_t bits = reader.peek(book.maxLength);
+    const uint32_t bits = reader.Peek(book.maxLength);
     for (int len = kHuffmanLutBits + 1; len <= book.maxLength; ++len) {
         if (bits < book.limit[len]) {
-            reader.skip(len);
+            reader.Skip(len);
             return book.symbols[static_cast<int32_t>(bits >> (book.maxLength - len)) + book.base[len]];
         }
     }
     return -1;  // not reached: every codebook is complete
 }
 
-int decodeSymbol(BitReader& reader, const HuffmanBook& book) {
-    const uint16_t entry = book.lut[reader.peek(kHuffmanLutBits)];
+int DecodeSymbol(BitReader& reader, const HuffmanBook& book) {
+    const uint16_t entry = book.lut[reader.Peek(kHuffmanLutBits)];
     if (entry == 0) return DecodeLongSymbol(reader, book);
-    reader.skip(entry & 31);
+    reader.Skip(entry & 31);
     return entry >> 5;
 }
 
 // escape_sequence(): a prefix of N ones (at most 8), a zero, then N + 4 bits.
-int readEscape(BitReader& reader) {
+int ReadEscape(BitReader& reader) {
     int prefix = 0;
-    while (reader.readBit()) {
+    while (reader.ReadBit()) {
         if (++prefix > 8) return -1;
     }
-    return (1 << (prefix + 4)) + static_cast<int>(reader.read(prefix + 4));
+    return (1 << (prefix + 4)) + static_cast<int>(reader.Read(prefix + 4));
 }
 
-int readSectionData(BitReader& reader, ChannelState& ch, bool rightOfPair) {
+int ReadSectionData(BitReader& reader, ChannelState& ch, bool rightOfPair) {
     const IcsInfo& ics = ch.ics;
     const int lengthBits = ics.windowSequence == kEightShort ? 3 : 5;
     const uint32_t escape = (1u << lengthBits) - 1;
@@ -54,18 +54,18 @@ int readSectionData(BitReader& reader, ChannelState& ch, bool rightOfPair) {
     for (int g = 0; g < ics.numGroups; ++g) {
         int band = 0;
         while (band < ics.maxSfb) {
-            if (reader.overran()) return AAC_ERR_NEED_DATA;
-            const int book = static_cast<int>(reader.read(4));
+            if (reader.Overran()) return AAC_ERR_NEED_DATA;
+            const int book = static_cast<int>(reader.Read(4));
             if (book == kReservedBook) return AAC_ERR_SYNTAX;
             if ((book == kIntensityInPhase || book == kIntensityOutOfPhase) && !rightOfPair)
                 return AAC_ERR_SYNTAX;
             int length = 0;
             uint32_t increment;
             do {
-                increment = reader.read(lengthBits);
+                increment = reader.Read(lengthBits);
                 length += static_cast<int>(increment);
                 if (band + length > ics.maxSfb) return AAC_ERR_SYNTAX;
-            } while (increment == escape && !reader.overran());
+            } while (increment == escape && !reader.Overran());
             for (int i = 0; i < length; ++i) ch.bandType[g][band + i] = static_cast<uint8_t>(book);
             band += length;
         }
@@ -73,7 +73,7 @@ int readSectionData(BitReader& reader, ChannelState& ch, bool rightOfPair) {
     return AAC_OK;
 }
 
-int readScalefactors(BitReader& reader, ChannelState& ch, int globalGain) {
+int ReadScalefactors(BitReader& reader, ChannelState& ch, int globalGain) {
     const IcsInfo& ics = ch.ics;
     const HuffmanBook& book = kHuffmanBooks[0];
     int gain = globalGain;
@@ -88,23 +88,23 @@ int readScalefactors(BitReader& reader, ChannelState& ch, int globalGain) {
                 case kZeroBand: value = 0; break;
                 case kIntensityInPhase:
                 case kIntensityOutOfPhase:
-                    intensityPosition += decodeSymbol(reader, book) - kScalefactorDiffOffset;
+                    intensityPosition += DecodeSymbol(reader, book) - kScalefactorDiffOffset;
                     if (intensityPosition < -255 || intensityPosition > 255) return AAC_ERR_SYNTAX;
                     value = static_cast<int16_t>(intensityPosition);
                     break;
                 case kNoiseBand:
                     if (firstNoise) {
-                        noiseEnergy += static_cast<int>(reader.read(9)) - kNoisePcmOffset;
+                        noiseEnergy += static_cast<int>(reader.Read(9)) - kNoisePcmOffset;
                         firstNoise = false;
                     } else {
-                        noiseEnergy += decodeSymbol(reader, book) - kScalefactorDiffOffset;
+                        noiseEnergy += DecodeSymbol(reader, book) - kScalefactorDiffOffset;
                     }
                     if (noiseEnergy < -255 || noiseEnergy > 255) return AAC_ERR_SYNTAX;
                     value = static_cast<int16_t>(noiseEnergy);
                     ch.hasNoise = true;
                     break;
                 default:
-                    gain += decodeSymbol(reader, book) - kScalefactorDiffOffset;
+                    gain += DecodeSymbol(reader, book) - kScalefactorDiffOffset;
                     if (gain < 0 || gain > 255) return AAC_ERR_SYNTAX;
                     value = static_cast<int16_t>(gain);
                     break;
@@ -114,24 +114,24 @@ int readScalefactors(BitReader& reader, ChannelState& ch, int globalGain) {
     return AAC_OK;
 }
 
-int readTnsData(BitReader& reader, ChannelState& ch) {
+int ReadTnsData(BitReader& reader, ChannelState& ch) {
     const bool isShort = ch.ics.windowSequence == kEightShort;
     TnsData& tns = ch.tns;
     for (int w = 0; w < ch.ics.numWindows; ++w) {
-        tns.numFilters[w] = static_cast<uint8_t>(reader.read(isShort ? 1 : 2));
+        tns.numFilters[w] = static_cast<uint8_t>(reader.Read(isShort ? 1 : 2));
         if (tns.numFilters[w] == 0) continue;
-        tns.resolution[w] = static_cast<uint8_t>(reader.read(1));
+        tns.resolution[w] = static_cast<uint8_t>(reader.Read(1));
         for (int f = 0; f < tns.numFilters[w]; ++f) {
             TnsFilter& filter = tns.filters[w][f];
-            filter.length = static_cast<uint8_t>(reader.read(isShort ? 4 : 6));
-            filter.order = static_cast<uint8_t>(reader.read(isShort ? 3 : 5));
+            filter.length = static_cast<uint8_t>(reader.Read(isShort ? 4 : 6));
+            filter.order = static_cast<uint8_t>(reader.Read(isShort ? 3 : 5));
             if (filter.order > (isShort ? kMaxTnsOrderShort : kMaxTnsOrderLong)) return AAC_ERR_SYNTAX;
             if (filter.order == 0) continue;
-            filter.downward = reader.readBit();
-            const int compress = static_cast<int>(reader.read(1));
+            filter.downward = reader.ReadBit();
+            const int compress = static_cast<int>(reader.Read(1));
             const int bits = tns.resolution[w] + 3 - compress;
             for (int i = 0; i < filter.order; ++i) {
-                const int raw = static_cast<int>(reader.read(bits));
+                const int raw = static_cast<int>(reader.Read(bits));
                 filter.coef[i] = static_cast<int8_t>(raw >= (1 << (bits - 1)) ? raw - (1 << bits) : raw);
             }
         }
@@ -159,7 +159,7 @@ struct Codeword {
 struct Unpacked {
     Codeword codewords[12][289];
 };
-constexpr Unpacked unpackAll() {
+constexpr Unpacked UnpackAll() {
     Unpacked u{};
     for (int book = 1; book <= kEscapeBook; ++book) {
         const BookShape shape = kBookShapes[book];
@@ -178,7 +178,7 @@ constexpr Unpacked unpackAll() {
     }
     return u;
 }
-constexpr Unpacked kUnpacked = unpackAll();
+constexpr Unpacked kUnpacked = UnpackAll();
 
 // The value as the spectrum takes it: dequantised with the band's gain into a float, or kept
 // quantised for the pulses, which add to it first.
@@ -222,7 +222,7 @@ int ReadBand(BitReader& reader, const HuffmanBook& book, const Codeword* codewor
             }
             if constexpr (Escape) {
                 if (value == kEscapeValue || value == -kEscapeValue) {
-                    const int escaped = readEscape(reader);
+                    const int escaped = ReadEscape(reader);
                     if (escaped < 0) return AAC_ERR_SYNTAX;
                     value = value < 0 ? -escaped : escaped;
                 }
@@ -235,7 +235,7 @@ int ReadBand(BitReader& reader, const HuffmanBook& book, const Codeword* codewor
 
 // spectral_data() into `spectrum`: floats dequantised band by band, or the quantised values.
 template <typename Output>
-int readSpectralData(BitReader& reader, ChannelState& ch, Output* spectrum) {
+int ReadSpectralData(BitReader& reader, ChannelState& ch, Output* spectrum) {
     const IcsInfo& ics = ch.ics;
     std::memset(spectrum, 0, 1024 * sizeof *spectrum);
     int window = 0;
@@ -272,7 +272,7 @@ int readSpectralData(BitReader& reader, ChannelState& ch, Output* spectrum) {
                         break;
                 }
                 if (result != AAC_OK) return result;
-                if (reader.overran()) return AAC_ERR_NEED_DATA;
+                if (reader.Overran()) return AAC_ERR_NEED_DATA;
             }
         }
         window += ics.groupLength[g];
@@ -281,16 +281,16 @@ int readSpectralData(BitReader& reader, ChannelState& ch, Output* spectrum) {
 }
 
 // pulse_data(): positions and amplitudes to add to the magnitude of quantised long-window values.
-int readPulses(BitReader& reader, ChannelState& ch, int (&positions)[4], int (&amplitudes)[4], int& count) {
-    count = static_cast<int>(reader.read(2)) + 1;
-    const int startBand = static_cast<int>(reader.read(6));
+int ReadPulses(BitReader& reader, ChannelState& ch, int (&positions)[4], int (&amplitudes)[4], int& count) {
+    count = static_cast<int>(reader.Read(2)) + 1;
+    const int startBand = static_cast<int>(reader.Read(6));
     if (startBand >= ch.ics.numSwb) return AAC_ERR_SYNTAX;
     int position = ch.ics.swbOffset[startBand];
     for (int i = 0; i < count; ++i) {
-        position += static_cast<int>(reader.read(5));
+        position += static_cast<int>(reader.Read(5));
         if (position >= 1024) return AAC_ERR_SYNTAX;
         positions[i] = position;
-        amplitudes[i] = static_cast<int>(reader.read(4));
+        amplitudes[i] = static_cast<int>(reader.Read(4));
     }
     return AAC_OK;
 }
@@ -316,15 +316,15 @@ void Dequantise(ChannelState& ch) {
 
 }  // namespace
 
-int readIcsInfo(BitReader& reader, IcsInfo& ics, int sampleRateIndex) {
-    if (reader.readBit()) return AAC_ERR_SYNTAX;  // reserved bit
-    ics.windowSequence = static_cast<uint8_t>(reader.read(2));
-    ics.windowShape = static_cast<uint8_t>(reader.read(1));
+int ReadIcsInfo(BitReader& reader, IcsInfo& ics, int sampleRateIndex) {
+    if (reader.ReadBit()) return AAC_ERR_SYNTAX;  // reserved bit
+    ics.windowSequence = static_cast<uint8_t>(reader.Read(2));
+    ics.windowShape = static_cast<uint8_t>(reader.Read(1));
     ics.numGroups = 1;
     ics.groupLength[0] = 1;
     if (ics.windowSequence == kEightShort) {
-        ics.maxSfb = static_cast<uint8_t>(reader.read(4));
-        const uint32_t grouping = reader.read(7);
+        ics.maxSfb = static_cast<uint8_t>(reader.Read(4));
+        const uint32_t grouping = reader.Read(7);
         ics.numWindows = 8;
         for (int w = 1; w < 8; ++w) {
             if (grouping & (1u << (7 - w))) {
@@ -337,8 +337,8 @@ int readIcsInfo(BitReader& reader, IcsInfo& ics, int sampleRateIndex) {
         ics.swbOffset = kSwbShort[sampleRateIndex];
         ics.tnsMaxBands = kTnsMaxBandsShort[sampleRateIndex];
     } else {
-        ics.maxSfb = static_cast<uint8_t>(reader.read(6));
-        if (reader.readBit()) return AAC_ERR_SYNTAX;  // prediction is not part of the LC profile
+        ics.maxSfb = static_cast<uint8_t>(reader.Read(6));
+        if (reader.ReadBit()) return AAC_ERR_SYNTAX;  // prediction is not part of the LC profile
         ics.numWindows = 1;
         ics.numSwb = kNumSwbLong[sampleRateIndex];
         ics.swbOffset = kSwbLong[sampleRateIndex];
@@ -347,62 +347,62 @@ int readIcsInfo(BitReader& reader, IcsInfo& ics, int sampleRateIndex) {
     return ics.maxSfb > ics.numSwb ? AAC_ERR_SYNTAX : AAC_OK;
 }
 
-int readChannelStream(BitReader& reader, ChannelState& ch, bool commonWindow, bool rightOfPair,
+int ReadChannelStream(BitReader& reader, ChannelState& ch, bool commonWindow, bool rightOfPair,
                       int sampleRateIndex) {
-    const int globalGain = static_cast<int>(reader.read(8));
+    const int globalGain = static_cast<int>(reader.Read(8));
     int result = AAC_OK;
-    if (!commonWindow && (result = readIcsInfo(reader, ch.ics, sampleRateIndex)) != AAC_OK) return result;
-    if ((result = readSectionData(reader, ch, rightOfPair)) != AAC_OK) return result;
-    if ((result = readScalefactors(reader, ch, globalGain)) != AAC_OK) return result;
+    if (!commonWindow && (result = ReadIcsInfo(reader, ch.ics, sampleRateIndex)) != AAC_OK) return result;
+    if ((result = ReadSectionData(reader, ch, rightOfPair)) != AAC_OK) return result;
+    if ((result = ReadScalefactors(reader, ch, globalGain)) != AAC_OK) return result;
 
     int pulsePositions[4];
     int pulseAmplitudes[4];
     int pulseCount = 0;
-    if (reader.readBit()) {
+    if (reader.ReadBit()) {
         if (ch.ics.windowSequence == kEightShort) return AAC_ERR_SYNTAX;
-        if ((result = readPulses(reader, ch, pulsePositions, pulseAmplitudes, pulseCount)) != AAC_OK)
+        if ((result = ReadPulses(reader, ch, pulsePositions, pulseAmplitudes, pulseCount)) != AAC_OK)
             return result;
     }
-    ch.tns.present = reader.readBit();
-    if (ch.tns.present && (result = readTnsData(reader, ch)) != AAC_OK) return result;
-    if (reader.readBit()) return AAC_ERR_SYNTAX;  // gain control belongs to the SSR profile
-    if (pulseCount == 0) return readSpectralData(reader, ch, ch.spectrum);
+    ch.tns.present = reader.ReadBit();
+    if (ch.tns.present && (result = ReadTnsData(reader, ch)) != AAC_OK) return result;
+    if (reader.ReadBit()) return AAC_ERR_SYNTAX;  // gain control belongs to the SSR profile
+    if (pulseCount == 0) return ReadSpectralData(reader, ch, ch.spectrum);
 
     // With pulses the values are kept quantised: a pulse adds to the magnitude (a zero becomes
     // negative). Escapes reach 8191 and pulses add up to 15; the table of |q|^(4/3) ends at 8191.
-    if ((result = readSpectralData(reader, ch, ch.quantised)) != AAC_OK) return result;
+    if ((result = ReadSpectralData(reader, ch, ch.quantised)) != AAC_OK) return result;
     for (int i = 0; i < pulseCount; ++i) {
         int16_t& q = ch.quantised[pulsePositions[i]];
         const int magnitude = std::min(std::abs(q) + pulseAmplitudes[i], kMaxQuantised);
         q = static_cast<int16_t>(q > 0 ? magnitude : -magnitude);
     }
     Dequantise(ch);
-    return reader.overran() ? AAC_ERR_NEED_DATA : AAC_OK;
+    return reader.Overran() ? AAC_ERR_NEED_DATA : AAC_OK;
 }
 
-int readProgramConfig(BitReader& reader, int* sampleRateIndex) {
-    reader.read(4);  // element instance tag
-    const int objectType = static_cast<int>(reader.read(2));
-    *sampleRateIndex = static_cast<int>(reader.read(4));
-    const int front = static_cast<int>(reader.read(4));
-    const int side = static_cast<int>(reader.read(4));
-    const int back = static_cast<int>(reader.read(4));
-    const int lfe = static_cast<int>(reader.read(2));
-    const int assocData = static_cast<int>(reader.read(3));
-    const int coupling = static_cast<int>(reader.read(4));
-    if (reader.readBit()) reader.read(4);  // mono mixdown element
-    if (reader.readBit()) reader.read(4);  // stereo mixdown element
-    if (reader.readBit()) reader.read(3);  // matrix mixdown index and pseudo surround
+int ReadProgramConfig(BitReader& reader, int* sampleRateIndex) {
+    reader.Read(4);  // element instance tag
+    const int objectType = static_cast<int>(reader.Read(2));
+    *sampleRateIndex = static_cast<int>(reader.Read(4));
+    const int front = static_cast<int>(reader.Read(4));
+    const int side = static_cast<int>(reader.Read(4));
+    const int back = static_cast<int>(reader.Read(4));
+    const int lfe = static_cast<int>(reader.Read(2));
+    const int assocData = static_cast<int>(reader.Read(3));
+    const int coupling = static_cast<int>(reader.Read(4));
+    if (reader.ReadBit()) reader.Read(4);  // mono mixdown element
+    if (reader.ReadBit()) reader.Read(4);  // stereo mixdown element
+    if (reader.ReadBit()) reader.Read(3);  // matrix mixdown index and pseudo surround
     int channels = lfe;
     for (int i = 0; i < front + side + back; ++i) {
-        channels += reader.readBit() ? 2 : 1;
-        reader.read(4);  // element instance tag
+        channels += reader.ReadBit() ? 2 : 1;
+        reader.Read(4);  // element instance tag
     }
-    for (int i = 0; i < lfe + assocData; ++i) reader.read(4);
-    for (int i = 0; i < coupling; ++i) reader.read(5);
-    reader.byteAlign();
-    const int commentBytes = static_cast<int>(reader.read(8));
-    for (int i = 0; i < commentBytes; ++i) reader.read(8);
+    for (int i = 0; i < lfe + assocData; ++i) reader.Read(4);
+    for (int i = 0; i < coupling; ++i) reader.Read(5);
+    reader.ByteAlign();
+    const int commentBytes = static_cast<int>(reader.Read(8));
+    for (int i = 0; i < commentBytes; ++i) reader.Read(8);
     return (objectType == 1 && coupling == 0) ? channels : -1;
 }
 

@@ -28,7 +28,7 @@ void FillNoise(uint32_t& seed, float* out, int count, int energy) {
 
 }  // namespace
 
-void substituteNoise(WorkingState& state, ChannelState& left, ChannelState* right) {
+void SubstituteNoise(WorkingState& state, ChannelState& left, ChannelState* right) {
     ChannelState* channels[2] = {&left, right};
     for (ChannelState* ch : channels) {
         if (!ch || !ch->hasNoise) continue;
@@ -58,7 +58,7 @@ void substituteNoise(WorkingState& state, ChannelState& left, ChannelState* righ
     }
 }
 
-void applyStereo(const WorkingState& state, ChannelState& left, ChannelState& right) {
+void ApplyStereo(const WorkingState& state, ChannelState& left, ChannelState& right) {
     const IcsInfo& ics = left.ics;
     int window = 0;
     for (int g = 0; g < ics.numGroups; ++g) {

@@ -22,21 +22,21 @@ constexpr int kProfileLowComplexity = 1;  // ADTS profile field: object type - 1
 constexpr int kConfigChannels[8] = {0, 1, 2, 3, 4, 5, 6, 8};
 
 // Parses the ADTS header at data; AAC_OK, AAC_ERR_NEED_DATA or AAC_ERR_ADTS_HEADER.
-int parseAdtsHeader(const uint8_t* data, int length, AdtsHeader& h, int& headerBytes) {
+int ParseAdtsHeader(const uint8_t* data, int length, AdtsHeader& h, int& headerBytes) {
     if (length < kAdtsHeaderBytes) return AAC_ERR_NEED_DATA;
     BitReader r(data, static_cast<size_t>(length));
-    if (r.read(12) != 0xFFF) return AAC_ERR_ADTS_HEADER;
-    r.read(1);  // ID: MPEG-4 or MPEG-2
-    const int layer = static_cast<int>(r.read(2));
-    h.protectionAbsent = static_cast<int>(r.read(1));
-    h.profile = static_cast<int>(r.read(2));
-    h.sampleRateIndex = static_cast<int>(r.read(4));
-    r.read(1);  // private bit
-    h.channelConfig = static_cast<int>(r.read(3));
-    r.read(4);  // original/copy, home, copyright identification bit and start
-    h.frameLength = static_cast<int>(r.read(13));
-    r.read(11);  // buffer fullness
-    h.rawBlocks = static_cast<int>(r.read(2)) + 1;
+    if (r.Read(12) != 0xFFF) return AAC_ERR_ADTS_HEADER;
+    r.Read(1);  // ID: MPEG-4 or MPEG-2
+    const int layer = static_cast<int>(r.Read(2));
+    h.protectionAbsent = static_cast<int>(r.Read(1));
+    h.profile = static_cast<int>(r.Read(2));
+    h.sampleRateIndex = static_cast<int>(r.Read(4));
+    r.Read(1);  // private bit
+    h.channelConfig = static_cast<int>(r.Read(3));
+    r.Read(4);  // original/copy, home, copyright identification bit and start
+    h.frameLength = static_cast<int>(r.Read(13));
+    r.Read(11);  // buffer fullness
+    h.rawBlocks = static_cast<int>(r.Read(2)) + 1;
     if (layer != 0 || h.profile != kProfileLowComplexity || h.sampleRateIndex >= kNumSampleRates)
         return AAC_ERR_ADTS_HEADER;
     headerBytes = kAdtsHeaderBytes;
@@ -46,87 +46,87 @@ int parseAdtsHeader(const uint8_t* data, int length, AdtsHeader& h, int& headerB
 }
 
 // adif_header(); the number of bytes it takes, or an error.
-int parseAdifHeader(AacDecoder* d, const uint8_t* data, int length, int& headerBytes) {
+int ParseAdifHeader(AacDecoder* d, const uint8_t* data, int length, int& headerBytes) {
     BitReader r(data, static_cast<size_t>(length));
-    if (r.read(16) != 0x4144 || r.read(16) != 0x4946) return AAC_ERR_ADIF_HEADER;  // "ADIF"
-    if (r.readBit()) {
-        for (int i = 0; i < 9; ++i) r.read(8);  // copyright identification
+    if (r.Read(16) != 0x4144 || r.Read(16) != 0x4946) return AAC_ERR_ADIF_HEADER;  // "ADIF"
+    if (r.ReadBit()) {
+        for (int i = 0; i < 9; ++i) r.Read(8);  // copyright identification
     }
-    r.read(2);  // original/copy, home
-    const bool constantRate = !r.readBit();
-    r.read(23);  // bit rate
-    const int configs = static_cast<int>(r.read(4)) + 1;
+    r.Read(2);  // original/copy, home
+    const bool constantRate = !r.ReadBit();
+    r.Read(23);  // bit rate
+    const int configs = static_cast<int>(r.Read(4)) + 1;
     int channels = 0;
     int rateIndex = -1;
     for (int i = 0; i < configs; ++i) {
-        if (constantRate) r.read(20);  // buffer fullness
+        if (constantRate) r.Read(20);  // buffer fullness
         int index = 0;
-        const int declared = readProgramConfig(r, &index);
-        if (r.overran()) return AAC_ERR_NEED_DATA;
+        const int declared = ReadProgramConfig(r, &index);
+        if (r.Overran()) return AAC_ERR_NEED_DATA;
         if (declared < 0 || index >= kNumSampleRates || (rateIndex >= 0 && index != rateIndex))
             return AAC_ERR_ADIF_HEADER;
         rateIndex = index;
         channels += declared;
     }
-    if (r.overran()) return AAC_ERR_NEED_DATA;
+    if (r.Overran()) return AAC_ERR_NEED_DATA;
     if (channels > kMaxChannels) return AAC_ERR_TOO_MANY_CHANNELS;
     if (channels == 0) return AAC_ERR_ADIF_HEADER;
     d->channels = channels;
     d->sampleRateIndex = rateIndex;
     d->sampleRate = kSampleRates[rateIndex];
     d->profile = 1;
-    headerBytes = static_cast<int>(r.bytesUsed());
+    headerBytes = static_cast<int>(r.BytesUsed());
     return AAC_OK;
 }
 
-void readDataStream(BitReader& r, AacDecoder* d) {
-    r.read(4);  // element instance tag
-    const bool align = r.readBit();
-    int count = static_cast<int>(r.read(8));
-    if (count == 255) count += static_cast<int>(r.read(8));
-    if (align) r.byteAlign();
-    for (int i = 0; i < count; ++i) d->dataStream[i] = static_cast<uint8_t>(r.read(8));
+void ReadDataStream(BitReader& r, AacDecoder* d) {
+    r.Read(4);  // element instance tag
+    const bool align = r.ReadBit();
+    int count = static_cast<int>(r.Read(8));
+    if (count == 255) count += static_cast<int>(r.Read(8));
+    if (align) r.ByteAlign();
+    for (int i = 0; i < count; ++i) d->dataStream[i] = static_cast<uint8_t>(r.Read(8));
     d->dataStreamLength = count;
 }
 
-void readFill(BitReader& r, AacDecoder* d) {
-    int count = static_cast<int>(r.read(4));
-    if (count == 15) count += static_cast<int>(r.read(8)) - 1;
-    for (int i = 0; i < count; ++i) d->fill[i] = static_cast<uint8_t>(r.read(8));
+void ReadFill(BitReader& r, AacDecoder* d) {
+    int count = static_cast<int>(r.Read(4));
+    if (count == 15) count += static_cast<int>(r.Read(8)) - 1;
+    for (int i = 0; i < count; ++i) d->fill[i] = static_cast<uint8_t>(r.Read(8));
     d->fillLength = count;
 }
 
-int decodeSingle(AacDecoder* d, BitReader& r, ChannelState& ch) {
+int DecodeSingle(AacDecoder* d, BitReader& r, ChannelState& ch) {
     WorkingState& s = *d->state;
-    const int result = readChannelStream(r, ch, false, false, d->sampleRateIndex);
+    const int result = ReadChannelStream(r, ch, false, false, d->sampleRateIndex);
     if (result != AAC_OK) return result;
     s.msMaskPresent = 0;
-    substituteNoise(s, ch, nullptr);
-    applyTns(ch);
-    synthesise(s, ch);
+    SubstituteNoise(s, ch, nullptr);
+    ApplyTns(ch);
+    Synthesise(s, ch);
     d->tnsUsed |= ch.tns.present;
     d->pnsUsed |= ch.hasNoise;
     return AAC_OK;
 }
 
-int decodePair(AacDecoder* d, BitReader& r, ChannelState& left, ChannelState& right) {
+int DecodePair(AacDecoder* d, BitReader& r, ChannelState& left, ChannelState& right) {
     WorkingState& s = *d->state;
-    const bool commonWindow = r.readBit();
+    const bool commonWindow = r.ReadBit();
     s.msMaskPresent = 0;
     if (commonWindow) {
-        int result = readIcsInfo(r, left.ics, d->sampleRateIndex);
+        int result = ReadIcsInfo(r, left.ics, d->sampleRateIndex);
         if (result != AAC_OK) return result;
         right.ics = left.ics;
-        s.msMaskPresent = static_cast<int>(r.read(2));
+        s.msMaskPresent = static_cast<int>(r.Read(2));
         if (s.msMaskPresent == 3) return AAC_ERR_SYNTAX;
         for (int g = 0; g < left.ics.numGroups; ++g)
             for (int band = 0; band < left.ics.maxSfb; ++band)
                 s.msUsed[g][band] = s.msMaskPresent == 2   ? 1
-                                    : s.msMaskPresent == 1 ? static_cast<uint8_t>(r.read(1))
+                                    : s.msMaskPresent == 1 ? static_cast<uint8_t>(r.Read(1))
                                                            : 0;
     }
-    int result = readChannelStream(r, left, commonWindow, false, d->sampleRateIndex);
-    if (result == AAC_OK) result = readChannelStream(r, right, commonWindow, true, d->sampleRateIndex);
+    int result = ReadChannelStream(r, left, commonWindow, false, d->sampleRateIndex);
+    if (result == AAC_OK) result = ReadChannelStream(r, right, commonWindow, true, d->sampleRateIndex);
     if (result != AAC_OK) return result;
     if (!commonWindow) {
         // Intensity needs a shared window; without one the bands mean nothing.
@@ -136,11 +136,11 @@ int decodePair(AacDecoder* d, BitReader& r, ChannelState& left, ChannelState& ri
                     right.bandType[g][band] == kIntensityOutOfPhase)
                     return AAC_ERR_SYNTAX;
     }
-    substituteNoise(s, left, &right);
-    if (commonWindow) applyStereo(s, left, right);
+    SubstituteNoise(s, left, &right);
+    if (commonWindow) ApplyStereo(s, left, right);
     for (ChannelState* ch : {&left, &right}) {
-        applyTns(*ch);
-        synthesise(s, *ch);
+        ApplyTns(*ch);
+        Synthesise(s, *ch);
         d->tnsUsed |= ch->tns.present;
         d->pnsUsed |= ch->hasNoise;
     }
@@ -148,51 +148,51 @@ int decodePair(AacDecoder* d, BitReader& r, ChannelState& left, ChannelState& ri
 }
 
 // raw_data_block(): decodes its elements until END; the channels found go to *channels.
-int decodeRawBlock(AacDecoder* d, BitReader& r, int* channels) {
+int DecodeRawBlock(AacDecoder* d, BitReader& r, int* channels) {
     WorkingState& s = *d->state;
     int used = 0;
     d->tnsUsed = false;
     d->pnsUsed = false;
     for (;;) {
-        if (r.overran()) return AAC_ERR_NEED_DATA;
-        const int id = static_cast<int>(r.read(3));
+        if (r.Overran()) return AAC_ERR_NEED_DATA;
+        const int id = static_cast<int>(r.Read(3));
         d->previousElement = d->currentElement;
         d->currentElement = id;
         if (id == kEnd) break;
-        if (id != kFil) d->elementTag = static_cast<int>(r.peek(4));
+        if (id != kFil) d->elementTag = static_cast<int>(r.Peek(4));
         int result = AAC_OK;
         switch (id) {
             case kSce:
             case kLfe:
-                r.read(4);
+                r.Read(4);
                 if (used + 1 > kMaxChannels) return AAC_ERR_TOO_MANY_CHANNELS;
-                result = decodeSingle(d, r, s.channels[used]);
+                result = DecodeSingle(d, r, s.channels[used]);
                 used += 1;
                 break;
             case kCpe:
-                r.read(4);
+                r.Read(4);
                 if (used + 2 > kMaxChannels) return AAC_ERR_TOO_MANY_CHANNELS;
-                result = decodePair(d, r, s.channels[used], s.channels[used + 1]);
+                result = DecodePair(d, r, s.channels[used], s.channels[used + 1]);
                 used += 2;
                 break;
             case kCce: return AAC_ERR_COUPLING;
-            case kDse: readDataStream(r, d); break;
+            case kDse: ReadDataStream(r, d); break;
             case kPce: {
                 int index = 0;
-                readProgramConfig(r, &index);
+                ReadProgramConfig(r, &index);
                 break;
             }
-            case kFil: readFill(r, d); break;
+            case kFil: ReadFill(r, d); break;
         }
         if (result != AAC_OK) return result;
     }
-    r.byteAlign();
-    if (r.overran()) return AAC_ERR_NEED_DATA;
+    r.ByteAlign();
+    if (r.Overran()) return AAC_ERR_NEED_DATA;
     *channels = used;
     return AAC_OK;
 }
 
-void interleave(const AacDecoder* d, int16_t* output) {
+void Interleave(const AacDecoder* d, int16_t* output) {
     const WorkingState& s = *d->state;
     if (d->channels == 1) {
         std::memcpy(output, s.channels[0].pcm, sizeof s.channels[0].pcm);
@@ -205,12 +205,12 @@ void interleave(const AacDecoder* d, int16_t* output) {
 }
 
 // Decodes one raw block of [data, data + length) and checks its channels against the stream's.
-int decodeBlock(AacDecoder* d, const uint8_t* data, int length, int16_t* output, int capacity,
+int DecodeBlock(AacDecoder* d, const uint8_t* data, int length, int16_t* output, int capacity,
                 int& bytesUsed) {
     BitReader r(data, static_cast<size_t>(length));
     int channels = 0;
-    const int result = decodeRawBlock(d, r, &channels);
-    bytesUsed = static_cast<int>(r.bytesUsed());
+    const int result = DecodeRawBlock(d, r, &channels);
+    bytesUsed = static_cast<int>(r.BytesUsed());
     if (result != AAC_OK) return result;
     if (d->channels == 0) {
         if (channels == 0) return AAC_ERR_NO_CHANNELS;
@@ -218,18 +218,18 @@ int decodeBlock(AacDecoder* d, const uint8_t* data, int length, int16_t* output,
     }
     if (channels != d->channels) return AAC_ERR_SYNTAX;
     if (capacity < d->channels * kAacSamplesPerChannel) return AAC_ERR_OUTPUT_SPACE;
-    interleave(d, output);
+    Interleave(d, output);
     ++d->frameCount;
     return AAC_OK;
 }
 
-int decodeAdts(AacDecoder* d, const uint8_t*& p, int& left, int16_t* output, int capacity) {
+int DecodeAdts(AacDecoder* d, const uint8_t*& p, int& left, int16_t* output, int capacity) {
     int headerBytes = 0;
     if (d->rawBlocksLeft == 0) {
         const int sync = AacFindSyncWord(p, left);
         if (sync < 0) return AAC_ERR_NEED_DATA;
         AdtsHeader h;
-        int result = parseAdtsHeader(p + sync, left - sync, h, headerBytes);
+        int result = ParseAdtsHeader(p + sync, left - sync, h, headerBytes);
         if (result == AAC_ERR_NEED_DATA) return result;
         if (result == AAC_OK && h.channelConfig != 0 && kConfigChannels[h.channelConfig] > kMaxChannels)
             result = AAC_ERR_TOO_MANY_CHANNELS;
@@ -259,7 +259,7 @@ int decodeAdts(AacDecoder* d, const uint8_t*& p, int& left, int16_t* output, int
     }
     const uint8_t* block = p + headerBytes;
     int used = 0;
-    int result = decodeBlock(d, block, d->frameBytesLeft, output, capacity, used);
+    int result = DecodeBlock(d, block, d->frameBytesLeft, output, capacity, used);
     if (result == AAC_ERR_NEED_DATA) result = AAC_ERR_SYNTAX;  // the frame is complete, its elements are not
     const bool blockCheck = !d->adts.protectionAbsent && d->adts.rawBlocks > 1;
     used += blockCheck ? 2 : 0;  // CRC after each raw block of a protected multi-block frame
@@ -273,10 +273,10 @@ int decodeAdts(AacDecoder* d, const uint8_t*& p, int& left, int16_t* output, int
     return result;
 }
 
-int decodeAdif(AacDecoder* d, const uint8_t*& p, int& left, int16_t* output, int capacity) {
+int DecodeAdif(AacDecoder* d, const uint8_t*& p, int& left, int16_t* output, int capacity) {
     if (capacity < d->channels * kAacSamplesPerChannel) return AAC_ERR_OUTPUT_SPACE;
     int used = 0;
-    const int result = decodeBlock(d, p, left, output, capacity, used);
+    const int result = DecodeBlock(d, p, left, output, capacity, used);
     if (result == AAC_ERR_NEED_DATA) return result;
     p += used;
     left -= used;
@@ -323,7 +323,7 @@ int AacDecode(AacDecoder* decoder, const uint8_t** input, int* bytesLeft, int16_
         if (left < 4) return AAC_ERR_NEED_DATA;
         if (std::memcmp(p, "ADIF", 4) == 0) {
             int headerBytes = 0;
-            const int result = parseAdifHeader(decoder, p, left, headerBytes);
+            const int result = ParseAdifHeader(decoder, p, left, headerBytes);
             if (result != AAC_OK) return result;
             decoder->format = kFormatAdif;
             p += headerBytes;
@@ -334,8 +334,8 @@ int AacDecode(AacDecoder* decoder, const uint8_t** input, int* bytesLeft, int16_
             decoder->format = kFormatAdts;
         }
     }
-    const int result = decoder->format == kFormatAdif ? decodeAdif(decoder, p, left, output, outputCapacity)
-                                                      : decodeAdts(decoder, p, left, output, outputCapacity);
+    const int result = decoder->format == kFormatAdif ? DecodeAdif(decoder, p, left, output, outputCapacity)
+                                                      : DecodeAdts(decoder, p, left, output, outputCapacity);
     *input = p;
     *bytesLeft = left;
     return result;

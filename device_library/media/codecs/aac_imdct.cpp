@@ -165,7 +165,7 @@ inline int16_t ToPcm(float v) {
 
 }  // namespace
 
-void synthesise(WorkingState& state, ChannelState& ch) {
+void Synthesise(WorkingState& state, ChannelState& ch) {
     const IcsInfo& ics = ch.ics;
     const int previous = ch.previousWindowShape, current = ics.windowShape;
     float* overlap = ch.overlap;

@@ -47,7 +47,7 @@ struct IcsInfo {
     uint8_t numSwb = 0;
     uint8_t tnsMaxBands = 0;
     const uint16_t* swbOffset = nullptr;  // offsets within one window
-    int windowLength() const { return windowSequence == kEightShort ? 128 : 1024; }
+    int WindowLength() const { return windowSequence == kEightShort ? 128 : 1024; }
 };
 
 struct TnsFilter {

@@ -35,7 +35,7 @@ void FilterBand(float* x, int count, int step, const float* a, int order) {
 
 }  // namespace
 
-void applyTns(ChannelState& ch) {
+void ApplyTns(ChannelState& ch) {
     if (!ch.tns.present) return;
     const IcsInfo& ics = ch.ics;
     const int limit = std::min<int>(ics.tnsMaxBands, ics.maxSfb);

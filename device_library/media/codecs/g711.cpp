@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int16_t expandAlaw(uint8_t code) {
+constexpr int16_t ExpandAlaw(uint8_t code) {
     code ^= 0x55;  // the even bits are transmitted inverted
     const int segment = (code >> 4) & 7;
     const int mantissa = code & 0x0F;
@@ -16,7 +16,7 @@ constexpr int16_t expandAlaw(uint8_t code) {
     return static_cast<int16_t>((code & 0x80) ? magnitude : -magnitude);
 }
 
-constexpr int16_t expandUlaw(uint8_t code) {
+constexpr int16_t ExpandUlaw(uint8_t code) {
     code = static_cast<uint8_t>(~code);
     const int exponent = (code >> 4) & 7;
     const int mantissa = code & 0x0F;
@@ -25,16 +25,16 @@ constexpr int16_t expandUlaw(uint8_t code) {
 }
 
 template <int16_t (*Expand)(uint8_t)>
-constexpr std::array<int16_t, 256> makeTable() {
+constexpr std::array<int16_t, 256> MakeTable() {
     std::array<int16_t, 256> table{};
     for (int i = 0; i < 256; ++i) table[i] = Expand(static_cast<uint8_t>(i));
     return table;
 }
 
-constexpr std::array<int16_t, 256> kAlawTable = makeTable<expandAlaw>();
-constexpr std::array<int16_t, 256> kUlawTable = makeTable<expandUlaw>();
+constexpr std::array<int16_t, 256> kAlawTable = MakeTable<ExpandAlaw>();
+constexpr std::array<int16_t, 256> kUlawTable = MakeTable<ExpandUlaw>();
 
-uint8_t compressAlaw(int16_t sample) {
+uint8_t CompressAlaw(int16_t sample) {
     int magnitude = (sample < 0 ? ~sample : sample) >> 4;  // 12 bits
     int code = magnitude;
     if (magnitude > 15) {
@@ -49,7 +49,7 @@ uint8_t compressAlaw(int16_t sample) {
     return static_cast<uint8_t>(code ^ 0x55);
 }
 
-uint8_t compressUlaw(int16_t sample) {
+uint8_t CompressUlaw(int16_t sample) {
     int biased = ((sample < 0 ? ~sample : sample) >> 2) + 33;  // 13-bit magnitude plus the bias
     if (biased > 0x1FFF) biased = 0x1FFF;
     int segment = 1;
@@ -59,7 +59,7 @@ uint8_t compressUlaw(int16_t sample) {
     return static_cast<uint8_t>(code);
 }
 
-int prepare(G711State* state) {
+int Prepare(G711State* state) {
     if (!state || (state->law != 'a' && state->law != 'u')) return -1;
     state->alaw = state->law == 'a';
     state->expand = state->alaw ? kAlawTable.data() : kUlawTable.data();
@@ -68,9 +68,9 @@ int prepare(G711State* state) {
 
 }  // namespace
 
-int G711InitDecoder(G711State* state) { return prepare(state); }
+int G711InitDecoder(G711State* state) { return Prepare(state); }
 
-int G711InitEncoder(G711State* state) { return prepare(state); }
+int G711InitEncoder(G711State* state) { return Prepare(state); }
 
 int G711Decode(const G711State* state, const uint8_t* bytes, uint16_t byteCount, int16_t* samples,
                uint16_t* sampleCount) {
@@ -84,9 +84,9 @@ int G711Encode(const G711State* state, const int16_t* samples, uint16_t sampleCo
                uint16_t* byteCount) {
     if (!state || !state->expand || !bytes || !byteCount || (sampleCount && !samples)) return -1;
     if (state->alaw) {
-        for (int i = 0; i < sampleCount; ++i) bytes[i] = compressAlaw(samples[i]);
+        for (int i = 0; i < sampleCount; ++i) bytes[i] = CompressAlaw(samples[i]);
     } else {
-        for (int i = 0; i < sampleCount; ++i) bytes[i] = compressUlaw(samples[i]);
+        for (int i = 0; i < sampleCount; ++i) bytes[i] = CompressUlaw(samples[i]);
     }
     *byteCount = sampleCount;
     return 0;

@@ -17,7 +17,7 @@ public:
 
     // Opens the conduit on first use; false when it cannot be.
     bool Ready();
-    CIConduit& conduit() { return conduit_; }
+    CIConduit& Conduit() { return conduit_; }
 
     void SetAudible(const void* client) { audible_.store(client); }
     bool IsAudible(const void* client) const { return client && audible_.load() == client; }

@@ -128,7 +128,7 @@ void* CAVDisplay::Thread() {
     };
     bool waitingForKey = true;
     float lastRate = 0.0f;
-    const uint8_t codec = decoder_.codec();
+    const uint8_t codec = decoder_.Codec();
     const auto maxFrame = static_cast<uint32_t>(VideoDecoder::MaxFrame(codec));
 
     while (!IsStopRequested()) {
@@ -145,14 +145,14 @@ void* CAVDisplay::Thread() {
         uint32_t length = 0;
         // While a device's recording is stepped through, its receiver keeps the frames in the spool.
         if (deviceRecording && client_.play.playState.load() == kStepping && conduit.FrameCount() == 0)
-            length = conduit.ReadSpool(decoder_.packet(), maxFrame, &descriptor);
+            length = conduit.ReadSpool(decoder_.Packet(), maxFrame, &descriptor);
         else
-            length = conduit.GetFrame(decoder_.packet(), maxFrame, nullptr, &descriptor, kFrameWaitMs);
+            length = conduit.GetFrame(decoder_.Packet(), maxFrame, nullptr, &descriptor, kFrameWaitMs);
         if (length == 0) {
             idle();
             continue;
         }
-        const bool key = IsKeyUnit(decoder_.packet(), length, codec);
+        const bool key = IsKeyUnit(decoder_.Packet(), length, codec);
         const int speed = client_.play.speed.load();
         if (deviceRecording && speed >= 2) {
             if (fastPlay.Drop(key, speed)) continue;

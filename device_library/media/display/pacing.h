@@ -50,7 +50,7 @@ public:
     // its interval after the previous one. A picture that is already late is shown at once and
     // the clock restarts from it, so lateness is never carried over to the pictures behind it.
     void WaitInterval(uint32_t intervalMs);
-    float rate() const { return rate_; }
+    float Rate() const { return rate_; }
 
 private:
     px::Clock& clock_;

@@ -84,7 +84,7 @@ void VideoDecoder::Close() {
     codec_ = 0;
 }
 
-uint8_t* VideoDecoder::packet() { return packet_ ? packet_->data : nullptr; }
+uint8_t* VideoDecoder::Packet() { return packet_ ? packet_->data : nullptr; }
 
 void VideoDecoder::Flush() {
     if (context_) avcodec_flush_buffers(context_);

@@ -44,10 +44,10 @@ public:
     bool Open(uint8_t codec);
     void Close();
     bool IsOpen() const { return context_ != nullptr; }
-    uint8_t codec() const { return codec_; }
+    uint8_t Codec() const { return codec_; }
 
     // The packet buffer: copy a frame of at most MaxFrame(codec) bytes here, then Decode it.
-    uint8_t* packet();
+    uint8_t* Packet();
     // Decodes one whole frame; false on a decode error. `picture` is set when one came out and
     // stays valid until the next call.
     bool Decode(size_t length, Picture* picture, bool* produced);

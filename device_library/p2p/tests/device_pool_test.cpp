@@ -38,21 +38,21 @@ protected:
     ~DevicePoolTest() override { CTUTKDeviceConnectPool::Destroy(); }
 
     void AnswerKeepAlive(int result) {
-        net.Feed(kSession, 0, Frame(0, R"({"result":)" + std::to_string(result) + "}"));
+        net_.Feed(kSession, 0, Frame(0, R"({"result":)" + std::to_string(result) + "}"));
     }
     // Lets the device's 10-second wait run out once it is waiting.
     void NextInterval() {
-        clock.WaitForTimedWaiters(1);
-        clock.Advance(CTUTKDeviceConnect::kCheckIntervalMs);
+        clock_.WaitForTimedWaiters(1);
+        clock_.Advance(CTUTKDeviceConnect::kCheckIntervalMs);
     }
     std::vector<PostedMessage> Messages(size_t count) {
         EXPECT_TRUE(RecordedMessages::Get().WaitForCount(count));
         return RecordedMessages::Get().All();
     }
 
-    FakeTransport net;
-    px::VirtualClock clock;
-    px::ScopedClock scopedClock{clock};
+    FakeTransport net_;
+    px::VirtualClock clock_;
+    px::ScopedClock scopedClock_{clock_};
 };
 
 TEST_F(DevicePoolTest, AcceptedLoginIsReportedOnlineEveryInterval) {
@@ -60,31 +60,31 @@ TEST_F(DevicePoolTest, AcceptedLoginIsReportedOnlineEveryInterval) {
     AnswerKeepAlive(0);
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     EXPECT_EQ(Messages(2), (std::vector{Link(NET_DEVICE_CONNECTING), Link(NET_DEVICE_ONLINE)}));
-    EXPECT_EQ(net.Written(kSession, 0),
+    EXPECT_EQ(net_.Written(kSession, 0),
               Frame(0x80A1, R"({"pro":"check_user","cmd":100,"user":"admin","pwd":"secret"})"));
     NextInterval();
     EXPECT_EQ(Messages(3).back(), Link(NET_DEVICE_ONLINE));
-    EXPECT_EQ(net.Connects().size(), 1u);
+    EXPECT_EQ(net_.Connects().size(), 1u);
 }
 
 TEST_F(DevicePoolTest, RefusedLoginIsReportedEveryIntervalWithoutReconnecting) {
     AnswerKeepAlive(1);
-    net.Feed(kSession, 0, Frame(0, R"({"error":"no result"})"));
+    net_.Feed(kSession, 0, Frame(0, R"({"error":"no result"})"));
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "wrong"));
     EXPECT_EQ(Messages(2), (std::vector{Link(NET_DEVICE_CONNECTING), Link(NET_DEVICE_LOGIN_REFUSED)}));
     NextInterval();
     EXPECT_EQ(Messages(3).back(), Link(NET_DEVICE_LOGIN_REFUSED));
-    EXPECT_EQ(net.Connects().size(), 1u);
+    EXPECT_EQ(net_.Connects().size(), 1u);
 }
 
 TEST_F(DevicePoolTest, UnreachableDeviceIsRetriedEveryInterval) {
-    net.connectResult = -6;
+    net_.connectResult = -6;
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     EXPECT_EQ(Messages(1), std::vector{Link(NET_DEVICE_CONNECTING)});
     NextInterval();
     EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING, NET_LINK_UNREACHABLE));
-    clock.WaitForTimedWaiters(1);  // the attempt is over once the device waits again
-    EXPECT_EQ(net.Connects().size(), 2u);
+    clock_.WaitForTimedWaiters(1);  // the attempt is over once the device waits again
+    EXPECT_EQ(net_.Connects().size(), 2u);
 }
 
 // Keep-alive answers that cannot be used close the session and reconnect after the interval
@@ -109,9 +109,9 @@ TEST_F(DevicePoolTest, BrokenKeepAliveReconnectsAndSaysWhy) {
         if (c.reason == NET_LINK_BROKEN) scripted.FeedResult(kSession, 0, -12);
         ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
         EXPECT_EQ(Messages(1), std::vector{Link(NET_DEVICE_CONNECTING)});
-        clock.WaitForTimedWaiters(1);
+        clock_.WaitForTimedWaiters(1);
         EXPECT_EQ(scripted.Closed(), std::vector{kSession});
-        clock.Advance(CTUTKDeviceConnect::kCheckIntervalMs);
+        clock_.Advance(CTUTKDeviceConnect::kCheckIntervalMs);
         EXPECT_EQ(Messages(2).back(), Link(NET_DEVICE_CONNECTING, c.reason));
         EXPECT_TRUE(NET_TUTKRemoveDeviceConnect(kDevice));
     }
@@ -121,10 +121,10 @@ TEST_F(DevicePoolTest, BrokenKeepAliveReconnectsAndSaysWhy) {
 TEST_F(DevicePoolTest, ReplyThatIsNotJsonIsLoggedAsOneShortLine) {
     const std::string log = px::NativePath("c:\\lw_log.txt");
     const auto before = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
-    net.Feed(kSession, 0, Frame(0, "<html>\n<body>\r\n" + std::string(1000, 'x')));
+    net_.Feed(kSession, 0, Frame(0, "<html>\n<body>\r\n" + std::string(1000, 'x')));
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     Messages(1);
-    clock.WaitForTimedWaiters(1);  // the session is closed: the line is written
+    clock_.WaitForTimedWaiters(1);  // the session is closed: the line is written
     std::ifstream in(log, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(before));
     const std::string added{std::istreambuf_iterator<char>(in), {}};
@@ -144,17 +144,17 @@ TEST_F(DevicePoolTest, ReplyThatIsNotJsonIsLoggedAsOneShortLine) {
 }
 
 TEST_F(DevicePoolTest, DuplicateAndUnknownIdsAreRefused) {
-    net.connectResult = -6;
+    net_.connectResult = -6;
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     EXPECT_FALSE(NET_TUTKAddDeviceConnect(kDevice, "UID-2", "admin", "secret"));
     EXPECT_FALSE(NET_TUTKModifyDeviceConnect(kDevice + 1, "UID-2", "a", "b"));
     EXPECT_FALSE(NET_TUTKRemoveDeviceConnect(kDevice + 1));
     Messages(1);
-    clock.WaitForTimedWaiters(1);  // the failed connect is behind it: the device waits to retry
-    int calls = net.CallCount();
+    clock_.WaitForTimedWaiters(1);  // the failed connect is behind it: the device waits to retry
+    int calls = net_.CallCount();
     char reply[16];
     EXPECT_FALSE(NET_KEConfig(kDevice + 1, "{}", reply, sizeof reply));
-    EXPECT_EQ(net.CallCount(), calls);
+    EXPECT_EQ(net_.CallCount(), calls);
 }
 
 TEST_F(DevicePoolTest, ModifyReconnectsOnlyWhenTheLoginChanged) {
@@ -162,12 +162,12 @@ TEST_F(DevicePoolTest, ModifyReconnectsOnlyWhenTheLoginChanged) {
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     Messages(2);
     EXPECT_TRUE(NET_TUTKModifyDeviceConnect(kDevice, "UID-1", "admin", "secret"));
-    EXPECT_EQ(net.Connects().size(), 1u);
-    net.connectResult = -6;
+    EXPECT_EQ(net_.Connects().size(), 1u);
+    net_.connectResult = -6;
     EXPECT_TRUE(NET_TUTKModifyDeviceConnect(kDevice, "UID-9", "admin", "secret"));
     Messages(3);
-    clock.WaitForTimedWaiters(1);
-    EXPECT_EQ(net.Connects(), (std::vector<std::string>{"UID-1", "UID-9"}));
+    clock_.WaitForTimedWaiters(1);
+    EXPECT_EQ(net_.Connects(), (std::vector<std::string>{"UID-1", "UID-9"}));
 }
 
 // Modify starts the device anew before the old thread has ended: an answer the old thread
@@ -176,15 +176,15 @@ TEST_F(DevicePoolTest, ReplacedDeviceReportsNothingOnceModified) {
     AnswerKeepAlive(0);
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     Messages(2);
-    net.HoldReads(true);
+    net_.HoldReads(true);
     NextInterval();
-    net.WaitForHeldRead();  // the old login's keep-alive waits for its answer
+    net_.WaitForHeldRead();  // the old login's keep-alive waits for its answer
     AnswerKeepAlive(0);
-    net.connectResult = -6;
+    net_.connectResult = -6;
     auto modify = std::async(
         std::launch::async, [] { return NET_TUTKModifyDeviceConnect(kDevice, "UID-1", "admin", "changed"); });
     Messages(3);  // the new device is connecting
-    net.HoldReads(false);
+    net_.HoldReads(false);
     EXPECT_TRUE(modify.get());
     EXPECT_EQ(
         RecordedMessages::Get().All(),
@@ -195,10 +195,10 @@ TEST_F(DevicePoolTest, CommandRepliesKeepTheChannelInStep) {
     AnswerKeepAlive(0);
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     Messages(2);
-    clock.WaitForTimedWaiters(1);  // the keep-alive is between exchanges
-    net.Feed(kSession, 0, Frame(0, "12345678"));
-    net.Feed(kSession, 0, Frame(0, "123456789"));
-    net.Feed(kSession, 0, Frame(0, "ok"));
+    clock_.WaitForTimedWaiters(1);  // the keep-alive is between exchanges
+    net_.Feed(kSession, 0, Frame(0, "12345678"));
+    net_.Feed(kSession, 0, Frame(0, "123456789"));
+    net_.Feed(kSession, 0, Frame(0, "ok"));
     char reply[9];
     std::memset(reply, '#', sizeof reply);
     EXPECT_TRUE(NET_KEConfig(kDevice, R"({"pro":"get"})", reply, 8));
@@ -206,17 +206,17 @@ TEST_F(DevicePoolTest, CommandRepliesKeepTheChannelInStep) {
     EXPECT_FALSE(NET_KEConfig(kDevice, R"({"pro":"get"})", reply, 8));
     EXPECT_TRUE(NET_KEConfig(kDevice, R"({"pro":"get"})", reply, 8));
     EXPECT_EQ(std::string(reply, 2), "ok");
-    EXPECT_TRUE(net.Closed().empty());
+    EXPECT_TRUE(net_.Closed().empty());
 }
 
 TEST_F(DevicePoolTest, CommandWithoutReplyGivesUpAndTheSessionIsRebuilt) {
     AnswerKeepAlive(0);
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     Messages(2);
-    clock.WaitForTimedWaiters(1);
+    clock_.WaitForTimedWaiters(1);
     char reply[64];
     EXPECT_FALSE(NET_KEConfig(kDevice, "{}", reply, sizeof reply));
-    EXPECT_EQ(net.Closed(), std::vector{kSession});
+    EXPECT_EQ(net_.Closed(), std::vector{kSession});
     EXPECT_FALSE(NET_KEConfig(kDevice, "{}", reply, sizeof reply));  // down until the reconnect
 }
 
@@ -224,19 +224,19 @@ TEST_F(DevicePoolTest, DeviceRemovedDuringACommandIsFreedAfterIt) {
     AnswerKeepAlive(0);
     ASSERT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
     Messages(2);
-    clock.WaitForTimedWaiters(1);
-    net.HoldReads(true);
-    net.Feed(kSession, 0, Frame(0, "done"));
+    clock_.WaitForTimedWaiters(1);
+    net_.HoldReads(true);
+    net_.Feed(kSession, 0, Frame(0, "done"));
     auto command = std::async(std::launch::async, [] {
         char reply[16] = {};
         return NET_KEConfig(kDevice, "{}", reply, 15) && std::string(reply) == "done";
     });
-    net.WaitForHeldRead();
+    net_.WaitForHeldRead();
     // Neither the removal nor a new registration waits for the command in flight.
     EXPECT_TRUE(NET_TUTKRemoveDeviceConnect(kDevice));
-    net.connectResult = -6;
+    net_.connectResult = -6;
     EXPECT_TRUE(NET_TUTKAddDeviceConnect(kDevice, "UID-1", "admin", "secret"));
-    net.HoldReads(false);
+    net_.HoldReads(false);
     EXPECT_TRUE(command.get());
 }
 

@@ -29,14 +29,14 @@ std::string Bytes(size_t count, char seed) {
 class FileTransferTest : public ::testing::Test {
 protected:
     FileTransferTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("pallox-transfer-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("pallox-transfer-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
     }
-    ~FileTransferTest() override { std::filesystem::remove_all(folder); }
+    ~FileTransferTest() override { std::filesystem::remove_all(folder_); }
 
-    std::string Path(const char* name) const { return (folder / name).string(); }
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
     static void Write(const std::string& path, const std::string& data) {
         std::ofstream(path, std::ios::binary) << data;
     }
@@ -45,11 +45,11 @@ protected:
         out << std::ifstream(path, std::ios::binary).rdbuf();
         return out.str();
     }
-    void Reply(const std::string& json) { net.Feed(kSession, 0, Frame(0, json)); }
+    void Reply(const std::string& json) { net_.Feed(kSession, 0, Frame(0, json)); }
     // The JSON commands written on channel 0, in order.
     std::vector<std::string> Commands() {
         std::vector<std::string> commands;
-        std::string written = net.Written(kSession, 0);
+        std::string written = net_.Written(kSession, 0);
         while (written.size() >= 12) {
             uint32_t length = uint8_t(written[0]) | uint8_t(written[1]) << 8 | uint8_t(written[2]) << 16;
             commands.push_back(written.substr(12, length));
@@ -63,8 +63,8 @@ protected:
         return percent;
     }
 
-    FakeTransport net;
-    std::filesystem::path folder;
+    FakeTransport net_;
+    std::filesystem::path folder_;
 };
 
 TEST_F(FileTransferTest, UploadResumesAtTheDeviceOffsetAndResendsShortWrites) {
@@ -72,11 +72,11 @@ TEST_F(FileTransferTest, UploadResumesAtTheDeviceOffsetAndResendsShortWrites) {
     Write(Path("fw.bin"), content);
     Reply(R"({"result":0,"offsize":3000})");
     Reply(R"({"result":0})");
-    net.maxWrite = 4000;  // every 5120-byte chunk goes out in two writes
+    net_.maxWrite = 4000;  // every 5120-byte chunk goes out in two writes
     NET_TRANSFER transfer = NET_KEUploadFile("UID-1", "admin", "pw", Path("fw.bin").c_str());
     ASSERT_NE(transfer, nullptr);
     EXPECT_EQ(Finish(transfer, false), 100);
-    EXPECT_EQ(net.Written(kSession, 6), content.substr(3000));
+    EXPECT_EQ(net_.Written(kSession, 6), content.substr(3000));
     std::vector<std::string> commands = Commands();
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(
@@ -105,14 +105,14 @@ TEST_F(FileTransferTest, RefusedOrImpossibleRequestsGiveNoHandle) {
         EXPECT_EQ(scripted.Closed(), std::vector{kSession});
     }
     EXPECT_EQ(NET_KEUploadFile("UID-1", "admin", "pw", Path("missing.bin").c_str()), nullptr);
-    net.connectResult = -6;
+    net_.connectResult = -6;
     EXPECT_EQ(NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", Path("x").c_str()), nullptr);
 }
 
 TEST_F(FileTransferTest, DownloadStopsAtFilesizeAndSendsTheDateOfTheName) {
     std::string content = Bytes(11000, 'k');
     Reply(R"({"result":0,"filesize":11000})");
-    net.Feed(kSession, 7, content + "TRAILING");
+    net_.Feed(kSession, 7, content + "TRAILING");
     NET_TRANSFER transfer =
         NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_080000.h265", Path("a.h265").c_str());
     ASSERT_NE(transfer, nullptr);
@@ -123,7 +123,7 @@ TEST_F(FileTransferTest, DownloadStopsAtFilesizeAndSendsTheDateOfTheName) {
               R"("offset":0,"user":"admin","pwd":"pw","year":2024,"month":1,"date":2})");
     char rest[8];
     int size = 8;
-    EXPECT_EQ(net.Read(kSession, 7, rest, &size, 0), 0);  // nothing past filesize was taken
+    EXPECT_EQ(net_.Read(kSession, 7, rest, &size, 0), 0);  // nothing past filesize was taken
 }
 
 // A download writes "<local>.part" and renames it once whole. The next download of the same
@@ -218,15 +218,15 @@ TEST_F(FileTransferTest, EmptyDeviceFileIsCompleteAtOnce) {
 
 TEST_F(FileTransferTest, WaitingOnARunningTransferReportsProgressAndStopFreesIt) {
     Reply(R"({"result":0,"filesize":10000})");
-    net.Feed(kSession, 7, Bytes(2500, 'w'));
-    net.HoldReads(true, 7);
+    net_.Feed(kSession, 7, Bytes(2500, 'w'));
+    net_.HoldReads(true, 7);
     NET_TRANSFER transfer = NET_KEDownloadAVFile("UID-1", "admin", "pw", "x.h265", Path("e.h265").c_str());
     ASSERT_NE(transfer, nullptr);
-    net.WaitForHeldRead();
+    net_.WaitForHeldRead();
     int percent = -1;
     EXPECT_FALSE(NET_KEDownloadAVFileWait(transfer, 0, &percent));
     EXPECT_EQ(percent, 0);
-    net.HoldReads(false);
+    net_.HoldReads(false);
     EXPECT_TRUE(NET_KEDownloadAVFileStop(transfer));
     EXPECT_FALSE(NET_KEDownloadAVFileWait(nullptr, 0, &percent));
     EXPECT_TRUE(NET_KEUploadFileStop(nullptr));

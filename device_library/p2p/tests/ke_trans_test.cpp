@@ -17,32 +17,32 @@ constexpr int kSession = 7;
 class KeTransTest : public ::testing::Test {
 protected:
     ~KeTransTest() override { SetCommandReplyTimeoutMs(15000); }
-    FakeTransport net;
+    FakeTransport net_;
 };
 
 TEST_F(KeTransTest, CommandGoesOutAsOneFrameWithLittleEndianHeader) {
     ASSERT_EQ(SendCommand(kSession, kCodeKeepAlive, R"({"pro":"check_user"})"), 20);
-    EXPECT_EQ(net.Written(kSession, 0), Frame(0x80A1, R"({"pro":"check_user"})"));
-    EXPECT_EQ(net.writeCalls, 1);
-    EXPECT_EQ(net.Written(kSession, 0).substr(0, 12), std::string("\x14\0\0\0\xA1\x80\0\0\0\0\0\0", 12));
+    EXPECT_EQ(net_.Written(kSession, 0), Frame(0x80A1, R"({"pro":"check_user"})"));
+    EXPECT_EQ(net_.writeCalls, 1);
+    EXPECT_EQ(net_.Written(kSession, 0).substr(0, 12), std::string("\x14\0\0\0\xA1\x80\0\0\0\0\0\0", 12));
 }
 
 TEST_F(KeTransTest, EmptyCommandSendsTheHeaderOnly) {
     EXPECT_EQ(SendCommand(kSession, kCodeCommand, ""), 0);
-    EXPECT_EQ(net.Written(kSession, 0), Frame(0x80A0, ""));
+    EXPECT_EQ(net_.Written(kSession, 0), Frame(0x80A0, ""));
 }
 
 TEST_F(KeTransTest, BacklogAboveLimitHoldsTheWholeCommandBack) {
-    net.SetBacklog(kSession, 0, kWriteBacklogLimit + 1);
+    net_.SetBacklog(kSession, 0, kWriteBacklogLimit + 1);
     EXPECT_EQ(SendCommand(kSession, kCodeCommand, "{}"), kErrChannelBusy);
-    EXPECT_EQ(net.Written(kSession, 0), "");
-    net.SetBacklog(kSession, 0, kWriteBacklogLimit);
+    EXPECT_EQ(net_.Written(kSession, 0), "");
+    net_.SetBacklog(kSession, 0, kWriteBacklogLimit);
     EXPECT_EQ(SendCommand(kSession, kCodeCommand, "{}"), 2);
-    EXPECT_EQ(net.Written(kSession, 0), Frame(0x80A0, "{}"));
+    EXPECT_EQ(net_.Written(kSession, 0), Frame(0x80A0, "{}"));
 }
 
 TEST_F(KeTransTest, ReplyOfExactlyTheBufferSizeFillsItWithoutTerminator) {
-    net.Feed(kSession, 0, Frame(0x1234, "abcdefgh"));
+    net_.Feed(kSession, 0, Frame(0x1234, "abcdefgh"));
     char buffer[9];
     std::memset(buffer, '#', sizeof buffer);
     uint32_t code = 0;
@@ -52,8 +52,8 @@ TEST_F(KeTransTest, ReplyOfExactlyTheBufferSizeFillsItWithoutTerminator) {
 }
 
 TEST_F(KeTransTest, OversizedReplyIsDroppedAndTheNextReplyStillReads) {
-    net.Feed(kSession, 0, Frame(1, "abcdefghi"));
-    net.Feed(kSession, 0, Frame(2, "ok"));
+    net_.Feed(kSession, 0, Frame(1, "abcdefghi"));
+    net_.Feed(kSession, 0, Frame(2, "ok"));
     char buffer[8] = {};
     uint32_t code = 0;
     EXPECT_EQ(ReadCommandReply(kSession, &code, buffer, 8), kErrFrameTooLarge);
@@ -63,7 +63,7 @@ TEST_F(KeTransTest, OversizedReplyIsDroppedAndTheNextReplyStillReads) {
 }
 
 TEST_F(KeTransTest, ZeroLengthReplyLeavesTheBufferUntouched) {
-    net.Feed(kSession, 0, Frame(5, ""));
+    net_.Feed(kSession, 0, Frame(5, ""));
     char buffer[4] = {'x', 'y', 'z', 'w'};
     uint32_t code = 0;
     EXPECT_EQ(ReadCommandReply(kSession, &code, buffer, 4), 0);
@@ -74,36 +74,36 @@ TEST_F(KeTransTest, ZeroLengthReplyLeavesTheBufferUntouched) {
 TEST_F(KeTransTest, ReplyArrivingInPiecesAfterTimeOutsWithinTheWaitIsAccepted) {
     SetCommandReplyTimeoutMs(40000);
     std::string frame = Frame(0, R"({"result":0})");
-    net.FeedResult(kSession, 0, kPpcsTimeout);
-    net.Feed(kSession, 0, frame.substr(0, 5));
-    net.FeedResult(kSession, 0, kPpcsTimeout);
-    net.Feed(kSession, 0, frame.substr(5, 10));
-    net.FeedResult(kSession, 0, kPpcsTimeout);
-    net.Feed(kSession, 0, frame.substr(15));
+    net_.FeedResult(kSession, 0, kPpcsTimeout);
+    net_.Feed(kSession, 0, frame.substr(0, 5));
+    net_.FeedResult(kSession, 0, kPpcsTimeout);
+    net_.Feed(kSession, 0, frame.substr(5, 10));
+    net_.FeedResult(kSession, 0, kPpcsTimeout);
+    net_.Feed(kSession, 0, frame.substr(15));
     char buffer[64] = {};
     EXPECT_EQ(ReadCommandReply(kSession, nullptr, buffer, 63), 12);
     EXPECT_STREQ(buffer, R"({"result":0})");
-    EXPECT_EQ(net.TimedOutReads().size(), 3u);
+    EXPECT_EQ(net_.TimedOutReads().size(), 3u);
 }
 
 TEST_F(KeTransTest, SilentDeviceEndsTheReplyWaitAfterTheReplyTimeout) {
     char buffer[16];
     EXPECT_EQ(ReadCommandReply(kSession, nullptr, buffer, 16), kPpcsTimeout);
-    std::vector<unsigned> waits = net.TimedOutReads();
+    std::vector<unsigned> waits = net_.TimedOutReads();
     EXPECT_EQ(std::accumulate(waits.begin(), waits.end(), 0u), CommandReplyTimeoutMs());
     EXPECT_EQ(waits, (std::vector<unsigned>{10000, 5000}));
 }
 
 TEST_F(KeTransTest, SessionErrorEndsTheReply) {
-    net.Feed(kSession, 0, std::string("\x05\0\0", 3));
-    net.FeedResult(kSession, 0, -12);
+    net_.Feed(kSession, 0, std::string("\x05\0\0", 3));
+    net_.FeedResult(kSession, 0, -12);
     char buffer[16];
     EXPECT_EQ(ReadCommandReply(kSession, nullptr, buffer, 16), -12);
 }
 
 TEST_F(KeTransTest, MediaFrameSplitsFrameInfoFromData) {
     std::string info(16, '\x01');
-    net.Feed(kSession, 1, Frame(0x22, info + "DATA"));
+    net_.Feed(kSession, 1, Frame(0x22, info + "DATA"));
     char data[8];
     uint8_t frameInfo[16];
     uint32_t code = 0;
@@ -115,9 +115,9 @@ TEST_F(KeTransTest, MediaFrameSplitsFrameInfoFromData) {
 
 TEST_F(KeTransTest, MediaFramesThatDoNotFitAreDroppedWithoutLosingStep) {
     std::string info(16, '\0');
-    net.Feed(kSession, 4, Frame(1, info + "123456789"));
-    net.Feed(kSession, 4, Frame(3, "short"));
-    net.Feed(kSession, 4, Frame(1, info + "ok"));
+    net_.Feed(kSession, 4, Frame(1, info + "123456789"));
+    net_.Feed(kSession, 4, Frame(3, "short"));
+    net_.Feed(kSession, 4, Frame(1, info + "ok"));
     char data[8];
     uint8_t frameInfo[16];
     EXPECT_EQ(ReadMediaFrame(kSession, 4, nullptr, data, 8, frameInfo), kErrFrameTooLarge);
@@ -169,21 +169,21 @@ TEST_F(KeTransTest, MediaReadEndsAtTheFirstTimeOut) {
     char data[8];
     uint8_t frameInfo[16];
     EXPECT_EQ(ReadMediaFrame(kSession, 1, nullptr, data, 8, frameInfo), kPpcsTimeout);
-    EXPECT_EQ(net.TimedOutReads().size(), 1u);
+    EXPECT_EQ(net_.TimedOutReads().size(), 1u);
 }
 
 TEST_F(KeTransTest, TalkFrameCarriesTagThreeAndTheFrameInfo) {
     uint8_t info[16] = {9};
     EXPECT_EQ(SendTalkFrame(kSession, "pcm", 3, info), 3);
-    EXPECT_EQ(net.Written(kSession, 3), Frame(1, std::string(reinterpret_cast<char*>(info), 16) + "pcm", 3));
+    EXPECT_EQ(net_.Written(kSession, 3), Frame(1, std::string(reinterpret_cast<char*>(info), 16) + "pcm", 3));
 }
 
 TEST_F(KeTransTest, WriteChannelRespectsTheBacklog) {
-    net.SetBacklog(kSession, 6, kWriteBacklogLimit + 1);
+    net_.SetBacklog(kSession, 6, kWriteBacklogLimit + 1);
     EXPECT_EQ(WriteChannel(kSession, 6, "abc", 3), 0);
-    net.SetBacklog(kSession, 6, 0);
+    net_.SetBacklog(kSession, 6, 0);
     EXPECT_EQ(WriteChannel(kSession, 6, "abc", 3), 3);
-    EXPECT_EQ(net.Written(kSession, 6), "abc");
+    EXPECT_EQ(net_.Written(kSession, 6), "abc");
 }
 
 }  // namespace

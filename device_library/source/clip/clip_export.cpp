@@ -103,7 +103,7 @@ void CAVSourceClip::Report(int status, int value) {
     ClipCallback callback = Globals().clipCallback.load();
     if (!callback) return;
     try {
-        callback(handle(), status, value, userValue_);
+        callback(Handle(), status, value, userValue_);
     } catch (...) {}
 }
 
@@ -142,13 +142,13 @@ CAVSourceClip::Outcome CAVSourceClip::Export(const Source& source) {
             return Outcome::kFailed;
         case record::RecordReader::OpenResult::kOk: break;
     }
-    const auto& index = reader_.index();
+    const auto& index = reader_.Index();
     if (index.empty()) {  // not a single key frame: nothing a player could start from
         FinishOutput();
         Report(kClipBadSource, 0);
         return Outcome::kFailed;
     }
-    const record::StreamInfo& info = reader_.streamInfo();
+    const record::StreamInfo& info = reader_.Info();
     if (!OpenOutput(info)) return Outcome::kFailed;
     // Sound that cannot be decoded ends the job once this source's pictures are out.
     const bool soundSupported = ClipSound::Supported(info.audioCodec);
@@ -159,9 +159,9 @@ CAVSourceClip::Outcome CAVSourceClip::Export(const Source& source) {
         uint64_t from = uint64_t(base) + uint64_t(uint32_t(source.startSeconds)) * 1000;
         auto entry =
             std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp > from; });
-        position = entry == index.end() ? reader_.framesEnd() : entry->offset;
+        position = entry == index.end() ? reader_.FramesEnd() : entry->offset;
     }
-    int64_t end = reader_.framesEnd();
+    int64_t end = reader_.FramesEnd();
     if (source.endSeconds != -1) {
         uint64_t until = uint64_t(base) + uint64_t(uint32_t(source.endSeconds)) * 1000;
         auto entry =
@@ -226,12 +226,12 @@ bool CAVSourceClip::WriteVideo(const record::RecordReader::Frame& frame) {
 }
 
 void CAVSourceClip::WriteSound() {
-    if (!sound_ || sound_->gathered().empty() || !output_) return;
+    if (!sound_ || sound_->Gathered().empty() || !output_) return;
     AviAudioFormat audio;
-    audio.channels = sound_->channels();
-    audio.sampleRate = sound_->sampleRate();
+    audio.channels = sound_->Channels();
+    audio.sampleRate = sound_->SampleRate();
     avi_.SetAudio(audio);
-    avi_.WriteAudio(sound_->gathered().data(), sound_->gathered().size());
+    avi_.WriteAudio(sound_->Gathered().data(), sound_->Gathered().size());
     sound_->Clear();
 }
 

@@ -48,7 +48,7 @@ public:
     CAVSourceClip(Source first, std::string targetPath, uintptr_t userValue, int mode);
     ~CAVSourceClip() override;
 
-    NET_CLIP handle() { return reinterpret_cast<NET_CLIP>(this); }
+    NET_CLIP Handle() { return reinterpret_cast<NET_CLIP>(this); }
     static CAVSourceClip* From(NET_CLIP clip) { return reinterpret_cast<CAVSourceClip*>(clip); }
 
     void Pause();

@@ -32,11 +32,11 @@ public:
     bool Decode(uint8_t frameCodec, const uint8_t* data, size_t length);
 
     // Rate and channels of the PCM decoded so far (8000 Hz mono until a codec says otherwise).
-    uint32_t sampleRate() const { return sampleRate_; }
-    uint16_t channels() const { return channels_; }
+    uint32_t SampleRate() const { return sampleRate_; }
+    uint16_t Channels() const { return channels_; }
 
     // PCM waiting to be written, and emptying it once written.
-    const std::vector<uint8_t>& gathered() const { return pcm_; }
+    const std::vector<uint8_t>& Gathered() const { return pcm_; }
     bool ChunkReady() const { return pcm_.size() >= kChunkBytes; }
     void Clear() { pcm_.clear(); }
 

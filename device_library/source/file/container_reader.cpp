@@ -17,10 +17,10 @@ public:
     RecordContainer() : ContainerReader(Container::kRecord) {}
 
     bool Open(const std::string& nativePath) {
-        if (reader_.Open(nativePath) != record::RecordReader::OpenResult::kOk || reader_.index().empty())
+        if (reader_.Open(nativePath) != record::RecordReader::OpenResult::kOk || reader_.Index().empty())
             return false;
-        info_ = reader_.streamInfo();
-        SetKeyFrames(reader_.index());
+        info_ = reader_.Info();
+        SetKeyFrames(reader_.Index());
         TimeLineFromKeyFrames();
         return true;
     }

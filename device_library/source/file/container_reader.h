@@ -29,12 +29,12 @@ public:
 
     virtual ~ContainerReader() = default;
 
-    Container container() const { return container_; }
+    Container Format() const { return container_; }
     // Codecs, picture size and frames per second (0 when the file does not say).
-    const record::StreamInfo& streamInfo() const { return info_; }
+    const record::StreamInfo& Info() const { return info_; }
     // The timestamp of position 0 of the play time line, and the length in seconds.
-    uint32_t baseTimestamp() const { return base_; }
-    uint32_t totalSeconds() const { return total_; }
+    uint32_t BaseTimestamp() const { return base_; }
+    uint32_t TotalSeconds() const { return total_; }
 
     // The next read starts at the last key frame at or before timestamp (the first key frame
     // when the timestamp lies before it).

@@ -55,8 +55,8 @@ bool CAVSource_File::Open() {
     if (format_ == kFormatSoundTest) return OpenSoundTest();
     reader_ = OpenContainer(path_, format_);
     if (!reader_) return false;
-    const record::StreamInfo& info = reader_->streamInfo();
-    switch (reader_->container()) {
+    const record::StreamInfo& info = reader_->Info();
+    switch (reader_->Format()) {
         case ContainerReader::Container::kLegacy: version_ = kVersionLegacy; break;
         case ContainerReader::Container::kAvi: version_ = kVersionAvi; break;
         case ContainerReader::Container::kRecord:
@@ -72,8 +72,8 @@ bool CAVSource_File::Open() {
     stream.width.store(info.width);
     stream.height.store(info.height);
     stream.frameRate.store(info.frameRate >= 1 && info.frameRate <= 30 ? info.frameRate : 30);
-    client_.play.baseTimestamp.store(reader_->baseTimestamp());
-    client_.play.totalSeconds.store(reader_->totalSeconds());
+    client_.play.baseTimestamp.store(reader_->BaseTimestamp());
+    client_.play.totalSeconds.store(reader_->TotalSeconds());
 
     if (!soundConduit_.Open(kAudioConduitSize)) return false;
     display_ = displayFactory_(client_.video);

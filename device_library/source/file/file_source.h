@@ -71,9 +71,9 @@ public:
     void PlayChanged() override;
     int P2PMode() const override { return 1; }
 
-    int version() const { return version_; }
+    int Version() const { return version_; }
     // The file's own sound on its way to the sound player.
-    CIConduit& soundConduit() { return soundConduit_; }
+    CIConduit& SoundConduit() { return soundConduit_; }
 
 private:
     void* Thread() override;

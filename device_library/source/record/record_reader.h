@@ -32,13 +32,13 @@ public:
     OpenResult Open(const std::string& nativePath);
     void Close();
 
-    const StreamInfo& streamInfo() const { return info_; }
-    const std::vector<IndexEntry>& index() const { return index_; }
+    const StreamInfo& Info() const { return info_; }
+    const std::vector<IndexEntry>& Index() const { return index_; }
     // True when the index came from the file's tail, false when it was rebuilt by scanning.
-    bool indexFromTail() const { return indexFromTail_; }
+    bool IndexFromTail() const { return indexFromTail_; }
     // Offset just past the last whole frame.
-    int64_t framesEnd() const { return framesEnd_; }
-    int64_t fileSize() const { return fileSize_; }
+    int64_t FramesEnd() const { return framesEnd_; }
+    int64_t FileSize() const { return fileSize_; }
 
     struct Frame {
         int64_t offset = 0;  // of its frame header

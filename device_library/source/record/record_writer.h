@@ -50,7 +50,7 @@ public:
     void WriteHeader(const StreamInfo& info);
     // Rewrites the stream information in place, for values learnt after the header was written.
     void UpdateStreamInfo(const StreamInfo& info);
-    const StreamInfo& streamInfo() const { return info_; }
+    const StreamInfo& Info() const { return info_; }
 
     // One frame: its header (adding an index entry for a key frame) and its data. False, writing
     // nothing, for data longer than the 20-bit length field or before the header.

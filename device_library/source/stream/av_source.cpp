@@ -94,7 +94,7 @@ void* CAVSource_TUTK::Thread() {
         }
 
         format_->NewConnection();
-        relayed_.store(stream_->relayed());
+        relayed_.store(stream_->Relayed());
         streaming_.store(true);
         streamingSinceMs_.store(client_.clock.Now());
         client_.events.SetState(kStateStreaming);

@@ -201,7 +201,7 @@ void ClientRecorder::StreamInfoChanged() {
     for (Recording* r : {&normal_, &alarm_}) {
         std::lock_guard lock(r->lock);
         if (!r->recording || !r->writer.HeaderWritten()) continue;
-        const std::optional<record::StreamInfo> update = UpdateForFile(r->writer.streamInfo(), info);
+        const std::optional<record::StreamInfo> update = UpdateForFile(r->writer.Info(), info);
         if (update) r->writer.UpdateStreamInfo(*update);
     }
 }

@@ -64,10 +64,10 @@ void AudioFrameHandler::Handle(const MediaFrameInfo& info, const uint8_t* data, 
     }
     SharedAudio& audio = SharedAudio::Instance();
     if (audio.IsAudible(client.handle)) {
-        if (audio.conduit().BytesStored() > kAudioBacklogLimit) audio.conduit().Clear();
+        if (audio.Conduit().BytesStored() > kAudioBacklogLimit) audio.Conduit().Clear();
         uint32_t interval = TimestampInterval(previous_, info.timestamp);
         PutPaced(
-            audio.conduit(), [&] { return audio.conduit().BufferedMs(); }, data, length, interval, 0, owner);
+            audio.Conduit(), [&] { return audio.Conduit().BufferedMs(); }, data, length, interval, 0, owner);
     }
     previous_ = info.timestamp;
     client.recorder.OnAudioFrame(info, data, length);
@@ -96,7 +96,7 @@ void* VideoReceiver::Thread() {
     while (!IsStopRequested()) {
         uint8_t infoBytes[kMediaFrameInfoSize];
         uint32_t code = 0;
-        int length = ReadMediaFrame(context_.stream.handle(), channel, &code, data, kMaxFrame, infoBytes);
+        int length = ReadMediaFrame(context_.stream.Handle(), channel, &code, data, kMaxFrame, infoBytes);
         if (length == kErrFrameTooLarge) continue;  // dropped whole: the channel is still in step
         if (length < 0) {                           // a lost session, or a channel out of step: reconnect
             SetEvent(context_.lostEvent);
@@ -171,7 +171,7 @@ void* AudioReceiver::Thread() {
     while (!IsStopRequested()) {
         uint8_t infoBytes[kMediaFrameInfoSize];
         uint32_t code = 0;
-        int length = ReadMediaFrame(context_.stream.handle(), kChannelAudio, &code,
+        int length = ReadMediaFrame(context_.stream.Handle(), kChannelAudio, &code,
                                     reinterpret_cast<char*>(buffer.data()), kBufferSize, infoBytes);
         if (length == kErrFrameTooLarge) continue;  // drained
         if (length == kErrLostSync) {               // no later read finds a message boundary again

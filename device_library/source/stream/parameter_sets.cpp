@@ -44,7 +44,7 @@ public:
         uint32_t v = Ue();
         return v & 1 ? static_cast<int32_t>((v + 1) / 2) : -static_cast<int32_t>(v / 2);
     }
-    bool overrun() const { return overrun_; }
+    bool Overrun() const { return overrun_; }
 
 private:
     std::vector<uint8_t> bytes_;
@@ -70,7 +70,7 @@ std::vector<uint8_t> Unescape(const uint8_t* data, size_t length) {
 // False for a delta outside -128..127: the list, and the parameter set, are damaged.
 bool SkipScalingList(BitReader& r, int size) {
     int last = 8, next = 8;
-    for (int j = 0; j < size && !r.overrun(); ++j) {
+    for (int j = 0; j < size && !r.Overrun(); ++j) {
         if (next != 0) {
             const int32_t delta = r.Se();
             if (delta < -128 || delta > 127) return false;
@@ -152,7 +152,7 @@ bool ReadH264Sps(BitReader r, PictureFormat* format) {
     if (!frameMbsOnly) r.Bit();
     r.Bit();  // direct_8x8_inference
     const Crop crop = ReadCrop(r);
-    if (r.overrun() || chroma > 3) return false;
+    if (r.Overrun() || chroma > 3) return false;
     const bool mono = chroma == 0 || separateColour;
     const uint64_t unitX = mono ? 1 : (chroma == 3 ? 1 : 2);
     const uint64_t unitY = (mono ? 1 : (chroma == 1 ? 2 : 1)) * (2 - frameMbsOnly);
@@ -173,7 +173,7 @@ bool ReadH264Sps(BitReader r, PictureFormat* format) {
         if (r.Bit()) {  // timing
             uint32_t unitsInTick = r.Bits(32);
             uint32_t timeScale = r.Bits(32);
-            if (!r.overrun() && unitsInTick) {
+            if (!r.Overrun() && unitsInTick) {
                 uint64_t fps = (uint64_t(timeScale) + unitsInTick) / (2 * uint64_t(unitsInTick));
                 if (fps >= 1 && fps <= 255) found.frameRate = static_cast<uint8_t>(fps);
             }
@@ -205,7 +205,7 @@ bool ReadHevcSps(BitReader r, PictureFormat* format) {
     if (chroma == 3) r.Bit();
     uint64_t width = r.Ue(), height = r.Ue();
     const Crop crop = ReadCrop(r);
-    if (r.overrun() || chroma > 3) return false;
+    if (r.Overrun() || chroma > 3) return false;
     const uint64_t unitX = chroma == 1 || chroma == 2 ? 2 : 1;
     const uint64_t unitY = chroma == 1 ? 2 : 1;
     PictureFormat found = *format;

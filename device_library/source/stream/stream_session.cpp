@@ -27,13 +27,13 @@ StreamSession::StreamSession(const ClientStartParams& params, bool remotePlaybac
 
 StreamSession::~StreamSession() { Interrupt(); }
 
-int StreamSession::handle() {
+int StreamSession::Handle() {
     std::lock_guard lock(handleLock_);
     return handle_;
 }
 
 int StreamSession::SendAndCheck(const std::string& command, int* result) {
-    int session = handle();
+    int session = Handle();
     if (session < 0) return kNoSession;
     if (SendCommand(session, kCodeCommand, command) < 0) return kSendFailed;
     char reply[kReplySize] = {};
@@ -105,7 +105,7 @@ StreamSession::OpenResult StreamSession::Open() {
 
 void StreamSession::Close() {
     std::lock_guard command(commandLock_);
-    if (handle() < 0) return;
+    if (Handle() < 0) return;
     std::string text = remotePlayback_ ? Command("set_record_stream_stop", 120, params_)
                                        : Command("stream", 111, params_, [](CJsonPacket& p, const void*) {
                                              p.AddNumber("video", -1);
@@ -137,12 +137,12 @@ int StreamSession::SetPaused(bool paused) {
     return 1;
 }
 
-bool StreamSession::relayed() {
+bool StreamSession::Relayed() {
     std::lock_guard lock(handleLock_);
     return relayed_;
 }
 
-bool StreamSession::devicePaused() {
+bool StreamSession::DevicePaused() {
     std::lock_guard lock(handleLock_);
     return devicePaused_;
 }

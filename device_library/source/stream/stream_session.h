@@ -33,12 +33,12 @@ public:
     // Remote playback: brings the device to paused or playing, sending the toggle command only
     // when its state differs. 1 on success (or nothing to do), 0 when the command failed.
     int SetPaused(bool paused);
-    bool devicePaused();
+    bool DevicePaused();
 
     // The session handle for the receivers' reads; -1 when closed.
-    int handle();
+    int Handle();
     // The open session runs through one of the service's relay servers.
-    bool relayed();
+    bool Relayed();
 
 private:
     int SendAndCheck(const std::string& command, int* result);

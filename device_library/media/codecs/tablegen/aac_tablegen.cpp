@@ -24,13 +24,13 @@ constexpr double kPi = 3.14159265358979323846;
 
 FILE* out = nullptr;
 
-[[noreturn]] void fail(const std::string& what) {
+[[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "aac_tablegen: %s\n", what.c_str());
     std::exit(1);
 }
 
 template <typename T>
-void emitArray(const char* type, const std::string& name, const std::vector<T>& values) {
+void EmitArray(const char* type, const std::string& name, const std::vector<T>& values) {
     std::fprintf(out, "const %s %s[%zu] = {", type, name.c_str(), values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         std::fprintf(out, "%s%lld,", i % 10 == 0 ? "\n    " : " ", static_cast<long long>(values[i]));
@@ -57,7 +57,7 @@ void EmitFloats(const std::string& name, const std::vector<std::vector<double>>&
 }
 
 // Checks one codebook and writes its lookup table and canonical decoding tables.
-void emitCodebook(int book) {
+void EmitCodebook(int book) {
     const aac_standard::Codebook& cb = aac_standard::kCodebooks[book];
     const std::string tag = "Book" + std::to_string(book);
     int maxLength = 0;
@@ -65,9 +65,9 @@ void emitCodebook(int book) {
     for (int i = 0; i < cb.size; ++i) {
         maxLength = std::max<int>(maxLength, cb.lengths[i]);
         kraft += std::ldexp(1.0, -cb.lengths[i]);
-        if (cb.codes[i] >> cb.lengths[i]) fail(tag + ": codeword wider than its length");
+        if (cb.codes[i] >> cb.lengths[i]) Fail(tag + ": codeword wider than its length");
     }
-    if (kraft != 1.0) fail(tag + ": lengths do not form a complete code");
+    if (kraft != 1.0) Fail(tag + ": lengths do not form a complete code");
 
     std::vector<int> order(cb.size);
     for (int i = 0; i < cb.size; ++i) order[i] = i;
@@ -82,7 +82,7 @@ void emitCodebook(int book) {
         const int len = cb.lengths[order[k]];
         if (k > 0) expected = (expected + 1) << (len - previousLength);
         previousLength = len;
-        if (cb.codes[order[k]] != expected) fail(tag + ": codebook is not canonical");
+        if (cb.codes[order[k]] != expected) Fail(tag + ": codebook is not canonical");
     }
 
     std::vector<uint16_t> lut(1u << kLutBits, 0);
@@ -107,13 +107,13 @@ void emitCodebook(int book) {
         k += count;
     }
 
-    emitArray("uint16_t", "kLut" + tag, lut);
-    emitArray("uint32_t", "kLimit" + tag, limit);
-    emitArray("int32_t", "kBase" + tag, base);
-    emitArray("uint16_t", "kSymbols" + tag, symbols);
+    EmitArray("uint16_t", "kLut" + tag, lut);
+    EmitArray("uint32_t", "kLimit" + tag, limit);
+    EmitArray("int32_t", "kBase" + tag, base);
+    EmitArray("uint16_t", "kSymbols" + tag, symbols);
 }
 
-double besselI0(double x) {
+double BesselI0(double x) {
     double sum = 1, term = 1;
     for (int k = 1; k < 200; ++k) {
         term *= (x / (2.0 * k)) * (x / (2.0 * k));
@@ -124,13 +124,13 @@ double besselI0(double x) {
 }
 
 // Rising half of the Kaiser-Bessel-derived window of length n.
-std::vector<double> kbdWindow(int n, double alpha) {
+std::vector<double> KbdWindow(int n, double alpha) {
     const int half = n / 2;
     std::vector<double> kernel(half + 1);
     double total = 0;
     for (int j = 0; j <= half; ++j) {
         const double r = (j - n / 4.0) / (n / 4.0);
-        kernel[j] = besselI0(kPi * alpha * std::sqrt(std::max(0.0, 1.0 - r * r)));
+        kernel[j] = BesselI0(kPi * alpha * std::sqrt(std::max(0.0, 1.0 - r * r)));
         total += kernel[j];
     }
     std::vector<double> w(half);
@@ -142,7 +142,7 @@ std::vector<double> kbdWindow(int n, double alpha) {
     return w;
 }
 
-std::vector<double> sineWindow(int n) {
+std::vector<double> SineWindow(int n) {
     std::vector<double> w(n / 2);
     for (int j = 0; j < n / 2; ++j) w[j] = std::sin(kPi / n * (j + 0.5));
     return w;
@@ -158,8 +158,8 @@ std::vector<double> Reversed(std::vector<double> v) {
 // between 448 and 576, the start sequence falls as one between 1472 and 1600 (448 to 576 of its
 // second half).
 void EmitWindows() {
-    const std::vector<double> longRising[2] = {sineWindow(2048), kbdWindow(2048, 4.0)};
-    const std::vector<double> shortRising[2] = {sineWindow(256), kbdWindow(256, 6.0)};
+    const std::vector<double> longRising[2] = {SineWindow(2048), KbdWindow(2048, 4.0)};
+    const std::vector<double> shortRising[2] = {SineWindow(256), KbdWindow(256, 6.0)};
     std::vector<std::vector<double>> rising, falling, stopRising, startFalling, shortUp, shortDown;
     for (int shape = 0; shape < 2; ++shape) {
         rising.push_back(longRising[shape]);
@@ -210,34 +210,34 @@ void EmitFftStage(int n) {
     EmitFloats("kFftStage" + std::to_string(n), rows);
 }
 
-double tnsCoefficient(int resolutionBits, int value) {
+double TnsCoefficient(int resolutionBits, int value) {
     const double iqfac = ((1 << (resolutionBits - 1)) - 0.5) / (kPi / 2);
     const double iqfacNegative = ((1 << (resolutionBits - 1)) + 0.5) / (kPi / 2);
     return std::sin(value / (value >= 0 ? iqfac : iqfacNegative));
 }
 
 template <typename T, size_t N>
-std::vector<int64_t> asVector(const T (&a)[N]) {
+std::vector<int64_t> AsVector(const T (&a)[N]) {
     return std::vector<int64_t>(a, a + N);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) fail("usage: aac_tablegen OUTPUT.cpp");
+    if (argc != 2) Fail("usage: aac_tablegen OUTPUT.cpp");
     out = std::fopen(argv[1], "w");
-    if (!out) fail(std::string("cannot write ") + argv[1]);
+    if (!out) Fail(std::string("cannot write ") + argv[1]);
 
     // Spot checks of the TNS formula against values the standard lists.
-    if (std::fabs(tnsCoefficient(3, 1) - 0.4338837391) > 1e-9 ||
-        std::fabs(tnsCoefficient(3, -4) + 0.9848077530) > 1e-9 ||
-        std::fabs(tnsCoefficient(4, -1) + 0.1837495178) > 1e-9)
-        fail("TNS coefficient formula disagrees with the published values");
+    if (std::fabs(TnsCoefficient(3, 1) - 0.4338837391) > 1e-9 ||
+        std::fabs(TnsCoefficient(3, -4) + 0.9848077530) > 1e-9 ||
+        std::fabs(TnsCoefficient(4, -1) + 0.1837495178) > 1e-9)
+        Fail("TNS coefficient formula disagrees with the published values");
 
     std::fprintf(out,
                  "// Generated by aac_tablegen; do not edit.\n#include \"aac_tables.h\"\n\nnamespace aac "
                  "{\nnamespace {\n\n");
-    for (int book = 0; book < 12; ++book) emitCodebook(book);
+    for (int book = 0; book < 12; ++book) EmitCodebook(book);
     std::fprintf(out, "\n}  // namespace\n\nconst HuffmanBook kHuffmanBooks[12] = {\n");
     for (int book = 0; book < 12; ++book) {
         const aac_standard::Codebook& cb = aac_standard::kCodebooks[book];
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     std::fprintf(out, "};\n\n");
 
     using namespace aac_standard;
-    emitArray("int", "kSampleRates", asVector(kSampleRates));
+    EmitArray("int", "kSampleRates", AsVector(kSampleRates));
     std::fprintf(out, "namespace {\n");
     const std::pair<const char*, const uint16_t*> swbNames[] = {
         {"kSwbLong96", kSwbLong96},   {"kSwbLong64", kSwbLong64},   {"kSwbLong48", kSwbLong48},
@@ -260,10 +260,10 @@ int main(int argc, char** argv) {
         std::vector<int64_t> v;
         for (int i = 0;; ++i) {
             v.push_back(table[i]);
-            if (i > 0 && table[i] <= table[i - 1]) fail(std::string(name) + ": offsets not increasing");
+            if (i > 0 && table[i] <= table[i - 1]) Fail(std::string(name) + ": offsets not increasing");
             if (table[i] == end) break;
         }
-        emitArray("uint16_t", name, v);
+        EmitArray("uint16_t", name, v);
     }
     std::fprintf(out, "}  // namespace\n");
     auto emitTablePointers = [&swbNames](const char* name, const uint16_t* const* tables) {
@@ -277,13 +277,13 @@ int main(int argc, char** argv) {
     emitTablePointers("kSwbLong", kSwbLongByIndex);
     emitTablePointers("kSwbShort", kSwbShortByIndex);
     for (int i = 0; i < 12; ++i) {
-        if (kSwbLongByIndex[i][kNumSwbLong[i]] != 1024) fail("long band count disagrees with its table");
-        if (kSwbShortByIndex[i][kNumSwbShort[i]] != 128) fail("short band count disagrees with its table");
+        if (kSwbLongByIndex[i][kNumSwbLong[i]] != 1024) Fail("long band count disagrees with its table");
+        if (kSwbShortByIndex[i][kNumSwbShort[i]] != 128) Fail("short band count disagrees with its table");
     }
-    emitArray("uint8_t", "kNumSwbLong", asVector(kNumSwbLong));
-    emitArray("uint8_t", "kNumSwbShort", asVector(kNumSwbShort));
-    emitArray("uint8_t", "kTnsMaxBandsLong", asVector(kTnsMaxBandsLong));
-    emitArray("uint8_t", "kTnsMaxBandsShort", asVector(kTnsMaxBandsShort));
+    EmitArray("uint8_t", "kNumSwbLong", AsVector(kNumSwbLong));
+    EmitArray("uint8_t", "kNumSwbShort", AsVector(kNumSwbShort));
+    EmitArray("uint8_t", "kTnsMaxBandsLong", AsVector(kTnsMaxBandsLong));
+    EmitArray("uint8_t", "kTnsMaxBandsShort", AsVector(kTnsMaxBandsShort));
 
     std::vector<double> pow43(8192);
     for (int q = 0; q < 8192; ++q) pow43[q] = std::pow(static_cast<double>(q), 4.0 / 3.0);
@@ -299,10 +299,10 @@ int main(int argc, char** argv) {
 
     std::vector<std::vector<double>> tns(2, std::vector<double>(16));
     for (int res = 3; res <= 4; ++res) {
-        for (int v = -8; v < 8; ++v) tns[res - 3][v + 8] = tnsCoefficient(res, v);
+        for (int v = -8; v < 8; ++v) tns[res - 3][v + 8] = TnsCoefficient(res, v);
     }
     EmitFloats("kTnsCoefficients", tns);
     std::fprintf(out, "\n}  // namespace aac\n");
-    if (std::fclose(out) != 0) fail("write failed");
+    if (std::fclose(out) != 0) Fail("write failed");
     return 0;
 }

@@ -20,7 +20,7 @@ namespace {
 using namespace codec_test;
 
 // Deterministic test signals.
-Samples mixedSignal(int channels, int rate, double seconds, double noise, double correlation = 0) {
+Samples MixedSignal(int channels, int rate, double seconds, double noise, double correlation = 0) {
     Samples pcm;
     uint32_t seed = 12345;
     const int n = static_cast<int>(rate * seconds);
@@ -41,7 +41,7 @@ Samples mixedSignal(int channels, int rate, double seconds, double noise, double
 }
 
 // Quiet tones broken by loud bursts: the encoder switches to short windows at the bursts.
-Samples transientSignal(int channels, int rate, double seconds) {
+Samples TransientSignal(int channels, int rate, double seconds) {
     Samples pcm;
     const int n = static_cast<int>(rate * seconds);
     for (int i = 0; i < n; ++i) {
@@ -57,7 +57,7 @@ Samples transientSignal(int channels, int rate, double seconds) {
     return pcm;
 }
 
-std::unique_ptr<uint8_t[]> exactCopy(const Bytes& bytes) {
+std::unique_ptr<uint8_t[]> ExactCopy(const Bytes& bytes) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
     std::memcpy(copy.get(), bytes.data(), bytes.size());
     return copy;
@@ -72,9 +72,9 @@ struct Decoded {
 };
 
 // Decodes a whole stream; a call that fails without consuming ends it.
-Decoded decodeAll(const Bytes& stream) {
+Decoded DecodeAll(const Bytes& stream) {
     Decoded out;
-    auto data = exactCopy(stream);
+    auto data = ExactCopy(stream);
     AacDecoder* decoder = AacInitDecoder();
     const uint8_t* cursor = data.get();
     int left = static_cast<int>(stream.size());
@@ -98,7 +98,7 @@ Decoded decodeAll(const Bytes& stream) {
 }
 
 // Signal-to-error ratio in dB after the first frame, where the decoders' priming may differ.
-double snrDb(const Samples& reference, const Samples& decoded, int channels) {
+double SnrDb(const Samples& reference, const Samples& decoded, int channels) {
     const size_t skip = static_cast<size_t>(kAacSamplesPerChannel) * channels;
     const size_t n = std::min(reference.size(), decoded.size());
     double signal = 0, error = 0;
@@ -115,7 +115,7 @@ struct FrameFacts {
     bool shortWindows = false;
     bool midSide = false;
 };
-FrameFacts inspectFrame(const Bytes& frame) {
+FrameFacts InspectFrame(const Bytes& frame) {
     size_t bit = 56;
     auto read = [&](int count) {
         uint32_t v = 0;
@@ -155,24 +155,24 @@ class AacAgainstFfmpeg : public testing::TestWithParam<OracleCase> {};
 
 TEST_P(AacAgainstFfmpeg, MatchesFfmpegDecoderWithin60Db) {
     const OracleCase& c = GetParam();
-    const Samples input = c.transient ? transientSignal(c.channels, c.rate, 2.0)
-                                      : mixedSignal(c.channels, c.rate, 2.0, 0.05, c.correlation);
-    const Bytes stream = encodeAdts(input, c.channels, c.rate, c.bitRate, c.options);
-    const Samples reference = decodeAdtsWithFfmpeg(stream);
-    const Decoded ours = decodeAll(stream);
+    const Samples input = c.transient ? TransientSignal(c.channels, c.rate, 2.0)
+                                      : MixedSignal(c.channels, c.rate, 2.0, 0.05, c.correlation);
+    const Bytes stream = EncodeAdts(input, c.channels, c.rate, c.bitRate, c.options);
+    const Samples reference = DecodeAdtsWithFfmpeg(stream);
+    const Decoded ours = DecodeAll(stream);
 
     for (int result : ours.results) EXPECT_EQ(result, AAC_OK);
     EXPECT_EQ(ours.pcm.size(), reference.size());
     EXPECT_EQ(ours.lastInfo.channels, c.channels);
     EXPECT_EQ(ours.lastInfo.coreSampleRate, c.rate);
-    const double snr = snrDb(reference, ours.pcm, c.channels);
+    const double snr = SnrDb(reference, ours.pcm, c.channels);
     RecordProperty("snr_db", std::to_string(snr));
     std::printf("[ snr ] %s: %.1f dB\n", c.name, snr);
     EXPECT_GE(snr, 60.0);
 
     FrameFacts seen;
-    for (const Bytes& frame : splitAdts(stream)) {
-        const FrameFacts f = inspectFrame(frame);
+    for (const Bytes& frame : SplitAdts(stream)) {
+        const FrameFacts f = InspectFrame(frame);
         seen.shortWindows |= f.shortWindows;
         seen.midSide |= f.midSide;
     }
@@ -251,10 +251,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Noise bands carry only an energy, so two decoders agree on band energies, not samples:
 // compare the energy of each frame's high band (second difference), where the noise lives.
 TEST(AacNoiseSubstitution, NoiseBandsHaveFfmpegsEnergy) {
-    const Samples input = mixedSignal(2, 44100, 2.0, 0.25);
-    const Bytes stream = encodeAdts(input, 2, 44100, 48000, {{"aac_pns", "1"}});
-    const Samples reference = decodeAdtsWithFfmpeg(stream);
-    const Decoded ours = decodeAll(stream);
+    const Samples input = MixedSignal(2, 44100, 2.0, 0.25);
+    const Bytes stream = EncodeAdts(input, 2, 44100, 48000, {{"aac_pns", "1"}});
+    const Samples reference = DecodeAdtsWithFfmpeg(stream);
+    const Decoded ours = DecodeAll(stream);
     ASSERT_TRUE(ours.sawPns);
     ASSERT_EQ(ours.pcm.size(), reference.size());
     const size_t frame = 2 * kAacSamplesPerChannel;
@@ -270,8 +270,8 @@ TEST(AacNoiseSubstitution, NoiseBandsHaveFfmpegsEnergy) {
     EXPECT_GE(close, frames * 9 / 10);
 }
 
-Bytes firstFrames(const Bytes& stream, size_t count) {
-    const auto frames = splitAdts(stream);
+Bytes FirstFrames(const Bytes& stream, size_t count) {
+    const auto frames = SplitAdts(stream);
     Bytes out;
     for (size_t i = 0; i < count && i < frames.size(); ++i)
         out.insert(out.end(), frames[i].begin(), frames[i].end());
@@ -281,8 +281,8 @@ Bytes firstFrames(const Bytes& stream, size_t count) {
 class AacStream : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        mono_ = new Bytes(encodeAdts(mixedSignal(1, 16000, 0.5, 0.05), 1, 16000, 32000, {{"aac_pns", "0"}}));
-        stereo_ = new Bytes(encodeAdts(transientSignal(2, 44100, 0.5), 2, 44100, 96000, {{"aac_pns", "0"}}));
+        mono_ = new Bytes(EncodeAdts(MixedSignal(1, 16000, 0.5, 0.05), 1, 16000, 32000, {{"aac_pns", "0"}}));
+        stereo_ = new Bytes(EncodeAdts(TransientSignal(2, 44100, 0.5), 2, 44100, 96000, {{"aac_pns", "0"}}));
     }
     static void TearDownTestSuite() {
         delete mono_;
@@ -295,8 +295,8 @@ Bytes* AacStream::mono_ = nullptr;
 Bytes* AacStream::stereo_ = nullptr;
 
 TEST_F(AacStream, OneMonoFrameGivesItsFrameInformation) {
-    const Bytes frame = splitAdts(*mono_)[3];
-    auto data = exactCopy(frame);
+    const Bytes frame = SplitAdts(*mono_)[3];
+    auto data = ExactCopy(frame);
     AacDecoder* d = AacInitDecoder();
     const uint8_t* cursor = data.get();
     int left = static_cast<int>(frame.size());
@@ -319,13 +319,13 @@ TEST_F(AacStream, OneMonoFrameGivesItsFrameInformation) {
 TEST_F(AacStream, GarbageBeforeTheFirstSyncWordIsSkipped) {
     Bytes withGarbage = {0x00, 0x12, 0xFF, 0x00, 0x34, 0xFE};
     withGarbage.insert(withGarbage.end(), mono_->begin(), mono_->end());
-    const Decoded clean = decodeAll(*mono_);
-    const Decoded dirty = decodeAll(withGarbage);
+    const Decoded clean = DecodeAll(*mono_);
+    const Decoded dirty = DecodeAll(withGarbage);
     EXPECT_EQ(dirty.pcm, clean.pcm);
 }
 
 TEST_F(AacStream, OutputBufferTooSmallConsumesNothing) {
-    auto data = exactCopy(*stereo_);
+    auto data = ExactCopy(*stereo_);
     AacDecoder* d = AacInitDecoder();
     const uint8_t* cursor = data.get();
     int left = static_cast<int>(stereo_->size());
@@ -338,12 +338,12 @@ TEST_F(AacStream, OutputBufferTooSmallConsumesNothing) {
 }
 
 TEST_F(AacStream, TruncatedFrameAsksForMoreAndResumes) {
-    const auto frames = splitAdts(*stereo_);
-    const Bytes whole = firstFrames(*stereo_, 3);
+    const auto frames = SplitAdts(*stereo_);
+    const Bytes whole = FirstFrames(*stereo_, 3);
     for (size_t cut : {size_t{3}, size_t{7}, frames[2].size() / 2, frames[2].size() - 1}) {
         SCOPED_TRACE(cut);
         const size_t size = frames[0].size() + frames[1].size() + cut;
-        auto data = exactCopy(Bytes(whole.begin(), whole.begin() + size));
+        auto data = ExactCopy(Bytes(whole.begin(), whole.begin() + size));
         AacDecoder* d = AacInitDecoder();
         const uint8_t* cursor = data.get();
         int left = static_cast<int>(size);
@@ -353,7 +353,7 @@ TEST_F(AacStream, TruncatedFrameAsksForMoreAndResumes) {
         EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), AAC_ERR_NEED_DATA);
         EXPECT_EQ(left, static_cast<int>(cut));
         // The rest arrives: the same decoder goes on from the same frame.
-        auto rest = exactCopy(frames[2]);
+        auto rest = ExactCopy(frames[2]);
         cursor = rest.get();
         left = static_cast<int>(frames[2].size());
         EXPECT_EQ(AacDecode(d, &cursor, &left, pcm, 2048), AAC_OK);
@@ -363,15 +363,15 @@ TEST_F(AacStream, TruncatedFrameAsksForMoreAndResumes) {
 }
 
 TEST_F(AacStream, ElementsRunningPastTheFrameLengthAreAnError) {
-    Bytes frame = splitAdts(*stereo_)[4];
-    const Bytes next = splitAdts(*stereo_)[5];
+    Bytes frame = SplitAdts(*stereo_)[4];
+    const Bytes next = SplitAdts(*stereo_)[5];
     const size_t shortLength = frame.size() - 12;  // the header now claims 12 bytes less
     frame[3] = static_cast<uint8_t>((frame[3] & 0xFC) | (shortLength >> 11));
     frame[4] = static_cast<uint8_t>(shortLength >> 3);
     frame[5] = static_cast<uint8_t>((frame[5] & 0x1F) | (shortLength & 7) << 5);
     Bytes stream(frame.begin(), frame.begin() + shortLength);
     stream.insert(stream.end(), next.begin(), next.end());
-    auto data = exactCopy(stream);
+    auto data = ExactCopy(stream);
     AacDecoder* d = AacInitDecoder();
     const uint8_t* cursor = data.get();
     int left = static_cast<int>(stream.size());
@@ -384,7 +384,7 @@ TEST_F(AacStream, ElementsRunningPastTheFrameLengthAreAnError) {
 }
 
 TEST_F(AacStream, CorruptedFramesFailAndLaterFramesDecode) {
-    const auto frames = splitAdts(*stereo_);
+    const auto frames = SplitAdts(*stereo_);
     uint32_t seed = 99;
     for (int round = 0; round < 40; ++round) {
         Bytes stream;
@@ -398,7 +398,7 @@ TEST_F(AacStream, CorruptedFramesFailAndLaterFramesDecode) {
             }
             stream.insert(stream.end(), f.begin(), f.end());
         }
-        const Decoded out = decodeAll(stream);
+        const Decoded out = DecodeAll(stream);
         ASSERT_GE(out.results.size(), 4u);
         // The clean tail decodes again.
         for (size_t i = out.results.size() - 3; i < out.results.size(); ++i)
@@ -406,7 +406,7 @@ TEST_F(AacStream, CorruptedFramesFailAndLaterFramesDecode) {
     }
 }
 
-Bytes adtsFrame(int profile, int rateIndex, int channelConfig, const Bytes& payload) {
+Bytes AdtsFrame(int profile, int rateIndex, int channelConfig, const Bytes& payload) {
     const int length = static_cast<int>(payload.size()) + 7;
     Bytes f = {0xFF,
                0xF1,
@@ -420,27 +420,27 @@ Bytes adtsFrame(int profile, int rateIndex, int channelConfig, const Bytes& payl
 }
 
 TEST_F(AacStream, UnsupportedFramesAreRefusedAndSkipped) {
-    const Bytes good = splitAdts(*mono_)[2];
+    const Bytes good = SplitAdts(*mono_)[2];
     struct Case {
         const char* what;
         Bytes frame;
         int expected;
     } cases[] = {
-        {"main profile", adtsFrame(0, 8, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
-        {"SSR profile", adtsFrame(2, 8, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
-        {"rate index 13", adtsFrame(1, 13, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
-        {"three channels", adtsFrame(1, 8, 3, Bytes(good.begin() + 7, good.end())),
+        {"main profile", AdtsFrame(0, 8, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
+        {"SSR profile", AdtsFrame(2, 8, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
+        {"rate index 13", AdtsFrame(1, 13, 1, Bytes(good.begin() + 7, good.end())), AAC_ERR_ADTS_HEADER},
+        {"three channels", AdtsFrame(1, 8, 3, Bytes(good.begin() + 7, good.end())),
          AAC_ERR_TOO_MANY_CHANNELS},
-        {"coupling channel", adtsFrame(1, 8, 1, {0x40, 0x12, 0x34, 0x56, 0x78, 0x9A}), AAC_ERR_COUPLING},
-        {"three single channels", adtsFrame(1, 8, 0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}),
+        {"coupling channel", AdtsFrame(1, 8, 1, {0x40, 0x12, 0x34, 0x56, 0x78, 0x9A}), AAC_ERR_COUPLING},
+        {"three single channels", AdtsFrame(1, 8, 0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}),
          AAC_ERR_TOO_MANY_CHANNELS},
-        {"no channel at all", adtsFrame(1, 8, 0, {0xE0}), AAC_ERR_NO_CHANNELS},
+        {"no channel at all", AdtsFrame(1, 8, 0, {0xE0}), AAC_ERR_NO_CHANNELS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes stream = c.frame;
         stream.insert(stream.end(), good.begin(), good.end());
-        auto data = exactCopy(stream);
+        auto data = ExactCopy(stream);
         AacDecoder* d = AacInitDecoder();
         const uint8_t* cursor = data.get();
         int left = static_cast<int>(stream.size());
@@ -507,7 +507,7 @@ private:
 
 // ADIF: one header, then the raw blocks back to back. The same blocks must decode exactly as
 // they do inside their ADTS frames.
-Bytes adifStream(const Bytes& adts, int rateIndex, int channels) {
+Bytes AdifStream(const Bytes& adts, int rateIndex, int channels) {
     BitWriter w;
     for (char c : std::string("ADIF")) w.Put(static_cast<uint8_t>(c), 8);
     w.Put(0, 1);        // no copyright identification
@@ -527,13 +527,13 @@ Bytes adifStream(const Bytes& adts, int rateIndex, int channels) {
     w.Align();
     w.Put(0, 8);  // no comment
     Bytes out = w.ToBytes();
-    for (const Bytes& frame : splitAdts(adts)) out.insert(out.end(), frame.begin() + 7, frame.end());
+    for (const Bytes& frame : SplitAdts(adts)) out.insert(out.end(), frame.begin() + 7, frame.end());
     return out;
 }
 
 TEST_F(AacStream, AdifStreamDecodesLikeItsAdtsFrames) {
-    const Decoded fromAdts = decodeAll(*stereo_);
-    const Decoded fromAdif = decodeAll(adifStream(*stereo_, 4, 2));
+    const Decoded fromAdts = DecodeAll(*stereo_);
+    const Decoded fromAdif = DecodeAll(AdifStream(*stereo_, 4, 2));
     EXPECT_EQ(fromAdif.pcm, fromAdts.pcm);
     EXPECT_EQ(fromAdif.lastInfo.channels, 2);
     EXPECT_EQ(fromAdif.lastInfo.coreSampleRate, 44100);
@@ -541,15 +541,15 @@ TEST_F(AacStream, AdifStreamDecodesLikeItsAdtsFrames) {
 }
 
 TEST(AacAdif, BadHeadersAreRefusedAndCutHeadersAskForMore) {
-    const Bytes stereo = encodeAdts(mixedSignal(2, 44100, 0.1, 0.05), 2, 44100, 96000, {});
-    Bytes cut = adifStream(stereo, 4, 2);
+    const Bytes stereo = EncodeAdts(MixedSignal(2, 44100, 0.1, 0.05), 2, 44100, 96000, {});
+    Bytes cut = AdifStream(stereo, 4, 2);
     cut.resize(9);
     const std::pair<Bytes, int> cases[] = {
-        {adifStream(stereo, 12, 2), AAC_ERR_ADIF_HEADER},  // sampling-frequency index 12
+        {AdifStream(stereo, 12, 2), AAC_ERR_ADIF_HEADER},  // sampling-frequency index 12
         {cut, AAC_ERR_NEED_DATA},
     };
     for (const auto& [stream, expected] : cases) {
-        auto data = exactCopy(stream);
+        auto data = ExactCopy(stream);
         AacDecoder* d = AacInitDecoder();
         const uint8_t* cursor = data.get();
         int left = static_cast<int>(stream.size());
@@ -613,7 +613,7 @@ Bytes MonoNoiseFrame(int energy) {
     w.Put(0, 3 + 4);  // SCE, tag 0
     PutUniformChannel(w, kNoiseBook, energy, false);
     w.Put(7, 3);  // END
-    return adtsFrame(1, kRateIndex16k, 1, w.ToBytes());
+    return AdtsFrame(1, kRateIndex16k, 1, w.ToBytes());
 }
 
 // Left: noise bands; right: intensity bands that take the left noise at the given position.
@@ -627,7 +627,7 @@ Bytes IntensityOverNoiseFrame(int energy, int position) {
     PutUniformChannel(w, kNoiseBook, energy, true);
     PutUniformChannel(w, kIntensityBook, position, true);
     w.Put(7, 3);
-    return adtsFrame(1, kRateIndex16k, 2, w.ToBytes());
+    return AdtsFrame(1, kRateIndex16k, 2, w.ToBytes());
 }
 
 // Share of one channel's samples at full scale, and whether all are 0, in the second frame
@@ -639,7 +639,7 @@ struct Loudness {
 std::vector<Loudness> SecondFrameLoudness(const Bytes& frame, int channels) {
     Bytes stream = frame;
     stream.insert(stream.end(), frame.begin(), frame.end());
-    const Decoded out = decodeAll(stream);
+    const Decoded out = DecodeAll(stream);
     std::vector<Loudness> result(static_cast<size_t>(channels));
     EXPECT_EQ(out.results, (std::vector<int>{AAC_OK, AAC_OK}));
     if (out.pcm.size() != static_cast<size_t>(2 * kAacSamplesPerChannel * channels)) return result;
@@ -724,7 +724,7 @@ Bytes EscapeBookFrame(const std::vector<int>& values, const std::vector<std::pai
         }
     }
     w.Put(7, 3);  // END
-    return adtsFrame(1, kRateIndex16k, 1, w.ToBytes());
+    return AdtsFrame(1, kRateIndex16k, 1, w.ToBytes());
 }
 
 // Pulses add their amplitude to the magnitude of the quantised value (a zero becomes negative):
@@ -737,7 +737,7 @@ TEST(AacPulses, AddToTheQuantisedMagnitudes) {
     auto decodeTwice = [](const Bytes& frame) {
         Bytes stream = frame;
         stream.insert(stream.end(), frame.begin(), frame.end());
-        const Decoded out = decodeAll(stream);
+        const Decoded out = DecodeAll(stream);
         EXPECT_EQ(out.results, (std::vector<int>{AAC_OK, AAC_OK}));
         return out.pcm;
     };
@@ -752,7 +752,7 @@ TEST(AacExtremeScalefactors, FuzzedNoiseOverflowEndsInASyntaxError) {
     std::ifstream in(AAC_FUZZ_CORPUS "/adif_noise_overflow", std::ios::binary);
     const Bytes stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(stream.empty());
-    const Decoded out = decodeAll(stream);
+    const Decoded out = DecodeAll(stream);
     EXPECT_EQ(out.results, (std::vector<int>{AAC_ERR_SYNTAX, AAC_ERR_NEED_DATA}));
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
 
-void check(int result, const char* what) {
+void Check(int result, const char* what) {
     if (result < 0)
         throw std::runtime_error(std::string("FFmpeg: ") + what + " failed: " + std::to_string(result));
 }
@@ -30,7 +30,7 @@ struct Codec {
     }
 };
 
-void appendAdtsFrame(Bytes& out, const uint8_t* payload, int size, int rateIndex, int channels) {
+void AppendAdtsFrame(Bytes& out, const uint8_t* payload, int size, int rateIndex, int channels) {
     const int length = size + 7;
     const uint8_t header[7] = {0xFF,
                                0xF1,
@@ -43,14 +43,14 @@ void appendAdtsFrame(Bytes& out, const uint8_t* payload, int size, int rateIndex
     out.insert(out.end(), payload, payload + size);
 }
 
-int16_t toS16(float v) {
+int16_t ToS16(float v) {
     const long s = std::lrint(v * 32768.0f);
     return static_cast<int16_t>(s > 32767 ? 32767 : s < -32768 ? -32768 : s);
 }
 
 }  // namespace
 
-Bytes encodeAdts(const Samples& pcm, int channels, int sampleRate, int bitRate,
+Bytes EncodeAdts(const Samples& pcm, int channels, int sampleRate, int bitRate,
                  const std::map<std::string, std::string>& options) {
     int rateIndex = 0;
     while (rateIndex < 12 && kRates[rateIndex] != sampleRate) ++rateIndex;
@@ -68,12 +68,12 @@ Bytes encodeAdts(const Samples& pcm, int channels, int sampleRate, int bitRate,
     for (const auto& [key, value] : options) av_dict_set(&dict, key.c_str(), value.c_str(), 0);
     const int opened = avcodec_open2(c.ctx, encoder, &dict);
     av_dict_free(&dict);
-    check(opened, "opening the encoder");
+    Check(opened, "opening the encoder");
 
     Bytes out;
     auto drain = [&] {
         while (avcodec_receive_packet(c.ctx, c.packet) == 0) {
-            appendAdtsFrame(out, c.packet->data, c.packet->size, rateIndex, channels);
+            AppendAdtsFrame(out, c.packet->data, c.packet->size, rateIndex, channels);
             av_packet_unref(c.packet);
         }
     };
@@ -84,22 +84,22 @@ Bytes encodeAdts(const Samples& pcm, int channels, int sampleRate, int bitRate,
         c.frame->nb_samples = n;
         c.frame->format = AV_SAMPLE_FMT_FLTP;
         c.frame->sample_rate = sampleRate;
-        check(av_channel_layout_copy(&c.frame->ch_layout, &c.ctx->ch_layout), "layout");
-        check(av_frame_get_buffer(c.frame, 0), "frame buffer");
+        Check(av_channel_layout_copy(&c.frame->ch_layout, &c.ctx->ch_layout), "layout");
+        Check(av_frame_get_buffer(c.frame, 0), "frame buffer");
         for (int ch = 0; ch < channels; ++ch) {
             float* plane = reinterpret_cast<float*>(c.frame->data[ch]);
             for (int i = 0; i < n; ++i) plane[i] = pcm[(pos + i) * channels + ch] / 32768.0f;
         }
-        check(avcodec_send_frame(c.ctx, c.frame), "encoding");
+        Check(avcodec_send_frame(c.ctx, c.frame), "encoding");
         av_frame_unref(c.frame);
         drain();
     }
-    check(avcodec_send_frame(c.ctx, nullptr), "flushing");
+    Check(avcodec_send_frame(c.ctx, nullptr), "flushing");
     drain();
     return out;
 }
 
-std::vector<Bytes> splitAdts(const Bytes& adts) {
+std::vector<Bytes> SplitAdts(const Bytes& adts) {
     std::vector<Bytes> frames;
     size_t pos = 0;
     while (pos + 7 <= adts.size()) {
@@ -111,26 +111,26 @@ std::vector<Bytes> splitAdts(const Bytes& adts) {
     return frames;
 }
 
-Samples decodeAdtsWithFfmpeg(const Bytes& adts) {
+Samples DecodeAdtsWithFfmpeg(const Bytes& adts) {
     Codec c;
     const AVCodec* decoder = avcodec_find_decoder_by_name("aac");
     c.ctx = avcodec_alloc_context3(decoder);
     c.ctx->thread_count = 1;
-    check(avcodec_open2(c.ctx, decoder, nullptr), "opening the decoder");
+    Check(avcodec_open2(c.ctx, decoder, nullptr), "opening the decoder");
     Samples out;
     auto drain = [&] {
         while (avcodec_receive_frame(c.ctx, c.frame) == 0) {
             const int channels = c.frame->ch_layout.nb_channels;
             for (int i = 0; i < c.frame->nb_samples; ++i)
                 for (int ch = 0; ch < channels; ++ch)
-                    out.push_back(toS16(reinterpret_cast<const float*>(c.frame->extended_data[ch])[i]));
+                    out.push_back(ToS16(reinterpret_cast<const float*>(c.frame->extended_data[ch])[i]));
             av_frame_unref(c.frame);
         }
     };
-    for (const Bytes& frame : splitAdts(adts)) {
-        check(av_new_packet(c.packet, static_cast<int>(frame.size())), "packet");
+    for (const Bytes& frame : SplitAdts(adts)) {
+        Check(av_new_packet(c.packet, static_cast<int>(frame.size())), "packet");
         std::copy(frame.begin(), frame.end(), c.packet->data);
-        check(avcodec_send_packet(c.ctx, c.packet), "decoding");
+        Check(avcodec_send_packet(c.ctx, c.packet), "decoding");
         av_packet_unref(c.packet);
         drain();
     }
@@ -139,36 +139,36 @@ Samples decodeAdtsWithFfmpeg(const Bytes& adts) {
     return out;
 }
 
-Samples ffmpegG711Decode(const std::string& codec, const Bytes& codes) {
+Samples FfmpegG711Decode(const std::string& codec, const Bytes& codes) {
     Codec c;
     const AVCodec* decoder = avcodec_find_decoder_by_name(codec.c_str());
     c.ctx = avcodec_alloc_context3(decoder);
     c.ctx->sample_rate = 8000;
     av_channel_layout_default(&c.ctx->ch_layout, 1);
-    check(avcodec_open2(c.ctx, decoder, nullptr), "opening the G.711 decoder");
-    check(av_new_packet(c.packet, static_cast<int>(codes.size())), "packet");
+    Check(avcodec_open2(c.ctx, decoder, nullptr), "opening the G.711 decoder");
+    Check(av_new_packet(c.packet, static_cast<int>(codes.size())), "packet");
     std::copy(codes.begin(), codes.end(), c.packet->data);
-    check(avcodec_send_packet(c.ctx, c.packet), "decoding");
-    check(avcodec_receive_frame(c.ctx, c.frame), "receiving");
+    Check(avcodec_send_packet(c.ctx, c.packet), "decoding");
+    Check(avcodec_receive_frame(c.ctx, c.frame), "receiving");
     const int16_t* samples = reinterpret_cast<const int16_t*>(c.frame->data[0]);
     return Samples(samples, samples + c.frame->nb_samples);
 }
 
-Bytes ffmpegG711Encode(const std::string& codec, const Samples& pcm) {
+Bytes FfmpegG711Encode(const std::string& codec, const Samples& pcm) {
     Codec c;
     const AVCodec* encoder = avcodec_find_encoder_by_name(codec.c_str());
     c.ctx = avcodec_alloc_context3(encoder);
     c.ctx->sample_rate = 8000;
     c.ctx->sample_fmt = AV_SAMPLE_FMT_S16;
     av_channel_layout_default(&c.ctx->ch_layout, 1);
-    check(avcodec_open2(c.ctx, encoder, nullptr), "opening the G.711 encoder");
+    Check(avcodec_open2(c.ctx, encoder, nullptr), "opening the G.711 encoder");
     c.frame->nb_samples = static_cast<int>(pcm.size());
     c.frame->format = AV_SAMPLE_FMT_S16;
-    check(av_channel_layout_copy(&c.frame->ch_layout, &c.ctx->ch_layout), "layout");
-    check(av_frame_get_buffer(c.frame, 0), "frame buffer");
+    Check(av_channel_layout_copy(&c.frame->ch_layout, &c.ctx->ch_layout), "layout");
+    Check(av_frame_get_buffer(c.frame, 0), "frame buffer");
     std::copy(pcm.begin(), pcm.end(), reinterpret_cast<int16_t*>(c.frame->data[0]));
-    check(avcodec_send_frame(c.ctx, c.frame), "encoding");
-    check(avcodec_receive_packet(c.ctx, c.packet), "receiving");
+    Check(avcodec_send_frame(c.ctx, c.frame), "encoding");
+    Check(avcodec_receive_packet(c.ctx, c.packet), "receiving");
     return Bytes(c.packet->data, c.packet->data + c.packet->size);
 }
 

@@ -29,7 +29,7 @@ TEST_P(G711, EveryCodeDecodesAsFfmpeg) {
     uint16_t count = 0;
     ASSERT_EQ(G711Decode(&state, codes.data(), 256, ours.data(), &count), 0);
     EXPECT_EQ(count, 256);
-    EXPECT_EQ(ours, ffmpegG711Decode(GetParam().ffmpegCodec, codes));
+    EXPECT_EQ(ours, FfmpegG711Decode(GetParam().ffmpegCodec, codes));
 }
 
 // FFmpeg's encoders pick the nearest reconstruction level, which departs from G.711's decision
@@ -48,7 +48,7 @@ TEST_P(G711, EverySampleEncodesAsFfmpegOrByTheDecisionValues) {
         ASSERT_EQ(G711Encode(&state, all.data() + start, 32768, ours.data() + start, &count), 0);
         EXPECT_EQ(count, 32768);
     }
-    const Bytes reference = ffmpegG711Encode(GetParam().ffmpegCodec, all);
+    const Bytes reference = FfmpegG711Encode(GetParam().ffmpegCodec, all);
     ASSERT_EQ(reference.size(), ours.size());
 
     G711State decoder;

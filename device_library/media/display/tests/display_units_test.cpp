@@ -187,7 +187,7 @@ TEST(VideoDecoder, DecodesEachCodecTo420) {
         int pictures = 0;
         for (const auto& unit : units) {
             ASSERT_LE(unit.size(), VideoDecoder::MaxFrame(c.codec));
-            std::copy(unit.begin(), unit.end(), decoder.packet());
+            std::copy(unit.begin(), unit.end(), decoder.Packet());
             Picture picture;
             bool produced = false;
             ASSERT_TRUE(decoder.Decode(unit.size(), &picture, &produced));
@@ -211,7 +211,7 @@ TEST(VideoDecoder, RefusesUnknownCodecsAndGarbage) {
     EXPECT_FALSE(decoder.Open(27));
     ASSERT_TRUE(decoder.Open(kCodecMjpeg));
     const uint8_t junk[] = {0xFF, 0xD8, 0x12, 0x34, 0x56};
-    std::copy(std::begin(junk), std::end(junk), decoder.packet());
+    std::copy(std::begin(junk), std::end(junk), decoder.Packet());
     Picture picture;
     bool produced = true;
     decoder.Decode(sizeof junk, &picture, &produced);

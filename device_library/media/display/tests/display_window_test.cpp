@@ -62,7 +62,7 @@ public:
         lastWidth = picture.width;
         lastHeight = picture.height;
         lastFullRange = picture.fullRange;
-        ++draws;
+        ++draws_;
         shownAll = shownAll && shown;
         changed_.notify_all();
         return shown;
@@ -76,13 +76,13 @@ public:
 
     bool WaitForDraws(int count) {
         std::unique_lock<std::mutex> guard(lock_);
-        const bool reached = changed_.wait_for(guard, 20s, [&] { return draws >= count; });
-        if (!reached) ADD_FAILURE() << "drawn " << draws << " of " << count;
+        const bool reached = changed_.wait_for(guard, 20s, [&] { return draws_ >= count; });
+        if (!reached) ADD_FAILURE() << "drawn " << draws_ << " of " << count;
         return reached;
     }
-    int drawCount() {
+    int DrawCount() {
         std::lock_guard<std::mutex> guard(lock_);
-        return draws;
+        return draws_;
     }
 
     std::atomic<bool> drawnWhileOff{false};
@@ -97,7 +97,7 @@ private:
     std::unique_ptr<DisplayPresenter> inner_;
     std::mutex lock_;
     std::condition_variable changed_;
-    int draws = 0;
+    int draws_ = 0;
 };
 
 TEST(Overlay, ZoomFrameAndRecordingMarksOnPixels) {
@@ -329,14 +329,14 @@ TEST_F(DisplayWindow, LivePicturesFillTheClientArea) {
     ExpectColourNear(Pixel(318, 238), 0, 0, 255);
     EXPECT_TRUE(watcher_->shownAll);
     EXPECT_EQ(client_->view.pictureWidth.load(), uint32_t(kWidth));
-    EXPECT_EQ(NET_ClientRefreshWnd(client_->handle()), 1);
+    EXPECT_EQ(NET_ClientRefreshWnd(client_->Handle()), 1);
     // A present that does not reach the window is a failure.
     ShowWindow(window_, SW_HIDE);
-    EXPECT_EQ(NET_ClientRefreshWnd(client_->handle()), 0);
+    EXPECT_EQ(NET_ClientRefreshWnd(client_->Handle()), 0);
     ShowWindow(window_, SW_SHOW);
     // Resized: the repaint makes surfaces of the new client size and fills it.
     SetWindowPos(window_, 0, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOMOVE);
-    EXPECT_EQ(NET_ClientRefreshWnd(client_->handle()), 1);
+    EXPECT_EQ(NET_ClientRefreshWnd(client_->Handle()), 1);
     ExpectColourNear(Pixel(198, 98), 0, 0, 255);
 
     const std::string png = (folder_ / "window.png").string();
@@ -391,7 +391,7 @@ TEST_F(DisplayWindow, SetWndMovesThePicturesToAnotherWindow) {
     const auto blue = Units(kBlue, 4);
     const HWND other = MakeWindow(WS_POPUP | WS_VISIBLE, 320, 240);
     ASSERT_NE(other, 0u);
-    NET_CLIENT h = client_->handle();
+    NET_CLIENT h = client_->Handle();
     ASSERT_TRUE(StartDisplay());
     Put(red);
     ASSERT_TRUE(watcher_->WaitForDraws(2));
@@ -407,7 +407,7 @@ TEST_F(DisplayWindow, SetWndMovesThePicturesToAnotherWindow) {
     EXPECT_EQ(NET_ClientSetWnd(h, 0), 1);
     Put({blue[2], blue[3]});
     Settle();
-    EXPECT_EQ(watcher_->drawCount(), 4);
+    EXPECT_EQ(watcher_->DrawCount(), 4);
     EXPECT_EQ(client_->view.videoWnd.load(), 0u);
 
     EXPECT_EQ(NET_ClientSetWnd(h, window_), 1);
@@ -425,7 +425,7 @@ TEST_F(DisplayWindow, SnapshotDecodesToThePictureShown) {
     Put({units[0], units[1]});
     ASSERT_TRUE(watcher_->WaitForDraws(2));
     const std::string path = (folder_ / "new" / "snap.jpg").string();
-    ASSERT_EQ(NET_ClientCapturePicture(client_->handle(), path.c_str()), 1);
+    ASSERT_EQ(NET_ClientCapturePicture(client_->Handle(), path.c_str()), 1);
     Put({units[2], units[3]});
     ASSERT_TRUE(watcher_->WaitForDraws(4));
     Settle();
@@ -445,12 +445,12 @@ TEST_F(DisplayWindow, SnapshotWithoutANewPictureIsTheOneOnShow) {
     Put(units);
     ASSERT_TRUE(watcher_->WaitForDraws(3));
     const std::string path = (folder_ / "held.jpg").string();
-    ASSERT_EQ(NET_ClientCapturePicture(client_->handle(), path.c_str()), 1);
+    ASSERT_EQ(NET_ClientCapturePicture(client_->Handle(), path.c_str()), 1);
     ASSERT_TRUE(WaitForJpeg(path));
     const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path, watcher_->lastFullRange);
     ASSERT_TRUE(jpeg);
     EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
-    EXPECT_EQ(watcher_->drawCount(), 3);
+    EXPECT_EQ(watcher_->DrawCount(), 3);
 }
 
 // A snapshot file is full range: each kind of picture is stretched from the range it has. H.264
@@ -478,7 +478,7 @@ TEST_F(DisplayWindow, SnapshotsStretchVideoRangePicturesOnly) {
         Put({units[0]});
         ASSERT_TRUE(watcher_->WaitForDraws(++draws));
         const std::string path = (folder_ / (std::string(c.pixelFormat) + ".jpg")).string();
-        ASSERT_EQ(NET_ClientCapturePicture(client_->handle(), path.c_str()), 1);
+        ASSERT_EQ(NET_ClientCapturePicture(client_->Handle(), path.c_str()), 1);
         Put({units[1]});
         ASSERT_TRUE(watcher_->WaitForDraws(++draws));
         Settle();
@@ -504,12 +504,12 @@ TEST(ViewExports, ANullHandleGetsTheFailureValueAndChangesNothing) {
 }
 
 TEST_F(DisplayWindow, SnapshotPathsThatCannotBeUsedAreRefused) {
-    EXPECT_EQ(NET_ClientCapturePicture(client_->handle(), ""), 0);
+    EXPECT_EQ(NET_ClientCapturePicture(client_->Handle(), ""), 0);
     EXPECT_EQ(NET_ClientCapturePicture(nullptr, "/tmp/x.jpg"), 0);
     const std::string tooLong = (folder_ / std::string(600, 'a')).string();
-    EXPECT_EQ(NET_ClientCapturePicture(client_->handle(), tooLong.c_str()), 0);
+    EXPECT_EQ(NET_ClientCapturePicture(client_->Handle(), tooLong.c_str()), 0);
     std::ofstream(folder_ / "file") << "x";
-    EXPECT_EQ(NET_ClientCapturePicture(client_->handle(), (folder_ / "file" / "snap.jpg").c_str()), 0);
+    EXPECT_EQ(NET_ClientCapturePicture(client_->Handle(), (folder_ / "file" / "snap.jpg").c_str()), 0);
 }
 
 TEST_F(DisplayWindow, StopViewStopsDrawingAndStartViewResumesAtAKeyUnit) {
@@ -519,22 +519,22 @@ TEST_F(DisplayWindow, StopViewStopsDrawingAndStartViewResumesAtAKeyUnit) {
     ASSERT_TRUE(StartDisplay());
     Put(red);
     ASSERT_TRUE(watcher_->WaitForDraws(4));
-    ASSERT_EQ(NET_ClientStopView(client_->handle()), 1);
+    ASSERT_EQ(NET_ClientStopView(client_->Handle()), 1);
     Put(blue);
     Settle();
-    EXPECT_EQ(watcher_->drawCount(), 4);
+    EXPECT_EQ(watcher_->DrawCount(), 4);
     EXPECT_FALSE(watcher_->drawnWhileOff.load());
     ExpectColourNear(Centre(), 255, 0, 0);
-    EXPECT_EQ(NET_ClientRefreshWnd(client_->handle()), 0);
+    EXPECT_EQ(NET_ClientRefreshWnd(client_->Handle()), 0);
 
     // Back on: frames inside a GOP are skipped until the next key unit.
-    ASSERT_EQ(NET_ClientStartView(client_->handle()), 1);
+    ASSERT_EQ(NET_ClientStartView(client_->Handle()), 1);
     ASSERT_TRUE(StartDisplay());
     Put({blue[4], blue[5]});
     Put(blue);
     ASSERT_TRUE(watcher_->WaitForDraws(10));
     Settle();
-    EXPECT_EQ(watcher_->drawCount(), 10);
+    EXPECT_EQ(watcher_->DrawCount(), 10);
     ExpectColourNear(Centre(), 0, 0, 255);
 }
 
@@ -566,7 +566,7 @@ TEST_F(FramedDisplayWindow, RecordingMarksAndZoomFollowTheClientArea) {
     const int width = area.right, height = area.bottom;
     const COLORREF red = RGB(0xFF, 0, 0), green = RGB(0, 0xFF, 0);
     const RECT recMark{width - 35, 0, width, 20}, alarmMark{width - 95, 0, width - 40, 20};
-    NET_CLIENT h = client_->handle();
+    NET_CLIENT h = client_->Handle();
     const std::string normal = (folder_ / "normal.h265").string(), alarm = (folder_ / "alarm.h265").string();
 
     ASSERT_EQ(NET_ClientStartRecord(h, normal.c_str(), 0), 1);
@@ -637,10 +637,10 @@ protected:
     // drawn, on time the picture is.
     void ExpectPaced(int pictures, uint32_t intervalMs = kInterval) {
         for (int i = 0; i < pictures; ++i) {
-            const int drawn = watcher_->drawCount();
+            const int drawn = watcher_->DrawCount();
             clock_.WaitForTimedWaiters(1);
             clock_.Advance(intervalMs - 1);
-            EXPECT_EQ(watcher_->drawCount(), drawn);
+            EXPECT_EQ(watcher_->DrawCount(), drawn);
             clock_.Advance(1);
             ASSERT_TRUE(watcher_->WaitForDraws(drawn + 1));
         }
@@ -648,11 +648,11 @@ protected:
     // Lets virtual time pass in steps until at least `count` pictures are drawn.
     void AdvanceUntilDrawn(int count, uint32_t stepMs) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (watcher_->drawCount() < count && std::chrono::steady_clock::now() < deadline) {
+        while (watcher_->DrawCount() < count && std::chrono::steady_clock::now() < deadline) {
             clock_.Advance(stepMs);
             std::this_thread::yield();
         }
-        ASSERT_GE(watcher_->drawCount(), count);
+        ASSERT_GE(watcher_->DrawCount(), count);
     }
     // Lets a second of virtual time pass in steps; the test then looks at what was drawn.
     void LetASecondPass() {
@@ -700,20 +700,20 @@ TEST_F(DisplayPacing, LatencySettingDecidesHowMuchIsShownAtOnceTheRestFollowsThe
         {"automatic", -1, 300, 10},       // 300 ms for the stream's rate
         {"jitter buffer off", 0, 0, 12},  // each as soon as it is decoded
     };
-    NET_CLIENT h = client_->handle();
+    NET_CLIENT h = client_->Handle();
     ASSERT_TRUE(client_->display->OpenDecoder(kCodecH264));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.latencyMs) NET_SetLiveViewPerformance(h, *c.latencyMs);
         EXPECT_EQ(NET_GetLiveViewPerformance(h, 0), c.reported);
         EXPECT_EQ(NET_GetLiveViewPerformance(h, 1), 300);  // automatic, whatever the setting
-        const int before = watcher_->drawCount();
+        const int before = watcher_->DrawCount();
         Put(units, kInterval);
         ASSERT_TRUE(client_->display->Start());  // every (re)connection applies the setting
         ASSERT_TRUE(watcher_->WaitForDraws(before + c.atOnce));
         ExpectPaced(12 - c.atOnce);
         StopOnVirtualTime();
-        EXPECT_EQ(watcher_->drawCount(), before + 12);
+        EXPECT_EQ(watcher_->DrawCount(), before + 12);
     }
     EXPECT_EQ(NET_GetLiveViewPerformance(nullptr, 0), -1);
 }
@@ -742,7 +742,7 @@ TEST_F(DisplayPacing, JitterGateHoldsUntilTheRestoreLevelIsQueuedAgain) {
     }
     ASSERT_EQ(client_->view.bufferedMs.load(), 3 * kInterval);
     clock_.WaitForTimedWaiters(1);  // held: asleep again without drawing
-    EXPECT_EQ(watcher_->drawCount(), 5);
+    EXPECT_EQ(watcher_->DrawCount(), 5);
 
     Put({units.begin() + 8, units.end()}, kInterval);  // 625 ms
     clock_.Advance(10);
@@ -793,7 +793,7 @@ TEST_F(DeviceReplayPacing, PausedDeviceReplayHoldsThePictureForItsSnapshot) {
     StartDeviceReplay();
     ASSERT_TRUE(watcher_->WaitForDraws(1));
     const std::string path = (folder_ / "paused.jpg").string();
-    ASSERT_EQ(NET_ClientCapturePicture(client_->handle(), path.c_str()), 1);
+    ASSERT_EQ(NET_ClientCapturePicture(client_->Handle(), path.c_str()), 1);
     clock_.WaitForTimedWaiters(1);
     clock_.Advance(100);
     ASSERT_TRUE(WaitForJpeg(path));
@@ -801,15 +801,15 @@ TEST_F(DeviceReplayPacing, PausedDeviceReplayHoldsThePictureForItsSnapshot) {
     ASSERT_TRUE(jpeg);
     EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
     LetASecondPass();
-    EXPECT_EQ(watcher_->drawCount(), 1);
+    EXPECT_EQ(watcher_->DrawCount(), 1);
     EXPECT_GT(watcher_->redraws.load(), 0);  // the held picture is drawn again
     // Once the view is stopped, the hold draws nothing either.
-    ASSERT_EQ(NET_ClientStopView(client_->handle()), 1);
+    ASSERT_EQ(NET_ClientStopView(client_->Handle()), 1);
     const int redraws = watcher_->redraws.load();
     LetASecondPass();
     EXPECT_EQ(watcher_->redraws.load(), redraws);
     EXPECT_FALSE(watcher_->drawnWhileOff.load());
-    ASSERT_EQ(NET_ClientStartView(client_->handle()), 1);
+    ASSERT_EQ(NET_ClientStartView(client_->Handle()), 1);
 
     client_->play.playState.store(kPlaying);
     AdvanceUntilDrawn(2, 50);
@@ -840,9 +840,9 @@ TEST_F(DeviceReplayPacing, DeviceReplayPositionIsThatOfThePictureOnShow) {
         if (i > 0) clock_.Advance(250);
         ASSERT_TRUE(watcher_->WaitForDraws(i + 1));
         clock_.WaitForTimedWaiters(1);  // asleep until the next picture is due
-        EXPECT_EQ(NET_ReplayCurTime(client_->handle()), frames[i].position) << "picture " << i;
+        EXPECT_EQ(NET_ReplayCurTime(client_->Handle()), frames[i].position) << "picture " << i;
     }
-    EXPECT_EQ(NET_ReplayTotalTime(client_->handle()), 0);
+    EXPECT_EQ(NET_ReplayTotalTime(client_->Handle()), 0);
 }
 
 // Stepping: the receiver keeps the frames in the conduit's spool; each step shows one, and the
@@ -859,14 +859,14 @@ TEST_F(DeviceReplayPacing, SteppedDeviceReplayShowsOneFrameOfTheSpoolPerStep) {
     ASSERT_TRUE(watcher_->WaitForDraws(1));
     for (int step = 2; step <= 4; ++step) {
         LetASecondPass();
-        EXPECT_EQ(watcher_->drawCount(), step - 1);
-        EXPECT_EQ(NET_ReplayCurTime(client_->handle()), step - 2);
+        EXPECT_EQ(watcher_->DrawCount(), step - 1);
+        EXPECT_EQ(NET_ReplayCurTime(client_->Handle()), step - 2);
         client_->play.stepRequest.store(true);
         AdvanceUntilDrawn(step, 50);
     }
     LetASecondPass();
-    EXPECT_EQ(watcher_->drawCount(), 4);
-    EXPECT_EQ(NET_ReplayCurTime(client_->handle()), 3);
+    EXPECT_EQ(watcher_->DrawCount(), 4);
+    EXPECT_EQ(NET_ReplayCurTime(client_->Handle()), 3);
 }
 
 // Speed 2 (4 times): of GOPs of 12 the key frame and the next 2 x (12 / 4) frames are shown; the
@@ -883,7 +883,7 @@ TEST_F(DeviceReplayPacing, FastDeviceReplayShowsTheStartOfEachGop) {
         std::this_thread::yield();
     }
     StopOnVirtualTime();
-    EXPECT_EQ(watcher_->drawCount(), 12 + 7 + 7);
+    EXPECT_EQ(watcher_->DrawCount(), 12 + 7 + 7);
 }
 
 // --- a camera's live stream ------------------------------------------------------------------

@@ -62,7 +62,7 @@ public:
     }
     ~ScratchFolder() { fs::remove_all(path_); }
     fs::path operator/(const std::string& name) const { return fs::path(path_) / name; }
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
@@ -234,7 +234,7 @@ void CheckDecoders(const std::vector<Size>& sizes, Range range) {
         WriteFile(scratch / (std::to_string(sources.size()) + ".jpg"), jpeg);
     }
     // -nosmooth: chroma enlarged by repetition, like the reference.
-    const std::string command = "cd '" + scratch.path() +
+    const std::string command = "cd '" + scratch.Path() +
                                 "' && for f in *.jpg; do djpeg -nosmooth -outfile \"${f%.jpg}.ppm\" \"$f\" "
                                 "|| exit 1; done";
     ASSERT_EQ(std::system(command.c_str()), 0) << "djpeg refused a file";

@@ -25,9 +25,9 @@ inline void CheckContainer(OpenReader open, const uint8_t* data, size_t size) {
     if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return;
     const std::unique_ptr<ContainerReader> reader = open("/proc/self/fd/" + std::to_string(fd));
     if (!reader) return;
-    const uint32_t base = reader->baseTimestamp();
-    const uint32_t middle = base + reader->totalSeconds() / 2 * 1000;
-    const uint32_t seeks[] = {base, middle, 0, 0xFFFFFFFF, base + reader->totalSeconds() * 1000};
+    const uint32_t base = reader->BaseTimestamp();
+    const uint32_t middle = base + reader->TotalSeconds() / 2 * 1000;
+    const uint32_t seeks[] = {base, middle, 0, 0xFFFFFFFF, base + reader->TotalSeconds() * 1000};
     ContainerReader::Frame frame;
     std::vector<uint8_t> bytes;
     auto readAll = [&] {

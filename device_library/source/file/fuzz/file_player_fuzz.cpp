@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!session.source->Open() || !session.source->StartThread()) return 0;
     SharedAudio::Instance().SetAudible(&session);
     static std::vector<uint8_t> frame(0x100000);
-    NET_CLIENT handle = session.handle();
+    NET_CLIENT handle = session.Handle();
     for (int step = 0; step < 40; ++step) {
         if (step == 8) NET_SetSpeed(handle, 3);
         if (step == 14) NET_ReplaySeek(handle, 1);

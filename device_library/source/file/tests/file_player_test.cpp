@@ -61,7 +61,7 @@ public:
                                         [&](const auto& b) { return b.second > now; })) >= threads;
         });
     }
-    uint64_t waits() {
+    uint64_t Waits() {
         std::lock_guard lock(mutex_);
         return waits_;
     }
@@ -174,7 +174,7 @@ protected:
         ASSERT_TRUE(Open(path, conduitSize, startSeconds));
         Launch();
     }
-    NET_CLIENT handle() { return session_->handle(); }
+    NET_CLIENT Handle() { return session_->Handle(); }
     void Close() {
         if (source_ && started_) source_->Stop();
         if (session_) SharedAudio::Instance().SilenceIfAudible(session_.get());
@@ -185,8 +185,8 @@ protected:
     // Calls a play export while the player waits, and lets the player act on it.
     template <typename Export>
     int Act(Export call) {
-        const uint64_t before = clock_.waits();
-        int result = call(handle());
+        const uint64_t before = clock_.Waits();
+        int result = call(Handle());
         clock_.Settle(before);
         return result;
     }
@@ -280,8 +280,8 @@ TEST_F(FilePlayerTest, OpensEveryContainerWithItsKeyFrames) {
         sample.videoCodec = c.codec;
         sample.indexTail = c.tail;
         ASSERT_TRUE(Open(Write(sample)));
-        EXPECT_EQ(source_->version(), c.version);
-        EXPECT_EQ(NET_ReplayTotalTime(handle()), c.total);
+        EXPECT_EQ(source_->Version(), c.version);
+        EXPECT_EQ(NET_ReplayTotalTime(Handle()), c.total);
         EXPECT_EQ(session_->play.baseTimestamp.load(), c.base);
         EXPECT_EQ(session_->stream.videoCodec.load(), c.codec);
         EXPECT_EQ(session_->stream.width.load(), 64);
@@ -342,7 +342,7 @@ TEST_F(FilePlayerTest, RefusesWhatItCannotPlay) {
     huge[huge.size() - 9] = char(0x7F);
     std::ofstream(bad, std::ios::binary | std::ios::trunc) << huge;
     ASSERT_TRUE(Open(bad));
-    EXPECT_EQ(NET_ReplayTotalTime(handle()), 5);
+    EXPECT_EQ(NET_ReplayTotalTime(Handle()), 5);
 }
 
 TEST_F(FilePlayerTest, PacesAtTwoToThePowerOfTheSpeed) {
@@ -397,12 +397,12 @@ TEST_F(FilePlayerTest, EndOfFileShowsTheLastFrameSignalsOnceAndSeekRestarts) {
         Run(7000);
         EXPECT_EQ(TakeShown(), Range(0, 60));
         EXPECT_EQ(EndEvents(), 1);
-        EXPECT_EQ(NET_ReplayIsEnd(handle()), 1);
-        EXPECT_EQ(NET_ReplayCurTime(handle()), 5);
+        EXPECT_EQ(NET_ReplayIsEnd(Handle()), 1);
+        EXPECT_EQ(NET_ReplayCurTime(Handle()), 5);
         // A seek from the end plays again and ends again.
         ASSERT_EQ(Act([](NET_CLIENT h) { return NET_ReplaySeek(h, 4); }), 1);
         Run(200);
-        EXPECT_EQ(NET_ReplayIsEnd(handle()), 0);
+        EXPECT_EQ(NET_ReplayIsEnd(Handle()), 0);
         Run(2000);
         EXPECT_EQ(TakeShown(), Range(40, 60));
         EXPECT_EQ(EndEvents(), 2);
@@ -440,7 +440,7 @@ TEST_F(FilePlayerTest, SeekLandsOnTheLastKeyFrameAtOrBeforeTheTarget) {
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown.front(), c.firstFrame);
             // The position is the picture's (frames are 100 ms apart).
-            EXPECT_EQ(NET_ReplayCurTime(handle()), c.firstFrame / 10);
+            EXPECT_EQ(NET_ReplayCurTime(Handle()), c.firstFrame / 10);
             Close();
         }
         // A start time given at open begins there.
@@ -545,7 +545,7 @@ TEST_F(FilePlayerTest, AvisPlayWithoutSound) {
     Run(1000);
     EXPECT_EQ(TakeShown(), Range(0, 11));
     EXPECT_EQ(session_->stream.audioCodec.load(), 0);
-    EXPECT_EQ(source_->soundConduit().FrameCount(), 0u);
+    EXPECT_EQ(source_->SoundConduit().FrameCount(), 0u);
     EXPECT_TRUE(soundDevices_.Outputs().empty());
 }
 
@@ -564,7 +564,7 @@ TEST_F(FilePlayerTest, SoundTestLoopsTheFirstSamplesOfAWavFile) {
         out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size()));
     }
     ASSERT_TRUE(Open(path, 0x400000, 0, CAVSource_File::kFormatSoundTest));
-    EXPECT_EQ(source_->version(), CAVSource_File::kVersionSoundTest);
+    EXPECT_EQ(source_->Version(), CAVSource_File::kVersionSoundTest);
     // The player waits for the stop, the sound thread for its next look at the buffer.
     Launch(2);
     auto output = soundDevices_.WaitForOutput(1);
@@ -587,7 +587,7 @@ TEST_F(FilePlayerTest, SoundTestLoopsTheFirstSamplesOfAWavFile) {
 TEST(FilePlayExports, SpeedLimitsAndNullHandles) {
     px::VirtualClock clock;
     ClientSession session(ClientKind::kFile, ClientStartParams{}, clock);
-    NET_CLIENT h = session.handle();
+    NET_CLIENT h = session.Handle();
     EXPECT_EQ(NET_SetSpeed(h, 5), 0);
     EXPECT_EQ(NET_SetSpeed(h, -5), 0);
     EXPECT_EQ(NET_SetSpeed(h, 4), 1);
@@ -629,7 +629,7 @@ TEST(FilePlayExports, PositionIsCappedByTheLengthOfAFileOnly) {
         ClientSession session(c.kind, ClientStartParams{}, clock);
         session.play.totalSeconds = c.totalSeconds;
         session.play.currentSecond = 9;
-        EXPECT_EQ(NET_ReplayCurTime(session.handle()), c.position) << int(c.kind) << " " << c.totalSeconds;
+        EXPECT_EQ(NET_ReplayCurTime(session.Handle()), c.position) << int(c.kind) << " " << c.totalSeconds;
     }
 }
 

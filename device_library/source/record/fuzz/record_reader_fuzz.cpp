@@ -17,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
     RecordReader reader;
     if (reader.Open("/proc/self/fd/" + std::to_string(fd)) != RecordReader::OpenResult::kOk) return 0;
-    if (reader.framesEnd() > reader.fileSize()) std::abort();
+    if (reader.FramesEnd() > reader.FileSize()) std::abort();
     RecordReader::Frame frame;
     std::vector<uint8_t> bytes;
-    for (const IndexEntry& e : reader.index()) {
+    for (const IndexEntry& e : reader.Index()) {
         if (!reader.ReadFrame(e.offset, &frame, &bytes) || !frame.header.IsKeyFrame()) std::abort();
     }
     int64_t offset = kFileHeaderSize;
     while (reader.ReadFrame(offset, &frame, &bytes)) {
-        if (RecordReader::NextOffset(frame) > reader.framesEnd()) std::abort();
+        if (RecordReader::NextOffset(frame) > reader.FramesEnd()) std::abort();
         offset = RecordReader::NextOffset(frame);
     }
     return 0;

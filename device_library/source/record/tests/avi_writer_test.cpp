@@ -43,7 +43,7 @@ public:
     FakeFile(const FakeFile&) = delete;
     FakeFile& operator=(const FakeFile&) = delete;
 
-    std::FILE* stream() const { return stream_; }
+    std::FILE* Stream() const { return stream_; }
     uint64_t size() const { return size_; }
     // The kept bytes in [offset, offset + length); counted-only bytes read as 0.
     Bytes Read(uint64_t offset, size_t length) const {
@@ -266,7 +266,7 @@ TEST(AviWriterLayout, HeaderChunksAndIndexAreByteExact) {
     AviWriter writer;
     writer.SetVideo({352, 288, 25, "H264"});
     writer.SetAudio({AviAudioFormat::kPcm, 1, 8000, 16});
-    ASSERT_EQ(writer.Begin(file.stream()), AviWriter::kOk);
+    ASSERT_EQ(writer.Begin(file.Stream()), AviWriter::kOk);
     const Bytes begun = file.All();
     EXPECT_EQ(begun.size(), 2048u);
     for (size_t sizeOrCount : {4, 48, 140, 272, 2040}) EXPECT_EQ(Le(begun, sizeOrCount, 4), 0u);
@@ -367,7 +367,7 @@ TEST(AviWriterLayout, WithoutSoundTheSoundListStaysAsJunk) {
     FakeFile file;
     AviWriter writer;
     writer.SetVideo({704, 576, 25, "H264"});
-    ASSERT_EQ(writer.Begin(file.stream()), AviWriter::kOk);
+    ASSERT_EQ(writer.Begin(file.Stream()), AviWriter::kOk);
     const Bytes frame(300, 9);
     ASSERT_EQ(writer.WriteVideo(frame.data(), frame.size(), true), AviWriter::kOk);
     ASSERT_EQ(writer.Close(), AviWriter::kOk);
@@ -398,7 +398,7 @@ TEST(AviWriterLayout, FramePeriodFollowsTheFrameRate) {
         FakeFile file;
         AviWriter writer;
         writer.SetVideo({c.width, c.height, c.fps, "HEVC"});
-        ASSERT_EQ(writer.Begin(file.stream()), AviWriter::kOk);
+        ASSERT_EQ(writer.Begin(file.Stream()), AviWriter::kOk);
         ASSERT_EQ(writer.Close(), AviWriter::kOk);
         const Bytes f = file.All();
         const std::string what =
@@ -425,7 +425,7 @@ TEST(AviWriterLayout, SoundFormats) {
         FakeFile file;
         AviWriter writer;
         writer.SetAudio(c.format);
-        ASSERT_EQ(writer.Begin(file.stream()), AviWriter::kOk);
+        ASSERT_EQ(writer.Begin(file.Stream()), AviWriter::kOk);
         const Bytes sound(1200, 0x55);
         ASSERT_EQ(writer.WriteAudio(sound.data(), sound.size()), AviWriter::kOk);
         ASSERT_EQ(writer.Close(), AviWriter::kOk);
@@ -524,7 +524,7 @@ TEST(AviWriterFfmpeg, SeekingLandsOnKeyFrames) {
 TEST(AviWriterLimits, StopsBeforeThe32BitSizesWrap) {
     FakeFile file;
     AviWriter writer;
-    ASSERT_EQ(writer.Begin(file.stream()), AviWriter::kOk);
+    ASSERT_EQ(writer.Begin(file.Stream()), AviWriter::kOk);
     const Bytes frame(1 << 20, 0);
     uint32_t written = 0;
     AviWriter::Status status;
@@ -581,7 +581,7 @@ TEST(AviWriterLimits, CallsOutsideBeginAndCloseReportNoFile) {
     EXPECT_EQ(writer.WriteAudio(data, 4), AviWriter::kNoFile);
     EXPECT_EQ(writer.Close(), AviWriter::kNoFile);
     FakeFile file;
-    ASSERT_EQ(writer.Begin(file.stream()), AviWriter::kOk);
+    ASSERT_EQ(writer.Begin(file.Stream()), AviWriter::kOk);
     ASSERT_EQ(writer.Close(), AviWriter::kOk);
     EXPECT_EQ(writer.WriteVideo(data, 4, true), AviWriter::kNoFile);
     EXPECT_EQ(writer.Close(), AviWriter::kNoFile);
@@ -605,7 +605,7 @@ TEST(AviWriterFailures, WriteErrorsAreReported) {
     for (const auto& c : cases) {
         FakeFile file(c.failAt);
         AviWriter writer;
-        AviWriter::Status first = writer.Begin(file.stream());
+        AviWriter::Status first = writer.Begin(file.Stream());
         for (int n = 0; n < 3; ++n) {
             const AviWriter::Status status = writer.WriteVideo(frame.data(), frame.size(), n == 0);
             if (first == AviWriter::kOk) {

@@ -290,13 +290,13 @@ TEST_F(RecordFileTest, ReaderTakesTheIndexFromTheTail) {
     w.Close();
     RecordReader r;
     ASSERT_EQ(r.Open(Path("r.h265")), RecordReader::OpenResult::kOk);
-    EXPECT_TRUE(r.indexFromTail());
-    EXPECT_EQ(r.streamInfo().width, 640);
-    EXPECT_EQ(r.streamInfo().videoCodec, kVideoHevc);
-    ASSERT_EQ(r.index().size(), 5u);
+    EXPECT_TRUE(r.IndexFromTail());
+    EXPECT_EQ(r.Info().width, 640);
+    EXPECT_EQ(r.Info().videoCodec, kVideoHevc);
+    ASSERT_EQ(r.Index().size(), 5u);
     RecordReader::Frame frame;
     std::vector<uint8_t> data;
-    ASSERT_TRUE(r.ReadFrame(r.index()[2].offset, &frame, &data));
+    ASSERT_TRUE(r.ReadFrame(r.Index()[2].offset, &frame, &data));
     EXPECT_TRUE(frame.header.IsKeyFrame());
     EXPECT_EQ(frame.header.timestamp, 800u);
     EXPECT_EQ(data, Data(120, 20));
@@ -332,16 +332,16 @@ TEST_F(RecordFileTest, WriterKilledMidRecordingLeavesAReadableFile) {
     EXPECT_FALSE(parsed.hasTail);
     RecordReader r;
     ASSERT_EQ(r.Open(path), RecordReader::OpenResult::kOk);
-    EXPECT_FALSE(r.indexFromTail());
-    ASSERT_EQ(r.index().size(), 3u);
-    EXPECT_EQ(r.index()[1].timestamp, 400u);
+    EXPECT_FALSE(r.IndexFromTail());
+    ASSERT_EQ(r.Index().size(), 3u);
+    EXPECT_EQ(r.Index()[1].timestamp, 400u);
     size_t frames = 0;
     RecordReader::Frame frame;
     for (int64_t at = kFileHeaderSize; r.ReadFrame(at, &frame, nullptr); at = RecordReader::NextOffset(frame))
         ++frames;
     // Each video frame flushed what came before it: the last audio frame died in the buffer.
     EXPECT_EQ(frames, 59u);
-    EXPECT_EQ(r.framesEnd(), r.fileSize());
+    EXPECT_EQ(r.FramesEnd(), r.FileSize());
 }
 
 TEST_F(RecordFileTest, DamagedOrCutFilesAreScanned) {
@@ -376,9 +376,9 @@ TEST_F(RecordFileTest, DamagedOrCutFilesAreScanned) {
         std::ofstream(Path("case.h265"), std::ios::binary | std::ios::trunc) << c.bytes;
         RecordReader r;
         ASSERT_EQ(r.Open(Path("case.h265")), RecordReader::OpenResult::kOk) << c.name;
-        EXPECT_FALSE(r.indexFromTail()) << c.name;
-        EXPECT_EQ(r.index().size(), c.keyFrames) << c.name;
-        EXPECT_EQ(r.framesEnd(), int64_t(c.end)) << c.name;
+        EXPECT_FALSE(r.IndexFromTail()) << c.name;
+        EXPECT_EQ(r.Index().size(), c.keyFrames) << c.name;
+        EXPECT_EQ(r.FramesEnd(), int64_t(c.end)) << c.name;
     }
 }
 
