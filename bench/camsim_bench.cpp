@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     }
 
     std::this_thread::sleep_for(std::chrono::seconds(2));  // settle
-    const pid_t camsimPid = camsim.pid();
+    const pid_t camsimPid = camsim.Pid();
     const double camsimBefore = ProcessCpuSeconds(camsimPid);
     const double selfBefore = SelfCpuSeconds();
     const long picturesBefore = pictures, soundsBefore = sounds;

@@ -65,7 +65,7 @@ std::optional<WallResult> RunWall(const std::string& init, int clients, int seco
         if (!line) continue;
         if (line->find(" streaming") != std::string::npos) ++result.streaming;
     }
-    const auto resident = ResidentMiB(cli.pid());
+    const auto resident = ResidentMiB(cli.Pid());
     if (!resident) {
         std::fprintf(stderr, "client_memory_bench: pallox-cli ended early\n");
         return std::nullopt;

@@ -21,19 +21,19 @@ constexpr int kRounds = 15;
 constexpr int kTargetWidth = 1024;
 constexpr int kTargetHeight = 768;
 
-double threadMs() {
+double ThreadMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double median(std::vector<double> v) {
+double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 // A gradient with alpha ramps, so that every pixel blends.
-px::win::Image gradient(int width, int height) {
+px::win::Image Gradient(int width, int height) {
     px::win::Image image;
     image.width = width;
     image.height = height;
@@ -48,7 +48,7 @@ px::win::Image gradient(int width, int height) {
 }
 
 // The picture through a stream, as the programs load their PNG resources.
-std::unique_ptr<Gdiplus::Image> load(const px::win::Image& picture) {
+std::unique_ptr<Gdiplus::Image> Load(const px::win::Image& picture) {
     const std::vector<uint8_t> png = px::win::EncodePng(picture);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, png.size());
     std::copy(png.begin(), png.end(), static_cast<uint8_t*>(GlobalLock(block)));
@@ -60,7 +60,7 @@ std::unique_ptr<Gdiplus::Image> load(const px::win::Image& picture) {
     return image;
 }
 
-cairo_surface_t* premultipliedSurface(const px::win::Image& picture) {
+cairo_surface_t* PremultipliedSurface(const px::win::Image& picture) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
     cairo_surface_flush(s);
     uint8_t* data = cairo_image_surface_get_data(s);
@@ -85,29 +85,29 @@ struct Case {
     int draws;  // per round
 };
 
-void run(const Case& c) {
+void Run(const Case& c) {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    auto image = load(*c.picture);
+    auto image = Load(*c.picture);
     HDC dc = CreateCompatibleDC(0);
     HBITMAP bitmap = CreateBitmap(kTargetWidth, kTargetHeight, 1, 32, nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
     Gdiplus::Graphics graphics(dc);
 
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTargetWidth, kTargetHeight);
-    cairo_surface_t* source = premultipliedSurface(*c.picture);
+    cairo_surface_t* source = PremultipliedSurface(*c.picture);
     const int srcHeight = c.picture->height;
 
     std::vector<double> oursMs, cairoMs, ratios;
     for (int round = 0; round < kRounds; ++round) {
-        double start = threadMs();
+        double start = ThreadMs();
         for (int i = 0; i < c.draws; ++i)
             graphics.DrawImage(image.get(), Gdiplus::Rect(i % 8, 0, c.destWidth, c.destHeight), c.srcX, 0,
                                c.srcWidth, srcHeight, Gdiplus::UnitPixel);
-        const double ours = (threadMs() - start) / c.draws;
+        const double ours = (ThreadMs() - start) / c.draws;
 
-        start = threadMs();
+        start = ThreadMs();
         for (int i = 0; i < c.draws; ++i) {
             cairo_t* cr = cairo_create(target);
             cairo_rectangle(cr, i % 8, 0, c.destWidth, c.destHeight);
@@ -120,15 +120,15 @@ void run(const Case& c) {
             cairo_paint(cr);
             cairo_destroy(cr);
         }
-        const double direct = (threadMs() - start) / c.draws;
+        const double direct = (ThreadMs() - start) / c.draws;
         oursMs.push_back(ours);
         cairoMs.push_back(direct);
         ratios.push_back(ours / direct);
     }
     std::printf("%s: %d rounds of %d draws (CPU time of the drawing thread)\n", c.name, kRounds, c.draws);
-    std::printf("  Gdiplus DrawImage:          %9.4f ms per draw (median)\n", median(oursMs));
-    std::printf("  Cairo directly:             %9.4f ms per draw (median)\n", median(cairoMs));
-    std::printf("  ratio Gdiplus / Cairo:      %9.2f (median of the rounds' ratios)\n", median(ratios));
+    std::printf("  Gdiplus DrawImage:          %9.4f ms per draw (median)\n", Median(oursMs));
+    std::printf("  Cairo directly:             %9.4f ms per draw (median)\n", Median(cairoMs));
+    std::printf("  ratio Gdiplus / Cairo:      %9.2f (median of the rounds' ratios)\n", Median(ratios));
 
     cairo_surface_destroy(source);
     cairo_surface_destroy(target);
@@ -142,13 +142,13 @@ void run(const Case& c) {
 }  // namespace
 
 int main() {
-    const px::win::Image strip = gradient(754, 26);
-    const px::win::Image map = gradient(1024, 768);
+    const px::win::Image strip = Gradient(754, 26);
+    const px::win::Image map = Gradient(1024, 768);
     const Case cases[] = {
         {"26 x 26 button of a 754 x 26 strip", &strip, 26 * 14, 26, 26, 26, 2000},
         {"whole 754 x 26 strip", &strip, 0, 754, 754, 26, 500},
         {"1024 x 768 map scaled to 800 x 600", &map, 0, 1024, 800, 600, 20},
     };
-    for (const Case& c : cases) run(c);
+    for (const Case& c : cases) Run(c);
     return 0;
 }

@@ -307,16 +307,16 @@ public:
         for (int i = 0; i < count; ++i)
             tiles_.push_back(CreateWindowEx(0, px::media::VideoWindowClass(), L"",
                                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                            (i % columns_) * tileWidth(), (i / columns_) * tileHeight(),
-                                            tileWidth(), tileHeight(), wall_, 0, 0, nullptr));
+                                            (i % columns_) * TileWidth(), (i / columns_) * TileHeight(),
+                                            TileWidth(), TileHeight(), wall_, 0, 0, nullptr));
         ShowWindow(wall_, SW_SHOW);
         Pump(0);
     }
     ~Wall() { DestroyWindow(wall_); }
 
-    const std::vector<HWND>& tiles() const { return tiles_; }
-    int tileWidth() const { return kWallWidth / columns_; }
-    int tileHeight() const { return kWallHeight / rows_; }
+    const std::vector<HWND>& Tiles() const { return tiles_; }
+    int TileWidth() const { return kWallWidth / columns_; }
+    int TileHeight() const { return kWallHeight / rows_; }
 
 private:
     HWND wall_ = 0;
@@ -346,7 +346,7 @@ struct LiveResult {
     std::vector<double> latencyMs;
     uint64_t streamPictures = 0;  // in same.h264
     Load library, cameras;        // per thread, in the window
-    bool complete() const { return sent > 0 && shown == sent && stateProblems == 0; }
+    bool Complete() const { return sent > 0 && shown == sent && stateProblems == 0; }
 };
 
 struct Host {
@@ -416,9 +416,9 @@ std::optional<LiveResult> RunLive(Host& host, const LiveRun& run) {
     }
     LiveResult result;
     Wall wall(run.cameras);
-    result.tileWidth = wall.tileWidth();
-    result.tileHeight = wall.tileHeight();
-    bench::ShownPictures presentations(wall.tiles());
+    result.tileWidth = wall.TileWidth();
+    result.tileHeight = wall.TileHeight();
+    bench::ShownPictures presentations(wall.Tiles());
     gStateProblems = 0;
     std::vector<NET_CLIENT> clients;
     for (int i = 0; i < run.cameras; ++i) {
@@ -426,7 +426,7 @@ std::optional<LiveResult> RunLive(Host& host, const LiveRun& run) {
         params.kind = 1;
         params.deviceType = 5;
         params.viewOn = 1;
-        params.videoWnd = wall.tiles()[size_t(i)];
+        params.videoWnd = wall.Tiles()[size_t(i)];
         std::snprintf(params.deviceId, sizeof params.deviceId, "%s", camsim::DeriveDid(did, i).c_str());
         std::strcpy(params.user, "admin");
         std::strcpy(params.password, "admin");
@@ -444,14 +444,14 @@ std::optional<LiveResult> RunLive(Host& host, const LiveRun& run) {
     if (allShowing) {
         Pump(kWarmUpSeconds);
         const ThreadTimes libraryBefore = TimesOfThreads(getpid()),
-                          camerasBefore = TimesOfThreads(cameras.pid());
+                          camerasBefore = TimesOfThreads(cameras.Pid());
         const double cpuBefore = CpuSeconds(RUSAGE_SELF);
         const int64_t from = bench::MonotonicNs();
         Pump(run.seconds);
         const int64_t to = bench::MonotonicNs();
         result.cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
         result.library = LoadBetween(libraryBefore, TimesOfThreads(getpid()));
-        result.cameras = LoadBetween(camerasBefore, TimesOfThreads(cameras.pid()));
+        result.cameras = LoadBetween(camerasBefore, TimesOfThreads(cameras.Pid()));
         result.seconds = double(to - from) / 1e9;
         Pump(kDrainSeconds);
         result.shownInWindow = presentations.CountBetween(from, to);
@@ -565,7 +565,7 @@ void PrintRun(const LiveRun& run, const LiveResult& r) {
                 run.height, kFps, r.tileWidth, r.tileHeight, r.seconds);
     std::printf("  frames sent %" PRIu64 ", shown %" PRIu64 " (%s; shown twice %" PRIu64
                 ", unreadable or unmatched %" PRIu64 ", state problems %" PRIu64 ")\n",
-                r.sent, r.shown, r.complete() ? "shown == sent" : "PICTURES LOST", r.repeated, r.unmatched,
+                r.sent, r.shown, r.Complete() ? "shown == sent" : "PICTURES LOST", r.repeated, r.unmatched,
                 r.stateProblems);
     std::printf(
         "  library process CPU %.2f s: %.1f%% of a core for all, %.2f%% per camera, %.3f ms per picture "
@@ -610,7 +610,7 @@ bool Pipeline(Host& host, int seconds, std::optional<int> latency, const char* t
     constexpr int kReferenceRuns = 2;
     PrintReference(*result, MeasureReference(host, run, *result, kReferenceRuns), kReferenceRuns);
     std::fflush(stdout);
-    return result->complete();
+    return result->Complete();
 }
 
 // From `start` cameras twice as many each step until pictures are lost or shown late, then halving
@@ -632,14 +632,14 @@ bool WallRamp(Host& host, int seconds, int start, int most) {
         const LiveRun run{count, 640, 360, std::nullopt, seconds};
         const auto result = RunLive(host, run);
         const bool keepsUp = result && Percentile(result->latencyMs, 0.99) <= kMostLatencyMs;
-        const bool ok = result && result->complete() && keepsUp;
+        const bool ok = result && result->Complete() && keepsUp;
         if (result) {
             std::printf("  %4d cameras: sent %" PRIu64 ", shown %" PRIu64
                         ", CPU %.0f%% of a core (%.2f%% per camera),"
                         " latency median %.0f ms%s\n",
                         count, result->sent, result->shown, result->cpu / result->seconds * 100,
                         result->cpu / result->seconds * 100 / count, Percentile(result->latencyMs, 0.5),
-                        !result->complete() ? "  <- pictures lost"
+                        !result->Complete() ? "  <- pictures lost"
                         : keepsUp           ? ""
                                             : "  <- falls behind");
             PrintBusiest(*result);

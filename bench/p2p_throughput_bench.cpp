@@ -36,24 +36,24 @@ struct Figures {
     double cpuSecondsPerGigabyte;
 };
 
-double cpuSeconds(const rusage& usage) {
+double CpuSeconds(const rusage& usage) {
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double processCpuSeconds() {
+double ProcessCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return cpuSeconds(usage);
+    return CpuSeconds(usage);
 }
 
-Figures figures(size_t bytes, Clock::duration took, double cpu) {
+Figures FiguresOf(size_t bytes, Clock::duration took, double cpu) {
     double megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
     return {megabytes / std::chrono::duration<double>(took).count(), cpu / (megabytes / 1024.0)};
 }
 
 // The same bytes through a TCP connection made by hand on loopback.
-Figures plainTcp(size_t total, size_t chunk) {
+Figures PlainTcp(size_t total, size_t chunk) {
     using namespace px::p2p;
     Fd listener = ListenOn({0x7F000001u, 0});
     Endpoint at = *LocalEndpoint(listener.Get());
@@ -64,7 +64,7 @@ Figures plainTcp(size_t total, size_t chunk) {
     SetNonBlocking(writer.Get(), false);
     std::vector<char> out(chunk, 'x');
     auto start = Clock::now();
-    double cpuStart = processCpuSeconds();
+    double cpuStart = ProcessCpuSeconds();
     std::thread sender([&] {
         for (size_t sent = 0; sent < total;) {
             ssize_t n = send(writer.Get(), out.data(), std::min(chunk, total - sent), MSG_NOSIGNAL);
@@ -80,13 +80,13 @@ Figures plainTcp(size_t total, size_t chunk) {
     }
     auto took = Clock::now() - start;
     sender.join();
-    return figures(total, took, processCpuSeconds() - cpuStart);
+    return FiguresOf(total, took, ProcessCpuSeconds() - cpuStart);
 }
 
 // The device end: registers, takes one session and writes total bytes on channel 1. Runs in a
 // process of its own (the bench starts itself again with --device), as a camera would, so that each
 // end has its own I/O thread. Reports registration by one byte on standard output.
-int runDevice(const std::string& initString, const std::string& did, bool relayed, size_t total,
+int RunDevice(const std::string& initString, const std::string& did, bool relayed, size_t total,
               size_t chunk) {
     st_P2P_DeviceOptions options{nullptr, 0, static_cast<char>(relayed ? 1 : 0)};
     int device = P2P_DeviceRegister(initString.c_str(), did.c_str(), &options);
@@ -107,7 +107,7 @@ int runDevice(const std::string& initString, const std::string& did, bool relaye
 }
 
 // The same bytes from a device to a client over channel 1 of one session.
-Figures session(const std::string& initString, bool relayed, size_t total, size_t chunk) {
+Figures Session(const std::string& initString, bool relayed, size_t total, size_t chunk) {
     static int serial = 0;
     std::string did = "PXBENCH-" + std::to_string(++serial);
     int ready[2];
@@ -134,22 +134,22 @@ Figures session(const std::string& initString, bool relayed, size_t total, size_
     }
     std::vector<char> in(chunk);
     auto start = Clock::now();
-    double cpuStart = processCpuSeconds();
+    double cpuStart = ProcessCpuSeconds();
     for (size_t got = 0; got < total;) {
         int size = static_cast<int>(std::min(chunk, total - got));
         if (PPCS_Read(client, 1, in.data(), &size, 10000) != PPCS_OK) break;
         got += static_cast<size_t>(size);
     }
     auto took = Clock::now() - start;
-    double cpu = processCpuSeconds() - cpuStart;
+    double cpu = ProcessCpuSeconds() - cpuStart;
     PPCS_Close(client);
     rusage device{};
     wait4(child, nullptr, 0, &device);
-    return figures(total, took, cpu + cpuSeconds(device));
+    return FiguresOf(total, took, cpu + CpuSeconds(device));
 }
 
 // The medians of speed and of CPU time, each on its own.
-Figures median(std::vector<Figures> runs) {
+Figures Median(std::vector<Figures> runs) {
     auto middle = [&](auto field) {
         std::vector<double> values;
         for (const Figures& run : runs) values.push_back(run.*field);
@@ -163,7 +163,7 @@ Figures median(std::vector<Figures> runs) {
 
 int main(int argc, char** argv) {
     if (argc == 7 && std::string(argv[1]) == "--device") {
-        return runDevice(argv[2], argv[3], std::string(argv[4]) == "relayed",
+        return RunDevice(argv[2], argv[3], std::string(argv[4]) == "relayed",
                          std::strtoull(argv[5], nullptr, 10), std::strtoull(argv[6], nullptr, 10));
     }
     size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
@@ -190,18 +190,14 @@ int main(int argc, char** argv) {
     std::printf("%zu MB per run, %zu-byte writes and reads, median of %d rounds\n", megabytes, chunk, rounds);
     std::vector<Figures> tcps, directs, relayeds;
     for (int round = 0; round < rounds; ++round) {
-        const char* only = getenv("ONLY");
-        std::string o = only ? only : "";
-        tcps.push_back(o.empty() || o == "tcp" ? plainTcp(total, chunk) : Figures{1, 1});
-        directs.push_back(o.empty() || o == "direct" ? session(service.InitString(), false, total, chunk)
-                                                     : Figures{1, 1});
-        relayeds.push_back(o.empty() || o == "relayed" ? session(service.InitString(), true, total, chunk)
-                                                       : Figures{1, 1});
+        tcps.push_back(PlainTcp(total, chunk));
+        directs.push_back(Session(service.InitString(), false, total, chunk));
+        relayeds.push_back(Session(service.InitString(), true, total, chunk));
         std::printf("  round %d: TCP %.1f, direct %.1f, relayed %.1f MB/s\n", round + 1,
                     tcps.back().megabytesPerSecond, directs.back().megabytesPerSecond,
                     relayeds.back().megabytesPerSecond);
     }
-    Figures tcp = median(tcps), direct = median(directs), relayed = median(relayeds);
+    Figures tcp = Median(tcps), direct = Median(directs), relayed = Median(relayeds);
     std::printf("                          speed          ratio   CPU per GB   ratio\n");
     std::printf("plain TCP socket pair   %9.1f MB/s           %6.2f s\n", tcp.megabytesPerSecond,
                 tcp.cpuSecondsPerGigabyte);

@@ -42,14 +42,14 @@ constexpr int kDistinctPictures = 25;
 
 struct Picture {
     std::vector<uint8_t> y, u, v;
-    px::media::YuvPicture planes() const {
+    px::media::YuvPicture Planes() const {
         return {y.data(),      u.data(),       v.data(), kPictureWidth, kPictureWidth / 2,
                 kPictureWidth, kPictureHeight, false,    nullptr};
     }
 };
 
 // Moving diagonal bands with a slow colour drift: every picture differs everywhere.
-std::vector<Picture> makePictures() {
+std::vector<Picture> MakePictures() {
     std::vector<Picture> pictures(kDistinctPictures);
     for (int n = 0; n < kDistinctPictures; ++n) {
         Picture& p = pictures[n];
@@ -68,7 +68,7 @@ std::vector<Picture> makePictures() {
     return pictures;
 }
 
-double cpuSeconds() {
+double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
@@ -79,11 +79,11 @@ double cpuSeconds() {
 // after `body(thread, -1)` has set each thread up; returns the process's CPU seconds spent on
 // the pictures, and counts late pictures.
 template <typename Body>
-double runPaced(int seconds, int& late, Body body) {
+double RunPaced(int seconds, int& late, Body body) {
     const int pictures = seconds * kRate;
     std::atomic<int> lateCount{0};
     for (int t = 0; t < kColumns * kRows; ++t) body(t, -1);
-    const double before = cpuSeconds();
+    const double before = CpuSeconds();
     const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
     std::vector<std::thread> threads;
     for (int t = 0; t < kColumns * kRows; ++t)
@@ -98,7 +98,7 @@ double runPaced(int seconds, int& late, Body body) {
         });
     for (auto& thread : threads) thread.join();
     late = lateCount;
-    return cpuSeconds() - before;
+    return CpuSeconds() - before;
 }
 
 }  // namespace
@@ -136,14 +136,14 @@ int main(int argc, char** argv) {
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 
-    const std::vector<Picture> pictures = makePictures();
+    const std::vector<Picture> pictures = MakePictures();
     const int total = seconds * kRate * kColumns * kRows;
     const HFONT font = CreateFont(20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Arial");
 
     std::vector<std::unique_ptr<px::media::VideoPresenter>> presenters(tiles.size());
     std::atomic<int> failed{0};
     int presenterLate = 0;
-    const double presenterCpu = runPaced(seconds, presenterLate, [&](int t, int n) {
+    const double presenterCpu = RunPaced(seconds, presenterLate, [&](int t, int n) {
         auto& presenter = presenters[t];
         if (n < 0) {
             presenter = std::make_unique<px::media::VideoPresenter>();
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
                 });
             return;
         }
-        presenter->CopyPicture(pictures[n % kDistinctPictures].planes(), false);
+        presenter->CopyPicture(pictures[n % kDistinctPictures].Planes(), false);
         if (presenter->Present() != px::media::PresentResult::kPresented) ++failed;
     });
     presenters.clear();
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     std::vector<SwsContext*> contexts(tiles.size(), nullptr);
     std::vector<std::vector<uint32_t>> targets(tiles.size());
     int bareLate = 0;
-    const double bareCpu = runPaced(seconds, bareLate, [&](int t, int n) {
+    const double bareCpu = RunPaced(seconds, bareLate, [&](int t, int n) {
         if (n < 0) {
             targets[t].resize(kTileWidth * kTileHeight);
             contexts[t] =
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
                                AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
             return;
         }
-        const px::media::YuvPicture p = pictures[n % kDistinctPictures].planes();
+        const px::media::YuvPicture p = pictures[n % kDistinctPictures].Planes();
         const uint8_t* const planes[] = {p.y, p.u, p.v};
         const int strides[] = {p.lumaStride, p.chromaStride, p.chromaStride};
         uint8_t* const target[] = {reinterpret_cast<uint8_t*>(targets[t].data())};

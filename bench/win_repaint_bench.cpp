@@ -35,7 +35,7 @@ class WindowLayerWall {
 public:
     WindowLayerWall() : wall_(desktop_demo::CreateTileWall(0, 0, kWidth, kHeight)) { Pump(); }
     ~WindowLayerWall() { DestroyWindow(wall_); }
-    void repaint() {
+    void Repaint() {
         RedrawWindow(wall_, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
 
@@ -66,7 +66,7 @@ public:
         cairo_surface_destroy(target_);
     }
 
-    void repaint() {
+    void Repaint() {
         cairo_t* cr = cairo_create(target_);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -134,7 +134,7 @@ double CpuMs() {
 template <typename Wall>
 double MsPerRepaint(Wall& wall) {
     const double start = CpuMs();
-    for (int i = 0; i < kRepaintsPerRound; ++i) wall.repaint();
+    for (int i = 0; i < kRepaintsPerRound; ++i) wall.Repaint();
     return (CpuMs() - start) / kRepaintsPerRound;
 }
 
@@ -149,8 +149,8 @@ int main() {
     px::win::SelectDisplayBackend("headless");
     WindowLayerWall ours;
     CairoWall direct;
-    ours.repaint();
-    direct.repaint();
+    ours.Repaint();
+    direct.Repaint();
     // Rounds alternate between the two, so that what else runs on the machine weighs on both.
     std::vector<double> oursMs, directMs, ratios;
     for (int round = 0; round < kRounds; ++round) {

@@ -21,21 +21,21 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void addFile(const std::filesystem::path& path, std::vector<Bytes>& corpus) {
+void AddFile(const std::filesystem::path& path, std::vector<Bytes>& corpus) {
     std::ifstream in(path, std::ios::binary);
     corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void addPath(const std::filesystem::path& path, std::vector<Bytes>& corpus) {
+void AddPath(const std::filesystem::path& path, std::vector<Bytes>& corpus) {
     if (std::filesystem::is_directory(path)) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
-            if (entry.is_regular_file()) addFile(entry.path(), corpus);
+            if (entry.is_regular_file()) AddFile(entry.path(), corpus);
     } else if (std::filesystem::is_regular_file(path)) {
-        addFile(path, corpus);
+        AddFile(path, corpus);
     }
 }
 
-Bytes mutate(const std::vector<Bytes>& corpus, std::mt19937& rng) {
+Bytes Mutate(const std::vector<Bytes>& corpus, std::mt19937& rng) {
     Bytes out = corpus[rng() % corpus.size()];
     const int steps = 1 + static_cast<int>(rng() % 4);
     for (int i = 0; i < steps; ++i) {
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         else if (arg.rfind("--seed=", 0) == 0)
             seed = static_cast<unsigned>(std::atol(arg.c_str() + 7));
         else
-            addPath(arg, corpus);
+            AddPath(arg, corpus);
     }
     if (corpus.empty()) corpus.emplace_back();
 
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
 
     std::mt19937 rng(seed);
     for (long i = 0; i < iterations; ++i) {
-        Bytes input = mutate(corpus, rng);
+        Bytes input = Mutate(corpus, rng);
         LLVMFuzzerTestOneInput(input.data(), input.size());
     }
     std::printf("fuzz replay: %zu seeds, %ld mutations, no fault\n", corpus.size(), iterations);

@@ -98,7 +98,7 @@ TEST(PalloxCliDevice, WatchPrintsThePoolsMessagesUntilInterrupted) {
         std::string seen;
         ASSERT_TRUE(ReadUntil(watch, "connecting", seen)) << seen;
         ASSERT_TRUE(ReadUntil(watch, c.line, seen)) << seen;
-        ASSERT_EQ(kill(watch.pid(), SIGINT), 0);
+        ASSERT_EQ(kill(watch.Pid(), SIGINT), 0);
         while (watch.ReadLine(60000)) {}
         EXPECT_EQ(watch.Terminate(), 0);
     }

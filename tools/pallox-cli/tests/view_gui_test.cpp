@@ -58,7 +58,7 @@ TEST(PalloxCliViewGui, ScreenShowsTheCamerasMovingPictureAtItsSize) {
     EXPECT_FALSE(first.empty()) << "the camera's picture is not on the screen";
     EXPECT_FALSE(second.empty() || second == first) << "the picture on the screen does not move: " << first;
 
-    ASSERT_EQ(kill(view.pid(), SIGINT), 0);
+    ASSERT_EQ(kill(view.Pid(), SIGINT), 0);
     while (view.ReadLine(60000)) {}
     EXPECT_EQ(view.Terminate(), 0);
 }

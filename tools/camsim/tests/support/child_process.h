@@ -18,7 +18,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
+    pid_t Pid() const { return pid_; }
     // The next line of output without its line feed; nullopt at the end or after timeout_ms.
     std::optional<std::string> ReadLine(int timeoutMs);
     // Sends SIGTERM and waits; the exit status, -1 when it did not exit normally.
