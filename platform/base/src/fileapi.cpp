@@ -103,14 +103,14 @@ void FillCommon(const FoundEntry& entry, Data* data) {
     data->cAlternateFileName[0] = 0;
 }
 
-bool fill(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
+bool FillFindData(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
     FillCommon(entry, data);
     std::copy(entry.name.begin(), entry.name.end(), data->cFileName);
     data->cFileName[entry.name.size()] = 0;
     return true;
 }
 
-bool fill(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
+bool FillFindData(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
     const std::string name = px::ToUtf8(entry.name);
     if (name.size() >= MAX_PATH) return false;
     FillCommon(entry, data);
@@ -121,7 +121,7 @@ bool fill(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
 template <typename Data>
 BOOL NextEntry(FindListing& listing, Data* data) {
     while (listing.next < listing.entries.size())
-        if (fill(listing.entries[listing.next++], data)) return TRUE;
+        if (FillFindData(listing.entries[listing.next++], data)) return TRUE;
     SetLastError(ERROR_NO_MORE_FILES);
     return FALSE;
 }

@@ -174,13 +174,13 @@ TEST_F(Files, DefaultVolumesAndTheProgramsOwnPath) {
 }
 
 TEST_F(Files, FindFirstFileMatchesPatternsWithoutCase) {
-    const fs::path auto_ = program_ / "Record" / "Auto";
+    const fs::path autoFolder = program_ / "Record" / "Auto";
     tree_.Write("program/Record/Auto/a.h265", "12345");
     tree_.Write("program/Record/Auto/B.H265", "");
     tree_.Write("program/Record/Auto/c.avi", "");
     tree_.Write("program/Record/Auto/.hidden", "");
-    fs::create_directories(auto_ / "2024-01-05");
-    fs::create_symlink(auto_ / "2024-01-05", auto_ / "link");
+    fs::create_directories(autoFolder / "2024-01-05");
+    fs::create_symlink(autoFolder / "2024-01-05", autoFolder / "link");
     struct Case {
         std::wstring pattern;
         std::vector<std::wstring> names;

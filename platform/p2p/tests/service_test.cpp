@@ -243,8 +243,8 @@ TEST_F(ServiceTest, DevicesRegisterAgainWhenP2pdComesBack) {
     // The devices keep their handles and register again by themselves: both ways reach them.
     for (auto [did, device] : {std::pair{"PXBACK-1", direct}, std::pair{"PXBACK-2", relayed}}) {
         int client = -1;
-        ASSERT_TRUE(
-            Eventually([&] { return (client = PPCS_Connect(did, 31, 0)) >= 0; }, std::chrono::seconds(20)))
+        ASSERT_TRUE(Eventually([&client, did = did] { return (client = PPCS_Connect(did, 31, 0)) >= 0; },
+                               std::chrono::seconds(20)))
             << did << ": " << client;
         int session = P2P_DeviceAccept(device, 10000, nullptr);
         ASSERT_GE(session, 0) << did;

@@ -198,17 +198,17 @@ TEST_F(WindowTest, QuitDuringACaptionDragEndsTheDragAndTheOuterLoop) {
     Pump();
     RECT before;
     GetWindowRect(top, &before);
-    const auto [captionX, captionY] = CaptionPoint(top);
+    const POINT caption = CaptionPoint(top);
     // The first move of the drag quits, with more of the drag still to come.
     Handlers().push_back([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
         if (h == top && m == WM_MOVE && GetCapture() == top) {
             PostQuitMessage(4);
-            InjectMouse(top, captionX, captionY, WM_MOUSEMOVE);
+            InjectMouse(top, caption.x, caption.y, WM_MOUSEMOVE);
         }
         return false;
     });
-    InjectMouse(top, captionX, captionY, WM_LBUTTONDOWN);
-    InjectMouse(top, captionX + 30, captionY + 20, WM_MOUSEMOVE);
+    InjectMouse(top, caption.x, caption.y, WM_LBUTTONDOWN);
+    InjectMouse(top, caption.x + 30, caption.y + 20, WM_MOUSEMOVE);
     MSG msg;
     int dispatched = 0;
     while (GetMessage(&msg, 0, 0, 0) > 0) {
