@@ -34,7 +34,7 @@ public:
     using StateListener = std::function<void(size_t tile, int state)>;
 
     // The wall as a child window over `area` of `parent`'s client area; a client per tile is
-    // started. failed() tells whether any could not be started (reported on stderr).
+    // started. Failed() tells whether any could not be started (reported on stderr).
     LiveWall(HWND parent, const RECT& area, WallOptions options, PictureListener pictures,
              StateListener states);
     // Stops the clients, then destroys the windows.

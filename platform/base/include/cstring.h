@@ -94,7 +94,7 @@ public:
     void Format(LPCWSTR format, const Args&... args);
     void FormatV(LPCWSTR format, va_list args);
     // The program's string resource `id`, through the loader the resource owner installed
-    // (px::setStringLoader); FALSE, the text unchanged, when there is no such string.
+    // (px::SetStringLoader); FALSE, the text unchanged, when there is no such string.
     BOOL LoadString(UINT id);
     template <typename... Args>
     void AppendFormat(LPCWSTR format, const Args&... args);

@@ -2,7 +2,7 @@
 // kept in one table so that CloseHandle and the Wait functions accept any of them.
 //
 // Modules add their own kinds by deriving from px::KernelObject (or px::Waitable when the
-// object can be waited on) and registering the object with px::kernelObjects().add().
+// object can be waited on) and registering the object with px::KernelObjects().add().
 #pragma once
 
 #include <memory>
@@ -28,7 +28,7 @@ HandleTable<KernelObject>& KernelObjects();
 
 // An object with a signalled state. The state, the waiter lists and every wait are guarded
 // by one process-wide lock, which makes wait-all atomic; state changes happen under
-// px::kernelLock() and end with wakeWaiters().
+// px::KernelLock() and end with WakeWaiters().
 class Waitable : public KernelObject {
 public:
     // Both are called with the kernel lock held.

@@ -2,7 +2,7 @@
 // replaceable clock so that whatever waits or paces can run on virtual time in tests.
 //
 // The clock design: a px::Clock gives monotonic milliseconds, the wall time, and one
-// blocking primitive, wait(waiter, deadline), which returns when the waiter is poked or the
+// blocking primitive, Wait(waiter, deadline), which returns when the waiter is poked or the
 // clock reaches the deadline. Every blocking call of the layer (Sleep, the Wait functions,
 // JThread joins, GetMessage with timers, SendMessage) is built on it: the thread blocks on
 // its own px::Waiter, and whatever can end the wait (an event being set, a message posted,
@@ -37,7 +37,7 @@ using LPSYSTEMTIME = SYSTEMTIME*;
 static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(FILETIME) == 8);
 
 // Milliseconds of the monotonic clock, truncated to 32 bits: they wrap after 49.7 days, so
-// intervals are taken with px::ticksBetween.
+// intervals are taken with px::TicksBetween.
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
 DWORD timeGetTime();
@@ -60,7 +60,7 @@ LONG CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2);
 
 namespace px {
 
-// The wait slot of one thread (px::currentWaiter()). Pokes are remembered until the next
+// The wait slot of one thread (px::CurrentWaiter()). Pokes are remembered until the next
 // wait consumes them, so a poke that comes before the thread blocks is not lost. Whoever
 // pokes holds its own lock and takes the waiter's mutex last.
 class Waiter {
@@ -100,7 +100,7 @@ public:
     virtual uint64_t Now() const = 0;
     // Milliseconds since 1970-01-01 UTC.
     virtual int64_t WallTime() const = 0;
-    // Blocks until the waiter is poked (consuming the poke) or now() reaches deadline
+    // Blocks until the waiter is poked (consuming the poke) or Now() reaches deadline
     // (kNever: no deadline). Callers re-check their condition and the time afterwards.
     virtual void Wait(Waiter& waiter, uint64_t deadline) = 0;
 
@@ -116,7 +116,7 @@ public:
     void Wait(Waiter& waiter, uint64_t deadline) override;
 };
 
-// Time stands still until advance() moves it.
+// Time stands still until Advance() moves it.
 class VirtualClock final : public Clock {
 public:
     // Wall time starts at 2024-01-01 00:00:00 UTC unless given.

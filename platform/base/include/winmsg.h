@@ -25,9 +25,9 @@
 // (platform/win) implements px::WindowSystem and installs itself when its library is loaded;
 // the core then (1) has it build that state in CreateWindowEx before WM_NCCREATE and finish
 // creation after WM_CREATE, (2) leaves DestroyWindow to it (WM_DESTROY, WM_NCDESTROY, children in
-// order, px::releaseWindow for each window), (3) takes DefWindowProc, (4) TranslateMessage,
+// order, px::ReleaseWindow for each window), (3) takes DefWindowProc, (4) TranslateMessage,
 // (5) the messages it synthesizes when a thread's queue is otherwise empty (input, WM_PAINT;
-// px::wakeMessageLoop when one becomes due from another thread), (6) window longs other than
+// px::WakeMessageLoop when one becomes due from another thread), (6) window longs other than
 // GWLP_WNDPROC and GWLP_USERDATA (styles, ids, extra bytes) and (7) the cursor position stamped
 // on every message (MSG.pt, GetMessagePos) from it. Without a window system the core runs
 // message-only windows on its own.
@@ -238,7 +238,7 @@ public:
     // created visible).
     virtual void Created(Window& window) = 0;
     // Destroys the window (WM_DESTROY, WM_NCDESTROY, its children and owned windows) and ends
-    // with px::releaseWindow for every window it destroyed.
+    // with px::ReleaseWindow for every window it destroyed.
     virtual void Destroy(Window& window) = 0;
     virtual LRESULT DefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     virtual BOOL Translate(const MSG& msg) = 0;

@@ -29,7 +29,7 @@ public:
     bool EraseKey(std::wstring_view section, std::wstring_view key);
     bool EraseSection(std::wstring_view section);
 
-    // What set() can write without changing the file's structure: no line breaks anywhere, no
+    // What Set() can write without changing the file's structure: no line breaks anywhere, no
     // ']' in a section name, no '=' in a key and no key that would read as a section or a
     // comment.
     static bool IsWritableSection(std::wstring_view section);

@@ -1,4 +1,4 @@
-// Windows paths of native folders (px::windowsPath) and the documents folder
+// Windows paths of native folders (px::WindowsPath) and the documents folder
 // (SHGetFolderPathW), over a temporary tree whose "home" is the user's home.
 #include <unistd.h>
 

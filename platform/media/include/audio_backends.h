@@ -1,7 +1,7 @@
 // The audio backends that need no sound hardware: an ideal device paced on a clock (null),
 // the same writing WAV files (file) or keeping what it plays in memory with captures fed from
 // given samples (recording), and a machine without sound devices (absent). The SDL backend is
-// made by makeAudioBackend("sdl").
+// made by MakeAudioBackend("sdl").
 //
 // Paced devices behave like real hardware: every 10 ms of the clock an output pulls the
 // bytes that its format plays in 10 ms and a capture pushes as many, so everything above
@@ -66,7 +66,7 @@ public:
     // Everything played: supplied bytes plus silence where the source had nothing.
     size_t PlayedBytes() const;
     bool Closed() const;
-    // Blocks until playedBytes() reaches `bytes` (the device runs on its own thread); false
+    // Blocks until PlayedBytes() reaches `bytes` (the device runs on its own thread); false
     // when the time-out, measured on real time, passes first.
     bool WaitForPlayed(size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     bool WaitForClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

@@ -90,7 +90,7 @@ std::unique_ptr<AudioBackend> MakeAudioBackend(std::string_view name);
 // The backend the wave, DirectSound and PlaySound calls use.
 AudioBackend& CurrentAudioBackend();
 
-// Installs a backend as audioBackend() for its lifetime (tests, tools). Devices opened from it
+// Installs a backend as CurrentAudioBackend() for its lifetime (tests, tools). Devices opened from it
 // must be closed before it goes.
 class ScopedAudioBackend {
 public:

@@ -10,7 +10,7 @@
 // and the backbuffer's locks (px::win::CopyBitmapToClient); the display backend then shows it. Every call is
 // serialised by the presenter's own lock: when one returns, no drawing of the presenter is under way.
 //
-// A presenter is its window's video target (win_video_target.h) from create() to release():
+// A presenter is its window's video target (win_video_target.h) from Create() to Release():
 // when the window is exposed (shown again, painted over by its parent) the window layer asks
 // it, on the window's thread, to copy the last picture it showed into the window again, as it
 // was composed (overlay and zoom included), so a paused picture is not lost.
@@ -44,10 +44,10 @@ struct YuvPicture {
 
 enum class PresentResult {
     kPresented,   // the picture is in the window's visible area
-    kNoSurfaces,  // no back surface or no picture: create() first
+    kNoSurfaces,  // no back surface or no picture: Create() first
     kHidden,      // the window or one of its ancestors is hidden, or its top-level window is minimised
-    kResized,     // the window's client size is no longer the back surface's: create() anew
-    kLost,        // the window is gone: the surfaces serve no window until create() gets another
+    kResized,     // the window's client size is no longer the back surface's: Create() anew
+    kLost,        // the window is gone: the surfaces serve no window until Create() gets another
 };
 
 // Told of every picture that reached its window (every present that returns kPresented), on

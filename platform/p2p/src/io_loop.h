@@ -27,7 +27,7 @@ public:
 class IoLoop {
 public:
     IoLoop();
-    ~IoLoop();  // stops and joins the loop thread started by start()
+    ~IoLoop();  // stops and joins the loop thread started by Start()
     IoLoop(const IoLoop&) = delete;
     IoLoop& operator=(const IoLoop&) = delete;
 
@@ -35,9 +35,9 @@ public:
     static IoLoop& Shared();
 
     void Start();  // runs the loop on a thread of its own
-    void Run();    // runs the loop on the calling thread until stop()
+    void Run();    // runs the loop on the calling thread until Stop()
     void Stop();   // any thread
-    // Instead of run(), for driving the loop step by step on the calling thread: one round
+    // Instead of Run(), for driving the loop step by step on the calling thread: one round
     // without waiting (ready events, posted tasks, due deadlines); the number of events handled.
     int RunReady();
     // Handles every deadline as if its time had come.

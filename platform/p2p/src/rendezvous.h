@@ -33,14 +33,14 @@ public:
     const std::vector<Endpoint>& RelayEndpoints() const { return relays_; }
     std::string InitString() const;
 
-    void Run();   // serves on the calling thread until stop()
+    void Run();   // serves on the calling thread until Stop()
     void Stop();  // any thread, also from a signal handler
 
     // Serves a connection accepted elsewhere (one end of a socket pair) as if it came to the
     // service listener.
     void Serve(Fd fd, Endpoint peer);
-    // Instead of run(), serving step by step on the calling thread, which must ignore or block
-    // SIGPIPE: one round without waiting (IoLoop::runReady), and every time-out at once.
+    // Instead of Run(), serving step by step on the calling thread, which must ignore or block
+    // SIGPIPE: one round without waiting (IoLoop::RunReady), and every time-out at once.
     int RunReady() { return loop_.RunReady(); }
     void ExpireDeadlines() { loop_.ExpireDeadlines(); }
     // Connections being served, listeners not counted.

@@ -96,7 +96,7 @@ public:
     // Within a Data frame: the payload bytes still to come, and its channel.
     uint32_t DataLeft() const { return dataLeft_; }
     uint8_t DataChannel() const { return current_.channel; }
-    // The caller took count (at most dataLeft()) bytes of the payload itself.
+    // The caller took count (at most DataLeft()) bytes of the payload itself.
     void SkipData(uint32_t count) { dataLeft_ -= count; }
     bool Failed() const { return failed_; }
     const std::string& Error() const { return error_; }

@@ -93,7 +93,7 @@ MMRESULT CheckOpen(const void* handle, UINT device, UINT deviceCount, LPCWAVEFOR
                    DWORD_PTR callback, DWORD_PTR instance, PcmFormat& format, WaveNotifier& notifier);
 
 // The handles of one direction and the calls both directions share. Stream supplies
-// `static UINT devices(AudioBackend&)` and `static MMRESULT openDevice(AudioBackend&, UINT,
+// `static UINT Devices(AudioBackend&)` and `static MMRESULT OpenDevice(AudioBackend&, UINT,
 // const PcmFormat&, Stream&, std::unique_ptr<AudioDevice>&)`.
 template <typename Stream>
 class WaveStreams {

@@ -38,7 +38,7 @@ Region ShapeAt(const Node& n, POINT origin) {
 
 // Cuts what `parent`'s visible children above the `stop`-th (all of them for -1) cover out of
 // `r`; `parentClient` is the parent's client origin in top-level coordinates. Only children
-// near `r` are looked at (Node::forChildBoxesNear), so many children that miss cost little.
+// near `r` are looked at (Node::ForChildBoxesNear), so many children that miss cost little.
 void CutChildren(Region& r, Node& parent, size_t stop, POINT parentClient) {
     if (r.empty()) return;
     RECT near = r.Bounds();

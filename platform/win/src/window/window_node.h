@@ -45,7 +45,7 @@ struct ScrollBarState {
     UINT disabledArrows = 0;  // ESB_DISABLE_LTUP | ESB_DISABLE_RTDN
 };
 
-// Holds the window system's lock for its life (or until unlock()).
+// Holds the window system's lock for its life (or until Unlock()).
 class Locked {
 public:
     Locked();
@@ -205,7 +205,7 @@ public:
         Node* node;
     };
     const std::vector<ChildBox>& ChildBoxes();
-    // This window's place in its parent's childBoxes() (valid right after they were asked for).
+    // This window's place in its parent's ChildBoxes() (valid right after they were asked for).
     size_t BoxIndex() const { return boxIndex_; }
     // Calls f(box) for the visible children above the `stop`-th whose rectangles may meet `area`
     // (parent client coordinates), each once: a grid of buckets over many children finds them
