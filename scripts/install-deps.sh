@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git clang-format
   # libraries the suite links against
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcjson-dev libsqlite3-dev libsdl2-dev libcairo2-dev libpango1.0-dev
