@@ -73,9 +73,10 @@ protected:
             if (canStart || dlg_->RunningJobs() == 0) {
                 const int before = dlg_->NextRow();
                 TimerTick();
-                if (canStart)
+                if (canStart) {
                     EXPECT_EQ(dlg_->NextRow(), before + 1)
                         << "the first tick after a finish starts the next row";
+                }
                 most = std::max(most, dlg_->RunningJobs());
                 continue;
             }

@@ -237,7 +237,7 @@ TEST_F(CommonControlsTest, ATooltipForAWholeWindowShowsOnRelayedMoves) {
     tip.SetMaxTipWidth(600);
     tip.SetDelayTime(TTDT_AUTOPOP, 4000);
     EXPECT_EQ(tip.GetDelayTime(TTDT_AUTOPOP), 4000);
-    MSG move{button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)};
+    MSG move{button.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {}};
     tip.RelayEvent(&move);
     // Waits on the advancing clock until the tip shows (the initial delay).
     for (int i = 0; i < 1000 && !tip.IsWindowVisible(); ++i) {

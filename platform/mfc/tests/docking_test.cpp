@@ -245,7 +245,9 @@ TEST_F(DockingTest, ResourceToolBarHasItsButtonsAndImages) {
         toolBar.GetButtonInfo(i, id, style, image);
         EXPECT_EQ(id, expected[i].id) << i;
         EXPECT_EQ(style & 0xFF, expected[i].style) << i;
-        if (id != ID_SEPARATOR) EXPECT_EQ(image, expected[i].image) << i;
+        if (id != ID_SEPARATOR) {
+            EXPECT_EQ(image, expected[i].image) << i;
+        }
     }
     EXPECT_EQ(toolBar.CommandToIndex(kCmdSave), 2);
     EXPECT_EQ(toolBar.GetToolBarCtrl().GetImageList()->GetImageCount(), 2);

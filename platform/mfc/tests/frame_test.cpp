@@ -302,7 +302,6 @@ TEST_F(FrameTest, ViewFillsWhatTheBarsLeaveAndFollowsTheFrame) {
 TEST_F(FrameTest, SecondLayoutMovesNothingAndLeavesNoDelayedLayout) {
     CTestFrame* frame = LoadFrameWithBar();
     ASSERT_NE(frame, nullptr);
-    CTopBar& bar = bar_;
     frame->DelayRecalcLayout();
     frame->RecalcLayout();
     EXPECT_FALSE(frame->LayoutPending());

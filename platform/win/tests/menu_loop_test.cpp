@@ -625,7 +625,9 @@ TEST(KeyNames, NamesOfKeysFromTheirScanCodes) {
     for (const Case& c : cases) {
         const UINT scan = MapVirtualKey(c.vk, MAPVK_VK_TO_VSC);
         ASSERT_NE(scan, 0u) << c.vk;
-        if (!c.extended) EXPECT_EQ(MapVirtualKey(scan, MAPVK_VSC_TO_VK), c.vk);
+        if (!c.extended) {
+            EXPECT_EQ(MapVirtualKey(scan, MAPVK_VSC_TO_VK), c.vk);
+        }
         wchar_t name[32];
         GetKeyNameText(static_cast<LONG>((scan << 16) | (c.extended ? 1u << 24 : 0)), name, 32);
         EXPECT_STREQ(name, c.name);

@@ -128,7 +128,9 @@ TEST(Fonts, AllExtentsOfATextFromOneLayout) {
     for (size_t k = 1; k <= text.size(); ++k) {
         GetTextExtentPoint32(c.Dc(), text.c_str(), static_cast<int>(k), &prefix);
         EXPECT_NEAR(extents[k - 1], prefix.cx, 1) << k;
-        if (k > 1) EXPECT_GE(extents[k - 1], extents[k - 2]) << k;
+        if (k > 1) {
+            EXPECT_GE(extents[k - 1], extents[k - 2]) << k;
+        }
     }
     ASSERT_GT(fit, 0);
     EXPECT_LE(extents[static_cast<size_t>(fit) - 1], 40);

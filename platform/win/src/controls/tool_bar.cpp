@@ -236,7 +236,7 @@ void ToolBar::SetHot(int index, DWORD reason) {
 
 void ToolBar::OnMouseMove(POINT pt, WPARAM keys) {
     if (tooltip_) {
-        MSG relayed{Hwnd(), WM_MOUSEMOVE, keys, MAKELPARAM(pt.x, pt.y)};
+        MSG relayed{Hwnd(), WM_MOUSEMOVE, keys, MAKELPARAM(pt.x, pt.y), 0, {}};
         const int before = hot_;
         if (HitTest(pt) != before) SendMessage(tooltip_, TTM_POP, 0, 0);
         SendMessage(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));

@@ -24,8 +24,6 @@ constexpr UINT_PTR kEditTimer = 0x2A;
 // Sent to itself once the queue runs through after changes: rows, scroll bar.
 constexpr UINT kLayoutMessage = TV_FIRST + 0xF0;
 
-bool KeyDown(UINT vk) { return GetKeyState(static_cast<int>(vk)) < 0; }
-
 UINT StateImageOf(UINT state) { return (state & TVIS_STATEIMAGEMASK) >> 12; }
 
 }  // namespace
@@ -430,7 +428,7 @@ bool TreeView::SortChildren(Node* parent, bool recurse, PFNTVCOMPARE compare, LP
     for (const Node* kid : parent->kids) data.push_back(kid->lParam);
     const std::vector<size_t> order = StableOrder(
         data.size(), [&](size_t a, size_t b) { return compare(data[a], data[b], sortParam) <= 0; });
-    if (version != structureVersion_ || !Find(HandleOf(parent)) && parent != &root_) return false;
+    if (version != structureVersion_ || (!Find(HandleOf(parent)) && parent != &root_)) return false;
     std::vector<Node*> sorted;
     sorted.reserve(order.size());
     for (size_t i : order) sorted.push_back(parent->kids[i]);
@@ -780,7 +778,7 @@ void TreeView::RelayToTip(UINT msg, POINT pt, WPARAM keys) {
         tipNode_ = node;
         SendMessage(tooltip_, TTM_POP, 0, 0);
     }
-    MSG relayed{Hwnd(), msg, keys, MAKELPARAM(pt.x, pt.y)};
+    MSG relayed{Hwnd(), msg, keys, MAKELPARAM(pt.x, pt.y), 0, {}};
     SendMessage(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 

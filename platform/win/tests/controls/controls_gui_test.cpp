@@ -426,7 +426,9 @@ TEST_F(ControlsGuiTest, EveryControlUnderAnOpenOwnerDrawnMenuShowsOnTheScreen) {
         shown = popup && onScreen(first) == kMenuItemSelected && onScreen(second) == kMenuItem &&
                 MismatchesOnScreen(popup) == 0 && MismatchesOnScreen(window_, popupRect) == 0;
         if (!shown && std::chrono::steady_clock::now() < menuDeadline) return;
-        if (popup) EXPECT_TRUE(px::win::SaveWindowPng(popup, "controls_gui_owner_drawn_menu.png"));
+        if (popup) {
+            EXPECT_TRUE(px::win::SaveWindowPng(popup, "controls_gui_owner_drawn_menu.png"));
+        }
         stage = Stage::kDone;
         EndMenu();
     };

@@ -76,7 +76,9 @@ TEST_F(ToolBarTest, ClicksSendTheirCommands) {
         const auto commands = Commands();
         ASSERT_EQ(static_cast<int>(commands.size()), c.commands);
         EXPECT_EQ(commands.back().control, bar);
-        if (c.command != 105) EXPECT_EQ(commands.back().id, c.command);
+        if (c.command != 105) {
+            EXPECT_EQ(commands.back().id, c.command);
+        }
         EXPECT_EQ(Checked(bar, 102), c.view1);
         EXPECT_EQ(Checked(bar, 103), c.view2);
         EXPECT_EQ(Checked(bar, 104), c.mute);

@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool)));
     }
     static void Relay(HWND tip, HWND over, int x, int y, UINT msg = WM_MOUSEMOVE) {
-        MSG relayed{over, msg, 0, MAKELPARAM(x, y)};
+        MSG relayed{over, msg, 0, MAKELPARAM(x, y), 0, {}};
         SendMessage(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
         Pump();
     }
