@@ -8,6 +8,8 @@
 namespace px::p2p::wire {
 namespace {
 
+// The P2P layer links nothing of the platform (it stands where an outside connection library
+// would), so its frames keep their own little-endian field codec rather than platform/base's.
 class Writer {
 public:
     explicit Writer(Type type) : type_(type) {}
