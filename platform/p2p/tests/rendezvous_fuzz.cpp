@@ -52,7 +52,7 @@ private:
 
 class Harness {
 public:
-    Harness() : service_(ServiceConfig{.verbosity = -1}) {}
+    Harness() : service_(ServiceConfig{.relays = {}, .verbosity = -1}) {}
 
     void Run(Script& script) {
         while (!script.Done()) {

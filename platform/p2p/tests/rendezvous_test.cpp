@@ -68,7 +68,7 @@ protected:
         ASSERT_EQ(wire::DecodeStatus(Receive(device_).payload), wire::Status::kOk);
     }
 
-    Rendezvous service_{ServiceConfig{.verbosity = -1}};
+    Rendezvous service_{ServiceConfig{.relays = {}, .verbosity = -1}};
     Fd control_, client_, device_;
 };
 

@@ -97,8 +97,9 @@ void Ring(std::vector<RECT>& out, int cell) {
 bool IsSymbolFace(std::wstring_view face) {
     constexpr std::wstring_view kFace = L"marlett";
     return face.size() == kFace.size() &&
-           std::equal(face.begin(), face.end(), kFace.begin(),
-                      [](wchar_t a, wchar_t b) { return std::towlower(static_cast<wint_t>(a)) == b; });
+           std::equal(face.begin(), face.end(), kFace.begin(), [](wchar_t a, wchar_t b) {
+               return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(a))) == b;
+           });
 }
 
 int SymbolCellSize(const LOGFONTW& font) {
