@@ -128,13 +128,26 @@ protected:
     }
 
     // Cameras on pacedClock_ send their sound a step at a time once the player has taken all that
-    // came before, and the output device plays a step in the same time: nothing queues up to be
-    // dropped as stale or for want of buffers, however slow the machine.
+    // came before and the output device has played all that its clock made due, and the output
+    // device plays a step in the same time: nothing queues up to be dropped as stale or for want
+    // of buffers, however slow the machine.
     CameraPacer& PaceCameras(int streams) {
         pacer_ = std::make_unique<CameraPacer>(
             pacedClock_, transport_, streams,
-            [] { return pallox::SharedAudio::Instance().Conduit().BytesStored() == 0; }, &outputClock_);
+            [this] {
+                return pallox::SharedAudio::Instance().Conduit().BytesStored() == 0 && OutputsInStep();
+            },
+            &outputClock_);
         return *pacer_;
+    }
+
+    // Every open output device waits for its next period: a device thread that lags behind its
+    // clock would let the player's buffers fill up while the cameras send on.
+    bool OutputsInStep() const {
+        const auto outputs = backend_.Outputs();
+        const auto open =
+            std::ranges::count_if(outputs, [](const auto& output) { return !output->Closed(); });
+        return outputClock_.WaitsAhead() >= static_cast<size_t>(open);
     }
 
     std::vector<std::string> CommandsWith(const std::string& part) {

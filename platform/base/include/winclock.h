@@ -135,6 +135,10 @@ public:
     // The earliest deadline still ahead of now among the pending waits (kNever when none):
     // a test that advances to it moves time only as far as the next thing that is waited for.
     uint64_t NextDeadline() const;
+    // The pending waits whose deadline is still ahead of now. A wait that has come due counts no
+    // more, even before its thread has run: a thread that waits here after each piece of work
+    // has done all that time made due once its wait counts again.
+    size_t WaitsAhead() const;
 
 private:
     mutable std::mutex m_mutex;

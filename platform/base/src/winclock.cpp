@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -237,6 +238,11 @@ uint64_t VirtualClock::NextDeadline() const {
     std::lock_guard lock(m_mutex);
     const auto ahead = m_waiters.upper_bound(m_now);
     return ahead == m_waiters.end() ? kNever : ahead->first;
+}
+
+size_t VirtualClock::WaitsAhead() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<size_t>(std::distance(m_waiters.upper_bound(m_now), m_waiters.end()));
 }
 
 // Never destroyed: worker threads that are still winding down while the process exits keep

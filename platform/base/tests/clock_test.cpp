@@ -60,7 +60,10 @@ TEST(VirtualClock, OneAdvanceWakesEveryDueSleeperButNotTheLaterOne) {
         ++woke;
     });
     clock.WaitForTimedWaiters(3);
+    EXPECT_EQ(clock.WaitsAhead(), 3u);
     clock.Advance(20);
+    // The due sleepers no longer count as waiting ahead, whether or not they have woken yet.
+    EXPECT_EQ(clock.WaitsAhead(), 1u);
     a.join();
     b.join();
     EXPECT_EQ(woke, 2);
