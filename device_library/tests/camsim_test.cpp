@@ -136,28 +136,40 @@ TEST_F(CamsimTest, UploadResumesWhereTheDeviceStopped) {
     std::string local = (folder_ / "firmware.bin").string();
     std::ofstream(local, std::ios::binary) << content;
 
+    // What the camera holds once the transfer's session has ended there: bytes the library sent
+    // may still be on their way when its stop or wait returns.
+    camsim::Camera& camera = simulator_->CameraAt(0);
+    const auto heldAtTheEnd = [&camera] {
+        std::string held;
+        EXPECT_TRUE(camera.WaitFor(
+            [&](const camsim::CameraState& s) {
+                const auto upload = s.uploads.find("firmware.bin");
+                if (upload == s.uploads.end() || upload->second.session != 0) return false;
+                held.assign(upload->second.bytes.begin(), upload->second.bytes.end());
+                return true;
+            },
+            10000));
+        return held;
+    };
+
     NET_TRANSFER first = NET_KEUploadFile(kDid, "admin", "secret", local.c_str());
     ASSERT_NE(first, nullptr);
     int percent = 0;
-    while (!NET_KEUploadFileWait(first, 10, &percent) && percent < 20) {}
+    bool ended = false;
+    while (!(ended = NET_KEUploadFileWait(first, 10, &percent)) && percent < 20) {}
+    ASSERT_FALSE(ended) << "the upload ended at " << percent << "% before it could be stopped";
     NET_KEUploadFileStop(first);
-    camsim::Camera& camera = simulator_->CameraAt(0);
-    size_t held = camera.Inspect(
-        [](const camsim::CameraState& s) { return s.uploads.at("firmware.bin").bytes.size(); });
-    ASSERT_LT(held, content.size());
+    const std::string held = heldAtTheEnd();
+    ASSERT_LT(held.size(), content.size());
+    // Everything the library counted as sent arrived, and nothing else.
+    EXPECT_GE(held.size(), content.size() * size_t(percent) / 100);
+    EXPECT_EQ(held, content.substr(0, held.size()));
 
     NET_TRANSFER second = NET_KEUploadFile(kDid, "admin", "secret", local.c_str());
     ASSERT_NE(second, nullptr);
     while (!NET_KEUploadFileWait(second, 1000, &percent)) {}
     EXPECT_EQ(percent, 100);
-    ASSERT_TRUE(camera.WaitFor(
-        [&](const camsim::CameraState& s) {
-            return s.uploads.at("firmware.bin").bytes.size() == content.size();
-        },
-        10000));
-    auto bytes =
-        camera.Inspect([](const camsim::CameraState& s) { return s.uploads.at("firmware.bin").bytes; });
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+    EXPECT_EQ(heldAtTheEnd(), content);
 }
 
 TEST_F(CamsimTest, DownloadResumesAtTheLocalFileSize) {

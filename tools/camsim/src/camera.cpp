@@ -26,7 +26,7 @@ Camera::~Camera() { CloseSessions(); }
 void Camera::Serve(std::unique_ptr<DeviceLink> link) {
     std::lock_guard lock(sessionsMutex_);
     std::erase_if(sessions_, [](const auto& session) { return session->Finished(); });
-    sessions_.push_back(std::make_unique<Session>(*this, std::move(link)));
+    sessions_.push_back(std::make_unique<Session>(*this, std::move(link), ++sessionsServed_));
 }
 
 void Camera::CloseSessions() {

@@ -430,6 +430,9 @@ int UploadRequest(Call& call) {
         held->second.bytes.size() < *size) {
         offset = held->second.bytes.size();
     }
+    // The file is this session's from now on: what an earlier session still receives of it would
+    // land behind the offset answered here.
+    call.State().uploads[*name].session = call.context.session.id;
     call.context.session.upload = SessionState::PendingUpload{*name, *size, offset};
     cJSON_AddNumberToObject(call.reply, "offsize", static_cast<double>(offset));
     return kResultOk;

@@ -37,7 +37,9 @@ bool WriteAll(DeviceLink& link, int channel, const std::vector<uint8_t>& bytes) 
 
 }  // namespace
 
-Session::Session(Camera& camera, std::unique_ptr<DeviceLink> link) : camera_(camera), link_(std::move(link)) {
+Session::Session(Camera& camera, std::unique_ptr<DeviceLink> link, uint64_t id)
+    : camera_(camera), link_(std::move(link)) {
+    state_.id = id;
     const int dropAfter = camera_.faults_.drop_after_ms;
     if (dropAfter > 0) {
         const int64_t at = camera_.clock_.NowMs() + dropAfter;
@@ -55,6 +57,7 @@ Session::~Session() {
 
 void Session::RunCommands(std::stop_token stop) {
     std::vector<uint8_t> request;
+    bool clientEnded = false;
     for (;;) {
         MessageHeader header;
         const MessageRead read =
@@ -63,7 +66,10 @@ void Session::RunCommands(std::stop_token stop) {
             Log(camera_.config_.did + ": request of " + std::to_string(header.length) +
                 " bytes, closing the session");
         }
-        if (read != MessageRead::kOk) break;
+        if (read != MessageRead::kOk) {
+            clientEnded = read == MessageRead::kEnded;
+            break;
+        }
         // The faults in effect when the command came.
         const int stall = camera_.faults_.stall_ms;
         const MessageFault replyFault = camera_.faults_.reply;
@@ -84,7 +90,16 @@ void Session::RunCommands(std::stop_token stop) {
         if (!SendReply(header.code, outcome.reply, stall, replyFault, stop)) break;
         if (!stops) Apply(std::move(outcome.effect));
     }
+    // A client may hang up right after the last bytes of an upload: they are received first, as
+    // closing the link here would drop what it has not read yet.
+    if (clientEnded && upload_.joinable()) upload_.join();
     link_->Close();
+    upload_ = {};
+    camera_.Update([&](CameraState& state) {
+        for (auto& [name, upload] : state.uploads) {
+            if (upload.session == state_.id) upload.session = 0;
+        }
+    });
     finished_ = true;
 }
 
@@ -294,24 +309,34 @@ void Session::ReceiveTalk(std::stop_token stop) {
 }
 
 void Session::ReceiveUpload(std::stop_token stop, effect::ReceiveUpload upload) {
-    camera_.Update([&](CameraState& state) {
-        Upload& held = state.uploads[upload.name];
-        held.declared_size = upload.size;
-        held.bytes.resize(upload.offset);
-    });
+    // Adds bytes while the file is still this session's; false once another session took it.
+    const auto append = [&](const uint8_t* data, int size, bool start) {
+        return camera_.Update([&](CameraState& state) {
+            Upload& held = state.uploads[upload.name];
+            if (held.session != state_.id) return false;
+            if (start) {
+                held.declared_size = upload.size;
+                held.bytes.resize(upload.offset);
+            }
+            held.bytes.insert(held.bytes.end(), data, data + size);
+            return true;
+        });
+    };
+    uint8_t chunk[kTransferChunk] = {};
+    bool ours = append(chunk, 0, true);
     uint64_t have = upload.offset;
-    uint8_t chunk[kTransferChunk];
-    while (have < upload.size && !stop.stop_requested()) {
+    while (ours && have < upload.size && !stop.stop_requested()) {
         int size = static_cast<int>(std::min<uint64_t>(kTransferChunk, upload.size - have));
         const int result = link_->Read(kChannelUpload, chunk, &size, 200);
-        if (size > 0) {
-            camera_.Update([&](CameraState& state) {
-                auto& bytes = state.uploads[upload.name].bytes;
-                bytes.insert(bytes.end(), chunk, chunk + size);
-            });
-            have += static_cast<uint64_t>(size);
-        }
+        ours = append(chunk, size, false);
+        have += static_cast<uint64_t>(size);
         if (result != 0 && result != kLinkTimeout) return;  // the part received stays for a resume
+    }
+    if (!ours) {
+        // Its client gets a clear end instead of writing into a session nobody reads.
+        Log(camera_.config_.did + ": " + upload.name +
+            " was taken over by another session, closing this one");
+        link_->Close();
     }
 }
 

@@ -175,12 +175,13 @@ std::vector<uint8_t> Pattern(size_t size) {
     return bytes;
 }
 
+std::string UploadFile(size_t size, size_t offset) {
+    return R"({"pro":"upload_file","cmd":205,"filename":"fw.bin","filesize":)" + std::to_string(size) +
+           R"(,"offset":)" + std::to_string(offset) + "}";
+}
+
 TEST_F(CamsimSession, UploadResumesOnANewSession) {
     const auto firmware = Pattern(20000);
-    const auto uploadFile = [](int offset) {
-        return R"({"pro":"upload_file","cmd":205,"filename":"fw.bin","filesize":20000,"offset":)" +
-               std::to_string(offset) + "}";
-    };
     const auto held = [this](size_t bytes) {
         return SimulatedCamera().WaitFor(
             [&](const CameraState& s) {
@@ -194,7 +195,7 @@ TEST_F(CamsimSession, UploadResumesOnANewSession) {
         auto reply = first.Command(
             ProtocolClient::Request("upload_file_request", 204, R"("filename":"fw.bin","filesize":20000)"));
         ASSERT_EQ(IntOf(reply.get(), "offsize"), 0);
-        ASSERT_EQ(Result(first, uploadFile(0)), 0);
+        ASSERT_EQ(Result(first, UploadFile(20000, 0)), 0);
         ASSERT_TRUE(first.Write(6, {firmware.begin(), firmware.begin() + 12000}));
         ASSERT_TRUE(held(12000));
         links_.back()->Close();  // the connection breaks
@@ -203,9 +204,56 @@ TEST_F(CamsimSession, UploadResumesOnANewSession) {
     auto reply = second.Command(
         ProtocolClient::Request("upload_file_request", 204, R"("filename":"fw.bin","filesize":20000)"));
     ASSERT_EQ(IntOf(reply.get(), "offsize"), 12000);
-    ASSERT_EQ(Result(second, uploadFile(12000)), 0);
+    ASSERT_EQ(Result(second, UploadFile(20000, 12000)), 0);
     ASSERT_TRUE(second.Write(6, {firmware.begin() + 12000, firmware.end()}));
     ASSERT_TRUE(held(20000));
+    SimulatedCamera().Inspect(
+        [&](const CameraState& s) { EXPECT_EQ(s.uploads.at("fw.bin").bytes, firmware); });
+}
+
+TEST_F(CamsimSession, UploadKeepsWhatTheClientSentBeforeItHungUp) {
+    const auto firmware = Pattern(60000);
+    ProtocolClient& client = Connect();
+    ASSERT_EQ(Result(client, ProtocolClient::Request("upload_file_request", 204,
+                                                     R"("filename":"fw.bin","filesize":60000)")),
+              0);
+    ASSERT_EQ(Result(client, UploadFile(60000, 0)), 0);
+    ASSERT_TRUE(client.Write(6, firmware));
+    links_.back()->Close();  // at once, as a client does after its last write
+    ASSERT_TRUE(SimulatedCamera().WaitFor(
+        [](const CameraState& s) { return s.uploads.at("fw.bin").session == 0; }, kWait));
+    SimulatedCamera().Inspect(
+        [&](const CameraState& s) { EXPECT_EQ(s.uploads.at("fw.bin").bytes, firmware); });
+}
+
+// A transfer given up for a new one may still have bytes on their way: they must not land in
+// the file behind the new session's, and the old session ends.
+TEST_F(CamsimSession, UploadTakenOverByANewSessionTakesNoMoreFromTheOld) {
+    const auto firmware = Pattern(20000);
+    const auto request =
+        ProtocolClient::Request("upload_file_request", 204, R"("filename":"fw.bin","filesize":20000)");
+    ProtocolClient& first = Connect();
+    DeviceLink& firstLink = *links_.back();
+    ASSERT_EQ(Result(first, request), 0);
+    ASSERT_EQ(Result(first, UploadFile(20000, 0)), 0);
+    ASSERT_TRUE(first.Write(6, {firmware.begin(), firmware.begin() + 12000}));
+    ASSERT_TRUE(SimulatedCamera().WaitFor(
+        [](const CameraState& s) { return s.uploads.at("fw.bin").bytes.size() == 12000; }, kWait));
+
+    ProtocolClient& second = Connect();
+    auto reply = second.Command(request);
+    ASSERT_EQ(IntOf(reply.get(), "offsize"), 12000);
+    // Late bytes of the given-up transfer; the camera may have ended its session already.
+    (void)first.Write(6, {firmware.begin() + 12000, firmware.begin() + 15000});
+    uint8_t byte = 0;
+    int size = 1;
+    const int read = firstLink.Read(7, &byte, &size, kWait);
+    EXPECT_TRUE(read < 0 && read != kLinkTimeout) << read;
+
+    ASSERT_EQ(Result(second, UploadFile(20000, 12000)), 0);
+    ASSERT_TRUE(second.Write(6, {firmware.begin() + 12000, firmware.end()}));
+    ASSERT_TRUE(SimulatedCamera().WaitFor(
+        [](const CameraState& s) { return s.uploads.at("fw.bin").bytes.size() >= 20000; }, kWait));
     SimulatedCamera().Inspect(
         [&](const CameraState& s) { EXPECT_EQ(s.uploads.at("fw.bin").bytes, firmware); });
 }

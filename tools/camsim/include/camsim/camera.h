@@ -76,6 +76,7 @@ private:
 
     std::mutex sessionsMutex_;
     std::vector<std::unique_ptr<Session>> sessions_;
+    uint64_t sessionsServed_ = 0;  // guarded by sessionsMutex_
 };
 
 }  // namespace camsim

@@ -42,6 +42,8 @@ struct PtzEvent {
 struct Upload {
     uint64_t declared_size = 0;
     std::vector<uint8_t> bytes;  // received so far
+    // The session that asked for it last and alone may add to it (its id); 0 once that one ended.
+    uint64_t session = 0;
 };
 
 struct CameraState {

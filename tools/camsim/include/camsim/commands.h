@@ -35,6 +35,7 @@ struct SessionState {
         uint64_t offset = 0;
     };
     std::optional<PendingUpload> upload;
+    uint64_t id = 0;  // unique among the camera's sessions
 };
 
 namespace effect {

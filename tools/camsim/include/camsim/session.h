@@ -19,7 +19,8 @@ class Camera;
 
 class Session {
 public:
-    Session(Camera& camera, std::unique_ptr<DeviceLink> link);
+    // id: unique among the camera's sessions.
+    Session(Camera& camera, std::unique_ptr<DeviceLink> link, uint64_t id);
     // Closes the link and waits for every worker.
     ~Session();
     Session(const Session&) = delete;

@@ -27,10 +27,20 @@ public:
 
     int Read(int channel, uint8_t* data, int* size, int timeoutMs) override {
         std::unique_lock lock(shared_->mutex);
+        // As with a P2P session, the end that closed reads nothing more; the other end still
+        // reads what was sent before.
+        if (closedHere_) {
+            *size = 0;
+            return kClosed;
+        }
         auto& in = Incoming(channel);
         const size_t wanted = static_cast<size_t>(*size);
         shared_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                   [&] { return in.size() >= wanted || shared_->closed; });
+        if (closedHere_) {
+            *size = 0;
+            return kClosed;
+        }
         const size_t got = std::min(wanted, in.size());
         std::copy_n(in.begin(), got, data);
         in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(got));
@@ -60,6 +70,7 @@ public:
 
     void Close() override {
         std::lock_guard lock(shared_->mutex);
+        closedHere_ = true;
         shared_->closed = true;
         shared_->changed.notify_all();
     }
@@ -74,6 +85,7 @@ private:
 
     std::shared_ptr<Shared> shared_;
     bool device_;
+    bool closedHere_ = false;  // guarded by shared_->mutex
 };
 
 }  // namespace
