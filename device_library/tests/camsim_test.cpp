@@ -131,7 +131,8 @@ TEST_F(CamsimPoolTest, ReportsOnlineRefusedAndUnreachableDevicesAndCarriesComman
 }
 
 TEST_F(CamsimTest, UploadResumesWhereTheDeviceStopped) {
-    std::string content(200 * 1024, '\0');
+    // Large enough (2 s at the upload's pace) that the stop lands mid-way even on a starved machine.
+    std::string content(1024 * 1024, '\0');
     for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 31 + 7);
     std::string local = (folder_ / "firmware.bin").string();
     std::ofstream(local, std::ios::binary) << content;
