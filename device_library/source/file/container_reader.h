@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_walk.h"
 #include "record_format.h"
 
 namespace pallox {
@@ -21,11 +22,8 @@ class ContainerReader {
 public:
     enum class Container { kRecord, kAvi, kLegacy };
 
-    struct Frame {
-        bool audio = false;
-        uint8_t kind = 0;        // video: frame type (7 key frame); audio: its codec bits
-        uint32_t timestamp = 0;  // ms
-    };
+    // audio; kind: video frame type (7 key frame) or sound codec bits; length; timestamp in ms.
+    using Frame = record::FrameHeader;
 
     virtual ~ContainerReader() = default;
 
@@ -41,7 +39,7 @@ public:
     void SeekToKeyFrame(uint32_t timestamp);
     // The next frame and its bytes; false at the end of the frames. A frame that cannot be read
     // is damage and is passed over: reading goes on at the next key frame after it.
-    bool ReadNext(Frame* frame, std::vector<uint8_t>* data);
+    bool ReadNext(Frame* frame, std::vector<uint8_t>* data) { return walk_.Next(frame, data); }
 
 protected:
     explicit ContainerReader(Container container) : container_(container) {}
@@ -60,8 +58,9 @@ protected:
 private:
     const Container container_;
     std::vector<record::IndexEntry> keyFrames_;  // positions ascending
-    int64_t position_ = 0;
-    bool atEnd_ = false;
+    record::FrameWalk walk_{[this](int64_t position, Frame* frame, std::vector<uint8_t>* data,
+                                   int64_t* next) { return ReadAt(position, frame, data, next); },
+                            &keyFrames_};
 };
 
 // A reader of type R with its Open(nativePath) done, or null when that failed.
