@@ -11,6 +11,9 @@ namespace {
 
 // Searching reads the file in blocks of this size.
 constexpr size_t kSearchBlock = 64 * 1024;
+// How far apart in time a frame found by searching and the frame after it may be: a receiver takes
+// a jump of more than a minute for a broken timestamp.
+constexpr int64_t kResumeSpanMs = 60000;
 
 }  // namespace
 
@@ -110,7 +113,10 @@ bool FrameArea::IsResumePoint(int64_t offset, const FrameHeader& header) {
     const size_t available = size_t(std::min<int64_t>(end_ - next, sizeof bytes));
     if (!read_(next, bytes, available)) return false;
     if (IndexTailAt(bytes, available)) return true;
-    return available >= size_t(layout_.size) && IsPlausibleFrameWord(px::GetLe32(bytes));
+    if (available < size_t(layout_.size) || !IsPlausibleFrameWord(px::GetLe32(bytes))) return false;
+    // Pictures and sound of one stream lie close together in time; random bytes seldom do.
+    const int64_t apart = int64_t(ParseHeader(bytes).timestamp) - int64_t(header.timestamp);
+    return apart >= -kResumeSpanMs && apart <= kResumeSpanMs;
 }
 
 }  // namespace pallox::record

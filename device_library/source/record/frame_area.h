@@ -61,7 +61,8 @@ private:
     std::optional<int64_t> SearchFrom(int64_t from);
     // A header found by searching: a frame with data, whose length fits the file and what a
     // receiver takes, whose timestamp is not before the last one of its kind, and which is
-    // followed by the end of the frames or by another plausible header.
+    // followed by the end of the frames or by another plausible header at most a minute apart
+    // in time.
     bool IsResumePoint(int64_t offset, const FrameHeader& header);
 
     const HeaderLayout layout_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -432,7 +433,8 @@ TEST_F(RecordFileTest, IndexTailIsUsedAsStoredOrRebuilt) {
 
 // A file without its tail, video and sound: where a header is not a frame, the scan searches on
 // for the next plausible header, one whose timestamp does not go back and which is followed by
-// another plausible header; what only looks like a header inside damaged data is passed over.
+// another plausible header close to it in time; what only looks like a header inside damaged
+// data is passed over.
 TEST_F(RecordFileTest, ScanResumesAtTheNextPlausibleHeader) {
     const Pictures pictures = WritePictures(true, 1000);
     const std::vector<int64_t>& video = pictures.offsets;
@@ -448,6 +450,11 @@ TEST_F(RecordFileTest, ScanResumesAtTheNextPlausibleHeader) {
         bytes.replace(size_t(video[7] + 12), sizeof fake, reinterpret_cast<const char*>(fake), sizeof fake);
         return bytes;
     };
+    // Picture 7 replaced by megabytes of random bytes, where chance headers abound.
+    std::string randomRun = whole.substr(0, size_t(video[7]));
+    std::mt19937 random(26);
+    for (int i = 0; i < 8 << 20; ++i) randomRun.push_back(char(random()));
+    randomRun += whole.substr(size_t(video[8]));
     std::string keyDamaged = whole;
     keyDamaged.replace(size_t(video[10]), 4, "\xff\xff\xff\xff");
     std::string firstDamaged = whole;
@@ -463,6 +470,7 @@ TEST_F(RecordFileTest, ScanResumesAtTheNextPlausibleHeader) {
         {"the first key frame's header", firstDamaged, {1200, 1400, 1600}},
         {"a header with an earlier timestamp inside", plant(200 - 12, 999), {1000, 1200, 1400, 1600}},
         {"a header followed by damage inside", plant(100, 1300), {1000, 1200, 1400, 1600}},
+        {"megabytes of random bytes", randomRun, {1000, 1200, 1400, 1600}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,7 +480,7 @@ TEST_F(RecordFileTest, ScanResumesAtTheNextPlausibleHeader) {
         std::vector<uint32_t> keyFrames;
         for (const IndexEntry& e : r.Index()) keyFrames.push_back(e.timestamp);
         EXPECT_EQ(keyFrames, c.keyFrames);
-        EXPECT_EQ(r.FramesEnd(), framesEnd);
+        EXPECT_EQ(r.FramesEnd(), int64_t(c.bytes.size()));
     }
 }
 
