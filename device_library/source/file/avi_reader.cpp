@@ -121,7 +121,7 @@ private:
             chunks_.push_back({px::GetLe32(e + 8), px::GetLe32(e + 12), key});
         }
         if (keyFrames.empty()) return false;
-        SetKeyFrames(std::move(keyFrames));
+        SetKeyFrames(std::move(keyFrames), int64_t(chunks_.size()));
         return true;
     }
 

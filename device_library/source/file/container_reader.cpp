@@ -23,7 +23,7 @@ public:
         // An HEVC recording plays only from its index tail; without one it is refused (clip export
         // still reads it by scanning).
         if (info_.videoCodec == record::kVideoHevc && !reader_.IndexFromTail()) return false;
-        SetKeyFrames(reader_.Index());
+        SetKeyFrames(reader_.Index(), reader_.FramesEnd());
         TimeLineFromKeyFrames();
         return true;
     }
@@ -47,9 +47,10 @@ bool SignatureAt(const std::vector<uint8_t>& head, size_t offset) {
 
 }  // namespace
 
-void ContainerReader::SetKeyFrames(std::vector<record::IndexEntry> keyFrames) {
+void ContainerReader::SetKeyFrames(std::vector<record::IndexEntry> keyFrames, int64_t end) {
     keyFrames_ = std::move(keyFrames);
-    walk_.Seek(keyFrames_.front().offset);
+    end_ = end;
+    walk_.Seek(keyFrames_.front().offset, end_);
 }
 
 void ContainerReader::TimeLineFromKeyFrames() {
@@ -59,7 +60,7 @@ void ContainerReader::TimeLineFromKeyFrames() {
 }
 
 void ContainerReader::SeekToKeyFrame(uint32_t timestamp) {
-    walk_.Seek(record::KeyFrameAtOrBefore(keyFrames_, timestamp)->offset);
+    walk_.Seek(record::KeyFrameAtOrBefore(keyFrames_, timestamp)->offset, end_);
 }
 
 std::unique_ptr<ContainerReader> OpenContainer(const std::string& nativePath, int format) {

@@ -46,8 +46,9 @@ protected:
     // Reads the frame at a position and gives the position after it; false where there is no
     // whole, plausible frame.
     virtual bool ReadAt(int64_t position, Frame* frame, std::vector<uint8_t>* data, int64_t* next) = 0;
-    // Once the key frames are known (at least one): reading starts at the first.
-    void SetKeyFrames(std::vector<record::IndexEntry> keyFrames);
+    // Once the key frames (at least one) and the position after the last frame are known:
+    // reading starts at the first key frame.
+    void SetKeyFrames(std::vector<record::IndexEntry> keyFrames, int64_t end);
     // Base and length from the first and last key frames, as record files count them.
     void TimeLineFromKeyFrames();
 
@@ -58,6 +59,7 @@ protected:
 private:
     const Container container_;
     std::vector<record::IndexEntry> keyFrames_;  // positions ascending
+    int64_t end_ = 0;
     record::FrameWalk walk_{[this](int64_t position, Frame* frame, std::vector<uint8_t>* data,
                                    int64_t* next) { return ReadAt(position, frame, data, next); },
                             &keyFrames_};

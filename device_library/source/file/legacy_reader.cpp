@@ -23,7 +23,7 @@ public:
         frames_.SetBounds(kLegacyFramesAt, file_.size());
         std::vector<record::IndexEntry> keyFrames = frames_.Scan(info_.audioCodec);
         if (keyFrames.empty()) return false;
-        SetKeyFrames(std::move(keyFrames));
+        SetKeyFrames(std::move(keyFrames), frames_.End());
         TimeLineFromKeyFrames();
         return true;
     }
