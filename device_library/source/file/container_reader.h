@@ -26,6 +26,9 @@ public:
     using Frame = record::FrameHeader;
 
     virtual ~ContainerReader() = default;
+    // Its walk reads through this object.
+    ContainerReader(const ContainerReader&) = delete;
+    ContainerReader& operator=(const ContainerReader&) = delete;
 
     Container Format() const { return container_; }
     // Codecs, picture size and frames per second (0 when the file does not say).
