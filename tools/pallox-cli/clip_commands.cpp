@@ -1,9 +1,12 @@
-// export and jpeg: a record file to an AVI or raw H.264 clip through the library's clip export,
-// and a raw I420 picture to a JPEG file with the library's snapshot encoder.
+// export and jpeg: a record file to an AVI or raw H.264 clip through the library's clip export
+// (telling the damage it passed over, read with the library's record-file reader), and a raw
+// I420 picture to a JPEG file with the library's snapshot encoder.
 #include "cli.h"
 
 #include "Pallox.h"
 #include "jpeg_encoder.h"
+#include "record_damage.h"
+#include "volumes.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -79,6 +82,9 @@ int Export(std::span<char*> args) {
     NET_ClientReplayStopClip(clip);  // finishes the output
     if (status != 1) return Fail(ClipFailure(status));
     std::fprintf(stderr, "done\n");
+    // Damage costs frames but not the export: it is told, and the export still succeeds.
+    const std::vector<pallox::record::Gap> skipped = SkippedByExport(px::NativePath(args[0]), start, end);
+    if (!skipped.empty()) PrintDamage(stderr, skipped);
     return 0;
 }
 

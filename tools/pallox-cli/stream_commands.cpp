@@ -2,6 +2,7 @@
 // and reading one back.
 #include "cli.h"
 #include "live_client.h"
+#include "record_damage.h"
 
 #include "Pallox.h"
 #include "record_reader.h"
@@ -179,18 +180,20 @@ int Info(std::span<char*> args) {
                 info.videoCodec, info.audioCodec, info.width, info.height, info.frameRate, info.audioFormat);
     uint64_t video = 0, keys = 0, audio = 0, bytes = 0;
     uint32_t first = 0, last = 0;
-    RecordReader::Frame frame;
-    for (int64_t at = kFileHeaderSize; reader.ReadFrame(at, &frame, nullptr);
-         at = RecordReader::NextOffset(frame)) {
-        if (frame.header.audio) {
+    // The frames as the player and clip export read them, damage passed over.
+    FrameWalk walk = reader.Walk();
+    walk.Seek(kFileHeaderSize, reader.FramesEnd());
+    FrameHeader frame;
+    while (walk.Next(&frame, nullptr)) {
+        if (frame.audio) {
             ++audio;
         } else {
-            if (video == 0) first = frame.header.timestamp;
-            last = frame.header.timestamp;
+            if (video == 0) first = frame.timestamp;
+            last = frame.timestamp;
             ++video;
-            keys += frame.header.IsKeyFrame();
+            keys += frame.IsKeyFrame();
         }
-        bytes += frame.header.length;
+        bytes += frame.length;
     }
     std::printf("video frames %" PRIu64 " (key %" PRIu64 ")\naudio frames %" PRIu64 "\ndata bytes %" PRIu64
                 "\nvideo time %u ms\n",
@@ -198,6 +201,11 @@ int Info(std::span<char*> args) {
     std::printf("index %s, %zu entries\n", reader.IndexFromTail() ? "from the file" : "rebuilt by scanning",
                 reader.Index().size());
     for (const IndexEntry& e : reader.Index()) std::printf("  %" PRId64 " %u\n", e.offset, e.timestamp);
+    std::vector<Gap> skipped = walk.Skipped();
+    // Without a usable tail, what follows the last frame is damage too (a cut frame, a broken tail).
+    if (!reader.IndexFromTail() && reader.FramesEnd() < reader.FileSize())
+        skipped.push_back({reader.FramesEnd(), reader.FileSize()});
+    PrintDamage(stdout, skipped);
     return 0;
 }
 

@@ -6,8 +6,6 @@
 #include "volumes.h"
 #include "winsync.h"
 
-#include <algorithm>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,49 +151,28 @@ CAVSourceClip::Outcome CAVSourceClip::Export(const Source& source) {
     // Sound that cannot be decoded ends the job once this source's pictures are out.
     const bool soundSupported = ClipSound::Supported(info.audioCodec);
 
-    const uint32_t base = index.front().timestamp;
-    int64_t position = record::kFileHeaderSize;
-    if (source.startSeconds != 0) {
-        uint64_t from = uint64_t(base) + uint64_t(uint32_t(source.startSeconds)) * 1000;
-        auto entry =
-            std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp > from; });
-        position = entry == index.end() ? reader_.FramesEnd() : entry->offset;
-    }
-    int64_t end = reader_.FramesEnd();
-    if (source.endSeconds != -1) {
-        uint64_t until = uint64_t(base) + uint64_t(uint32_t(source.endSeconds)) * 1000;
-        auto entry =
-            std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp >= until; });
-        if (entry != index.end()) end = entry->offset;
-    }
-
+    const record::FrameSpan span = record::ClipSpan(reader_, source.startSeconds, source.endSeconds);
+    record::FrameWalk walk = reader_.Walk();
+    walk.Seek(span.from, span.to);
     int reported = 0;
-    record::RecordReader::Frame frame;
-    while (position < end) {
+    record::FrameHeader frame;
+    for (;;) {
         if (!WaitWhilePaused()) return Outcome::kStopped;
-        if (!reader_.ReadFrame(position, &frame, &frame_)) {
-            // A damaged frame: go on at the next key frame after it.
-            auto next =
-                std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.offset > position; });
-            if (next == index.end()) break;
-            position = next->offset;
-            continue;
-        }
-        position = record::RecordReader::NextOffset(frame);
-        if (IsVideo(frame.header)) {
+        if (!walk.Next(&frame, &frame_)) break;
+        if (IsVideo(frame)) {
             if (!WriteVideo(frame)) {
                 FinishOutput();
                 Report(kClipTargetFailed, 0);
                 return Outcome::kFailed;
             }
-            int percent = static_cast<int>(position * 100 / end);
+            int percent = static_cast<int>(walk.Position() * 100 / span.to);
             if (percent < 100 && percent - reported >= 5) {
                 reported = percent;
                 Report(kClipProgress, percent);
             }
         } else if (mode_ == kModeAvi && soundSupported) {
             if (!sound_) sound_ = std::make_unique<ClipSound>();
-            if (sound_->Decode(frame.header.kind, frame_.data(), frame_.size()) && sound_->ChunkReady())
+            if (sound_->Decode(frame.kind, frame_.data(), frame_.size()) && sound_->ChunkReady())
                 WriteSound();
         }
     }
@@ -207,8 +184,8 @@ CAVSourceClip::Outcome CAVSourceClip::Export(const Source& source) {
     return Outcome::kDone;
 }
 
-bool CAVSourceClip::WriteVideo(const record::RecordReader::Frame& frame) {
-    const bool key = frame.header.IsKeyFrame();
+bool CAVSourceClip::WriteVideo(const record::FrameHeader& frame) {
+    const bool key = frame.IsKeyFrame();
     bool written;
     if (mode_ == kModeAvi) {
         if (format_.videoCodec != record::kVideoH264 && format_.videoCodec != record::kVideoHevc) return true;

@@ -76,7 +76,7 @@ private:
     bool OpenOutput(const record::StreamInfo& info);
     // Closes the output; one that failed before a whole picture reached the disk is removed.
     void FinishOutput();
-    bool WriteVideo(const record::RecordReader::Frame& frame);
+    bool WriteVideo(const record::FrameHeader& frame);
     // Writes the gathered PCM as one chunk.
     void WriteSound();
     std::string OutputPath() const;

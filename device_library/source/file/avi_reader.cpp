@@ -121,7 +121,7 @@ private:
             chunks_.push_back({px::GetLe32(e + 8), px::GetLe32(e + 12), key});
         }
         if (keyFrames.empty()) return false;
-        SetKeyFrames(std::move(keyFrames));
+        SetKeyFrames(std::move(keyFrames), int64_t(chunks_.size()));
         return true;
     }
 
@@ -143,8 +143,10 @@ private:
             if (chunk.length && !file_.ReadAt(chunk.offset + kChunkHeaderSize, data->data(), chunk.length))
                 return false;
         }
-        *frame = {false, chunk.key ? record::kFrameTypeKey : record::kFrameTypeOther,
-                  Timestamp(uint64_t(position))};
+        *frame = {};
+        frame->length = chunk.length;
+        frame->kind = chunk.key ? record::kFrameTypeKey : record::kFrameTypeOther;
+        frame->timestamp = Timestamp(uint64_t(position));
         *next = position + 1;
         return true;
     }

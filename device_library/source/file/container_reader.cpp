@@ -20,7 +20,10 @@ public:
         if (reader_.Open(nativePath) != record::RecordReader::OpenResult::kOk || reader_.Index().empty())
             return false;
         info_ = reader_.Info();
-        SetKeyFrames(reader_.Index());
+        // An HEVC recording plays only from its index tail; without one it is refused (clip export
+        // still reads it by scanning).
+        if (info_.videoCodec == record::kVideoHevc && !reader_.IndexFromTail()) return false;
+        SetKeyFrames(reader_.Index(), reader_.FramesEnd());
         TimeLineFromKeyFrames();
         return true;
     }
@@ -29,7 +32,7 @@ private:
     bool ReadAt(int64_t position, Frame* frame, std::vector<uint8_t>* data, int64_t* next) override {
         record::RecordReader::Frame read;
         if (!reader_.ReadFrame(position, &read, data)) return false;
-        *frame = {read.header.audio, read.header.kind, read.header.timestamp};
+        *frame = read.header;
         *next = record::RecordReader::NextOffset(read);
         return true;
     }
@@ -44,10 +47,10 @@ bool SignatureAt(const std::vector<uint8_t>& head, size_t offset) {
 
 }  // namespace
 
-void ContainerReader::SetKeyFrames(std::vector<record::IndexEntry> keyFrames) {
+void ContainerReader::SetKeyFrames(std::vector<record::IndexEntry> keyFrames, int64_t end) {
     keyFrames_ = std::move(keyFrames);
-    position_ = keyFrames_.front().offset;
-    atEnd_ = false;
+    end_ = end;
+    walk_.Seek(keyFrames_.front().offset, end_);
 }
 
 void ContainerReader::TimeLineFromKeyFrames() {
@@ -57,26 +60,7 @@ void ContainerReader::TimeLineFromKeyFrames() {
 }
 
 void ContainerReader::SeekToKeyFrame(uint32_t timestamp) {
-    position_ = record::KeyFrameAtOrBefore(keyFrames_, timestamp)->offset;
-    atEnd_ = false;
-}
-
-bool ContainerReader::ReadNext(Frame* frame, std::vector<uint8_t>* data) {
-    while (!atEnd_) {
-        int64_t next = 0;
-        if (ReadAt(position_, frame, data, &next)) {
-            position_ = next;
-            return true;
-        }
-        auto after = std::upper_bound(
-            keyFrames_.begin(), keyFrames_.end(), position_,
-            [](int64_t position, const record::IndexEntry& e) { return position < e.offset; });
-        if (after == keyFrames_.end())
-            atEnd_ = true;
-        else
-            position_ = after->offset;
-    }
-    return false;
+    walk_.Seek(record::KeyFrameAtOrBefore(keyFrames_, timestamp)->offset, end_);
 }
 
 std::unique_ptr<ContainerReader> OpenContainer(const std::string& nativePath, int format) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_walk.h"
 #include "record_format.h"
 
 namespace pallox {
@@ -21,13 +22,13 @@ class ContainerReader {
 public:
     enum class Container { kRecord, kAvi, kLegacy };
 
-    struct Frame {
-        bool audio = false;
-        uint8_t kind = 0;        // video: frame type (7 key frame); audio: its codec bits
-        uint32_t timestamp = 0;  // ms
-    };
+    // audio; kind: video frame type (7 key frame) or sound codec bits; length; timestamp in ms.
+    using Frame = record::FrameHeader;
 
     virtual ~ContainerReader() = default;
+    // Its walk reads through this object.
+    ContainerReader(const ContainerReader&) = delete;
+    ContainerReader& operator=(const ContainerReader&) = delete;
 
     Container Format() const { return container_; }
     // Codecs, picture size and frames per second (0 when the file does not say).
@@ -41,15 +42,16 @@ public:
     void SeekToKeyFrame(uint32_t timestamp);
     // The next frame and its bytes; false at the end of the frames. A frame that cannot be read
     // is damage and is passed over: reading goes on at the next key frame after it.
-    bool ReadNext(Frame* frame, std::vector<uint8_t>* data);
+    bool ReadNext(Frame* frame, std::vector<uint8_t>* data) { return walk_.Next(frame, data); }
 
 protected:
     explicit ContainerReader(Container container) : container_(container) {}
     // Reads the frame at a position and gives the position after it; false where there is no
     // whole, plausible frame.
     virtual bool ReadAt(int64_t position, Frame* frame, std::vector<uint8_t>* data, int64_t* next) = 0;
-    // Once the key frames are known (at least one): reading starts at the first.
-    void SetKeyFrames(std::vector<record::IndexEntry> keyFrames);
+    // Once the key frames (at least one) and the position after the last frame are known:
+    // reading starts at the first key frame.
+    void SetKeyFrames(std::vector<record::IndexEntry> keyFrames, int64_t end);
     // Base and length from the first and last key frames, as record files count them.
     void TimeLineFromKeyFrames();
 
@@ -60,8 +62,10 @@ protected:
 private:
     const Container container_;
     std::vector<record::IndexEntry> keyFrames_;  // positions ascending
-    int64_t position_ = 0;
-    bool atEnd_ = false;
+    int64_t end_ = 0;
+    record::FrameWalk walk_{[this](int64_t position, Frame* frame, std::vector<uint8_t>* data,
+                                   int64_t* next) { return ReadAt(position, frame, data, next); },
+                            &keyFrames_};
 };
 
 // A reader of type R with its Open(nativePath) done, or null when that failed.

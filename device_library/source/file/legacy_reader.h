@@ -12,8 +12,8 @@
 //   335     28    the stream information of record files (codecs, size, frames per second)
 //   363     ...   the frames, each an 8-byte header and its data
 //
-// There is no index: the key frames are found by scanning, and the frames end before the first
-// implausible header or the first frame that runs past the end of the file.
+// There is no index: the key frames are found by scanning, which passes damaged headers over to
+// the next plausible one (record::FrameArea); the frames end where the last frame found ends.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +21,12 @@
 #include <string>
 
 #include "container_reader.h"
+#include "frame_area.h"
 
 namespace pallox {
 
 inline constexpr int64_t kLegacyFrameHeaderSize = 8;
+inline constexpr record::HeaderLayout kLegacyHeaders{int(kLegacyFrameHeaderSize), 4, false};
 inline constexpr int64_t kLegacyDescriptionAt = 8;
 inline constexpr uint32_t kLegacyDescriptionLength = 347;
 // The description frame's word: a video frame of type 0 and its length.

@@ -43,7 +43,8 @@ FrameHeader ParseFrameWord(uint32_t word) {
 }
 
 bool IsPlausibleFrameWord(uint32_t word) {
-    if (word & 2) return false;
+    constexpr uint32_t kClearBits = 0xFC2;  // bit 1 and bits 6 to 11
+    if (word & kClearBits) return false;
     if (word & 1) return true;
     uint32_t type = word >> 2 & 15;
     return type == kFrameTypeKey || type == kFrameTypeOther;

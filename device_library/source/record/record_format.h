@@ -67,7 +67,8 @@ struct FrameHeader {
 
 void PutFrameHeader(const FrameHeader& header, uint8_t out[kFrameHeaderSize]);
 FrameHeader ParseFrameHeader(const uint8_t in[kFrameHeaderSize]);
-// A header a writer of this format can have produced: bit 1 clear, a video frame of type 1 or 7.
+// A header a writer of this format can have produced: bits 1 and 6 to 11 clear (writers put the
+// length above bit 12 and the kind in bits 2 to 5, nothing else), a video frame of type 1 or 7.
 bool IsPlausibleFrameHeader(const uint8_t in[kFrameHeaderSize]);
 // The header's first word (length, kind, audio bit) alone, as legacy files carry it in their
 // 8-byte frame headers: the length, audio and kind fields of a FrameHeader, and its plausibility.

@@ -1,5 +1,6 @@
 #include "record_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "little_endian.h"
@@ -14,7 +15,8 @@ void RecordReader::Close() {
     index_.clear();
     info_ = {};
     indexFromTail_ = false;
-    fileSize_ = framesEnd_ = 0;
+    fileSize_ = 0;
+    area_.SetBounds(0, 0);
 }
 
 RecordReader::OpenResult RecordReader::Open(const std::string& nativePath) {
@@ -34,7 +36,10 @@ RecordReader::OpenResult RecordReader::Open(const std::string& nativePath) {
     }
     info_ = ParseStreamInfo(header + kSignatureSize);
     indexFromTail_ = LoadIndexTail();
-    if (!indexFromTail_) ScanFrames();
+    if (!indexFromTail_) {
+        area_.SetBounds(kFileHeaderSize, fileSize_);
+        index_ = area_.Scan(info_.audioCodec);
+    }
     return OpenResult::kOk;
 }
 
@@ -58,37 +63,21 @@ bool RecordReader::LoadIndexTail() {
     if (!ReadAt(begin, bytes.data(), bytes.size()) ||
         std::memcmp(bytes.data(), kIndexBegin, kIndexBeginSize) != 0)
         return false;
-    std::vector<IndexEntry> entries(count);
-    int64_t previous = kFileHeaderSize - 1;
+    std::vector<IndexEntry> entries;
     for (uint64_t i = 0; i < count; ++i) {
         IndexEntry e = ParseIndexEntry(bytes.data() + kIndexBeginSize + i * kIndexEntrySize);
-        if (e.offset <= previous || e.offset > begin - kFrameHeaderSize) return false;
-        uint8_t frameHeader[kFrameHeaderSize];
-        if (!ReadAt(e.offset, frameHeader, sizeof frameHeader)) return false;
-        FrameHeader h = ParseFrameHeader(frameHeader);
-        if (!IsPlausibleFrameHeader(frameHeader) || !h.IsKeyFrame() ||
-            e.offset + kFrameHeaderSize + static_cast<int64_t>(h.length) > begin)
-            return false;
-        entries[i] = e;
-        previous = e.offset;
+        if (e.offset >= kFileHeaderSize && e.offset <= begin - kFrameHeaderSize) entries.push_back(e);
     }
+    if (entries.empty()) return false;
+    // Damage in the entries may break their order; reading looks them up by offset.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const IndexEntry& a, const IndexEntry& b) { return a.offset < b.offset; });
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const IndexEntry& a, const IndexEntry& b) { return a.offset == b.offset; }),
+                  entries.end());
     index_ = std::move(entries);
-    framesEnd_ = begin;
+    area_.SetBounds(kFileHeaderSize, begin);
     return true;
-}
-
-void RecordReader::ScanFrames() {
-    index_.clear();
-    int64_t offset = kFileHeaderSize;
-    Frame frame;
-    framesEnd_ = fileSize_;  // ReadFrame's bound while scanning
-    int64_t end = kFileHeaderSize;
-    while (ReadFrame(offset, &frame, nullptr)) {
-        if (frame.header.IsKeyFrame()) index_.push_back({offset, frame.header.timestamp});
-        offset = NextOffset(frame);
-        end = offset;
-    }
-    framesEnd_ = end;
 }
 
 const IndexEntry* KeyFrameAtOrBefore(const std::vector<IndexEntry>& index, uint32_t timestamp) {
@@ -100,18 +89,36 @@ const IndexEntry* KeyFrameAtOrBefore(const std::vector<IndexEntry>& index, uint3
 }
 
 bool RecordReader::ReadFrame(int64_t offset, Frame* frame, std::vector<uint8_t>* data) {
-    if (offset < kFileHeaderSize || offset + kFrameHeaderSize > framesEnd_) return false;
-    uint8_t bytes[kFrameHeaderSize];
-    if (!ReadAt(offset, bytes, sizeof bytes) || !IsPlausibleFrameHeader(bytes)) return false;
-    FrameHeader header = ParseFrameHeader(bytes);
-    if (offset + kFrameHeaderSize + static_cast<int64_t>(header.length) > framesEnd_) return false;
+    int64_t next = 0;
+    if (!area_.ReadFrame(offset, &frame->header, data, &next)) return false;
     frame->offset = offset;
-    frame->header = header;
-    if (data) {
-        data->resize(header.length);
-        if (header.length && !ReadAt(offset + kFrameHeaderSize, data->data(), header.length)) return false;
-    }
     return true;
+}
+
+FrameWalk RecordReader::Walk() {
+    return FrameWalk([this](int64_t offset, FrameHeader* header, std::vector<uint8_t>* data,
+                            int64_t* next) { return area_.ReadFrame(offset, header, data, next); },
+                     &index_);
+}
+
+FrameSpan ClipSpan(const RecordReader& reader, int startSeconds, int endSeconds) {
+    const std::vector<IndexEntry>& index = reader.Index();
+    FrameSpan span{kFileHeaderSize, reader.FramesEnd()};
+    if (index.empty()) return span;
+    const uint64_t base = index.front().timestamp;
+    if (startSeconds != 0) {
+        const uint64_t from = base + uint64_t(uint32_t(startSeconds)) * 1000;
+        auto entry =
+            std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp > from; });
+        span.from = entry == index.end() ? reader.FramesEnd() : entry->offset;
+    }
+    if (endSeconds != -1) {
+        const uint64_t until = base + uint64_t(uint32_t(endSeconds)) * 1000;
+        auto entry =
+            std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.timestamp >= until; });
+        if (entry != index.end()) span.to = entry->offset;
+    }
+    return span;
 }
 
 }  // namespace pallox::record

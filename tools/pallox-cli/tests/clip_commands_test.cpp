@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "camsim/media.h"
+#include "damage_cases.h"
 #include "record_writer.h"
 #include "run_command.h"
 
@@ -77,6 +78,53 @@ TEST_F(PalloxCliClip, ExportsARecordFileToAviAndRawH264) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("cannot be opened"), std::string::npos) << missing.output;
     EXPECT_EQ(Cli("export " + source.string() + " x.avi --mode mp4").status, 1);
+}
+
+// What info and export say of a damaged file: the frames read as the player and the library's
+// export read them, where the index came from, and the damage passed over; export still succeeds.
+TEST_F(PalloxCliClip, InfoAndExportTellTheDamagePassedOver) {
+    using pallox::samples::DamagedFile;
+    const fs::path source = folder_ / "damaged.h265";
+    auto report = [](const std::vector<pallox::record::Gap>& skipped) {
+        if (skipped.empty()) return std::string("damage: none\n");
+        int64_t bytes = 0;
+        std::string places;
+        for (const auto& gap : skipped) {
+            bytes += gap.to - gap.from;
+            places +=
+                "  at " + std::to_string(gap.from) + ": " + std::to_string(gap.to - gap.from) + " bytes\n";
+        }
+        return "damage: " + std::to_string(bytes) + " bytes skipped in " + std::to_string(skipped.size()) +
+               (skipped.size() == 1 ? " place\n" : " places\n") + places;
+    };
+    for (const pallox::samples::DamageCase& c : pallox::samples::DamageCases()) {
+        if (c.container != pallox::samples::Container::kRecord) continue;
+        SCOPED_TRACE(c.name);
+        const DamagedFile damaged = pallox::samples::WriteDamaged(source.string(), c);
+        const size_t keys = size_t(std::count_if(damaged.keptPictures.begin(), damaged.keptPictures.end(),
+                                                 [&](int k) { return k % damaged.sample.keyInterval == 0; }));
+        std::vector<pallox::record::Gap> skipped = damaged.skipped;
+        const int64_t size = int64_t(fs::file_size(source));
+        if (!damaged.indexFromTail && damaged.framesEnd < size) skipped.push_back({damaged.framesEnd, size});
+
+        CliRun info = Cli("info " + source.string());
+        EXPECT_EQ(info.status, 0) << info.output;
+        for (const std::string& line :
+             {"video frames " + std::to_string(damaged.keptPictures.size()) + " (key " +
+                  std::to_string(keys) + ")",
+              "audio frames " + std::to_string(damaged.keptSounds.size()),
+              std::string(damaged.indexFromTail ? "index from the file" : "index rebuilt by scanning"),
+              report(skipped)})
+            EXPECT_NE(info.output.find(line), std::string::npos) << line << " in\n" << info.output;
+
+        CliRun exported = Cli("export " + source.string() + " " + (folder_ / "out.avi").string());
+        EXPECT_EQ(exported.status, 0) << exported.output;
+        if (damaged.skipped.empty())
+            EXPECT_EQ(exported.output.find("damage"), std::string::npos) << exported.output;
+        else
+            EXPECT_NE(exported.output.find("done\n" + report(damaged.skipped)), std::string::npos)
+                << exported.output;
+    }
 }
 
 TEST_F(PalloxCliClip, EncodesAnI420PictureToJpeg) {

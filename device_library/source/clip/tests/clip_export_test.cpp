@@ -6,6 +6,7 @@
 
 #include "Pallox.h"
 #include "camsim/media.h"
+#include "damage_cases.h"
 #include "full_disk.h"
 #include "little_endian.h"
 #include "record_format.h"
@@ -199,6 +200,22 @@ std::map<std::string, std::string> Probe(const fs::path& file, const char* strea
     }
     if (pipe) pclose(pipe);
     return fields;
+}
+
+// What ffmpeg reports at level "error" while decoding the whole file.
+std::string DecodeErrors(const fs::path& file) {
+    const std::string command = "ffmpeg -nostdin -v error -i '" + file.string() + "' -f null - 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    char chunk[512];
+    while (pipe && std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
+    if (!pipe || pclose(pipe) != 0) output += "(ffmpeg failed)";
+    return output;
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 uint32_t AviField(const fs::path& file, size_t offset) {
@@ -469,6 +486,32 @@ TEST_F(ClipExport, DamagedSourcesAreReadByScanning) {
         EXPECT_EQ(Probe(target, "v")["nb_read_frames"], std::to_string(w.videoFrames));
         EXPECT_EQ(AviField(target, kAviSoundLength), w.soundSamples)
             << "sound frames of any length are exported";
+    }
+}
+
+// Damage costs at most the group of pictures it hits: the export holds every picture and sound
+// before it and all of each group of pictures that starts with an intact key frame after it, and
+// the AVI decodes without an error. The job still reports the file done.
+TEST_F(ClipExport, DamageCostsAtMostTheGroupOfPicturesItHits) {
+    const fs::path source = dir_ / "damaged.h265";
+    size_t finals = 0;
+    for (const pallox::samples::DamageCase& c : pallox::samples::DamageCases()) {
+        if (c.container != pallox::samples::Container::kRecord) continue;
+        SCOPED_TRACE(c.name);
+        const pallox::samples::DamagedFile damaged = pallox::samples::WriteDamaged(source.string(), c);
+        for (int mode : {1, 2}) {
+            NET_CLIP clip = Start(source, dir_ / (mode == 1 ? "clip.avi" : "clip.h264"), 0, -1, mode);
+            EXPECT_EQ(Statuses::Instance().WaitFinal(++finals).back().status, 1);
+            NET_ClientReplayStopClip(clip);
+        }
+        std::string pictures;
+        for (int k : damaged.keptPictures)
+            pictures.append(damaged.pictures[k].begin(), damaged.pictures[k].end());
+        EXPECT_EQ(ReadAll(dir_ / "clip.h264"), pictures) << "the raw stream is the pictures kept";
+        EXPECT_EQ(AviField(dir_ / "clip.avi", kAviVideoFrames), damaged.keptPictures.size());
+        EXPECT_EQ(DecodeErrors(dir_ / "clip.avi"), "");
+        const size_t samplesPerSound = damaged.sounds.front().size() - 4;  // G.711: a byte a sample
+        EXPECT_EQ(AviField(dir_ / "clip.avi", kAviSoundLength), damaged.keptSounds.size() * samplesPerSound);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "client_session.h"
 #include "codecs/aac_decoder.h"
 #include "codecs/g711.h"
+#include "damage_cases.h"
 #include "display_consumer.h"
 #include "file_source.h"
 #include "library_state.h"
@@ -139,11 +140,15 @@ protected:
         fs::remove_all(dir_);
     }
 
-    std::string Write(const samples::SampleRecord& sample) {
-        pictures_ = samples::SamplePictures(sample);
+    // The pictures the display may be given, numbered.
+    void Expect(std::vector<std::vector<uint8_t>> pictures) {
+        pictures_ = std::move(pictures);
         frameOf_.clear();
         for (size_t k = 0; k < pictures_.size(); ++k)
             frameOf_[std::string(pictures_[k].begin(), pictures_[k].end())] = int(k);
+    }
+    std::string Write(const samples::SampleRecord& sample) {
+        Expect(samples::SamplePictures(sample));
         std::string path =
             (dir_ / (sample.container == samples::Container::kAvi ? "sample.avi" : "sample.h265")).string();
         samples::WriteSampleRecord(path, sample, pictures_);
@@ -197,6 +202,7 @@ protected:
                                                                  nullptr, nullptr, 0)) {
             auto it = frameOf_.find(std::string(buffer_.begin(), buffer_.begin() + length));
             shown_.push_back(it == frameOf_.end() ? -1 : it->second);
+            shownAt_.push_back(NET_ReplayCurTime(Handle()));
         }
     }
     // Moves time on in 10 ms steps, the player settled after each; drains unless told not to.
@@ -207,7 +213,10 @@ protected:
             if (drain) Drain();
         }
     }
-    std::vector<int> TakeShown() { return std::exchange(shown_, {}); }
+    std::vector<int> TakeShown() {
+        shownAt_.clear();
+        return std::exchange(shown_, {});
+    }
     int EndEvents() {
         std::lock_guard lock(g_eventsMutex);
         return int(std::count(g_events.begin(), g_events.end(), std::make_pair(7, 0)));
@@ -243,6 +252,7 @@ protected:
     std::vector<std::vector<uint8_t>> pictures_;
     std::map<std::string, int> frameOf_;
     std::vector<int> shown_;
+    std::vector<int> shownAt_;  // the position after each picture shown
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(0x100000);
     std::unique_ptr<ClientSession> session_;
     CAVSource_File* source_ = nullptr;
@@ -264,7 +274,6 @@ TEST_F(FilePlayerTest, OpensEveryContainerWithItsKeyFrames) {
         {Container::kRecord, record::kVideoH264, true, CAVSource_File::kVersionH264, 5, 5000},
         {Container::kRecord, record::kVideoH264, false, CAVSource_File::kVersionH264, 5, 5000},
         {Container::kRecord, record::kVideoHevc, true, CAVSource_File::kVersionHevc, 5, 5000},
-        {Container::kRecord, record::kVideoHevc, false, CAVSource_File::kVersionHevc, 5, 5000},
         {Container::kRecord, record::kVideoMjpeg, false, CAVSource_File::kVersionMjpeg, 5, 5000},
         {Container::kLegacy, record::kVideoH264, false, CAVSource_File::kVersionLegacy, 5, 5000},
         // AVIs: 60 frames at 10 a second from 0 ms.
@@ -298,6 +307,10 @@ TEST_F(FilePlayerTest, RefusesWhatItCannotPlay) {
     };
     samples::SampleRecord sample;
     const std::string record = read(Write(sample));
+    sample.videoCodec = record::kVideoHevc;
+    sample.indexTail = false;
+    const std::string hevcWithoutTail = read(Write(sample));
+    sample = {};
     sample.container = Container::kLegacy;
     const std::string legacy = read(Write(sample));
     sample.container = Container::kAvi;
@@ -319,6 +332,7 @@ TEST_F(FilePlayerTest, RefusesWhatItCannotPlay) {
         int format;
     } cases[] = {
         {"no key frame", record.substr(0, 35) + "BEGININDEX" + std::string(4, '\0') + "ENDINDEX", 0},
+        {"HEVC without its index tail", hevcWithoutTail, 0},
         {"RIFF without the signature", "RIFF" + record.substr(4), 0},
         {"AVI signature damaged", patched(avi, 336, "x"), 0},
         {"AVI cut before its index", avi.substr(0, aviIndexAt), 0},
@@ -450,6 +464,36 @@ TEST_F(FilePlayerTest, SeekLandsOnTheLastKeyFrameAtOrBeforeTheTarget) {
         EXPECT_EQ(shown_.front(), 25);
         Close();
         TakeShown();
+    }
+}
+
+// Damage costs at most the group of pictures it hits: every picture before it, and every one from
+// the next intact key frame on, is shown, each at its own place on the time line.
+TEST_F(FilePlayerTest, DamageCostsAtMostTheGroupOfPicturesItHits) {
+    const std::string path = (dir_ / "damaged.h265").string();
+    for (const samples::DamageCase& c : samples::DamageCases()) {
+        SCOPED_TRACE(c.name);
+        const samples::DamagedFile damaged = samples::WriteDamaged(path, c);
+        Expect(damaged.pictures);
+        ASSERT_TRUE(Open(path));
+        ASSERT_EQ(session_->play.baseTimestamp.load(), damaged.baseTimestamp);
+        Launch();
+        Run(11000);
+        const std::vector<int> positions = shownAt_;
+        EXPECT_EQ(TakeShown(), damaged.keptPictures);
+        ASSERT_EQ(positions.size(), damaged.keptPictures.size());
+        const uint32_t total = uint32_t(NET_ReplayTotalTime(Handle()));
+        for (size_t i = 0; i < positions.size(); ++i) {
+            const uint32_t timestamp =
+                damaged.sample.firstTimestamp + uint32_t(damaged.keptPictures[i]) * 100;
+            EXPECT_EQ(uint32_t(positions[i]), std::min((timestamp - damaged.baseTimestamp) / 1000, total))
+                << "picture " << damaged.keptPictures[i];
+        }
+        EXPECT_EQ(EndEvents(), 1);
+        EXPECT_EQ(NET_ReplayIsEnd(Handle()), 1);
+        Close();
+        std::lock_guard lock(g_eventsMutex);
+        g_events.clear();
     }
 }
 

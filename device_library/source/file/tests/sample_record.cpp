@@ -162,6 +162,25 @@ std::vector<std::vector<uint8_t>> SampleSounds(const SampleRecord& sample) {
     return sounds;
 }
 
+std::vector<SampleFrame> SampleLayout(const SampleRecord& sample,
+                                      const std::vector<std::vector<uint8_t>>& pictures) {
+    const std::vector<std::vector<uint8_t>> sounds =
+        sample.sound ? SampleSounds(sample) : std::vector<std::vector<uint8_t>>{};
+    const bool legacy = sample.container == Container::kLegacy;
+    int64_t offset = legacy ? kLegacyFramesAt : record::kFileHeaderSize;
+    const int64_t headerSize = legacy ? kLegacyFrameHeaderSize : record::kFrameHeaderSize;
+    std::vector<SampleFrame> layout;
+    int picture = -1;
+    for (const Frame& frame : FramesOf(sample, pictures, sounds)) {
+        if (!frame.header.audio) ++picture;
+        const int64_t end = offset + headerSize + int64_t(frame.header.length);
+        layout.push_back(
+            {offset, end, frame.header.audio, picture, frame.header.IsKeyFrame(), frame.header.timestamp});
+        offset = end;
+    }
+    return layout;
+}
+
 void WriteSampleRecord(const std::string& path, const SampleRecord& sample,
                        const std::vector<std::vector<uint8_t>>& pictures) {
     const std::vector<std::vector<uint8_t>> sounds =

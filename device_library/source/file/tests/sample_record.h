@@ -44,4 +44,16 @@ void WriteSampleRecord(const std::string& path, const SampleRecord& sample,
 // The G.711 payload of frame k's sound (after the prefix).
 std::vector<uint8_t> SampleSound(int frame);
 
+// Where the frames of a record or legacy sample lie in its file, in file order.
+struct SampleFrame {
+    int64_t offset = 0;  // of its header
+    int64_t end = 0;     // after its data
+    bool sound = false;
+    int number = 0;  // the picture, or the picture the sound follows
+    bool key = false;
+    uint32_t timestamp = 0;
+};
+std::vector<SampleFrame> SampleLayout(const SampleRecord& sample,
+                                      const std::vector<std::vector<uint8_t>>& pictures);
+
 }  // namespace pallox::samples

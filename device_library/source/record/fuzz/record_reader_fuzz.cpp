@@ -1,5 +1,6 @@
 // Record-file header and index reader: any bytes as a file; every frame the reader accepts must
-// lie inside the file and the index must point at key frames.
+// lie inside the file, the index must lie inside the frames in ascending order (and point at key
+// frames when the scan found it), and a walk over the frames ends within the file.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,13 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reader.FramesEnd() > reader.FileSize()) std::abort();
     RecordReader::Frame frame;
     std::vector<uint8_t> bytes;
+    int64_t previous = kFileHeaderSize - 1;
     for (const IndexEntry& e : reader.Index()) {
-        if (!reader.ReadFrame(e.offset, &frame, &bytes) || !frame.header.IsKeyFrame()) std::abort();
+        if (e.offset <= previous || e.offset >= reader.FramesEnd()) std::abort();
+        previous = e.offset;
+        if (!reader.IndexFromTail() &&
+            (!reader.ReadFrame(e.offset, &frame, &bytes) || !frame.header.IsKeyFrame()))
+            std::abort();
     }
     int64_t offset = kFileHeaderSize;
     while (reader.ReadFrame(offset, &frame, &bytes)) {
         if (RecordReader::NextOffset(frame) > reader.FramesEnd()) std::abort();
         offset = RecordReader::NextOffset(frame);
     }
+    FrameWalk walk = reader.Walk();
+    walk.Seek(kFileHeaderSize, reader.FramesEnd());
+    FrameHeader header;
+    while (walk.Next(&header, &bytes))
+        if (walk.Position() > reader.FramesEnd()) std::abort();
     return 0;
 }

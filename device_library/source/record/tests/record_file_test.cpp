@@ -7,12 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "little_endian.h"
 #include "record_reader.h"
 #include "record_writer.h"
 
@@ -133,6 +135,37 @@ protected:
         h.kind = kAudioAlaw;
         h.timestamp = ts;
         return w.WriteFrame(h, data.data());
+    }
+
+    // Twenty pictures of 200 bytes, 40 ms apart from `first`, a key frame every five, each
+    // followed by a 20-byte sound frame when asked; the file with its tail, where each picture's
+    // header is and where the frames end.
+    struct Pictures {
+        std::string bytes;
+        std::vector<int64_t> offsets;
+        int64_t framesEnd = 0;
+    };
+    Pictures WritePictures(bool sound, uint32_t first) {
+        Pictures p;
+        RecordWriter w(clock_);
+        EXPECT_TRUE(w.Open(Path("base.h265")));
+        w.WriteHeader(Info());
+        for (uint32_t i = 0; i < 20; ++i) {
+            p.offsets.push_back(w.Position());
+            EXPECT_TRUE(Video(w, i % 5 == 0, first + i * 40, Data(200, uint8_t(i))));
+            if (sound) {
+                EXPECT_TRUE(Audio(w, first + i * 40 + 5, Data(20, 9)));
+            }
+        }
+        p.framesEnd = w.Position();
+        w.Close();
+        p.bytes = ReadAll(Path("base.h265"));
+        return p;
+    }
+    // Opens the bytes as a file.
+    bool OpenBytes(RecordReader& r, const std::string& bytes) {
+        std::ofstream(Path("case.h265"), std::ios::binary | std::ios::trunc) << bytes;
+        return r.Open(Path("case.h265")) == RecordReader::OpenResult::kOk;
     }
 
     px::VirtualClock clock_;
@@ -344,41 +377,179 @@ TEST_F(RecordFileTest, WriterKilledMidRecordingLeavesAReadableFile) {
     EXPECT_EQ(r.FramesEnd(), r.FileSize());
 }
 
-TEST_F(RecordFileTest, DamagedOrCutFilesAreScanned) {
-    RecordWriter w(clock_);
-    ASSERT_TRUE(w.Open(Path("base.h265")));
-    w.WriteHeader(Info());
-    for (uint32_t i = 0; i < 20; ++i) ASSERT_TRUE(Video(w, i % 5 == 0, i * 40, Data(200, uint8_t(i))));
-    w.Close();
-    const std::string whole = ReadAll(Path("base.h265"));
-    const size_t tail = 10 + 16 * 4 + 4 + 8;
-    const size_t framesEnd = whole.size() - tail;
+// A tail whose count and "BEGININDEX" check out is used as stored, whatever its entries point at;
+// entries outside the frames are left out and the rest taken in file order. A tail that does not
+// check out is rebuilt by scanning.
+TEST_F(RecordFileTest, IndexTailIsUsedAsStoredOrRebuilt) {
+    const Pictures pictures = WritePictures(false, 0);
+    const std::string& whole = pictures.bytes;
+    const std::vector<int64_t> keys = {pictures.offsets[0], pictures.offsets[5], pictures.offsets[10],
+                                       pictures.offsets[15]};
+    const size_t framesEnd = size_t(pictures.framesEnd);
+    auto entry = [&](size_t i) { return framesEnd + 10 + 16 * i; };
+    auto patched = [&](size_t at, const std::string& with) {
+        return std::string(whole).replace(at, with.size(), with);
+    };
 
     struct Case {
         const char* name;
         std::string bytes;
-        size_t keyFrames;
+        bool fromTail;
+        std::vector<int64_t> index;
         size_t end;
     };
-    std::string badCount = whole;
-    badCount[whole.size() - 12] = char(200);  // entry count beyond the file
-    std::string badOffset = whole;
-    badOffset[framesEnd + 10] = 1;                           // first entry points into the header
-    std::string cutFrame = whole.substr(0, framesEnd - 50);  // last frame cut in half
-    std::string cutTail = whole.substr(0, whole.size() - 3);
+    std::string swapped = whole;
+    std::copy_n(whole.begin() + ptrdiff_t(entry(1)), 16, swapped.begin() + ptrdiff_t(entry(2)));
+    std::copy_n(whole.begin() + ptrdiff_t(entry(2)), 16, swapped.begin() + ptrdiff_t(entry(1)));
     const Case cases[] = {
-        {"count", badCount, 4, framesEnd},
-        {"offset", badOffset, 4, framesEnd},
-        {"cut frame", cutFrame, 4, framesEnd - 212},
-        {"cut tail", cutTail, 4, framesEnd},
+        {"a key frame's header damaged", patched(size_t(keys[2]), "\xff\xff\xff\xff"), true, keys, framesEnd},
+        {"an entry inside the file header",
+         patched(entry(0), "\x01"),
+         true,
+         {keys[1], keys[2], keys[3]},
+         framesEnd},
+        {"an entry beyond the frames",
+         patched(entry(3) + 5, "\x01"),
+         true,
+         {keys[0], keys[1], keys[2]},
+         framesEnd},
+        {"entries out of order", swapped, true, keys, framesEnd},
+        {"count beyond the file", patched(whole.size() - 12, "\xc8"), false, keys, framesEnd},
+        {"count one too many", patched(whole.size() - 12, "\x05"), false, keys, framesEnd},
+        {"last frame cut in half", whole.substr(0, framesEnd - 50), false, keys, framesEnd - 212},
+        {"tail cut", whole.substr(0, whole.size() - 3), false, keys, framesEnd},
     };
     for (const Case& c : cases) {
-        std::ofstream(Path("case.h265"), std::ios::binary | std::ios::trunc) << c.bytes;
+        SCOPED_TRACE(c.name);
         RecordReader r;
-        ASSERT_EQ(r.Open(Path("case.h265")), RecordReader::OpenResult::kOk) << c.name;
-        EXPECT_FALSE(r.IndexFromTail()) << c.name;
-        EXPECT_EQ(r.Index().size(), c.keyFrames) << c.name;
-        EXPECT_EQ(r.FramesEnd(), int64_t(c.end)) << c.name;
+        ASSERT_TRUE(OpenBytes(r, c.bytes));
+        EXPECT_EQ(r.IndexFromTail(), c.fromTail);
+        std::vector<int64_t> index;
+        for (const IndexEntry& e : r.Index()) index.push_back(e.offset);
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(r.FramesEnd(), int64_t(c.end));
+    }
+}
+
+// A file without its tail, video and sound: where a header is not a frame, the scan searches on
+// for the next plausible header, one whose timestamp does not go back and which is followed by
+// another plausible header close to it in time; what only looks like a header inside damaged
+// data is passed over.
+TEST_F(RecordFileTest, ScanResumesAtTheNextPlausibleHeader) {
+    const Pictures pictures = WritePictures(true, 1000);
+    const std::vector<int64_t>& video = pictures.offsets;
+    const int64_t framesEnd = pictures.framesEnd;
+    const std::string whole = pictures.bytes.substr(0, size_t(framesEnd));
+
+    // Picture 7 damaged: its header gone, and its data made of 0xFF but for a header at its start.
+    auto plant = [&](uint32_t length, uint32_t timestamp) {
+        std::string bytes = whole;
+        std::fill_n(bytes.begin() + video[7], 12 + 200, '\xff');
+        uint8_t fake[kFrameHeaderSize];
+        PutFrameHeader({length, false, kFrameTypeKey, 640, 360, timestamp}, fake);
+        bytes.replace(size_t(video[7] + 12), sizeof fake, reinterpret_cast<const char*>(fake), sizeof fake);
+        return bytes;
+    };
+    // Picture 7 replaced by megabytes of random bytes, where chance headers abound.
+    std::string randomRun = whole.substr(0, size_t(video[7]));
+    std::mt19937 random(26);
+    for (int i = 0; i < 8 << 20; ++i) randomRun.push_back(char(random()));
+    randomRun += whole.substr(size_t(video[8]));
+    std::string keyDamaged = whole;
+    keyDamaged.replace(size_t(video[10]), 4, "\xff\xff\xff\xff");
+    std::string firstDamaged = whole;
+    firstDamaged.replace(size_t(video[0]), 4, "\xff\xff\xff\xff");
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<uint32_t> keyFrames;  // their timestamps
+    };
+    const Case cases[] = {
+        {"a key frame's header", keyDamaged, {1000, 1200, 1600}},
+        {"the first key frame's header", firstDamaged, {1200, 1400, 1600}},
+        {"a header with an earlier timestamp inside", plant(200 - 12, 999), {1000, 1200, 1400, 1600}},
+        {"a header followed by damage inside", plant(100, 1300), {1000, 1200, 1400, 1600}},
+        {"megabytes of random bytes", randomRun, {1000, 1200, 1400, 1600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordReader r;
+        ASSERT_TRUE(OpenBytes(r, c.bytes));
+        EXPECT_FALSE(r.IndexFromTail());
+        std::vector<uint32_t> keyFrames;
+        for (const IndexEntry& e : r.Index()) keyFrames.push_back(e.timestamp);
+        EXPECT_EQ(keyFrames, c.keyFrames);
+        EXPECT_EQ(r.FramesEnd(), int64_t(c.bytes.size()));
+    }
+}
+
+// Reading in file order passes damage over to the next key frame of the index: a header that is
+// no frame, a length that damage made reach over the next key frame, an index entry where no key
+// frame stands. What is passed over is told.
+TEST_F(RecordFileTest, WalkPassesDamageOverToTheNextKeyFrame) {
+    const Pictures pictures = WritePictures(false, 0);
+    const std::vector<int64_t>& video = pictures.offsets;
+    const int64_t framesEnd = pictures.framesEnd;
+    const std::string& whole = pictures.bytes;
+    auto patched = [&](int64_t at, const std::string& with) {
+        return std::string(whole).replace(size_t(at), with.size(), with);
+    };
+    auto word = [](uint32_t length, uint8_t kind) {
+        uint8_t bytes[4];
+        px::PutLe32(bytes, FrameWord({length, false, kind}));
+        return std::string(reinterpret_cast<const char*>(bytes), 4);
+    };
+    // Picture 5, a key frame, damaged, and its entry pointing at picture 6 instead.
+    std::string misplaced = patched(video[5], "\xff\xff\xff\xff");
+    px::PutLe64(reinterpret_cast<uint8_t*>(misplaced.data()) + framesEnd + 10 + 16, uint64_t(video[6]));
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> pictures;  // read, in order
+        std::vector<Gap> skipped;
+    };
+    auto range = [](int from, int to) {
+        std::vector<int> v;
+        for (int k = from; k < to; ++k) v.push_back(k);
+        return v;
+    };
+    auto join = [](std::vector<int> a, const std::vector<int>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"a P frame's header",
+         patched(video[7], "\xff\xff\xff\xff"),
+         join(range(0, 7), range(10, 20)),
+         {{video[7], video[10]}}},
+        {"a length reaching over the next key frame",
+         patched(video[8], word(200 + 400, kFrameTypeOther)),
+         join(range(0, 8), range(10, 20)),
+         {{video[8], video[10]}}},
+        {"a key frame's header, its entry on a P frame",
+         misplaced,
+         join(range(0, 5), range(10, 20)),
+         {{video[5], video[10]}}},
+        {"the last group", patched(video[17], "\xff\xff\xff\xff"), range(0, 17), {{video[17], framesEnd}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordReader r;
+        ASSERT_TRUE(OpenBytes(r, c.bytes));
+        ASSERT_TRUE(r.IndexFromTail());
+        FrameWalk walk = r.Walk();
+        walk.Seek(kFileHeaderSize, r.FramesEnd());
+        FrameHeader header;
+        std::vector<uint8_t> data;
+        std::vector<int> pictures;
+        while (walk.Next(&header, &data)) pictures.push_back(int(header.timestamp / 40));
+        EXPECT_EQ(pictures, c.pictures);
+        std::vector<std::pair<int64_t, int64_t>> skipped, expected;
+        for (const Gap& g : walk.Skipped()) skipped.emplace_back(g.from, g.to);
+        for (const Gap& g : c.skipped) expected.emplace_back(g.from, g.to);
+        EXPECT_EQ(skipped, expected);
     }
 }
 
