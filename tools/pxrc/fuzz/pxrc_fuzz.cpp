@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.sources = {"fuzz.pxrc"};
     options.pictureFolder = "pics";
     options.version = "1.0.0.1";
-    auto read = [&](const std::string& path) -> std::optional<std::string> {
+    auto read = [&](const std::string& path) -> pxrc::FileText {
         if (path == "fuzz.pxrc") return input;
         if (path == "resource.h") return header;
+        if (path == "folder.h") return pxrc::FileText::Refused("is not a regular file");
         if (path == "pics/a.ico") return std::string("\0\0\1\0\1\0", 6);
         if (path == "pics/a.bmp") return std::string("BM");
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "model.h"
+#include "resource_layout.h"
 #include "styles.h"
 
 namespace pxrc {
@@ -39,6 +40,14 @@ struct Where {
     std::string file;
     int line = 0;
 };
+
+// Parentheses and signs nest at most this deep: real scripts stay far below, and without a bound
+// a hostile script's depth would become the compiler's recursion depth.
+constexpr int kMaxNesting = 32;
+
+std::string NestingMessage(const std::string& what) {
+    return what + " nested deeper than " + std::to_string(kMaxNesting) + " levels";
+}
 
 // A control statement's class and the styles the language gives it before its own.
 struct ControlKind {
@@ -120,27 +129,46 @@ std::string Trim(std::string s) {
 
 std::string ReadOrFail(Program& program, const ReadFile& read, const std::string& path, const Where& from,
                        const std::string& what) {
-    auto text = read(path);
-    if (!text) throw CompileError(from.file, from.line, what + " '" + path + "' cannot be read");
+    FileText file = read(path);
+    if (!file.text)
+        throw CompileError(
+            from.file, from.line,
+            what + " '" + path + "' " + (file.refusal.empty() ? "cannot be read" : file.refusal));
     program.dependencies.push_back(path);
-    return std::move(*text);
+    return std::move(*file.text);
 }
 
-// "#include "name"" of a directive line; the name, or a failure.
+// "#include "name.h"" of a directive line; the name, or a failure. Only headers are included:
+// their lines are quoted in refusals, which must never show the text of some other file.
 std::string IncludedName(const std::string& directive, const Where& where) {
     std::string rest = Trim(directive.substr(7));
     if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
         throw CompileError(where.file, where.line, "#include needs a name in double quotes");
-    return rest.substr(1, rest.size() - 2);
+    std::string name = rest.substr(1, rest.size() - 2);
+    if (name.size() < 3 || !name.ends_with(".h"))
+        throw CompileError(where.file, where.line, "#include names a header (a .h file), not '" + name + "'");
+    return name;
 }
 
 // ---- headers ---------------------------------------------------------------------------------
 
-int64_t DefineValue(const Program& program, std::string text, const Where& where) {
+int64_t DefineValue(const Program& program, const std::string& definition, const Where& where) {
     auto fail = [&](const std::string& m) -> int64_t { throw CompileError(where.file, where.line, m); };
-    text = Trim(text);
-    while (text.size() >= 2 && text.front() == '(' && text.back() == ')')
-        text = Trim(text.substr(1, text.size() - 2));
+    // Parentheses are peeled off in place: copying the rest for each pair costs the square of
+    // the line's length.
+    size_t first = 0, last = definition.size();
+    auto trim = [&] {
+        while (first < last && std::isspace(static_cast<unsigned char>(definition[first]))) ++first;
+        while (last > first && std::isspace(static_cast<unsigned char>(definition[last - 1]))) --last;
+    };
+    trim();
+    for (int depth = 1; last - first >= 2 && definition[first] == '(' && definition[last - 1] == ')';
+         ++depth) {
+        if (depth > kMaxNesting) return fail(NestingMessage("#define value"));
+        ++first, --last;
+        trim();
+    }
+    std::string text = definition.substr(first, last - first);
     bool negative = false;
     if (!text.empty() && text[0] == '-') {
         negative = true;
@@ -304,10 +332,18 @@ private:
         return value;
     }
     int64_t Term() {
-        if (Accept("-")) return -Term();
-        if (Accept("(")) {
-            int64_t v = Number();
-            Expect(")");
+        if (Is("-") || Is("(")) {
+            if (nesting_ == kMaxNesting) Fail(NestingMessage("expression"));
+            ++nesting_;
+            int64_t v;
+            if (Accept("-")) {
+                v = -Term();
+            } else {
+                Next();
+                v = Number();
+                Expect(")");
+            }
+            --nesting_;
             return v;
         }
         const Token& t = Peek();
@@ -386,7 +422,7 @@ private:
             Fail("expected a resource type after the id, found " + Found());
         std::string type = Next().text;
         if (type == "DIALOG" || type == "DIALOGEX") return Dialog(id, line, type == "DIALOGEX");
-        if (type == "MENU") return Add(TypeKey{kRtMenu, {}}, id, line, LayoutMenu(MenuLevel(true)));
+        if (type == "MENU") return Add(TypeKey{kRtMenu, {}}, id, line, LayoutMenu(MenuLevel(0)));
         if (type == "ACCELERATORS")
             return Add(TypeKey{kRtAccelerator, {}}, id, line, LayoutAccelerators(Accelerators()));
         if (type == "TOOLBAR") return Add(TypeKey{kRtToolbar, {}}, id, line, LayoutToolbar(Toolbar()));
@@ -555,7 +591,8 @@ private:
         return c;
     }
 
-    std::vector<MenuItemDef> MenuLevel(bool top) {
+    // `depth` counts the pop-ups above the level (0 for the menu itself).
+    std::vector<MenuItemDef> MenuLevel(int depth) {
         ExpectOpen();
         std::vector<MenuItemDef> items;
         while (!CloseBlock()) {
@@ -568,17 +605,21 @@ private:
                 item.text = String();
                 Comma();
                 item.id = static_cast<uint16_t>(Ranged(0, 0xFFFF, "menu item id"));
-            } else if (Accept("POPUP")) {
+            } else if (Is("POPUP")) {
+                if (depth == px::rc::kMaxMenuDepth)
+                    Fail("pop-up menus nested deeper than " + std::to_string(px::rc::kMaxMenuDepth) +
+                         " levels");
+                Next();
                 item.popup = true;
                 item.text = String();
             } else {
                 Fail("expected MENUITEM or POPUP, found " + Found());
             }
             while (Accept(",")) item.flags |= MenuOption();
-            if (item.popup) item.items = MenuLevel(false);
+            if (item.popup) item.items = MenuLevel(depth + 1);
             items.push_back(std::move(item));
         }
-        if (items.empty()) Fail(top ? "empty menu" : "empty pop-up menu");
+        if (items.empty()) Fail(depth == 0 ? "empty menu" : "empty pop-up menu");
         return items;
     }
     uint16_t MenuOption() {
@@ -725,6 +766,7 @@ private:
     std::string file_;
     std::vector<Token> tokens_;
     size_t pos_ = 0;
+    int nesting_ = 0;  // parentheses and signs open in the expression being read
 };
 
 }  // namespace

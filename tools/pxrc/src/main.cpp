@@ -6,19 +6,10 @@
 // (nothing is written then); 2 for a wrong command line.
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "compiler.h"
 
 namespace {
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -71,7 +62,7 @@ int main(int argc, char** argv) {
     }
     if (output.empty() || options.sources.empty()) return Usage();
     try {
-        pxrc::Output result = pxrc::Compile(options, ReadFile);
+        pxrc::Output result = pxrc::Compile(options, pxrc::ReadSourceFile);
         if (!WriteFile(output, result.source)) {
             std::cerr << "pxrc: cannot write " << output << "\n";
             return 1;

@@ -1,7 +1,11 @@
 // The resource compiler on good and malformed input: what it accepts lands in the documented
 // layouts; what it refuses names the file and line.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "compiler.h"
@@ -249,6 +253,45 @@ TEST_F(CompilerTest, MalformedInputIsRefusedWithFileAndLine) {
     }
 }
 
+TEST_F(CompilerTest, DeepNestingIsRefusedWithFileAndLine) {
+    auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += inner;
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const std::string menuItem = "MENUITEM \"a\", 1";
+    const struct {
+        std::string script;
+        std::string header;   // app/deep.h, when the script includes it
+        std::string refusal;  // "file:line: error: ..." in part; empty when the script compiles
+    } cases[] = {
+        {nested(32, "(", "5", ")") + " MENU { " + menuItem + " }\n", "", ""},
+        {"\n" + nested(33, "(", "5", ")") + " MENU { " + menuItem + " }\n", "",
+         "app.pxrc:2: error: expression nested deeper than 32 levels"},
+        {nested(100000, "(", "5", ")") + " MENU { " + menuItem + " }\n", "",
+         "app.pxrc:1: error: expression nested deeper than 32 levels"},
+        {"5 DIALOG 0, 0, " + nested(100000, "-", "7", "") + ", 10 { }\n", "",
+         "app.pxrc:1: error: expression nested deeper than 32 levels"},
+        {"#include \"deep.h\"\n", "#define DEEP " + nested(32, "(", "1", ")") + "\n", ""},
+        {"#include \"deep.h\"\n", "\n#define DEEP " + nested(100000, "(", "1", ")") + "\n",
+         "deep.h:2: error: #define value nested deeper than 32 levels"},
+        {"5 MENU " + nested(64, "{ POPUP \"p\" ", "{ " + menuItem + " }", " }") + "\n", "", ""},
+        {"5 MENU\n" + nested(65, "{ POPUP \"p\"\n", "{ " + menuItem + " }", " }") + "\n", "",
+         "app.pxrc:66: error: pop-up menus nested deeper than 64 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.substr(0, 80));
+        files_["app/deep.h"] = c.header;
+        const std::string refusal = Refusal(c.script);
+        if (c.refusal.empty())
+            EXPECT_EQ(refusal, "");
+        else
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal.substr(0, 200);
+    }
+}
+
 TEST_F(CompilerTest, IdsMayRepeatAcrossKindsAndLabelsMayShareMinusOne) {
     EXPECT_EQ(Refusal("#include \"resource.h\"\n"
                       "128 MENU { MENUITEM \"a\", 1 }\n"
@@ -270,6 +313,60 @@ TEST_F(CompilerTest, ScriptsOfOneProgramShareTheirIds) {
     } catch (const pxrc::CompileError& e) {
         EXPECT_NE(std::string(e.what()).find("ui.pxrc:1: error: BITMAP 434 defined twice"), std::string::npos)
             << e.what();
+    }
+}
+
+// The tool's own reader on a real folder: what an #include, a script or a picture names must be a
+// regular file (a folder read as an empty header, a FIFO blocked the build), and an #include must
+// name a header, so that no refusal ever quotes another file's text.
+TEST(CompilerFilesTest, OnlyRegularFilesAndHeadersAreRead) {
+    std::string folder = (std::filesystem::temp_directory_path() / "pxrc-files-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(folder.data()));
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() { std::filesystem::remove_all(path); }
+    } cleanup{folder};
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << text;
+    };
+    write("notes.txt", "token=s3cret\n");
+    write("resource.h", "#define IDD_MAIN 102\n");
+    std::filesystem::create_directory(folder + "/sub.h");
+    std::filesystem::create_directory(folder + "/pictures");
+    std::filesystem::create_directory(folder + "/pictures/folder.ico");
+    ASSERT_EQ(mkfifo((folder + "/pipe.h").c_str(), 0600), 0);
+
+    const struct {
+        std::string script;   // app.pxrc; empty: the script named is the folder itself
+        std::string refusal;  // in part; empty when it compiles
+    } cases[] = {
+        {"#include \"resource.h\"\nIDD_MAIN DIALOG 0, 0, 10, 10 { }\n", ""},
+        {"\n#include \"sub.h\"\n", "app.pxrc:2: error: header '" + folder + "/sub.h' is not a regular file"},
+        {"#include \"pipe.h\"\n", "app.pxrc:1: error: header '" + folder + "/pipe.h' is not a regular file"},
+        {"#include \"notes.txt\"\n",
+         "app.pxrc:1: error: #include names a header (a .h file), not 'notes.txt'"},
+        {"#include \"sub\"\n", "app.pxrc:1: error: #include names a header (a .h file), not 'sub'"},
+        {"5 ICON FILE \"folder.ico\"\n",
+         "app.pxrc:1: error: picture '" + folder + "/pictures/folder.ico' is not a regular file"},
+        {"", "error: resource script '" + folder + "' is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        pxrc::Options options;
+        options.pictureFolder = folder + "/pictures";
+        options.sources = {c.script.empty() ? folder : folder + "/app.pxrc"};
+        write("app.pxrc", c.script);
+        std::string refusal;
+        try {
+            pxrc::CompileResources(options, pxrc::ReadSourceFile);
+        } catch (const pxrc::CompileError& e) {
+            refusal = e.what();
+        }
+        if (c.refusal.empty())
+            EXPECT_EQ(refusal, "");
+        else
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find("s3cret"), std::string::npos) << refusal;
     }
 }
 
