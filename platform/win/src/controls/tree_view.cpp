@@ -12,6 +12,12 @@
 
 namespace px::win::controls {
 
+const StyleSupport TreeView::kStyles{0,
+                                     {},
+                                     TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS |
+                                         TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS | TVS_NOTOOLTIPS |
+                                         TVS_CHECKBOXES | TVS_FULLROWSELECT | TVS_NOSCROLL};
+
 namespace {
 
 constexpr int kButtonSize = 9;    // the +/- box
