@@ -22,6 +22,10 @@ function(px_add_resources target)
     get_filename_component(path ${source} ABSOLUTE)
     list(APPEND scripts ${path})
   endforeach()
+  set(styles)
+  foreach(header IN LISTS PX_TEMPLATE_STYLE_HEADERS)
+    list(APPEND styles --styles ${header})
+  endforeach()
   set(drawn)
   if(ARG_PICTURES)
     set(descriptions)
@@ -39,8 +43,8 @@ function(px_add_resources target)
   endif()
   add_custom_command(OUTPUT ${dir}/resources.cpp
     COMMAND pxrc --output ${dir}/resources.cpp --depfile ${dir}/resources.d --pictures ${pictures}
-            --version ${PROJECT_VERSION} ${scripts}
-    DEPENDS pxrc ${scripts} ${drawn}
+            --version ${PROJECT_VERSION} ${styles} ${scripts}
+    DEPENDS pxrc ${scripts} ${drawn} ${PX_TEMPLATE_STYLE_HEADERS}
     DEPFILE ${dir}/resources.d
     COMMENT "Compiling the resources of ${target}"
     VERBATIM)

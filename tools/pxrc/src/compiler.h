@@ -26,12 +26,14 @@
 // and pop-up menus deeper than the layer loads (px::rc::kMaxMenuDepth).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lexer.h"
 #include "model.h"
 #include "source_files.h"
+#include "template_styles.h"
 
 namespace pxrc {
 
@@ -39,6 +41,8 @@ struct Options {
     std::vector<std::string> sources;  // the program's .pxrc files, compiled into one table
     std::string pictureFolder;         // where FILE names are found
     std::string version;               // "a.b.c.d", for VERSIONINFO FROM_BUILD
+    // What the window layer implements (its headers become dependencies); none: every style refused.
+    std::shared_ptr<const StyleCatalogue> styles;
 };
 
 struct Output {
