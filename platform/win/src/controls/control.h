@@ -90,6 +90,8 @@ protected:
     std::wstring Text() const;
     RECT ClientRect() const;
     void Invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
+    // Asks for one WM_MOUSELEAVE when the mouse leaves the control; true when asked.
+    bool TrackMouseLeave();
 
     // The font set with WM_SETFONT, else the control's default.
     HFONT Font() const { return font_ ? font_ : DefaultFont(); }
