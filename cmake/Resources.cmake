@@ -5,6 +5,14 @@
 #   The scripts of one program are compiled together, so an id used twice for one kind of
 #   resource fails the build even across scripts. FILE names in the scripts are the pictures the
 #   PICTURES files draw. The target must link the platform layer (px::base at least).
+# The window layer's headers: their constants marked "template style ..." are the styles the
+# scripts may use (names, values and what is implemented come from there, never from pxrc).
+set(PX_TEMPLATE_STYLE_HEADERS
+  ${PROJECT_SOURCE_DIR}/platform/win/include/winuser.h
+  ${PROJECT_SOURCE_DIR}/platform/win/include/winuser_controls.h
+  ${PROJECT_SOURCE_DIR}/platform/win/include/winuser_dialogs.h
+  ${PROJECT_SOURCE_DIR}/platform/win/include/commctrl.h)
+
 function(px_add_resources target)
   cmake_parse_arguments(ARG "" "" "SOURCES;PICTURES" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
@@ -13,6 +21,10 @@ function(px_add_resources target)
   foreach(source IN LISTS ARG_SOURCES)
     get_filename_component(path ${source} ABSOLUTE)
     list(APPEND scripts ${path})
+  endforeach()
+  set(styles)
+  foreach(header IN LISTS PX_TEMPLATE_STYLE_HEADERS)
+    list(APPEND styles --styles ${header})
   endforeach()
   set(drawn)
   if(ARG_PICTURES)
@@ -31,8 +43,8 @@ function(px_add_resources target)
   endif()
   add_custom_command(OUTPUT ${dir}/resources.cpp
     COMMAND pxrc --output ${dir}/resources.cpp --depfile ${dir}/resources.d --pictures ${pictures}
-            --version ${PROJECT_VERSION} ${scripts}
-    DEPENDS pxrc ${scripts} ${drawn}
+            --version ${PROJECT_VERSION} ${styles} ${scripts}
+    DEPENDS pxrc ${scripts} ${drawn} ${PX_TEMPLATE_STYLE_HEADERS}
     DEPFILE ${dir}/resources.d
     COMMENT "Compiling the resources of ${target}"
     VERBATIM)

@@ -43,6 +43,7 @@ constexpr uint16_t kOrdinal = 0xFFFF;
 constexpr size_t kMaxText = 0xFFFE;
 
 constexpr uint16_t kMenuEnd = 0x0080;  // MF_END in a menu template
+constexpr int kMaxMenuDepth = 64;      // levels of pop-ups a menu template may nest below its top
 constexpr uint16_t kAcceleratorLast = 0x0080;
 constexpr uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
 constexpr char16_t kVersionKey[] = u"VS_VERSION_INFO";

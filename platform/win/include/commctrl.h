@@ -160,14 +160,14 @@ using LPNMHEADER = NMHEADERW*;
 
 // ---- list view ------------------------------------------------------------------------------
 constexpr DWORD LVS_ICON = 0x0000;
-constexpr DWORD LVS_REPORT = 0x0001;
+constexpr DWORD LVS_REPORT = 0x0001;  // template style of SysListView32
 constexpr DWORD LVS_SMALLICON = 0x0002;
 constexpr DWORD LVS_LIST = 0x0003;
-constexpr DWORD LVS_TYPEMASK = 0x0003;
-constexpr DWORD LVS_SINGLESEL = 0x0004;
-constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
-constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
-constexpr DWORD LVS_NOSORTHEADER = 0x8000;
+constexpr DWORD LVS_TYPEMASK = 0x0003;        // template style field of SysListView32
+constexpr DWORD LVS_SINGLESEL = 0x0004;       // template style of SysListView32
+constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;   // template style of SysListView32
+constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;  // template style of SysListView32
+constexpr DWORD LVS_NOSORTHEADER = 0x8000;    // template style of SysListView32
 
 constexpr DWORD LVS_EX_GRIDLINES = 0x00000001;
 constexpr DWORD LVS_EX_CHECKBOXES = 0x00000004;
@@ -336,7 +336,7 @@ struct NMLVKEYDOWN {
 using LPNMLVKEYDOWN = NMLVKEYDOWN*;
 
 // ---- progress bar ---------------------------------------------------------------------------
-constexpr DWORD PBS_SMOOTH = 0x01;
+constexpr DWORD PBS_SMOOTH = 0x01;  // template style of msctls_progress32
 
 constexpr UINT PBM_SETRANGE = WM_USER + 1;
 constexpr UINT PBM_SETPOS = WM_USER + 2;
@@ -364,18 +364,18 @@ inline const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<ULONG
 inline const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFE));
 inline const HTREEITEM TVI_SORT = reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFD));
 
-constexpr DWORD TVS_HASBUTTONS = 0x0001;
-constexpr DWORD TVS_HASLINES = 0x0002;
-constexpr DWORD TVS_LINESATROOT = 0x0004;
-constexpr DWORD TVS_EDITLABELS = 0x0008;
-constexpr DWORD TVS_DISABLEDRAGDROP = 0x0010;
-constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
-constexpr DWORD TVS_NOTOOLTIPS = 0x0080;
-constexpr DWORD TVS_CHECKBOXES = 0x0100;
-constexpr DWORD TVS_TRACKSELECT = 0x0200;
+constexpr DWORD TVS_HASBUTTONS = 0x0001;       // template style of SysTreeView32
+constexpr DWORD TVS_HASLINES = 0x0002;         // template style of SysTreeView32
+constexpr DWORD TVS_LINESATROOT = 0x0004;      // template style of SysTreeView32
+constexpr DWORD TVS_EDITLABELS = 0x0008;       // template style of SysTreeView32
+constexpr DWORD TVS_DISABLEDRAGDROP = 0x0010;  // template style of SysTreeView32
+constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;    // template style of SysTreeView32
+constexpr DWORD TVS_NOTOOLTIPS = 0x0080;       // template style of SysTreeView32
+constexpr DWORD TVS_CHECKBOXES = 0x0100;       // template style of SysTreeView32
+constexpr DWORD TVS_TRACKSELECT = 0x0200;      // template style of SysTreeView32
 constexpr DWORD TVS_SINGLEEXPAND = 0x0400;
-constexpr DWORD TVS_FULLROWSELECT = 0x1000;
-constexpr DWORD TVS_NOSCROLL = 0x2000;
+constexpr DWORD TVS_FULLROWSELECT = 0x1000;  // template style of SysTreeView32
+constexpr DWORD TVS_NOSCROLL = 0x2000;       // template style of SysTreeView32
 constexpr DWORD TVS_NOHSCROLL = 0x8000;
 
 constexpr UINT TV_FIRST = 0x1100;
@@ -631,7 +631,12 @@ using TOOLTIPTEXTW = NMTTDISPINFOW;
 using TOOLTIPTEXT = NMTTDISPINFOW;
 
 // ---- tab control ----------------------------------------------------------------------------
+// One row of tabs along the top: the default styles, nothing else.
 #define WC_TABCONTROL L"SysTabControl32"
+
+constexpr DWORD TCS_TABS = 0x0000;          // template style of SysTabControl32
+constexpr DWORD TCS_SINGLELINE = 0x0000;    // template style of SysTabControl32
+constexpr DWORD TCS_RIGHTJUSTIFY = 0x0000;  // template style of SysTabControl32
 
 constexpr UINT TCM_FIRST = 0x1300;
 constexpr UINT TCM_GETIMAGELIST = TCM_FIRST + 2;
@@ -684,10 +689,10 @@ constexpr UINT TCN_SELCHANGING = TCN_FIRST - 2;
 // Only horizontal track bars are built; the parent hears of moves through WM_HSCROLL.
 #define TRACKBAR_CLASS L"msctls_trackbar32"
 
-constexpr DWORD TBS_AUTOTICKS = 0x0001;
-constexpr DWORD TBS_HORZ = 0x0000;
-constexpr DWORD TBS_BOTTOM = 0x0000;
-constexpr DWORD TBS_NOTICKS = 0x0010;
+constexpr DWORD TBS_AUTOTICKS = 0x0001;  // template style of msctls_trackbar32
+constexpr DWORD TBS_HORZ = 0x0000;       // template style of msctls_trackbar32
+constexpr DWORD TBS_BOTTOM = 0x0000;     // template style of msctls_trackbar32
+constexpr DWORD TBS_NOTICKS = 0x0010;    // template style of msctls_trackbar32
 
 constexpr UINT TBM_GETPOS = WM_USER;
 constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
@@ -720,12 +725,16 @@ constexpr WORD TB_ENDTRACK = 8;
 // keys; digits type into it, Up/Down step it (a day stays within its month).
 #define DATETIMEPICK_CLASS L"SysDateTimePick32"
 
-constexpr DWORD DTS_UPDOWN = 0x0001;
+// The format is one of short date, short date with up-down arrows and time (which has them).
+namespace px::win {
+constexpr DWORD kDateTimeFormats = 0x000D;  // template style field of SysDateTimePick32
+}  // namespace px::win
+constexpr DWORD DTS_UPDOWN = 0x0001;  // template style of SysDateTimePick32
 constexpr DWORD DTS_SHOWNONE = 0x0002;
-constexpr DWORD DTS_SHORTDATEFORMAT = 0x0000;
+constexpr DWORD DTS_SHORTDATEFORMAT = 0x0000;  // template style of SysDateTimePick32
 constexpr DWORD DTS_LONGDATEFORMAT = 0x0004;
-constexpr DWORD DTS_TIMEFORMAT = 0x0009;
-constexpr DWORD DTS_RIGHTALIGN = 0x0020;
+constexpr DWORD DTS_TIMEFORMAT = 0x0009;  // template style of SysDateTimePick32
+constexpr DWORD DTS_RIGHTALIGN = 0x0020;  // template style of SysDateTimePick32
 
 constexpr UINT DTM_FIRST = 0x1000;
 constexpr UINT DTM_GETSYSTEMTIME = DTM_FIRST + 1;

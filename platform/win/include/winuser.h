@@ -16,40 +16,45 @@
 #include "winuser_controls.h"
 
 // ---- styles ---------------------------------------------------------------------------------
+// A constant marked "template style" (here and beside each control's styles) is a style the layer
+// implements for dialog templates: the resource compiler takes the names and values of the
+// marked constants and refuses every other style (tools/pxrc/include/template_styles.h). Each
+// control class lists what it reads of its style (StyleSupport, src/controls/control.h), and a
+// test holds the two together.
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
-constexpr DWORD WS_POPUP = 0x80000000;
-constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_POPUP = 0x80000000;  // template style of windows
+constexpr DWORD WS_CHILD = 0x40000000;  // template style of windows
 constexpr DWORD WS_MINIMIZE = 0x20000000;
-constexpr DWORD WS_VISIBLE = 0x10000000;
-constexpr DWORD WS_DISABLED = 0x08000000;
-constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
-constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;       // template style of windows
+constexpr DWORD WS_DISABLED = 0x08000000;      // template style of windows
+constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;  // template style of windows
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;  // template style of windows
 constexpr DWORD WS_MAXIMIZE = 0x01000000;
-constexpr DWORD WS_CAPTION = 0x00C00000;
-constexpr DWORD WS_BORDER = 0x00800000;
-constexpr DWORD WS_DLGFRAME = 0x00400000;
-constexpr DWORD WS_VSCROLL = 0x00200000;
-constexpr DWORD WS_HSCROLL = 0x00100000;
-constexpr DWORD WS_SYSMENU = 0x00080000;
-constexpr DWORD WS_THICKFRAME = 0x00040000;
-constexpr DWORD WS_GROUP = 0x00020000;
-constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD WS_CAPTION = 0x00C00000;     // template style of windows
+constexpr DWORD WS_BORDER = 0x00800000;      // template style of windows
+constexpr DWORD WS_DLGFRAME = 0x00400000;    // template style of windows
+constexpr DWORD WS_VSCROLL = 0x00200000;     // template style of windows
+constexpr DWORD WS_HSCROLL = 0x00100000;     // template style of windows
+constexpr DWORD WS_SYSMENU = 0x00080000;     // template style of windows
+constexpr DWORD WS_THICKFRAME = 0x00040000;  // template style of windows
+constexpr DWORD WS_GROUP = 0x00020000;       // template style of windows
+constexpr DWORD WS_TABSTOP = 0x00010000;     // template style of windows
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
+constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;  // template style of windows
 
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
-constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
-constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;  // template extended style of windows
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;         // template extended style of windows
 constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
-constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
-constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
-constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;     // template extended style of windows
+constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;  // template extended style of windows
+constexpr DWORD WS_EX_STATICEDGE = 0x00020000;     // template extended style of windows
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;  // pop-ups that never take the activation (drop-down lists)
 

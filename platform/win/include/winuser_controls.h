@@ -74,25 +74,25 @@ struct MEASUREITEMSTRUCT {
 using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 
 // ---- Button ---------------------------------------------------------------------------------
-constexpr DWORD BS_PUSHBUTTON = 0x00000000;
-constexpr DWORD BS_DEFPUSHBUTTON = 0x00000001;
-constexpr DWORD BS_CHECKBOX = 0x00000002;
-constexpr DWORD BS_AUTOCHECKBOX = 0x00000003;
-constexpr DWORD BS_RADIOBUTTON = 0x00000004;
-constexpr DWORD BS_GROUPBOX = 0x00000007;
-constexpr DWORD BS_AUTORADIOBUTTON = 0x00000009;
-constexpr DWORD BS_OWNERDRAW = 0x0000000B;
-constexpr DWORD BS_TYPEMASK = 0x0000000F;
-constexpr DWORD BS_LEFTTEXT = 0x00000020;
-constexpr DWORD BS_TEXT = 0x00000000;
-constexpr DWORD BS_LEFT = 0x00000100;
-constexpr DWORD BS_RIGHT = 0x00000200;
-constexpr DWORD BS_CENTER = 0x00000300;
-constexpr DWORD BS_TOP = 0x00000400;
-constexpr DWORD BS_BOTTOM = 0x00000800;
-constexpr DWORD BS_VCENTER = 0x00000C00;
-constexpr DWORD BS_MULTILINE = 0x00002000;
-constexpr DWORD BS_NOTIFY = 0x00004000;
+constexpr DWORD BS_PUSHBUTTON = 0x00000000;       // template style of Button
+constexpr DWORD BS_DEFPUSHBUTTON = 0x00000001;    // template style of Button
+constexpr DWORD BS_CHECKBOX = 0x00000002;         // template style of Button
+constexpr DWORD BS_AUTOCHECKBOX = 0x00000003;     // template style of Button
+constexpr DWORD BS_RADIOBUTTON = 0x00000004;      // template style of Button
+constexpr DWORD BS_GROUPBOX = 0x00000007;         // template style of Button
+constexpr DWORD BS_AUTORADIOBUTTON = 0x00000009;  // template style of Button
+constexpr DWORD BS_OWNERDRAW = 0x0000000B;        // template style of Button
+constexpr DWORD BS_TYPEMASK = 0x0000000F;         // template style field of Button
+constexpr DWORD BS_LEFTTEXT = 0x00000020;         // template style of Button
+constexpr DWORD BS_TEXT = 0x00000000;             // template style of Button
+constexpr DWORD BS_LEFT = 0x00000100;             // template style of Button
+constexpr DWORD BS_RIGHT = 0x00000200;            // template style of Button
+constexpr DWORD BS_CENTER = 0x00000300;           // template style of Button
+constexpr DWORD BS_TOP = 0x00000400;              // template style of Button
+constexpr DWORD BS_BOTTOM = 0x00000800;           // template style of Button
+constexpr DWORD BS_VCENTER = 0x00000C00;          // template style of Button
+constexpr DWORD BS_MULTILINE = 0x00002000;        // template style of Button
+constexpr DWORD BS_NOTIFY = 0x00004000;           // template style of Button
 
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
@@ -115,29 +115,29 @@ constexpr WORD BN_DBLCLK = BN_DOUBLECLICKED;
 // (winuser_dialogs.h), as are the WM_GETDLGCODE answers (DLGC_*).
 
 // ---- Static ---------------------------------------------------------------------------------
-constexpr DWORD SS_LEFT = 0x00000000;
-constexpr DWORD SS_CENTER = 0x00000001;
-constexpr DWORD SS_RIGHT = 0x00000002;
-constexpr DWORD SS_ICON = 0x00000003;
-constexpr DWORD SS_BLACKRECT = 0x00000004;
-constexpr DWORD SS_GRAYRECT = 0x00000005;
-constexpr DWORD SS_WHITERECT = 0x00000006;
-constexpr DWORD SS_BLACKFRAME = 0x00000007;
-constexpr DWORD SS_GRAYFRAME = 0x00000008;
-constexpr DWORD SS_WHITEFRAME = 0x00000009;
-constexpr DWORD SS_SIMPLE = 0x0000000B;
-constexpr DWORD SS_LEFTNOWORDWRAP = 0x0000000C;
-constexpr DWORD SS_OWNERDRAW = 0x0000000D;
-constexpr DWORD SS_BITMAP = 0x0000000E;
-constexpr DWORD SS_ETCHEDHORZ = 0x00000010;
-constexpr DWORD SS_ETCHEDVERT = 0x00000011;
-constexpr DWORD SS_ETCHEDFRAME = 0x00000012;
-constexpr DWORD SS_TYPEMASK = 0x0000001F;
-constexpr DWORD SS_NOPREFIX = 0x00000080;
-constexpr DWORD SS_NOTIFY = 0x00000100;
-constexpr DWORD SS_CENTERIMAGE = 0x00000200;
-constexpr DWORD SS_SUNKEN = 0x00001000;
-constexpr DWORD SS_ENDELLIPSIS = 0x00004000;
+constexpr DWORD SS_LEFT = 0x00000000;            // template style of Static
+constexpr DWORD SS_CENTER = 0x00000001;          // template style of Static
+constexpr DWORD SS_RIGHT = 0x00000002;           // template style of Static
+constexpr DWORD SS_ICON = 0x00000003;            // template style of Static
+constexpr DWORD SS_BLACKRECT = 0x00000004;       // template style of Static
+constexpr DWORD SS_GRAYRECT = 0x00000005;        // template style of Static
+constexpr DWORD SS_WHITERECT = 0x00000006;       // template style of Static
+constexpr DWORD SS_BLACKFRAME = 0x00000007;      // template style of Static
+constexpr DWORD SS_GRAYFRAME = 0x00000008;       // template style of Static
+constexpr DWORD SS_WHITEFRAME = 0x00000009;      // template style of Static
+constexpr DWORD SS_SIMPLE = 0x0000000B;          // template style of Static
+constexpr DWORD SS_LEFTNOWORDWRAP = 0x0000000C;  // template style of Static
+constexpr DWORD SS_OWNERDRAW = 0x0000000D;       // template style of Static
+constexpr DWORD SS_BITMAP = 0x0000000E;          // template style of Static
+constexpr DWORD SS_ETCHEDHORZ = 0x00000010;      // template style of Static
+constexpr DWORD SS_ETCHEDVERT = 0x00000011;      // template style of Static
+constexpr DWORD SS_ETCHEDFRAME = 0x00000012;     // template style of Static
+constexpr DWORD SS_TYPEMASK = 0x0000001F;        // template style field of Static
+constexpr DWORD SS_NOPREFIX = 0x00000080;        // template style of Static
+constexpr DWORD SS_NOTIFY = 0x00000100;          // template style of Static
+constexpr DWORD SS_CENTERIMAGE = 0x00000200;     // template style of Static
+constexpr DWORD SS_SUNKEN = 0x00001000;          // template style of Static
+constexpr DWORD SS_ENDELLIPSIS = 0x00004000;     // template style of Static
 
 constexpr UINT STM_SETICON = 0x0170;
 constexpr UINT STM_GETICON = 0x0171;
@@ -148,17 +148,17 @@ constexpr WORD STN_CLICKED = 0;
 constexpr WORD STN_DBLCLK = 1;
 
 // ---- Edit -----------------------------------------------------------------------------------
-constexpr DWORD ES_LEFT = 0x0000;
-constexpr DWORD ES_CENTER = 0x0001;
-constexpr DWORD ES_RIGHT = 0x0002;
-constexpr DWORD ES_MULTILINE = 0x0004;
-constexpr DWORD ES_PASSWORD = 0x0020;
-constexpr DWORD ES_AUTOVSCROLL = 0x0040;
-constexpr DWORD ES_AUTOHSCROLL = 0x0080;
-constexpr DWORD ES_NOHIDESEL = 0x0100;
-constexpr DWORD ES_READONLY = 0x0800;
-constexpr DWORD ES_WANTRETURN = 0x1000;
-constexpr DWORD ES_NUMBER = 0x2000;
+constexpr DWORD ES_LEFT = 0x0000;         // template style of Edit
+constexpr DWORD ES_CENTER = 0x0001;       // template style of Edit
+constexpr DWORD ES_RIGHT = 0x0002;        // template style of Edit
+constexpr DWORD ES_MULTILINE = 0x0004;    // template style of Edit
+constexpr DWORD ES_PASSWORD = 0x0020;     // template style of Edit
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;  // template style of Edit
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;  // template style of Edit
+constexpr DWORD ES_NOHIDESEL = 0x0100;    // template style of Edit
+constexpr DWORD ES_READONLY = 0x0800;     // template style of Edit
+constexpr DWORD ES_WANTRETURN = 0x1000;   // template style of Edit
+constexpr DWORD ES_NUMBER = 0x2000;       // template style of Edit
 
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
@@ -178,9 +178,16 @@ constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD EN_MAXTEXT = 0x0501;
 
 // ---- ComboBox -------------------------------------------------------------------------------
-constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+// The kinds share the low two bits; only the drop-down list is built (CBS_SIMPLE, the resource
+// language's default, and CBS_DROPDOWN are refused in templates).
+namespace px::win {
+constexpr DWORD kComboBoxKinds = 0x0003;  // template style field of ComboBox
+}  // namespace px::win
+constexpr DWORD CBS_SIMPLE = 0x0001;
+constexpr DWORD CBS_DROPDOWN = 0x0002;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;  // template style of ComboBox
 constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
-constexpr DWORD CBS_SORT = 0x0100;
+constexpr DWORD CBS_SORT = 0x0100;  // template style of ComboBox
 constexpr DWORD CBS_NOINTEGRALHEIGHT = 0x0400;
 
 constexpr UINT CB_ADDSTRING = 0x0143;

@@ -6,7 +6,8 @@
 #include <set>
 
 #include "model.h"
-#include "styles.h"
+#include "resource_layout.h"
+#include "virtual_keys.h"
 
 namespace pxrc {
 namespace {
@@ -40,34 +41,64 @@ struct Where {
     int line = 0;
 };
 
-// A control statement's class and the styles the language gives it before its own.
+// Parentheses and signs nest at most this deep: real scripts stay far below, and without a bound
+// a hostile script's depth would become the compiler's recursion depth.
+constexpr int kMaxNesting = 32;
+
+std::string NestingMessage(const std::string& what) {
+    return what + " nested deeper than " + std::to_string(kMaxNesting) + " levels";
+}
+
+// A control statement's class and the styles the language gives it before its own, by the
+// names the window layer declares them under.
 struct ControlKind {
     const char16_t* className;
-    uint32_t defaultStyle;
+    const char* defaultStyle;
     enum Form { kText, kNoText, kIcon, kGeneric } form;
 };
 
 const std::map<std::string, ControlKind, std::less<>>& ControlKinds() {
     static const std::map<std::string, ControlKind, std::less<>> kinds = {
-        {"LTEXT", {u"Static", 0x0 | kWsGroup, ControlKind::kText}},
-        {"RTEXT", {u"Static", 0x2 | kWsGroup, ControlKind::kText}},
-        {"CTEXT", {u"Static", 0x1 | kWsGroup, ControlKind::kText}},
-        {"PUSHBUTTON", {u"Button", 0x0 | kWsTabStop, ControlKind::kText}},
-        {"DEFPUSHBUTTON", {u"Button", 0x1 | kWsTabStop, ControlKind::kText}},
-        {"CHECKBOX", {u"Button", 0x2 | kWsTabStop, ControlKind::kText}},
-        {"AUTOCHECKBOX", {u"Button", 0x3 | kWsTabStop, ControlKind::kText}},
-        {"RADIOBUTTON", {u"Button", 0x4 | kWsTabStop, ControlKind::kText}},
-        {"STATE3", {u"Button", 0x5 | kWsTabStop, ControlKind::kText}},
-        {"AUTO3STATE", {u"Button", 0x6 | kWsTabStop, ControlKind::kText}},
-        {"GROUPBOX", {u"Button", 0x7, ControlKind::kText}},
-        {"AUTORADIOBUTTON", {u"Button", 0x9 | kWsTabStop, ControlKind::kText}},
-        {"EDITTEXT", {u"Edit", kWsBorder | kWsTabStop, ControlKind::kNoText}},
-        {"COMBOBOX", {u"ComboBox", 0x1 | kWsTabStop, ControlKind::kNoText}},
-        {"ICON", {u"Static", kSsIcon, ControlKind::kIcon}},
-        {"CONTROL", {nullptr, 0, ControlKind::kGeneric}},
+        {"LTEXT", {u"Static", "SS_LEFT | WS_GROUP", ControlKind::kText}},
+        {"RTEXT", {u"Static", "SS_RIGHT | WS_GROUP", ControlKind::kText}},
+        {"CTEXT", {u"Static", "SS_CENTER | WS_GROUP", ControlKind::kText}},
+        {"PUSHBUTTON", {u"Button", "BS_PUSHBUTTON | WS_TABSTOP", ControlKind::kText}},
+        {"DEFPUSHBUTTON", {u"Button", "BS_DEFPUSHBUTTON | WS_TABSTOP", ControlKind::kText}},
+        {"CHECKBOX", {u"Button", "BS_CHECKBOX | WS_TABSTOP", ControlKind::kText}},
+        {"AUTOCHECKBOX", {u"Button", "BS_AUTOCHECKBOX | WS_TABSTOP", ControlKind::kText}},
+        {"RADIOBUTTON", {u"Button", "BS_RADIOBUTTON | WS_TABSTOP", ControlKind::kText}},
+        {"STATE3", {u"Button", "BS_3STATE | WS_TABSTOP", ControlKind::kText}},
+        {"AUTO3STATE", {u"Button", "BS_AUTO3STATE | WS_TABSTOP", ControlKind::kText}},
+        {"GROUPBOX", {u"Button", "BS_GROUPBOX", ControlKind::kText}},
+        {"AUTORADIOBUTTON", {u"Button", "BS_AUTORADIOBUTTON | WS_TABSTOP", ControlKind::kText}},
+        {"EDITTEXT", {u"Edit", "ES_LEFT | WS_BORDER | WS_TABSTOP", ControlKind::kNoText}},
+        {"COMBOBOX", {u"ComboBox", "CBS_SIMPLE | WS_TABSTOP", ControlKind::kNoText}},
+        {"ICON", {u"Static", "SS_ICON", ControlKind::kIcon}},
+        {"CONTROL", {nullptr, "", ControlKind::kGeneric}},
     };
     return kinds;
 }
+
+// Class names are ASCII (the layer's and the programs' own); anything else cannot match one.
+std::string Narrow(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+std::string Hex(uint32_t value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xF]);
+    return out;
+}
+
+// Where a style expression stands: a dialog's STYLE, a control's style (of that class), or an
+// extended style of either.
+struct StylePlace {
+    enum Kind { kDialog, kControl, kExtended } kind;
+    std::string className;  // kControl
+};
 
 bool SameClass(const std::u16string& name, std::u16string_view lower) {
     if (name.size() != lower.size()) return false;
@@ -76,6 +107,11 @@ bool SameClass(const std::u16string& name, std::u16string_view lower) {
         if (c != lower[i]) return false;
     }
     return true;
+}
+
+const StyleCatalogue& StylesOf(const Options& options) {
+    static const StyleCatalogue kNone;
+    return options.styles ? *options.styles : kNone;
 }
 
 struct DialogEntry {
@@ -120,27 +156,46 @@ std::string Trim(std::string s) {
 
 std::string ReadOrFail(Program& program, const ReadFile& read, const std::string& path, const Where& from,
                        const std::string& what) {
-    auto text = read(path);
-    if (!text) throw CompileError(from.file, from.line, what + " '" + path + "' cannot be read");
+    FileText file = read(path);
+    if (!file.text)
+        throw CompileError(
+            from.file, from.line,
+            what + " '" + path + "' " + (file.refusal.empty() ? "cannot be read" : file.refusal));
     program.dependencies.push_back(path);
-    return std::move(*text);
+    return std::move(*file.text);
 }
 
-// "#include "name"" of a directive line; the name, or a failure.
+// "#include "name.h"" of a directive line; the name, or a failure. Only headers are included:
+// their lines are quoted in refusals, which must never show the text of some other file.
 std::string IncludedName(const std::string& directive, const Where& where) {
     std::string rest = Trim(directive.substr(7));
     if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
         throw CompileError(where.file, where.line, "#include needs a name in double quotes");
-    return rest.substr(1, rest.size() - 2);
+    std::string name = rest.substr(1, rest.size() - 2);
+    if (name.size() < 3 || !name.ends_with(".h"))
+        throw CompileError(where.file, where.line, "#include names a header (a .h file), not '" + name + "'");
+    return name;
 }
 
 // ---- headers ---------------------------------------------------------------------------------
 
-int64_t DefineValue(const Program& program, std::string text, const Where& where) {
+int64_t DefineValue(const Program& program, const std::string& definition, const Where& where) {
     auto fail = [&](const std::string& m) -> int64_t { throw CompileError(where.file, where.line, m); };
-    text = Trim(text);
-    while (text.size() >= 2 && text.front() == '(' && text.back() == ')')
-        text = Trim(text.substr(1, text.size() - 2));
+    // Parentheses are peeled off in place: copying the rest for each pair costs the square of
+    // the line's length.
+    size_t first = 0, last = definition.size();
+    auto trim = [&] {
+        while (first < last && std::isspace(static_cast<unsigned char>(definition[first]))) ++first;
+        while (last > first && std::isspace(static_cast<unsigned char>(definition[last - 1]))) --last;
+    };
+    trim();
+    for (int depth = 1; last - first >= 2 && definition[first] == '(' && definition[last - 1] == ')';
+         ++depth) {
+        if (depth > kMaxNesting) return fail(NestingMessage("#define value"));
+        ++first, --last;
+        trim();
+    }
+    std::string text = definition.substr(first, last - first);
     bool negative = false;
     if (!text.empty() && text[0] == '-') {
         negative = true;
@@ -238,7 +293,7 @@ void ParseHeader(Program& program, const ReadFile& read, const std::string& path
 class ScriptParser {
 public:
     ScriptParser(Program& program, const ReadFile& read, const Options& options)
-        : program_(program), read_(read), options_(options) {}
+        : program_(program), read_(read), options_(options), styles_(StylesOf(options)) {}
 
     void ParseFile(const std::string& path) {
         file_ = path;
@@ -304,10 +359,18 @@ private:
         return value;
     }
     int64_t Term() {
-        if (Accept("-")) return -Term();
-        if (Accept("(")) {
-            int64_t v = Number();
-            Expect(")");
+        if (Is("-") || Is("(")) {
+            if (nesting_ == kMaxNesting) Fail(NestingMessage("expression"));
+            ++nesting_;
+            int64_t v;
+            if (Accept("-")) {
+                v = -Term();
+            } else {
+                Next();
+                v = Number();
+                Expect(")");
+            }
+            --nesting_;
             return v;
         }
         const Token& t = Peek();
@@ -333,8 +396,9 @@ private:
     uint16_t ResourceId() { return static_cast<uint16_t>(Ranged(1, 0xFFFF, "resource id")); }
     int16_t Coordinate() { return static_cast<int16_t>(Ranged(-32768, 32767, "coordinate")); }
 
-    // Style expressions: names and numbers joined by '|', "NOT x" clearing bits.
-    uint32_t Style(uint32_t defaults) {
+    // Style expressions: names and numbers joined by '|', "NOT x" clearing bits. A name must be
+    // a style the window layer implements for the place it stands in.
+    uint32_t Style(uint32_t defaults, const StylePlace& place) {
         uint32_t set = 0, clear = 0;
         do {
             bool negate = Accept("NOT");
@@ -343,9 +407,7 @@ private:
             if (t.kind == Token::Kind::kNumber) {
                 bits = static_cast<uint32_t>(Next().number);
             } else if (t.kind == Token::Kind::kIdentifier) {
-                auto v = StyleValue(t.text);
-                if (!v) Fail("unknown style name '" + t.text + "'");
-                bits = *v;
+                bits = StyleName(t.text, place);
                 Next();
             } else {
                 Fail("expected a style, found " + Found());
@@ -353,6 +415,65 @@ private:
             (negate ? clear : set) |= bits;
         } while (Accept("|"));
         return (defaults | set) & ~clear;
+    }
+    uint32_t StyleName(const std::string& name, const StylePlace& place) const {
+        const TemplateStyle* style = styles_.Find(name);
+        if (!style)
+            Fail(styles_.Constant(name) ? "style '" + name + "' is not implemented by the window layer"
+                                        : "unknown style name '" + name + "'");
+        const bool extended = style->scope == StyleScope::kExtended;
+        if (place.kind == StylePlace::kExtended && !extended) Fail("'" + name + "' is not an extended style");
+        if (place.kind != StylePlace::kExtended && extended) Fail("'" + name + "' is an extended style");
+        const std::string where = place.kind == StylePlace::kDialog ? "a dialog" : place.className;
+        if (style->scope == StyleScope::kDialog && place.kind != StylePlace::kDialog)
+            Fail("'" + name + "' is a style of dialogs, not of " + where);
+        const ClassStyles* owner =
+            place.kind == StylePlace::kControl ? styles_.Class(place.className) : nullptr;
+        if (style->scope == StyleScope::kControl && !(owner && owner->className == style->owner))
+            Fail("'" + name + "' is a style of " + style->owner + ", not of " + where);
+        return style->value;
+    }
+    // The value of style names the language itself gives (a statement's defaults); the layer
+    // must declare each, implemented or not (what is not implemented is refused by value).
+    uint32_t LanguageStyle(std::string_view names, int line, const std::string& user) const {
+        uint32_t bits = 0;
+        for (size_t start = 0; start < names.size();) {
+            const size_t bar = std::min(names.find('|', start), names.size());
+            const std::string name = Trim(std::string(names.substr(start, bar - start)));
+            const std::optional<uint32_t> value = styles_.Constant(name);
+            if (!value)
+                throw CompileError(file_, line,
+                                   user + " needs " + name + ", which the window layer does not declare");
+            bits |= *value;
+            start = bar + 1;
+        }
+        return bits;
+    }
+    // Refuses style bits the layer does not implement: a default of a statement or a number
+    // may hold them where no name does.
+    void CheckImplemented(uint32_t bits, StyleScope scope, int line, const std::string& what) const {
+        const uint32_t missing = bits & ~styles_.Bits(scope);
+        if (missing)
+            throw CompileError(file_, line,
+                               what + ": the window layer does not implement the " +
+                                   (scope == StyleScope::kExtended ? "extended " : "") + "style bits " +
+                                   Hex(missing));
+    }
+    void CheckControlStyle(const ControlDef& c, const std::string& statement) const {
+        CheckImplemented(c.style & 0xFFFF0000u, StyleScope::kWindow, c.line, statement);
+        CheckImplemented(c.exStyle, StyleScope::kExtended, c.line, statement);
+        const ClassStyles* owner = styles_.Class(Narrow(c.className));
+        if (!owner) return;  // a class of the program's own: its low word is its business
+        const uint32_t low = c.style & 0xFFFF;
+        if (owner->Implements(low)) return;
+        const uint32_t kind = low & owner->kindMask;
+        const bool kindRefused = owner->kindMask && !owner->kinds.count(kind);
+        const uint32_t refused = kindRefused ? kind : low & ~owner->kindMask & ~owner->flags;
+        const std::string name = styles_.NameOf(*owner, refused);
+        throw CompileError(file_, c.line,
+                           statement + ": the window layer does not implement " + owner->className +
+                               (kindRefused ? " kind " : " style bits ") + Hex(refused) +
+                               (name.empty() ? "" : " (" + name + ")"));
     }
 
     void Define(TypeKey type, uint16_t id, int line) {
@@ -386,7 +507,7 @@ private:
             Fail("expected a resource type after the id, found " + Found());
         std::string type = Next().text;
         if (type == "DIALOG" || type == "DIALOGEX") return Dialog(id, line, type == "DIALOGEX");
-        if (type == "MENU") return Add(TypeKey{kRtMenu, {}}, id, line, LayoutMenu(MenuLevel(true)));
+        if (type == "MENU") return Add(TypeKey{kRtMenu, {}}, id, line, LayoutMenu(MenuLevel(0)));
         if (type == "ACCELERATORS")
             return Add(TypeKey{kRtAccelerator, {}}, id, line, LayoutAccelerators(Accelerators()));
         if (type == "TOOLBAR") return Add(TypeKey{kRtToolbar, {}}, id, line, LayoutToolbar(Toolbar()));
@@ -429,13 +550,14 @@ private:
         uint32_t style = 0;
         for (;;) {
             if (Accept("STYLE")) {
-                style = Style(0);
+                style = Style(0, StylePlace{StylePlace::kDialog, {}});
                 styled = true;
             } else if (Accept("EXSTYLE")) {
-                d.exStyle = Style(0);
+                d.exStyle = Style(0, StylePlace{StylePlace::kExtended, {}});
             } else if (Accept("CAPTION")) {
+                const int captionLine = Peek().line;
                 d.caption = String();
-                d.style |= kWsCaption;
+                d.style |= LanguageStyle("WS_CAPTION", captionLine, "CAPTION");
             } else if (Accept("FONT")) {
                 d.hasFont = true;
                 d.pointSize = static_cast<uint16_t>(Ranged(1, 0xFFFF, "point size"));
@@ -447,14 +569,19 @@ private:
                     d.italic = static_cast<uint8_t>(Ranged(0, 1, "italic"));
                     if (Accept(",")) d.charset = static_cast<uint8_t>(Ranged(0, 255, "character set"));
                 }
-                d.style |= kDsSetFont;
+                d.style |= LanguageStyle("DS_SETFONT", line, "FONT");
             } else if (Is("MENU") || Is("CLASS")) {
                 Fail("dialogs carry no " + Peek().text);
             } else {
                 break;
             }
         }
-        d.style |= styled ? style : (kWsPopup | kWsBorder | kWsSysMenu);
+        d.style |= styled
+                       ? style
+                       : LanguageStyle("WS_POPUP | WS_BORDER | WS_SYSMENU", line, "a dialog without STYLE");
+        CheckImplemented(d.style & 0xFFFF0000u, StyleScope::kWindow, line, "dialog " + std::to_string(id));
+        CheckImplemented(d.style & 0xFFFF, StyleScope::kDialog, line, "dialog " + std::to_string(id));
+        CheckImplemented(d.exStyle, StyleScope::kExtended, line, "dialog " + std::to_string(id));
         ExpectOpen();
         std::map<int32_t, int> controlIds;
         while (!CloseBlock()) {
@@ -481,6 +608,7 @@ private:
         if (kind == ControlKinds().end()) Fail("unknown control '" + t.text + "'");
         ControlDef c;
         c.line = t.line;
+        const std::string statement = t.text;
         Next();
         const ControlKind& k = kind->second;
         auto pictureText = [&] {
@@ -507,12 +635,15 @@ private:
         }
         c.id = static_cast<int32_t>(Ranged(INT32_MIN, UINT32_MAX, "control id"));
         Comma();
-        uint32_t base = kWsChild | kWsVisible | k.defaultStyle;
+        const uint32_t base = LanguageStyle("WS_CHILD | WS_VISIBLE", c.line, statement) |
+                              (*k.defaultStyle ? LanguageStyle(k.defaultStyle, c.line, statement) : 0);
+        const auto place = [&] { return StylePlace{StylePlace::kControl, Narrow(c.className)}; };
+        const StylePlace extendedPlace{StylePlace::kExtended, {}};
         if (k.form == ControlKind::kGeneric) {
             c.className = String(255);
             if (c.className.empty()) Fail("empty class name");
             Comma();
-            c.style = Style(base);
+            c.style = Style(base, place());
             Comma();
         } else {
             c.className = k.className;
@@ -528,22 +659,25 @@ private:
             c.cy = Coordinate();
         }
         if (k.form == ControlKind::kGeneric) {
-            if (Accept(",")) c.exStyle = Style(0);
+            if (Accept(",")) c.exStyle = Style(0, extendedPlace);
         } else {
             c.style = base;
             if (Accept(",")) {
-                c.style = Style(base);
-                if (Accept(",")) c.exStyle = Style(0);
+                c.style = Style(base, place());
+                if (Accept(",")) c.exStyle = Style(0, extendedPlace);
             }
         }
+        CheckControlStyle(c, statement);
         if (c.textIsOrdinal) {
-            const uint32_t type = c.style & kSsTypeMask;
-            const bool picture = SameClass(c.className, u"static") && (type == kSsIcon || type == kSsBitmap);
+            const uint32_t icon = LanguageStyle("SS_ICON", c.line, statement);
+            const uint32_t type = c.style & LanguageStyle("SS_TYPEMASK", c.line, statement);
+            const bool picture = SameClass(c.className, u"static") &&
+                                 (type == icon || type == LanguageStyle("SS_BITMAP", c.line, statement));
             if (!picture)
                 throw CompileError(file_, c.line,
                                    "a picture id as text needs an SS_ICON or SS_BITMAP static");
             pictureRefs_.push_back(
-                {type == kSsIcon ? kRtGroupIcon : kRtBitmap, c.ordinal, Where{file_, c.line}});
+                {type == icon ? kRtGroupIcon : kRtBitmap, c.ordinal, Where{file_, c.line}});
         }
         if (Is("ITEMS")) {
             if (!SameClass(c.className, u"combobox")) Fail("ITEMS on a control that is not a combo box");
@@ -555,7 +689,8 @@ private:
         return c;
     }
 
-    std::vector<MenuItemDef> MenuLevel(bool top) {
+    // `depth` counts the pop-ups above the level (0 for the menu itself).
+    std::vector<MenuItemDef> MenuLevel(int depth) {
         ExpectOpen();
         std::vector<MenuItemDef> items;
         while (!CloseBlock()) {
@@ -568,17 +703,21 @@ private:
                 item.text = String();
                 Comma();
                 item.id = static_cast<uint16_t>(Ranged(0, 0xFFFF, "menu item id"));
-            } else if (Accept("POPUP")) {
+            } else if (Is("POPUP")) {
+                if (depth == px::rc::kMaxMenuDepth)
+                    Fail("pop-up menus nested deeper than " + std::to_string(px::rc::kMaxMenuDepth) +
+                         " levels");
+                Next();
                 item.popup = true;
                 item.text = String();
             } else {
                 Fail("expected MENUITEM or POPUP, found " + Found());
             }
             while (Accept(",")) item.flags |= MenuOption();
-            if (item.popup) item.items = MenuLevel(false);
+            if (item.popup) item.items = MenuLevel(depth + 1);
             items.push_back(std::move(item));
         }
-        if (items.empty()) Fail(top ? "empty menu" : "empty pop-up menu");
+        if (items.empty()) Fail(depth == 0 ? "empty menu" : "empty pop-up menu");
         return items;
     }
     uint16_t MenuOption() {
@@ -722,9 +861,11 @@ private:
     Program& program_;
     const ReadFile& read_;
     const Options& options_;
+    const StyleCatalogue& styles_;
     std::string file_;
     std::vector<Token> tokens_;
     size_t pos_ = 0;
+    int nesting_ = 0;  // parentheses and signs open in the expression being read
 };
 
 }  // namespace
@@ -732,6 +873,7 @@ private:
 Compiled CompileResources(const Options& options, const ReadFile& read) {
     Program program;
     ScriptParser parser(program, read, options);
+    program.dependencies = StylesOf(options).Headers();
     for (const std::string& source : options.sources) parser.ParseFile(source);
 
     for (const auto& ref : parser.pictureRefs_)

@@ -13,33 +13,36 @@
 //      any of them followed by ITEMS "a", "b", ... (combo boxes only: their initial strings)
 //   id MENU { MENUITEM "text", id [, CHECKED | GRAYED | INACTIVE | MENUBREAK | MENUBARBREAK | HELP]
 //             MENUITEM SEPARATOR   POPUP "text" [, options] { ... } }
-//   id ACCELERATORS { "a" | "^A" | number | VK_NAME, id [, VIRTKEY | ASCII] [, CONTROL, SHIFT, ALT, NOINVERT]
-//   } id TOOLBAR width, height { BUTTON id  SEPARATOR }    (needs a BITMAP of the same id) id ICON | CURSOR |
-//   BITMAP | PNG FILE "name"          (a picture of the build's picture folder) 1 VERSIONINFO FROM_BUILD (the
-//   build's version)
+//   id ACCELERATORS { "a" | "^A" | number | VK_NAME, id [, VIRTKEY | ASCII]
+//                     [, CONTROL, SHIFT, ALT, NOINVERT] }
+//   id TOOLBAR width, height { BUTTON id  SEPARATOR }    (needs a BITMAP of the same id)
+//   id ICON | CURSOR | BITMAP | PNG FILE "name"          (a picture of the build's picture folder)
+//   1 VERSIONINFO FROM_BUILD                             (the build's version)
 // BEGIN/END may stand for braces. Refused, with file and line: malformed input, invalid UTF-8,
 // undefined names, unknown style names, an id used twice for one kind of resource, a control id
 // used twice in one dialog (other than -1), ITEMS on a control that is not a combo box, a missing
-// or mistyped picture, a referenced icon or bitmap that is not defined.
+// or mistyped picture, a referenced icon or bitmap that is not defined, an #include of anything
+// but a .h header, a file that is not a regular file, expressions nested deeper than 32 levels
+// and pop-up menus deeper than the layer loads (px::rc::kMaxMenuDepth).
 #pragma once
 
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lexer.h"
 #include "model.h"
+#include "source_files.h"
+#include "template_styles.h"
 
 namespace pxrc {
-
-// The contents of a file, or nothing when it cannot be read.
-using ReadFile = std::function<std::optional<std::string>(const std::string& path)>;
 
 struct Options {
     std::vector<std::string> sources;  // the program's .pxrc files, compiled into one table
     std::string pictureFolder;         // where FILE names are found
     std::string version;               // "a.b.c.d", for VERSIONINFO FROM_BUILD
+    // What the window layer implements (its headers become dependencies); none: every style refused.
+    std::shared_ptr<const StyleCatalogue> styles;
 };
 
 struct Output {

@@ -3,18 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace pxrc {
+#include "compile_error.h"
 
-// Refusal of the input, naming where it was found.
-class CompileError : public std::runtime_error {
-public:
-    CompileError(const std::string& file, int line, const std::string& message)
-        : std::runtime_error(file + ":" + std::to_string(line) + ": error: " + message) {}
-};
+namespace pxrc {
 
 struct Token {
     enum class Kind { kIdentifier, kNumber, kString, kPunct, kDirective, kEnd };

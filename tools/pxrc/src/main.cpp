@@ -1,24 +1,18 @@
 // pxrc: compiles a program's resource scripts into the C++ source of its resource table.
 //
-//   pxrc --output <file.cpp> [--depfile <file.d>] [--pictures <folder>] [--version a.b.c.d] <script.pxrc>...
+//   pxrc --output <file.cpp> [--depfile <file.d>] [--pictures <folder>] [--version a.b.c.d]
+//        [--styles <window layer header>]... <script.pxrc>...
 //
+// The window layer's headers name the styles the scripts may use (template_styles.h); without
+// them every style name is refused.
 // Exit status 0 on success; 1 with "file:line: error: ..." on stderr when the input is refused
 // (nothing is written then); 2 for a wrong command line.
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "compiler.h"
 
 namespace {
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -39,7 +33,7 @@ std::string EscapeForMake(const std::string& path) {
 int Usage() {
     std::cerr
         << "usage: pxrc --output <file.cpp> [--depfile <file.d>] [--pictures <folder>] [--version a.b.c.d] "
-           "<script.pxrc>...\n";
+           "[--styles <header>]... <script.pxrc>...\n";
     return 2;
 }
 
@@ -48,6 +42,7 @@ int Usage() {
 int main(int argc, char** argv) {
     pxrc::Options options;
     std::string output, depfile;
+    std::vector<std::string> styleHeaders;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& into) {
@@ -63,6 +58,8 @@ int main(int argc, char** argv) {
             if (!value(options.pictureFolder)) return Usage();
         } else if (arg == "--version") {
             if (!value(options.version)) return Usage();
+        } else if (arg == "--styles") {
+            if (!value(styleHeaders.emplace_back())) return Usage();
         } else if (arg.rfind("--", 0) == 0) {
             return Usage();
         } else {
@@ -71,7 +68,9 @@ int main(int argc, char** argv) {
     }
     if (output.empty() || options.sources.empty()) return Usage();
     try {
-        pxrc::Output result = pxrc::Compile(options, ReadFile);
+        options.styles = std::make_shared<const pxrc::StyleCatalogue>(
+            pxrc::StyleCatalogue::Read(styleHeaders, pxrc::ReadSourceFile));
+        pxrc::Output result = pxrc::Compile(options, pxrc::ReadSourceFile);
         if (!WriteFile(output, result.source)) {
             std::cerr << "pxrc: cannot write " << output << "\n";
             return 1;

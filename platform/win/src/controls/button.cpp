@@ -7,6 +7,11 @@
 
 namespace px::win::controls {
 
+const StyleSupport Button::kStyles{BS_TYPEMASK,
+                                   {BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_CHECKBOX, BS_AUTOCHECKBOX,
+                                    BS_RADIOBUTTON, BS_GROUPBOX, BS_AUTORADIOBUTTON, BS_OWNERDRAW},
+                                   BS_LEFTTEXT | BS_CENTER | BS_VCENTER | BS_MULTILINE | BS_NOTIFY};
+
 namespace {
 
 constexpr int kGroupTextIndent = 8;   // group box caption from the left edge

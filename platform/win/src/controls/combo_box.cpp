@@ -11,6 +11,8 @@
 
 namespace px::win::controls {
 
+const StyleSupport ComboBox::kStyles{kComboBoxKinds, {CBS_DROPDOWNLIST}, CBS_SORT};
+
 namespace {
 
 constexpr DWORD kTypeAheadMs = 1000;  // characters typed closer together make one prefix

@@ -24,6 +24,8 @@ namespace px::win::controls {
 class ComboBox : public Control {
 public:
     using Control::Control;
+    // What the control reads of its style; the template style marks of its styles agree.
+    static const StyleSupport kStyles;
 
     // ---- for the drop-down list -------------------------------------------------------------
     int Count() const { return static_cast<int>(items_.size()); }

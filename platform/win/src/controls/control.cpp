@@ -59,6 +59,14 @@ RECT Control::ClientRect() const {
 
 HFONT Control::DefaultFont() const { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
+bool Control::TrackMouseLeave() {
+    TRACKMOUSEEVENT track;
+    track.cbSize = sizeof(track);
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = hwnd_;
+    return TrackMouseEvent(&track) != FALSE;
+}
+
 void Control::NotifyCommand(WORD code) {
     SendMessage(Parent(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(Id()), code), static_cast<LPARAM>(hwnd_));
 }

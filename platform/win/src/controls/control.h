@@ -17,11 +17,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commctrl.h"
 #include "winuser.h"
 
 namespace px::win::controls {
+
+// What a control class reads of the low word of its style: one value of its kind field (the bits
+// of kindMask; none when the class has no kinds) and any of its flags. Each class that dialog
+// templates may use lists its own; the public headers mark the same styles for the resource
+// compiler, and tests/controls/template_styles_test.cpp holds the two together.
+struct StyleSupport {
+    DWORD kindMask = 0;
+    std::vector<DWORD> kinds;
+    DWORD flags = 0;
+};
 
 class Control {
 public:
@@ -79,6 +90,8 @@ protected:
     std::wstring Text() const;
     RECT ClientRect() const;
     void Invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
+    // Asks for one WM_MOUSELEAVE when the mouse leaves the control; true when asked.
+    bool TrackMouseLeave();
 
     // The font set with WM_SETFONT, else the control's default.
     HFONT Font() const { return font_ ? font_ : DefaultFont(); }

@@ -62,6 +62,22 @@ void RegisterControlClasses() {
     });
 }
 
+const std::vector<std::pair<std::wstring_view, const StyleSupport*>>& TemplateControlStyles() {
+    static const std::vector<std::pair<std::wstring_view, const StyleSupport*>> kClasses = {
+        {L"Button", &Button::kStyles},
+        {L"Static", &Static::kStyles},
+        {L"Edit", &Edit::kStyles},
+        {L"ComboBox", &ComboBox::kStyles},
+        {WC_LISTVIEW, &ListView::kStyles},
+        {WC_TREEVIEW, &TreeView::kStyles},
+        {WC_TABCONTROL, &TabControl::kStyles},
+        {TRACKBAR_CLASS, &TrackBar::kStyles},
+        {PROGRESS_CLASS, &Progress::kStyles},
+        {DATETIMEPICK_CLASS, &DateTimePicker::kStyles},
+    };
+    return kClasses;
+}
+
 namespace {
 // The classes exist as soon as the window layer is loaded, before any program code runs.
 const bool g_registered = (RegisterControlClasses(), true);

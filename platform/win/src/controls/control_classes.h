@@ -6,8 +6,18 @@
 // (and harmless again later).
 #pragma once
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "control.h"
+
 namespace px::win::controls {
 
 void RegisterControlClasses();
+
+// The controls dialog templates may use, by registered class name, with what each reads of its
+// style.
+const std::vector<std::pair<std::wstring_view, const StyleSupport*>>& TemplateControlStyles();
 
 }  // namespace px::win::controls

@@ -9,6 +9,9 @@
 
 namespace px::win::controls {
 
+const StyleSupport DateTimePicker::kStyles{
+    kDateTimeFormats, {DTS_SHORTDATEFORMAT, DTS_UPDOWN, DTS_TIMEFORMAT}, DTS_RIGHTALIGN};
+
 namespace {
 
 constexpr int kEdge = 2;

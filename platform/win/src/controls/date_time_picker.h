@@ -16,6 +16,8 @@ class MonthGrid;
 class DateTimePicker : public Control {
 public:
     using Control::Control;
+    // What the control reads of its style; the template style marks of its styles agree.
+    static const StyleSupport kStyles;
 
     const SYSTEMTIME& Value() const { return value_; }
     // From the grid: the user picked a date (the time of day stays).

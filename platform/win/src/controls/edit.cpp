@@ -7,6 +7,11 @@
 
 namespace px::win::controls {
 
+const StyleSupport Edit::kStyles{0,
+                                 {},
+                                 ES_CENTER | ES_RIGHT | ES_MULTILINE | ES_PASSWORD | ES_AUTOVSCROLL |
+                                     ES_AUTOHSCROLL | ES_NOHIDESEL | ES_READONLY | ES_WANTRETURN | ES_NUMBER};
+
 namespace {
 
 constexpr int kMargin = 2;  // text from the left and right edges of the client area

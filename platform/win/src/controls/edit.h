@@ -27,6 +27,8 @@ namespace px::win::controls {
 class Edit : public Control {
 public:
     using Control::Control;
+    // What the control reads of its style; the template style marks of its styles agree.
+    static const StyleSupport kStyles;
 
 protected:
     std::optional<LRESULT> OnControlMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -11,6 +11,9 @@
 
 namespace px::win::controls {
 
+const StyleSupport ListView::kStyles{
+    LVS_TYPEMASK, {LVS_REPORT}, LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER};
+
 namespace {
 
 constexpr int kItemPadding = 2;     // the first column's content from its left edge

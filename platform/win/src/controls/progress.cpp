@@ -7,6 +7,8 @@
 
 namespace px::win::controls {
 
+const StyleSupport Progress::kStyles{0, {}, PBS_SMOOTH};
+
 namespace {
 constexpr int kBlockGap = 2;  // between two blocks, and between the border and the bar
 }

@@ -7,6 +7,8 @@
 
 namespace px::win::controls {
 
+const StyleSupport TabControl::kStyles{0, {}, 0};  // one row of tabs along the top
+
 namespace {
 constexpr int kRowTop = 2;      // room for the selected tab, drawn 2 pixels larger
 constexpr int kTabPadding = 6;  // text from a tab's sides

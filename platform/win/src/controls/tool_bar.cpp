@@ -241,13 +241,7 @@ void ToolBar::OnMouseMove(POINT pt, WPARAM keys) {
         if (HitTest(pt) != before) SendMessage(tooltip_, TTM_POP, 0, 0);
         SendMessage(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
     }
-    if (!tracking_) {
-        TRACKMOUSEEVENT track;
-        track.cbSize = sizeof(track);
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = Hwnd();
-        tracking_ = TrackMouseEvent(&track) != FALSE;
-    }
+    if (!tracking_) tracking_ = TrackMouseLeave();
     if (pressed_ >= 0) {
         // A pressed button shows pressed only while the mouse stays on it.
         const RECT r = ItemRect(pressed_);

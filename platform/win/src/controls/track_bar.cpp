@@ -8,6 +8,8 @@
 
 namespace px::win::controls {
 
+const StyleSupport TrackBar::kStyles{0, {}, TBS_AUTOTICKS | TBS_NOTICKS};  // horizontal, ticks below
+
 namespace {
 constexpr int kThumbWidth = 11;
 constexpr int kThumbHeight = 21;

@@ -12,6 +12,12 @@
 
 namespace px::win::controls {
 
+const StyleSupport TreeView::kStyles{0,
+                                     {},
+                                     TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS |
+                                         TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS | TVS_NOTOOLTIPS |
+                                         TVS_CHECKBOXES | TVS_FULLROWSELECT | TVS_NOSCROLL | TVS_TRACKSELECT};
+
 namespace {
 
 constexpr int kButtonSize = 9;    // the +/- box
@@ -25,6 +31,14 @@ constexpr UINT_PTR kEditTimer = 0x2A;
 constexpr UINT kLayoutMessage = TV_FIRST + 0xF0;
 
 UINT StateImageOf(UINT state) { return (state & TVIS_STATEIMAGEMASK) >> 12; }
+
+// The hot item's label is drawn as a link: the DC's font, underlined.
+HFONT UnderlinedFont(HDC dc) {
+    LOGFONTW font{};
+    GetObject(GetCurrentObject(dc, OBJ_FONT), sizeof font, &font);
+    font.lfUnderline = TRUE;
+    return CreateFontIndirect(&font);
+}
 
 }  // namespace
 
@@ -158,6 +172,10 @@ std::optional<LRESULT> TreeView::OnControlMessage(UINT msg, WPARAM wParam, LPARA
                 CopyText(tipNode_->text, info->szText, std::size(info->szText));
             return 0;
         }
+        case WM_MOUSELEAVE:
+            leaveTracked_ = false;
+            SetHot(nullptr);
+            return 0;
         default: return std::nullopt;
     }
 }
@@ -262,6 +280,7 @@ void TreeView::DeleteNode(Node* node) {
     if (insertMark_ == node) insertMark_ = nullptr;
     if (tipNode_ == node) tipNode_ = nullptr;
     if (pendingEdit_ == node) pendingEdit_ = nullptr;
+    if (hot_ == node) hot_ = nullptr;
     if (press_.node == node) press_ = Press{};
     nodes_.erase(node->id);
     ++structureVersion_;
@@ -649,6 +668,7 @@ void TreeView::OnLButtonDown(POINT pt, WPARAM) {
 
 void TreeView::OnMouseMove(POINT pt, WPARAM keys) {
     RelayToTip(WM_MOUSEMOVE, pt, keys);
+    if (Style() & TVS_TRACKSELECT) TrackHot(pt);
     if (!press_.active || !press_.node || (Style() & TVS_DISABLEDRAGDROP)) return;
     if (std::abs(pt.x - press_.point.x) < GetSystemMetrics(SM_CXDRAG) &&
         std::abs(pt.y - press_.point.y) < GetSystemMetrics(SM_CYDRAG))
@@ -657,6 +677,20 @@ void TreeView::OnMouseMove(POINT pt, WPARAM keys) {
     const Press press = std::exchange(press_, Press{});
     ReleaseCapture();
     SendTreeNotify(press.right ? TVN_BEGINRDRAG : TVN_BEGINDRAG, 0, nullptr, press.node, press.point);
+}
+
+void TreeView::TrackHot(POINT pt) {
+    if (!leaveTracked_) leaveTracked_ = TrackMouseLeave();
+    UINT part = 0;
+    Node* node = HitTest(pt, &part);
+    SetHot(node && ((part & TVHT_ONITEM) || (Style() & TVS_FULLROWSELECT)) ? node : nullptr);
+}
+
+void TreeView::SetHot(Node* node) {
+    if (node == hot_) return;
+    if (hot_) InvalidateNode(hot_);
+    hot_ = node;
+    if (hot_) InvalidateNode(hot_);
 }
 
 void TreeView::OnLButtonUp(POINT pt, WPARAM keys) {
@@ -1011,12 +1045,16 @@ void TreeView::PaintRow(HDC dc, const Node* node, int top) {
     }
     RECT label{parts.labelLeft, top, parts.labelRight, top + height};
     if (style & TVS_FULLROWSELECT) label = RECT{parts.labelLeft, top, client.right, top + height};
+    const bool hot = node == hot_ && (style & TVS_TRACKSELECT);
     COLORREF text = GetTextColor(dc);
     if (!Enabled()) text = GetSysColor(COLOR_GRAYTEXT);
     if (shown) {
         FillSolidRect(dc, label, GetSysColor(highlighted ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
         if (highlighted) text = GetSysColor(COLOR_HIGHLIGHTTEXT);
     }
+    if (hot && !highlighted) text = GetSysColor(COLOR_HOTLIGHT);
+    const HFONT underlined = hot ? UnderlinedFont(dc) : 0;
+    const HGDIOBJ oldFont = underlined ? SelectObject(dc, underlined) : 0;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldText = SetTextColor(dc, text);
     RECT textRect{parts.labelLeft + kLabelPadding, top, parts.labelRight, top + height};
@@ -1024,6 +1062,10 @@ void TreeView::PaintRow(HDC dc, const Node* node, int top) {
              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SetTextColor(dc, oldText);
     SetBkMode(dc, oldMode);
+    if (underlined) {
+        SelectObject(dc, oldFont);
+        DeleteObject(underlined);
+    }
     if (selected && Focused() && node != editing_) DrawFocusRect(dc, &label);
     if (node == insertMark_) {
         const COLORREF colour = insertMarkColour_ == CLR_DEFAULT ? RGB(0, 0, 0) : insertMarkColour_;

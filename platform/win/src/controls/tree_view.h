@@ -1,7 +1,8 @@
 // "SysTreeView32": items in a hierarchy, each with a label, an image and a selected image from
 // the normal image list, a state image (check boxes with TVS_CHECKBOXES: 1 clear, 2 checked)
 // and pointer-sized data; buttons and dotted lines, one selected item (the caret), a drop
-// highlight and an insert mark for drags, label editing in an edit control, drag
+// highlight and an insert mark for drags, the label under the mouse drawn as a link with
+// TVS_TRACKSELECT (hot tracking), label editing in an edit control, drag
 // notifications, a stable sort of children by a program's comparison, and hit tests by part.
 //
 // Handles are numbers the tree hands out and looks up, never addresses: a handle of a deleted
@@ -25,6 +26,8 @@ namespace px::win::controls {
 class TreeView : public Control {
 public:
     using Control::Control;
+    // What the control reads of its style; the template style marks of its styles agree.
+    static const StyleSupport kStyles;
 
 protected:
     std::optional<LRESULT> OnControlMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -138,6 +141,9 @@ private:
     void PaintRow(HDC dc, const Node* node, int top);
     void PaintLines(HDC dc, const Node* node, int top, const RowParts& parts);
     void RelayToTip(UINT msg, POINT pt, WPARAM keys);
+    // Hot tracking: the item whose label (or, with full-row selection, row) is under the mouse.
+    void TrackHot(POINT pt);
+    void SetHot(Node* node);
 
     Node root_;
     std::unordered_map<uintptr_t, std::unique_ptr<Node>> nodes_;
@@ -165,6 +171,8 @@ private:
     HWND tooltip_ = 0;
     bool ownTooltip_ = false;
     Node* tipNode_ = nullptr;
+    Node* hot_ = nullptr;
+    bool leaveTracked_ = false;  // WM_MOUSELEAVE asked for
     bool destroying_ = false;
 };
 

@@ -143,7 +143,7 @@ HMENU NewMenu(bool popup) {
 
 // Reads one level of a menu template into `menu`; false when the bytes are malformed.
 bool ReadLevel(px::rc::ByteReader& in, HMENU menu, int depth) {
-    if (depth > 64) return false;
+    if (depth > px::rc::kMaxMenuDepth) return false;
     for (;;) {
         uint16_t flags = in.U16();
         const bool popup = (flags & MF_POPUP) != 0;

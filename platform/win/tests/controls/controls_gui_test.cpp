@@ -193,10 +193,10 @@ protected:
     // A tree, tabs, a slider, date, time and address pickers and a tool bar in a rebar band, in
     // 546 x 350, and a status bar at the window's bottom.
     CommonControls AddCommonControls() {
-        HWND tree = Add(
-            WC_TREEVIEW, L"",
-            WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_SHOWSELALWAYS,
-            10, 10, 200, 200, 1069);
+        HWND tree = Add(WC_TREEVIEW, L"",
+                        WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES |
+                            TVS_SHOWSELALWAYS | TVS_TRACKSELECT,
+                        10, 10, 200, 200, 1069);
         SendMessage(tree, TVM_SETITEMHEIGHT, 20, 0);
         HTREEITEM group = nullptr;
         for (const wchar_t* text : {L"分组 Group", L"Camera 1", L"Camera 2", L"Other"}) {
@@ -338,6 +338,19 @@ TEST_F(ControlsGuiTest, AWindowOfTheCommonControls) {
         EXPECT_EQ(ScreenAt(window_, p.x, p.y), px::ui_testing::WindowPixel(window_, p.x, p.y));
     }
     ASSERT_TRUE(px::win::SaveWindowPng(window_, "controls_gui_common.png"));
+
+    // The tree's label under the mouse shows as a link on the screen.
+    const auto next = [&](UINT flag, HTREEITEM item) {
+        return reinterpret_cast<HTREEITEM>(
+            SendMessage(controls.tree, TVM_GETNEXTITEM, flag, reinterpret_cast<LPARAM>(item)));
+    };
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = next(TVGN_NEXT, next(TVGN_CHILD, next(TVGN_ROOT, nullptr)));
+    ASSERT_TRUE(SendMessage(controls.tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    px::win::InjectMouse(controls.tree, label.left + 4, (label.top + label.bottom) / 2, WM_MOUSEMOVE);
+    Pump();
+    EXPECT_GT(px::ui_testing::WindowPixels(controls.tree).Count(GetSysColor(COLOR_HOTLIGHT)), 20);
+    ASSERT_TRUE(px::win::SaveWindowPng(window_, "controls_gui_common_hot.png"));
 
     // The date's month grid is a window of its own on the screen.
     SetFocus(date);

@@ -499,6 +499,48 @@ TEST_F(TreeTest, ASubclassPaintsTheTreeDoubleBuffered) {
     DestroyWindow(buffered);
 }
 
+// TVS_TRACKSELECT: the label under the mouse looks like a link (underlined, in the hot-light
+// colour) until the mouse moves to another item, off the items or out of the tree; without the
+// style no label ever does.
+TEST_F(TreeTest, TrackSelectMarksTheLabelUnderTheMouse) {
+    for (const bool track : {true, false}) {
+        SCOPED_TRACE(track);
+        HWND tree = MakeTree(TVS_HASBUTTONS | TVS_LINESATROOT | (track ? TVS_TRACKSELECT : 0));
+        HTREEITEM one = Insert(tree, L"Camera one");
+        HTREEITEM two = Insert(tree, L"Camera two");
+        Insert(tree, L"Camera three");
+        Pump();
+        const auto hotPixels = [&](HTREEITEM item) {
+            return px::ui_testing::WindowPixels(tree, ItemRect(tree, item))
+                .Count(GetSysColor(COLOR_HOTLIGHT));
+        };
+        const auto moveTo = [&](HWND window, POINT pt) {
+            InjectMouse(window, pt.x, pt.y, WM_MOUSEMOVE);
+            Pump();
+        };
+        const int hot = track ? 20 : 0;  // the underline alone is wider than that
+        EXPECT_EQ(hotPixels(one) + hotPixels(two), 0);
+        moveTo(tree, LabelPoint(tree, one));
+        EXPECT_GE(hotPixels(one), hot);
+        EXPECT_EQ(hotPixels(two), 0);
+        moveTo(tree, LabelPoint(tree, two));
+        EXPECT_EQ(hotPixels(one), 0);
+        EXPECT_GE(hotPixels(two), hot);
+        moveTo(tree, POINT{LabelPoint(tree, two).x, 150});  // below the last item
+        EXPECT_EQ(hotPixels(two), 0);
+        moveTo(tree, LabelPoint(tree, two));
+        moveTo(parent_, POINT{300, 250});  // out of the tree
+        EXPECT_EQ(hotPixels(two), 0);
+        // A hot item may go away under the mouse.
+        moveTo(tree, LabelPoint(tree, two));
+        SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(two));
+        Pump();
+        moveTo(tree, LabelPoint(tree, one));
+        EXPECT_GE(hotPixels(one), hot);
+        DestroyWindow(tree);
+    }
+}
+
 TEST_F(TreeTest, Pictures) {
     HWND tree = MakeTree(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_CHECKBOXES | TVS_SHOWSELALWAYS,
                          180, 160);
