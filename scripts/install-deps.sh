@@ -15,6 +15,8 @@ PACKAGES=(
   ffmpeg sqlite3 libjpeg-turbo-progs xvfb xauth iproute2 procps libx11-dev
   # the desktop bridges' tests: the validator and the caches the bridges update
   desktop-file-utils shared-mime-info
+  # trying the windows by hand under Xvfb: clicks and keys, screenshots
+  xdotool imagemagick
   # fonts: Latin and the built-in Chinese texts
   fonts-dejavu-core fonts-wqy-microhei fontconfig
 )
