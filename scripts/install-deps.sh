@@ -13,6 +13,10 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   ffmpeg sqlite3 libjpeg-turbo-progs xvfb xauth iproute2 procps libx11-dev
+  # the desktop bridges' tests: the validator and the caches the bridges update
+  desktop-file-utils shared-mime-info
+  # trying the windows by hand under Xvfb: clicks and keys, screenshots
+  xdotool imagemagick
   # fonts: Latin and the built-in Chinese texts
   fonts-dejavu-core fonts-wqy-microhei fontconfig
 )

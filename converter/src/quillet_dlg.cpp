@@ -273,11 +273,11 @@ void CQuilletDlg::OnOpen() {
     CString folder = DayFolder(m_outPath, Today());
     folder += SeparatorFor(folder);
     const int result = SHCreateDirectoryExW(m_hWnd, folder, nullptr);
-    if (result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS) {
+    // The tool has one error text for Open: it also stands for a folder that cannot be shown
+    // (no file manager on the desktop), which would otherwise fail without a word.
+    if ((result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS) ||
+        ShellExecuteW(m_hWnd, L"open", folder, nullptr, nullptr, SW_SHOWNORMAL) <= 32)
         ::MessageBox(m_hWnd, LoadLangString(IDS_CREATE_FOLDER_FAILED), nullptr, MB_OK);
-        return;
-    }
-    ShellExecuteW(m_hWnd, L"open", folder, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CQuilletDlg::OnClose() {

@@ -389,6 +389,28 @@ TEST_F(QuilletDialog, OpenMakesTheDayFolderAndShowsIt) {
     EXPECT_EQ(shell.Launches().size(), 2u);
 }
 
+// Without a program that shows folders (no xdg-open, or one that finds nothing for a folder)
+// Open says so instead of doing nothing.
+TEST_F(QuilletDialog, OpenShowsItsErrorWhenNothingCanShowTheFolder) {
+    tree_.Write("program/Data/config.ini", "[Quillet]\nOutPath=D:\\out\n");
+    Open(fake_.Calls());
+    const std::filesystem::path bin = tree_ / "bin";
+    for (const char* opener : {"", "#!/bin/sh\nexit 3\n", "#!/bin/sh\nexit 0\n"}) {
+        std::filesystem::remove_all(bin);
+        std::filesystem::create_directories(bin);
+        if (*opener) {
+            tree_.Write("bin/xdg-open", opener);
+            std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        }
+        const px::test::ScopedEnv path("PATH", bin.string());
+        px::ui_testing::MessageBoxScript boxes;
+        const bool shown = std::string(opener).find("exit 0") != std::string::npos;
+        if (!shown) boxes.Answer(L"create output directory failed!", IDOK);
+        Click(IDC_OPEN);
+        EXPECT_EQ(boxes.Boxes().size(), shown ? 0u : 1u) << opener;
+    }
+}
+
 TEST_F(QuilletDialog, EveryResourceLoads) {
     EXPECT_EQ(px::ui_testing::CheckProgramResources(), std::vector<std::string>());
     EXPECT_NE(::LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDR_MAINFRAME)), 0u);

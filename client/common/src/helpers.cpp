@@ -90,7 +90,7 @@ void DeleteContents(int folder, const TreeDeleteGuard& guard) {
             DeleteContents(child, guard);
             ::close(child);
             ::unlinkat(folder, name, AT_REMOVEDIR);
-        } else if (!S_ISREG(info.st_mode) || !guard.keepFile || !guard.keepFile(info)) {
+        } else if (!S_ISREG(info.st_mode) || !guard.keepFile || !guard.keepFile(folder, name, info)) {
             ::unlinkat(folder, name, 0);
         }
     }

@@ -1,5 +1,6 @@
 #include "common/helpers.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -219,8 +220,11 @@ TEST_F(FolderTreeTest, AGuardedDeleteSparesKeptFilesWithTheirFoldersAndStopsWhen
 
     int asked = 0;
     TreeDeleteGuard guard;
-    guard.keepFile = [&](const struct stat& file) {
+    guard.keepFile = [&](int folder, const char* name, const struct stat& file) {
         ++asked;
+        struct stat named {};  // the name is the file's, in the folder given
+        EXPECT_EQ(::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW), 0) << name;
+        EXPECT_EQ(named.st_ino, file.st_ino) << name;
         return file.st_ino == kept.st_ino && file.st_dev == kept.st_dev;
     };
     EXPECT_FALSE(DeleteDirectoryTree(L"C:\\Record\\Auto\\2024-03-05", guard));

@@ -362,7 +362,9 @@ void RecordDiskCleanup::Delete(const DeleteEntry& entry, uint64_t& deletedBytes)
     if (entry.folder) {
         TreeDeleteGuard treeGuard;
         treeGuard.stopRequested = [this] { return stopping_.load(); };
-        treeGuard.keepFile = [&guard](const struct stat& file) { return guard.Keeps(file); };
+        treeGuard.keepFile = [&guard](int folder, const char* name, const struct stat& file) {
+            return guard.Keeps(file, folder, name);
+        };
         if (DeleteDirectoryTree(entry.path.c_str(), treeGuard))
             Log("delete directory %S successful", entry.path.c_str());
         else

@@ -1,5 +1,6 @@
 #include "record_folders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "fileapi.h"
 #include "volumes.h"
+#include "write_lock.h"
 
 namespace record_disk {
 
@@ -38,9 +40,9 @@ std::vector<FolderEntry> ListFolder(const std::wstring& pattern) {
     return entries;
 }
 
-// lstat of the file at a Windows path.
-bool StatOf(const std::wstring& path, struct stat& info) {
-    const std::string native = px::NativePath(path);
+// lstat of the file at a Windows path, and its native path.
+bool StatOf(const std::wstring& path, struct stat& info, std::string& native) {
+    native = px::NativePath(path);
     return !native.empty() && ::lstat(native.c_str(), &info) == 0;
 }
 
@@ -206,13 +208,15 @@ RecordingGuard::RecordingGuard(const std::vector<CString>& recordingFiles, int64
     }
 }
 
-bool RecordingGuard::Keeps(const struct stat& file) const {
-    return recording_.count({file.st_dev, file.st_ino}) != 0 || ModifiedMs(file) > keepAfterMs_;
+bool RecordingGuard::Keeps(const struct stat& file, int folder, const char* name) const {
+    return recording_.count({file.st_dev, file.st_ino}) != 0 || ModifiedMs(file) > keepAfterMs_ ||
+           px::IsBeingWritten(folder, name);
 }
 
 bool RecordingGuard::KeepsFileAt(const std::wstring& path) const {
     struct stat info {};
-    return StatOf(path, info) && S_ISREG(info.st_mode) && Keeps(info);
+    std::string native;
+    return StatOf(path, info, native) && S_ISREG(info.st_mode) && Keeps(info, AT_FDCWD, native.c_str());
 }
 
 std::vector<RecordFile> CollectRecordFiles(const std::wstring& folder, const RecordingGuard& guard) {
@@ -223,7 +227,10 @@ std::vector<RecordFile> CollectRecordFiles(const std::wstring& folder, const Rec
             RecordFile file;
             file.path = folder + L"\\" + entry.name;
             struct stat info {};
-            if (!StatOf(file.path, info) || !S_ISREG(info.st_mode) || guard.Keeps(info)) continue;
+            std::string native;
+            if (!StatOf(file.path, info, native) || !S_ISREG(info.st_mode) ||
+                guard.Keeps(info, AT_FDCWD, native.c_str()))
+                continue;
             file.size = static_cast<uint64_t>(info.st_size);
             const auto time = ParseRecordTime(entry.name);
             file.time = time ? *time : TimeKeyOf(LocalTimeAt(ModifiedMs(info)));
@@ -250,7 +257,9 @@ bool HoldsDeletable(const std::wstring& folder, const RecordingGuard& guard) {
     return std::any_of(entries.begin(), entries.end(), [&](const FolderEntry& entry) {
         if (entry.IsFolder() || entry.IsLink()) return true;
         struct stat info {};
-        return StatOf(folder + L"\\" + entry.name, info) && (!S_ISREG(info.st_mode) || !guard.Keeps(info));
+        std::string native;
+        return StatOf(folder + L"\\" + entry.name, info, native) &&
+               (!S_ISREG(info.st_mode) || !guard.Keeps(info, AT_FDCWD, native.c_str()));
     });
 }
 

@@ -66,13 +66,16 @@ std::vector<DayFolder> FindDayFolders(wchar_t drive);
 // TRUE when the folder is there and holds nothing.
 BOOL IsDirectoryEmpty(const std::wstring& folder);
 
-// Files that must stay: the ones recordings are writing now, and any modified within one file
-// length of now (a recording whose owner did not say so, a file just closed). Files are known
-// by device and inode, so the spelling of a path does not matter.
+// Files that must stay: the ones recordings are writing now, those any process holds the write
+// lock of (write_lock.h: a recording of another program), and any modified within one file
+// length of now (a recording whose owner did not say so, a file just closed). The recordings'
+// files are known by device and inode, so the spelling of a path does not matter.
 class RecordingGuard {
 public:
     RecordingGuard(const std::vector<CString>& recordingFiles, int64_t nowWallMs, int64_t fileLengthMs);
-    bool Keeps(const struct stat& file) const;
+    // The file with that status, found as `name` in the open folder `folder` (a native path with
+    // AT_FDCWD).
+    bool Keeps(const struct stat& file, int folder, const char* name) const;
     // The regular file at a Windows path is one the guard keeps.
     bool KeepsFileAt(const std::wstring& path) const;
 

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +23,7 @@
 
 #include "../../common/tests/program_folder.h"
 #include "codepage.h"
+#include "write_lock.h"
 
 namespace {
 
@@ -480,6 +484,61 @@ TEST_F(RecordDiskTest, RecordingsInProgressRecentFilesAndWhatLinksPointToSurvive
     EXPECT_TRUE(fs::exists(open));
     EXPECT_TRUE(fs::exists(recent));
     EXPECT_EQ(Read("outside/keep.h265"), "not ours");
+}
+
+// Another program's recording: not among the window's recordings and written long ago (its
+// stream stalled), but its writer holds the file's write lock as the recorder does, until it is
+// killed. Only async-signal-safe calls run in the child: the clean-up's threads are running.
+class OtherRecorder {
+public:
+    explicit OtherRecorder(const fs::path& file) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+            const char locked = fd >= 0 && px::LockForWriting(fd) == px::WriteLock::kTaken ? 'y' : 'n';
+            (void)!::write(ready[1], &locked, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char locked = 0;
+        if (pid_ < 0 || ::read(ready[0], &locked, 1) != 1 || locked != 'y') Kill();
+        ::close(ready[0]);
+    }
+    ~OtherRecorder() { Kill(); }
+    OtherRecorder(const OtherRecorder&) = delete;
+    OtherRecorder& operator=(const OtherRecorder&) = delete;
+
+    bool Holds() const { return pid_ > 0; }
+    void Kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(RecordDiskTest, AFileAnotherProcessRecordsStaysUntilItsWriterIsGone) {
+    FillDisks();
+    for (const int mode : {kDeleteByDay, kDeleteByFile}) {
+        SCOPED_TRACE(mode == kDeleteByDay ? "by day" : "by file");
+        window_.settings.deleteMode = mode;
+        const fs::path before = RecordFile(L'D', "Auto", "2026-12-03", "09_00_00");
+        const fs::path written = RecordFile(L'D', "Auto", "2026-12-03", "10_00_00");
+        OtherRecorder writer(written);
+        ASSERT_TRUE(writer.Holds());
+        Check();
+        EXPECT_FALSE(fs::exists(before));
+        EXPECT_TRUE(fs::exists(written));
+
+        writer.Kill();
+        Check();
+        EXPECT_FALSE(fs::exists(written));
+    }
 }
 
 // ---- The threads ----

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "little_endian.h"
+#include "write_lock.h"
 
 namespace pallox::record {
 
@@ -29,15 +30,22 @@ bool RecordWriter::Open(const std::string& nativePath) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Not truncated before the lock is ours: a file another recording writes stays whole.
+    int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    struct stat st {};
+    const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0 && regular &&
+        (px::LockForWriting(fd) == px::WriteLock::kHeldElsewhere || ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
         std::vector<uint8_t>().swap(buffer_);
         return false;
     }
-    struct stat st {};
     fd_ = fd;
     path_ = nativePath;
-    regularFile_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    regularFile_ = regular;
     fill_ = 0;
     filePosition_ = 0;
     onDisk_ = 0;

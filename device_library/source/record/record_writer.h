@@ -6,6 +6,10 @@
 // Write errors (a full disk) are remembered: later writes are dropped and Close reports them. The
 // buffer goes to the file when it is full and at least every flush interval, so a process that
 // dies loses at most that much; a file without its index tail is read by scanning.
+//
+// From Open to Close the writer holds the file's write lock (write_lock.h), so other processes
+// (playback, the disk clean-up) can tell that the file is being recorded; a file that another
+// writer holds is not opened, and so not truncated.
 #pragma once
 
 #include <sys/uio.h>
@@ -37,8 +41,8 @@ public:
     RecordWriter(const RecordWriter&) = delete;
     RecordWriter& operator=(const RecordWriter&) = delete;
 
-    // Creates or truncates the file at a native path and takes the buffer. False when it cannot
-    // be opened.
+    // Creates or truncates the file at a native path, locks it and takes the buffer. False when
+    // it cannot be opened or another writer holds it.
     bool Open(const std::string& nativePath);
     bool IsOpen() const { return fd_ >= 0; }
     // Bytes of buffer held now.

@@ -66,7 +66,9 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
 UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow);
 // Verbs NULL, "open" and "explore". A URL, a folder or a document opens with xdg-open; a program
 // (".exe") starts with lpParameters. Greater than 32 on success; ERROR_FILE_NOT_FOUND for a
-// missing file, SE_ERR_NOASSOC when there is no xdg-open or the verb is another.
+// missing file, SE_ERR_NOASSOC when there is no xdg-open, when it finds no program for the
+// target or when the verb is another. xdg-open is given up to two seconds (on px::CurrentClock)
+// to say how it went; one still running then counts as opened.
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
                         LPCWSTR lpDirectory, INT nShowCmd);
 

@@ -53,5 +53,7 @@ std::wstring WindowsPath(std::string_view native);
 std::string UserHome();
 // $XDG_CONFIG_HOME, or ~/.config.
 std::string UserConfigHome();
+// $XDG_DATA_HOME, or ~/.local/share.
+std::string UserDataHome();
 
 }  // namespace px

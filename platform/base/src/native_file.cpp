@@ -131,13 +131,16 @@ int UpdateFileAtomically(const std::string& path, const FileChange& change) {
     if (!current && errno != ENOENT) return errno;
     const std::optional<std::string> next = change(current);
     if (!next) return 0;
+    return WriteFileAtomically(path, *next);
+}
 
-    std::string temp = hidden + ".XXXXXX";
+int WriteFileAtomically(const std::string& path, const std::string& content) {
+    std::string temp = JoinPath(ParentFolder(path), "." + path.substr(path.rfind('/') + 1) + ".XXXXXX");
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (!out.Valid()) return errno;
     struct stat st {};
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666 & ~CurrentUmask();
-    int err = WriteAll(out.Get(), next->data(), next->size());
+    int err = WriteAll(out.Get(), content.data(), content.size());
     if (!err && ::fchmod(out.Get(), mode) != 0) err = errno;
     if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err) ::unlink(temp.c_str());

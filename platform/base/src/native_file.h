@@ -33,4 +33,9 @@ int MakeDirectories(const std::string& path, mode_t mode = 0777);
 using FileChange = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
 int UpdateFileAtomically(const std::string& path, const FileChange& change);
 
+// Replaces the file's content at once (a temporary file renamed over it, keeping its
+// permissions), without the lock: for files only one writer changes. The folder is not
+// created. 0 or an errno.
+int WriteFileAtomically(const std::string& path, const std::string& content);
+
 }  // namespace px

@@ -1,5 +1,6 @@
 #include "process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "codepage.h"
 #include "command_line.h"
 #include "name_match.h"
+#include "process_internal.h"
 #include "volume_internal.h"
 #include "volumes.h"
 
@@ -28,14 +30,21 @@ namespace {
 class Process : public px::Waitable {
 public:
     bool IsSignalled() const override { return m_ended; }
-    void end() {
+    void end(int status) {
         std::lock_guard lock(px::KernelLock());
         m_ended = true;
+        m_status = status;
         WakeWaiters();
+    }
+    // The wait status of waitpid once the process has ended.
+    int Status() const {
+        std::lock_guard lock(px::KernelLock());
+        return m_status;
     }
 
 private:
     bool m_ended = false;
+    int m_status = 0;
 };
 
 bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
@@ -63,14 +72,15 @@ std::vector<std::string> SearchPath() {
     return dirs;
 }
 
-std::optional<std::string> FindInPath(const std::string& name) {
+}  // namespace
+
+std::optional<std::string> px::FindOnPath(const std::string& name) {
     for (const std::string& dir : SearchPath())
         if (IsExecutableFile(dir + "/" + name)) return dir + "/" + name;
     return std::nullopt;
 }
 
-// The native program a Windows program name stands for (see process.h for the search).
-std::optional<std::string> FindProgram(const std::wstring& name) {
+std::optional<std::string> px::FindProgramFile(const std::wstring& name) {
     std::vector<std::wstring> spellings{name};
     if (EndsWithExe(name)) spellings.push_back(name.substr(0, name.size() - 4));
     const bool bare = name.find_first_of(L"\\/:") == std::wstring::npos;
@@ -92,10 +102,38 @@ std::optional<std::string> FindProgram(const std::wstring& name) {
         for (const std::string& candidate : candidates)
             if (IsExecutableFile(candidate)) return candidate;
         if (bare)
-            if (auto found = FindInPath(px::ToUtf8(spelling))) return found;
+            if (auto found = px::FindOnPath(px::ToUtf8(spelling))) return found;
     }
     return std::nullopt;
 }
+
+DWORD px::ParseCommandLine(const std::wstring& commandLine, std::string& program,
+                           std::vector<std::wstring>& args) {
+    const px::ProgramWord word = px::SplitProgramWord(commandLine);
+    if (word.quoted) {
+        const auto found = px::FindProgramFile(word.name);
+        if (!found) return ERROR_FILE_NOT_FOUND;
+        program = *found;
+        args = px::SplitArguments(word.rest);
+        args.insert(args.begin(), word.name);
+        return ERROR_SUCCESS;
+    }
+    std::wstring_view text = commandLine;
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    for (size_t end = 0; !text.empty() && end <= text.size(); ++end) {
+        if (end < text.size() && !IsBlank(text[end])) continue;
+        const std::wstring name(text.substr(0, end));
+        if (const auto found = px::FindProgramFile(name)) {
+            program = *found;
+            args = px::SplitArguments(text.substr(end));
+            args.insert(args.begin(), name);
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+namespace {
 
 DWORD SpawnErrorOf(int err) {
     switch (err) {
@@ -106,9 +144,9 @@ DWORD SpawnErrorOf(int err) {
 }
 
 // Starts the program in a session of its own; the child is reaped when it ends, and `process`
-// (when given) is signalled then.
+// (when given) is signalled then. A quiet child writes its output to /dev/null.
 DWORD Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
-            const std::shared_ptr<Process>& process, pid_t& pid) {
+            const std::shared_ptr<Process>& process, pid_t& pid, bool quiet = false) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -116,6 +154,9 @@ DWORD Spawn(const std::string& program, const std::vector<std::string>& args, co
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    if (quiet)
+        for (int output : {STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addopen(&actions, output, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -130,39 +171,11 @@ DWORD Spawn(const std::string& program, const std::vector<std::string>& args, co
     posix_spawn_file_actions_destroy(&actions);
     if (err) return SpawnErrorOf(err);
     std::thread([pid, process] {
-        int status;
+        int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        if (process) process->end();
+        if (process) process->end(status);
     }).detach();
     return ERROR_SUCCESS;
-}
-
-// Splits a command line into its program and arguments and finds the program. An unquoted
-// program path with blanks is tried at each blank, shortest first, as Windows does.
-DWORD ParseCommandLine(const std::wstring& commandLine, std::string& program,
-                       std::vector<std::wstring>& args) {
-    const px::ProgramWord word = px::SplitProgramWord(commandLine);
-    if (word.quoted) {
-        const auto found = FindProgram(word.name);
-        if (!found) return ERROR_FILE_NOT_FOUND;
-        program = *found;
-        args = px::SplitArguments(word.rest);
-        args.insert(args.begin(), word.name);
-        return ERROR_SUCCESS;
-    }
-    std::wstring_view text = commandLine;
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    for (size_t end = 0; !text.empty() && end <= text.size(); ++end) {
-        if (end < text.size() && !IsBlank(text[end])) continue;
-        const std::wstring name(text.substr(0, end));
-        if (const auto found = FindProgram(name)) {
-            program = *found;
-            args = px::SplitArguments(text.substr(end));
-            args.insert(args.begin(), name);
-            return ERROR_SUCCESS;
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
 }
 
 std::vector<std::string> ToUtf8(const std::vector<std::wstring>& args) {
@@ -207,12 +220,21 @@ bool Recorded(const px::LaunchRequest& request) {
 
 std::wstring OrEmpty(LPCWSTR text) { return text ? text : L""; }
 
+// How long ShellExecute waits to hear whether the desktop's opener found a program. xdg-open
+// exits as soon as it has handed the target on; one that is still running after this has
+// started something (some desktops run the program in its place).
+constexpr DWORD kOpenerWaitMs = 2000;
+
+// xdg-open's exit codes: 2 a file that does not exist, 3 no tool, 4 the action failed (no
+// program for the type), 1 a bad call.
 HINSTANCE OpenOnDesktop(const std::string& target) {
-    const auto opener = FindInPath("xdg-open");
+    const auto opener = px::FindOnPath("xdg-open");
     if (!opener) return SE_ERR_NOASSOC;
-    pid_t pid = 0;
-    const DWORD err = Spawn(*opener, {"xdg-open", target}, {}, nullptr, pid);
-    return err == ERROR_SUCCESS ? 42 : err;
+    const px::BoundedRun run = px::RunWithin(*opener, {"xdg-open", target}, kOpenerWaitMs, false);
+    if (run.startError) return run.startError;
+    if (!run.ended || (WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)) return 42;
+    if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) return ERROR_FILE_NOT_FOUND;
+    return SE_ERR_NOASSOC;
 }
 
 }  // namespace
@@ -235,7 +257,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
     if (request.argv.empty()) request.argv.push_back(request.file);
     if (Recorded(request)) {
         auto ended = std::make_shared<Process>();
-        ended->end();
+        ended->end(0);
         if (lpProcessInformation) {
             lpProcessInformation->hProcess = px::KernelObjects().Add(ended);
             lpProcessInformation->hThread = px::KernelObjects().Add(ended);
@@ -247,7 +269,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
     std::string program;
     std::vector<std::wstring> args;
     if (lpApplicationName) {
-        const auto found = FindProgram(lpApplicationName);
+        const auto found = px::FindProgramFile(lpApplicationName);
         if (!found) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return FALSE;
@@ -257,7 +279,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
         args = commandLine.empty() ? std::vector<std::wstring>{lpApplicationName}
                                    : px::SplitCommandLine(commandLine);
         if (args.empty()) args.push_back(lpApplicationName);
-    } else if (const DWORD err = ParseCommandLine(commandLine, program, args)) {
+    } else if (const DWORD err = px::ParseCommandLine(commandLine, program, args)) {
         SetLastError(err);
         return FALSE;
     }
@@ -319,7 +341,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
     if (!lpFile || !*lpFile) return ERROR_FILE_NOT_FOUND;
     const std::wstring file = lpFile;
     if (IsUrl(file)) return OpenOnDesktop(px::ToUtf8(file));
-    if (EndsWithExe(file) && FindProgram(file)) {
+    if (EndsWithExe(file) && px::FindProgramFile(file)) {
         std::wstring commandLine = L"\"" + file + L"\" " + (lpParameters ? lpParameters : L"");
         PROCESS_INFORMATION info;
         if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, lpDirectory,
@@ -334,6 +356,18 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
     if (native.empty() || ::stat(native.c_str(), &st) != 0)
         return native.empty() ? GetLastError() : px::Win32Error(errno, native);
     return OpenOnDesktop(native);
+}
+
+px::BoundedRun px::RunWithin(const std::string& program, const std::vector<std::string>& args, DWORD waitMs,
+                             bool quiet) {
+    BoundedRun run;
+    auto process = std::make_shared<Process>();
+    pid_t pid = 0;
+    run.startError = Spawn(program, args, {}, process, pid, quiet);
+    if (run.startError) return run;
+    run.ended = px::WaitForObjects({process}, false, waitMs, px::CurrentClock()) == WAIT_OBJECT_0;
+    if (run.ended) run.status = process->Status();
+    return run;
 }
 
 void px::SetLaunchHook(std::function<void(const LaunchRequest&)> hook) {

@@ -35,6 +35,11 @@ std::string UserConfigHome() {
     return xdg && xdg[0] == '/' ? std::string(xdg) : UserHome() + "/.config";
 }
 
+std::string UserDataHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
+    return UserHome() + "/.local/share";
+}
+
 namespace {
 
 constexpr const char* kSuiteFolder = "surveillance-suite";
@@ -63,11 +68,6 @@ std::string ExecutablePath() {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("./unknown");
-}
-
-std::string UserDataHome() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
-    return UserHome() + "/.local/share";
 }
 
 }  // namespace

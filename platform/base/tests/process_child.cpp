@@ -4,7 +4,8 @@
 //   px_base_process_child --mutex NAME     reports whether the named mutex already existed
 // With $PX_CHILD_HOLD naming a FIFO, it keeps that FIFO open for reading from before its report
 // until a writer releases it (at most 30 s), then reports "released": a test sees that the child
-// is still running when a writer can open the FIFO without blocking.
+// is still running when a writer can open the FIFO without blocking. $PX_CHILD_EXIT is its exit
+// code (0 without it).
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
         if (::write(fd, released.data(), released.size()) != static_cast<ssize_t>(released.size())) return 1;
     }
     ::close(fd);
-    return 0;
+    const char* exitCode = std::getenv("PX_CHILD_EXIT");
+    return exitCode ? std::atoi(exitCode) : 0;
 }

@@ -16,6 +16,7 @@
 #include "process.h"
 #include "runtime_folder.h"
 #include "temp_tree.h"
+#include "winclock.h"
 #include "winsync.h"
 
 namespace fs = std::filesystem;
@@ -163,6 +164,31 @@ TEST_F(Processes, ShellExecuteOpensWithTheDesktop) {
     EXPECT_EQ(ShellExecuteW(0, nullptr, L"http://127.0.0.1", nullptr, nullptr, 1), SE_ERR_NOASSOC);
 }
 
+// The opener's exit code tells whether it found a program for the target; the result comes
+// from it, not from the start of xdg-open alone. The virtual clock never moves: ShellExecute
+// waits for the opener's end.
+TEST_F(Processes, ShellExecuteReportsWhatTheOpenerFound) {
+    fs::create_directories(tree_ / "bin");
+    fs::copy_file(helper_, tree_ / "bin" / "xdg-open");
+    const ScopedEnv path("PATH", (tree_ / "bin").string());
+    px::VirtualClock clock;
+    px::ScopedClock scoped(clock);
+    struct Case {
+        const char* exitCode;
+        HINSTANCE result;
+    };
+    for (const Case& c : {Case{"0", 42}, Case{"2", ERROR_FILE_NOT_FOUND}, Case{"3", SE_ERR_NOASSOC},
+                          Case{"4", SE_ERR_NOASSOC}, Case{"1", SE_ERR_NOASSOC}}) {
+        const ScopedEnv exitCode("PX_CHILD_EXIT", c.exitCode);
+        EXPECT_EQ(ShellExecuteW(0, L"open", L"http://127.0.0.1:8080", nullptr, nullptr, 1), c.result)
+            << "exit code " << c.exitCode;
+        EXPECT_EQ(NextReport(),
+                  (Lines{"xdg-open", "http://127.0.0.1:8080", "cwd=" + fs::current_path().string()}));
+    }
+}
+
+// An opener that is still running when the wait ends has started something: success, and
+// ShellExecute does not wait for it any longer.
 TEST_F(Processes, ShellExecuteReturnsWhileTheOpenerStillRuns) {
     fs::create_directories(tree_ / "bin");
     fs::copy_file(helper_, tree_ / "bin" / "xdg-open");
@@ -170,11 +196,20 @@ TEST_F(Processes, ShellExecuteReturnsWhileTheOpenerStillRuns) {
     const std::string hold = (tree_ / "hold").string();
     ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
     const ScopedEnv holding("PX_CHILD_HOLD", hold);
+    const ScopedEnv failing("PX_CHILD_EXIT", "4");
+    px::VirtualClock clock;
+    px::ScopedClock scoped(clock);
 
-    EXPECT_GT(ShellExecuteW(0, L"open", L"http://127.0.0.1:8080", nullptr, nullptr, 1), 32u);
+    HINSTANCE result = 0;
+    std::thread opening(
+        [&] { result = ShellExecuteW(0, L"open", L"http://127.0.0.1:8080", nullptr, nullptr, 1); });
     const Lines report = NextReport();
     ASSERT_GE(report.size(), 2u);
     EXPECT_EQ(report[1], "http://127.0.0.1:8080");
+    clock.WaitForTimedWaiters(1);
+    clock.Advance(2000);
+    opening.join();
+    EXPECT_GT(result, 32u);
     // The opener still holds the FIFO open: ShellExecute did not wait for it to end.
     const int release = ::open(hold.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(release, 0) << "the opener has already ended";

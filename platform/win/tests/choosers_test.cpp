@@ -45,7 +45,8 @@ class Choosers : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
-        fs::create_directories(tree_ / "home");
+        px::ui_testing::ForgetChooserPicks();
+        fs::create_directories(tree_ / "home" / "Documents");
         tree_.UseAsProgramFolder();
         for (const char* name : {"cam1.h265", "cam2.h265", "cam3.h265", "notes.txt"})
             tree_.Write(std::string("recordings/rec/") + name, "data");
@@ -144,6 +145,7 @@ protected:
     px::ScopedClock scopedClock_{Clock()};
     px::test::TempTree tree_;
     px::test::ScopedEnv home_{"HOME", (tree_ / "home").string()};
+    px::test::ScopedEnv documents_{"XDG_DOCUMENTS_DIR", (tree_ / "home" / "Documents").string()};
     std::wstring outside_ = px::FromUtf8((tree_ / "outside").string());
 };
 
@@ -255,7 +257,7 @@ TEST_F(Choosers, SaveAsksBeforeReplacingAFileAndAddsTheDefaultExtension) {
     }
 }
 
-TEST_F(Choosers, FolderChooserStartsAtTheDrivesAndReturnsAWindowsPath) {
+TEST_F(Choosers, FolderChooserStartsAtTheDocumentsAndReturnsAWindowsPath) {
     wchar_t name[MAX_PATH] = {};
     BROWSEINFOW info;
     info.pszDisplayName = name;
@@ -266,6 +268,9 @@ TEST_F(Choosers, FolderChooserStartsAtTheDrivesAndReturnsAWindowsPath) {
     driver.OnDialogShown(
         IsChooser, Ending([&](DialogActions& dialog) {
             HWND hDlg = dialog.Dialog();
+            EXPECT_EQ(Text(hDlg, edt1), L"H:\\Documents");
+            dialog.Click(psh1);
+            dialog.Click(psh1);
             EXPECT_EQ(Names(GetDlgItem(hDlg, lst1)), (std::vector<std::wstring>{L"C:\\", L"D:\\", L"H:\\"}));
             Key(hDlg, VK_RETURN);  // nothing chosen yet: the drives' list is no folder
             EXPECT_TRUE(IsWindowVisible(hDlg));
@@ -290,6 +295,59 @@ TEST_F(Choosers, FolderChooserStartsAtTheDrivesAndReturnsAWindowsPath) {
 
     driver.OnDialogShown(IsChooser, Ending([](DialogActions& dialog) { Key(dialog.Dialog(), VK_ESCAPE); }));
     EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);
+}
+
+// Without a folder from the caller, every chooser opens where the program's last pick was:
+// the folder of the files chosen, or the folder chosen; the documents folder before any pick,
+// or when the last one is gone.
+TEST_F(Choosers, ChoosersStartWhereTheProgramLastPicked) {
+    wchar_t buffer[MAX_PATH] = {};
+    OPENFILENAMEW ofn;
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = kRecordFilter;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = MAX_PATH;
+
+    DialogDriver driver;
+    driver.OnDialogShown(IsChooser, Ending([&](DialogActions& dialog) {
+                             EXPECT_EQ(dialog.Text(cmb2), L"H:\\Documents");
+                             Type(dialog.Dialog(), edt1, L"D:\\rec\\old");
+                             Key(dialog.Dialog(), VK_RETURN);
+                             dialog.Click(psh1);
+                             ClickItem(dialog.Dialog(), L"cam2.h265");
+                             Key(dialog.Dialog(), VK_RETURN);
+                         }));
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(std::wstring(buffer), L"D:\\rec\\cam2.h265");
+
+    BROWSEINFOW info;
+    driver.OnDialogShown(IsChooser, Ending([&](DialogActions& dialog) {
+                             EXPECT_EQ(Text(dialog.Dialog(), edt1), L"D:\\rec");
+                             ClickItem(dialog.Dialog(), L"old");
+                             Key(dialog.Dialog(), VK_RETURN);
+                         }));
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    ASSERT_NE(chosen, nullptr);
+    CoTaskMemFree(chosen);
+
+    // Scripted choosers open at the same places (the file name given each time has no folder).
+    ChooserScript script;
+    script.Save(L"H:\\Documents\\backup.cfg").Cancel().Open({L"D:\\rec\\old\\cam9.h265"}).Cancel();
+    buffer[0] = 0;
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    buffer[0] = 0;
+    ofn.lpstrInitialDir = L"C:\\";  // the caller's folder comes first; a cancel is no pick
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    ofn.lpstrInitialDir = nullptr;
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    fs::remove(tree_ / "recordings" / "rec" / "old");
+    EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);
+    const auto& calls = script.Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].startFolder, L"D:\\rec\\old");
+    EXPECT_EQ(calls[1].startFolder, L"C:\\");
+    EXPECT_EQ(calls[2].startFolder, L"H:\\Documents");
+    EXPECT_EQ(calls[3].startFolder, L"H:\\Documents");
 }
 
 TEST_F(Choosers, PathsOutsideEveryVolumeAreRefusedAndTheChooserStaysOpen) {

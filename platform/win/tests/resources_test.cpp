@@ -9,6 +9,8 @@
 #include "gdi/gdi_object.h"
 #include "gdi/icon.h"
 #include "gdi_canvas.h"
+#include "image/image.h"
+#include "program_icon.h"
 #include "px_ui_testing/resource_check.h"
 #include "resource_layout.h"
 
@@ -166,6 +168,19 @@ TEST_F(ResourcesTest, IconsAndCursorsFromResourcesDrawWithTheirTransparency) {
         for (auto [p, colour] : c.expected) EXPECT_EQ(canvas.At(p.x, p.y), colour) << p.x << "," << p.y;
     }
     DestroyIcon(small);
+}
+
+// The icon of the program's file association: its largest image, by position or by id.
+TEST_F(ResourcesTest, TheProgramsIconIsAPngOfItsLargestImage) {
+    const std::vector<uint8_t> first = px::win::ProgramIconPng(0);
+    EXPECT_EQ(px::win::ProgramIconPng(-IDI_APP), first);
+    const px::win::DecodeResult png = px::win::DecodePng(first);
+    ASSERT_TRUE(png.image) << png.error;
+    EXPECT_EQ(png.image->width, 32);
+    EXPECT_EQ(png.image->height, 32);
+    EXPECT_EQ(png.image->At(16, 16), 0xFFFFFFFFu);  // the white bar
+    EXPECT_EQ(png.image->At(0, 0) >> 24, 0u);       // a transparent corner
+    for (int missing : {1, -4242, -70000}) EXPECT_TRUE(px::win::ProgramIconPng(missing).empty()) << missing;
 }
 
 TEST_F(ResourcesTest, AcceleratorTablesKeepTheirEntriesAndMayBeEmpty) {

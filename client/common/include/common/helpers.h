@@ -72,9 +72,10 @@ struct stat;
 struct TreeDeleteGuard {
     // Asked before each entry: true ends the walk at once, leaving the rest in place.
     std::function<bool()> stopRequested;
-    // Asked for each regular file (never for folders or links): true keeps the file, and with
-    // it the folders above it.
-    std::function<bool(const struct stat& file)> keepFile;
+    // Asked for each regular file (never for folders or links), given as its status and its
+    // name in the open folder being emptied (for openat): true keeps the file, and with it the
+    // folders above it.
+    std::function<bool(int folder, const char* name, const struct stat& file)> keepFile;
 };
 // DeleteDirectoryTree that can be stopped midway and spares the files the guard keeps. TRUE
 // only when the folder itself was removed.

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "little_endian.h"
 #include "record_reader.h"
 #include "record_writer.h"
+#include "write_lock.h"
 
 namespace {
 
@@ -375,6 +377,62 @@ TEST_F(RecordFileTest, WriterKilledMidRecordingLeavesAReadableFile) {
     // Each video frame flushed what came before it: the last audio frame died in the buffer.
     EXPECT_EQ(frames, 59u);
     EXPECT_EQ(r.FramesEnd(), r.FileSize());
+}
+
+// A recording in another process: this one sees the file being written until the writer
+// closes it or is killed, and cannot open it as a recording of its own meanwhile (which would
+// truncate it).
+TEST_F(RecordFileTest, AnotherProcessSeesTheRecordingUntilItIsClosedOrItsWriterKilled) {
+    const std::string path = Path("cam.h265");
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "killed" : "closed");
+        int ready[2], command[2];
+        ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(command, O_CLOEXEC), 0);
+        fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(command[1]);
+            px::VirtualClock clock;
+            RecordWriter w(clock, RecordWriter::kDefaultBufferSize, 0);  // every frame reaches the disk
+            if (!w.Open(path)) _exit(2);
+            w.WriteHeader(Info());
+            Video(w, true, 0, Data(500, 1));
+            char step = 'r';
+            if (write(ready[1], &step, 1) != 1 || read(command[0], &step, 1) != 1) _exit(3);
+            w.Close();
+            step = 'c';
+            _exit(write(ready[1], &step, 1) == 1 ? 0 : 4);
+        }
+        close(ready[1]);
+        close(command[0]);
+        char step = 0;
+        ASSERT_EQ(read(ready[0], &step, 1), 1);
+        EXPECT_TRUE(px::IsBeingWritten(path));
+        const size_t written = ReadAll(path).size();
+        ASSERT_GT(written, kFileHeaderSize);
+        RecordWriter other(clock_);
+        EXPECT_FALSE(other.Open(path));
+        EXPECT_EQ(ReadAll(path).size(), written);
+
+        if (kill) {
+            ::kill(child, SIGKILL);
+        } else {
+            ASSERT_EQ(write(command[1], "c", 1), 1);
+            ASSERT_EQ(read(ready[0], &step, 1), 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(WIFSIGNALED(status), kill);
+        close(ready[0]);
+        close(command[1]);
+        EXPECT_FALSE(px::IsBeingWritten(path));
+        RecordReader r;
+        ASSERT_EQ(r.Open(path), RecordReader::OpenResult::kOk);
+        EXPECT_EQ(r.IndexFromTail(), !kill);
+        EXPECT_EQ(r.Index().size(), 1u);
+    }
 }
 
 // A tail whose count and "BEGININDEX" check out is used as stored, whatever its entries point at;

@@ -10,7 +10,7 @@
 #include "fileapi.h"
 #include "folder_view.h"
 #include "seams/ui_seams.h"
-#include "volumes.h"
+#include "start_folder.h"
 
 namespace px::win::choosers {
 namespace {
@@ -24,10 +24,11 @@ struct FileChooser {
     OPENFILENAMEW* ofn = nullptr;
     bool save = false;
     std::vector<std::pair<std::wstring, std::wstring>> filters;
-    std::wstring initialFolder;
+    std::wstring startFolder;
     std::wstring initialName;
     FolderView view{true};
     DWORD error = 0;
+    std::wstring pickedFolder;
 };
 
 bool MultiSelect(const OPENFILENAMEW& ofn) { return (ofn.Flags & OFN_ALLOWMULTISELECT) != 0; }
@@ -162,6 +163,7 @@ void Accept(HWND hDlg, FileChooser& chooser) {
             return;
         }
     chooser.error = Deliver(ofn, paths, CurrentFilter(hDlg));
+    chooser.pickedFolder = ParentOf(paths.front());
     EndDialog(hDlg, chooser.error ? IDABORT : IDOK);
 }
 
@@ -175,11 +177,7 @@ void Initialise(HWND hDlg, FileChooser& chooser) {
         SendMessage(types, CB_SETCURSEL, index - 1, 0);
         chooser.view.SetPatterns(chooser.filters[index - 1].second);
     }
-    // A folder that is not there (or not in a volume) leaves the chooser at the drives.
-    std::wstring start = chooser.initialFolder;
-    if (start.empty()) start = px::WindowsPath(px::NativePath(L"."));
-    const Resolved resolved = Resolve(L"", start);
-    chooser.view.Show(resolved.folder && !resolved.outside ? resolved.path : L"");
+    chooser.view.Show(chooser.startFolder);
     SetDlgItemText(hDlg, edt1, chooser.initialName.c_str());
 }
 
@@ -259,14 +257,15 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
     chooser.filters = ParseFilter(ofn->lpstrFilter);
     // A path in the initial name names the initial folder.
     chooser.initialName = std::wstring(ofn->lpstrFile, wcsnlen(ofn->lpstrFile, ofn->nMaxFile));
-    chooser.initialFolder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
+    std::wstring callerFolder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
     if (chooser.initialName.find_first_of(L"\\/") != std::wstring::npos) {
         const Resolved named = Resolve(L"", chooser.initialName);
         if (!named.outside) {
-            chooser.initialFolder = named.folder ? named.path : ParentOf(named.path);
+            callerFolder = named.folder ? named.path : ParentOf(named.path);
             chooser.initialName = named.folder ? L"" : NameOf(named.path);
         }
     }
+    chooser.startFolder = StartFolder(callerFolder);
     const std::wstring title = ofn->lpstrTitle && *ofn->lpstrTitle
                                    ? ofn->lpstrTitle
                                    : TextOf(save ? Text::kSaveTitle : Text::kOpenTitle);
@@ -277,13 +276,15 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
                             ofn->lpstrTitle ? ofn->lpstrTitle : L"",
                             chooser.filters,
                             static_cast<int>(ofn->nFilterIndex),
-                            chooser.initialFolder,
+                            callerFolder,
                             chooser.initialName,
                             ofn->lpstrDefExt ? ofn->lpstrDefExt : L"",
-                            ofn->Flags};
+                            ofn->Flags,
+                            chooser.startFolder};
     if (auto answer = seams::AnswerChooser(call)) {
         if (answer->paths.empty()) return FALSE;
         lastError = Deliver(*ofn, answer->paths, answer->filterIndex);
+        if (lastError == 0) RememberPick(ParentOf(answer->paths.front()));
         return lastError == 0;
     }
 
@@ -291,6 +292,7 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
                                             reinterpret_cast<LPARAM>(&chooser), 0);
     if (result == -1) lastError = CDERR_DIALOGFAILURE;
     if (chooser.error) lastError = chooser.error;
+    if (result == IDOK) RememberPick(chooser.pickedFolder);
     return result == IDOK;
 }
 

@@ -7,6 +7,7 @@
 #include "folder_view.h"
 #include "seams/ui_seams.h"
 #include "shlobj_folders.h"
+#include "start_folder.h"
 
 namespace px::win::choosers {
 namespace {
@@ -18,6 +19,7 @@ constexpr char kMagic[4] = {'p', 'x', 'f', 'l'};
 
 struct FolderChooser {
     FolderView view{false};
+    std::wstring start;
     std::wstring chosen;
 };
 
@@ -48,7 +50,7 @@ INT_PTR ChooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             chooser = reinterpret_cast<FolderChooser*>(lParam);
             SetWindowLongPtr(hDlg, DWLP_USER, lParam);
             chooser->view.Attach(hDlg);
-            ShowFolder(hDlg, *chooser, L"");
+            ShowFolder(hDlg, *chooser, chooser->start);
             SetFocus(GetDlgItem(hDlg, lst1));
             return FALSE;
         case WM_COMMAND: {
@@ -125,10 +127,12 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
     const std::wstring title = lpbi->lpszTitle ? lpbi->lpszTitle : L"";
     HWND owner = lpbi->hwndOwner ? GetAncestor(lpbi->hwndOwner, GA_ROOT) : 0;
     FolderChooser chooser;
+    chooser.start = StartFolder(L"");
     px::win::seams::ChooserCall call;
     call.kind = px::win::seams::ChooserCall::Kind::kFolder;
     call.owner = owner;
     call.title = title;
+    call.startFolder = chooser.start;
     call.flags = lpbi->ulFlags;
     if (auto answer = px::win::seams::AnswerChooser(call)) {
         if (answer->paths.empty()) return nullptr;
@@ -139,6 +143,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
                                       ChooserProc, reinterpret_cast<LPARAM>(&chooser), 0);
         if (result != IDOK) return nullptr;
     }
+    RememberPick(chooser.chosen);
     if (lpbi->pszDisplayName) {
         const std::wstring name = NameOf(chooser.chosen).substr(0, MAX_PATH - 1);
         std::memcpy(lpbi->pszDisplayName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));

@@ -71,6 +71,7 @@ struct ChooserCall {
     std::wstring fileName;  // the initial file name
     std::wstring defaultExtension;
     DWORD flags = 0;
+    std::wstring startFolder;  // where the chooser opens (start_folder.h)
 };
 
 // What the user chose: Windows paths (several for a multi-select open), nothing for cancel.
@@ -83,5 +84,7 @@ struct ChooserAnswer {
 using ChooserHook = std::function<std::optional<ChooserAnswer>(const ChooserCall&)>;
 void SetChooserHook(ChooserHook hook);
 std::optional<ChooserAnswer> AnswerChooser(const ChooserCall& call);
+// The choosers forget where the program last picked, as in a new run of the program.
+void ForgetChooserPicks();
 
 }  // namespace px::win::seams

@@ -35,6 +35,7 @@ ChooserScript::ChooserScript() {
         record.fileName = call.fileName;
         record.defaultExtension = call.defaultExtension;
         record.flags = call.flags;
+        record.startFolder = call.startFolder;
         win::seams::ChooserAnswer answer;
         if (!Handle(record, answer.filterIndex)) record.answer.clear();
         answer.paths = record.answer;
@@ -96,5 +97,7 @@ bool ChooserScript::Handle(ChooserRecord& record, int& filterIndex) {
     filterIndex = entry.filterIndex;
     return true;
 }
+
+void ForgetChooserPicks() { win::seams::ForgetChooserPicks(); }
 
 }  // namespace px::ui_testing

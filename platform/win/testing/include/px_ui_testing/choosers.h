@@ -22,10 +22,11 @@ struct ChooserRecord {
     std::wstring title;
     std::vector<std::pair<std::wstring, std::wstring>> filters;  // description, patterns
     int filterIndex = 0;
-    std::wstring initialFolder;
+    std::wstring initialFolder;  // the caller's
     std::wstring fileName;
     std::wstring defaultExtension;
     DWORD flags = 0;
+    std::wstring startFolder;          // where the chooser opens (see ForgetChooserPicks)
     std::vector<std::wstring> answer;  // empty: cancelled
 };
 
@@ -62,5 +63,9 @@ private:
     size_t next_ = 0;
     std::vector<ChooserRecord> calls_;
 };
+
+// The choosers open where the program's last pick was (the documents folder before any): this
+// forgets the picks of earlier tests in the same process.
+void ForgetChooserPicks();
 
 }  // namespace px::ui_testing
