@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../../client/common/src/language_internal.h"
-#include "../../platform/base/tests/temp_tree.h"
 #include "codepage.h"
+#include "px_base_testing/temp_tree.h"
 #include "px_ui_testing/pump.h"
 #include "quillet_dlg.h"
 #include "resource.h"

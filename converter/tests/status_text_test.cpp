@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../../client/common/src/language_internal.h"
-#include "../../platform/base/tests/temp_tree.h"
 #include "common/language.h"
 #include "profile.h"
+#include "px_base_testing/temp_tree.h"
 #include "status_text.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "../../../platform/base/tests/temp_tree.h"
 #include "cstring.h"
 #include "language_internal.h"
+#include "px_base_testing/temp_tree.h"
 
 namespace client::test {
 
