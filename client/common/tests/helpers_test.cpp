@@ -8,7 +8,7 @@
 #include <string>
 
 #include "codepage.h"
-#include "program_folder.h"
+#include "suite_common_testing/program_folder.h"
 
 namespace {
 
