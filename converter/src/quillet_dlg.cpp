@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "../resources/resource.h"
 #include "common/helpers.h"
 #include "common/language.h"
 #include "file_choosers.h"
@@ -10,6 +9,7 @@
 #include "output_name.h"
 #include "process.h"
 #include "profile.h"
+#include "quillet_resource.h"
 #include "shlobj.h"
 #include "status_text.h"
 

@@ -14,7 +14,7 @@
 #include "px_base_testing/temp_tree.h"
 #include "px_ui_testing/pump.h"
 #include "quillet_dlg.h"
-#include "resource.h"
+#include "quillet_resource.h"
 #include "win_display.h"
 #include "winclock.h"
 
