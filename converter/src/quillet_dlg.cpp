@@ -66,7 +66,10 @@ void CQuilletDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CQuilletDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (CWinApp* app = AfxGetApp()) icon_ = app->LoadIcon(IDR_MAINFRAME);
+    // The program's icon in the caption and the task switcher (a shared icon: nothing to free).
+    const HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
+    SetIcon(icon, TRUE);
+    SetIcon(icon, FALSE);
     TranslateDialog(m_hWnd, IDD_QUILLET_DIALOG);
 
     wchar_t text[MAX_PATH] = {};
