@@ -20,7 +20,7 @@
 #include "clip_content_options.h"
 #include "codepage.h"
 #include "quillet_dlg.h"
-#include "resource.h"
+#include "quillet_resource.h"
 #include "status_text.h"
 #include "win_display.h"
 

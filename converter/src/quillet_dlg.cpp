@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "../resources/resource.h"
 #include "common/helpers.h"
 #include "common/language.h"
 #include "file_choosers.h"
@@ -10,6 +9,7 @@
 #include "output_name.h"
 #include "process.h"
 #include "profile.h"
+#include "quillet_resource.h"
 #include "shlobj.h"
 #include "status_text.h"
 
@@ -66,7 +66,10 @@ void CQuilletDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CQuilletDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (CWinApp* app = AfxGetApp()) icon_ = app->LoadIcon(IDR_MAINFRAME);
+    // The program's icon in the caption and the task switcher (a shared icon: nothing to free).
+    const HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
+    SetIcon(icon, TRUE);
+    SetIcon(icon, FALSE);
     TranslateDialog(m_hWnd, IDD_QUILLET_DIALOG);
 
     wchar_t text[MAX_PATH] = {};

@@ -63,7 +63,6 @@ private:
     CListCtrl files_;
     CComboBox format_;
     CString m_outPath;
-    HICON icon_ = 0;
     std::array<JobSlot, kJobSlots> slots_;
     int nextRow_ = 0;
     bool running_ = false;

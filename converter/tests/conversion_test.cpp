@@ -1,18 +1,23 @@
-// Quillet with the device library itself: record files written by the library's writer from
-// camsim's encoder are converted to AVI files that ffprobe reads and ffmpeg decodes, at most
-// six at a time; sources that are no record files show their error.
+// Quillet with the device library itself, started as its main() starts it: record files
+// written by the library's writer from camsim's encoder are converted to AVI files that ffprobe
+// reads and ffmpeg decodes, at most six at a time; sources that are no record files show their
+// error.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
-#include "Pallox.h"
+#include "px_mfc_testing/program_harness.h"
+#include "px_ui_testing/dialog_driver.h"
+#include "quillet_app.h"
 #include "quillet_fixture.h"
 #include "sample_record.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using px::ui_testing::DialogActions;
 
 std::string RunCommand(const std::string& command, int* exitCode) {
     std::string output;
@@ -28,14 +33,7 @@ class Conversion : public quillet::test::DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        NET_Startup(0, 0, nullptr, 0);
-        NET_SetClipCallback(&OnClipCallback);
         tree_.Write("program/Data/config.ini", "[Quillet]\nOutPath=D:\\out\n");
-    }
-    void TearDown() override {
-        DialogTest::TearDown();
-        NET_SetClipCallback(nullptr);
-        NET_Cleanup();
     }
 
     // Windows path of a record file of `frames` pictures written under D:\rec.
@@ -49,6 +47,20 @@ protected:
         return L"D:\\rec\\" + std::wstring(name.begin(), name.end());
     }
 
+    // Runs Quillet's own start-up (the library, its clip callback, the main dialog modally):
+    // `use` works the dialog once it is up, then its close box ends the program.
+    void RunQuillet(const std::function<void(CQuilletDlg&, DialogActions&)>& use) {
+        CQuilletApp app;
+        px::ui_testing::DialogDriver driver;
+        driver.OnDialogShown(IDD_QUILLET_DIALOG, [&](DialogActions& d) {
+            auto* dlg = dynamic_cast<CQuilletDlg*>(CWnd::FromHandlePermanent(d.Dialog()));
+            ASSERT_NE(dlg, nullptr);
+            use(*dlg, d);
+            ::SendMessage(d.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+    }
+
     // One period of timer 1, handling the timer only: the jobs' reports stay queued.
     void TimerTick() {
         clock_.Advance(1000);
@@ -60,44 +72,47 @@ protected:
     // timer runs, so every job holds its slot until its reports are handled; then the reports
     // are handled one at a time, with a tick whenever a slot is free. Returns the most jobs
     // that ran at once.
-    int RunToTheEnd() {
-        Click(IDC_START);
+    int RunToTheEnd(CQuilletDlg& dlg, DialogActions& d) {
+        const int rows = static_cast<int>(quillet::test::ColumnOf(dlg, 0).size());
+        d.Click(IDC_START);
         int most = 0;
         for (int tick = 0; tick < kJobSlots + 2; ++tick) {
             TimerTick();
-            most = std::max(most, dlg_->RunningJobs());
+            most = std::max(most, dlg.RunningJobs());
         }
-        EXPECT_EQ(dlg_->NextRow(), std::min(Rows(), kJobSlots));
-        while (dlg_->IsRunning()) {
-            const bool canStart = dlg_->NextRow() < Rows() && dlg_->RunningJobs() < kJobSlots;
-            if (canStart || dlg_->RunningJobs() == 0) {
-                const int before = dlg_->NextRow();
+        EXPECT_EQ(dlg.NextRow(), std::min(rows, kJobSlots));
+        while (dlg.IsRunning()) {
+            const bool canStart = dlg.NextRow() < rows && dlg.RunningJobs() < kJobSlots;
+            if (canStart || dlg.RunningJobs() == 0) {
+                const int before = dlg.NextRow();
                 TimerTick();
                 if (canStart) {
-                    EXPECT_EQ(dlg_->NextRow(), before + 1)
+                    EXPECT_EQ(dlg.NextRow(), before + 1)
                         << "the first tick after a finish starts the next row";
                 }
-                most = std::max(most, dlg_->RunningJobs());
+                most = std::max(most, dlg.RunningJobs());
                 continue;
             }
             MSG msg;  // blocks until a job's thread posts; the virtual clock stands still meanwhile
             if (::GetMessage(&msg, 0, 0, 0) <= 0) break;
-            if (!dlg_->PreTranslateMessage(&msg)) {
+            if (!dlg.PreTranslateMessage(&msg)) {
                 ::TranslateMessage(&msg);
                 ::DispatchMessage(&msg);
             }
         }
-        Pump();
+        EXPECT_TRUE(px::mfc::test::RunUntilIdle());
         return most;
     }
 };
 
 TEST_F(Conversion, EightRecordFilesBecomePlayableAviFilesSixAtATime) {
-    Open();
-    for (int i = 1; i <= 8; ++i)
-        dlg_->AddFiles({WriteRecord("cam" + std::to_string(i) + ".h265", 40).c_str()});
-    EXPECT_EQ(RunToTheEnd(), 6);
-    EXPECT_EQ(Column(1), std::vector<std::wstring>(8, L"OK"));
+    std::vector<std::wstring> sources;
+    for (int i = 1; i <= 8; ++i) sources.push_back(WriteRecord("cam" + std::to_string(i) + ".h265", 40));
+    RunQuillet([&](CQuilletDlg& dlg, DialogActions& d) {
+        for (const std::wstring& source : sources) dlg.AddFiles({source.c_str()});
+        EXPECT_EQ(RunToTheEnd(dlg, d), 6);
+        EXPECT_EQ(quillet::test::ColumnOf(dlg, 1), std::vector<std::wstring>(8, L"OK"));
+    });
 
     const fs::path day = px::NativePath(px::ToUtf8(DayFolder(L"D:\\out")));
     for (int i = 1; i <= 8; ++i) {
@@ -120,19 +135,21 @@ TEST_F(Conversion, EightRecordFilesBecomePlayableAviFilesSixAtATime) {
 }
 
 TEST_F(Conversion, SourcesThatAreNoRecordFilesShowTheirError) {
-    Open();
     const std::wstring good = WriteRecord("good.h265", 20);
     tree_.Write("recordings/rec/notes.h265", "these are notes, not pictures\n");
     const fs::path whole = tree_ / "recordings" / "rec" / "good.h265";
     const fs::path cut = tree_ / "recordings" / "rec" / "cut.h265";
     fs::copy_file(whole, cut);
     fs::resize_file(cut, 16);  // less than the file header
-    for (const wchar_t* path : {L"D:\\rec\\notes.h265", L"D:\\rec\\cut.h265", L"D:\\rec\\missing.h265"})
-        dlg_->AddFiles({path});
-    dlg_->AddFiles({good.c_str()});
-    RunToTheEnd();
-    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"Not a record file", L"Not a record file",
-                                                    L"Cannot open the file", L"OK"}));
+    RunQuillet([&](CQuilletDlg& dlg, DialogActions& d) {
+        for (const wchar_t* path : {L"D:\\rec\\notes.h265", L"D:\\rec\\cut.h265", L"D:\\rec\\missing.h265"})
+            dlg.AddFiles({path});
+        dlg.AddFiles({good.c_str()});
+        RunToTheEnd(dlg, d);
+        EXPECT_EQ(quillet::test::ColumnOf(dlg, 1),
+                  (std::vector<std::wstring>{L"Not a record file", L"Not a record file",
+                                             L"Cannot open the file", L"OK"}));
+    });
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(QuilletLanguage, TheChoiceAndTheTableDecideTheLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        client::detail::ResetLanguage();
+        client::test::ResetLanguage();
         tree_.Write("program/Data/config.ini", c.config);
         tree_.Write("program/Data/Quillet.ini", c.quillet);
         tree_.Write("program/language/fr.lan", c.file);

@@ -1,6 +1,6 @@
 // Quillet's dialog in tests: a temporary program folder, the headless display, a virtual clock
 // that moves only when the test ticks timer 1, and the dialog made modeless so the test can
-// drive it between ticks.
+// drive it between ticks, clicking its buttons as a user does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,64 +9,46 @@
 #include <string>
 #include <vector>
 
-#include "../../client/common/src/language_internal.h"
-#include "../../platform/base/tests/temp_tree.h"
 #include "codepage.h"
-#include "px_ui_testing/pump.h"
+#include "px_mfc_testing/modeless_dialog.h"
 #include "quillet_dlg.h"
-#include "resource.h"
+#include "quillet_resource.h"
+#include "suite_common_testing/program_folder.h"
 #include "win_display.h"
 #include "winclock.h"
 
 namespace quillet::test {
 
+// The texts of one column of the dialog's file list, top row first.
+inline std::vector<std::wstring> ColumnOf(CWnd& dialog, int column) {
+    auto* list = static_cast<CListCtrl*>(dialog.GetDlgItem(IDC_FILE_LIST));
+    std::vector<std::wstring> cells;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        cells.push_back(list->GetItemText(row, column).GetString());
+    return cells;
+}
+
 class DialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(px::win::SelectDisplayBackend(backend_));
-        program_ = tree_.UseAsProgramFolder();
-        client::detail::ResetLanguage();
-    }
-    void TearDown() override {
-        Close();
-        client::detail::ResetLanguage();
-    }
+    void SetUp() override { ASSERT_TRUE(px::win::SelectDisplayBackend(backend_)); }
+    void TearDown() override { Close(); }
 
     void Open(const ClipLibrary& library = ClipLibrary()) {
-        dlg_ = std::make_unique<CQuilletDlg>(nullptr, library);
-        ASSERT_TRUE(dlg_->Create(IDD_QUILLET_DIALOG));
-        Pump();
+        dlg_.Open(std::make_unique<CQuilletDlg>(nullptr, library));
     }
     // Closes the dialog as its close box does, and destroys it.
-    void Close() {
-        if (!dlg_) return;
-        if (dlg_->m_hWnd) {
-            dlg_->SendMessage(WM_CLOSE);
-            Pump();
-            dlg_->DestroyWindow();
-        }
-        dlg_.reset();
-    }
+    void Close() { dlg_.Close(); }
 
     // What the thread has to do now, each message offered to the dialog first as the loop does.
-    void Pump() {
-        px::ui_testing::PumpOptions options;
-        options.preTranslate = [this](MSG& msg) {
-            return dlg_ && dlg_->m_hWnd && dlg_->PreTranslateMessage(&msg);
-        };
-        ASSERT_TRUE(px::ui_testing::PumpUntilIdle(options));
-    }
+    void Pump() { dlg_.Pump(); }
     // One period of timer 1.
     void Tick() {
         clock_.Advance(1000);
         Pump();
     }
 
-    void Click(int id) {
-        dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                          static_cast<LPARAM>(dlg_->GetDlgItem(id)->m_hWnd));
-        Pump();
-    }
+    // A user's click: a missing or disabled button fails the test.
+    void Click(int id) { dlg_.Click(id); }
     void PressKey(HWND window, UINT key) {
         ::PostMessage(window, WM_KEYDOWN, key, 0);
         Pump();
@@ -76,17 +58,9 @@ protected:
     HWND ListWindow() { return dlg_->GetDlgItem(IDC_FILE_LIST)->m_hWnd; }
     std::wstring Cell(int row, int column) { return List().GetItemText(row, column).GetString(); }
     int Rows() { return List().GetItemCount(); }
-    std::vector<std::wstring> Column(int column) {
-        std::vector<std::wstring> cells;
-        for (int row = 0; row < Rows(); ++row) cells.push_back(Cell(row, column));
-        return cells;
-    }
+    std::vector<std::wstring> Column(int column) { return ColumnOf(*dlg_, column); }
     void Select(int row) { List().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); }
-    std::wstring Text(int id) {
-        CString text;
-        dlg_->GetDlgItemText(id, text);
-        return text.GetString();
-    }
+    std::wstring Text(int id) { return dlg_.Actions().Text(id); }
     std::wstring Title() {
         CString text;
         dlg_->GetWindowText(text);
@@ -101,9 +75,10 @@ protected:
     const char* backend_ = "headless";
     px::VirtualClock clock_;
     px::ScopedClock scope_{clock_};
-    px::test::TempTree tree_;
-    std::filesystem::path program_;
-    std::unique_ptr<CQuilletDlg> dlg_;
+    client::test::ProgramFolder folder_;
+    px::test::TempTree& tree_ = folder_.Tree();
+    const std::filesystem::path& program_ = folder_.Path();
+    px::mfc::test::ModelessDialog<CQuilletDlg> dlg_;
 };
 
 }  // namespace quillet::test

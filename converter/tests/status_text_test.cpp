@@ -2,29 +2,22 @@
 // built-in text when no language file has one.
 #include <gtest/gtest.h>
 
-#include "../../client/common/src/language_internal.h"
-#include "../../platform/base/tests/temp_tree.h"
 #include "common/language.h"
 #include "profile.h"
 #include "status_text.h"
+#include "suite_common_testing/program_folder.h"
 
 namespace {
 
 class StatusTextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        tree_.UseAsProgramFolder();
-        client::detail::ResetLanguage();
-    }
-    void TearDown() override { client::detail::ResetLanguage(); }
-
     // English selected, its public strings holding `strings` (id=text lines).
     void SelectEnglish(const std::string& strings) {
-        tree_.Write(
-            "program/Data/Quillet.ini",
+        folder_.Write(
+            "Data/Quillet.ini",
             "[Language ID to File]\n1033=language\\English.lan\n[Selected Language]\nLanguage ID=1033\n");
-        tree_.Write("program/language/English.lan", "[Language Info]\nLanguage ID=1033\n");
-        tree_.Write("program/language/public_string.lan", "[1033]\n" + strings);
+        folder_.Write("language/English.lan", "[Language Info]\nLanguage ID=1033\n");
+        folder_.Write("language/public_string.lan", "[1033]\n" + strings);
         UseProgramLanguageIni(L"Data\\Quillet.ini");
         ASSERT_EQ(InitLanguage(), 1033);
     }
@@ -35,7 +28,7 @@ protected:
         return text;
     }
 
-    px::test::TempTree tree_;
+    client::test::ProgramFolder folder_;
 };
 
 TEST_F(StatusTextTest, ProgressAndDoneNeedNoLanguage) {
@@ -58,7 +51,7 @@ TEST_F(StatusTextTest, ErrorsTakeThePublicStringOrTheBuiltInText) {
         {-6, L"six", L"Cannot open the file"},
     };
     for (const auto& c : cases) EXPECT_EQ(Text(c.status), CString(c.withFile)) << c.status;
-    client::detail::ResetLanguage();
+    client::test::ResetLanguage();
     for (const auto& c : cases) {
         EXPECT_EQ(Text(c.status), CString(c.withoutFile)) << c.status;
         EXPECT_FALSE(Text(c.status).IsEmpty());

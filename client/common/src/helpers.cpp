@@ -11,9 +11,11 @@
 #include <cwchar>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "codepage.h"
 #include "fileapi.h"
+#include "resources.h"
 #include "volumes.h"
 
 namespace {
@@ -193,6 +195,23 @@ CString GetModuleDir() {
     GetModuleFileName(0, path, MAX_PATH);
     CString folder(path);
     return folder.Left(folder.ReverseFind(L'\\') + 1);
+}
+
+BOOL GetFileVersionNumbers(LPCWSTR path, DWORD& versionMS, DWORD& versionLS) {
+    if (!path) return FALSE;
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+    if (size == 0) return FALSE;
+    std::vector<BYTE> block(size);
+    if (!GetFileVersionInfoW(path, handle, size, block.data())) return FALSE;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<LPVOID*>(&info), &length) ||
+        length != sizeof(VS_FIXEDFILEINFO))
+        return FALSE;
+    versionMS = info->dwFileVersionMS;
+    versionLS = info->dwFileVersionLS;
+    return TRUE;
 }
 
 const char* ExtractBetween(const char* text, const char* startMarker, char* destination, size_t capacity,

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "codepage.h"
-#include "program_folder.h"
+#include "fileapi.h"
+#include "suite_common_testing/program_folder.h"
 
 namespace {
 
@@ -251,6 +252,28 @@ TEST_F(FolderTreeTest, ModuleDirIsTheProgramFolderWithItsBackslash) {
     EXPECT_EQ(folder.Right(1), CString(L"\\"));
     EXPECT_EQ(px::NativePath(folder + L"Data"), (program_ / "Data").string());
     EXPECT_EQ(GetAppPath(), folder);
+}
+
+TEST(VersionTest, OnlyTheRunningProgramHasFileVersionNumbers) {
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileName(0, self, MAX_PATH), 0u);
+    const struct {
+        const wchar_t* path;
+        bool found;
+    } cases[] = {{self, true}, {L"C:\\Windows\\other.exe", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path ? px::ToUtf8(c.path) : "null");
+        DWORD high = 7, low = 7;
+        ASSERT_EQ(GetFileVersionNumbers(c.path, high, low), c.found ? TRUE : FALSE);
+        if (!c.found) {
+            EXPECT_EQ(high, 7u);
+            EXPECT_EQ(low, 7u);
+            continue;
+        }
+        const std::string version = std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
+                                    std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+        EXPECT_EQ(version, PX_BUILD_VERSION) << "the build's version, which the test program's block carries";
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "codepage.h"
-#include "program_folder.h"
+#include "suite_common_testing/program_folder.h"
 #include "win_display.h"
 #include "winuser.h"
 
@@ -215,7 +215,7 @@ TEST_F(LanguageTest, QuilletTakesItsOwnChoiceWhenTheSharedOneIsZero) {
     EXPECT_EQ(InitLanguage(), kLangEnglish);
     EXPECT_EQ(Text(191), L"No access right");
 
-    client::detail::ResetLanguage();
+    client::test::ResetLanguage();
     UseProgramLanguageIni(L"Data\\Quillet.ini");
     Write("Data/Quillet.ini", "[Selected Language]\nLanguage ID=1033\n");
     EXPECT_EQ(InitLanguage(), 0) << "the table is read from the tool's own file only";

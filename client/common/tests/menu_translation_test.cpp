@@ -8,8 +8,8 @@
 
 #include "common/language.h"
 #include "common/window_menu_text.h"
-#include "program_folder.h"
 #include "resources.h"
+#include "suite_common_testing/program_folder.h"
 #include "winuser.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "program_folder.h"
+#include "suite_common_testing/program_folder.h"
 #include "win_display.h"
 #include "wingdi.h"
 

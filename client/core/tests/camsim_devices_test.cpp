@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../../../platform/base/tests/temp_tree.h"
 #include "core/device_events.h"
 #include "core/device_kinds.h"
 #include "message_window.h"
+#include "px_base_testing/temp_tree.h"
 #include "registry_fixture.h"
 #include "support/child_process.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "../../common/tests/program_folder.h"
 #include "codepage.h"
 #include "core/device_events.h"
 #include "core/device_ids.h"
 #include "core/device_kinds.h"
 #include "message_window.h"
+#include "suite_common_testing/program_folder.h"
 
 namespace {
 

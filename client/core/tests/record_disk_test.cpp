@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "../../common/tests/program_folder.h"
 #include "codepage.h"
+#include "suite_common_testing/program_folder.h"
 #include "write_lock.h"
 
 namespace {

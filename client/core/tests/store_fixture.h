@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../../common/tests/program_folder.h"
 #include "core/app_message.h"
 #include "core/device_kinds.h"
 #include "core/sqlite_helper.h"
+#include "suite_common_testing/program_folder.h"
 
 namespace client::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../platform/base/tests/temp_tree.h"
+#include "px_base_testing/temp_tree.h"
 
 namespace {
 

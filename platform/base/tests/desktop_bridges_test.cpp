@@ -16,7 +16,7 @@
 #include "desktop_bridges.h"
 #include "fileapi.h"
 #include "registry.h"
-#include "temp_tree.h"
+#include "px_base_testing/temp_tree.h"
 #include "winclock.h"
 
 namespace {

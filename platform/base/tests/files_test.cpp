@@ -12,7 +12,7 @@
 #include "../src/volume_internal.h"
 #include "codepage.h"
 #include "fileapi.h"
-#include "temp_tree.h"
+#include "px_base_testing/temp_tree.h"
 #include "volumes.h"
 
 namespace fs = std::filesystem;

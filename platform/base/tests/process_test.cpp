@@ -14,8 +14,8 @@
 #include "codepage.h"
 #include "named_mutex.h"
 #include "process.h"
+#include "px_base_testing/temp_tree.h"
 #include "runtime_folder.h"
-#include "temp_tree.h"
 #include "winclock.h"
 #include "winsync.h"
 

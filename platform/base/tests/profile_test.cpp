@@ -7,7 +7,7 @@
 
 #include "codepage.h"
 #include "profile.h"
-#include "temp_tree.h"
+#include "px_base_testing/temp_tree.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "px_base_testing/temp_tree.h"
 #include "registry.h"
-#include "temp_tree.h"
 
 namespace {
 

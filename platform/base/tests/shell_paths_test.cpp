@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "codepage.h"
+#include "px_base_testing/temp_tree.h"
 #include "shlobj.h"
-#include "temp_tree.h"
 #include "volumes.h"
 
 namespace fs = std::filesystem;

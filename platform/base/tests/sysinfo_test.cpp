@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codepage.h"
-#include "temp_tree.h"
+#include "px_base_testing/temp_tree.h"
 
 namespace {
 

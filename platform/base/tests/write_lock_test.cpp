@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "temp_tree.h"
+#include "px_base_testing/temp_tree.h"
 #include "write_lock.h"
 
 namespace {

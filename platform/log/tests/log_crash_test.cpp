@@ -9,9 +9,9 @@
 #include <regex>
 #include <string>
 
-#include "../../base/tests/temp_tree.h"
 #include "crash_handler.h"
 #include "log.h"
+#include "px_base_testing/temp_tree.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../base/tests/temp_tree.h"
+#include "px_base_testing/temp_tree.h"
 #include "winclock.h"
 
 namespace {

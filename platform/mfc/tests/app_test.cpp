@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "mfc_fixture.h"
+#include "px_mfc_testing/advancing_clock.h"
+#include "px_mfc_testing/framework_test.h"
 #include "px_modal_loop.h"
 #include "px_ui_testing/message_boxes.h"
 #include "registry.h"

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "afx_controls.h"
-#include "mfc_fixture.h"
+#include "px_mfc_testing/advancing_clock.h"
+#include "px_mfc_testing/framework_test.h"
 #include "px_ui_testing/pixel_checks.h"
 
 namespace px::mfc::test {

@@ -3,7 +3,7 @@
 // owner-drawn buttons drawn by their own object.
 #include <gtest/gtest.h>
 
-#include "mfc_fixture.h"
+#include "px_mfc_testing/framework_test.h"
 #include "px_ui_testing/pixel_checks.h"
 #include "resources/resource.h"
 

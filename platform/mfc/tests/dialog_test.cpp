@@ -2,7 +2,9 @@
 // pages, and a program whose main window is a modal dialog.
 #include <gtest/gtest.h>
 
-#include "mfc_fixture.h"
+#include "px_mfc_testing/advancing_clock.h"
+#include "px_mfc_testing/framework_test.h"
+#include "px_mfc_testing/program_harness.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/message_boxes.h"
 #include "resources/resource.h"
@@ -266,8 +268,7 @@ TEST_F(DialogTest, AProgramWhoseMainWindowIsAModalDialogRunsAndEnds) {
     CDialogProgram program;
     DialogDriver driver;
     driver.OnDialogShown(IDD_KEYS, [&](DialogActions&) { EXPECT_EQ(Calls().Last(), "Step 1 1"); });
-    wchar_t commandLine[] = L"";
-    EXPECT_EQ(AfxWinMain(::GetModuleHandle(nullptr), 0, commandLine, SW_SHOWNORMAL), 0);
+    EXPECT_EQ(RunProgram(program), 0);
     EXPECT_EQ(program.result, IDOK);
     EXPECT_EQ(Calls().Lines(), (std::vector<std::string>{"Step 1 1", "Timer 1"}));
     EXPECT_EQ(program.m_pMainWnd, nullptr);

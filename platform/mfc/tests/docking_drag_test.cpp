@@ -1,6 +1,6 @@
 // Dragging bars with the mouse: floating, docking again by the floating frame's caption, the
 // Ctrl and Shift variants, double clicks, and the feedback the overlay showed.
-#include "docking_fixture.h"
+#include "px_mfc_testing/docking.h"
 
 namespace px::mfc::test {
 namespace {

@@ -2,15 +2,9 @@
 // insertion rule, the query layout, bars leaving with their windows, and drags with the mouse.
 #include <algorithm>
 
-#include "docking_fixture.h"
+#include "px_mfc_testing/docking.h"
 
 namespace px::mfc::test {
-
-BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
-ON_COMMAND(kCmdOpen, &CTestFrame::OnOpen)
-ON_UPDATE_COMMAND_UI(kCmdSave, &CTestFrame::OnUpdateSave)
-END_MESSAGE_MAP()
-
 namespace {
 
 TEST_F(OstrelFrameTest, BarsAndViewTakeTheirPlaces) {

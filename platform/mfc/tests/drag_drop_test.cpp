@@ -12,7 +12,8 @@
 
 #include "afxwin.h"
 #include "global_memory.h"
-#include "mfc_fixture.h"
+#include "px_mfc_testing/advancing_clock.h"
+#include "px_mfc_testing/framework_test.h"
 
 namespace px::mfc::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "../../base/tests/temp_tree.h"
 #include "afxwin.h"
+#include "px_base_testing/temp_tree.h"
 #include "px_ui_testing/choosers.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "win_display.h"

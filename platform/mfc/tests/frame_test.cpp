@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mfc_fixture.h"
+#include "px_mfc_testing/framework_test.h"
 #include "px_ui_testing/menu_script.h"
 #include "px_ui_testing/pump.h"
 #include "resources/frame_resource.h"

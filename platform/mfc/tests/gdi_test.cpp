@@ -2,7 +2,7 @@
 // with logic of their own, on memory bitmaps read back pixel by pixel.
 #include <gtest/gtest.h>
 
-#include "mfc_fixture.h"
+#include "px_mfc_testing/framework_test.h"
 
 namespace px::mfc::test {
 namespace {

@@ -2,7 +2,7 @@
 // the menu's own MeasureItem/DrawItem through the owner window, and the menu bar of a window.
 #include <string>
 
-#include "mfc_fixture.h"
+#include "px_mfc_testing/framework_test.h"
 #include "px_ui_testing/menu_script.h"
 
 namespace px::mfc::test {

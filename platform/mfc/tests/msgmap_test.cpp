@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commctrl.h"
-#include "mfc_fixture.h"
+#include "px_mfc_testing/framework_test.h"
 
 namespace px::mfc::test {
 namespace {

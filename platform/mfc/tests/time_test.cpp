@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "../../base/tests/temp_tree.h"
 #include "codepage.h"
+#include "px_base_testing/temp_tree.h"
 
 namespace {
 

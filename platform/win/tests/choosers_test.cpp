@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "../../base/tests/temp_tree.h"
 #include "codepage.h"
 #include "commctrl.h"
 #include "commdlg.h"
 #include "dialog/dialog_internal.h"
+#include "px_base_testing/temp_tree.h"
 #include "px_ui_testing/choosers.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/message_boxes.h"

@@ -21,4 +21,4 @@ px_add_resources(px_win_ui_testing_test ${PX_WIN_TEST_RESOURCES})
 px_add_test(px_win_menu_loop_test SOURCES tests/menu_loop_test.cpp LIBS px_win_internal px_ui_testing)
 px_add_resources(px_win_menu_loop_test ${PX_WIN_TEST_RESOURCES})
 # The file and folder choosers over a temporary volume table, driven and scripted.
-px_add_test(px_win_choosers_test SOURCES tests/choosers_test.cpp LIBS px_win_internal px_ui_testing)
+px_add_test(px_win_choosers_test SOURCES tests/choosers_test.cpp LIBS px_win_internal px_ui_testing px_base_testing)

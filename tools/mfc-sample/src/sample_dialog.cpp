@@ -1,7 +1,7 @@
 #include "sample_dialog.h"
 
-#include "../resources/resource.h"
 #include "codepage.h"
+#include "mfc_sample_resource.h"
 #include "win_display.h"
 
 namespace {

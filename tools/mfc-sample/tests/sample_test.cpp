@@ -2,11 +2,12 @@
 // worker thread, the conversion on the timer and the end of the dialog, on virtual time.
 #include <gtest/gtest.h>
 
-#include "../../../platform/mfc/tests/mfc_fixture.h"
+#include "mfc_sample_resource.h"
+#include "px_mfc_testing/advancing_clock.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/message_boxes.h"
-#include "resource.h"
 #include "sample_dialog.h"
+#include "win_display.h"
 
 namespace {
 

@@ -29,25 +29,27 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::create_directories(output, ec);
+    std::vector<pxpic::Description> descriptions;
+    for (const std::string& input : inputs) {
+        std::ifstream in(input, std::ios::binary);
+        if (!in) {
+            std::cerr << input << ": error: cannot be read\n";
+            return 1;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        descriptions.push_back({input, text.str()});
+    }
     try {
-        for (const std::string& input : inputs) {
-            std::ifstream in(input, std::ios::binary);
-            if (!in) {
-                std::cerr << input << ": error: cannot be read\n";
+        for (const pxpic::DrawnPicture& drawn : pxpic::DrawAll(descriptions)) {
+            std::vector<uint8_t> bytes = pxpic::Encode(drawn.picture, drawn.file);
+            std::string path = (std::filesystem::path(output) / drawn.picture.name).string();
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            if (!out.flush()) {
+                std::cerr << path << ": error: cannot be written\n";
                 return 1;
-            }
-            std::ostringstream text;
-            text << in.rdbuf();
-            for (const pxpic::Picture& picture : pxpic::Draw(input, text.str())) {
-                std::vector<uint8_t> bytes = pxpic::Encode(picture, input);
-                std::string path = (std::filesystem::path(output) / picture.name).string();
-                std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(bytes.data()),
-                          static_cast<std::streamsize>(bytes.size()));
-                if (!out.flush()) {
-                    std::cerr << path << ": error: cannot be written\n";
-                    return 1;
-                }
             }
         }
     } catch (const pxpic::DescriptionError& e) {

@@ -374,6 +374,21 @@ std::vector<Picture> Draw(const std::string& file, const std::string& text) {
     return pictures;
 }
 
+std::vector<DrawnPicture> DrawAll(const std::vector<Description>& descriptions) {
+    std::vector<DrawnPicture> drawn;
+    std::map<std::string, std::string> drawnBy;
+    for (const Description& description : descriptions) {
+        for (Picture& picture : Draw(description.file, description.text)) {
+            const auto [other, added] = drawnBy.emplace(picture.name, description.file);
+            if (!added)
+                throw DescriptionError(description.file, picture.line,
+                                       "'" + picture.name + "' is drawn by " + other->second + " too");
+            drawn.push_back(DrawnPicture{description.file, std::move(picture)});
+        }
+    }
+    return drawn;
+}
+
 std::vector<uint8_t> Encode(const Picture& p, const std::string& file) {
     switch (p.kind) {
         case Picture::Kind::kBitmap:

@@ -53,6 +53,19 @@ struct Picture {
 // Reads and draws every picture of a description; throws DescriptionError.
 std::vector<Picture> Draw(const std::string& file, const std::string& text);
 
+// The pictures of one program, whose libraries each bring descriptions: all are drawn into one
+// folder, so a name that two descriptions draw is refused (the second would replace the first
+// unnoticed); throws DescriptionError.
+struct Description {
+    std::string file;
+    std::string text;
+};
+struct DrawnPicture {
+    std::string file;  // of its description
+    Picture picture;
+};
+std::vector<DrawnPicture> DrawAll(const std::vector<Description>& descriptions);
+
 // The file bytes of a drawn picture; throws DescriptionError (naming the picture) when it
 // cannot be written in its format.
 std::vector<uint8_t> Encode(const Picture& picture, const std::string& file);

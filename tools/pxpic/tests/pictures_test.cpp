@@ -88,4 +88,22 @@ TEST(Pictures, RefusalsNameFileAndLine) {
     EXPECT_THROW(pxpic::Encode(pictures[0], "d"), pxpic::DescriptionError);
 }
 
+TEST(Pictures, AProgramsDescriptionsDrawEachNameOnce) {
+    const pxpic::Description shell{"shell.pxpic", "icon about.ico\nimage 16 16\n fill #000000\n"};
+    const pxpic::Description toolkit{"ui.pxpic", "bitmap layer.bmp 2 2\n fill #FFFFFF\n"};
+    const auto drawn = pxpic::DrawAll({shell, toolkit});
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].file, "shell.pxpic");
+    EXPECT_EQ(drawn[1].picture.name, "layer.bmp");
+
+    const pxpic::Description again{"app.pxpic",
+                                   "bitmap x.bmp 1 1\n fill #000000\nicon about.ico\nimage 8 8\n"};
+    try {
+        pxpic::DrawAll({shell, toolkit, again});
+        ADD_FAILURE() << "accepted";
+    } catch (const pxpic::DescriptionError& e) {
+        EXPECT_STREQ(e.what(), "app.pxpic:3: error: 'about.ico' is drawn by shell.pxpic too");
+    }
+}
+
 }  // namespace

@@ -50,6 +50,11 @@ CString IpToString(UINT address);
 CString GetModuleDir();
 inline CString GetAppPath() { return GetModuleDir(); }
 
+// The file version in the version block of `path`, its most and least significant halves. TRUE
+// only when the block's fixed part is there whole (52 bytes); FALSE leaves both as they were.
+// Only the running program (as GetModuleFileName names it) has a block to read.
+BOOL GetFileVersionNumbers(LPCWSTR path, DWORD& versionMS, DWORD& versionLS);
+
 // Finds `startMarker` in `text` (without one the value starts at the text's start), then
 // `endMarker` after it, and copies the bytes between into `destination` with a terminator.
 // Returns the position of the end marker in `text`; NULL, the destination untouched, when the

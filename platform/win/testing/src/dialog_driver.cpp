@@ -54,7 +54,13 @@ void DialogActions::SetText(int id, const std::wstring& text) {
 }
 
 void DialogActions::Click(int id) {
-    if (HWND item = Item(id)) SendMessage(item, BM_CLICK, 0, 0);
+    HWND item = Item(id);
+    if (!item) return;
+    if (!IsWindowEnabled(item)) {
+        ADD_FAILURE() << "dialog " << templateId_ << ": control " << id << " is disabled and takes no click";
+        return;
+    }
+    SendMessage(item, BM_CLICK, 0, 0);
 }
 
 void DialogActions::SetCheck(int id, bool checked) {

@@ -16,7 +16,7 @@ namespace px::ui_testing {
 // What a user does to a dialog's controls, with the notifications that causes.
 class DialogActions {
 public:
-    explicit DialogActions(HWND dialog) : dialog_(dialog) {}
+    explicit DialogActions(HWND dialog, UINT templateId = 0) : dialog_(dialog), templateId_(templateId) {}
 
     HWND Dialog() const { return dialog_; }
     UINT TemplateId() const { return templateId_; }
@@ -30,6 +30,7 @@ public:
     // Focuses the control and gives it the text (an edit reports EN_CHANGE itself).
     void SetText(int id, const std::wstring& text);
     // A click: BM_CLICK, after which the button sends BN_CLICKED (and checks itself if automatic).
+    // A disabled button fails the test, as a missing one does: no user could click it.
     void Click(int id);
     // Clicks a check box or radio button when its state differs from `checked`.
     void SetCheck(int id, bool checked);

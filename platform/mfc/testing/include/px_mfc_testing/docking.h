@@ -1,11 +1,15 @@
-// Frames with docked bars for the docking tests: bars with the sizes a sizing bar answers, and
-// frames built like the programs' main frames.
+// Frames with docked bars for docking tests: bars with the sizes a sizing bar answers, frames
+// built like the programs' main frames, and drags with the mouse.
+//
+// The fixtures run on the headless backend; a test program compiled with PX_DOCKING_BACKEND
+// "sdl" runs the same tests on the sdl backend (under the gui label).
 #pragma once
 
 #include <map>
 #include <vector>
 
-#include "mfc_fixture.h"
+#include "px_mfc_testing/framework_test.h"
+#include "px_mfc_testing/test_frame.h"
 #include "win_display.h"
 
 // Rectangles, sizes and points as failures show them.
@@ -109,21 +113,13 @@ inline std::vector<int> Entries(CDockBar* dockBar) {
     return entries;
 }
 
-constexpr UINT kCmdOpen = 0x8101, kCmdSave = 0x8102;
-
-// A main frame with a handler for the open command and an update handler that greys save.
-class CTestFrame : public CFrameWnd {
-public:
-    afx_msg void OnOpen() { Calls().Add("open"); }
-    afx_msg void OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
-    DECLARE_MESSAGE_MAP()
-};
-
 // The display backend of the tests: headless, or what the build names (the same tests on sdl).
 #ifndef PX_DOCKING_BACKEND
 #define PX_DOCKING_BACKEND "headless"
 #endif
 
+// A shown frame of a known size with its view (MakeFrame, MakeView), and the user's drags and
+// double clicks on its bars.
 class DockingTest : public FrameworkTest {
 protected:
     void SetUp() override {
@@ -183,11 +179,10 @@ protected:
     CWnd view_;
 };
 
-constexpr UINT kLeftTop = 50000, kLeftBelow = 50001, kBottom = 50002;
-
-// A main frame built as the client program's: a rebar with a tool bar, two bars docked left
-// at the same rectangle, one docked at the bottom, and the view.
-class OstrelFrameTest : public DockingTest {
+// A frame shaped as Ostrel's main frame before its docking bars come: the view, a flat tool bar
+// (open, a separator, save) in a rebar, and docking enabled on every side. Tests dock their own
+// bars into it.
+class MainFrameTest : public DockingTest {
 protected:
     void SetUp() override {
         DockingTest::SetUp();
@@ -201,6 +196,20 @@ protected:
         ASSERT_TRUE(reBar_.Create(frame_));
         ASSERT_TRUE(reBar_.AddBar(&toolBar_, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP));
         frame_->EnableDocking(CBRS_ALIGN_ANY);
+    }
+
+    CToolBar toolBar_;
+    CReBar reBar_;
+};
+
+constexpr UINT kLeftTop = 50000, kLeftBelow = 50001, kBottom = 50002;
+
+// The main frame with bars where Ostrel docks its own: two docked left at the same rectangle
+// (the device tree and the group tree), one at the bottom (the log list).
+class OstrelFrameTest : public MainFrameTest {
+protected:
+    void SetUp() override {
+        MainFrameTest::SetUp();
         ASSERT_TRUE(leftTop_.Create(frame_, kLeftTop, L"Devices"));
         ASSERT_TRUE(leftBelow_.Create(frame_, kLeftBelow, L"Groups"));
         ASSERT_TRUE(bottom_.Create(frame_, kBottom, L"Events"));
@@ -216,8 +225,6 @@ protected:
     CTestBar leftTop_{CSize(260, 100), CSize(260, 100), CSize(260, 100)};
     CTestBar leftBelow_{CSize(260, 100), CSize(260, 100), CSize(260, 100)};
     CTestBar bottom_{CSize(100, 200), CSize(100, 200), CSize(100, 200)};
-    CToolBar toolBar_;
-    CReBar reBar_;
     int barHeight_ = 0;
 };
 
