@@ -15,8 +15,8 @@
 #include "codepage.h"
 #include "desktop_bridges.h"
 #include "fileapi.h"
-#include "registry.h"
 #include "px_base_testing/temp_tree.h"
+#include "registry.h"
 #include "winclock.h"
 
 namespace {
