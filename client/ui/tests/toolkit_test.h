@@ -1,0 +1,61 @@
+// The fixture of the toolkit's window tests: a shown, active top-level window to put controls
+// in, on the headless backend with the virtual clock, injected input, and golden pictures from
+// tests/golden (written with PX_UPDATE_GOLDENS=1).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "px_mfc_testing/framework_test.h"
+#include "px_ui_testing/pixel_checks.h"
+#include "win_display.h"
+#include "winclock.h"
+
+namespace ui_test {
+
+class ToolkitTest : public px::mfc::test::FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        ASSERT_TRUE(host_.CreateEx(0, nullptr, L"toolkit", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
+                                   400, 300, 0, 0));
+        host_.SetActiveWindow();
+        Pump();
+    }
+    void TearDown() override {
+        if (host_.m_hWnd) host_.DestroyWindow();
+        FrameworkTest::TearDown();
+    }
+
+    // Input at a point of a window's client area, then what it caused.
+    void Mouse(HWND hwnd, int x, int y, UINT message, int wheelDelta = 0) {
+        px::win::InjectMouse(hwnd, x, y, message, wheelDelta);
+        Pump();
+    }
+    void Click(HWND hwnd, int x, int y) {
+        Mouse(hwnd, x, y, WM_LBUTTONDOWN);
+        Mouse(hwnd, x, y, WM_LBUTTONUP);
+    }
+    void Advance(uint64_t milliseconds) {
+        clock_.Advance(milliseconds);
+        Pump();
+    }
+
+    // Compares the window with tests/golden/<name>.png, skipping the masked rectangles.
+    static void ExpectGolden(HWND hwnd, const std::string& name, const std::vector<RECT>& mask = {}) {
+        const char* source = std::getenv("PX_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const auto check = px::ui_testing::CheckGolden(
+            hwnd, std::string(source) + "/client/ui/tests/golden/" + name + ".png", mask);
+        EXPECT_TRUE(check.matches) << name << ": " << check.message;
+    }
+
+    px::VirtualClock clock_;
+    px::ScopedClock scopedClock_{clock_};
+    CWnd host_;
+};
+
+}  // namespace ui_test
