@@ -214,10 +214,17 @@ TEST_F(SoundTalkTest, PlayingAnotherClientSilencesTheFirst) {
     const camsim::AudioLoop& alaw = *media_.Audio(camsim::AudioCodec::kAlaw);
     EXPECT_TRUE(PlaysAFreshRunOfTheLoop(PlayedAtLeast(*first, 10 * 328), alaw, 10));
 
+    // a's receiver checked that a was audible just before the switch: its frame lands after it.
+    pallox::SharedAudio& audio = pallox::SharedAudio::Instance();
+    const uint32_t staleTag = audio.TagFor(a);
+    ASSERT_NE(staleTag, 0u);
     ASSERT_EQ(NET_ClientPlayAudio(b), 1);
+    EXPECT_EQ(audio.TagFor(a), 0u);
+    ASSERT_TRUE(
+        audio.Conduit().PutFrame(alaw.frames[0].data(), uint32_t(alaw.frames[0].size()), 40, staleTag));
     EXPECT_EQ(NET_ClientIsSounding(a), 0);
     EXPECT_EQ(NET_ClientIsSounding(b), 1);
-    // Another codec: the output is opened anew and plays only b's sound.
+    // Another codec: the output is opened anew and plays only b's sound, none of a's late frame.
     EXPECT_TRUE(first->WaitForClosed());
     auto second = backend_.WaitForOutput(2);
     ASSERT_NE(second, nullptr);

@@ -168,9 +168,11 @@ void CSound_Static::PlayWhileWanted() {
                 ResetEvent(wake_);
                 break;
             }
-            if (currentStream_) code = currentStream_->audioCodec.load();
+            // A frame an earlier audible client queued would play in this client's codec.
+            if (currentStream_ && descriptor.flag == SharedAudio::Instance().CurrentTag())
+                code = currentStream_->audioCodec.load();
         }
-        if (code == 0) continue;  // no client, or its codec not known yet
+        if (code == 0) continue;  // no client, its codec not known yet, or an earlier client's frame
         if (code != playingCode_) {
             player_.Close();
             playingCode_ = 0xFF;

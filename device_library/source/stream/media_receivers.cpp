@@ -63,11 +63,12 @@ void AudioFrameHandler::Handle(const MediaFrameInfo& info, const uint8_t* data, 
         if (context_.format.AudioDiffers(stream.audioCodec.load())) client.recorder.CutForFormatChange();
     }
     SharedAudio& audio = SharedAudio::Instance();
-    if (audio.IsAudible(client.handle)) {
+    if (const uint32_t tag = audio.TagFor(client.handle)) {
         if (audio.Conduit().BytesStored() > kAudioBacklogLimit) audio.Conduit().Clear();
         uint32_t interval = TimestampInterval(previous_, info.timestamp);
         PutPaced(
-            audio.Conduit(), [&] { return audio.Conduit().BufferedMs(); }, data, length, interval, 0, owner);
+            audio.Conduit(), [&] { return audio.Conduit().BufferedMs(); }, data, length, interval, tag,
+            owner);
     }
     previous_ = info.timestamp;
     client.recorder.OnAudioFrame(info, data, length);
