@@ -3,9 +3,13 @@
 // driver's user actions with the notifications they cause.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "dialog_fixture.h"
 #include "px_ui_testing/dialog_driver.h"
+#include "px_ui_testing/message_spy.h"
 #include "px_ui_testing/pump.h"
 #include "px_ui_testing/shell_recorder.h"
 #include "winclock.h"
@@ -14,6 +18,8 @@
 using namespace px::win::test;
 using px::ui_testing::DialogActions;
 using px::ui_testing::DialogDriver;
+using px::ui_testing::MessageSpy;
+using px::ui_testing::SpiedMessage;
 
 namespace {
 
@@ -80,6 +86,61 @@ TEST_F(PumpTest, RunsPostedWorkDueTimersAndIdleWorkUntilNothingIsLeft) {
             EXPECT_FALSE(px::ui_testing::PumpUntilIdle(endless));
         },
         "work kept coming after 50 rounds");
+}
+
+class SpyTest : public DialogTest {
+protected:
+    // A hidden window: nothing but what a test sends and posts reaches it.
+    HWND Quiet() {
+        Frame();  // registers the class
+        HWND hwnd = CreateWindowEx(0, L"TestFrame", L"", WS_POPUP, 0, 0, 50, 50, 0, 0, 0, nullptr);
+        created_.push_back(hwnd);
+        return hwnd;
+    }
+};
+
+TEST_F(SpyTest, RecordsWhatWatchedWindowsGetInTheOrderTheyGetIt) {
+    constexpr UINT kFirst = WM_APP + 1, kSecond = WM_APP + 2, kThird = WM_APP + 3;
+    const HWND watched = Quiet(), other = Quiet();
+    const auto self = static_cast<DWORD>(getpid());
+    MessageSpy spy{watched};
+    ASSERT_TRUE(PostMessage(watched, kFirst, 1, 2));
+    ASSERT_TRUE(PostMessage(other, kFirst, 9, 9));
+    SendMessage(watched, kSecond, 3, 4);
+    ASSERT_TRUE(PostMessage(watched, kThird, 5, 6));
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, watched, 0, 0, PM_NOREMOVE));  // seen, not taken
+    // The posted ones count once their thread takes them.
+    EXPECT_EQ(spy.Messages(), (std::vector<SpiedMessage>{{watched, kSecond, 3, 4, false, self}}));
+    Pump();
+    EXPECT_EQ(spy.Messages(), (std::vector<SpiedMessage>{{watched, kSecond, 3, 4, false, self},
+                                                         {watched, kFirst, 1, 2, true, self},
+                                                         {watched, kThird, 5, 6, true, self}}));
+
+    // Another thread's: a post and a send (run on the window's thread while it pumps).
+    spy.Clear();
+    std::thread worker([&] {
+        PostMessage(watched, kFirst, 7, 0);
+        SendMessage(watched, kSecond, 8, 0);
+    });
+    while (spy.Messages(kSecond).empty()) {
+        WaitMessage();  // returns once the send has run here, or something is queued
+        Pump();
+    }
+    worker.join();
+    Pump();
+    EXPECT_EQ(spy.Messages(kFirst), (std::vector<SpiedMessage>{{watched, kFirst, 7, 0, true, self}}));
+    EXPECT_EQ(spy.Messages(kSecond), (std::vector<SpiedMessage>{{watched, kSecond, 8, 0, false, self}}));
+
+    // The end of a window is the last it gets; a window watched later is recorded from then on.
+    spy.Clear();
+    spy.Watch(other);
+    ASSERT_TRUE(PostMessage(watched, kThird, 0, 0));
+    Pump();
+    DestroyWindow(watched);
+    SendMessage(other, kFirst, 0, 0);
+    EXPECT_EQ(spy.Numbers({kThird, kFirst, WM_DESTROY, WM_NCDESTROY}),
+              (std::vector<UINT>{kThird, WM_DESTROY, WM_NCDESTROY, kFirst}));
 }
 
 class DriverTest : public DialogTest {};
