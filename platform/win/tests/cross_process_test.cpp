@@ -278,6 +278,15 @@ TEST(CrossProcess, TheMessageSpyTellsWhatCameFromAnotherProcess) {
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_FALSE(copies[0].posted);
     EXPECT_EQ(copies[0].senderProcess, posts[1].senderProcess);
+
+    // What this process posts to the other one is seen at the window that stands for it.
+    const HWND remote = FindWindow(L"PxTestPeer", L"Peer-Poster");
+    ASSERT_NE(remote, 0u);
+    spy.Watch(remote);
+    ASSERT_TRUE(PostMessage(remote, WM_USER + 5, 3, 4));
+    EXPECT_EQ(peer.Line(), "post 3 4");  // forwarded after the spy saw it
+    EXPECT_EQ(spy.Messages(WM_USER + 5).back(),
+              (px::ui_testing::SpiedMessage{remote, WM_USER + 5, 3, 4, true, self}));
     DestroyWindow(window);
     std::filesystem::remove_all(folder);
 }
