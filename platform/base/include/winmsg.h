@@ -263,6 +263,30 @@ void InstallWindowSystem(WindowSystem* system);
 using WindowCreationHook = void (*)(HWND hwnd);
 void SetWindowCreationHook(WindowCreationHook hook);
 
+// The message spy's attachment point (a test seam; programs install nothing): told of every
+// message sent to a window, on the window's thread just before its procedure gets it, and of
+// every posted message as its thread takes it out of the queue (GetMessage, PeekMessage with
+// PM_REMOVE), before it is dispatched, so both come in the order the window gets them. What the
+// queue makes itself (input, WM_PAINT, timers, WM_QUIT) is not reported. `senderProcess` is this
+// process's id, or the other process's for what the window layer delivers on a peer's behalf.
+// Install once per test; null removes it. The observer must not send or post.
+enum class MessageDelivery { kSent, kPosted };
+using MessageObserver = void (*)(const MSG& msg, MessageDelivery delivery, DWORD senderProcess);
+void SetMessageObserver(MessageObserver observer);
+
+// While it lives, what this thread sends and posts counts as sent by process `processId` (the
+// window layer's listener delivering another process's request).
+class ScopedSenderProcess {
+public:
+    explicit ScopedSenderProcess(DWORD processId);
+    ~ScopedSenderProcess();
+    ScopedSenderProcess(const ScopedSenderProcess&) = delete;
+    ScopedSenderProcess& operator=(const ScopedSenderProcess&) = delete;
+
+private:
+    DWORD previous_;
+};
+
 // Makes the thread's GetMessage look again (for synthesized messages made due from another
 // thread). Nothing happens for a thread without a queue.
 void WakeMessageLoop(DWORD threadId);

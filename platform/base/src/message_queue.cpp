@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "cstring.h"
@@ -77,7 +78,25 @@ bool Taken(const MSG& msg) {
     return true;
 }
 
+std::atomic<MessageObserver> g_observer{nullptr};
+thread_local DWORD t_senderProcess = 0;  // 0: this process
+
 }  // namespace
+
+DWORD SenderProcess() { return t_senderProcess ? t_senderProcess : static_cast<DWORD>(getpid()); }
+
+void ObserveMessage(const MSG& msg, MessageDelivery delivery, DWORD senderProcess) {
+    if (const MessageObserver observer = g_observer.load(std::memory_order_acquire))
+        observer(msg, delivery, senderProcess);
+}
+
+void SetMessageObserver(MessageObserver observer) { g_observer.store(observer, std::memory_order_release); }
+
+ScopedSenderProcess::ScopedSenderProcess(DWORD processId) : previous_(t_senderProcess) {
+    t_senderProcess = processId;
+}
+
+ScopedSenderProcess::~ScopedSenderProcess() { t_senderProcess = previous_; }
 
 void SentCall::Complete(LRESULT value) {
     std::lock_guard lock(mutex);
@@ -101,7 +120,7 @@ bool MessageQueue::Post(const MSG& msg) {
         SetLastError(ERROR_NOT_ENOUGH_QUOTA);
         return false;
     }
-    m_posted.push_back(msg);
+    m_posted.push_back(PostedMessage{msg, SenderProcess()});
     m_owner->Poke();
     return true;
 }
@@ -135,27 +154,38 @@ bool MessageQueue::ProcessSentCalls() {
             m_sent.pop_front();
         }
         const auto window = WindowFromHandle(call->msg.hwnd);
-        call->Complete(window ? CallWindow(*window, call->msg.message, call->msg.wParam, call->msg.lParam)
-                              : 0);
+        if (!window) {
+            call->Complete(0);
+            continue;
+        }
+        ObserveMessage(call->msg, MessageDelivery::kSent, call->senderProcess);
+        call->Complete(CallWindow(*window, call->msg.message, call->msg.wParam, call->msg.lParam));
     }
 }
 
 bool MessageQueue::Retrieve(MSG& msg, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove) {
+    std::optional<DWORD> takenFrom;  // a posted message taken out of the queue: its sender
     {
         std::lock_guard lock(m_mutex);
-        const auto found = std::find_if(m_posted.begin(), m_posted.end(), [&](const MSG& m) {
-            return MatchesWindow(m.hwnd, filterWindow) && MatchesMessage(m.message, filterMin, filterMax);
+        const auto found = std::find_if(m_posted.begin(), m_posted.end(), [&](const PostedMessage& m) {
+            return MatchesWindow(m.msg.hwnd, filterWindow) &&
+                   MatchesMessage(m.msg.message, filterMin, filterMax);
         });
         if (found != m_posted.end()) {
-            msg = *found;
-            if (remove) m_posted.erase(found);
-            return true;
-        }
-        if (m_quitPosted) {
+            msg = found->msg;
+            if (!remove) return true;
+            takenFrom = found->senderProcess;
+            m_posted.erase(found);
+        } else if (m_quitPosted) {
             msg = MakeMessage(0, WM_QUIT, static_cast<WPARAM>(m_quitCode), 0);
             if (remove) m_quitPosted = false;
             return true;
         }
+    }
+    if (takenFrom) {
+        // Outside the queue's lock: the observer takes its own.
+        ObserveMessage(msg, MessageDelivery::kPosted, *takenFrom);
+        return true;
     }
     WindowSystem* system = InstalledWindowSystem();
     if (system && system->Synthesize(msg, filterWindow, filterMin, filterMax, remove)) return true;
@@ -219,7 +249,7 @@ bool MessageQueue::HasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
 
 void MessageQueue::ForgetWindow(HWND hwnd) {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_posted, [&](const MSG& m) { return m.hwnd == hwnd; });
+    std::erase_if(m_posted, [&](const PostedMessage& m) { return m.msg.hwnd == hwnd; });
     std::erase_if(m_timers, [&](const Timer& t) { return t.hwnd == hwnd; });
 }
 
@@ -300,12 +330,17 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (window->ThreadId() == GetCurrentThreadId()) return px::CallWindow(*window, msg, wParam, lParam);
+    if (window->ThreadId() == GetCurrentThreadId()) {
+        px::ObserveMessage(MSG{hWnd, msg, wParam, lParam, 0, {}}, px::MessageDelivery::kSent,
+                           px::SenderProcess());
+        return px::CallWindow(*window, msg, wParam, lParam);
+    }
     const auto target = px::QueueOfThread(window->ThreadId());
     px::Waiter& waiter = px::CurrentWaiter();
     auto call = std::make_shared<px::SentCall>();
     call->msg = px::MakeMessage(hWnd, msg, wParam, lParam);
     call->sender = &waiter;
+    call->senderProcess = px::SenderProcess();
     if (!target || !target->Send(call)) return 0;
     px::MessageQueue* own = px::CurrentQueueIfAny();
     for (;;) {

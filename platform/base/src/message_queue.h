@@ -15,6 +15,7 @@ namespace px {
 struct SentCall {
     MSG msg;
     Waiter* sender;
+    DWORD senderProcess = 0;
     std::mutex mutex;
     bool done = false;
     LRESULT result = 0;
@@ -33,6 +34,13 @@ struct Timer {
     uint64_t due;
 };
 
+// A posted message with the process it came from (another one when the window layer delivers a
+// peer's request).
+struct PostedMessage {
+    MSG msg;
+    DWORD senderProcess = 0;
+};
+
 class MessageQueue {
 public:
     static constexpr size_t kPostLimit = 10000;
@@ -41,7 +49,8 @@ public:
 
     DWORD ThreadId() const { return m_threadId; }
 
-    // False when the queue is closed or full (GetLastError tells which).
+    // False when the queue is closed or full (GetLastError tells which). Stamped with the
+    // calling thread's sender process.
     bool Post(const MSG& msg);
     // Queues a call for the owner; false when the owner thread has ended.
     bool Send(const std::shared_ptr<SentCall>& call);
@@ -69,7 +78,7 @@ private:
     const DWORD m_threadId;
     std::mutex m_mutex;
     Waiter* m_owner;  // null once closed
-    std::deque<MSG> m_posted;
+    std::deque<PostedMessage> m_posted;
     std::deque<std::shared_ptr<SentCall>> m_sent;
     bool m_quitPosted = false;
     int m_quitCode = 0;
@@ -86,6 +95,10 @@ MessageQueue* CurrentQueueIfAny();
 std::shared_ptr<MessageQueue> QueueOfThread(DWORD threadId);
 
 LRESULT CallWindow(const Window& window, UINT msg, WPARAM wParam, LPARAM lParam);
+// The process what this thread sends and posts counts as coming from (ScopedSenderProcess).
+DWORD SenderProcess();
+// Tells the installed message observer, if any.
+void ObserveMessage(const MSG& msg, MessageDelivery delivery, DWORD senderProcess);
 // The installed window system; null when only the message core runs.
 WindowSystem* InstalledWindowSystem();
 // Releases the windows a thread still owns when it ends (no messages are sent then).

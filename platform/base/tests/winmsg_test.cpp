@@ -1,9 +1,11 @@
 #include "winmsg.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -338,6 +340,60 @@ TEST_F(MessageCore, SendToAWindowWhoseThreadEndsReturnsZero) {
     EXPECT_FALSE(IsWindow(hwnd));
     CloseHandle(created);
     CloseHandle(release);
+}
+
+// What an installed message observer was told, with the thread it was told on.
+struct Observed {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    px::MessageDelivery delivery;
+    DWORD senderProcess;
+    DWORD thread;
+    bool operator==(const Observed&) const = default;
+};
+std::mutex g_observedMutex;
+std::vector<Observed> g_observed;
+void Observe(const MSG& msg, px::MessageDelivery delivery, DWORD senderProcess) {
+    std::lock_guard lock(g_observedMutex);
+    g_observed.push_back(
+        Observed{msg.hwnd, msg.message, msg.wParam, delivery, senderProcess, GetCurrentThreadId()});
+}
+
+TEST_F(MessageCore, AnObserverSeesSentCallsAsTheyRunAndPostsAsTheyAreTaken) {
+    using enum px::MessageDelivery;
+    const HWND mine = CreateTestWindow();
+    WindowThread owner;
+    const auto self = static_cast<DWORD>(getpid());
+    const DWORD me = GetCurrentThreadId();
+    g_observed.clear();
+    px::SetMessageObserver(Observe);
+    ASSERT_TRUE(PostMessage(mine, WM_TEST, 1, 0));
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));  // looked at, still queued: not yet
+    SendMessage(mine, WM_ECHO, 2, 0);
+    {
+        // Delivered on behalf of another process, to this thread and across threads.
+        px::ScopedSenderProcess peer(4242);
+        ASSERT_TRUE(PostMessage(mine, WM_TEST, 3, 0));
+        SendMessage(owner.Hwnd(), WM_ECHO, 4, 0);
+    }
+    ASSERT_TRUE(SetTimer(mine, 9, 10, nullptr));
+    clock_.Advance(10);
+    DrainQueue();  // the timer is the queue's own: not told
+    px::SetMessageObserver(nullptr);
+    SendMessage(mine, WM_ECHO, 5, 0);
+
+    const std::vector<Observed> expected{
+        {mine, WM_ECHO, 2, kSent, self, me},
+        {owner.Hwnd(), WM_ECHO, 4, kSent, 4242, owner.ThreadId()},  // on the owner's thread
+        {mine, WM_TEST, 1, kPosted, self, me},
+        {mine, WM_TEST, 3, kPosted, 4242, me},
+    };
+    std::lock_guard lock(g_observedMutex);
+    EXPECT_EQ(g_observed, expected);
+    KillTimer(mine, 9);
+    DestroyWindow(mine);
 }
 
 std::vector<std::pair<UINT_PTR, DWORD>> g_timerCalls;

@@ -126,6 +126,11 @@ public:
     UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
     BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
 
+    // Keeps the number of recently used files to track (0: none). No recent-file list is read,
+    // kept or shown, and nothing else of the profile is read.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    UINT MaxRecentFiles() const { return maxRecentFiles_; }
+
     // Each argument after the program's name to rCmdInfo.ParseParam.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     // Runs what the command line asked for: File New (OnFileNew) makes the main frame, its
@@ -162,6 +167,7 @@ private:
     std::vector<CDocTemplate*> templates_;
     int waitCursorCount_ = 0;
     HCURSOR cursorBeforeWait_ = 0;
+    UINT maxRecentFiles_ = 0;
     std::wstring commandLine_;
 };
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "afx_collections.h"
+#include "afx_drag_traces.h"
 #include "afx_frame.h"
 
 // Styles of a mini frame (CMiniFrameWnd::Create).
@@ -272,16 +273,3 @@ private:
     // The one bar floating here, or null.
     CControlBar* FloatingBar();
 };
-
-namespace px::mfc {
-
-// One frame the drag overlay showed: the rectangle (screen) and the thickness of its border;
-// a removal has a zero size.
-struct DragFeedbackFrame {
-    CRect rect;
-    CSize size;
-};
-// What the overlay of this thread's current or last drag showed, in order.
-const std::vector<DragFeedbackFrame>& DragFeedbackTrace();
-
-}  // namespace px::mfc

@@ -224,8 +224,11 @@ public:
     // ---- commands ---------------------------------------------------------------------------------
     // Frame, active view (then its document), the frame's own map, the application.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
-    // Accelerators of the frame.
+    // Keys through the frame's default accelerator table.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The accelerator table the frame translates keys with: m_hAccelTable. Frames with a table
+    // of their own return it; menu decorators read the key texts of commands from it.
+    virtual HACCEL GetDefaultAccelerator();
     // The View menu's bar commands (ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_REBAR): shows
     // or hides the bar of that id; FALSE when there is none (the command routes on).
     virtual BOOL OnBarCheck(UINT nID);

@@ -178,7 +178,8 @@ public:
     int SetStretchBltMode(int nStretchMode);
     int GetDeviceCaps(int nIndex) const;
     COLORREF GetNearestColor(COLORREF crColor) const;
-    // Only the left-to-right layout (0) exists: the call changes nothing and returns 0.
+    // Only the left-to-right layout (0) exists, never LAYOUT_RTL: the call changes nothing and
+    // returns 0.
     DWORD SetLayout(DWORD dwLayout);
     DWORD GetLayout() const { return 0; }
 

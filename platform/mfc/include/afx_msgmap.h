@@ -444,6 +444,9 @@ protected:                                        \
     PX_AFX_MESSAGE(                                              \
         WM_HOTKEY, void(UINT, UINT, UINT), &ThisClass::OnHotKey, \
         (self->*handler)(static_cast<UINT>(call.wParam), LOWORD(call.lParam), HIWORD(call.lParam)))
+#define ON_WM_SETTEXT()                                             \
+    PX_AFX_MESSAGE(WM_SETTEXT, int(LPCTSTR), &ThisClass::OnSetText, \
+                   call.result = (self->*handler)(reinterpret_cast<LPCTSTR>(call.lParam)))
 // The point is in screen coordinates (-1, -1 from the keyboard).
 #define ON_WM_CONTEXTMENU()                                                        \
     PX_AFX_MESSAGE(WM_CONTEXTMENU, void(CWnd*, CPoint), &ThisClass::OnContextMenu, \

@@ -27,6 +27,7 @@
 #include "afx_geometry.h"
 #include "afx_menu.h"
 #include "afx_msgmap.h"
+#include "commctrl.h"
 #include "cstring.h"
 #include "winuser.h"
 
@@ -186,6 +187,12 @@ public:
     // Centres a pop-up on its owner (or pAlternateOwner), a child on its parent, a window
     // without either on the work area of its monitor; kept inside that work area.
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
+    // The show state and the normal rectangle (kept while minimised or maximised), with
+    // WPF_RESTORETOMAXIMIZED; the layer has no minimised or maximised positions: both (-1, -1).
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+    // Sets the normal rectangle (moving a window shown normally there) and shows the window with
+    // showCmd.
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
     BOOL BringWindowToTop();
     // Shares the client area (or *lpRectParam) between the children with ids nIDFirst..nIDLast:
     // each is asked in z-order with WM_SIZEPARENT and takes its side; the window nIDLeftOver gets
@@ -257,6 +264,14 @@ public:
     // Window messages: reflection, then the message map; FALSE when nothing handled it.
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
+    // ---- tool tips ------------------------------------------------------------------------------
+    // The tool at a client point, for tool tips: by default the child control there (the first
+    // visible child in z-order holding the point, disabled ones too, with an id other than -1),
+    // whose id is returned, with pTI filled in when given: this window, the child's handle as id
+    // (TTF_IDISHWND), the text asked for later (LPSTR_TEXTCALLBACK), and for controls that are not
+    // buttons TTF_NOTBUTTON | TTF_CENTERTIP. -1 when no tool is there.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const;
+
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     // Keyboard and mouse messages to IsDialogMessage (dialogs and pages use it).
@@ -324,6 +339,8 @@ protected:
     afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
     afx_msg void OnHotKey(UINT nHotKeyId, UINT nKey1, UINT nKey2);
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+    // WM_SETTEXT: the window's text, as DefWindowProc stores it; the answer is the message's.
+    afx_msg int OnSetText(LPCTSTR lpszText);
 
     // The z-order stand-ins.
     explicit CWnd(HWND hWnd) : m_hWnd(hWnd) {}
@@ -352,6 +369,29 @@ class CScrollBar : public CWnd {
 public:
     static CScrollBar* FromHandle(HWND hWnd);
 };
+
+// The framework's own flag on tool information: the tool is no button (no status help when
+// pressed).
+constexpr UINT TTF_NOTBUTTON = 0x80000000;
+
+namespace px::mfc {
+
+// While it lives, the message CWnd::GetCurrentMessage reports (and CWnd::Default passes on) is
+// this one; the previous one comes back after. For window procedures outside the framework
+// that hand a message to a CWnd's handlers themselves (a subclassing hook chain), as the
+// framework's own window procedure does.
+class ScopedCurrentMessage {
+public:
+    ScopedCurrentMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    ~ScopedCurrentMessage();
+    ScopedCurrentMessage(const ScopedCurrentMessage&) = delete;
+    ScopedCurrentMessage& operator=(const ScopedCurrentMessage&) = delete;
+
+private:
+    MSG saved_;
+};
+
+}  // namespace px::mfc
 
 // The window procedure of every window the framework attached: its object's WindowProc, with the
 // message recorded for GetCurrentMessage.

@@ -9,6 +9,7 @@
 #include "afx_controls.h"
 #include "afx_dialog.h"
 #include "afx_docking.h"
+#include "afx_drag_traces.h"
 #include "afx_file_dialog.h"
 #include "afx_frame.h"
 #include "afx_gdi.h"

@@ -1,6 +1,7 @@
 // CDC's composite drawing: images in states (DrawState), the halftone brush and drag frames.
 #include <algorithm>
 
+#include "afx_drag_traces.h"
 #include "afx_gdi.h"
 #include "winuser.h"
 
@@ -65,8 +66,31 @@ void InvertThrough(CDC& dc, CRgn& region, CBrush* brush) {
 
 }  // namespace
 
+namespace px::mfc {
+namespace {
+
+std::vector<DragRectCall>& RectTrace() {
+    thread_local std::vector<DragRectCall> trace;
+    return trace;
+}
+
+void Trace(LPCRECT rect, SIZE size, LPCRECT last, SIZE sizeLast) {
+    DragRectCall call;
+    if (rect) call.drawn = DragFeedbackFrame{CRect(rect), CSize(size)};
+    if (last) call.erased = DragFeedbackFrame{CRect(last), CSize(sizeLast)};
+    if (rect && !last) RectTrace().clear();
+    RectTrace().push_back(call);
+}
+
+}  // namespace
+
+const std::vector<DragRectCall>& DragRectTrace() { return RectTrace(); }
+
+}  // namespace px::mfc
+
 void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush,
                        CBrush* pBrushLast) {
+    px::mfc::Trace(lpRect, size, lpRectLast, sizeLast);
     CBrush* brush = pBrush ? pBrush : GetHalftoneBrush();
     CBrush* brushLast = pBrushLast ? pBrushLast : brush;
     CRgn now;

@@ -253,11 +253,14 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hAccelTable &&
-        ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg))
-        return TRUE;
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
+        const HACCEL table = GetDefaultAccelerator();
+        if (table && ::TranslateAccelerator(m_hWnd, table, pMsg)) return TRUE;
+    }
     return CWnd::PreTranslateMessage(pMsg);
 }
+
+HACCEL CFrameWnd::GetDefaultAccelerator() { return m_hAccelTable; }
 
 void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
     CWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);

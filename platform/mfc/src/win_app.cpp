@@ -88,6 +88,8 @@ void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {
     SetRegistryKey(key);
 }
 
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) { maxRecentFiles_ = nMaxMRU; }
+
 namespace {
 
 std::wstring SectionKey(const CWinApp& app, LPCTSTR section) {

@@ -199,17 +199,22 @@ void CWnd::PostNcDestroy() {}
 
 // ---- the window procedure ---------------------------------------------------------------------
 
+px::mfc::ScopedCurrentMessage::ScopedCurrentMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    : saved_(CurrentThreadState().lastSentMsg) {
+    MSG& current = CurrentThreadState().lastSentMsg;
+    current.hwnd = hWnd;
+    current.message = message;
+    current.wParam = wParam;
+    current.lParam = lParam;
+}
+
+px::mfc::ScopedCurrentMessage::~ScopedCurrentMessage() { CurrentThreadState().lastSentMsg = saved_; }
+
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    auto& state = CurrentThreadState();
-    const MSG saved = state.lastSentMsg;
-    state.lastSentMsg.hwnd = hWnd;
-    state.lastSentMsg.message = nMsg;
-    state.lastSentMsg.wParam = wParam;
-    state.lastSentMsg.lParam = lParam;
+    const px::mfc::ScopedCurrentMessage current(hWnd, nMsg, wParam, lParam);
     const LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
     // A handler of WM_NCDESTROY that did not call the base's leaves the object attached.
     if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == pWnd) CWndAccess::EndOfWindow(*pWnd);
-    state.lastSentMsg = saved;
     return result;
 }
 

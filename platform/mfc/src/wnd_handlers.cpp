@@ -75,3 +75,4 @@ void CWnd::OnSysColorChange() { Default(); }
 BOOL CWnd::OnCopyData(CWnd*, COPYDATASTRUCT*) { return static_cast<BOOL>(Default()); }
 void CWnd::OnHotKey(UINT, UINT, UINT) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
+int CWnd::OnSetText(LPCTSTR) { return static_cast<int>(Default()); }

@@ -304,6 +304,14 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     ::SetWindowPos(m_hWnd, 0, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const {
+    return ::GetWindowPlacement(m_hWnd, lpwndpl);
+}
+
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) {
+    return ::SetWindowPlacement(m_hWnd, lpwndpl);
+}
+
 BOOL CWnd::BringWindowToTop() { return ::BringWindowToTop(m_hWnd); }
 
 // ---- state ----------------------------------------------------------------------------------------
@@ -393,3 +401,26 @@ void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) { ::ShowScrollBar(m_hWnd, static
 CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
 BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : HMENU{}); }
 void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
+
+// ---- tool tips ------------------------------------------------------------------------------------
+
+INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const {
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const int id = ::GetDlgCtrlID(child);
+        if (!(::GetWindowLong(child, GWL_STYLE) & WS_VISIBLE) || static_cast<WORD>(id) == 0xFFFF) continue;
+        CRect rect;
+        ::GetWindowRect(child, &rect);
+        ScreenToClient(&rect);
+        if (!rect.PtInRect(point)) continue;
+        if (pTI) {
+            pTI->hwnd = m_hWnd;
+            pTI->uId = static_cast<UINT_PTR>(child);
+            pTI->uFlags |= TTF_IDISHWND;
+            pTI->lpszText = LPSTR_TEXTCALLBACK;
+            if (!(::SendMessage(child, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON))
+                pTI->uFlags |= TTF_NOTBUTTON | TTF_CENTERTIP;
+        }
+        return id;
+    }
+    return -1;
+}

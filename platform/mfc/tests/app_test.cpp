@@ -352,6 +352,11 @@ TEST_F(FrameworkTest, ProfileValuesLiveUnderTheRegistryKey) {
 
     CWinApp app(L"Quillet");
     app.SetRegistryKey(L"应用程序向导生成的本地应用程序");
+    // The count of recent files is kept; no list is read or written.
+    app.LoadStdProfileSettings();
+    EXPECT_EQ(app.MaxRecentFiles(), 4u);
+    app.LoadStdProfileSettings(0);
+    EXPECT_EQ(app.MaxRecentFiles(), 0u);
     EXPECT_EQ(app.GetProfileInt(L"Settings", L"Count", -3), static_cast<UINT>(-3));
     EXPECT_TRUE(app.WriteProfileInt(L"Settings", L"Count", 42));
     EXPECT_EQ(app.GetProfileInt(L"Settings", L"Count", -3), 42u);

@@ -110,6 +110,11 @@ public:
     }
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI) override { pCmdUI->SetCheck(1); }
     bool LayoutPending() const { return (m_nIdleFlags & idleLayout) != 0; }
+    // A table of the frame's own instead of LoadFrame's, when set.
+    HACCEL ownAccelerators = 0;
+    HACCEL GetDefaultAccelerator() override {
+        return ownAccelerators ? ownAccelerators : CFrameWnd::GetDefaultAccelerator();
+    }
 
 protected:
     afx_msg void OnFrameCommand() { Calls().Add("command frame"); }
@@ -204,6 +209,24 @@ protected:
         return frame;
     }
 
+    // The frame shown as app's main window, with the focus.
+    static void ShowWithFocus(CWinApp& app, CFrameWnd* frame) {
+        app.m_pMainWnd = frame;
+        frame->ShowWindow(SW_SHOW);
+        frame->SetForegroundWindow();
+        frame->SetFocus();
+        Calls().Clear();
+    }
+
+    // Ctrl and a key, pressed and let go, through the application's loop.
+    static void PressCtrl(CWinApp& app, UINT key) {
+        px::win::InjectKey(VK_CONTROL, true);
+        px::win::InjectKey(key, true);
+        px::win::InjectKey(key, false);
+        px::win::InjectKey(VK_CONTROL, false);
+        PumpWithIdle(app);
+    }
+
     // The application's loop until nothing is left, its idle work included.
     static void PumpWithIdle(CWinApp& app) {
         px::ui_testing::PumpOptions options;
@@ -235,17 +258,24 @@ TEST_F(FrameTest, LoadFrameTakesMenuIconAcceleratorsAndTitleFromTheResources) {
 
     // The accelerator reaches the frame through the application's pretranslation.
     CTestApp app;
-    app.m_pMainWnd = frame;
-    frame->ShowWindow(SW_SHOW);
-    frame->SetForegroundWindow();
-    frame->SetFocus();
-    Calls().Clear();
-    px::win::InjectKey(VK_CONTROL, true);
-    px::win::InjectKey('K', true);
-    px::win::InjectKey('K', false);
-    px::win::InjectKey(VK_CONTROL, false);
-    PumpWithIdle(app);
+    ShowWithFocus(app, frame);
+    EXPECT_EQ(frame->GetDefaultAccelerator(), frame->m_hAccelTable);
+    PressCtrl(app, 'K');
     EXPECT_EQ(Calls().Lines(), Lines{"command frame"});
+    app.m_pMainWnd = nullptr;
+}
+
+TEST_F(FrameTest, KeysGoThroughTheFramesDefaultAcceleratorTable) {
+    CTestFrame* frame = LoadTestFrame();
+    ASSERT_NE(frame, nullptr);
+    CTestApp app;
+    ShowWithFocus(app, frame);
+    ACCEL own{FVIRTKEY | FCONTROL, 'J', ID_CMD_FRAME};
+    frame->ownAccelerators = ::CreateAcceleratorTable(&own, 1);
+    PressCtrl(app, 'K');  // LoadFrame's table is not the frame's any more
+    PressCtrl(app, 'J');
+    EXPECT_EQ(Calls().Lines(), Lines{"command frame"});
+    ::DestroyAcceleratorTable(frame->ownAccelerators);
     app.m_pMainWnd = nullptr;
 }
 

@@ -86,6 +86,23 @@ TEST_F(FrameworkTest, DragFramesInvertOnlyWhatChanges) {
     EXPECT_EQ(canvas.Count(kWhite), 40 * 40);
 }
 
+TEST_F(FrameworkTest, DragRectTraceHoldsTheCallsOfTheLastDrag) {
+    using Frame = DragFeedbackFrame;
+    const CRect docked(5, 5, 25, 25), floating(6, 5, 30, 20);
+    const CSize thick(3, 3), thin(2, 2);
+    Canvas canvas(40, 40);
+    canvas.dc.DrawDragRect(docked, thick, nullptr, CSize());
+    canvas.dc.DrawDragRect(nullptr, CSize(), docked, thick);
+    // The next drag: its first frame starts the trace afresh; the frame changes size on the way.
+    canvas.dc.DrawDragRect(docked, thick, nullptr, CSize());
+    canvas.dc.DrawDragRect(floating, thin, docked, thick);
+    canvas.dc.DrawDragRect(nullptr, CSize(), floating, thin);
+    const std::vector<DragRectCall> expected{{Frame{docked, thick}, std::nullopt},
+                                             {Frame{floating, thin}, Frame{docked, thick}},
+                                             {std::nullopt, Frame{floating, thin}}};
+    EXPECT_EQ(DragRectTrace(), expected);
+}
+
 TEST_F(FrameworkTest, DisabledImagesAreEmbossed) {
     // A black 4 x 4 square on white.
     CBitmap image;

@@ -591,6 +591,7 @@ constexpr UINT TTM_GETTEXT = WM_USER + 56;
 constexpr UINT TTM_UPDATETIPTEXT = WM_USER + 57;
 
 inline const LPWSTR LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1));
+inline const LPWSTR LPSTR_TEXTCALLBACK = LPSTR_TEXTCALLBACKW;
 
 struct TTTOOLINFOW {
     UINT cbSize = sizeof(TTTOOLINFOW);

@@ -106,6 +106,9 @@ BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt);
 constexpr int MM_TEXT = 1;
 int SetMapMode(HDC hdc, int mode);  // only MM_TEXT
 int GetMapMode(HDC hdc);
+// DC layouts: every DC lays out left to right. The right-to-left flag is named for code that
+// tests a DC's layout; no DC ever has it (CDC::GetLayout answers 0, SetLayout changes nothing).
+constexpr DWORD LAYOUT_RTL = 0x00000001;
 BOOL DPtoLP(HDC hdc, LPPOINT pts, int c);
 BOOL LPtoDP(HDC hdc, LPPOINT pts, int c);
 
@@ -420,6 +423,7 @@ constexpr int COLOR_GRADIENTACTIVECAPTION = 27;
 constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
 constexpr int COLOR_MENUHILIGHT = 29;
 constexpr int COLOR_MENUBAR = 30;
+constexpr int COLOR_DESKTOP = COLOR_BACKGROUND;
 constexpr int COLOR_3DFACE = COLOR_BTNFACE;
 constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
 constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "px_ui_testing/message_spy.h"
 #include "win_display.h"
 #include "window_request.h"
 #include "winuser.h"
@@ -21,7 +22,8 @@ namespace {
 
 class Peer {
 public:
-    explicit Peer(const std::string& title) {
+    // With `target`, the peer posts to and sends to that window once it is ready.
+    explicit Peer(const std::string& title, const std::string& target = {}) {
         int out[2];
         EXPECT_EQ(pipe(out), 0);
         std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "px_win_peer";
@@ -30,7 +32,10 @@ public:
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            execl(exe.c_str(), exe.c_str(), title.c_str(), static_cast<char*>(nullptr));
+            if (target.empty())
+                execl(exe.c_str(), exe.c_str(), title.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(exe.c_str(), exe.c_str(), title.c_str(), target.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -51,6 +56,7 @@ public:
         if (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
+    pid_t Pid() const { return pid_; }
     int Wait() {
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -64,15 +70,31 @@ private:
     bool waited_ = false;
 };
 
-}  // namespace
-
-TEST(CrossProcess, FindPostCopyDataAndGone) {
-    // A runtime folder of our own, shared with the peer through the environment.
+// A runtime folder of the test's own, shared with peers through the environment.
+std::filesystem::path OwnRuntimeFolder() {
     auto folder = std::filesystem::temp_directory_path() / ("px_win_xproc_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    return folder;
+}
+
+// A top-level window of its own class that takes `allowed` from other processes.
+HWND PublishedWindow(LPCWSTR className, WNDPROC proc, LPCWSTR title, UINT allowed) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    RegisterClass(&wc);
+    HWND window = CreateWindowEx(0, className, title, WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    ChangeWindowMessageFilterEx(window, allowed, MSGFLT_ALLOW, nullptr);
+    return window;
+}
+
+}  // namespace
+
+TEST(CrossProcess, FindPostCopyDataAndGone) {
+    const auto folder = OwnRuntimeFolder();
     ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
 
     Peer peer("Peer-Window 回放");
@@ -157,13 +179,8 @@ TEST(CrossProcess, RequestsOfAnotherUserAreRefused) {
     fs::create_directories(base);
     setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
     ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
-    WNDCLASS wc{};
-    wc.lpfnWndProc = CountingProc;
-    wc.lpszClassName = L"PxCounting";
-    RegisterClass(&wc);
-    HWND window = CreateWindowEx(0, L"PxCounting", L"Counting", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    HWND window = PublishedWindow(L"PxCounting", CountingProc, L"Counting", WM_USER + 7);
     ASSERT_NE(window, 0u);
-    ChangeWindowMessageFilterEx(window, WM_USER + 7, MSGFLT_ALLOW, nullptr);
     const fs::path suite = base / "surveillance-suite";
     const fs::path socket = suite / "windows" / (std::to_string(getpid()) + ".sock");
     ASSERT_TRUE(fs::exists(socket));
@@ -224,4 +241,52 @@ TEST(CrossProcess, MalformedRegistryEntriesArePassedOver) {
     }
     EXPECT_NE(FindWindow(L"good%class", L"A title"), 0u);
     fs::remove_all(base);
+}
+
+TEST(CrossProcess, TheMessageSpyTellsWhatCameFromAnotherProcess) {
+    const auto folder = OwnRuntimeFolder();
+    ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
+    HWND window = PublishedWindow(L"PxSpied", DefWindowProc, L"Spied 窗口", WM_USER + 5);
+    ASSERT_NE(window, 0u);
+    px::win::WaitForPublishedWindows();
+    px::ui_testing::MessageSpy spy{window};
+    ASSERT_TRUE(PostMessage(window, WM_USER + 5, 1, 2));  // this process's own
+
+    Peer peer("Peer-Poster", "Spied 窗口");
+    // A guard against a peer that never comes: the thread timer ends the wait with a failure.
+    const UINT_PTR guard = SetTimer(0, 0, 20000, nullptr);
+    MSG msg;
+    while (spy.Messages(WM_USER + 5).size() < 2 || spy.Messages(WM_COPYDATA).empty()) {
+        WaitMessage();  // a sent call has run here, or something is queued
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            ASSERT_FALSE(msg.message == WM_TIMER && msg.hwnd == 0) << "the peer's messages never came";
+            DispatchMessage(&msg);
+        }
+    }
+    KillTimer(0, guard);
+    EXPECT_EQ(peer.Line(), "ready");
+    EXPECT_EQ(peer.Line(), "sent");
+
+    const auto self = static_cast<DWORD>(getpid());
+    const auto posts = spy.Messages(WM_USER + 5);
+    EXPECT_EQ(posts[0], (px::ui_testing::SpiedMessage{window, WM_USER + 5, 1, 2, true, self}));
+    EXPECT_EQ(posts[1].wParam, 11u);
+    EXPECT_EQ(posts[1].lParam, 22);
+    EXPECT_TRUE(posts[1].posted);
+    EXPECT_EQ(posts[1].senderProcess, static_cast<DWORD>(peer.Pid()));
+    const auto copies = spy.Messages(WM_COPYDATA);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_FALSE(copies[0].posted);
+    EXPECT_EQ(copies[0].senderProcess, posts[1].senderProcess);
+
+    // What this process posts to the other one is seen at the window that stands for it.
+    const HWND remote = FindWindow(L"PxTestPeer", L"Peer-Poster");
+    ASSERT_NE(remote, 0u);
+    spy.Watch(remote);
+    ASSERT_TRUE(PostMessage(remote, WM_USER + 5, 3, 4));
+    EXPECT_EQ(peer.Line(), "post 3 4");  // forwarded after the spy saw it
+    EXPECT_EQ(spy.Messages(WM_USER + 5).back(),
+              (px::ui_testing::SpiedMessage{remote, WM_USER + 5, 3, 4, true, self}));
+    DestroyWindow(window);
+    std::filesystem::remove_all(folder);
 }

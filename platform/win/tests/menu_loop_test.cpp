@@ -141,6 +141,7 @@ private:
                 if (dis->itemState & ODS_SELECTED) line += " selected";
                 if (dis->itemState & ODS_GRAYED) line += " grey";
                 trace_.push_back(line);
+                if (onDraw_) onDraw_(*dis);
                 const bool selected = (dis->itemState & ODS_SELECTED) != 0;
                 HBRUSH fill = CreateSolidBrush(selected               ? RGB(0, 0, 160)
                                                : dis->itemID == kOpen ? RGB(200, 240, 200)
@@ -275,6 +276,44 @@ TEST_F(MenuLoopTest, UnmatchedLetterAsksOwnerThroughMenuChar) {
         EXPECT_EQ(trace_[kOpening.size()], "char q popup in P");
         EXPECT_EQ(trace_.back(), c.command ? c.command : "exit");
     }
+}
+
+// The positions of a menu's items carrying MFS_HILITE, as GetMenuState and GetMenuItemInfo
+// both tell it ("-" for none).
+std::string Hilited(HMENU menu) {
+    std::string positions;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const bool state = (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) != 0;
+        MENUITEMINFO info;
+        info.fMask = MIIM_STATE;
+        GetMenuItemInfo(menu, static_cast<UINT>(i), TRUE, &info);
+        EXPECT_EQ(state, (info.fState & MFS_HILITE) != 0) << i;
+        if (state) positions += std::to_string(i);
+    }
+    return positions.empty() ? "-" : positions;
+}
+
+TEST_F(MenuLoopTest, TheHighlightedItemCarriesMfsHiliteWhileTheMenuIsOpen) {
+    std::vector<std::string> seen;
+    const auto look = [&] { seen.push_back(Hilited(popup_) + " " + Hilited(zoom_)); };
+    // Owner-drawn items find it set on the item they draw selected, gone from the one they unselect.
+    onDraw_ = [&](const DRAWITEMSTRUCT& dis) {
+        if (dis.itemAction != ODA_SELECT) return;
+        const bool hilite = (GetMenuState(popup_, dis.itemID, MF_BYCOMMAND) & MF_HILITE) != 0;
+        EXPECT_EQ(hilite, (dis.itemState & ODS_SELECTED) != 0) << dis.itemID;
+    };
+    Run([this] { EXPECT_TRUE(Track()); }, {{10, Key(VK_DOWN)},
+                                           {10, look},
+                                           {10, Key(VK_DOWN)},
+                                           {10, look},
+                                           {10, Key(VK_DOWN)},
+                                           {10, Key(VK_RIGHT)},
+                                           {10, look},
+                                           {10, Key(VK_LEFT)},
+                                           {10, look},
+                                           {10, Key(VK_ESCAPE)}});
+    look();
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 -", "1 -", "3 0", "3 -", "- -"}));
 }
 
 TEST_F(MenuLoopTest, ReturnCmdGivesTheCommandInsteadOfPostingIt) {
@@ -490,6 +529,19 @@ TEST_F(MenuBarTest, AltThenArrowsAndEnterPickFromBar) {
     EXPECT_EQ(trace_, (Trace{"enter", "init B", "select 0 popup in B", "select 1 popup in B", "popup V 1",
                              "select " + std::to_string(ID_VIEW_GRID) + " in V", "close", "exit",
                              "command " + std::to_string(ID_VIEW_GRID)}));
+}
+
+TEST_F(MenuBarTest, TheHotBarItemCarriesMfsHilite) {
+    std::vector<std::string> seen;
+    const auto look = [&] { seen.push_back(Hilited(bar_)); };
+    Run(
+        [] {
+            Key(VK_MENU)();
+            Pump();
+        },
+        {{10, look}, {10, Key(VK_RIGHT)}, {10, look}, {10, Key(VK_ESCAPE)}});
+    look();
+    EXPECT_EQ(seen, (std::vector<std::string>{"0", "1", "-"}));
 }
 
 TEST_F(MenuBarTest, AltLetterOpensItsPopupAndF10EndsTheLoop) {

@@ -1,5 +1,7 @@
 // A second process for the cross-process tests: one window, titled by its argument, that
-// takes WM_USER + 5 from other processes and reports what reaches it on standard output.
+// takes WM_USER + 5 from other processes and reports what reaches it on standard output. With a
+// second argument it then posts WM_USER + 5 (11, 22) to the window of that title and sends it
+// WM_COPYDATA, and says "sent".
 #include <cstdio>
 
 #include "codepage.h"
@@ -53,6 +55,17 @@ int main(int argc, char** argv) {
     px::win::WaitForPublishedWindows();
     std::printf("ready\n");
     std::fflush(stdout);
+    if (argc > 2) {
+        HWND target = FindWindow(nullptr, px::FromUtf8(argv[2]).c_str());
+        PostMessage(target, WM_USER + 5, 11, 22);
+        char bytes[] = "abc";
+        COPYDATASTRUCT cds;
+        cds.dwData = 7;
+        cds.cbData = 3;
+        cds.lpData = bytes;
+        SendMessage(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+        Say("sent\n");
+    }
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0) > 0) DispatchMessage(&msg);
     return 0;

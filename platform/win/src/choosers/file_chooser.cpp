@@ -9,7 +9,7 @@
 #include "chooser_texts.h"
 #include "fileapi.h"
 #include "folder_view.h"
-#include "seams/ui_seams.h"
+#include "px_ui_seams.h"
 #include "start_folder.h"
 
 namespace px::win::choosers {

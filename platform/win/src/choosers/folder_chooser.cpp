@@ -5,7 +5,7 @@
 
 #include "chooser_texts.h"
 #include "folder_view.h"
-#include "seams/ui_seams.h"
+#include "px_ui_seams.h"
 #include "shlobj_folders.h"
 #include "start_folder.h"
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "chooser_paths.h"
-#include "seams/ui_seams.h"
+#include "px_ui_seams.h"
 #include "shlobj.h"
 #include "volumes.h"
 

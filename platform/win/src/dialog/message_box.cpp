@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "dialog_internal.h"
-#include "seams/ui_seams.h"
+#include "px_ui_seams.h"
 
 namespace px::win::dialog {
 namespace {

@@ -1,7 +1,7 @@
 // Modal dialogs: the dialog's own nested loop with its owner disabled, and EndDialog.
 #include "dialog_internal.h"
 #include "px_modal_loop.h"
-#include "seams/ui_seams.h"
+#include "px_ui_seams.h"
 
 namespace px::win::dialog {
 

@@ -26,6 +26,10 @@ struct ItemView {
 // The items of a menu in order; empty for a handle that is not a menu.
 std::vector<ItemView> Items(HMENU menu);
 
+// Sets or clears MFS_HILITE of the item at `position` (the menu loop's highlight, which owners
+// read back through GetMenuState and GetMenuItemInfo); nothing for -1 or a menu that is gone.
+void SetItemHighlight(HMENU menu, int position, bool on);
+
 // The character after the item text's '&' (upper case), 0 without one; "&&" is a plain '&'.
 wchar_t Mnemonic(const std::wstring& text);
 

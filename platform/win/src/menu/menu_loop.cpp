@@ -60,7 +60,10 @@ UINT MenuLoop::Run(HMENU initMenu, Start start) {
         if (RunNestedLoop(loop) != LoopEnd::kDone) command_ = 0;
     }
     CloseFrom(0);
-    if (bar_) SetBarHighlight(owner_, -1, false);
+    if (bar_) {
+        SetBarHot(-1);
+        SetBarHighlight(owner_, -1, false);
+    }
     if (GetCapture() == owner_) ReleaseCapture();
     SendMessage(owner_, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     SendMessage(owner_, WM_EXITMENULOOP, popupMode, 0);
@@ -122,6 +125,7 @@ void MenuLoop::OpenSubmenu(size_t level, bool selectFirst) {
 
 void MenuLoop::CloseFrom(size_t level) {
     while (levels_.size() > level) {
+        SetItemHighlight(levels_.back().menu, levels_.back().hot, false);
         const HWND window = levels_.back().window;
         levels_.pop_back();
         if (window) DestroyWindow(window);
@@ -133,6 +137,9 @@ void MenuLoop::Select(size_t level, int item, bool byMouse) {
     if (l.hot == item) return;
     const int old = l.hot;
     l.hot = item;
+    // Set before the owner draws or hears of it, so owner-drawn items can read it.
+    SetItemHighlight(l.menu, old, false);
+    SetItemHighlight(l.menu, item, true);
     if (HDC dc = GetDC(l.window)) {
         for (const int i : {old, item}) {
             if (i < 0) continue;
@@ -216,6 +223,12 @@ bool MenuLoop::ItemRect(HMENU menu, UINT position, RECT& rect) const {
 
 void MenuLoop::RefreshBar() { SetBarHighlight(owner_, barHot_, barOpen_); }
 
+void MenuLoop::SetBarHot(int item) {
+    SetItemHighlight(bar_, barHot_, false);
+    barHot_ = item;
+    SetItemHighlight(bar_, item, true);
+}
+
 void MenuLoop::SelectBarItem(int item) {
     CloseFrom(0);
     barOpen_ = false;
@@ -223,7 +236,7 @@ void MenuLoop::SelectBarItem(int item) {
         RefreshBar();
         return;
     }
-    barHot_ = item;
+    SetBarHot(item);
     RefreshBar();
     SendSelect(bar_, barItems_[static_cast<size_t>(item)], item, false);
 }
@@ -232,7 +245,7 @@ void MenuLoop::OpenBarItem(int item, bool byKeyboard) {
     CloseFrom(0);
     const ItemView& chosen = barItems_[static_cast<size_t>(item)];
     const bool changed = barHot_ != item;
-    barHot_ = item;
+    SetBarHot(item);
     barOpen_ = chosen.submenu != 0 && !chosen.Grey();
     RefreshBar();
     if (changed) SendSelect(bar_, chosen, item, !byKeyboard);

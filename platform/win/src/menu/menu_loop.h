@@ -60,6 +60,8 @@ private:
     void SendSelect(HMENU menu, const ItemView& item, int position, bool byMouse);
 
     void RefreshBar();
+    // Moves the bar's hot item (MFS_HILITE goes with it).
+    void SetBarHot(int item);
     void OpenBarItem(int item, bool byKeyboard);
     void SelectBarItem(int item);
     void MoveOnBar(int direction);

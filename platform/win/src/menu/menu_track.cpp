@@ -6,7 +6,7 @@
 #include "controls/control.h"
 #include "menu_bar.h"
 #include "menu_loop.h"
-#include "seams/ui_seams.h"
+#include "px_ui_seams.h"
 #include "window/window_system.h"
 
 namespace px::win::menus {

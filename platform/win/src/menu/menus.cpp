@@ -393,6 +393,15 @@ std::vector<ItemView> Items(HMENU menu) {
     return items;
 }
 
+void SetItemHighlight(HMENU menu, int position, bool on) {
+    if (position < 0) return;
+    Lock lock(MenuMutex());
+    const auto found = FindItem(menu, static_cast<UINT>(position), true);
+    if (!found) return;
+    UINT& state = found->Item().state;
+    state = on ? (state | MF_HILITE) : (state & ~MF_HILITE);
+}
+
 wchar_t Mnemonic(const std::wstring& text) {
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != L'&') continue;

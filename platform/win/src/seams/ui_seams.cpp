@@ -1,4 +1,4 @@
-#include "ui_seams.h"
+#include "px_ui_seams.h"
 
 #include <mutex>
 

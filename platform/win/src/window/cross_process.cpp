@@ -270,6 +270,8 @@ void Serve(int fd) {
     if (!request || (!request->data.empty() && !ReadAll(fd, request->data.data(), request->data.size())))
         return;
     int64_t result = 0;
+    // What the window gets is the peer's: the message spy tells it from this process's own.
+    const px::ScopedSenderProcess sender(static_cast<DWORD>(peer.pid));
     const ReplyStatus status = Handle(*request, result);
     const std::string reply = EncodeReply(result, status);
     WriteAll(fd, reply.data(), reply.size());

@@ -4,7 +4,7 @@
 
 #include "codepage.h"
 #include "commdlg.h"
-#include "seams/ui_seams.h"
+#include "px_ui_seams.h"
 
 namespace px::ui_testing {
 namespace {

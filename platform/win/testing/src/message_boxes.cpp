@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codepage.h"
-#include "seams/ui_seams.h"
+#include "px_ui_seams.h"
 
 namespace px::ui_testing {
 

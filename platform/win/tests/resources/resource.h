@@ -11,6 +11,7 @@
 #define IDD_PICTURES 122
 #define IDD_SAMPLE 130
 #define IDD_SCROLLING 131
+#define IDD_CONTROLS 132
 #define IDD_REMOTE_HOST 291
 
 #define IDC_NAME 1001
@@ -33,6 +34,11 @@
 #define IDC_PASSWORD 1401
 #define IDC_CHANNELS 1402
 #define IDC_PROGRESS 1403
+#define IDC_TREE 1501
+#define IDC_WHEN 1502
+#define IDC_HOST 1503
+#define IDC_SPEED 1504
+#define IDC_TABS 1505
 
 #define IDR_MAIN 128
 #define IDR_EMPTY 129

@@ -6,14 +6,37 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "commctrl.h"
 #include "winuser.h"
 
 namespace px::ui_testing {
 
-// What a user does to a dialog's controls, with the notifications that causes.
+// A tree item for DialogActions: its handle, or the labels from a root item down to it
+// ({L"Area 1", L"Camera 2"}; the first item of each label at its level).
+class TreeItemRef {
+public:
+    // Implicit, so an action takes either where it asks for an item.
+    TreeItemRef(HTREEITEM handle) : handle_(handle) {}
+    TreeItemRef(std::initializer_list<std::wstring> path) : path_(path) {}
+    TreeItemRef(std::vector<std::wstring> path) : path_(std::move(path)) {}
+
+    HTREEITEM Handle() const { return handle_; }
+    const std::vector<std::wstring>& Path() const { return path_; }
+
+private:
+    HTREEITEM handle_ = nullptr;
+    std::vector<std::wstring> path_;
+};
+
+// What a user does to a dialog's controls, with the notifications that causes. Made on any
+// dialog: a modal one by the driver, a modeless one or a child pane by the test itself. Each
+// action fails the test, and does nothing, when the dialog has no such control, when the control
+// is of another kind, disabled (or a read-only edit), or has no such item.
 class DialogActions {
 public:
     explicit DialogActions(HWND dialog, UINT templateId = 0) : dialog_(dialog), templateId_(templateId) {}
@@ -43,13 +66,52 @@ public:
     void SelectListItem(int id, int index);
     // Ticks or clears an item's check box (LVS_EX_CHECKBOXES), with the same notifications.
     void CheckListItem(int id, int index, bool checked);
+
+    // The tree item at `path`, failing the test when there is none.
+    HTREEITEM TreeItem(int id, const std::vector<std::wstring>& path) const;
+    // Clicks the item's label: the tree takes the focus and selects it (TVN_SELCHANGING and
+    // TVN_SELCHANGED with TVC_BYMOUSE, unless the parent refuses), then NM_CLICK on the release.
+    // Collapsed ancestors are expanded first and the item scrolled into view, as a user would
+    // open them (TVN_ITEMEXPANDING / TVN_ITEMEXPANDED).
+    void SelectTreeItem(int id, const TreeItemRef& item);
+    // Clicks the item's check box (TVS_CHECKBOXES) when its state differs from `checked`:
+    // NM_CLICK, then the box changes (a parent answering NM_CLICK non-zero keeps it); the
+    // selection stays.
+    void CheckTreeItem(int id, const TreeItemRef& item, bool checked);
+    // Expands or collapses an item with children when its state differs: a click on its button
+    // (TVS_HASBUTTONS), else a double click on its label (NM_CLICK, NM_DBLCLK; answered non-zero
+    // the tree does nothing more). The tree sends TVN_ITEMEXPANDING and TVN_ITEMEXPANDED.
+    void ExpandTreeItem(int id, const TreeItemRef& item, bool expanded);
+    // Focuses the picker and sets its date and time; when that changed the value, the parent
+    // gets DTN_DATETIMECHANGE with it once (typing reports each field; the action reports the
+    // finished value). A time the picker refuses fails the test.
+    void SetDateTime(int id, const SYSTEMTIME& time);
+    // Types an address (the first field in the high byte) into an IP address field: Home, each
+    // field's digits with "." after those shorter than three, then the focus moves on to the
+    // next control. The control sends EN_CHANGE for each digit that changes the address and
+    // IPN_FIELDCHANGED for each field it leaves, the last one included.
+    void SetIpAddress(int id, DWORD address);
+    // Clicks tab `index`: TCN_SELCHANGING, TCN_SELCHANGE (unless the parent refuses), NM_CLICK.
+    void SelectTab(int id, int index);
+    // Leaves the thumb at `position` as the end of a drag does: the control sends
+    // TB_THUMBPOSITION with the position, then TB_ENDTRACK (WM_HSCROLL, WM_VSCROLL for a
+    // vertical one). No TB_THUMBTRACK: the position is set, not dragged through.
+    void MoveTrackBar(int id, int position);
+
     // EndDialog with `result`.
     void End(INT_PTR result);
 
 private:
-    friend class DialogDriver;
+    // The control `id` as a user finds it: failing the test when it is missing, of another
+    // class than `className` (null: any) or disabled.
+    HWND Usable(int id, LPCWSTR className = nullptr) const;
     // The list view `id`, failing the test when it has no item `index`.
     HWND ListItem(int id, int index) const;
+    // The tree `id` and its item, shown and scrolled into view; nulls after a failure.
+    std::pair<HWND, HTREEITEM> ShownTreeItem(int id, const TreeItemRef& item) const;
+    // The dialog's name in failure messages.
+    std::string Name() const;
+
     HWND dialog_;
     UINT templateId_ = 0;
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui_seams.h"
+#include "px_ui_seams.h"
 
 namespace px::ui_testing {
 
