@@ -7,6 +7,14 @@
 // return its failure value without doing anything.
 //
 // Window handles and message ids are 32-bit values, as in the fixed records.
+//
+// Paths are 8-bit texts of at most NET_MAX_FILE_PATH bytes before the NUL (file playback, clip
+// export, transfers' local files), NET_MAX_RECORD_PATH (recordings) or NET_MAX_SNAPSHOT_PATH
+// (snapshots). A longer one is refused, never cut: the function returns its failure value (clip export
+// reports status -5 for the target, -6 for a source) and, when it returns, the calling thread's last error
+// (the platform's GetLastError) is ERROR_FILENAME_EXCED_RANGE. A transfer's wait that sees its end sets the
+// last error to why the local file could not be written (ERROR_DISK_FULL, ERROR_WRITE_FAULT), else to
+// ERROR_SUCCESS.
 #ifndef PALLOX_H
 #define PALLOX_H
 
@@ -23,6 +31,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+#define NET_MAX_FILE_PATH 259
+#define NET_MAX_RECORD_PATH 511
+#define NET_MAX_SNAPSHOT_PATH 527
 
 typedef struct PalloxClient* NET_CLIENT;      // live, remote-playback or file client
 typedef struct PalloxTransfer* NET_TRANSFER;  // upload or download

@@ -108,7 +108,7 @@ void CAVSourceClip::Report(int status, int value) {
 void* CAVSourceClip::Thread() {
     ThreadStarted();
     if (mode_ == kModeNone) return nullptr;
-    if (!EnsureFolderOfPath(target_.c_str())) {
+    if (target_.empty() || !EnsureFolderOfPath(target_.c_str())) {
         Report(kClipTargetFailed, 0);
         return nullptr;
     }
