@@ -84,7 +84,10 @@ void* CAVSource_TUTK::Thread() {
             return nullptr;
         }
         if (result != StreamSession::kOpened) {
-            if (result == StreamSession::kRefused) client_.events.SetState(kStateRefused);
+            if (result == StreamSession::kRefused)
+                client_.events.SetState(kStateRefused);
+            else
+                client_.events.Notify(NET_EVENT_LINK_FAILURE, static_cast<int>(stream_->LinkFailure()));
             if (retriesLeft != -1 && retriesLeft <= 0) break;
             if (WaitForSingleObject(stopEvent_, reconnectWaitMs()) == WAIT_OBJECT_0 || IsStopRequested())
                 break;

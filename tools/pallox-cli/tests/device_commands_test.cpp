@@ -162,6 +162,36 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The live commands against such a camera: the stream request's answer cannot be used, and each
+// command says why instead of "not reached".
+class PalloxCliLiveAnswerFault : public ::testing::TestWithParam<AnswerFault> {};
+
+TEST_P(PalloxCliLiveAnswerFault, LiveCommandsSayWhatWasWrongWithTheAnswers) {
+    ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+    Services services(GetParam().camsimOptions);
+    ASSERT_FALSE(services.ReadyLine().empty());
+    const std::string folder = camsim::testing::FreshTestFolder("pallox-cli-answer-fault");
+    const std::string login = std::string(kDid) + " admin admin ";
+    for (const std::string& arguments :
+         {"record " + login + "2 " + folder + "/a.h265", "snapshot " + login + folder + "/a.jpg",
+          "view " + login + "--frames 3"}) {
+        SCOPED_TRACE(arguments);
+        const CliRun run = RunCli("PX_DISPLAY=headless PX_AUDIO=null", arguments);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(std::string("the stream could not be opened: ") + GetParam().said),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PalloxCliLiveAnswerFault,
+    ::testing::Values(AnswerFault{{"--reply-fault", "garbage"}, "the device's answer was not JSON"},
+                      AnswerFault{{"--reply-fault", "oversize"}, "the device's answer was too long"},
+                      AnswerFault{{"--reply-fault", "truncated"},
+                                  "the session ended in the middle of an exchange"}),
+    [](const ::testing::TestParamInfo<AnswerFault>& info) { return info.param.camsimOptions.back(); });
+
 std::string Pattern(size_t size, int seed) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + seed);
