@@ -27,6 +27,7 @@ bool Wait(NET_TRANSFER handle, int waitMs, int* percent) {
     CKEFileTransfer* transfer = FromHandle(handle);
     if (!transfer) return false;
     if (!transfer->WaitEnd(static_cast<DWORD>(std::max(waitMs, 0)), percent)) return false;
+    SetLastError(transfer->LocalFailure());
     delete transfer;
     return true;
 }

@@ -229,6 +229,22 @@ TEST(PalloxCliDevice, UploadAndDownloadRunToAHundredPercent) {
         RunCli("", "download " + std::string(kDid) + " admin wrong " + recording + " " + folder + "/x.avi");
     EXPECT_EQ(refused.status, 1) << refused.output;
     EXPECT_NE(refused.output.find("did not accept the download"), std::string::npos) << refused.output;
+
+    // A disk on which no file can grow (the shell's file-size limit): the download says so, and
+    // leaves no empty part behind.
+    CliRun full =
+        RunCli("trap '' XFSZ; ulimit -f 0;", "download " + login + recording + " " + folder + "/full.avi");
+    EXPECT_EQ(full.status, 1) << full.output;
+    EXPECT_NE(full.output.find("download failed at 0%: the disk is full"), std::string::npos) << full.output;
+    for (const char* left : {"/full.avi", "/full.avi.part", "/full.avi.part.resume"})
+        EXPECT_FALSE(std::filesystem::exists(folder + left)) << left;
+
+    // A local path longer than the library takes is refused, not cut.
+    const std::string tooLong = folder + "/" + std::string(300 - folder.size(), 'x') + ".avi";
+    CliRun longPath = RunCli("", "download " + login + recording + " " + tooLong);
+    EXPECT_EQ(longPath.status, 1) << longPath.output;
+    EXPECT_NE(longPath.output.find("the local path is longer than 259 bytes"), std::string::npos)
+        << longPath.output;
 }
 
 TEST(PalloxCliDevice, DiscoverPrintsTheAnswerOfEveryCamera) {
