@@ -17,15 +17,16 @@ namespace {
 
 constexpr UINT_PTR kStartTimer = 1;
 constexpr UINT kStartPeriodMs = 1000;
-constexpr int kMaxPathChars = 258;
+// The longest path the tool hands to the library, in bytes of the system code page.
+constexpr int kMaxPathBytes = 258;
 constexpr int kClipModeAvi = 1;
 
 CString ConfigIni() { return GetAppPath() + L"data\\config.ini"; }
 
-// A path for the library: the system code page, empty when longer than the library takes.
+// A path for the library: the system code page, empty when longer than the library takes (a
+// character may take up to four bytes).
 std::string LibraryPath(const CString& path) {
-    if (path.GetLength() > kMaxPathChars) return std::string();
-    std::string bytes(static_cast<size_t>(path.GetLength()) * 4 + 1, '\0');
+    std::string bytes(kMaxPathBytes + 1, '\0');
     if (!WideToAnsi(bytes.data(), static_cast<int>(bytes.size()), path)) return std::string();
     bytes.resize(std::char_traits<char>::length(bytes.c_str()));
     return bytes;

@@ -262,6 +262,47 @@ TEST_F(QuilletDialog, ARefusedStartShowsFailedAndTheNextRowGoesOn) {
     EXPECT_EQ(fake_.jobs[1].source, "") << "a path too long for the library is passed empty";
 }
 
+// The library takes paths of at most 258 bytes in the system code page, whatever characters they
+// are made of: a longer source or target reaches it empty (and it reports the file), never cut.
+TEST_F(QuilletDialog, SourcesAreMeasuredInTheBytesTheLibraryGets) {
+    // "D:\" + characters + ASCII up to `bytes` + ".h265"
+    auto source = [](const std::wstring& unit, size_t bytes) {
+        std::wstring path = L"D:\\";
+        while (px::ToUtf8(path + unit).size() + 5 <= bytes) path += unit;
+        while (px::ToUtf8(path).size() + 5 < bytes) path += L'a';
+        return path + L".h265";
+    };
+    const struct {
+        std::wstring path;
+        bool passed;
+    } cases[] = {
+        {source(L"a", 258), true},
+        {source(L"a", 259), false},
+        {source(L"\u4e2d", 258), true},
+        {source(L"\u4e2d", 259), false},  // 87 characters
+    };
+    OpenWithFake();
+    for (const auto& c : cases) dlg_->AddFiles({CString(c.path.c_str())});
+    Click(IDC_START);
+    for (size_t i = 0; i < std::size(cases); ++i) Tick();
+    ASSERT_EQ(fake_.jobs.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(fake_.jobs[i].source, cases[i].passed ? px::ToUtf8(cases[i].path) : "") << i;
+}
+
+TEST_F(QuilletDialog, ATargetTooLongInBytesIsPassedEmpty) {
+    std::wstring folder = L"E:\\";
+    for (int i = 0; i < 90; ++i) folder += L"\u4e2d";  // far fewer characters than 258, more bytes
+    tree_.Write("program/Data/config.ini", "[Quillet]\nOutPath=" + px::ToUtf8(folder) + "\n");
+    Open(fake_.Calls());
+    AddCameras(1);
+    Click(IDC_START);
+    Tick();
+    ASSERT_EQ(fake_.jobs.size(), 1u);
+    EXPECT_EQ(fake_.jobs[0].source, px::ToUtf8(Camera(1).GetString()));
+    EXPECT_EQ(fake_.jobs[0].target, "");
+}
+
 TEST_F(QuilletDialog, FinalStatusesShowTheirTextAndFreeTheJob) {
     OpenWithFake();
     AddCameras(6);

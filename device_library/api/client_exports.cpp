@@ -3,6 +3,7 @@
 #include "Pallox.h"
 #include "client_session.h"
 #include "library_state.h"
+#include "library_utils.h"
 
 #include "av_display.h"
 #include "av_source.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -41,8 +43,10 @@ NET_CLIENT StartP2PClient(const ClientStartParams* params, bool remotePlayback, 
 
 ClientSession* Session(NET_CLIENT client) { return ClientSession::From(client); }
 
+// A path too long for a job reaches it empty, and the job reports it: -5 for the target, -6 for
+// a source.
 std::string ClipPath(const char* path) {
-    return std::string(path, strnlen(path, pallox::CAVSourceClip::kMaxPath));
+    return pallox::HostPath(path, NET_MAX_FILE_PATH).value_or(std::string());
 }
 
 }  // namespace

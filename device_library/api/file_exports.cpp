@@ -3,6 +3,7 @@
 #include "Pallox.h"
 #include "client_session.h"
 #include "library_state.h"
+#include "library_utils.h"
 
 #include "file_source.h"
 #include "shared_audio.h"
@@ -17,7 +18,6 @@ namespace {
 
 using pallox::ClientSession;
 
-constexpr size_t kMaxPath = 259;
 constexpr int kSlowest = -4;
 constexpr int kFastest = 4;
 
@@ -34,8 +34,8 @@ extern "C" {
 NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int format) {
     if (!path || !pallox::Globals().started.load() || !pallox::SharedAudio::Instance().Ready())
         return nullptr;
-    const size_t length = strnlen(path, kMaxPath + 1);
-    if (length == 0 || length > kMaxPath) return nullptr;
+    const std::optional<std::string> file = pallox::HostPath(path, NET_MAX_FILE_PATH);
+    if (!file || file->empty()) return nullptr;
     ClientStartParams params{};
     params.viewOn = 1;
     params.videoWnd = window;
@@ -51,8 +51,8 @@ NET_CLIENT NET_OpenFile(const char* path, uint32_t window, int startSeconds, int
         client->play.seekPending.store(true);
     }
     if (!client->videoConduit.Open(0x400000)) return nullptr;
-    client->source = std::make_unique<pallox::CAVSource_File>(
-        client->ForSource(), px::NativePath(std::string_view(path, length)), format);
+    client->source =
+        std::make_unique<pallox::CAVSource_File>(client->ForSource(), px::NativePath(*file), format);
     if (!client->source->Open() || !client->source->StartThread()) return nullptr;
     return client.release()->Handle();
 }

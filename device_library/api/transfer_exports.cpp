@@ -3,8 +3,11 @@
 #include "Pallox.h"
 
 #include "file_transfer.h"
+#include "library_utils.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 using pallox::CKEFileTransfer;
 
@@ -24,6 +27,7 @@ bool Wait(NET_TRANSFER handle, int waitMs, int* percent) {
     CKEFileTransfer* transfer = FromHandle(handle);
     if (!transfer) return false;
     if (!transfer->WaitEnd(static_cast<DWORD>(std::max(waitMs, 0)), percent)) return false;
+    SetLastError(transfer->LocalFailure());
     delete transfer;
     return true;
 }
@@ -39,14 +43,16 @@ extern "C" {
 
 NET_TRANSFER NET_KEUploadFile(const char* did, const char* user, const char* password,
                               const char* localPath) {
-    if (!did || !localPath) return nullptr;
-    return ToHandle(CKEFileTransfer::StartUpload(MakeLogin(did, user, password), localPath));
+    const std::optional<std::string> local = pallox::HostPath(localPath, NET_MAX_FILE_PATH);
+    if (!did || !local) return nullptr;
+    return ToHandle(CKEFileTransfer::StartUpload(MakeLogin(did, user, password), *local));
 }
 
 NET_TRANSFER NET_KEDownloadAVFile(const char* did, const char* user, const char* password,
                                   const char* deviceFile, const char* localPath) {
-    if (!did || !deviceFile || !localPath) return nullptr;
-    return ToHandle(CKEFileTransfer::StartDownload(MakeLogin(did, user, password), deviceFile, localPath));
+    const std::optional<std::string> local = pallox::HostPath(localPath, NET_MAX_FILE_PATH);
+    if (!did || !deviceFile || !local) return nullptr;
+    return ToHandle(CKEFileTransfer::StartDownload(MakeLogin(did, user, password), deviceFile, *local));
 }
 
 bool NET_KEUploadFileWait(NET_TRANSFER transfer, int waitMs, int* percent) {

@@ -14,6 +14,16 @@ bool IsFolder(const std::string& path) {
 }
 }  // namespace
 
+std::optional<std::string> HostPath(const char* path, size_t maxBytes) {
+    if (!path) return std::nullopt;
+    const size_t length = strnlen(path, maxBytes + 1);
+    if (length > maxBytes) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return std::nullopt;
+    }
+    return std::string(path, length);
+}
+
 int EnsureFolderOfPath(const char* path) {
     if (!path) return 0;
     char separator = std::strchr(path, '/') ? '/' : '\\';

@@ -7,6 +7,14 @@
 // return its failure value without doing anything.
 //
 // Window handles and message ids are 32-bit values, as in the fixed records.
+//
+// Paths are 8-bit texts of at most NET_MAX_FILE_PATH bytes before the NUL (file playback, clip
+// export, transfers' local files), NET_MAX_RECORD_PATH (recordings) or NET_MAX_SNAPSHOT_PATH
+// (snapshots). A longer one is refused, never cut: the function returns its failure value (clip export
+// reports status -5 for the target, -6 for a source) and, when it returns, the calling thread's last error
+// (the platform's GetLastError) is ERROR_FILENAME_EXCED_RANGE. A transfer's wait that sees its end sets the
+// last error to why the local file could not be written (ERROR_DISK_FULL, ERROR_WRITE_FAULT), else to
+// ERROR_SUCCESS.
 #ifndef PALLOX_H
 #define PALLOX_H
 
@@ -23,6 +31,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+#define NET_MAX_FILE_PATH 259
+#define NET_MAX_RECORD_PATH 511
+#define NET_MAX_SNAPSHOT_PATH 527
 
 typedef struct PalloxClient* NET_CLIENT;      // live, remote-playback or file client
 typedef struct PalloxTransfer* NET_TRANSFER;  // upload or download
@@ -79,8 +91,10 @@ static_assert(sizeof(ClientParam) == 12 && offsetof(ClientParam, videoCodec) == 
 // Client events: kind 1 state (1 connecting, 0 streaming, 6 refused, 4 waiting to retry, 3 lost,
 // 5 gave up), kind 6 recording (0 started, 1 stopped, 2 alarm started, 3 alarm stopped, 4 ended at
 // its length or a format change: start the next file, 5 alarm ended likewise, 6 and 7 the normal
-// or alarm file could not be written, sent instead of 1 or 3), kind 7 end of file. Called on library threads;
-// the library swallows anything it throws.
+// or alarm file could not be written, sent instead of 1 or 3), kind 7 end of file, kind 8
+// (NET_EVENT_LINK_FAILURE) why a connection attempt failed (NET_LINK_*), sent before the 1/4 or
+// 1/5 that follows it (a refusal is 1/6 instead). Kinds 7 and 8 come only through the callback.
+// Called on library threads; the library swallows anything it throws.
 typedef void (*ClientEventCallback)(NET_CLIENT client, int kind, int value, uint32_t userData);
 // Discovery: text is one received datagram (NUL-terminated, valid only during the call), or
 // NULL on the idle tick about every 200 ms.
@@ -94,15 +108,17 @@ typedef void (*ClipCallback)(NET_CLIP clip, int status, int value, uintptr_t use
 
 // Connection-pool messages, posted to the window of NET_SetMessageHwnd as message base + device
 // id with this wParam. lParam is 0, except that NET_DEVICE_CONNECTING tells why the device's
-// previous attempt or session ended (NET_LINK_*; 0 for the first attempt).
+// previous attempt or session ended (NET_LINK_*; 0 for the first attempt). The same reasons are
+// the value of a client's kind-8 event.
 #define NET_DEVICE_CONNECTING 0x1000B
 #define NET_DEVICE_ONLINE 0x1000C
 #define NET_DEVICE_LOGIN_REFUSED 0x1000A
 #define NET_LINK_UNREACHABLE 1      // the device could not be reached
 #define NET_LINK_NO_ANSWER 2        // a command got no answer within the reply time-out
-#define NET_LINK_NOT_JSON 3         // the answer to the login check was not JSON
+#define NET_LINK_NOT_JSON 3         // an answer was not JSON
 #define NET_LINK_ANSWER_TOO_LONG 4  // an answer was longer than the buffer given for it
 #define NET_LINK_BROKEN 5           // the session failed or ended in the middle of an exchange
+#define NET_EVENT_LINK_FAILURE 8    // the client event kind that carries them
 
 // Start-up and settings.
 PALLOX_API int NET_Startup(uint32_t messageBase, uint32_t window, ClientEventCallback callback,

@@ -12,17 +12,6 @@
 
 namespace pallox {
 
-namespace {
-
-// Why a failed exchange ends the session, as the host is told.
-uint32_t LinkFailure(int result) {
-    if (result == kPpcsTimeout) return NET_LINK_NO_ANSWER;
-    if (result == kErrFrameTooLarge) return NET_LINK_ANSWER_TOO_LONG;
-    return NET_LINK_BROKEN;
-}
-
-}  // namespace
-
 CTUTKDeviceConnect::CTUTKDeviceConnect(int deviceId, std::string did, std::string user, std::string password)
     : deviceId_(deviceId),
       did_(std::move(did)),
@@ -83,7 +72,7 @@ bool CTUTKDeviceConnect::Exchange(std::string_view command, char* reply, int siz
         return false;
     }
     int read = ReadCommandReply(session_, nullptr, reply, size);
-    if (read < 0 && read != kErrFrameTooLarge) CloseSessionLocked(LinkFailure(read));
+    if (read < 0 && read != kErrFrameTooLarge) CloseSessionLocked(LinkFailureOf(read));
     return read >= 0;
 }
 
@@ -98,7 +87,7 @@ CTUTKDeviceConnect::KeepAlive CTUTKDeviceConnect::CheckLogin() {
         int result = SendCommand(session_, kCodeKeepAlive, command.Print());
         if (result >= 0) result = ReadCommandReply(session_, nullptr, reply, sizeof reply - 1);
         if (result < 0) {
-            CloseSessionLocked(LinkFailure(result));
+            CloseSessionLocked(LinkFailureOf(result));
             return KeepAlive::kSessionLost;
         }
     }

@@ -8,6 +8,7 @@
 #include "winclock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -206,8 +207,29 @@ void CKEFileTransfer::Upload() {
 }
 
 void CKEFileTransfer::Download() {
+    if (ReceiveDownload()) {
+        if (std::rename(px::NativePath(PartPath()).c_str(), px::NativePath(localPath_).c_str()) != 0) {
+            LocalWriteFailed();
+            return;
+        }
+        std::remove(px::NativePath(MarkerPath()).c_str());
+        progress_.store(100);
+    } else if (LocalFileSize(PartPath()) == 0) {
+        // Nothing to continue from.
+        std::remove(px::NativePath(PartPath()).c_str());
+        std::remove(px::NativePath(MarkerPath()).c_str());
+    }
+}
+
+bool CKEFileTransfer::LocalWriteFailed() {
+    localFailure_ =
+        errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+    return false;
+}
+
+bool CKEFileTransfer::ReceiveDownload() {
     FilePtr file = OpenLocal(PartPath(), offset_ == 0 ? "wb" : "ab");
-    if (!file) return;
+    if (!file) return LocalWriteFailed();
     if (offset_ == 0) {
         // Written before the data, so that whatever of it arrives can be continued.
         FilePtr marker = OpenLocal(MarkerPath(), "wb");
@@ -221,22 +243,20 @@ void CKEFileTransfer::Download() {
     while (received < size_ && !IsStopRequested()) {
         int size = static_cast<int>(std::min<int64_t>(kChunkSize, size_ - received));
         int result = Transport().Read(session_, kChannelDownload, chunk, &size, kDownloadReadTimeoutMs);
-        if (result < 0 && result != kPpcsTimeout) return;
+        if (result < 0 && result != kPpcsTimeout) return false;
         if (size > 0) {
             silentReads = 0;
             if (std::fwrite(chunk, 1, static_cast<size_t>(size), file.get()) != static_cast<size_t>(size) ||
                 std::fflush(file.get()) != 0)
-                return;
+                return LocalWriteFailed();
             received += size;
             SetProgress(received + offset_, offset_ + size_);
         } else if (++silentReads >= kDownloadSilentReads) {
-            return;
+            return false;
         }
     }
-    if (received < size_ || std::fclose(file.release()) != 0) return;
-    if (std::rename(px::NativePath(PartPath()).c_str(), px::NativePath(localPath_).c_str()) != 0) return;
-    std::remove(px::NativePath(MarkerPath()).c_str());
-    progress_.store(100);
+    if (received < size_) return false;
+    return std::fclose(file.release()) == 0 || LocalWriteFailed();
 }
 
 }  // namespace pallox

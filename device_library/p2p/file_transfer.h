@@ -3,10 +3,12 @@
 // in a worker thread. Transfers resume: an upload continues where the device says; a download
 // goes into "<local>.part", renamed to the local path once whole, and continues a ".part" that
 // an earlier download of the same device file left (its ".part.resume" marker says which).
-// Whatever else stands at the local path is replaced only by a whole download.
+// Whatever else stands at the local path is replaced only by a whole download, and a part that
+// received nothing is removed.
 #pragma once
 
 #include "jthread.h"
+#include "wintypes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +40,9 @@ public:
     // Sets the stop flag and waits for the worker.
     void Stop();
     int Progress() const { return progress_.load(); }
+    // Once the worker has ended: why the local file could not be written (ERROR_DISK_FULL,
+    // ERROR_WRITE_FAULT), ERROR_SUCCESS when it could.
+    DWORD LocalFailure() const { return localFailure_; }
 
 protected:
     void* Thread() override;
@@ -53,6 +58,10 @@ private:
     bool Exchange(const std::string& command, class CJsonPacket& reply);
     void Upload();
     void Download();
+    // Receives into the part file; true when the whole file is there.
+    bool ReceiveDownload();
+    // Records why the local file refused its bytes (errno); false.
+    bool LocalWriteFailed();
     void SetProgress(int64_t done, int64_t total);
     std::string PartPath() const { return localPath_ + ".part"; }
     std::string MarkerPath() const { return localPath_ + ".part.resume"; }
@@ -70,6 +79,7 @@ private:
     int session_ = -1;
     int64_t offset_ = 0;  // where the transfer continues
     int64_t size_ = 0;    // upload: the local file's size; download: the bytes the device sends
+    DWORD localFailure_ = ERROR_SUCCESS;  // the worker's; read once it has ended
 };
 
 // The name a device knows a local file by: the part after the last separator.

@@ -1,5 +1,6 @@
 #include "ke_trans.h"
 
+#include "Pallox.h"
 #include "p2p_transport.h"
 
 #include <algorithm>
@@ -144,6 +145,12 @@ int WriteChannel(int session, int channel, const char* data, int length) {
     if (result < 0) return result;
     if (queued > kWriteBacklogLimit) return 0;
     return Transport().Write(session, channel, data, length);
+}
+
+uint32_t LinkFailureOf(int result) {
+    if (result == kPpcsTimeout) return NET_LINK_NO_ANSWER;
+    if (result == kErrFrameTooLarge) return NET_LINK_ANSWER_TOO_LONG;
+    return NET_LINK_BROKEN;
 }
 
 }  // namespace pallox

@@ -64,6 +64,9 @@ int SendCommand(int session, uint32_t code, std::string_view text);
 // untouched), kErrFrameTooLarge after dropping a payload longer than size, -3 when no whole reply
 // came within CommandReplyTimeoutMs(), or another negative P2P error. No NUL is added.
 int ReadCommandReply(int session, uint32_t* code, char* buffer, int size);
+// Why a command whose send or reply read failed with `result` ends its session, as hosts are
+// told (NET_LINK_*).
+uint32_t LinkFailureOf(int result);
 
 // Reads one media frame: its 16-byte frame info into info and the data into data. Returns the
 // data length; kErrFrameTooLarge when the frame does not fit data (it is read and dropped, so

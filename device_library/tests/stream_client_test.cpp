@@ -73,6 +73,15 @@ public:
             if (e.user == user && e.kind == kind) out.push_back(e.value);
         return out;
     }
+    // The (kind, value) pairs of the client's events of these kinds, in order.
+    std::vector<std::pair<int, int>> Sequence(uint32_t user, std::vector<int> kinds) {
+        std::lock_guard lock(mutex_);
+        std::vector<std::pair<int, int>> out;
+        for (const Event& e : events_)
+            if (e.user == user && std::find(kinds.begin(), kinds.end(), e.kind) != kinds.end())
+                out.push_back({e.kind, e.value});
+        return out;
+    }
     void OnEvent(std::function<void(Event)> f) {
         std::lock_guard lock(mutex_);
         onEvent_ = std::move(f);
@@ -205,6 +214,8 @@ protected:
         return gEvents.WaitFor(users_[c], expected);
     }
     std::vector<int> Values(NET_CLIENT c, int kind) { return gEvents.Values(users_[c], kind); }
+    // The client's state events and why its attempts failed, in order.
+    std::vector<std::pair<int, int>> Sequence(NET_CLIENT c) { return gEvents.Sequence(users_[c], {1, 8}); }
     void Stop(NET_CLIENT c) {
         NET_ClientStop(c);
         std::erase(clients_, c);
@@ -306,7 +317,34 @@ TEST_F(StreamClientTest, UnreachableDeviceWithoutRetriesGivesUpAtOnce) {
     NET_SetWaitTime(5, 0, 0);
     NET_CLIENT client = Start();  // no camera has this DID
     ASSERT_TRUE(WaitFor(client, {{1, 5}}));
-    EXPECT_EQ(Values(client, 1), (std::vector<int>{1, 5}));
+    EXPECT_EQ(Sequence(client),
+              (std::vector<std::pair<int, int>>{{1, 1}, {8, NET_LINK_UNREACHABLE}, {1, 5}}));
+}
+
+// An attempt that fails for another reason than a refusal tells why (kind 8) before the state that
+// follows it, so that a host can say more than "not reached".
+TEST_F(StreamClientTest, FailedAttemptsTellWhyBeforeTheirState) {
+    struct Case {
+        const char* did;
+        camsim::MessageFault reply;
+        int link;
+    } cases[] = {
+        {"LINK-000001-GARBAGE", camsim::MessageFault::kGarbage, NET_LINK_NOT_JSON},
+        {"LINK-000002-OVERSIZE", camsim::MessageFault::kOversize, NET_LINK_ANSWER_TOO_LONG},
+        {"LINK-000003-TRUNCATED", camsim::MessageFault::kTruncated, NET_LINK_BROKEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.did);
+        config_.did = c.did;
+        camsim::FaultSettings faults;
+        faults.reply = c.reply;
+        AddCamera(faults);
+        NET_CLIENT client = Start();
+        ASSERT_TRUE(WaitFor(client, {{1, 5}}));
+        EXPECT_EQ(Sequence(client), (std::vector<std::pair<int, int>>{
+                                        {1, 1}, {8, c.link}, {1, 4}, {1, 1}, {8, c.link}, {1, 5}}));
+        Stop(client);
+    }
 }
 
 TEST_F(StreamClientTest, LostStreamIsReconnectedBeyondTheRetryCount) {

@@ -6,13 +6,15 @@
 #include <string>
 
 #include "live_client.h"
+#include "pool_messages.h"
 #include "video_presenter.h"
 #include "wingdi.h"
 
 namespace cli {
 
 // A tile's window and client. The window procedure reaches it through GWLP_USERDATA; the event
-// callback, on library threads, reads only the fields that never change after creation.
+// callback, on library threads, reads only the fields that never change after creation and
+// writes the link failure.
 struct LiveWall::Tile {
     const LiveWall::PictureListener* pictureListener;
     const LiveWall::StateListener* stateListener;
@@ -22,6 +24,7 @@ struct LiveWall::Tile {
     HWND window = 0;
     NET_CLIENT client = nullptr;
     int pictures = 0;
+    std::atomic<uint32_t> linkFailure{0};  // stored before the state event that follows it is posted
 };
 
 namespace {
@@ -43,7 +46,11 @@ void OnClientEvent(NET_CLIENT, int kind, int value, uint32_t userData) {
     const std::string prefix = tile.labelled ? tile.deviceId + " " : "";
     if (kind == 1) {
         std::printf("%sstate %d %s\n", prefix.c_str(), value, ClientStateName(value));
+        if (value == 0) (*tiles)[userData]->linkFailure.store(0);  // a stream came: no failure stands
         PostMessage(tile.window, kStateMessage, static_cast<WPARAM>(value), 0);
+    } else if (kind == NET_EVENT_LINK_FAILURE) {
+        std::printf("%slink %d %s\n", prefix.c_str(), value, LinkFailureText(static_cast<uint32_t>(value)));
+        (*tiles)[userData]->linkFailure.store(static_cast<uint32_t>(value));
     } else {
         std::printf("%sevent %d %d\n", prefix.c_str(), kind, value);
     }
@@ -76,7 +83,7 @@ LRESULT TileProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case kStateMessage:
             if (tile->pictures == 0) InvalidateRect(window, nullptr, FALSE);
-            (*tile->stateListener)(tile->index, static_cast<int>(wParam));
+            (*tile->stateListener)(tile->index, static_cast<int>(wParam), tile->linkFailure.load());
             return 0;
         case kPictureMessage:
             ++tile->pictures;
@@ -111,8 +118,8 @@ LiveWall::LiveWall(HWND parent, const RECT& area, WallOptions options, PictureLi
                              area.right - area.left, area.bottom - area.top, parent, 0, 0, nullptr);
     const bool labelled = options_.deviceIds.size() > 1;
     for (size_t i = 0; i < options_.deviceIds.size(); ++i) {
-        tiles_.push_back(std::make_unique<Tile>(
-            Tile{&pictureListener_, &stateListener_, i, options_.deviceIds[i], labelled}));
+        tiles_.push_back(
+            std::make_unique<Tile>(&pictureListener_, &stateListener_, i, options_.deviceIds[i], labelled));
         Tile& tile = *tiles_.back();
         tile.window =
             CreateWindowEx(0, kTileClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_, 0, 0, nullptr);

@@ -30,8 +30,9 @@ public:
     // Told on the window's thread about every picture that reached a tile: the tile, its picture
     // count so far and the picture's size.
     using PictureListener = std::function<void(size_t tile, int pictures, int width, int height)>;
-    // Told on the window's thread about every state event of a tile's client.
-    using StateListener = std::function<void(size_t tile, int state)>;
+    // Told on the window's thread about every state event of a tile's client, with why its last
+    // connection attempt failed (NET_LINK_*, 0 before any failed).
+    using StateListener = std::function<void(size_t tile, int state, uint32_t linkFailure)>;
 
     // The wall as a child window over `area` of `parent`'s client area; a client per tile is
     // started. Failed() tells whether any could not be started (reported on stderr).

@@ -3,6 +3,7 @@
 // written. The library writes and closes the file on its display thread; inotify tells when.
 #include "cli.h"
 #include "live_client.h"
+#include "pool_messages.h"
 
 #include "Pallox.h"
 #include "volumes.h"
@@ -11,8 +12,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,10 +30,17 @@ namespace fs = std::filesystem;
 constexpr auto kPictureWait = std::chrono::seconds(30);
 
 // The client's end, from the event callback on library threads to the waiting thread: the state
-// value (refused or gave up) as one byte.
+// value (refused or gave up) as one byte; and why the last connection attempt failed.
 int gFailurePipe[2] = {-1, -1};
+std::atomic<uint32_t> gLinkFailure{0};
 
 void OnSnapshotEvent(NET_CLIENT, int kind, int value, uint32_t) {
+    if (kind == NET_EVENT_LINK_FAILURE) {
+        gLinkFailure.store(static_cast<uint32_t>(value));
+        std::printf("link %d %s\n", value, LinkFailureText(static_cast<uint32_t>(value)));
+        std::fflush(stdout);
+        return;
+    }
     if (kind != 1) return;
     std::printf("state %d %s\n", value, ClientStateName(value));
     std::fflush(stdout);
@@ -72,7 +82,10 @@ std::string WaitForFile(const fs::path& file, size_t* bytes) {
         } else if (waits[1].revents & POLLIN) {
             char state = 0;
             [[maybe_unused]] ssize_t got = read(gFailurePipe[0], &state, 1);
-            error = state == 6 ? "the camera refused the stream" : "the camera could not be reached";
+            const uint32_t link = gLinkFailure.load();
+            error = state == 6 ? "the camera refused the stream"
+                               : std::string("the stream could not be opened") +
+                                     (link ? std::string(": ") + LinkFailureText(link) : "");
         } else {
             alignas(inotify_event) char events[4096];
             const ssize_t length = read(watch, events, sizeof events);
@@ -91,6 +104,10 @@ std::string WaitForFile(const fs::path& file, size_t* bytes) {
 int Snapshot(std::span<char*> args) {
     if (args.size() != 4) return Fail("snapshot needs UID USER PASSWORD OUT.jpg");
     const char* target = args[3];
+    // Checked before an older snapshot is removed: the library refuses a longer path.
+    if (std::strlen(target) > NET_MAX_SNAPSHOT_PATH)
+        return Fail(std::string("the path is longer than ") + std::to_string(NET_MAX_SNAPSHOT_PATH) +
+                    " bytes");
     const fs::path file = px::NativePath(target);
     std::error_code ignored;
     if (file.empty() || !file.has_filename() || fs::is_directory(file, ignored))

@@ -2,10 +2,12 @@
 // and reading one back.
 #include "cli.h"
 #include "live_client.h"
+#include "pool_messages.h"
 #include "record_damage.h"
 
 #include "Pallox.h"
 #include "record_reader.h"
+#include "wintypes.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -43,10 +45,11 @@ struct Watch {
     int seconds = 0;                              // its length
     bool refused = false;
     bool gaveUp = false;
-    bool started[2] = {};    // the normal and the alarm file have begun
-    bool failed = false;     // a file could not be written
-    bool ended = false;      // the file reached its length
-    bool formatCut = false;  // the stream's format changed before that
+    uint32_t linkFailure = 0;  // why the last connection attempt failed (NET_LINK_*)
+    bool started[2] = {};      // the normal and the alarm file have begun
+    bool failed = false;       // a file could not be written
+    bool ended = false;        // the file reached its length
+    bool formatCut = false;    // the stream's format changed before that
     std::chrono::steady_clock::duration cutAfter{};
 } gWatch;
 
@@ -57,6 +60,12 @@ void OnClientEvent(NET_CLIENT, int kind, int value, uint32_t) {
     if (kind == 1 && value == 5) gWatch.gaveUp = true;
     if (kind == 6 && (value == 0 || value == 2)) gWatch.started[value / 2] = true;
     if (kind == 6 && (value == 6 || value == 7)) gWatch.failed = true;
+    if (kind == NET_EVENT_LINK_FAILURE) {
+        gWatch.linkFailure = static_cast<uint32_t>(value);
+        std::printf("link %d %s\n", value, LinkFailureText(gWatch.linkFailure));
+        std::fflush(stdout);
+        return;
+    }
     // The library ends a file with 4 at its length and at a change of the stream's format; only
     // the first comes once the length has passed.
     if (kind == 6 && value == 4) {
@@ -95,6 +104,14 @@ bool ParseSeconds(const char* text, int* seconds) {
     return true;
 }
 
+// Why a recording could not begin, from the library's last error.
+std::string CannotRecordInto(const char* path) {
+    if (GetLastError() == ERROR_FILENAME_EXCED_RANGE)
+        return std::string("cannot record into ") + path + ": the path is longer than " +
+               std::to_string(NET_MAX_RECORD_PATH) + " bytes";
+    return std::string("cannot create ") + path;
+}
+
 // Records a started client into a file of `seconds`: the length limit ends it. Fails when the
 // stream never came (bounded wait), the client gave up, a file could not be written, or the
 // stream's format changed before the length was reached.
@@ -105,13 +122,14 @@ int RecordClient(NET_CLIENT client, int seconds, const char* path, int alarmSeco
         gWatch.start = std::chrono::steady_clock::now();
         gWatch.seconds = seconds;
     }
+    SetLastError(ERROR_SUCCESS);
     if (!NET_ClientStartRecord(client, path, seconds)) {
         NET_ClientStop(client);
-        return Fail(std::string("cannot create ") + path);
+        return Fail(CannotRecordInto(path));
     }
     if (alarmSeconds > 0 && !NET_ClientStartAlarmRecord(client, alarmPath, alarmSeconds)) {
         NET_ClientStop(client);
-        return Fail(std::string("cannot create ") + alarmPath);
+        return Fail(CannotRecordInto(alarmPath));
     }
     {
         std::unique_lock lock(gWatch.lock);
@@ -128,10 +146,11 @@ int RecordClient(NET_CLIENT client, int seconds, const char* path, int alarmSeco
                     std::to_string(seconds) + ": " + path + " holds the recording up to then");
     }
     if (gWatch.failed) return Fail("the record file could not be written");
-    if (gWatch.gaveUp)
-        return Fail(gWatch.refused ? "the camera refused the stream"
-                                   : "the stream could not be opened (the camera was not reached or did "
-                                     "not answer)");
+    if (gWatch.gaveUp) {
+        if (gWatch.refused) return Fail("the camera refused the stream");
+        return Fail(std::string("the stream could not be opened") +
+                    (gWatch.linkFailure ? std::string(": ") + LinkFailureText(gWatch.linkFailure) : ""));
+    }
     return Fail("no recording of full length within " + std::to_string(seconds + kConnectAllowanceSeconds) +
                 " s");
 }

@@ -10,6 +10,7 @@
 #include "interrupt.h"
 #include "live_client.h"
 #include "live_wall.h"
+#include "pool_messages.h"
 
 #include "Pallox.h"
 #include "camsim/did.h"
@@ -68,12 +69,13 @@ public:
         counts_.assign(run_.wall.deviceIds.size(), 0);
         lastPicture_.assign(counts_.size(), std::chrono::steady_clock::now());
         states_.assign(counts_.size(), 1);
+        linkFailures_.assign(counts_.size(), 0);
         wall_ = std::make_unique<LiveWall>(
             frame_, client, run_.wall,
             [this](size_t tile, int pictures, int width, int height) {
                 OnPicture(tile, pictures, width, height);
             },
-            [this](size_t tile, int state) { OnState(tile, state); });
+            [this](size_t tile, int state, uint32_t linkFailure) { OnState(tile, state, linkFailure); });
         if (wall_->Failed()) {
             wall_.reset();
             DestroyWindow(frame_);
@@ -130,11 +132,21 @@ private:
         }
     }
 
-    // A bounded run ends at a refusal: the camera will not send pictures to this login.
-    void OnState(size_t tile, int state) {
+    // A bounded run ends at a refusal (the camera will not send pictures to this login), and, as
+    // command does, at an attempt that failed for another reason than an unreachable camera: its
+    // answers do not get better by waiting.
+    void OnState(size_t tile, int state, uint32_t linkFailure) {
         states_[tile] = state;
-        if (run_.frames > 0 && (state == 5 || state == 6))
-            End(tile, state == 6 ? "the camera refused the stream" : "the camera could not be reached");
+        linkFailures_[tile] = linkFailure;
+        if (run_.frames == 0) return;
+        if (state == 6) {
+            End(tile, "the camera refused the stream");
+        } else if ((state == 4 || state == 5) && linkFailure != 0 &&
+                   (linkFailure != NET_LINK_UNREACHABLE || state == 5)) {
+            End(tile, std::string("the stream could not be opened: ") + LinkFailureText(linkFailure));
+        } else if (state == 5) {
+            End(tile, "the stream could not be opened");
+        }
     }
 
     void CheckPictureWait() {
@@ -142,8 +154,15 @@ private:
         for (size_t tile = 0; tile < counts_.size(); ++tile)
             if (counts_[tile] < run_.frames && now - lastPicture_[tile] >= kPictureWait)
                 End(tile, std::string(counts_[tile] ? "no further picture" : "no picture") + " within " +
-                              std::to_string(kPictureWait.count()) + " s (" + ClientStateName(states_[tile]) +
-                              ")");
+                              std::to_string(kPictureWait.count()) + " s (" + StateText(tile) + ")");
+    }
+
+    // The tile's state, with why its last attempt failed while it waits to retry.
+    std::string StateText(size_t tile) const {
+        std::string text = ClientStateName(states_[tile]);
+        if (states_[tile] == 4 && linkFailures_[tile])
+            text += std::string(": ") + LinkFailureText(linkFailures_[tile]);
+        return text;
     }
 
     // Ends a bounded run that cannot complete, with what happened to the tile.
@@ -185,7 +204,8 @@ private:
     std::unique_ptr<LiveWall> wall_;
     std::vector<int> counts_;
     std::vector<std::chrono::steady_clock::time_point> lastPicture_;
-    std::vector<int> states_;  // each tile's last client state
+    std::vector<int> states_;             // each tile's last client state
+    std::vector<uint32_t> linkFailures_;  // and why its last connection attempt failed
     size_t showing_ = 0;
     bool fitted_ = false, announced_ = false, ending_ = false;
     int status_ = 0;

@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "codepage.h"
+#include "common/helpers.h"
 #include "core/oper_log.h"
+#include "profile.h"
 #include "store_fixture.h"
+
+#include <sys/stat.h>
 
 namespace {
 
 using client::test::Camera;
+using client::test::ProgramFolderTest;
 using client::test::StoreTest;
 using Lines = std::vector<std::string>;
 
@@ -51,6 +56,33 @@ TEST_F(StoreTest, AFirstStartCreatesTheTablesAndTheirDefaultRows) {
               (Lines{"admin|vorlk|1|-1"}));
     EXPECT_EQ(Rows("select fdFileVersion as r from tbVersion"), (Lines{"1.0.0.1"}));
     EXPECT_TRUE(messages_.texts.empty());
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Started with a permissive umask, the first start still keeps the logins to their owner: the
+// store, its journal and the INI file that takes a remembered login are created 0600.
+using FirstStart = ProgramFolderTest;
+
+TEST_F(FirstStart, FilesHoldingLoginsAreTheOwnersAloneUnderAPermissiveUmask) {
+    const mode_t saved = ::umask(0);
+    CSQLiteHelper& db = CSQLiteHelper::Database();
+    ASSERT_TRUE(db.Open(CSQLiteHelper::DefaultPath()));
+    ASSERT_TRUE(CSQLiteHelper::InitTables());
+    const std::filesystem::path store = program_ / "Data" / "system_data.db3";
+    EXPECT_EQ(ModeOf(store), 0600u);
+    ASSERT_EQ(db.Exec("begin immediate"), 0);
+    ASSERT_TRUE(CSQLiteHelper::AddUser(L"operator", L"secret", 0x3400));
+    EXPECT_EQ(ModeOf(store.string() + "-journal"), 0600u) << "the journal holds the new login";
+    db.Exec("rollback");
+    db.Close();
+    const CString ini = GetAppPath() + L"Data\\config.ini";
+    ASSERT_TRUE(WritePrivateProfileStringW(L"REMEMBERME", L"password", L"c2VjcmV0", ini));
+    EXPECT_EQ(ModeOf(program_ / "Data" / "config.ini"), 0600u);
+    ::umask(saved);
 }
 
 TEST_F(StoreTest, LaterStartsAddNoDefaultRowsAgain) {

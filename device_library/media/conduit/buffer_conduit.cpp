@@ -81,12 +81,20 @@ void CBufferConduit::Close() {
 }
 
 void CBufferConduit::Clear() {
-    std::lock_guard lock(mutex_);
-    writeOffset_ = stored_ = 0;
-    bufferedMs_ = 0;
-    frames_.clear();
-    aborted_ = false;
-    ResetEvent(dataEvent_);
+    {
+        std::lock_guard lock(mutex_);
+        writeOffset_ = stored_ = 0;
+        bufferedMs_ = 0;
+        frames_.clear();
+        aborted_ = false;
+        ResetEvent(dataEvent_);
+    }
+    std::lock_guard lock(spoolMutex_);
+    spoolWrite_ = spoolRead_ = 0;
+    if (spoolFd_ >= 0) {
+        const int truncated = ::ftruncate(spoolFd_, 0);  // gives the space back; the offsets are what count
+        (void)truncated;
+    }
 }
 
 bool CBufferConduit::PutFrame(const void* data, uint32_t length, uint32_t interval, uint32_t flag) {

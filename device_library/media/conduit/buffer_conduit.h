@@ -38,7 +38,7 @@ public:
     virtual bool Open(uint32_t capacity) = 0;
     // Frees the ring and the spool.
     virtual void Close() = 0;
-    // Empties the ring and returns an aborted conduit to use.
+    // Empties the ring and the spool, and returns an aborted conduit to use.
     virtual void Clear() = 0;
     // Appends one frame; false (the frame dropped) when aborted or when it does not fit.
     virtual bool PutFrame(const void* data, uint32_t length, uint32_t interval, uint32_t flag) = 0;

@@ -34,6 +34,10 @@ public:
     uint32_t CurrentTag();
     // When client is the audible one: no client is audible any more and its queued sound goes.
     void SilenceIfAudible(const void* client);
+    // When client is the audible one: its queued sound goes; it stays the audible one.
+    void DropQueuedIfAudible(const void* client) {
+        if (IsAudible(client)) conduit_.Clear();
+    }
     // When client is the audible one: its receivers stop feeding; what is queued still plays.
     void MuteIfAudible(const void* client) {
         const void* expected = client;

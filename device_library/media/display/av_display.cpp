@@ -70,11 +70,11 @@ bool CAVDisplay::Refresh() {
 }
 
 bool CAVDisplay::RequestSnapshot(const char* path) {
-    if (!path || !*path || std::strlen(path) >= kSnapshotPathSize) return false;
-    if (!EnsureFolderOfPath(path)) return false;
+    const std::optional<std::string> snapshot = HostPath(path, NET_MAX_SNAPSHOT_PATH);
+    if (!snapshot || snapshot->empty() || !EnsureFolderOfPath(snapshot->c_str())) return false;
     std::lock_guard<std::mutex> guard(snapshotLock_);
     snapshotPending_ = true;
-    snapshotPath_ = path;
+    snapshotPath_ = *snapshot;
     return true;
 }
 

@@ -41,9 +41,6 @@ struct DisplayClient {
 
 class CAVDisplay final : public DisplayConsumer, private JThread {
 public:
-    // Snapshot paths are refused from this length on (the client's path field).
-    static constexpr size_t kSnapshotPathSize = 528;
-
     // Takes the window presenter (with this display's overlay) and returns the one to draw
     // through; a test puts an observer in between.
     using PresenterWrapper =

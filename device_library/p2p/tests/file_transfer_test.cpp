@@ -5,6 +5,8 @@
 #include "Pallox.h"
 #include "fake_transport.h"
 #include "full_disk.h"
+#include "volumes.h"
+#include "wintypes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
 
 using namespace pallox;
 using namespace pallox::testing;
@@ -191,19 +194,85 @@ TEST_F(FileTransferTest, DownloadResumesOnlyWhatAnEarlierDownloadOfTheFileLeft) 
     }
 }
 
+// A download that ends short keeps a part to continue from only when it holds bytes, and its wait
+// tells (through the last error) when the local disk was the cause.
 TEST_F(FileTransferTest, SilentDeviceOrFullDiskEndsTheDownloadBelowHundred) {
-    for (bool fullDisk : {false, true}) {
-        SCOPED_TRACE(fullDisk ? "local write error" : "silent device");
+    struct Case {
+        const char* name;
+        std::optional<rlim_t> room;  // on the disk, for every file
+        int64_t partBytes;           // -1: no part left
+        DWORD lastError;
+    } cases[] = {
+        {"silent device", std::nullopt, 4000, ERROR_SUCCESS},
+        {"full disk", 0, -1, ERROR_DISK_FULL},
+        {"disk full after 2000 bytes", 2000, 2000, ERROR_DISK_FULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string local = Path(c.name);
         FakeTransport scripted;
         scripted.Feed(kSession, 0, Frame(0, R"({"result":0,"filesize":8000})"));
         scripted.Feed(kSession, 7, Bytes(4000, 's'));  // then nothing more
         std::optional<FullDiskAt> full;
-        if (fullDisk) full.emplace(0);
+        if (c.room) full.emplace(*c.room);
         NET_TRANSFER transfer =
-            NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", Path("c.h265").c_str());
+            NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", local.c_str());
         ASSERT_NE(transfer, nullptr);
         EXPECT_LT(Finish(transfer, true), 100);
-        EXPECT_FALSE(std::filesystem::exists(Path("c.h265")));
+        EXPECT_EQ(GetLastError(), c.lastError);
+        full.reset();
+        EXPECT_FALSE(std::filesystem::exists(local));
+        EXPECT_EQ(std::filesystem::exists(local + ".part"), c.partBytes >= 0);
+        EXPECT_EQ(std::filesystem::exists(local + ".part.resume"), c.partBytes >= 0);
+        if (c.partBytes >= 0) {
+            EXPECT_EQ(int64_t(std::filesystem::file_size(local + ".part")), c.partBytes);
+        }
+    }
+}
+
+// Local paths up to 259 bytes are taken as they stand; a longer one, counted in bytes, is refused
+// before anything is asked of the device, and a file that its first 259 bytes name stays as it is.
+TEST_F(FileTransferTest, LocalPathsLongerThanTheLimitAreRefusedNotCut) {
+    const std::string folder = folder_.string() + "/";
+    auto filled = [&](size_t bytes, const std::string& unit) {
+        std::string path = folder;
+        while (path.size() + unit.size() <= bytes - 4) path += unit;
+        path.append(bytes - 4 - path.size(), 'a');
+        return path + ".avi";
+    };
+    struct Case {
+        const char* name;
+        std::string path;
+        bool fits;
+    } cases[] = {
+        {"ASCII at the limit", filled(NET_MAX_FILE_PATH, "a"), true},
+        {"ASCII one byte over", filled(NET_MAX_FILE_PATH + 1, "a"), false},
+        {"3-byte characters one byte over", filled(NET_MAX_FILE_PATH + 1, "\u4e2d"), false},
+        {"a character across the limit",
+         folder + std::string(NET_MAX_FILE_PATH - 1 - folder.size(), 'a') + "\u4e2d.avi", false},
+    };
+    const std::string content = Bytes(3000, 'l');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTransport scripted;
+        scripted.Feed(kSession, 0, Frame(0, R"({"result":0,"filesize":3000})"));
+        scripted.Feed(kSession, 7, content);
+        const std::string cut = px::NativePath(c.path.substr(0, NET_MAX_FILE_PATH));
+        if (!c.fits) Write(cut, "earlier");
+        SetLastError(ERROR_SUCCESS);
+        NET_TRANSFER transfer =
+            NET_KEDownloadAVFile("UID-1", "admin", "pw", "20240102_1.h265", c.path.c_str());
+        if (c.fits) {
+            ASSERT_NE(transfer, nullptr);
+            EXPECT_EQ(Finish(transfer, true), 100);
+            EXPECT_TRUE(Read(c.path) == content);
+        } else {
+            EXPECT_EQ(transfer, nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+            EXPECT_TRUE(scripted.Connects().empty());
+            EXPECT_EQ(Read(cut), "earlier");
+            EXPECT_EQ(NET_KEUploadFile("UID-1", "admin", "pw", c.path.c_str()), nullptr);
+        }
     }
 }
 

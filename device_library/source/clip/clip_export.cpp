@@ -108,7 +108,7 @@ void CAVSourceClip::Report(int status, int value) {
 void* CAVSourceClip::Thread() {
     ThreadStarted();
     if (mode_ == kModeNone) return nullptr;
-    if (!EnsureFolderOfPath(target_.c_str())) {
+    if (target_.empty() || !EnsureFolderOfPath(target_.c_str())) {
         Report(kClipTargetFailed, 0);
         return nullptr;
     }
@@ -186,18 +186,16 @@ CAVSourceClip::Outcome CAVSourceClip::Export(const Source& source) {
 
 bool CAVSourceClip::WriteVideo(const record::FrameHeader& frame) {
     const bool key = frame.IsKeyFrame();
-    bool written;
     if (mode_ == kModeAvi) {
         if (format_.videoCodec != record::kVideoH264 && format_.videoCodec != record::kVideoHevc) return true;
         // A full index or a full file keeps what is written; the file stays valid.
-        const AviWriter::Status status = avi_.WriteVideo(frame_.data(), frame_.size(), key);
-        if (status == AviWriter::kWriteFailed) outputFailed_ = true;
-        written = status == AviWriter::kOk;
-    } else {
-        if (format_.videoCodec != record::kVideoH264) return true;
-        written = std::fwrite(frame_.data(), 1, frame_.size(), output_) == frame_.size();
-        outputFailed_ = outputFailed_ || !written;
+        if (avi_.WriteVideo(frame_.data(), frame_.size(), key) == AviWriter::kWriteFailed)
+            outputFailed_ = true;
+        return !outputFailed_;
     }
+    if (format_.videoCodec != record::kVideoH264) return true;
+    const bool written = std::fwrite(frame_.data(), 1, frame_.size(), output_) == frame_.size();
+    outputFailed_ = outputFailed_ || !written;
     if (written && firstPictureEnd_ == 0) firstPictureEnd_ = ftello(output_);
     return !outputFailed_;
 }
@@ -263,11 +261,13 @@ void CAVSourceClip::FinishOutput() {
     if (std::fclose(output_) != 0) outputFailed_ = true;
     output_ = nullptr;
     sound_.reset();
-    // A full disk: what holds a picture is kept, an output without one is removed.
+    // A full disk: what holds a picture is kept (an AVI finished for the chunks on the disk), an
+    // output without one is removed.
     struct stat st {};
-    if (outputFailed_ && ::stat(outputPath_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        (firstPictureEnd_ == 0 || st.st_size < firstPictureEnd_))
-        ::unlink(outputPath_.c_str());
+    if (!outputFailed_ || ::stat(outputPath_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const bool holdsPicture =
+        mode_ == kModeAvi ? avi_.VideoFrames() > 0 : firstPictureEnd_ != 0 && st.st_size >= firstPictureEnd_;
+    if (!holdsPicture) ::unlink(outputPath_.c_str());
 }
 
 }  // namespace pallox

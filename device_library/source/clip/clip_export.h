@@ -38,13 +38,12 @@ public:
     enum Mode : int { kModeNone = 0, kModeAvi = 1, kModeH264 = 2 };  // other values mean kModeH264
 
     struct Source {
-        std::string path;  // Windows or native path, at most kMaxPath characters
+        std::string path;  // Windows or native path; empty: none the job can open
         int startSeconds = 0;
         int endSeconds = -1;  // -1: to the end
     };
-    static constexpr size_t kMaxPath = 259;
 
-    // A job that has not started; Start() runs it.
+    // A job that has not started; Start() runs it. An empty target is one it cannot create.
     CAVSourceClip(Source first, std::string targetPath, uintptr_t userValue, int mode);
     ~CAVSourceClip() override;
 
@@ -99,7 +98,7 @@ private:
     std::FILE* output_ = nullptr;
     std::string outputPath_;       // native
     bool outputFailed_ = false;    // a write to the output failed
-    int64_t firstPictureEnd_ = 0;  // where the output's first picture ends; 0 before it
+    int64_t firstPictureEnd_ = 0;  // raw H.264: where the output's first picture ends; 0 before it
     int outputs_ = 0;              // opened so far
     bool haveFormat_ = false;
     record::StreamInfo format_;

@@ -3,6 +3,10 @@
 #include <cassert>
 #include <limits>
 
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Little-endian bytes in memory, with RIFF chunks whose size is patched when they end.
@@ -246,21 +250,25 @@ AviWriter::Status AviWriter::WriteChunk(FourCc id, const void* data, size_t leng
     return kOk;
 }
 
+std::vector<uint8_t> AviWriter::BuildIndex() const {
+    RiffBuffer idx1;
+    const size_t sizeAt = idx1.BeginChunk("idx1");
+    for (const IndexEntry& e : index_) {
+        idx1.U32(e.chunkId);
+        idx1.U32(e.flags);
+        idx1.U32(e.offset);
+        idx1.U32(e.length);
+    }
+    idx1.EndChunk(sizeAt);
+    return idx1.Take();
+}
+
 // The index, then the final header over the first 2048 bytes.
 AviWriter::Status AviWriter::Close() {
     if (file_ == nullptr) return kNoFile;
     if (failure_ != kWriteFailed) {
         const uint64_t moviEnd = position_;
-        RiffBuffer idx1;
-        const size_t sizeAt = idx1.BeginChunk("idx1");
-        for (const IndexEntry& e : index_) {
-            idx1.U32(e.chunkId);
-            idx1.U32(e.flags);
-            idx1.U32(e.offset);
-            idx1.U32(e.length);
-        }
-        idx1.EndChunk(sizeAt);
-        const std::vector<uint8_t> indexBytes = idx1.Take();
+        const std::vector<uint8_t> indexBytes = BuildIndex();
         if (Put(indexBytes.data(), indexBytes.size())) {
             const std::vector<uint8_t> header = BuildHeader(position_, moviEnd);
             if (fseeko(file_, 0, SEEK_SET) != 0 ||
@@ -271,10 +279,61 @@ AviWriter::Status AviWriter::Close() {
         // Buffered bytes are only known to be written once flushed.
         if (std::fflush(file_) != 0 || std::ferror(file_)) failure_ = kWriteFailed;
     }
+    if (failure_ == kWriteFailed) FinishWhatReachedTheDisk();
     const Status status = failure_ == kWriteFailed ? kWriteFailed : kOk;
     file_ = nullptr;
     index_ = {};
     return status;
+}
+
+namespace {
+
+bool WriteAllAt(int fd, const std::vector<uint8_t>& bytes, uint64_t offset) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// Past the stream: what it still buffers is dropped (its close would append it after the index),
+// and the file is cut and written through its descriptor.
+void AviWriter::FinishWhatReachedTheDisk() {
+    std::fflush(file_);  // whatever still fits
+    __fpurge(file_);
+    const int fd = ::fileno(file_);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < kHeaderSize) {
+        videoFrames_ = 0;
+        return;
+    }
+    auto chunkEnd = [](const IndexEntry& e) {
+        return uint64_t(e.offset) + kChunkHeaderSize + e.length + (e.length & 1);
+    };
+    while (!index_.empty() && chunkEnd(index_.back()) > uint64_t(st.st_size)) index_.pop_back();
+    for (;;) {
+        const uint64_t moviEnd = index_.empty() ? kHeaderSize : chunkEnd(index_.back());
+        if (::ftruncate(fd, off_t(moviEnd)) != 0) break;
+        const std::vector<uint8_t> indexBytes = BuildIndex();
+        if (WriteAllAt(fd, indexBytes, moviEnd)) {
+            videoFrames_ = 0;
+            soundBytes_ = 0;
+            for (const IndexEntry& e : index_) {
+                if (e.chunkId == FourCc("00dc").Value())
+                    ++videoFrames_;
+                else
+                    soundBytes_ += e.length;
+            }
+            if (WriteAllAt(fd, BuildHeader(moviEnd + indexBytes.size(), moviEnd), 0)) return;
+            break;
+        }
+        if (index_.empty()) break;
+        index_.pop_back();
+    }
+    videoFrames_ = 0;  // nothing the file can be trusted for
 }
 
 bool AviWriter::Put(const void* data, size_t length) {

@@ -10,6 +10,10 @@
 // then Close. The caller opens the file for binary writing, positioned at 0, and closes it
 // after Close. The sound format may still change before Close (clip export learns it from
 // the first sound frame); it is written with the final header.
+//
+// After a write error (a full disk) Close still finishes a regular file for the chunks that
+// reached it whole: the rest is cut off, and the index and the header are written for what
+// stays, giving up the last chunks where the index finds no room.
 #pragma once
 
 #include <cstddef>
@@ -66,8 +70,11 @@ public:
     // seek to them.
     Status WriteVideo(const void* data, size_t length, bool keyFrame);
     Status WriteAudio(const void* data, size_t length);
-    // Appends the index, rewrites the header and flushes. The file stays open.
+    // Appends the index, rewrites the header and flushes. The file stays open. kWriteFailed
+    // when anything could not be written, also when the file was finished for fewer chunks.
     Status Close();
+    // The video chunks written; after Close, those the file holds.
+    uint32_t VideoFrames() const { return videoFrames_; }
 
 private:
     struct IndexEntry {
@@ -79,7 +86,10 @@ private:
 
     Status WriteChunk(FourCc id, const void* data, size_t length, uint32_t indexFlags);
     std::vector<uint8_t> BuildHeader(uint64_t fileSize, uint64_t moviEnd) const;
+    std::vector<uint8_t> BuildIndex() const;
     bool Put(const void* data, size_t length);
+    // After a write error: finishes the file for the chunks on the disk (see above).
+    void FinishWhatReachedTheDisk();
 
     AviVideoFormat video_;
     AviAudioFormat audio_;

@@ -5,6 +5,7 @@
 #include "display_consumer.h"
 #include "library_state.h"
 #include "media_receivers.h"
+#include "shared_audio.h"
 #include "stream_session.h"
 #include "winsync.h"
 
@@ -65,6 +66,10 @@ void CAVSource_TUTK::EndConnection() {
     audio_->Stop();
     client_.display.Stop();
     client_.display.CloseDecoder();
+    // What this connection queued goes with it: the next one's display and sound begin with its
+    // own frames, which may be of another codec.
+    client_.video.Clear();
+    SharedAudio::Instance().DropQueuedIfAudible(client_.handle);
     streaming_.store(false);
 }
 
@@ -84,7 +89,10 @@ void* CAVSource_TUTK::Thread() {
             return nullptr;
         }
         if (result != StreamSession::kOpened) {
-            if (result == StreamSession::kRefused) client_.events.SetState(kStateRefused);
+            if (result == StreamSession::kRefused)
+                client_.events.SetState(kStateRefused);
+            else
+                client_.events.Notify(NET_EVENT_LINK_FAILURE, static_cast<int>(stream_->LinkFailure()));
             if (retriesLeft != -1 && retriesLeft <= 0) break;
             if (WaitForSingleObject(stopEvent_, reconnectWaitMs()) == WAIT_OBJECT_0 || IsStopRequested())
                 break;

@@ -3,7 +3,6 @@
 #include "library_utils.h"
 #include "volumes.h"
 
-#include <cstring>
 #include <optional>
 
 namespace pallox {
@@ -62,9 +61,9 @@ int ClientRecorder::Start(Kind kind, const char* path, int seconds) {
     std::lock_guard lock(r.lock);
     if (r.recording) return 1;
     if (!path || !*path) return 0;
-    std::string windowsPath(path, strnlen(path, 511));
-    if (!EnsureFolderOfPath(windowsPath.c_str())) return 0;
-    std::string native = px::NativePath(windowsPath);
+    const std::optional<std::string> windowsPath = HostPath(path, NET_MAX_RECORD_PATH);
+    if (!windowsPath || !EnsureFolderOfPath(windowsPath->c_str())) return 0;
+    std::string native = px::NativePath(*windowsPath);
     if (native.empty() || !r.writer.Open(native)) return 0;
     r.recording = true;
     r.startMs = clock_.Now();

@@ -39,8 +39,8 @@ public:
     ClientRecorder(const ClientRecorder&) = delete;
     ClientRecorder& operator=(const ClientRecorder&) = delete;
 
-    // 1 when normal recording already runs (the first path stays); 0 for an empty path or a file
-    // that cannot be created; else 1. seconds 0: no limit.
+    // 1 when normal recording already runs (the first path stays); 0 for an empty or too long
+    // path or a file that cannot be created; else 1. seconds 0: no limit.
     int StartNormal(const char* path, int seconds);
     void StopNormal();
     bool IsRecordingNormal();

@@ -32,15 +32,29 @@ int StreamSession::Handle() {
     return handle_;
 }
 
-int StreamSession::SendAndCheck(const std::string& command, int* result) {
+int StreamSession::SendAndCheck(const std::string& command, int* result, uint32_t* failure) {
+    uint32_t ignored = 0;
+    uint32_t& why = failure ? *failure : ignored;
     int session = Handle();
-    if (session < 0) return kNoSession;
-    if (SendCommand(session, kCodeCommand, command) < 0) return kSendFailed;
+    if (session < 0) {
+        why = NET_LINK_BROKEN;
+        return kNoSession;
+    }
+    if (int sent = SendCommand(session, kCodeCommand, command); sent < 0) {
+        why = LinkFailureOf(sent);
+        return kSendFailed;
+    }
     char reply[kReplySize] = {};
     uint32_t code = 0;
-    if (ReadCommandReply(session, &code, reply, kReplySize - 1) < 0) return kNoReply;
+    if (int read = ReadCommandReply(session, &code, reply, kReplySize - 1); read < 0) {
+        why = LinkFailureOf(read);
+        return kNoReply;
+    }
     CJsonPacket packet;
-    if (!packet.Parse(reply)) return kNoReply;
+    if (!packet.Parse(reply)) {
+        why = NET_LINK_NOT_JSON;
+        return kNoReply;
+    }
     if (result) *result = ReplyResult(packet);
     return 0;
 }
@@ -51,6 +65,7 @@ StreamSession::OpenResult StreamSession::Open() {
         std::lock_guard lock(handleLock_);
         if (interrupted_) return kNoSession;
     }
+    linkFailure_ = NET_LINK_UNREACHABLE;
     int session = Transport().Connect(params_.deviceId);
     if (session < 0) return kNoSession;
     {
@@ -65,6 +80,7 @@ StreamSession::OpenResult StreamSession::Open() {
     OpenResult result = kOpened;
     if (Transport().Check(session) != 0) {
         result = kNoSession;
+        linkFailure_ = NET_LINK_BROKEN;
     } else {
         const std::string remote = Transport().RemoteAddress(session);
         {
@@ -89,7 +105,7 @@ StreamSession::OpenResult StreamSession::Open() {
                 &params_);
         }
         int reply = -1;
-        int sent = SendAndCheck(text, &reply);
+        int sent = SendAndCheck(text, &reply, &linkFailure_);
         if (sent != 0)
             result = static_cast<OpenResult>(sent);
         else if (reply != 0)

@@ -3,6 +3,7 @@
 // the session from another thread so that whatever blocks on it returns at once.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -25,6 +26,8 @@ public:
     ~StreamSession();
 
     OpenResult Open();
+    // After an Open that failed for another reason than a refusal: why (NET_LINK_*).
+    uint32_t LinkFailure() const { return linkFailure_; }
     // Stops the stream on the device and closes the session.
     void Close();
     // Closes the session at once, without a command, waking blocked reads; later Opens fail
@@ -41,7 +44,8 @@ public:
     bool Relayed();
 
 private:
-    int SendAndCheck(const std::string& command, int* result);
+    // 0, or the OpenResult of the failure with its reason in *failure.
+    int SendAndCheck(const std::string& command, int* result, uint32_t* failure = nullptr);
 
     const ClientStartParams& params_;
     const bool remotePlayback_;
@@ -53,6 +57,7 @@ private:
     bool interrupted_ = false;
     bool devicePaused_ = false;
     bool relayed_ = false;
+    uint32_t linkFailure_ = 0;  // Open's own
 };
 
 }  // namespace pallox

@@ -121,7 +121,7 @@ mode_t CurrentUmask() {
 int UpdateFileAtomically(const std::string& path, const FileChange& change) {
     const std::string folder = ParentFolder(path);
     const std::string hidden = JoinPath(folder, "." + path.substr(path.rfind('/') + 1));
-    Fd lock(::open((hidden + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    Fd lock(::open((hidden + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode));
     if (!lock.Valid()) return errno;
     while (::flock(lock.Get(), LOCK_EX) != 0)
         if (errno != EINTR) return errno;
@@ -131,15 +131,17 @@ int UpdateFileAtomically(const std::string& path, const FileChange& change) {
     if (!current && errno != ENOENT) return errno;
     const std::optional<std::string> next = change(current);
     if (!next) return 0;
-    return WriteFileAtomically(path, *next);
+    return WriteFileAtomically(path, *next, kNewFileMode);
 }
 
-int WriteFileAtomically(const std::string& path, const std::string& content) {
+int WriteFileAtomically(const std::string& path, const std::string& content,
+                        std::optional<mode_t> newFileMode) {
     std::string temp = JoinPath(ParentFolder(path), "." + path.substr(path.rfind('/') + 1) + ".XXXXXX");
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (!out.Valid()) return errno;
     struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666 & ~CurrentUmask();
+    const mode_t mode =
+        ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : newFileMode.value_or(0666 & ~CurrentUmask());
     int err = WriteAll(out.Get(), content.data(), content.size());
     if (!err && ::fchmod(out.Get(), mode) != 0) err = errno;
     if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;

@@ -29,13 +29,17 @@ int MakeDirectories(const std::string& path, mode_t mode = 0777);
 // hidden lock file ".<name>.lock" beside it, `change` turns the current content (nullopt: no file yet) into
 // the new one (nullopt: leave the file alone), which then replaces the file atomically: it is written to a
 // temporary file in the same folder and renamed over the old one, so readers never see half a
-// file and need no lock. The folder is not created. 0 or an errno.
+// file and need no lock. The folder is not created. The file keeps its mode; a new one (and the
+// lock file) is the owner's alone whatever the umask, since these are a user's settings and may
+// hold a login (a remembered password in a profile). 0 or an errno.
+inline constexpr mode_t kNewFileMode = 0600;
 using FileChange = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
 int UpdateFileAtomically(const std::string& path, const FileChange& change);
 
 // Replaces the file's content at once (a temporary file renamed over it, keeping its
-// permissions), without the lock: for files only one writer changes. The folder is not
-// created. 0 or an errno.
-int WriteFileAtomically(const std::string& path, const std::string& content);
+// permissions), without the lock: for files only one writer changes. A new file gets
+// newFileMode, or what the umask leaves of 0666. The folder is not created. 0 or an errno.
+int WriteFileAtomically(const std::string& path, const std::string& content,
+                        std::optional<mode_t> newFileMode = std::nullopt);
 
 }  // namespace px

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <string>
@@ -163,6 +164,23 @@ TEST_F(Profile, WritingCreatesTheFileButNotItsFolder) {
     // Deleting from a file that does not exist creates nothing.
     EXPECT_TRUE(WritePrivateProfileStringW(L"S", L"k", nullptr, L"C:\\Data\\other.ini"));
     EXPECT_FALSE(std::filesystem::exists(tree_ / "program/Data/other.ini"));
+}
+
+// A profile may hold a login (a remembered password): one the writes create is the owner's alone
+// whatever the umask; one that exists keeps the mode it was given.
+TEST_F(Profile, NewFilesAreTheOwnersAloneAndOthersKeepTheirMode) {
+    auto mode = [&](const char* relative) {
+        struct stat st {};
+        return ::stat((tree_ / relative).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    const mode_t saved = ::umask(0);
+    EXPECT_TRUE(WritePrivateProfileStringW(L"REMEMBERME", L"password", L"x", L"C:\\Data\\config.ini"));
+    EXPECT_EQ(mode("program/Data/config.ini"), 0600u);
+    tree_.Write("program/Data/Brindle.ini", "[Download]\r\nPath=C:\\\r\n");
+    ::chmod((tree_ / "program/Data/Brindle.ini").c_str(), 0640);
+    EXPECT_TRUE(WritePrivateProfileStringW(L"Download", L"Path", L"D:\\", L"C:\\Data\\Brindle.ini"));
+    EXPECT_EQ(mode("program/Data/Brindle.ini"), 0640u);
+    ::umask(saved);
 }
 
 TEST_F(Profile, ConcurrentWritersLoseNothingAndReadersSeeWholeFiles) {

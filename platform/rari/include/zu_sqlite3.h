@@ -63,7 +63,8 @@ public:
     ZUSqlite3(const ZUSqlite3&) = delete;
     ZUSqlite3& operator=(const ZUSqlite3&) = delete;
 
-    // Non-zero when the database is open; the file is created when missing, its folder is not.
+    // Non-zero when the database is open; the file is created when missing (mode 0600, its
+    // journal alike), its folder is not.
     BOOL Open(LPCWSTR path);
     // Opens an existing database for reading only (another program's store): a missing file
     // fails and is not created; statements that write fail with SQLITE_READONLY.

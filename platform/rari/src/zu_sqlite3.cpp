@@ -1,7 +1,9 @@
 #include "zu_sqlite3.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include "codepage.h"
 #include "volumes.h"
@@ -37,6 +39,12 @@ BOOL ZUSqlite3::Open(LPCWSTR path, int flags) {
     Close();
     const std::string native = px::NativePath(path);
     if (native.empty()) return FALSE;
+    // A database holds logins: a new one is the owner's alone, whatever the umask, and SQLite
+    // gives its journal the same mode.
+    if (flags & SQLITE_OPEN_CREATE) {
+        const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     if (sqlite3_open_v2(native.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         Close();
         return FALSE;

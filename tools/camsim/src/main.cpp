@@ -207,12 +207,16 @@ void FillMemoryCard(Simulator& simulator, const Parsed& parsed) {
 int main(int argc, char** argv) {
     const Parsed parsed = Parse(argc, argv);
     av_log_set_level(AV_LOG_ERROR);  // no encoder statistics on exit
-    // The workers inherit the blocked signals; the main thread takes them with sigwait.
+    // The workers inherit the blocked signals; the main thread takes them with sigwait. A signal
+    // ignored by whoever started camsim (a script's background job ignores SIGINT) is discarded
+    // without ever becoming pending, so both get their default action back first.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
 
     SteadyClock clock;
     Simulator simulator(parsed.options, clock);

@@ -162,6 +162,36 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The live commands against such a camera: the stream request's answer cannot be used, and each
+// command says why instead of "not reached".
+class PalloxCliLiveAnswerFault : public ::testing::TestWithParam<AnswerFault> {};
+
+TEST_P(PalloxCliLiveAnswerFault, LiveCommandsSayWhatWasWrongWithTheAnswers) {
+    ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+    Services services(GetParam().camsimOptions);
+    ASSERT_FALSE(services.ReadyLine().empty());
+    const std::string folder = camsim::testing::FreshTestFolder("pallox-cli-answer-fault");
+    const std::string login = std::string(kDid) + " admin admin ";
+    for (const std::string& arguments :
+         {"record " + login + "2 " + folder + "/a.h265", "snapshot " + login + folder + "/a.jpg",
+          "view " + login + "--frames 3"}) {
+        SCOPED_TRACE(arguments);
+        const CliRun run = RunCli("PX_DISPLAY=headless PX_AUDIO=null", arguments);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(std::string("the stream could not be opened: ") + GetParam().said),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PalloxCliLiveAnswerFault,
+    ::testing::Values(AnswerFault{{"--reply-fault", "garbage"}, "the device's answer was not JSON"},
+                      AnswerFault{{"--reply-fault", "oversize"}, "the device's answer was too long"},
+                      AnswerFault{{"--reply-fault", "truncated"},
+                                  "the session ended in the middle of an exchange"}),
+    [](const ::testing::TestParamInfo<AnswerFault>& info) { return info.param.camsimOptions.back(); });
+
 std::string Pattern(size_t size, int seed) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + seed);
@@ -199,6 +229,22 @@ TEST(PalloxCliDevice, UploadAndDownloadRunToAHundredPercent) {
         RunCli("", "download " + std::string(kDid) + " admin wrong " + recording + " " + folder + "/x.avi");
     EXPECT_EQ(refused.status, 1) << refused.output;
     EXPECT_NE(refused.output.find("did not accept the download"), std::string::npos) << refused.output;
+
+    // A disk on which no file can grow (the shell's file-size limit): the download says so, and
+    // leaves no empty part behind.
+    CliRun full =
+        RunCli("trap '' XFSZ; ulimit -f 0;", "download " + login + recording + " " + folder + "/full.avi");
+    EXPECT_EQ(full.status, 1) << full.output;
+    EXPECT_NE(full.output.find("download failed at 0%: the disk is full"), std::string::npos) << full.output;
+    for (const char* left : {"/full.avi", "/full.avi.part", "/full.avi.part.resume"})
+        EXPECT_FALSE(std::filesystem::exists(folder + left)) << left;
+
+    // A local path longer than the library takes is refused, not cut.
+    const std::string tooLong = folder + "/" + std::string(300 - folder.size(), 'x') + ".avi";
+    CliRun longPath = RunCli("", "download " + login + recording + " " + tooLong);
+    EXPECT_EQ(longPath.status, 1) << longPath.output;
+    EXPECT_NE(longPath.output.find("the local path is longer than 259 bytes"), std::string::npos)
+        << longPath.output;
 }
 
 TEST(PalloxCliDevice, DiscoverPrintsTheAnswerOfEveryCamera) {

@@ -39,9 +39,13 @@ TEST_F(PalloxCliSnapshot, WritesTheFirstPictureAsJpeg) {
     };
     const Failure failures[] = {
         {"CLIS-000001-CAM", "wrong", Path("refused.jpg"), "the camera refused the stream"},
-        {"CLIS-000009-CAM", "admin", Path("absent.jpg"), "the camera could not be reached"},
+        {"CLIS-000009-CAM", "admin", Path("absent.jpg"),
+         "could not be opened: the device could not be reached"},
         {"CLIS-000001-CAM", "admin", folder_.string(), "cannot write a file at"},
         {"CLIS-000001-CAM", "admin", "/proc/self/none/x.jpg", "cannot create the folder of"},
+        {"CLIS-000001-CAM", "admin",
+         Path(std::string(200, 'x') + "/" + std::string(200, 'y') + "/" + std::string(200, 'z') + ".jpg"),
+         "the path is longer than 527 bytes"},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.message);

@@ -34,6 +34,10 @@ TEST(KeyUnit, FoundAmongTheUnitsNalUnits) {
         {"HEVC SEI then VPS", {0, 0, 0, 1, 0x4E, 0x01, 5, 0, 0, 0, 1, 0x40, 0x01}, kCodecHevc, true},
         {"HEVC trailing slice", {0, 0, 0, 1, 0x02, 0x01, 0xD0}, kCodecHevc, false},
         {"H.264 SPS type read as HEVC", {0, 0, 0, 1, 0x67, 0x42}, kCodecHevc, false},
+        // An H.264 P slice (0x41) has the type bits of a VPS but layer 1.
+        {"H.264 P slice read as HEVC", {0, 0, 0, 1, 0x41, 0x9A, 0x1C, 0x0C}, kCodecHevc, false},
+        {"HEVC VPS header cut after its first byte", {0, 0, 0, 1, 0x40}, kCodecHevc, false},
+        {"H.264 SPS type with the forbidden bit", {0, 0, 0, 1, 0xE7, 0x42}, kCodecH264, false},
         {"empty", {}, kCodecH264, false},
         {"MJPEG picture", {0xFF, 0xD8, 0xFF}, kCodecMjpeg, true},
     };

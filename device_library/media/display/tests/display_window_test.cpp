@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -36,6 +37,7 @@ extern "C" {
 #include "display_overlay.h"
 #include "key_frame.h"
 #include "test_stream.h"
+#include "video_presenter.h"
 #include "win_display.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -893,6 +895,19 @@ std::optional<std::string> OverlayLine(const DecodedJpeg& picture, int line, int
     return camsim::ReadOverlayLine({copy.y.data(), copy.width, copy.width, copy.height}, line, length);
 }
 
+// The start record of a live view of the camera's main stream in the window.
+ClientStartParams CameraView(const camsim::CameraConfig& config, HWND window) {
+    ClientStartParams params{};
+    params.kind = 1;
+    params.deviceType = 5;
+    params.viewOn = 1;
+    params.videoWnd = window;
+    std::strcpy(params.deviceId, config.did.c_str());
+    std::strcpy(params.user, config.user.c_str());
+    std::strcpy(params.password, config.password.c_str());
+    return params;
+}
+
 TEST(LiveView, CameraPicturesReachTheClientsWindow) {
     const HWND window = MakeWindow(WS_POPUP | WS_VISIBLE, 320, 180);
     ASSERT_NE(window, 0u);
@@ -907,14 +922,7 @@ TEST(LiveView, CameraPicturesReachTheClientsWindow) {
     transport.AddCamera(camera);
     const auto folder = std::filesystem::temp_directory_path() / ("live_view_" + std::to_string(getpid()));
 
-    ClientStartParams params{};
-    params.kind = 1;
-    params.deviceType = 5;
-    params.viewOn = 1;
-    params.videoWnd = window;
-    std::strcpy(params.deviceId, config.did.c_str());
-    std::strcpy(params.user, config.user.c_str());
-    std::strcpy(params.password, config.password.c_str());
+    const ClientStartParams params = CameraView(config, window);
     NET_CLIENT client = NET_ClientStart(&params);
     ASSERT_NE(client, nullptr);
     // Two snapshots of what the window shows: the camera's pictures, one after the other.
@@ -938,6 +946,134 @@ TEST(LiveView, CameraPicturesReachTheClientsWindow) {
     NET_Cleanup();
     DestroyWindow(window);
     std::filesystem::remove_all(folder);
+}
+
+// What a client showed, in order: each streaming event (a connection began) and the loop frame
+// number burnt into each picture presented; and the frames its video queue held whenever a
+// connection attempt began (the previous connection's receivers and display have ended then).
+class ShownLog {
+public:
+    static ShownLog& Instance() {
+        static ShownLog log;
+        return log;
+    }
+    static void OnEvent(NET_CLIENT client, int kind, int value, uint32_t) {
+        if (kind != 1 || (value != kStateStreaming && value != kStateConnecting)) return;
+        ShownLog& log = Instance();
+        std::lock_guard guard(log.lock_);
+        if (value == kStateConnecting)
+            log.queuedAtConnecting_.push_back(ClientSession::From(client)->videoConduit.FrameCount());
+        else
+            log.entries_.push_back(kConnection);
+        log.changed_.notify_all();
+    }
+    std::vector<uint32_t> QueuedAtConnecting() {
+        std::lock_guard guard(lock_);
+        return queuedAtConnecting_;
+    }
+    void OnPicture(const px::media::YuvPicture& picture) {
+        std::vector<uint8_t> luma(size_t(picture.width) * picture.height);
+        for (int row = 0; row < picture.height; ++row)
+            std::memcpy(&luma[size_t(row) * picture.width], picture.y + size_t(row) * picture.lumaStride,
+                        size_t(picture.width));
+        const auto frame = camsim::ReadOverlayLine(
+            {luma.data(), picture.width, picture.width, picture.height}, camsim::kOverlayLineFrame, 6);
+        std::lock_guard guard(lock_);
+        entries_.push_back(frame ? std::stoi(*frame) : kUnreadable);
+    }
+    // Waits (bounded, real time) until `count` connections began.
+    bool WaitForConnections(int count) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(
+            guard, 60s, [&] { return std::count(entries_.begin(), entries_.end(), kConnection) >= count; });
+    }
+    // The frame numbers shown during the `index`-th connection (0 the first).
+    std::vector<int> FramesOfConnection(int index) {
+        std::lock_guard guard(lock_);
+        std::vector<int> frames;
+        int connection = -1;
+        for (int entry : entries_) {
+            if (entry == kConnection)
+                ++connection;
+            else if (connection == index)
+                frames.push_back(entry);
+        }
+        return frames;
+    }
+    void Clear() {
+        std::lock_guard guard(lock_);
+        entries_.clear();
+        queuedAtConnecting_.clear();
+    }
+
+private:
+    static constexpr int kConnection = -1, kUnreadable = -2;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<int> entries_;
+    std::vector<uint32_t> queuedAtConnecting_;
+};
+
+// What is wrong with the pictures of one connection: they must run from the loop's first frame on,
+// in order (wrapping round the loop of `loopFrames`), and be at least `atLeast`; "" when right.
+std::string FaultOfConnection(const std::vector<int>& frames, int loopFrames, size_t atLeast) {
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i] != int(i) % loopFrames)
+            return "picture " + std::to_string(i) + " is frame " + std::to_string(frames[i]);
+    if (frames.size() < atLeast) return "only " + std::to_string(frames.size()) + " pictures";
+    return "";
+}
+
+// The camera ends every session after 1.4 s and the client reconnects at once. Nothing the first
+// connection queued is left for the second, whose pictures are its own: the loop's frames from its
+// start on, in order (queued frames from a key frame on would show first), and as many as usual
+// when the codec changed in between.
+TEST(LiveView, PicturesAfterAReconnectionComeFromTheNewConnection) {
+    const HWND window = MakeWindow(WS_POPUP | WS_VISIBLE, 320, 180);
+    ASSERT_NE(window, 0u);
+    NET_Startup(0, 0, &ShownLog::OnEvent, 0);
+    NET_SetWaitTime(5, -1, 0);
+    px::media::SetPresentObserver(
+        [](HWND, const px::media::YuvPicture& picture) { ShownLog::Instance().OnPicture(picture); });
+    camsim::SteadyClock clock;
+    camsim::MediaLibrary media{{1, ""}};
+    struct Case {
+        const char* did;
+        bool alternateCodec;
+    } cases[] = {{"RECO-000001-SAME", false}, {"RECO-000002-CODEC", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.did);
+        camsim::CameraConfig config;
+        config.did = c.did;
+        config.main_width = 320;
+        config.main_height = 180;
+        config.fps = 25;
+        // Encoded before the camera streams: an encode would eat into a connection's time.
+        for (camsim::VideoCodec codec : {camsim::VideoCodec::kH264, camsim::VideoCodec::kHevc})
+            media.Video({codec, config.main_width, config.main_height, config.fps});
+        camsim::FaultSettings faults;
+        faults.drop_after_ms = 1400;
+        faults.alternate_codec = c.alternateCodec;
+        camsim::Camera camera(config, media, clock, faults);
+        testing::CamsimTransport transport;
+        transport.AddCamera(camera);
+        ShownLog::Instance().Clear();
+
+        const ClientStartParams params = CameraView(config, window);
+        NET_CLIENT client = NET_ClientStart(&params);
+        ASSERT_NE(client, nullptr);
+        const bool reconnected = ShownLog::Instance().WaitForConnections(3);
+        NET_ClientStop(client);
+        ASSERT_TRUE(reconnected);
+        const std::vector<uint32_t> queued = ShownLog::Instance().QueuedAtConnecting();
+        EXPECT_EQ(queued, std::vector<uint32_t>(queued.size(), 0))
+            << "frames of an ended connection wait for the next one";
+        // The loop lasts a second; about a second of the connection's pictures are shown.
+        EXPECT_EQ(FaultOfConnection(ShownLog::Instance().FramesOfConnection(1), config.fps, 10), "");
+    }
+    px::media::SetPresentObserver(nullptr);
+    NET_Cleanup();
+    DestroyWindow(window);
 }
 
 }  // namespace

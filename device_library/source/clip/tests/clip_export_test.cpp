@@ -394,14 +394,20 @@ TEST_F(ClipExport, FailuresEndTheJobWithTheirStatus) {
 }
 
 // The disk fills during an export: the job ends with -5, and the output stays only when a whole
-// picture reached it (an AVI's first chunk behind its 2048-byte header, a raw stream's first
-// access unit); less is removed rather than left as an empty or headless file.
+// picture reached it. An AVI is then finished for the chunks on the disk (index and header, the
+// last chunks given up where the index finds no room), a raw stream holds its first access unit
+// at least; less is removed rather than left as an empty, headless or unfinished file.
 TEST_F(ClipExport, FullDiskKeepsAnOutputOnlyWhenItHoldsAPicture) {
     const Content content{.frames = 60};
     WriteRecordFile(dir_ / "a.h265", content);
+    NET_CLIP whole = Start(dir_ / "a.h265", dir_ / "whole.avi");
+    ASSERT_EQ(Statuses::Instance().WaitFinal(1).back().status, 1);
+    NET_ClientReplayStopClip(whole);
+    const int64_t wholeSize = int64_t(fs::file_size(dir_ / "whole.avi"));
     const int64_t picture =
         int64_t(Video(content.width, content.height, content.fps, content.frames).units.front().data.size());
     const int64_t aviPicture = 2048 + 8 + picture + (picture & 1);
+    const int64_t indexOfOne = 8 + 16;
     struct Case {
         const char* name;
         int mode;
@@ -411,11 +417,13 @@ TEST_F(ClipExport, FullDiskKeepsAnOutputOnlyWhenItHoldsAPicture) {
         {"avi: nothing written", 1, 0, false},
         {"avi: the header only", 1, 2048, false},
         {"avi: the first picture cut short", 1, aviPicture - 1, false},
-        {"avi: the first picture whole", 1, aviPicture, true},
+        {"avi: the first picture, its index cut short", 1, aviPicture + indexOfOne - 1, false},
+        {"avi: the first picture and its index", 1, aviPicture + indexOfOne, true},
+        {"avi: half the clip", 1, wholeSize / 2, true},
         {"h264: nothing written", 2, 0, false},
         {"h264: the first picture whole", 2, picture, true},
     };
-    size_t finals = 0;
+    size_t finals = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path target = dir_ / (std::string(c.name) + (c.mode == 1 ? ".avi" : ".h264"));
@@ -428,10 +436,20 @@ TEST_F(ClipExport, FullDiskKeepsAnOutputOnlyWhenItHoldsAPicture) {
         }
         EXPECT_EQ(all.back().status, -5);
         NET_ClientReplayStopClip(clip);
-        EXPECT_EQ(fs::exists(target), c.kept);
-        if (c.kept) {
-            EXPECT_EQ(int64_t(fs::file_size(target)), c.room);
+        ASSERT_EQ(fs::exists(target), c.kept);
+        if (!c.kept) continue;
+        const auto size = fs::file_size(target);
+        if (c.mode == 2) {
+            EXPECT_EQ(int64_t(size), c.room);
+            continue;
         }
+        // A finished AVI: its sizes and counts are those of the chunks it holds.
+        EXPECT_LE(int64_t(size), c.room);
+        EXPECT_EQ(AviField(target, 4), size - 8) << "the RIFF size";
+        const uint32_t frames = AviField(target, kAviVideoFrames);
+        EXPECT_GT(frames, 0u);
+        EXPECT_LT(frames, 60u);
+        EXPECT_EQ(Probe(target, "v")["nb_read_frames"], std::to_string(frames));
     }
 }
 
