@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,34 @@
 #include "winclock.h"
 
 namespace ui_test {
+
+// A window that records the messages it watches, in the order they came, and may answer them.
+class RecordingWnd : public CWnd {
+public:
+    struct Seen {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool operator==(const Seen&) const = default;
+    };
+    explicit RecordingWnd(std::set<UINT> watched) : watched_(std::move(watched)) {}
+
+    std::vector<Seen> seen;
+    // Runs for each watched message after it is recorded.
+    std::function<void(const Seen&)> onSeen;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (watched_.count(message)) {
+            seen.push_back(Seen{message, wParam, lParam});
+            if (onSeen) onSeen(seen.back());
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::set<UINT> watched_;
+};
 
 class ToolkitTest : public px::mfc::test::FrameworkTest {
 protected:
@@ -28,6 +58,12 @@ protected:
     void TearDown() override {
         if (host_.m_hWnd) host_.DestroyWindow();
         FrameworkTest::TearDown();
+    }
+
+    // A recording child window covering the host.
+    void CreateRecorder(RecordingWnd& recorder) {
+        ASSERT_TRUE(recorder.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400,
+                                      300, host_.m_hWnd, 0));
     }
 
     // Input at a point of a window's client area, then what it caused.
