@@ -60,6 +60,17 @@ protected:
         FrameworkTest::TearDown();
     }
 
+    // Runs what the queue holds as the application's loop does: each message offered to the
+    // framework's PreTranslateMessage walk first.
+    static void Pump() {
+        MSG msg;
+        for (int i = 0; i < 10000 && ::PeekMessage(&msg, 0, 0, 0, PM_REMOVE); ++i) {
+            if (msg.message == WM_QUIT || CWnd::WalkPreTranslateTree(0, &msg)) continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+    }
+
     // A recording child window covering the host.
     void CreateRecorder(RecordingWnd& recorder) {
         ASSERT_TRUE(recorder.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400,
