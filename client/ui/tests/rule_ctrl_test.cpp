@@ -150,42 +150,14 @@ TEST_F(RuleCtrlTest, LosingTheMouseEndsADrag) {
     ::ReleaseCapture();
 }
 
-// A 24-bit bottom-up BMP of one colour.
-std::string BmpFile(int width, int height, COLORREF colour) {
-    const int stride = (width * 3 + 3) & ~3;
-    const int size = 54 + stride * height;
-    std::string file(static_cast<size_t>(size), '\0');
-    const auto put = [&file](int at, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file[static_cast<size_t>(at + i)] = static_cast<char>(value >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, static_cast<uint32_t>(size), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, static_cast<uint32_t>(width), 4);
-    put(22, static_cast<uint32_t>(height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int at = 54 + y * stride + x * 3;
-            file[static_cast<size_t>(at)] = static_cast<char>(GetBValue(colour));
-            file[static_cast<size_t>(at + 1)] = static_cast<char>(GetGValue(colour));
-            file[static_cast<size_t>(at + 2)] = static_cast<char>(GetRValue(colour));
-        }
-    return file;
-}
-
 class ImageFileTest : public ui_test::ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
         Gdiplus::GdiplusStartupInput input;
         ASSERT_EQ(Gdiplus::GdiplusStartup(&token_, &input, nullptr), Gdiplus::Ok);
-        folder_.Write("red.bmp", BmpFile(2, 2, RGB(255, 0, 0)));
-        folder_.Write("blue.bmp", BmpFile(2, 2, RGB(0, 0, 255)));
+        folder_.Write("red.bmp", ui_test::BmpFile(2, 2, RGB(255, 0, 0)));
+        folder_.Write("blue.bmp", ui_test::BmpFile(2, 2, RGB(0, 0, 255)));
         folder_.Write("text.bmp", "not a picture");
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -45,6 +46,34 @@ protected:
 private:
     std::set<UINT> watched_;
 };
+
+// A 24-bit bottom-up BMP of one colour.
+inline std::string BmpFile(int width, int height, COLORREF colour) {
+    const int stride = (width * 3 + 3) & ~3;
+    const int size = 54 + stride * height;
+    std::string file(static_cast<size_t>(size), '\0');
+    const auto put = [&file](int at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[static_cast<size_t>(at + i)] = static_cast<char>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<uint32_t>(size), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(width), 4);
+    put(22, static_cast<uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int at = 54 + y * stride + x * 3;
+            file[static_cast<size_t>(at)] = static_cast<char>(GetBValue(colour));
+            file[static_cast<size_t>(at + 1)] = static_cast<char>(GetGValue(colour));
+            file[static_cast<size_t>(at + 2)] = static_cast<char>(GetRValue(colour));
+        }
+    return file;
+}
 
 class ToolkitTest : public px::mfc::test::FrameworkTest {
 protected:
