@@ -14,6 +14,7 @@
 
 #include "px_mfc_testing/framework_test.h"
 #include "px_ui_testing/pixel_checks.h"
+#include "px_ui_testing/pump.h"
 #include "win_display.h"
 #include "winclock.h"
 
@@ -89,15 +90,20 @@ protected:
         FrameworkTest::TearDown();
     }
 
-    // Runs what the queue holds as the application's loop does: each message offered to the
-    // framework's PreTranslateMessage walk first.
+    // Runs what the thread has to do now (messages, input, paints, due timers) as the
+    // application's loop does: each message offered to the framework's PreTranslateMessage walk
+    // first.
     static void Pump() {
-        MSG msg;
-        for (int i = 0; i < 10000 && ::PeekMessage(&msg, 0, 0, 0, PM_REMOVE); ++i) {
-            if (msg.message == WM_QUIT || CWnd::WalkPreTranslateTree(0, &msg)) continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
+        px::ui_testing::PumpOptions options;
+        options.preTranslate = [](MSG& msg) { return CWnd::WalkPreTranslateTree(0, &msg) != FALSE; };
+        // A message posted while input was being turned into messages (by a hook) shows only at
+        // the next look at the queue.
+        MSG pending;
+        for (int round = 0; round < 100; ++round) {
+            EXPECT_TRUE(px::ui_testing::PumpUntilIdle(options));
+            if (!::PeekMessage(&pending, 0, 0, 0, PM_NOREMOVE)) return;
         }
+        ADD_FAILURE() << "messages kept coming";
     }
 
     // A recording child window covering the host.
