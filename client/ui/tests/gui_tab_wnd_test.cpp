@@ -95,6 +95,16 @@ protected:
         ::SendMessage(tabs_->m_toolTip.m_hWnd, TTM_GETTEXT, 80, reinterpret_cast<LPARAM>(&info));
         return text;
     }
+    // An English language file with the strip buttons' tips.
+    void UseEnglish() {
+        folder_.Write("Data/config.ini",
+                      "[Language ID to File]\n1033=language\\Ostrel\\English.lan\n"
+                      "[Selected Language]\nLanguage ID=1033\n");
+        folder_.Write(
+            "language/Ostrel/English.lan",
+            "[Language Info]\nLanguage ID=1033\n[String]\n370=open all video\n371=close all video\n");
+        ASSERT_EQ(InitLanguage(), kLangEnglish);
+    }
     COLORREF Pixel(int x, int y) const { return px::ui_testing::WindowPixel(tabs_->m_hWnd, x, y); }
 
     ULONG_PTR token_ = 0;
@@ -298,15 +308,7 @@ TEST_F(GuiTabWndTest, ARightPressOrALostCaptureEndsAPressWithoutACommand) {
 TEST_F(GuiTabWndTest, TipsComeFromTheLanguageAndAreEmptyWithoutIt) {
     for (bool language : {false, true}) {
         SCOPED_TRACE(language);
-        if (language) {
-            folder_.Write("Data/config.ini",
-                          "[Language ID to File]\n1033=language\\Ostrel\\English.lan\n"
-                          "[Selected Language]\nLanguage ID=1033\n");
-            folder_.Write(
-                "language/Ostrel/English.lan",
-                "[Language Info]\nLanguage ID=1033\n[String]\n370=open all video\n371=close all video\n");
-            ASSERT_EQ(InitLanguage(), kLangEnglish);
-        }
+        if (language) UseEnglish();
         Make();
         Mouse(tabs_->m_hWnd, kOpenAll.x, kOpenAll.y, WM_MOUSEMOVE);
         EXPECT_EQ(TipText(), language ? L"open all video" : L"");
@@ -316,6 +318,21 @@ TEST_F(GuiTabWndTest, TipsComeFromTheLanguageAndAreEmptyWithoutIt) {
         Mouse(tabs_->m_hWnd, 200, 80, WM_MOUSEMOVE);
         for (CWnd& page : pages_) page.DestroyWindow();
         tabs_->DestroyWindow();
+    }
+}
+
+TEST_F(GuiTabWndTest, TheTipShowsOverAStripButtonEachTimeTheMouseComesBack) {
+    UseEnglish();
+    Make();
+    const HWND tip = tabs_->m_toolTip.m_hWnd;
+    for (const CPoint& button : {kOpenAll, kCloseAll, kOpenAll}) {
+        SCOPED_TRACE(button.x);
+        // The first move marks the button hovered, the next ones reach the tip.
+        for (int dx : {0, 1}) Mouse(tabs_->m_hWnd, button.x + dx, button.y, WM_MOUSEMOVE);
+        Advance(::GetDoubleClickTime());
+        EXPECT_TRUE(::IsWindowVisible(tip));
+        for (int dx : {0, 1}) Mouse(tabs_->m_hWnd, 200 + dx, 80, WM_MOUSEMOVE);
+        EXPECT_FALSE(::IsWindowVisible(tip)) << "off the buttons";
     }
 }
 
