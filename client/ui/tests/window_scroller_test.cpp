@@ -114,6 +114,7 @@ TEST_F(WindowScrollerTest, ItOpensRoundOverTheOriginWithTheMouseAndTheOwnersFocu
     EXPECT_EQ(placed, CRect(origin - CSize(17, 17), CSize(36, 36)));
     EXPECT_EQ(::GetCapture(), window_);
     EXPECT_EQ(::GetFocus(), tile_.m_hWnd);
+    EXPECT_EQ(::GetActiveWindow(), ::GetAncestor(tile_.m_hWnd, GA_ROOT)) << "the tile's window stays active";
     EXPECT_EQ(::GetWindowRgn(window_, CRgn().GetSafeHandle()), ERROR) << "no region handle given";
     CRgn shape;
     shape.CreateRectRgn(0, 0, 0, 0);
