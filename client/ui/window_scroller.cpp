@@ -66,8 +66,9 @@ CWindowScroller::~CWindowScroller() {
 }
 
 BOOL CWindowScroller::Start() {
-    if (!CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, origin_.x - kHalf, origin_.y - kHalf,
-                  kDiameter, kDiameter, ownerWindow_, 0))
+    // Never active: the owner keeps the keyboard (the display server gives such a window no focus).
+    if (!CreateEx(WS_EX_NOACTIVATE, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, origin_.x - kHalf,
+                  origin_.y - kHalf, kDiameter, kDiameter, ownerWindow_, 0))
         return FALSE;
     owner_->SetFocus();
     SetCapture();

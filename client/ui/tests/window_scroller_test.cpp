@@ -115,6 +115,8 @@ TEST_F(WindowScrollerTest, ItOpensRoundOverTheOriginWithTheMouseAndTheOwnersFocu
     EXPECT_EQ(::GetCapture(), window_);
     EXPECT_EQ(::GetFocus(), tile_.m_hWnd);
     EXPECT_EQ(::GetActiveWindow(), ::GetAncestor(tile_.m_hWnd, GA_ROOT)) << "the tile's window stays active";
+    EXPECT_TRUE(::GetWindowLong(window_, GWL_EXSTYLE) & WS_EX_NOACTIVATE)
+        << "a display server gives it no focus either";
     EXPECT_EQ(::GetWindowRgn(window_, CRgn().GetSafeHandle()), ERROR) << "no region handle given";
     CRgn shape;
     shape.CreateRectRgn(0, 0, 0, 0);
