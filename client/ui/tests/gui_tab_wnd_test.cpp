@@ -76,10 +76,12 @@ protected:
     void ExpectOnlySelectedShown() const {
         const CGuiTabWnd::CGuiTab* selected = tabs_->GetTab(tabs_->GetCurSel());
         EXPECT_EQ(selected == nullptr, tabs_->GetCount() == 0);
-        for (const CWnd& page : pages_)
-            if (tabs_->HasTab(page.m_hWnd))
+        for (const CWnd& page : pages_) {
+            if (tabs_->HasTab(page.m_hWnd)) {
                 EXPECT_EQ(page.IsWindowVisible() != FALSE, selected->pWnd == &page)
                     << "page " << (&page - &pages_[0]);
+            }
+        }
     }
     void ClickTab(int index) {
         const CPoint at = tabs_->GetTab(index)->rect.CenterPoint();
