@@ -5,16 +5,76 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "px_mfc_testing/framework_test.h"
 #include "px_ui_testing/pixel_checks.h"
+#include "px_ui_testing/pump.h"
 #include "win_display.h"
 #include "winclock.h"
 
 namespace ui_test {
+
+// A window that records the messages it watches, in the order they came, and may answer them.
+class RecordingWnd : public CWnd {
+public:
+    struct Seen {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool operator==(const Seen&) const = default;
+    };
+    explicit RecordingWnd(std::set<UINT> watched) : watched_(std::move(watched)) {}
+
+    std::vector<Seen> seen;
+    // Runs for each watched message after it is recorded.
+    std::function<void(const Seen&)> onSeen;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (watched_.count(message)) {
+            seen.push_back(Seen{message, wParam, lParam});
+            if (onSeen) onSeen(seen.back());
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::set<UINT> watched_;
+};
+
+// A 24-bit bottom-up BMP of one colour.
+inline std::string BmpFile(int width, int height, COLORREF colour) {
+    const int stride = (width * 3 + 3) & ~3;
+    const int size = 54 + stride * height;
+    std::string file(static_cast<size_t>(size), '\0');
+    const auto put = [&file](int at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[static_cast<size_t>(at + i)] = static_cast<char>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<uint32_t>(size), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(width), 4);
+    put(22, static_cast<uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int at = 54 + y * stride + x * 3;
+            file[static_cast<size_t>(at)] = static_cast<char>(GetBValue(colour));
+            file[static_cast<size_t>(at + 1)] = static_cast<char>(GetGValue(colour));
+            file[static_cast<size_t>(at + 2)] = static_cast<char>(GetRValue(colour));
+        }
+    return file;
+}
 
 class ToolkitTest : public px::mfc::test::FrameworkTest {
 protected:
@@ -28,6 +88,28 @@ protected:
     void TearDown() override {
         if (host_.m_hWnd) host_.DestroyWindow();
         FrameworkTest::TearDown();
+    }
+
+    // Runs what the thread has to do now (messages, input, paints, due timers) as the
+    // application's loop does: each message offered to the framework's PreTranslateMessage walk
+    // first.
+    static void Pump() {
+        px::ui_testing::PumpOptions options;
+        options.preTranslate = [](MSG& msg) { return CWnd::WalkPreTranslateTree(0, &msg) != FALSE; };
+        // A message posted while input was being turned into messages (by a hook) shows only at
+        // the next look at the queue.
+        MSG pending;
+        for (int round = 0; round < 100; ++round) {
+            EXPECT_TRUE(px::ui_testing::PumpUntilIdle(options));
+            if (!::PeekMessage(&pending, 0, 0, 0, PM_NOREMOVE)) return;
+        }
+        ADD_FAILURE() << "messages kept coming";
+    }
+
+    // A recording child window covering the host.
+    void CreateRecorder(RecordingWnd& recorder) {
+        ASSERT_TRUE(recorder.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400,
+                                      300, host_.m_hWnd, 0));
     }
 
     // Input at a point of a window's client area, then what it caused.

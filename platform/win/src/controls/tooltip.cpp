@@ -56,7 +56,13 @@ std::optional<LRESULT> Tooltip::OnControlMessage(UINT msg, WPARAM wParam, LPARAM
         case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(tools_.size());
         case TTM_ACTIVATE:
             active_ = wParam != 0;
-            if (!active_) Hide();
+            if (!active_) {
+                // Switched off, it forgets the tool under the mouse: switched on again, the
+                // next relay over that tool shows its tip anew.
+                Hide();
+                current_ = -1;
+                suppressed_ = false;
+            }
             return 0;
         case TTM_RELAYEVENT:
             if (const auto* relayed = reinterpret_cast<const MSG*>(lParam)) Relay(*relayed);

@@ -11,9 +11,7 @@
 #include "../window_fixture.h"
 #include "commctrl.h"
 #include "px_ui_testing/pixel_checks.h"
-
-#include <X11/Xlib.h>  // after GoogleTest, whose names its macros would replace
-#include <X11/Xutil.h>
+#include "px_ui_testing/x_screen.h"
 
 using namespace px::win::test;
 
@@ -55,12 +53,10 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
         ASSERT_TRUE(px::win::SelectDisplayBackend("sdl"));
-        x_ = XOpenDisplay(nullptr);
-        ASSERT_NE(x_, nullptr);
+        ASSERT_TRUE(screen_.IsOpen());
     }
     void TearDown() override {
         if (window_) DestroyWindow(window_);
-        if (x_) XCloseDisplay(x_);
     }
 
     // A control at (x, y) from origin_.
@@ -82,14 +78,10 @@ protected:
     }
 
     // The X screen at a point of a window (window coordinates).
-    COLORREF ScreenAt(HWND hwnd, int x, int y) {
+    COLORREF ScreenAt(HWND hwnd, int x, int y) const {
         RECT r;
         GetWindowRect(hwnd, &r);
-        XImage* image = XGetImage(x_, DefaultRootWindow(x_), r.left + x, r.top + y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return CLR_INVALID;
-        const unsigned long pixel = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+        return screen_.ColourAt(r.left + x, r.top + y);
     }
 
     // The X server shows what the backend presented on its own schedule (a new window is mapped
@@ -108,23 +100,8 @@ protected:
     // How many pixels of a window the X screen shows otherwise than the window drew (its
     // frame included), skipping those inside `covered` (screen coordinates); -1 when the screen
     // cannot be read there.
-    int MismatchesOnScreen(HWND hwnd, const RECT& covered = RECT{}) {
-        RECT r;
-        GetWindowRect(hwnd, &r);
-        const px::ui_testing::Pixels drawn = px::ui_testing::WindowPixels(hwnd);
-        if (drawn.empty()) return -1;
-        XImage* image = XGetImage(x_, DefaultRootWindow(x_), r.left, r.top, drawn.width, drawn.height,
-                                  AllPlanes, ZPixmap);
-        if (!image) return -1;
-        int mismatches = 0;
-        for (int y = 0; y < drawn.height; ++y)
-            for (int x = 0; x < drawn.width; ++x) {
-                if (PtInRect(&covered, POINT{r.left + x, r.top + y})) continue;
-                const unsigned long pixel = XGetPixel(image, x, y);
-                mismatches += RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF) != drawn.At(x, y);
-            }
-        XDestroyImage(image);
-        return mismatches;
+    int MismatchesOnScreen(HWND hwnd, const RECT& covered = RECT{}) const {
+        return screen_.Mismatches(hwnd, covered);
     }
 
     struct StandardControls {
@@ -260,7 +237,7 @@ protected:
 
     HWND window_ = 0;
     POINT origin_{0, 0};
-    Display* x_ = nullptr;
+    px::ui_testing::XScreen screen_;
 };
 
 TEST_F(ControlsGuiTest, AWindowOfEveryControl) {

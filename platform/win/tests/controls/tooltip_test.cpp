@@ -1,6 +1,7 @@
 // Tooltips on the virtual clock: the initial, auto-pop and reshow delays, tools by rectangle
-// and by window, text callbacks, clicks and deactivation hiding the tip, the maximum width,
-// and the tree view's own tip switched off by TVS_NOTOOLTIPS during a drag.
+// and by window, text callbacks, clicks and deactivation hiding the tip (reactivation shows it
+// anew), the maximum width, and the tree view's own tip switched off by TVS_NOTOOLTIPS during a
+// drag.
 #include <optional>
 
 #include "control_test.h"
@@ -144,6 +145,11 @@ TEST_F(TooltipTest, TextsComeFromTheToolOrItsWindow) {
     Relay(tip, button, 5, 5);
     Wait(5000);
     EXPECT_FALSE(Shown(tip));
+    // Switched on again, the mouse over the tool it showed before shows it anew.
+    SendMessage(tip, TTM_ACTIVATE, TRUE, 0);
+    Relay(tip, button, 6, 5);
+    Wait(static_cast<int>(GetDoubleClickTime()));
+    EXPECT_TRUE(Shown(tip));
     DestroyWindow(tip);
 }
 
