@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "winclock.h"
+
 namespace record_names {
 
 namespace {
+
+// FILETIME counts 100 ns from 1601-01-01, the wall clock ms from 1970-01-01.
+constexpr int64_t kFileTimeOf1970 = 116444736000000000;
 
 bool IsDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }
 
@@ -86,6 +91,16 @@ std::optional<TimeKey> ParseRecordTime(std::wstring_view fileName) {
         if (time && (start + 19 == stem.size() || !IsDigit(stem[start + 19]))) return time;
     }
     return std::nullopt;
+}
+
+TimeKey LocalTimeKey(int64_t wallMs) {
+    const int64_t value = wallMs * 10000 + kFileTimeOf1970;
+    const FILETIME utc{static_cast<DWORD>(value & 0xFFFFFFFF), static_cast<DWORD>(value >> 32)};
+    FILETIME local;
+    SYSTEMTIME time{};
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) return 0;
+    const DayNumber day = time.wYear * 10000 + time.wMonth * 100 + time.wDay;
+    return TimeKey{day} * 1000000 + time.wHour * 10000 + time.wMinute * 100 + time.wSecond;
 }
 
 }  // namespace record_names

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "px_base_testing/temp_tree.h"
+
 namespace {
 
 using namespace record_names;
@@ -54,6 +56,13 @@ TEST(RecordTimeTest, TheStartTimeIsFoundInRecordAndClipNamesAlike) {
     for (const Case& c : cases) EXPECT_EQ(ParseRecordTime(c.name), c.time) << std::wstring(c.name).size();
     EXPECT_EQ(DayOfTime(20261210041848), 20261210);
     EXPECT_EQ(SecondOfDay(20261210041848), 4 * 3600 + 18 * 60 + 48);
+}
+
+TEST(RecordTimeTest, WallClockInstantsReadAsLocalTimes) {
+    px::test::ScopedTimeZone zone("Europe/Berlin");
+    EXPECT_EQ(LocalTimeKey(1704067200000), 20240101010000) << "midnight UTC is one in the morning in winter";
+    EXPECT_EQ(LocalTimeKey(1719792000000), 20240701020000) << "and two in summer";
+    EXPECT_EQ(LocalTimeKey(1704067199999), 20240101005959);
 }
 
 }  // namespace

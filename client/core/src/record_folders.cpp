@@ -14,9 +14,6 @@ namespace record_disk {
 
 namespace {
 
-// FILETIME counts 100 ns from 1601-01-01, the wall clock ms from 1970-01-01.
-constexpr int64_t kFileTimeOf1970 = 116444736000000000;
-
 struct FolderEntry {
     std::wstring name;
     DWORD attributes = 0;
@@ -79,21 +76,6 @@ std::optional<DayNumber> ParseDayFolderName(std::wstring_view name) {
     if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day)) return std::nullopt;
     if (!record_names::IsCalendarDate(NumberOf(year), NumberOf(month), NumberOf(day))) return std::nullopt;
     return NumberOf(year) * 10000 + NumberOf(month) * 100 + NumberOf(day);
-}
-
-SYSTEMTIME LocalTimeAt(int64_t wallMs) {
-    const int64_t value = wallMs * 10000 + kFileTimeOf1970;
-    const FILETIME utc{static_cast<DWORD>(value & 0xFFFFFFFF), static_cast<DWORD>(value >> 32)};
-    FILETIME local;
-    SYSTEMTIME time{};
-    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) time = SYSTEMTIME{};
-    return time;
-}
-
-DayNumber DayOf(const SYSTEMTIME& time) { return time.wYear * 10000 + time.wMonth * 100 + time.wDay; }
-
-TimeKey TimeKeyOf(const SYSTEMTIME& time) {
-    return TimeKey{DayOf(time)} * 1000000 + time.wHour * 10000 + time.wMinute * 100 + time.wSecond;
 }
 
 std::optional<DayNumber> DayOfFolderPath(std::wstring_view path) {
@@ -177,7 +159,7 @@ std::vector<RecordFile> CollectRecordFiles(const std::wstring& folder, const Rec
                 continue;
             file.size = static_cast<uint64_t>(info.st_size);
             const auto time = ParseRecordTime(entry.name);
-            file.time = time ? *time : TimeKeyOf(LocalTimeAt(ModifiedMs(info)));
+            file.time = time ? *time : record_names::LocalTimeKey(ModifiedMs(info));
             files.push_back(std::move(file));
         }
     }

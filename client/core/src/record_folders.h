@@ -36,11 +36,6 @@ using record_names::TimeKey;
 // A folder name "YYYY-MM-DD" (four, two and two digits) that names a real calendar day; nothing
 // for any other name ("2026-1-5", "2026-02-30", "backup").
 std::optional<DayNumber> ParseDayFolderName(std::wstring_view name);
-// The local time at a wall-clock instant (ms since 1970 UTC), and its day and time numbers.
-SYSTEMTIME LocalTimeAt(int64_t wallMs);
-DayNumber DayOf(const SYSTEMTIME& time);
-TimeKey TimeKeyOf(const SYSTEMTIME& time);
-
 // The day named by the last component of a folder path, when it names one.
 std::optional<DayNumber> DayOfFolderPath(std::wstring_view path);
 

@@ -28,6 +28,9 @@ DayNumber AddDays(DayNumber day, int days);
 // ("..._04_18_48_1.avi") all give it.
 std::optional<TimeKey> ParseRecordTime(std::wstring_view fileName);
 
+// The local date and time at a wall-clock instant (ms since 1970 UTC); 0 when it has none.
+TimeKey LocalTimeKey(int64_t wallMs);
+
 inline DayNumber DayOfTime(TimeKey time) { return static_cast<DayNumber>(time / 1000000); }
 // The second of the day of a time (0-86399).
 inline int SecondOfDay(TimeKey time) {
