@@ -114,7 +114,7 @@ void CCheckBoxTree::DrawRow(CDC& dc, HTREEITEM item, const CRect& row) {
                     kCheckSize);
     } else {
         if (item == current_) {
-            CBrush* previous = static_cast<CBrush*>(dc.SelectStockObject(NULL_BRUSH));
+            CGdiObject* previous = dc.SelectStockObject(NULL_BRUSH);
             CPen pen(PS_SOLID, 1, kText);
             CPen* previousPen = dc.SelectObject(&pen);
             dc.RoundRect(&row, CPoint(2, 2));
