@@ -101,7 +101,7 @@ BOOL CChannelForm::OnInitDialog() {
     tooltip_.AddTool(this, L"");
     CRect client;
     GetClientRect(&client);
-    OnSize(SIZE_RESTORED, client.Width(), client.Height());
+    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
     return TRUE;
 }
 
@@ -146,7 +146,8 @@ void CChannelForm::PlaceCursor(int left) {
 void CChannelForm::OnSize(UINT nType, int cx, int cy) {
     CDialog::OnSize(nType, cx, cy);
     if (!spanCombo_.GetSafeHwnd()) return;
-    spanCombo_.MoveWindow(0, 2, 68, 16);
+    // A drop-down list's window height is its list's too: room for the four spans below the field.
+    spanCombo_.MoveWindow(0, 2, 68, 16 + 4 * 20);
     for (size_t i = 0; i < filters_.size(); ++i)
         filters_[i].MoveWindow(5 + static_cast<int>(i) * 130, cy - 45, 120, 20);
     // Short pieces mark a minute or a range by the pixels they cover: a new width marks anew.

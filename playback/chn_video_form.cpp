@@ -52,7 +52,7 @@ BOOL CChnVideoForm::OnInitDialog() {
     CreatePaneParts();
     CRect client;
     GetClientRect(&client);
-    OnSize(SIZE_RESTORED, client.Width(), client.Height());
+    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
     return TRUE;
 }
 

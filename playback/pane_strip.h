@@ -46,6 +46,7 @@ public:
     static constexpr COLORREF kTextColor = RGB(22, 22, 22);
 
     struct Button {
+        Button(int code, int slots = 1) : code(code), slots(slots) {}  // NOLINT: {code} lists
         int code = -1;
         int slots = 1;  // in button places (26 pixels and a gap each)
         CRect rect;

@@ -63,7 +63,7 @@ BOOL CPlayerView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dw
     largePane_.SetCaptureFolder(captureFolder_);
     CRect client;
     GetClientRect(&client);
-    OnSize(SIZE_RESTORED, client.Width(), client.Height());
+    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
     return TRUE;
 }
 
