@@ -42,7 +42,7 @@ BOOL CPopVideoPane::OnInitDialog() {
     ModifyStyle(0, WS_THICKFRAME);
     CRect client;
     GetClientRect(&client);
-    OnSize(SIZE_RESTORED, client.Width(), client.Height());
+    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
     video_.ShowWindow(SW_SHOW);
     return TRUE;
 }
@@ -66,7 +66,9 @@ void CPopVideoPane::OnSize(UINT nType, int cx, int cy) {
 CRect CPopVideoPane::TimeRect() const {
     CRect client;
     GetClientRect(&client);
-    return CRect(client.right - 100, client.bottom - 28, client.right - 20, client.bottom - 2);
+    // Wide enough for "59:59/59:59" in the strip's bold 20-pixel font; 80 pixels cut it off.
+    return CRect(client.right - 20 - kTimeTextWidth, client.bottom - 28, client.right - 20,
+                 client.bottom - 2);
 }
 
 CString CPopVideoPane::TimeText() const {

@@ -43,6 +43,7 @@ public:
     static constexpr UINT_PTR kPositionTimer = 1;
     static constexpr UINT kPositionPeriodMs = 200;
     static constexpr int kBarHeight = 10;
+    static constexpr int kTimeTextWidth = 130;
     static constexpr UINT kBarId = 65536;
 
 protected:
