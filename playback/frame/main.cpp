@@ -22,7 +22,7 @@
 #include "library_events.h"
 #include "playback_frame.h"
 #include "playback_messages.h"
-#include "seams/ui_seams.h"
+#include "px_ui_seams.h"
 #include "win_display.h"
 #include "winclock.h"
 

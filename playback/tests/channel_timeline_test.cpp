@@ -175,7 +175,9 @@ TEST(SegmentIndexTest, AnswersAsAScanOfTheRow) {
                 if (p.end > t && p.start > t && (!next || p.start < *next)) next = p.start;
             }
             ASSERT_EQ(index.FindPlaying(pieces, mask, t), scanned) << round << " " << t;
-            if (scanned < 0) ASSERT_EQ(index.NextStart(pieces, mask, t), next) << round << " " << t;
+            if (scanned < 0) {
+                ASSERT_EQ(index.NextStart(pieces, mask, t), next) << round << " " << t;
+            }
             const int after = static_cast<int>(random() % pieces.size());
             int follow = -1;
             for (size_t i = 0; i < pieces.size() && follow < 0; ++i)
