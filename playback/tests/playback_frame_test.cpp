@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,30 +17,13 @@
 #include "playback_frame.h"
 #include "px_mfc_testing/advancing_clock.h"
 #include "px_ui_testing/message_boxes.h"
-#include "sample_record.h"
+#include "record_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using playback::test::PlaybackTest;
-
-// A record file of `seconds` seconds (10 pictures a second) whose last write is its end.
-void WriteRecording(const fs::path& file, int hour, int minute, int second, int seconds) {
-    pallox::samples::SampleRecord sample;
-    sample.frames = seconds * 10;
-    fs::create_directories(file.parent_path());
-    pallox::samples::WriteSampleRecord(file.string(), sample, pallox::samples::SamplePictures(sample));
-    std::tm local{};
-    local.tm_year = 2024 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 1;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second + seconds;
-    local.tm_isdst = -1;
-    const auto end = std::chrono::system_clock::from_time_t(std::mktime(&local));
-    fs::last_write_time(file, std::chrono::file_clock::from_sys(end));
-}
+using playback::test::WriteRecording;
 
 class PlaybackFrameTest : public PlaybackTest {
 protected:
