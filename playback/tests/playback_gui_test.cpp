@@ -1,9 +1,11 @@
 // The playback core on the sdl backend on a real X server (Xvfb in CI): the test frame with a
 // filled time line and a playing channel pane, and the large pane with a file, checked in the
-// window layer's pixels (the video left out) and saved as screenshots/brindle_playback_frame.png
+// window layer's pixels and on the X screen against what the layer drew (the video left out),
+// and saved as screenshots/brindle_playback_frame.png
 // and screenshots/brindle_large_pane.png in the test folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +14,7 @@
 #include "playback_fixture.h"
 #include "playback_frame.h"
 #include "px_mfc_testing/advancing_clock.h"
+#include "px_ui_testing/x_screen.h"
 #include "record_files.h"
 
 namespace {
@@ -41,6 +44,22 @@ protected:
         px::win::FlushDisplay();
         EXPECT_TRUE(px::win::SaveWindowPng(window, picture.string()));
     }
+    // How many pixels the screen shows otherwise than the layer drew, the video (screen
+    // coordinates) left aside, once the X server has caught up.
+    int MismatchesOnScreen(HWND window, const RECT& video) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int mismatches = screen_.Mismatches(window, video);
+        while (mismatches != 0 && std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            mismatches = screen_.Mismatches(window, video);
+        }
+        return mismatches;
+    }
+    static RECT ScreenRect(const CWnd& window) {
+        CRect rect;
+        window.GetWindowRect(&rect);
+        return rect;
+    }
     // Client rectangle of `child` in the window coordinates of `window`.
     static RECT Within(HWND window, CWnd& child) {
         CRect rect, outer;
@@ -49,6 +68,7 @@ protected:
         rect.OffsetRect(-outer.left, -outer.top);
         return rect;
     }
+    px::ui_testing::XScreen screen_;
     std::optional<px::mfc::test::AdvancingClock> advancing_;
     HWND window_ = 0;
 };
@@ -81,6 +101,9 @@ TEST_F(PlaybackGui, AFilledTimeLineAPlayingPaneAndTheLargePane) {
     EXPECT_GT(row.Count(CChannelForm::MapColor(kFilterManual)), 0) << "the pieces' runs";
     const px::ui_testing::Pixels pane = WindowPixels(window_, Within(window_, frame->View().ChannelPane()));
     EXPECT_GT(pane.Count(RGB(122, 122, 122)), 0) << "the tool strip";
+    frame->View().SendMessage(WM_PLAY_COMMAND, kPlayPauseToggle, 0);  // the clock holds still
+    Pump();
+    EXPECT_EQ(MismatchesOnScreen(window_, ScreenRect(frame->View().ChannelPane().Video())), 0);
     Save(window_, "brindle_playback_frame");
 
     frame->View().OpenRecordFile(CString((folder_.Tree().Root() / "recordings" / "Record" / "Manual" /
@@ -95,6 +118,9 @@ TEST_F(PlaybackGui, AFilledTimeLineAPlayingPaneAndTheLargePane) {
     const px::ui_testing::Pixels strip =
         WindowPixels(large.m_hWnd, RECT{0, outer.Height() - 16, outer.Width(), outer.Height() - 6});
     EXPECT_GT(strip.Count(RGB(122, 122, 122)), 0) << "the large pane's strip";
+    large.TogglePause();
+    Pump();
+    EXPECT_EQ(MismatchesOnScreen(large.m_hWnd, ScreenRect(large.Video())), 0);
     Save(large.m_hWnd, "brindle_large_pane");
 }
 
