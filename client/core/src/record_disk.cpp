@@ -163,7 +163,7 @@ void RecordDiskCleanup::AddWork(int delta) {
 }
 
 int RecordDiskCleanup::Today() const {
-    return record_disk::DayOf(record_disk::LocalTimeAt(clock_.WallTime()));
+    return record_names::DayOfTime(record_names::LocalTimeKey(clock_.WallTime()));
 }
 
 bool RecordDiskCleanup::Queue(DeleteEntry entry) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/record_names.h"
 #include "cstring.h"
 #include "winclock.h"
 #include "winsync.h"
@@ -27,27 +28,14 @@ namespace record_disk {
 inline constexpr const wchar_t* kRecordTypeFolders[] = {L"Auto",   L"Motion", L"Io",
                                                         L"Manual", L"Normal", L"Alarm"};
 
-// A calendar day as the number yyyymmdd, which orders as the days do.
-using DayNumber = int;
-// A local date and time as the number yyyymmddhhmmss.
-using TimeKey = int64_t;
+using record_names::DayNumber;
+using record_names::DaysBetween;
+using record_names::ParseRecordTime;
+using record_names::TimeKey;
 
 // A folder name "YYYY-MM-DD" (four, two and two digits) that names a real calendar day; nothing
 // for any other name ("2026-1-5", "2026-02-30", "backup").
 std::optional<DayNumber> ParseDayFolderName(std::wstring_view name);
-// Calendar days from `earlier` to `later`; negative when `later` comes first.
-int DaysBetween(DayNumber earlier, DayNumber later);
-
-// The recording's start time in a file name: the last "YYYY_MM_DD_HH_MM_SS" of valid numbers
-// before the extension, so a record file, its AVI clip and the clip's numbered siblings
-// ("..._04_18_48_1.avi") all give it.
-std::optional<TimeKey> ParseRecordTime(std::wstring_view fileName);
-
-// The local time at a wall-clock instant (ms since 1970 UTC), and its day and time numbers.
-SYSTEMTIME LocalTimeAt(int64_t wallMs);
-DayNumber DayOf(const SYSTEMTIME& time);
-TimeKey TimeKeyOf(const SYSTEMTIME& time);
-
 // The day named by the last component of a folder path, when it names one.
 std::optional<DayNumber> DayOfFolderPath(std::wstring_view path);
 

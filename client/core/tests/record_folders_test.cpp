@@ -29,35 +29,6 @@ TEST(DayFolderNameTest, OnlyRealCalendarDaysInTheRecordLayoutAreDays) {
     EXPECT_EQ(DayOfFolderPath(L"D:\\Record\\Auto\\archive"), std::nullopt);
 }
 
-TEST(DayFolderNameTest, DaysBetweenCountsCalendarDaysAcrossMonthsYearsAndLeapDays) {
-    EXPECT_EQ(DaysBetween(20261202, 20261210), 8);
-    EXPECT_EQ(DaysBetween(20261210, 20261202), -8);
-    EXPECT_EQ(DaysBetween(20261231, 20270101), 1);
-    EXPECT_EQ(DaysBetween(20240228, 20240301), 2);
-    EXPECT_EQ(DaysBetween(20230228, 20230301), 1);
-    EXPECT_EQ(DaysBetween(20261210, 20261210), 0);
-}
-
-TEST(RecordTimeTest, TheStartTimeIsFoundInRecordAndClipNamesAlike) {
-    struct Case {
-        const wchar_t* name;
-        std::optional<TimeKey> time;
-    };
-    const Case cases[] = {
-        {L"Lobby(CAM0001)_2026_12_10_04_18_48.h265", 20261210041848},
-        {L"Lobby(CAM0001)_2026_12_10_04_18_48.avi", 20261210041848},
-        {L"Lobby(CAM0001)_2026_12_10_04_18_48_1.avi", 20261210041848},  // a clip's numbered sibling
-        {L"Gate_2024_01_01_00_00_00(CAM7)_2026_12_10_23_59_59.h265", 20261210235959},
-        {L"Cam 12(CAM12)_2026_12_10_09_05_07.H265", 20261210090507},
-        {L"Lobby(CAM0001)_2026_12_10_24_00_00.h265", std::nullopt},  // no such hour
-        {L"Lobby(CAM0001)_2026_02_30_10_00_00.h265", std::nullopt},
-        {L"Lobby(CAM0001)_12026_12_10_04_18_48.h265", std::nullopt},
-        {L"clip.avi", std::nullopt},
-        {L"_2026_12_10_04_18_48", 20261210041848},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ParseRecordTime(c.name), c.time) << std::wstring(c.name).size();
-}
-
 TEST(RecordTimeTest, FilesLeaveEarliestFirstAndTheFirstOfEqualTimesLast) {
     std::vector<RecordFile> files = {
         {L"b1", 0, 20261208100000}, {L"a", 0, 20261208090000},  {L"b2", 0, 20261208100000},

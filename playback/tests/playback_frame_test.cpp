@@ -1,0 +1,192 @@
+// The playback core end to end in the test frame, on record files the device library wrote on
+// a temporary volume: the local search fills the time line, playing goes across two files and
+// over a gap, and a file argument plays in the large pane (what is no record file leaves it
+// idle).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Pallox.h"
+#include "codepage.h"
+#include "library_events.h"
+#include "playback_fixture.h"
+#include "playback_frame.h"
+#include "px_mfc_testing/advancing_clock.h"
+#include "px_ui_testing/message_boxes.h"
+#include "record_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using playback::test::PlaybackTest;
+using playback::test::WriteRecording;
+
+class PlaybackFrameTest : public PlaybackTest {
+protected:
+    void SetUp() override {
+        PlaybackTest::SetUp();
+        ASSERT_EQ(NET_Startup(0, 0, OnLibraryMessage, 0), 1);
+        day_ = folder_.Tree().Root() / "recordings" / "Record" / "Manual" / "2024-03-01";
+        camera_.id = 1;
+        camera_.name = L"Door";
+        camera_.host = L"CAMS-000001-SIMUL";
+        camera_.user = L"admin";
+    }
+    void TearDown() override {
+        if (frame_ && ::IsWindow(window_)) frame_->DestroyWindow();
+        Pump();
+        NET_Cleanup();
+        PlaybackTest::TearDown();
+    }
+    static std::wstring Name(const char* time) {
+        return L"Door(CAMS-000001-SIMUL)_2024_03_01_" + px::FromUtf8(time) + L".h265";
+    }
+    void OpenFrame() {
+        frame_ = new CPlaybackFrame;  // deletes itself with its window
+        ASSERT_TRUE(frame_->Open(camera_, L"D:\\Captures"));
+        window_ = frame_->m_hWnd;
+        frame_->ShowWindow(SW_SHOW);
+        frame_->onRequestPlay = [this](int, int playSecond, int, const std::wstring& path) {
+            requests_.push_back({playSecond, path.substr(path.rfind(L'\\') + 1)});
+        };
+        Pump();
+    }
+    // Runs the frame's messages until the search's result has come (the worker posts it).
+    void WaitForSearch() {
+        while (frame_->View().IsSearching()) {
+            MSG msg;
+            ASSERT_GT(GetMessage(&msg, 0, 0, 0), 0);
+            DispatchMessage(&msg);
+        }
+        Pump();
+    }
+    struct Request {
+        int second;
+        std::wstring file;
+        bool operator==(const Request&) const = default;
+    };
+
+    fs::path day_;
+    DeviceInfo camera_;
+    CPlaybackFrame* frame_ = nullptr;
+    HWND window_ = 0;
+    std::vector<Request> requests_;
+};
+
+TEST_F(PlaybackFrameTest, PlaysAcrossTwoFilesAndOverAGap) {
+    WriteRecording(day_ / Name("10_00_00"), 10, 0, 0, 6);
+    WriteRecording(day_ / Name("10_00_07"), 10, 0, 7, 6);
+    WriteRecording(day_ / Name("10_00_30"), 10, 0, 30, 6);
+    WriteRecording(day_ / L"Door10(CAMS-000009-SIMUL)_2024_03_01_10_00_00.h265", 10, 0, 0, 6);
+    OpenFrame();
+    frame_->SearchLocal(SearchDay::Of(2024, 3, 1));
+    EXPECT_TRUE(frame_->Timeline().IsSearching()) << "the time line says that it searches";
+    WaitForSearch();
+    std::vector<std::pair<int, int>> pieces;
+    for (const RecordSegment& piece : frame_->Timeline().Row().segments)
+        pieces.emplace_back(piece.start, piece.end);
+    std::sort(pieces.begin(), pieces.end());
+    // Local ends are the last second played (the last write less one).
+    EXPECT_EQ(pieces, (std::vector<std::pair<int, int>>{{36000, 36005}, {36007, 36012}, {36030, 36035}}));
+    EXPECT_EQ(frame_->Timeline().Row().name, L"Door");
+
+    // The library's display threads pace themselves on the clock, and closing a file waits for
+    // them: from here the clock moves on by itself whenever every thread waits.
+    px::mfc::test::AdvancingClock advancing;
+    frame_->View().PostMessage(WM_PLAY_COMMAND, kPlayGoTo, 36000);
+    Pump();
+    ASSERT_FALSE(requests_.empty());
+    EXPECT_TRUE(frame_->View().ChannelPane().IsPlaying());
+    // A second a tick, the gaps (36005-36006 and 36012-36029) stepped over, until nothing follows
+    // the last piece: the play time goes to the day's end and the clock stops there.
+    std::vector<float> positions;
+    while (frame_->View().PlayPosition() != 0) {
+        MSG msg;
+        ASSERT_GT(GetMessage(&msg, 0, 0, 0), 0);
+        DispatchMessage(&msg);
+        if (positions.empty() || positions.back() != frame_->View().PlayPosition())
+            positions.push_back(frame_->View().PlayPosition());
+    }
+    EXPECT_EQ(requests_,
+              (std::vector<Request>{
+                  {36000, Name("10_00_00")}, {36007, Name("10_00_07")}, {36030, Name("10_00_30")}}));
+    EXPECT_EQ(positions, (std::vector<float>{36001, 36002, 36003, 36004, 36007, 36008, 36009, 36010, 36011,
+                                             36030, 36031, 36032, 36033, 36034, 86399, 0}));
+    EXPECT_FALSE(frame_->View().ChannelPane().IsPlaying());
+}
+
+TEST_F(PlaybackFrameTest, ADayWithoutRecordingsSaysSoAndAClosedFrameDropsItsSearch) {
+    OpenFrame();
+    {
+        px::ui_testing::MessageBoxScript boxes;
+        boxes.AnswerAny(IDOK);
+        frame_->SearchLocal(SearchDay::Of(2024, 3, 2));
+        WaitForSearch();
+        EXPECT_EQ(frame_->Timeline().RowCount(), 0);
+    }
+    frame_->SearchLocal(SearchDay::Of(2024, 3, 2));
+    frame_->DestroyWindow();  // while the worker searches
+    Pump();
+    EXPECT_FALSE(::IsWindow(window_));
+}
+
+// The library's display threads pace themselves on the clock, and closing a file waits for
+// them: the clock moves on by itself while this thread waits.
+class LargePaneTest : public PlaybackFrameTest {
+protected:
+    std::optional<px::mfc::test::AdvancingClock> advancing_{std::in_place};
+};
+
+TEST_F(LargePaneTest, AFileArgumentPlaysItsSpeedStaysAndPlayLeavesStepMode) {
+    const fs::path file = folder_.Tree().Root() / "recordings" / "my clip.H265";
+    WriteRecording(file, 10, 0, 0, 6);
+    const CString commandLine = L"\"C:\\Brindle.exe\" D:\\my clip.H265";
+    EXPECT_EQ(std::wstring(CPlayerView::RecordFileArgument(commandLine).GetString()), L"D:\\my clip.H265");
+    OpenFrame();
+    CPopVideoPane& pane = frame_->View().LargePane();
+    frame_->View().OpenRecordFile(CPlayerView::RecordFileArgument(commandLine));
+    Pump();
+    ASSERT_TRUE(pane.IsWindowVisible());
+    ASSERT_TRUE(pane.IsPlaying());
+    EXPECT_EQ(NET_ReplayTotalTime(pane.File()), 5) << "sixty pictures at ten a second";
+
+    pane.SendMessage(WM_SET_SPEED, static_cast<WPARAM>(-2), 0);
+    EXPECT_EQ(pane.Speed(), -2);
+    pane.StepFrame();
+    EXPECT_TRUE(pane.IsStepMode());
+    const NET_CLIENT stepped = pane.File();
+    pane.SetFocus();
+    Key(VK_SPACE);  // Play in step mode
+    EXPECT_FALSE(pane.IsStepMode());
+    EXPECT_TRUE(pane.IsPlaying());
+    EXPECT_EQ(pane.File(), stepped) << "goes on from the steps: no restart";
+
+    frame_->View().OpenRecordFile(L"D:\\my clip.H265");
+    Pump();
+    EXPECT_EQ(pane.Speed(), -2) << "1/4x is kept for the next file";
+    pane.SetFocus();
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(pane.IsWindowVisible()) << "Esc stops and hides it";
+    EXPECT_FALSE(pane.IsPlaying());
+    EXPECT_EQ(pane.File(), nullptr);
+}
+
+TEST_F(LargePaneTest, WhatIsNoRecordFileLeavesThePaneIdle) {
+    const fs::path recordings = folder_.Tree().Root() / "recordings";
+    fs::create_directories(recordings / "folder.h265");
+    folder_.Tree().Write("recordings/text.h265", "not a record file");
+    OpenFrame();
+    CPopVideoPane& pane = frame_->View().LargePane();
+    for (const wchar_t* path : {L"D:\\text.h265", L"D:\\folder.h265", L"D:\\missing.h265"}) {
+        frame_->View().OpenRecordFile(path);
+        Pump();
+        EXPECT_FALSE(pane.IsPlaying()) << px::ToUtf8(path);
+        EXPECT_EQ(pane.File(), nullptr) << px::ToUtf8(path);
+    }
+}
+
+}  // namespace
