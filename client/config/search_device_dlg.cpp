@@ -16,7 +16,7 @@ struct Column {
 };
 // Column 6 (version) stays empty: replies carry no version.
 constexpr Column kColumns[] = {
-    {IDS_SEARCH_COLUMN_ADDRESS, 140}, {IDS_SEARCH_COLUMN_PORT, 80}, {IDS_SEARCH_COLUMN_MODEL, 140},
+    {IDS_SEARCH_COLUMN_ADDRESS, 140}, {IDS_HTTP_PORT, 80},          {IDS_SEARCH_COLUMN_MODEL, 140},
     {IDS_SEARCH_COLUMN_SERIAL, 140},  {IDS_SEARCH_COLUMN_MAC, 140}, {IDS_SEARCH_COLUMN_ID, 160},
     {IDS_SEARCH_COLUMN_VERSION, 100},
 };
