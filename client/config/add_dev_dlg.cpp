@@ -6,6 +6,7 @@
 #include "common/language.h"
 #include "core/device_checks.h"
 #include "core/device_registry.h"
+#include "edit_checks.h"
 #include "ostrel_resource.h"
 
 namespace {
@@ -124,14 +125,12 @@ void CAddDev::EnableRelayControls(BOOL enable) {
 }
 
 void CAddDev::OnByIp() {
-    GetDlgItem(IDC_ADD_IP)->EnableWindow(TRUE);
-    GetDlgItem(IDC_ADD_DOMAIN)->EnableWindow(FALSE);
+    EnableOneOf(*this, IDC_ADD_IP, IDC_ADD_DOMAIN);
     m_nHostType = 1;
 }
 
 void CAddDev::OnByDomain() {
-    GetDlgItem(IDC_ADD_IP)->EnableWindow(FALSE);
-    GetDlgItem(IDC_ADD_DOMAIN)->EnableWindow(TRUE);
+    EnableOneOf(*this, IDC_ADD_DOMAIN, IDC_ADD_IP);
     m_nHostType = 2;
 }
 
@@ -173,54 +172,42 @@ void CAddDev::OnWebModeChanged() {
 void CAddDev::OnRelay() { EnableRelayControls(IsDlgButtonChecked(IDC_ADD_RELAY) == BST_CHECKED); }
 
 void CAddDev::OnRelayByIp() {
-    GetDlgItem(IDC_ADD_RELAY_IP)->EnableWindow(TRUE);
-    GetDlgItem(IDC_ADD_RELAY_DOMAIN)->EnableWindow(FALSE);
+    EnableOneOf(*this, IDC_ADD_RELAY_IP, IDC_ADD_RELAY_DOMAIN);
     m_nRelayHostType = 1;
     GetDlgItem(IDOK)->EnableWindow(TRUE);
 }
 
 void CAddDev::OnRelayByDomain() {
-    GetDlgItem(IDC_ADD_RELAY_IP)->EnableWindow(FALSE);
-    GetDlgItem(IDC_ADD_RELAY_DOMAIN)->EnableWindow(TRUE);
+    EnableOneOf(*this, IDC_ADD_RELAY_DOMAIN, IDC_ADD_RELAY_IP);
     m_nRelayHostType = 2;
     GetDlgItem(IDOK)->EnableWindow(TRUE);
-}
-
-void CAddDev::Refuse(const CString& message, int editId) {
-    AfxMessageBox(message);
-    GotoDlgCtrl(GetDlgItem(editId));
-    SendDlgItemMessage(editId, EM_SETSEL, 0, -1);
 }
 
 void CAddDev::OnOK() {
     if (!UpdateData(TRUE)) return;
     m_strName.Trim();
     CString message;
-    if (m_strName.IsEmpty()) return Refuse(LoadLangString(IDS_EMPTY_NAME), IDC_ADD_NAME);
+    if (m_strName.IsEmpty()) return RefuseEdit(*this, LoadLangString(IDS_EMPTY_NAME), IDC_ADD_NAME);
     if (const wchar_t bad = FindIllegalNameChar(m_strName)) {
         message.Format(LoadLangString(IDS_ILLEGAL_CHAR), bad);
-        return Refuse(message, IDC_ADD_NAME);
+        return RefuseEdit(*this, message, IDC_ADD_NAME);
     }
     // User names and passwords take A-Z a-z 0-9 / + - _ only.
     for (const auto& [text, editId] :
          {std::pair{&m_strUser, IDC_ADD_USER}, {&m_strPassword, IDC_ADD_PASSWORD}}) {
         if (const wchar_t bad = FindDisallowedAccountChar(*text)) {
             message.Format(LoadLangString(IDS_ILLEGAL_CHAR), bad);
-            return Refuse(message, editId);
+            return RefuseEdit(*this, message, editId);
         }
     }
     if (!registry_.IsDeviceNameUnique(m_strName))
-        return Refuse(LoadLangString(IDS_NAME_IN_USE), IDC_ADD_NAME);
+        return RefuseEdit(*this, LoadLangString(IDS_NAME_IN_USE), IDC_ADD_NAME);
     // The GUID is the host of the camera the opener makes (the only type it makes).
     const GuidProblem guid = m_nDeviceType == 3
                                  ? CheckCameraGuid(registry_.GetDeviceMap(), m_strGuid, nullptr)
                                  : GuidProblem::kNone;
-    switch (guid) {
-        case GuidProblem::kEmpty: return Refuse(LoadLangString(IDS_GUID_EMPTY), IDC_ADD_GUID);
-        case GuidProblem::kTooLong: return Refuse(LoadLangString(IDS_GUID_TOO_LONG), IDC_ADD_GUID);
-        case GuidProblem::kInUse: return Refuse(LoadLangString(IDS_GUID_IN_USE), IDC_ADD_GUID);
-        case GuidProblem::kNone: break;
-    }
+    if (const UINT refusal = GuidRefusalText(guid))
+        return RefuseEdit(*this, LoadLangString(refusal), IDC_ADD_GUID);
     UpdateData(FALSE);  // the trimmed name
     EndDialog(IDOK);
 }

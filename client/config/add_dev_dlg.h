@@ -50,8 +50,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Shows the message and puts the focus on the edit with its whole text selected.
-    void Refuse(const CString& message, int editId);
     void EnableRelayControls(BOOL enable);
     // The channel-count entries 1..count ("%2d"), `selected` chosen.
     void FillChannelCounts(int count, int selected);

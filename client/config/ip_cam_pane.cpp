@@ -12,6 +12,7 @@
 #include "core/device_checks.h"
 #include "core/device_registry.h"
 #include "dev_config_dlg.h"
+#include "edit_checks.h"
 #include "ostrel_resource.h"
 
 namespace {
@@ -216,15 +217,13 @@ BOOL CIPCamProperty::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CIPCamProperty::OnChanged(UINT) { EnableSave(TRUE); }
 
 void CIPCamProperty::OnByIp() {
-    GetDlgItem(IDC_CAM_IP)->EnableWindow(TRUE);
-    GetDlgItem(IDC_CAM_DOMAIN)->EnableWindow(FALSE);
+    EnableOneOf(*this, IDC_CAM_IP, IDC_CAM_DOMAIN);
     m_nHostType = 1;
     EnableSave(TRUE);
 }
 
 void CIPCamProperty::OnByDomain() {
-    GetDlgItem(IDC_CAM_IP)->EnableWindow(FALSE);
-    GetDlgItem(IDC_CAM_DOMAIN)->EnableWindow(TRUE);
+    EnableOneOf(*this, IDC_CAM_DOMAIN, IDC_CAM_IP);
     m_nHostType = 2;
     EnableSave(TRUE);
 }
@@ -235,15 +234,13 @@ void CIPCamProperty::OnRelay() {
 }
 
 void CIPCamProperty::OnRelayByIp() {
-    GetDlgItem(IDC_CAM_RELAY_IP)->EnableWindow(TRUE);
-    GetDlgItem(IDC_CAM_RELAY_DOMAIN)->EnableWindow(FALSE);
+    EnableOneOf(*this, IDC_CAM_RELAY_IP, IDC_CAM_RELAY_DOMAIN);
     m_nRelayHostType = 1;
     EnableSave(TRUE);
 }
 
 void CIPCamProperty::OnRelayByDomain() {
-    GetDlgItem(IDC_CAM_RELAY_IP)->EnableWindow(FALSE);
-    GetDlgItem(IDC_CAM_RELAY_DOMAIN)->EnableWindow(TRUE);
+    EnableOneOf(*this, IDC_CAM_RELAY_DOMAIN, IDC_CAM_RELAY_IP);
     m_nRelayHostType = 2;
     EnableSave(TRUE);
 }
@@ -288,12 +285,6 @@ void CIPCamProperty::OnDeletePreset() {
     EnableSave(TRUE);
 }
 
-void CIPCamProperty::Refuse(LPCWSTR message, int editId) {
-    AfxMessageBox(message);
-    GotoDlgCtrl(GetDlgItem(editId));
-    SendDlgItemMessage(editId, EM_SETSEL, 0, -1);
-}
-
 BOOL CIPCamProperty::ResolvesWhileWaiting(const CString& host) {
     struct Answer {
         std::atomic<bool> done{false};
@@ -327,22 +318,18 @@ void CIPCamProperty::OnSave() {
     if (!device_ || !UpdateData(TRUE)) return;
     CIDevice* device = device_;
     m_strName.Trim();
-    if (m_strName.IsEmpty()) return Refuse(LoadLangString(IDS_EMPTY_NAME), IDC_CAM_NAME);
+    if (m_strName.IsEmpty()) return RefuseEdit(*this, LoadLangString(IDS_EMPTY_NAME), IDC_CAM_NAME);
     if (m_strName != device->GetName()) {
         if (!registry_.IsDeviceNameUnique(m_strName))
-            return Refuse(LoadLangString(IDS_NAME_IN_USE), IDC_CAM_NAME);
+            return RefuseEdit(*this, LoadLangString(IDS_NAME_IN_USE), IDC_CAM_NAME);
         if (const wchar_t bad = FindIllegalNameChar(m_strName)) {
             CString message;
             message.Format(LoadLangString(IDS_ILLEGAL_CHAR), bad);
-            return Refuse(message, IDC_CAM_NAME);
+            return RefuseEdit(*this, message, IDC_CAM_NAME);
         }
     }
-    switch (CheckCameraGuid(registry_.GetDeviceMap(), m_strGuid, device)) {
-        case GuidProblem::kEmpty: return Refuse(LoadLangString(IDS_GUID_EMPTY), IDC_CAM_GUID);
-        case GuidProblem::kTooLong: return Refuse(LoadLangString(IDS_GUID_TOO_LONG), IDC_CAM_GUID);
-        case GuidProblem::kInUse: return Refuse(LoadLangString(IDS_GUID_IN_USE), IDC_CAM_GUID);
-        case GuidProblem::kNone: break;
-    }
+    if (const UINT refusal = GuidRefusalText(CheckCameraGuid(registry_.GetDeviceMap(), m_strGuid, device)))
+        return RefuseEdit(*this, LoadLangString(refusal), IDC_CAM_GUID);
     CString relayHost = IpToString(m_dwRelayIp);
     if (m_nRelayHostType == 2) {
         relayHost = m_strRelayDomain;
@@ -351,7 +338,7 @@ void CIPCamProperty::OnSave() {
         if (!::IsWindow(page)) return;  // the window closed meanwhile
         if (!resolves) {
             const LPCWSTR text = GetPublicString();
-            return Refuse(text ? text : relayHost.GetString(), IDC_CAM_RELAY_DOMAIN);
+            return RefuseEdit(*this, text ? text : relayHost.GetString(), IDC_CAM_RELAY_DOMAIN);
         }
         // The window may have let go of the device while the page waited.
         if (device_ != device) return;

@@ -64,8 +64,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Shows the message and puts the focus on the edit with its text selected.
-    void Refuse(LPCWSTR message, int editId);
     // Runs hostCheck_ on a thread of its own while this thread handles messages; a hanging
     // check never freezes the window.
     BOOL ResolvesWhileWaiting(const CString& host);
