@@ -6,7 +6,7 @@
 #include "common/language.h"
 #include "core/device_checks.h"
 #include "core/device_registry.h"
-#include "edit_checks.h"
+#include "dialog_input.h"
 #include "ostrel_resource.h"
 
 namespace {

@@ -12,6 +12,8 @@
 #include "core/app_message.h"
 #include "core/device_kinds.h"
 #include "core/device_registry.h"
+#include "dev_batch_config_dlg.h"
+#include "dialog_input.h"
 #include "ostrel_resource.h"
 
 namespace {
@@ -57,6 +59,10 @@ END_MESSAGE_MAP()
 void CDevConfigPane::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_CONFIG_TREE, m_tree);
+}
+
+BOOL CDevConfigPane::PreTranslateMessage(MSG* pMsg) {
+    return IsEnterOutsideButton(*pMsg) || CDialog::PreTranslateMessage(pMsg);
 }
 
 BOOL CDevConfigPane::OnInitDialog() {
@@ -302,6 +308,9 @@ void CDevConfigPane::OnDeleteAll() {
 void CDevConfigPane::OnBatchConfig() {
     HidePage();
     currentDevice_ = nullptr;
+    CDevBatchConfig batch(registry_, session_, this);
+    batch.m_nMode = m_nMode;
+    batch.DoModal();
 }
 
 void CDevConfigPane::OnClose() {

@@ -33,6 +33,8 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    // Enter outside a button does nothing here.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnAdd();

@@ -12,7 +12,7 @@
 #include "core/device_checks.h"
 #include "core/device_registry.h"
 #include "dev_config_dlg.h"
-#include "edit_checks.h"
+#include "dialog_input.h"
 #include "ostrel_resource.h"
 
 namespace {
@@ -86,14 +86,9 @@ BOOL CIPCamProperty::OnInitDialog() {
     EnableSave(FALSE);
 
     const CRegistryReferences& references = registry_.References();
-    m_cbSchedule.SetItemData(m_cbSchedule.AddString(LoadLangString(IDS_CHOOSE_SCHEDULE)), 0);
-    for (const ScheduleTable& schedule : references.m_schedules)
-        m_cbSchedule.SetItemData(m_cbSchedule.AddString(schedule.name), static_cast<DWORD_PTR>(schedule.id));
-    for (CComboBox* combo : {&m_cbMotion, &m_cbInput}) {
-        combo->SetItemData(combo->AddString(LoadLangString(IDS_CHOOSE_LINKAGE)), 0);
-        for (const auto& [id, rule] : references.m_linkageRules)
-            combo->SetItemData(combo->AddString(rule->Name), static_cast<DWORD_PTR>(id));
-    }
+    FillScheduleCombo(m_cbSchedule, references);
+    FillLinkageCombo(m_cbMotion, references);
+    FillLinkageCombo(m_cbInput, references);
     if (!session_.HasRight(kRightRecording, FALSE)) m_cbSchedule.EnableWindow(FALSE);
 
     m_cbTransport.AddString(L"RTSP-UDP");
@@ -113,15 +108,6 @@ BOOL CIPCamProperty::OnInitDialog() {
     m_ruler.SetRange(0, kRulerTicks);
     SetDlgItemInt(IDC_CAM_PRESET_NUMBER, presetNumber_, FALSE);
     return TRUE;
-}
-
-void CIPCamProperty::SelectByData(CComboBox& combo, int data) {
-    combo.SetCurSel(-1);
-    for (int i = 0; i < combo.GetCount(); ++i)
-        if (static_cast<int>(combo.GetItemData(i)) == data) {
-            combo.SetCurSel(i);
-            return;
-        }
 }
 
 void CIPCamProperty::SetDevice(CIDevice* device) {
@@ -205,9 +191,7 @@ void CIPCamProperty::ShowPerformanceRuler(BOOL show) {
 BOOL CIPCamProperty::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     if (id == IDOK) {
-        const HWND save = ::GetDlgItem(m_hWnd, IDOK);
-        if (HIWORD(wParam) == BN_CLICKED && static_cast<HWND>(lParam) == save && ::IsWindowEnabled(save))
-            OnSave();
+        if (IsClickOf(*this, IDOK, wParam, lParam)) OnSave();
         return TRUE;
     }
     if (id == IDCANCEL) return TRUE;

@@ -70,7 +70,6 @@ private:
     void EnableRelayControls(BOOL enable);
     void ShowPerformanceRuler(BOOL show);
     void EnableSave(BOOL enable);
-    static void SelectByData(CComboBox& combo, int data);
 
     CDeviceRegistry& registry_;
     const UserSession& session_;
