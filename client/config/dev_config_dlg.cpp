@@ -48,6 +48,7 @@ CDevConfigPane::CDevConfigPane(CDeviceRegistry& registry, const UserSession& ses
 
 BEGIN_MESSAGE_MAP(CDevConfigPane, CDialog)
 ON_NOTIFY(NM_CLICK, IDC_CONFIG_TREE, &CDevConfigPane::OnTreeClick)
+ON_NOTIFY(TVN_SELCHANGED, IDC_CONFIG_TREE, &CDevConfigPane::OnTreeSelChanged)
 ON_BN_CLICKED(IDC_CONFIG_ADD, &CDevConfigPane::OnAdd)
 ON_BN_CLICKED(IDC_CONFIG_DELETE, &CDevConfigPane::OnDelete)
 ON_BN_CLICKED(IDC_CONFIG_DELETE_ALL, &CDevConfigPane::OnDeleteAll)
@@ -174,7 +175,17 @@ void CDevConfigPane::HidePage() {
 void CDevConfigPane::OnTreeClick(NMHDR*, LRESULT* pResult) {
     *pResult = 1;
     // The tree selected the clicked item when the button went down.
-    const HTREEITEM item = m_tree.GetSelectedItem();
+    MakeItemCurrent(m_tree.GetSelectedItem());
+}
+
+void CDevConfigPane::OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    // Only the operator's keys: the tree also moves its selection when items go.
+    if (reinterpret_cast<const NMTREEVIEW*>(pNMHDR)->action == TVC_BYKEYBOARD)
+        MakeItemCurrent(m_tree.GetSelectedItem());
+}
+
+void CDevConfigPane::MakeItemCurrent(HTREEITEM item) {
     if (!item || item == currentItem_) return;
     currentItem_ = item;
     if (!m_tree.GetParentItem(item) && item == category_) {

@@ -37,6 +37,8 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult);
+    // The arrow keys choose an item as a click does.
+    afx_msg void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnAdd();
     afx_msg void OnDelete();
     afx_msg void OnDeleteAll();
@@ -47,6 +49,8 @@ protected:
 
 private:
     bool BelongsToMode(const CIDevice* device) const;
+    // The clicked or chosen item becomes current: a category shows no page, a camera its page.
+    void MakeItemCurrent(HTREEITEM item);
     HTREEITEM CategoryItemOf(const CIDevice* device) const;
     HTREEITEM InsertDeviceItem(HTREEITEM parent, CIDevice* device);
     void FillTree();

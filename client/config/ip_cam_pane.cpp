@@ -80,6 +80,10 @@ void CIPCamProperty::DoDataExchange(CDataExchange* pDX) {
     DDV_MinMaxInt(pDX, m_nRelayPort, 0, 65535);
 }
 
+BOOL CIPCamProperty::PreTranslateMessage(MSG* pMsg) {
+    return IsEnterOutsideButton(*pMsg) || CDialog::PreTranslateMessage(pMsg);
+}
+
 BOOL CIPCamProperty::OnInitDialog() {
     CDialog::OnInitDialog();
     TranslateDialog(m_hWnd, IDD_CAMERA_PAGE);

@@ -44,6 +44,8 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    // Enter outside a button does nothing on the page.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void DoDataExchange(CDataExchange* pDX) override;
     // Save is the click on button 1; any other IDOK or IDCANCEL (Enter, Esc) does nothing.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

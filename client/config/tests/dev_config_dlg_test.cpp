@@ -16,6 +16,7 @@
 #include "px_mfc_testing/modeless_dialog.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/message_boxes.h"
+#include "px_ui_testing/message_spy.h"
 #include "registry_setup.h"
 #include "win_display.h"
 
@@ -152,6 +153,10 @@ TEST_F(DevConfigTest, SavingThePageRenamesAndStores) {
         EXPECT_FALSE(page.IsEnabled(IDOK));
         EXPECT_EQ(TreeItems(d), (std::vector<std::wstring>{L"IP Camera", L"  Front gate", L"  Yard"}));
 
+        // The arrow keys choose as a click does.
+        ::SendMessage(d.Item(IDC_CONFIG_TREE), WM_KEYDOWN, VK_DOWN, 0);
+        EXPECT_EQ(page.Text(IDC_CAM_NAME), L"Yard");
+
         d.SelectTreeItem(IDC_CONFIG_TREE, {L"IP Camera"});
         EXPECT_FALSE(::IsWindowVisible(page.Dialog())) << "the category shows no page";
         EXPECT_FALSE(d.IsEnabled(IDC_CONFIG_DELETE));
@@ -243,9 +248,13 @@ TEST_F(DevConfigTest, TheWindowKeepsWorkingWhileARelayDomainResolves) {
 TEST_F(DevConfigTest, EnterAndEscNeverSaveOrEndThePage) {
     CIDevice* gate = AddCamera(L"Gate", L"GATE-000001-CAM");
     Run(
-        [&](DialogActions&) {
+        [&](DialogActions& d) {
             DialogActions page = Page();
             page.SetText(IDC_CAM_NAME, L"Renamed");
+            px::ui_testing::MessageSpy spy({d.Dialog(), page.Dialog()});
+            MSG enter{page.Item(IDC_CAM_NAME), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+            CWnd::WalkPreTranslateTree(d.Dialog(), &enter);
+            EXPECT_EQ(spy.Messages(WM_COMMAND).size(), 0u) << "Enter is no command";
             ::SendMessage(page.Dialog(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             ::SendMessage(page.Dialog(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             EXPECT_TRUE(::IsWindowVisible(page.Dialog()));
