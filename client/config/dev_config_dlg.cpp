@@ -251,7 +251,10 @@ void CDevConfigPane::OnAdd() {
         auto channel = std::unique_ptr<CIDevice>(channelId ? new (std::nothrow) CChannel : nullptr);
         if (!channel) {
             for (CIDevice* made : kept) delete made;
-            ShowAppMessage(LoadLangString(channelId ? IDS_NO_MEMORY : IDS_MAX_DEVICES));
+            if (channelId)
+                AfxMessageBox(LoadLangString(IDS_NO_MEMORY));
+            else
+                ShowAppMessage(LoadLangString(IDS_MAX_DEVICES));
             return;
         }
         CString channelName;

@@ -149,6 +149,7 @@ TEST_F(DevConfigTest, SavingThePageRenamesAndStores) {
         EXPECT_TRUE(d.IsEnabled(IDC_CONFIG_DELETE));
         page.SetText(IDC_CAM_NAME, L" Front gate ");
         page.SetText(IDC_CAM_DESCRIPTION, L"north; --side");
+        page.SetText(IDC_CAM_PASSWORD, L"n3w-pass");
         page.Click(IDOK);
         EXPECT_FALSE(page.IsEnabled(IDOK));
         EXPECT_EQ(TreeItems(d), (std::vector<std::wstring>{L"IP Camera", L"  Front gate", L"  Yard"}));
@@ -165,6 +166,9 @@ TEST_F(DevConfigTest, SavingThePageRenamesAndStores) {
     EXPECT_STREQ(gate->GetDescription(), L"north; --side");
     EXPECT_EQ(gate->changeBits, 0u);
     EXPECT_EQ(setup_.windows.renamed, (std::vector<int>{10}));
+    EXPECT_EQ(setup_.windows.restarted, (std::vector<int>{10})) << "a new login connects again";
+    EXPECT_EQ(setup_.Stored("select fdPin as r from tbDevice where ID = 10"),
+              std::vector<std::string>{"n3w-pass"});
     EXPECT_EQ(StoredNames(),
               (std::vector<std::string>{"Front gate@GATE-000001-CAM", "Yard@YARD-000002-CAM"}));
 }

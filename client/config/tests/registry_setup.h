@@ -24,7 +24,7 @@ public:
     void ShowDeviceName(CIDevice* device) override { renamed.push_back(device->GetID()); }
     void ShowDeviceHost(CIDevice*) override {}
     void ShowDeviceState(CIDevice* device, int image) override { states.push_back({device->GetID(), image}); }
-    void RestartView(CIDevice*, BOOL, BOOL) override {}
+    void RestartView(CIDevice* device, BOOL, BOOL) override { restarted.push_back(device->GetID()); }
     void StopRecording(CIDevice*) override {}
     void ReleaseDevice(CIDevice* device) override { released.push_back(device->GetID()); }
     BOOL HasCurrentPane() override { return FALSE; }
@@ -33,7 +33,7 @@ public:
     void AddLogListItem(const OperLogRecord&) override {}
     void ShowErrorBox(LPCWSTR text) override { errors.emplace_back(text); }
 
-    std::vector<int> added, renamed, released;
+    std::vector<int> added, renamed, released, restarted;
     std::vector<std::pair<int, int>> states;  // id, tree image
     std::vector<std::wstring> errors;
 };
