@@ -210,6 +210,10 @@ public:
     void EndResize();
     // Shows the drag rectangle on the overlay (bRemove: hides it).
     void DrawFocusRect(BOOL bRemove = FALSE);
+    // Shows the frame between rect and rect deflated by size (screen) on the overlay in place of
+    // the last one (a zero size hides it), and remembers both; what DrawFocusRect draws with, for
+    // contexts that show rectangles of their own.
+    void DrawDragRect(const CRect& rect, CSize size);
     void UpdateState(BOOL* pFlag, BOOL bNewValue);
     // The dock style the current drag rectangles can dock with (0: float).
     DWORD CanDock();

@@ -307,11 +307,15 @@ void CDockContext::DrawFocusRect(BOOL bRemove) {
         rect = (IsHorz(m_dwStyle) != (m_bFlip != FALSE)) ? m_rectFrameDragHorz : m_rectFrameDragVert;
         size = CSize(::GetSystemMetrics(SM_CXFRAME) - 1, ::GetSystemMetrics(SM_CYFRAME) - 1);
     }
+    DrawDragRect(rect, size);
+}
+
+void CDockContext::DrawDragRect(const CRect& rect, CSize size) {
     if (rect == m_rectLast && size == m_sizeLast) return;
     if (Overlay()) Overlay()->Show(rect, size);
     m_rectLast = rect;
     m_sizeLast = size;
-    m_bDitherLast = !bRemove && size != CSize(3, 3);
+    m_bDitherLast = size != CSize(0, 0) && size != CSize(3, 3);
 }
 
 void CDockContext::InitLoop() {
