@@ -319,6 +319,9 @@ CSize SizingBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 
 CSize SizingBar::CalcDynamicLayout(int nLength, DWORD dwMode) {
     if (dwMode & (LM_HORZDOCK | LM_VERTDOCK)) {
+        // Asked by the dock bar that holds it, which a bar docked elsewhere may not have moved
+        // yet.
+        if (m_pDockBar && nLength == -1) m_nDockSide = static_cast<UINT>(m_pDockBar->GetDlgCtrlID());
         if (nLength == -1) m_bRowLayoutDue = TRUE;
         return CControlBar::CalcDynamicLayout(nLength, dwMode);
     }
@@ -578,14 +581,18 @@ void SizingBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp) {
     lpncsp->rgrc[0] = rc;
 }
 
-void SizingBar::OnNcPaint() {
-    CWindowDC dc(this);
-    CRect window, client;
+void SizingBar::GetNcRects(CRect& window, CRect& client) const {
     GetWindowRect(&window);
     GetClientRect(&client);
     ClientToScreen(&client);
     client.OffsetRect(-window.TopLeft());
     window.OffsetRect(-window.TopLeft());
+}
+
+void SizingBar::OnNcPaint() {
+    CWindowDC dc(this);
+    CRect window, client;
+    GetNcRects(window, client);
 
     CDC memory;
     memory.CreateCompatibleDC(&dc);

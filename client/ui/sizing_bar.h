@@ -128,6 +128,8 @@ protected:
     bool DockedHorz() const;
     // An edge drag under way on this bar, or on any bar where the program has one flag.
     bool DragUnderWay() const;
+    // The window rectangle at the origin and the client rectangle in window coordinates.
+    void GetNcRects(CRect& window, CRect& client) const;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
