@@ -407,6 +407,8 @@ void SizingBar::PaintGripper(CDC*, const CRect&) {}
 // ---- edge drag ----------------------------------------------------------------------------------
 
 void SizingBar::BeginTrack(UINT nHitTest, CPoint point) {
+    // The frame does not pass WM_SETTINGCHANGE on to its bars: a change applies at the next drag.
+    if (variant_.followDragFullWindows) m_bDragFullWindows = ReadDragFullWindows();
     SetCapture();
     if (!m_bDragFullWindows) RedrawWindow(nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
     m_nTrackHit = nHitTest;
