@@ -1,7 +1,8 @@
 #include "ah_float_wnd.h"
 
+#include "edge_bar_core.h"
+
 #include "auto_hide_bar.h"
-#include "caption_fit.h"
 
 IMPLEMENT_DYNAMIC(CAHFloatWnd, CWnd)
 
@@ -21,14 +22,9 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kActiveBand = RGB(10, 36, 106);
-constexpr COLORREF kGrey = RGB(128, 128, 128);
 // The caption band: 2 to 18 px below the window's top; the buttons' room at its right end.
 constexpr int kBandTop = 2;
 constexpr int kBandBottom = 18;
-constexpr int kButtonsRoom = 30;
-constexpr int kCloseFromRight = 15;
-constexpr int kPinBeforeClose = 17;
 
 }  // namespace
 
@@ -79,12 +75,7 @@ LRESULT CAHFloatWnd::OnNcHitTest(CPoint point) {
     }
     if (m_rcCaption.PtInRect(at)) return HTFLOATCAPTION;
     // Only the border facing the frame's centre resizes; the window never moves.
-    const LRESULT hit = CWnd::OnNcHitTest(point);
-    const UINT facing = m_dwAlign == CBRS_ALIGN_TOP      ? HTBOTTOM
-                        : m_dwAlign == CBRS_ALIGN_BOTTOM ? HTTOP
-                        : m_dwAlign == CBRS_ALIGN_LEFT   ? HTRIGHT
-                                                         : HTLEFT;
-    return hit == static_cast<LRESULT>(facing) ? hit : HTNOWHERE;
+    return docking::FacingBorderHit(m_dwAlign, CWnd::OnNcHitTest(point));
 }
 
 void CAHFloatWnd::OnNcPaint() {
@@ -99,37 +90,8 @@ void CAHFloatWnd::OnNcPaint() {
 
     dc.FillSolidRect(&window, ::GetSysColor(COLOR_BTNFACE));
     dc.Draw3dRect(&window, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_3DDKSHADOW));
-    const CRect band = m_rcCaption;
-    if (m_bActive) {
-        dc.FillSolidRect(&band, kActiveBand);
-    } else {
-        // A grey outline with its corners cut.
-        CPen grey(PS_SOLID, 1, kGrey);
-        CPen* previous = dc.SelectObject(&grey);
-        const POINT outline[] = {{band.left + 1, band.top},         {band.right - 2, band.top},
-                                 {band.right - 1, band.top + 1},    {band.right - 1, band.bottom - 2},
-                                 {band.right - 2, band.bottom - 1}, {band.left + 1, band.bottom - 1},
-                                 {band.left, band.bottom - 2},      {band.left, band.top + 1},
-                                 {band.left + 1, band.top}};
-        dc.Polyline(outline, static_cast<int>(std::size(outline)));
-        dc.SelectObject(previous);
-    }
-    CFont* previousFont = dc.SelectObject(&m_font);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(m_bActive ? RGB(255, 255, 255) : RGB(0, 0, 0));
-    const CPoint textAt(band.left + 4, band.top + 2);
-    const CString text = docking::ShortenText(&dc, m_strCaption, band.right - kButtonsRoom - textAt.x);
-    dc.TextOut(textAt.x, textAt.y, text);
-    const int textWidth = dc.GetTextExtent(text).cx;
-    dc.SelectObject(previousFont);
-    if (window.Width() >= textWidth + kButtonsRoom) {
-        m_btnClose.m_x = band.right - kCloseFromRight;
-        m_btnClose.m_y = band.top + 2;
-        m_btnPin.m_x = m_btnClose.m_x - kPinBeforeClose;
-        m_btnPin.m_y = m_btnClose.m_y;
-        m_btnClose.Paint(&dc, m_bActive);
-        m_btnPin.Paint(&dc, m_bActive);
-    }
+    docking::PaintSlideCaption(&dc, m_rcCaption, m_strCaption, m_bActive, &m_font, m_btnClose, m_btnPin,
+                               window.Width());
 }
 
 bool CAHFloatWnd::TrackButtons(CPoint at) {

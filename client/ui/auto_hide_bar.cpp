@@ -48,26 +48,8 @@ BOOL CHideItem::AttachBar(CDockPageBar* pBar, CAutoHideBar* pEdgeBar, DWORD dwAl
 }
 
 void CHideItem::Layout(CRect& rect, CDC* pDC) {
-    const bool horz = Horizontal();
-    m_rect = rect;
-    int pos = horz ? rect.left : rect.top;
-    for (int i = 0; i < m_arrPages.GetSize(); ++i) {
-        CHidePageItem* page = m_arrPages[i];
-        page->m_bActive = i == m_nActive;
-        int length = kTabLength;
-        if (page->m_bActive) length += kCaptionPad + pDC->GetTextExtent(page->m_sText).cx + kCaptionPad;
-        page->m_rect = rect;
-        if (horz) {
-            page->m_rect.left = pos;
-            page->m_rect.right = pos + length;
-        } else {
-            page->m_rect.top = pos;
-            page->m_rect.bottom = pos + length;
-        }
-        pos += length;
-    }
-    (horz ? m_rect.right : m_rect.bottom) = pos;
-    (horz ? rect.left : rect.top) = pos + kGroupGap;
+    m_rect = docking::LayoutTabGroup(m_arrPages, m_nActive, rect, Horizontal(), pDC, kTabLength,
+                                     2 * kCaptionPad, kGroupGap);
 }
 
 void CHideItem::Draw(CDC* pDC) {
@@ -113,11 +95,7 @@ void CHideItem::Draw(CDC* pDC) {
     pDC->SelectObject(previous);
 }
 
-int CHideItem::HitTab(CPoint point) const {
-    for (int i = 0; i < m_arrPages.GetSize(); ++i)
-        if (m_arrPages[i]->m_rect.PtInRect(point)) return i;
-    return -1;
-}
+int CHideItem::HitTab(CPoint point) const { return docking::HitTabGroup(m_arrPages, point); }
 
 BOOL CHideItem::HoldsWindow(const CWnd* pWnd) const {
     for (int i = 0; pWnd && i < m_arrPages.GetSize(); ++i)
@@ -221,34 +199,6 @@ void CHideItem::PostRestore() {
 
 // ---- the edge bar ------------------------------------------------------------------------------------
 
-BOOL CAutoHideBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
-    m_dwStyle = dwStyle & CBRS_ALL;
-    m_dwBarStyle = m_dwStyle;
-    LPCTSTR className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(0, IDC_ARROW),
-                                            ::GetSysColorBrush(COLOR_BTNFACE));
-    // Down the left and right bars the text runs top to bottom.
-    const int escapement = Horizontal() ? 0 : -900;
-    m_font.CreateFont(13, 0, escapement, escapement, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
-                      16, L"Tahoma");
-    return CWnd::Create(className, nullptr, (dwStyle & ~CBRS_ALL) | WS_CLIPCHILDREN, CRect(), pParentWnd,
-                        nID);
-}
-
-void CAutoHideBar::AddBar(CDockPageBar* pBar) {
-    if (!pBar) return;
-    for (POSITION pos = m_listGroups.GetHeadPosition(); pos;)
-        if (static_cast<CHideItem*>(m_listGroups.GetNext(pos))->m_pBar == pBar) return;
-    auto* group = new CHideItem;
-    if (!group->AttachBar(pBar, this, m_dwStyle & CBRS_ALIGN_ANY)) {
-        delete group;
-        if (pBar->m_pDockSite) pBar->m_pDockSite->ShowControlBar(pBar, TRUE, FALSE);
-        return;
-    }
-    m_dwBarStyle |= WS_VISIBLE;
-    m_listGroups.AddTail(group);
-    Invalidate();
-}
-
 CHideItem* CAutoHideBar::FindGroup(const CWnd* pWnd) const {
     for (POSITION pos = m_listGroups.GetHeadPosition(); pos && pWnd;) {
         auto* group = static_cast<CHideItem*>(const_cast<CPtrList&>(m_listGroups).GetNext(pos));
@@ -258,61 +208,8 @@ CHideItem* CAutoHideBar::FindGroup(const CWnd* pWnd) const {
 }
 
 void CAutoHideBar::RemoveEmptyGroups() {
-    for (POSITION pos = m_listGroups.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        auto* group = static_cast<CHideItem*>(m_listGroups.GetNext(pos));
-        if (!group->m_arrPages.IsEmpty()) continue;
-        if (m_pHoverGroup == group) m_pHoverGroup = nullptr;
-        m_listGroups.RemoveAt(at);
-        delete group;
-    }
-    if (m_listGroups.IsEmpty()) m_dwBarStyle &= ~WS_VISIBLE;
-    Invalidate();
-    if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
-}
-
-void CAutoHideBar::DeleteGroups() {
-    for (POSITION pos = m_listGroups.GetHeadPosition(); pos;)
-        delete static_cast<CHideItem*>(m_listGroups.GetNext(pos));
-    m_listGroups.RemoveAll();
-    m_pHoverGroup = nullptr;
-}
-
-LRESULT CAutoHideBar::OnSizeParent(AFX_SIZEPARENTPARAMS* layout) {
-    if (!(m_dwBarStyle & WS_VISIBLE)) {
-        if (layout->hDWP && IsWindowVisible())
-            SetWindowPos(nullptr, 0, 0, 0, 0,
-                         SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    CRect& room = *reinterpret_cast<CRect*>(&layout->rect);
-    CRect rect = room;
-    switch (m_dwStyle & CBRS_ALIGN_ANY) {
-        case CBRS_ALIGN_TOP:
-            rect.bottom = rect.top + std::min(kThickness, std::max(room.Height(), 0));
-            room.top = rect.bottom;
-            break;
-        case CBRS_ALIGN_BOTTOM:
-            rect.top = rect.bottom - std::min(kBottomThickness, std::max(room.Height(), 0));
-            room.bottom = rect.top;
-            break;
-        case CBRS_ALIGN_LEFT:
-            rect.right = rect.left + std::min(kThickness, std::max(room.Width(), 0));
-            room.left = rect.right;
-            break;
-        default:
-            rect.left = rect.right - std::min(kThickness, std::max(room.Width(), 0));
-            room.right = rect.left;
-            break;
-    }
-    m_size = rect.Size();
-    if (layout->hDWP) {
-        AfxRepositionWindow(layout, m_hWnd, &rect);
-        if (!IsWindowVisible())
-            SetWindowPos(nullptr, 0, 0, 0, 0,
-                         SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return 0;
+    if (m_pHoverGroup && m_pHoverGroup->m_arrPages.IsEmpty()) m_pHoverGroup = nullptr;
+    EdgeBarCore::RemoveEmptyGroups();
 }
 
 void CAutoHideBar::LayoutGroups(CDC* pDC) {
@@ -371,7 +268,9 @@ void CAutoHideBar::ShowGroupAt(CPoint point) {
 
 LRESULT CAutoHideBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_SIZEPARENT: return OnSizeParent(reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam));
+        case WM_SIZEPARENT:
+            return SizeParent(reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam), kThickness, kBottomThickness,
+                              kThickness);
         case WM_PAINT: OnPaintBar(); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_MOUSEMOVE: {
@@ -385,17 +284,13 @@ LRESULT CAutoHideBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (m_pHoverGroup) m_pHoverGroup->m_wndFloat.m_bKeepOpen = FALSE;
             m_pHoverGroup = nullptr;
             return 0;
-        case kMsgRestoreGroup: {
-            // Only a group of this bar: the message may come late or be forged.
-            for (POSITION pos = m_listGroups.GetHeadPosition(); pos;) {
-                auto* group = static_cast<CHideItem*>(m_listGroups.GetNext(pos));
-                if (reinterpret_cast<LPARAM>(group) != lParam) continue;
-                group->RestoreBar();
-                break;
-            }
+        case kMsgRestoreGroup:
+            if (CHideItem* group = GroupOf(lParam)) group->RestoreBar();
             return 0;
-        }
-        case WM_DESTROY: DeleteGroups(); break;
+        case WM_DESTROY:
+            DeleteGroups();
+            m_pHoverGroup = nullptr;
+            break;
         default: break;
     }
     return CControlBar::WindowProc(message, wParam, lParam);

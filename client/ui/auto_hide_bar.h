@@ -5,12 +5,12 @@
 
 #include "ah_float_wnd.h"
 #include "dock_page_bar.h"
+#include "edge_bar_core.h"
 
-// The edge bars' control ids.
-constexpr UINT kEdgeBarTop = 59435;
-constexpr UINT kEdgeBarBottom = 59436;
-constexpr UINT kEdgeBarLeft = 59437;
-constexpr UINT kEdgeBarRight = 59438;
+using docking::kEdgeBarBottom;
+using docking::kEdgeBarLeft;
+using docking::kEdgeBarRight;
+using docking::kEdgeBarTop;
 
 class CAutoHideBar;
 
@@ -25,6 +25,8 @@ public:
 // One tab group: a pinned page bar.
 class CHideItem {
 public:
+    using EdgeBar = CAutoHideBar;
+
     virtual ~CHideItem();
 
     // Takes the page bar over: it hides, and its pages move into the slide-out window.
@@ -58,19 +60,13 @@ private:
     bool Horizontal() const { return m_dwAlign == CBRS_ALIGN_TOP || m_dwAlign == CBRS_ALIGN_BOTTOM; }
 };
 
-class CAutoHideBar : public CControlBar {
+class CAutoHideBar : public docking::EdgeBarCore<CHideItem, CDockPageBar> {
     DECLARE_DYNAMIC(CAutoHideBar)
 
 public:
     // Posted to the edge bar by a group's pin: lParam the CHideItem to restore.
     static constexpr UINT kMsgRestoreGroup = WM_USER + 0x2A0;
 
-    ~CAutoHideBar() override { DeleteGroups(); }
-
-    // Keeps dwStyle's CBRS_ALL bits (the side), the other bits make the window.
-    BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
-    // Takes a docked page bar over as a new group.
-    void AddBar(CDockPageBar* pBar);
     // Deletes the groups without pages; without groups the bar takes no space.
     void RemoveEmptyGroups();
     // The group holding pWnd as a page, or null.
@@ -81,18 +77,10 @@ public:
     void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    CPtrList m_listGroups{10};  // CHideItem*, owned
-    CSize m_size;
-    CFont m_font;
     CHideItem* m_pHoverGroup = nullptr;
-    DWORD m_dwBarStyle = 0;
-
-    bool Horizontal() const { return (m_dwBarStyle & CBRS_ORIENT_HORZ) != 0; }
 
 private:
-    LRESULT OnSizeParent(AFX_SIZEPARENTPARAMS* layout);
     void OnPaintBar();
     // A press or a hover at point (client): the group under it shows the page of the tab there.
     void ShowGroupAt(CPoint point);
-    void DeleteGroups();
 };

@@ -6,46 +6,20 @@ BEGIN_MESSAGE_MAP(CAutoHideFrame, CFrameWnd)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-namespace {
-
-struct EdgeBarSide {
-    UINT id;
-    DWORD style;
-};
-constexpr EdgeBarSide kEdgeBars[] = {{kEdgeBarTop, CBRS_TOP},
-                                     {kEdgeBarBottom, CBRS_BOTTOM},
-                                     {kEdgeBarLeft, CBRS_LEFT},
-                                     {kEdgeBarRight, CBRS_RIGHT}};
-
-}  // namespace
-
 CAutoHideBar* CAutoHideFrame::EdgeBar(UINT nID) const {
-    CControlBar* bar = const_cast<CAutoHideFrame*>(this)->GetControlBar(nID);
-    return bar && bar->IsKindOf(RUNTIME_CLASS(CAutoHideBar)) ? static_cast<CAutoHideBar*>(bar) : nullptr;
+    return docking::FindEdgeBar<CAutoHideBar>(const_cast<CAutoHideFrame*>(this), nID);
 }
 
-BOOL CAutoHideFrame::EnableDocking(DWORD) {
-    for (const EdgeBarSide& side : kEdgeBars) {
-        if (EdgeBar(side.id)) continue;
-        auto* bar = new CAutoHideBar;
-        if (!bar->Create(this, side.style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                         side.id)) {
-            delete bar;
-            return FALSE;
-        }
-    }
-    CFrameWnd::EnableDocking(CBRS_ALIGN_ANY);
-    return TRUE;
-}
+BOOL CAutoHideFrame::EnableDocking(DWORD) { return docking::MakeEdgeBars<CAutoHideBar>(this); }
 
 BOOL CAutoHideFrame::IsAutoHidden(const CWnd* pWnd) const {
-    for (const EdgeBarSide& side : kEdgeBars)
+    for (const docking::EdgeBarSide& side : docking::kEdgeBarSides)
         if (CAutoHideBar* bar = EdgeBar(side.id); bar && bar->FindGroup(pWnd)) return TRUE;
     return FALSE;
 }
 
 void CAutoHideFrame::ShowAutoHiddenPane(const CWnd* pWnd) {
-    for (const EdgeBarSide& side : kEdgeBars) {
+    for (const docking::EdgeBarSide& side : docking::kEdgeBarSides) {
         CAutoHideBar* bar = EdgeBar(side.id);
         if (CHideItem* group = bar ? bar->FindGroup(pWnd) : nullptr) {
             group->RestoreBar();
@@ -55,11 +29,6 @@ void CAutoHideFrame::ShowAutoHiddenPane(const CWnd* pWnd) {
 }
 
 void CAutoHideFrame::OnDestroy() {
-    for (const EdgeBarSide& side : kEdgeBars) {
-        if (CAutoHideBar* bar = EdgeBar(side.id)) {
-            bar->DestroyWindow();
-            delete bar;
-        }
-    }
+    docking::DestroyEdgeBars<CAutoHideBar>(this);
     CFrameWnd::OnDestroy();
 }

@@ -1,10 +1,20 @@
 #include "caption_buttons.h"
 
+#include <iterator>
+
+#include "caption_fit.h"
+
 namespace docking {
 
 namespace {
 
 constexpr int kButtonSize = 13;
+constexpr COLORREF kActiveBand = RGB(10, 36, 106);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+// Room the caption leaves at the band's right end; where the buttons go.
+constexpr int kButtonsRoom = 30;
+constexpr int kCloseFromRight = 15;
+constexpr int kPinBeforeClose = 17;
 
 COLORREF GlyphColour(BOOL bActive) { return bActive == TRUE ? RGB(255, 255, 255) : RGB(0, 0, 0); }
 
@@ -58,6 +68,38 @@ void CStudButton::Paint(CDC* pDC, BOOL bActive) {
         line({{6, 8}, {6, 12}});
     }
     pDC->SelectObject(previous);
+}
+
+void PaintSlideCaption(CDC* pDC, const CRect& band, const CString& caption, BOOL bActive, CFont* pFont,
+                       CCloseButton& close, CStudButton& pin, int nWindowWidth) {
+    if (bActive) {
+        pDC->FillSolidRect(&band, kActiveBand);
+    } else {
+        CPen grey(PS_SOLID, 1, kGrey);
+        CPen* previous = pDC->SelectObject(&grey);
+        const POINT outline[] = {{band.left + 1, band.top},         {band.right - 2, band.top},
+                                 {band.right - 1, band.top + 1},    {band.right - 1, band.bottom - 2},
+                                 {band.right - 2, band.bottom - 1}, {band.left + 1, band.bottom - 1},
+                                 {band.left, band.bottom - 2},      {band.left, band.top + 1},
+                                 {band.left + 1, band.top}};
+        pDC->Polyline(outline, static_cast<int>(std::size(outline)));
+        pDC->SelectObject(previous);
+    }
+    CFont* previousFont = pDC->SelectObject(pFont);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(bActive ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    const CPoint textAt(band.left + 4, band.top + 2);
+    const CString text = ShortenText(pDC, caption, band.right - kButtonsRoom - textAt.x);
+    pDC->TextOut(textAt.x, textAt.y, text);
+    const int textWidth = pDC->GetTextExtent(text).cx;
+    pDC->SelectObject(previousFont);
+    if (nWindowWidth && nWindowWidth < textWidth + kButtonsRoom) return;
+    close.m_x = band.right - kCloseFromRight;
+    close.m_y = band.top + 2;
+    pin.m_x = close.m_x - kPinBeforeClose;
+    pin.m_y = close.m_y;
+    close.Paint(pDC, bActive);
+    pin.Paint(pDC, bActive);
 }
 
 }  // namespace docking

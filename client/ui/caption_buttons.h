@@ -38,4 +38,11 @@ public:
     BOOL m_bLying = FALSE;
 };
 
+// The caption of an auto-hide slide-out window in band (window coordinates): active, filled dark
+// blue with white text; otherwise a grey outline with cut corners and black text. The caption is
+// shortened to leave 30 px for the buttons, which are placed at the band's right end and painted
+// when the window (nWindowWidth; 0: always) has room for the text and them.
+void PaintSlideCaption(CDC* pDC, const CRect& band, const CString& caption, BOOL bActive, CFont* pFont,
+                       CCloseButton& close, CStudButton& pin, int nWindowWidth);
+
 }  // namespace docking
