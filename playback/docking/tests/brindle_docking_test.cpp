@@ -3,6 +3,7 @@
 // one, and a floating bar merged into another.
 #include <gtest/gtest.h>
 
+#include "auto_hide_frame.h"
 #include "dock_page_bar.h"
 #include "dock_page_bar_context.h"
 #include "px_mfc_testing/docking.h"
@@ -10,9 +11,9 @@
 namespace {
 
 using brindle::CDockPageBar;
+using px::mfc::test::DockingTest;
 using px::mfc::test::Entries;
 using px::mfc::test::InParent;
-using px::mfc::test::MainFrameTest;
 using px::mfc::test::Snapshot;
 
 constexpr UINT kQuery = 123, kChannels = 124;
@@ -24,10 +25,19 @@ struct Page {
     }
 };
 
-class BrindleDockingTest : public MainFrameTest {
+class BrindleDockingTest : public DockingTest {
 protected:
     void SetUp() override {
-        MainFrameTest::SetUp();
+        DockingTest::SetUp();
+        auto* frame = new brindle::CAutoHideFrame;
+        frame_ = autoHide_ = frame;
+        CRect rect(100, 80, 1100, 780);
+        ::AdjustWindowRectEx(&rect, WS_OVERLAPPEDWINDOW, FALSE, 0);
+        ASSERT_TRUE(frame->Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW, rect));
+        frameHwnd_ = frame->m_hWnd;
+        frame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(MakeView());
+        ASSERT_TRUE(frame->EnableDocking(CBRS_ALIGN_ANY));
         for (auto [bar, id, size] : {std::tuple{&query_, kQuery, CSize(220, 300)},
                                      std::tuple{&channels_, kChannels, CSize(300, 150)}}) {
             ASSERT_TRUE(bar->Create(L"", frame_, size, TRUE, id,
@@ -87,6 +97,7 @@ protected:
         Idle();
     }
 
+    brindle::CAutoHideFrame* autoHide_ = nullptr;
     CDockPageBar query_, channels_;
     Page pages_[4], form_;
 };
@@ -260,6 +271,60 @@ TEST_F(BrindleDockingTest, FloatingBarMergedIntoAnother) {
     ExpectSettled("merged");
     channels_.RemovePage(&a.wnd);
     channels_.RemovePage(&b.wnd);
+}
+
+TEST_F(BrindleDockingTest, AutoHideMessagePinsAPageBarOfTheFrame) {
+    const auto before = Snapshot(frameHwnd_);
+    // A wrong dock bar id, a window that is no page bar, garbage: only a layout.
+    autoHide_->SendMessage(brindle::WM_AUTOHIDE_BAR, 12, reinterpret_cast<LPARAM>(&query_));
+    autoHide_->SendMessage(brindle::WM_AUTOHIDE_BAR, AFX_IDW_DOCKBAR_LEFT, reinterpret_cast<LPARAM>(&view_));
+    autoHide_->SendMessage(brindle::WM_AUTOHIDE_BAR, AFX_IDW_DOCKBAR_LEFT, 0x1234);
+    Pump();
+    EXPECT_TRUE(Snapshot(frameHwnd_) == before);
+
+    autoHide_->SendMessage(brindle::WM_AUTOHIDE_BAR, AFX_IDW_DOCKBAR_LEFT, reinterpret_cast<LPARAM>(&query_));
+    Idle();
+    auto* edge = static_cast<brindle::CAutoHideBar*>(frame_->GetControlBar(brindle::kEdgeBarLeft));
+    ASSERT_NE(edge, nullptr);
+    EXPECT_TRUE(edge->IsWindowVisible());
+    EXPECT_EQ(InParent(edge).Width(), 26);
+    EXPECT_FALSE(query_.IsWindowVisible());
+    ExpectSettled("pinned");
+
+    // The mouse over a tab shows its page at once; over the next tab, that one.
+    edge->UpdateWindow();
+    auto* group = static_cast<brindle::CHideItem*>(edge->m_listGroups.GetHead());
+    ASSERT_EQ(group->m_arrPages.GetSize(), 4);
+    for (int tab : {0, 2}) {
+        const CPoint at = group->m_arrPages[tab]->m_rect.CenterPoint();
+        px::win::InjectMouse(edge->m_hWnd, at.x, at.y, WM_MOUSEMOVE);
+        Pump();
+        EXPECT_TRUE(group->m_wndFloat.IsWindowVisible()) << tab;
+        EXPECT_EQ(group->m_nActive, tab);
+        EXPECT_EQ(pages_[tab].wnd.GetParent(), &group->m_wndFloat) << tab;
+        edge->UpdateWindow();
+    }
+    EXPECT_EQ(pages_[0].wnd.GetParent(), &query_) << "the page shown before went back";
+    // An index of no tab touches nothing; a forged restore of no group neither.
+    group->ShowPage(-1);
+    group->ShowPage(9);
+    EXPECT_EQ(group->m_nActive, 2);
+    edge->SendMessage(brindle::CAutoHideBar::kMsgRestoreGroup, 0, 12345);
+    EXPECT_EQ(edge->m_listGroups.GetCount(), 1);
+
+    // The pin restores after its handler returned.
+    group->m_wndFloat.SendMessage(WM_NCPAINT);
+    const CRect window = Window(&group->m_wndFloat);
+    const CPoint pin = window.TopLeft() + group->m_wndFloat.m_btnPin.GetRect().CenterPoint();
+    ASSERT_EQ(group->m_wndFloat.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pin.x, pin.y)),
+              LRESULT(brindle::CAHFloatWnd::kHitPin));
+    group->m_wndFloat.SendMessage(WM_NCLBUTTONUP, brindle::CAHFloatWnd::kHitPin, MAKELPARAM(pin.x, pin.y));
+    Idle();
+    EXPECT_TRUE(edge->m_listGroups.IsEmpty());
+    EXPECT_TRUE(query_.IsWindowVisible());
+    EXPECT_EQ(pages_[2].wnd.GetParent(), &query_);
+    EXPECT_FALSE(edge->IsWindowVisible());
+    ExpectSettled("restored");
 }
 
 }  // namespace
