@@ -463,4 +463,38 @@ TEST_F(OstrelDockingTest, DestroyedPageBarLeavesNoEntry) {
     ExpectSettled("destroyed");
 }
 
+TEST_F(OstrelDockingTest, FrameShrunkBelowTheRowsMinimumsSettles) {
+    for (const CSize client : {CSize(120, 90), CSize(10, 10), CSize(1000, 700)}) {
+        CRect rect(0, 0, client.cx, client.cy);
+        ::AdjustWindowRectEx(&rect, WS_OVERLAPPEDWINDOW, FALSE, 0);
+        frame_->SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height(), SWP_NOMOVE | SWP_NOZORDER);
+        ExpectSettled("resized");
+        for (CDockPageBar* bar : {&leftTop_, &leftBelow_, &bottom_}) {
+            const CRect window = Window(bar);
+            EXPECT_GE(window.Width(), 0) << client.cx;
+            EXPECT_GE(window.Height(), 0) << client.cx;
+            EXPECT_GE(bar->m_sizeVert.cy, bar->m_sizeVertMin.cy) << client.cx;
+        }
+    }
+    EXPECT_EQ(InParent(&bottom_).Width(), 1002);
+}
+
+TEST_F(OstrelDockingTest, PageOperationsOnWindowsThatAreNoPages) {
+    const auto before = Snapshot(frameHwnd_);
+    for (CWnd* wnd : {static_cast<CWnd*>(nullptr), static_cast<CWnd*>(&view_), &devices_.wnd}) {
+        leftTop_.ActivatePage(wnd);
+        leftTop_.SetPageTitle(wnd, L"x");
+        leftTop_.SetActivePage(7);
+        leftTop_.SetActivePage(-1);
+    }
+    EXPECT_FALSE(leftTop_.AddPage(nullptr, L"none", 0));
+    EXPECT_EQ(leftTop_.m_PageList.GetCount(), 1);
+    EXPECT_EQ(leftTop_.m_nActivePage, 0);
+    EXPECT_TRUE(Snapshot(frameHwnd_) == before);
+    // Removing a window that is no page still hides a bar left without pages.
+    leftTop_.RemovePage(&view_);
+    EXPECT_TRUE(leftTop_.IsWindowVisible());
+    ExpectSettled("no pages touched");
+}
+
 }  // namespace
