@@ -152,7 +152,7 @@ void CHideItem::ShowPage(int nIndex) {
         view->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     frame->ScreenToClient(&target);
     m_wndFloat.SetWindowPos(m_pEdgeBar, target.left, target.top, target.Width(), target.Height(),
-                            SWP_HIDEWINDOW | SWP_NOACTIVATE);
+                            SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     m_wndFloat.m_rcShown = target;
     if (page->m_pWnd) {
         CRect client;

@@ -172,6 +172,10 @@ BOOL CDockPageBar::AddPage(CWnd* pWnd, LPCTSTR lpszCaption, HICON hIcon) {
     pWnd->MoveWindow(&client);
     pWnd->ShowWindow(SW_HIDE);
     m_PageList.AddTail(page);
+    // The second page brings the tab row: the client area shrinks.
+    if (m_PageList.GetCount() == 2)
+        SetWindowPos(nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     MakeFirstPageActive();
     UpdateTabs();
     Repaint(TRUE);
