@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "auto_hide_frame.h"
 #include "px_mfc_testing/docking.h"
+#include "px_ui_testing/pixel_checks.h"
 #include "winclock.h"
 
 namespace {
@@ -495,6 +498,47 @@ TEST_F(OstrelDockingTest, PageOperationsOnWindowsThatAreNoPages) {
     leftTop_.RemovePage(&view_);
     EXPECT_TRUE(leftTop_.IsWindowVisible());
     ExpectSettled("no pages touched");
+}
+
+// Compares a window with tests/golden/<name>.png (PX_UPDATE_GOLDENS=1 writes it), texts masked.
+void ExpectGolden(CWnd* wnd, const std::string& name, const std::vector<RECT>& mask) {
+    const char* source = std::getenv("PX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const auto check = px::ui_testing::CheckGolden(
+        wnd->m_hWnd, std::string(source) + "/client/ui/tests/golden/" + name + ".png", mask);
+    EXPECT_TRUE(check.matches) << name << ": " << check.message;
+}
+
+TEST_F(OstrelDockingTest, CaptionTabsAndEdgeBarLookAsDesigned) {
+    Page second;
+    ASSERT_TRUE(second.Create(frame_, L"Second"));
+    leftTop_.AddPage(&second.wnd, L"Second", 0);
+    Idle();
+    const auto paint = [&](CWnd* wnd) {
+        wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+        wnd->SendMessage(WM_NCPAINT);
+        Pump();
+    };
+    const CRect window = Window(&leftTop_);
+    const int w = window.Width(), h = window.Height();
+    // The title and the tab texts.
+    const std::vector<RECT> pageBarTexts = {{3, 2, w - 40, 16}, {8, h - 22, w - 8, h - 4}};
+    paint(&leftTop_);
+    ExpectGolden(&leftTop_, "page_bar_caption", pageBarTexts);
+    leftTop_.m_bFocus = TRUE;
+    paint(&leftTop_);
+    ExpectGolden(&leftTop_, "page_bar_caption_focus", pageBarTexts);
+    leftTop_.m_bFocus = FALSE;
+
+    CAutoHideBar* edge = EdgeBar(kEdgeBarBottom);
+    edge->AddBar(&bottom_);
+    frame_->RecalcLayout();
+    Idle();
+    paint(edge);
+    const CRect edgeRect = Window(edge);
+    ExpectGolden(edge, "edge_bar", {{24, 0, edgeRect.Width(), edgeRect.Height()}});
+
+    leftTop_.RemovePage(&second.wnd);
 }
 
 }  // namespace
