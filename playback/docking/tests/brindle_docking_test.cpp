@@ -3,9 +3,9 @@
 // one, and a floating bar merged into another.
 #include <gtest/gtest.h>
 
-#include "auto_hide_frame.h"
-#include "dock_page_bar.h"
-#include "dock_page_bar_context.h"
+#include "docking/auto_hide_frame.h"
+#include "docking/dock_page_bar.h"
+#include "docking/dock_page_bar_context.h"
 #include "px_mfc_testing/docking.h"
 
 namespace {
