@@ -18,5 +18,8 @@ public:
 
 // The page of that name, shown at (x, y); null for a name no page has.
 std::unique_ptr<GalleryPage> MakePage(const std::string& name, int x, int y);
+// Pages "docking" and "playback-docking".
+std::unique_ptr<GalleryPage> MakeDockingPage(int x, int y);
+std::unique_ptr<GalleryPage> MakePlaybackDockingPage(int x, int y);
 
 }  // namespace toolkit_gallery

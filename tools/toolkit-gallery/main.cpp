@@ -5,6 +5,7 @@
 //
 // PAGE "widgets": the tab window, flat and shaped buttons, the check-box list, the layout
 // picker, the ruler, a prompt and the PTZ steering window.
+// PAGE "docking": Ostrel's docking frame with three page bars; "playback-docking": Brindle's.
 // --save writes the page's picture once it is painted, and ends unless --ready is given.
 // --ready prints "ready <x> <y> <width> <height> <client x> <client y>" (screen coordinates of
 // the page and of its client area) once it is on screen, then runs until standard input is
@@ -29,7 +30,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: toolkit-gallery [--backend sdl|headless] [--save FILE.png] [--ready] PAGE\n"
-                 "pages: widgets\n");
+                 "pages: widgets, docking, playback-docking\n");
     return 2;
 }
 

@@ -313,6 +313,8 @@ bool WidgetsPage::Create(int x, int y) {
 }  // namespace
 
 std::unique_ptr<GalleryPage> MakePage(const std::string& name, int x, int y) {
+    if (name == "docking") return MakeDockingPage(x, y);
+    if (name == "playback-docking") return MakePlaybackDockingPage(x, y);
     if (name != "widgets") return nullptr;
     auto page = std::make_unique<WidgetsPage>();
     if (!page->Create(x, y)) return nullptr;

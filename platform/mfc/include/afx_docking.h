@@ -19,13 +19,15 @@
 // position going on from there by the bar's length - 2. Bars of size CBRS_SIZE_DYNAMIC are
 // asked CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK) or (-1, LM_VERTDOCK), never LM_STRETCH;
 // others CalcFixedLayout(FALSE, horizontal). A bar whose place did not change is not moved, so
-// a second layout moves nothing.
+// a second layout moves nothing. All bars are measured before any is placed: a bar measured may
+// break its row before itself (the row is too long for the dock), and is then measured again
+// as the first of the new row.
 //
 // Drags. A press on a bar (or on a mini frame's caption) starts its dock context's drag loop,
 // a nested loop with the mouse captured; the feedback is drawn on a transparent overlay window
 // above everything (DragFeedbackTrace records it). The framework calls StartDrag, StartResize
-// and ToggleDocking through the bar's m_pDockContext, so a class may install a context of its
-// own.
+// and ToggleDocking through the bar's m_pDockContext, and the drag loop calls Move and EndDrag
+// through the context, so a class may install a context of its own that keeps the loop.
 #pragma once
 
 #include <vector>
@@ -181,7 +183,6 @@ inline bool IsPlaceHolder(const void* entry) { return reinterpret_cast<UINT_PTR>
 class CDockContext {
 public:
     explicit CDockContext(CControlBar* pBar);
-    virtual ~CDockContext();
 
     // Moves the bar with the mouse until the button goes up (dock, float) or the drag is
     // cancelled; pt in screen coordinates.
@@ -190,14 +191,29 @@ public:
     virtual void StartResize(int nHitTest, CPoint pt);
     // Floats a docked bar at its last floating place, docks a floating one where it last was.
     virtual void ToggleDocking();
+    virtual ~CDockContext();
 
-    void Move(CPoint pt);
-    void EndDrag();
+    // The drag loop: the mouse captured, moves go to Move (Stretch while resizing), the release
+    // to EndDrag (EndResize); Escape, the right button and a loss of capture cancel. TRUE when
+    // the drag ended with the release. A context of a class of its own keeps the loop and
+    // replaces what a move and the release do.
+    virtual BOOL Track();
+    virtual void Move(CPoint pt);
+    virtual void EndDrag();
+
+    // What StartDrag sets up before the loop, for a drag grabbed at pt (screen): the bar's
+    // styles, Shift (flip) and Ctrl (float), the feedback, and the four drag rectangles (docked
+    // horizontally and vertically, the floating frame for either orientation). FALSE, with
+    // nothing started, for a bar without a dock site.
+    BOOL InitDrag(CPoint pt);
     void Stretch(CPoint pt);
     void EndResize();
-    BOOL Track();
     // Shows the drag rectangle on the overlay (bRemove: hides it).
     void DrawFocusRect(BOOL bRemove = FALSE);
+    // Shows the frame between rect and rect deflated by size (screen) on the overlay in place of
+    // the last one (a zero size hides it), and remembers both; what DrawFocusRect draws with, for
+    // contexts that show rectangles of their own.
+    void DrawDragRect(const CRect& rect, CSize size);
     void UpdateState(BOOL* pFlag, BOOL bNewValue);
     // The dock style the current drag rectangles can dock with (0: float).
     DWORD CanDock();

@@ -1,5 +1,6 @@
 // CDockBar: the rows of bars docked on one side of a frame, or floating in a mini frame.
 #include <algorithm>
+#include <map>
 
 #include "afx_docking.h"
 #include "afx_gdi.h"
@@ -187,11 +188,28 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     const bool horz = m_bFloating ? bHorz != FALSE : (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
     AFX_SIZEPARENTPARAMS layout{};
     layout.hDWP = m_bLayoutQuery ? 0 : ::BeginDeferWindowPos(static_cast<int>(m_arrBars.GetSize()));
+
+    // Every visible bar's size. The size of the array is read again at every step: a bar
+    // measured may insert row breaks, and one it inserts before itself starts a new row that is
+    // measured again from its first entry (the bar then negotiates that row).
+    std::map<CControlBar*, CSize> sizes;
+    for (INT_PTR i = 0; i < m_arrBars.GetSize(); ++i) {
+        CControlBar* bar = BarAt(m_arrBars, i);
+        if (!bar || !(bar->RecalcDelayShow(&layout) & WS_VISIBLE)) continue;
+        sizes[bar] = (bar->m_dwStyle & CBRS_SIZE_DYNAMIC)
+                         ? bar->CalcDynamicLayout(-1, horz ? LM_HORZ | LM_HORZDOCK : LM_VERTDOCK)
+                         : bar->CalcFixedLayout(FALSE, horz);
+        const INT_PTR now = FindBar(bar);
+        if (now == i) continue;
+        INT_PTR rowStart = now;
+        while (m_arrBars[rowStart - 1]) --rowStart;
+        i = rowStart - 1;
+    }
+
     int cross = -kOverlap;
     int run = -kOverlap;
     int rowThickness = 0;
     int length = 0;
-    // The size is read again at every step: bars insert row breaks while they are measured.
     for (INT_PTR i = 0; i < m_arrBars.GetSize(); ++i) {
         if (!m_arrBars[i]) {
             if (rowThickness > 0) cross += rowThickness - kOverlap;
@@ -199,12 +217,10 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
             rowThickness = 0;
             continue;
         }
-        CControlBar* bar = BarAt(m_arrBars, i);
-        if (!bar) continue;
-        if (!(bar->RecalcDelayShow(&layout) & WS_VISIBLE)) continue;
-        const CSize size = (bar->m_dwStyle & CBRS_SIZE_DYNAMIC)
-                               ? bar->CalcDynamicLayout(-1, horz ? LM_HORZ | LM_HORZDOCK : LM_VERTDOCK)
-                               : bar->CalcFixedLayout(FALSE, horz);
+        const auto measured = sizes.find(BarAt(m_arrBars, i));
+        if (measured == sizes.end()) continue;
+        CControlBar* bar = measured->first;
+        const CSize size = measured->second;
         const CRect now = px::mfc::RectInParent(bar->m_hWnd);
         const int lead = std::max(run, static_cast<int>(horz ? now.left : now.top));
         const CRect place = horz ? CRect(CPoint(lead, cross), size) : CRect(CPoint(cross, lead), size);

@@ -30,8 +30,15 @@ CDockContext::CDockContext(CControlBar* pBar) : m_pBar(pBar), m_pDockSite(pBar->
 CDockContext::~CDockContext() = default;
 
 void CDockContext::StartDrag(CPoint pt) {
+    if (!InitDrag(pt)) return;
+    m_dwOverDockStyle = m_bForceFrame ? 0 : CanDock();
+    DrawFocusRect();
+    Track();
+}
+
+BOOL CDockContext::InitDrag(CPoint pt) {
     m_pDockSite = m_pBar->m_pDockSite;
-    if (!m_pDockSite) return;
+    if (!m_pDockSite) return FALSE;
     m_dwDockStyle = m_pBar->m_dwDockStyle;
     m_dwStyle = m_pBar->m_dwStyle & CBRS_ALIGN_ANY;
     m_bFlip = ::GetKeyState(VK_SHIFT) < 0;
@@ -61,10 +68,7 @@ void CDockContext::StartDrag(CPoint pt) {
     CMiniFrameWnd::CalcBorders(&m_rectFrameDragVert);
     for (CRect* drag : {&m_rectDragHorz, &m_rectDragVert, &m_rectFrameDragHorz, &m_rectFrameDragVert})
         KeepUnderCursor(*drag, pt);
-
-    m_dwOverDockStyle = m_bForceFrame ? 0 : CanDock();
-    DrawFocusRect();
-    Track();
+    return TRUE;
 }
 
 void CDockContext::StartResize(int nHitTest, CPoint pt) {
@@ -303,11 +307,15 @@ void CDockContext::DrawFocusRect(BOOL bRemove) {
         rect = (IsHorz(m_dwStyle) != (m_bFlip != FALSE)) ? m_rectFrameDragHorz : m_rectFrameDragVert;
         size = CSize(::GetSystemMetrics(SM_CXFRAME) - 1, ::GetSystemMetrics(SM_CYFRAME) - 1);
     }
+    DrawDragRect(rect, size);
+}
+
+void CDockContext::DrawDragRect(const CRect& rect, CSize size) {
     if (rect == m_rectLast && size == m_sizeLast) return;
     if (Overlay()) Overlay()->Show(rect, size);
     m_rectLast = rect;
     m_sizeLast = size;
-    m_bDitherLast = !bRemove && size != CSize(3, 3);
+    m_bDitherLast = size != CSize(0, 0) && size != CSize(3, 3);
 }
 
 void CDockContext::InitLoop() {

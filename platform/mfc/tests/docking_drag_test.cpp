@@ -168,5 +168,47 @@ TEST_F(OstrelFrameTest, FloatingFrameBordersResizeTheBar) {
     EXPECT_TRUE(bottom_.IsWindowVisible());
 }
 
+// A context of a class of its own keeps the framework's loop: the loop calls its Move and
+// EndDrag, and its StartDrag starts from the framework's drag rectangles.
+class CRecordingContext : public CDockContext {
+public:
+    using CDockContext::CDockContext;
+    void StartDrag(CPoint pt) override {
+        if (!InitDrag(pt)) return;
+        started = m_rectDragHorz;
+        Track();
+    }
+    void Move(CPoint pt) override {
+        moves.push_back(pt);
+        CDockContext::Move(pt);
+    }
+    void EndDrag() override {
+        ended = true;
+        CancelLoop();
+    }
+    CRect started;
+    std::vector<CPoint> moves;
+    bool ended = false;
+};
+
+TEST_F(OstrelFrameTest, OwnContextRunsInTheFrameworksLoop) {
+    auto* context = new CRecordingContext(&bottom_);
+    delete bottom_.m_pDockContext;
+    bottom_.m_pDockContext = context;
+    CRect barRect;
+    bottom_.GetWindowRect(&barRect);
+    const CPoint press(50, 100);
+    const CPoint pressed = ScreenOf(&bottom_, press);
+    Drag(&bottom_, press, {pressed + CPoint(0, -40), pressed + CPoint(30, -80)});
+
+    EXPECT_EQ(context->started, CRect(barRect.TopLeft(), bottom_.sizeHorz_));
+    ASSERT_FALSE(context->moves.empty());
+    EXPECT_EQ(context->moves.back(), pressed + CPoint(30, -80));
+    EXPECT_TRUE(context->ended);
+    // Its EndDrag docked nothing and floated nothing.
+    EXPECT_EQ(bottom_.m_pDockBar, Dock(AFX_IDW_DOCKBAR_BOTTOM));
+    EXPECT_EQ(::GetCapture(), static_cast<HWND>(0));
+}
+
 }  // namespace
 }  // namespace px::mfc::test

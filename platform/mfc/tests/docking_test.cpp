@@ -124,6 +124,49 @@ TEST_F(OstrelFrameTest, RestoringTheLayoutDocksTheFirstBarAgain) {
     EXPECT_EQ(Snapshot(frame_->m_hWnd), restored);
 }
 
+// A bar whose row is too long breaks it before itself while the dock bar measures it (once);
+// the dock bar lays the new row out in the same pass, the bar measured again as its first.
+class CRowBreakingBar : public CTestBar {
+public:
+    using CTestBar::CTestBar;
+    CSize CalcDynamicLayout(int nLength, DWORD dwMode) override {
+        if (nLength == -1 && breakOnce_ && m_pDockBar) {
+            breakOnce_ = false;
+            m_pDockBar->m_arrBars.InsertAt(m_pDockBar->FindBar(this), static_cast<void*>(nullptr));
+        }
+        return CTestBar::CalcDynamicLayout(nLength, dwMode);
+    }
+    bool breakOnce_ = false;
+};
+
+TEST_F(OstrelFrameTest, RowBrokenWhileMeasuredIsLaidOutInTheSamePass) {
+    CRowBreakingBar third(CSize(260, 100), CSize(240, 100), CSize(260, 100));
+    ASSERT_TRUE(third.Create(frame_, 0xE830, L"third"));
+    CRect below;
+    leftTop_.GetWindowRect(&below);
+    frame_->DockControlBar(&third, AFX_IDW_DOCKBAR_LEFT, &below);
+    frame_->RecalcLayout();
+    ASSERT_EQ(Entries(Dock(AFX_IDW_DOCKBAR_LEFT)), (std::vector<int>{0, kLeftTop, 0xE830, kLeftBelow, 0}));
+    const int asked = static_cast<int>(third.Asked().size());
+
+    third.breakOnce_ = true;
+    frame_->RecalcLayout();
+    EXPECT_EQ(Entries(Dock(AFX_IDW_DOCKBAR_LEFT)), (std::vector<int>{0, kLeftTop, 0, 0xE830, kLeftBelow, 0}));
+    // Measured again as the first of its new column, which stands 2 px inside the first one
+    // (260 wide from -2) and holds the bar below it too.
+    EXPECT_EQ(static_cast<int>(third.Asked().size()), asked + 2);
+    EXPECT_EQ(InParent(&leftTop_).left, -2);
+    EXPECT_EQ(InParent(&third).left, 256);
+    EXPECT_EQ(InParent(&leftBelow_).left, 256);
+    EXPECT_EQ(InParent(&leftBelow_).top, InParent(&third).bottom - 2);
+    EXPECT_EQ(InParent(Dock(AFX_IDW_DOCKBAR_LEFT)).Width(), 256 + 260);
+    const auto laidOut = Snapshot(frame_->m_hWnd);
+    frame_->RecalcLayout();
+    EXPECT_EQ(Snapshot(frame_->m_hWnd), laidOut);
+    EXPECT_EQ(frame_->m_nIdleFlags & CFrameWnd::idleLayout, 0u);
+    frame_->DestroyWindow();
+}
+
 TEST_F(DockingTest, DockBarsAreMadeTopBottomLeftRight) {
     ASSERT_NO_FATAL_FAILURE(MakeFrame());
     frame_->EnableDocking(CBRS_ALIGN_ANY);

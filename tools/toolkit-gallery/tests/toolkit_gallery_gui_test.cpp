@@ -87,4 +87,32 @@ TEST_F(ToolkitGalleryGui, TheWidgetsPageShowsOnScreenAsTheLayerDrewIt) {
     EXPECT_GT(std::filesystem::file_size(picture), 0u);
 }
 
+// The docking pages: Ostrel's and Brindle's frames with their page bars, on screen as drawn.
+TEST_F(ToolkitGalleryGui, TheDockingPagesShowOnScreenAsTheLayerDrewThem) {
+    const struct {
+        const char* page;
+        const char* picture;
+    } pages[] = {{"docking", "toolkit_docking.png"}, {"playback-docking", "toolkit_playback_docking.png"}};
+    for (const auto& p : pages) {
+        page_ = toolkit_gallery::MakePage(p.page, 60, 60);
+        ASSERT_NE(page_, nullptr) << p.page;
+        const HWND window = page_->Window().m_hWnd;
+        app_.m_pMainWnd = &page_->Window();
+        Pump();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int mismatches = screen_.Mismatches(window);
+        while (mismatches != 0 && std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            mismatches = screen_.Mismatches(window);
+        }
+        EXPECT_EQ(mismatches, 0) << p.page;
+        const std::filesystem::path picture = std::filesystem::current_path() / "screenshots" / p.picture;
+        std::filesystem::create_directories(picture.parent_path());
+        ASSERT_TRUE(px::win::SaveWindowPng(window, picture.string())) << p.page;
+        app_.m_pMainWnd = nullptr;
+        page_.reset();
+        Pump();
+    }
+}
+
 }  // namespace
