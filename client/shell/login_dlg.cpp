@@ -14,7 +14,7 @@ constexpr POINT kErrorTextAt{200, 325};
 constexpr RECT kErrorTextArea{200, 325, 500, 350};
 constexpr POINT kLogoAt{80, 50};
 constexpr POINT kEmblemAt{337, 155};
-constexpr POINT kStripAt{160, 250};
+constexpr POINT kStripAt{160, 245};
 constexpr COLORREF kErrorEven = RGB(255, 60, 60);
 constexpr COLORREF kErrorOdd = RGB(184, 150, 230);
 // The colour the background's cut-out is drawn in.
@@ -300,11 +300,16 @@ BOOL CLogin::OnEraseBkgnd(CDC* pDC) { return background_.m_hObject ? TRUE : CDia
 // The window is dragged by any point of its surface.
 LRESULT CLogin::OnNcHitTest(CPoint) { return HTCAPTION; }
 
-// Labels and boxes show the background through.
+// Labels and boxes are filled with the part of the background they cover, so they look cut
+// out of it.
 HBRUSH CLogin::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-    if (background_.m_hObject && nCtlColor == CTLCOLOR_STATIC) {
-        pDC->SetBkMode(TRANSPARENT);
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-    }
-    return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (!background_.m_hObject || nCtlColor != CTLCOLOR_STATIC)
+        return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (!backgroundBrush_.m_hObject) backgroundBrush_.CreatePatternBrush(&background_);
+    CRect place;
+    pWnd->GetWindowRect(&place);
+    ScreenToClient(&place);
+    pDC->SetBrushOrg(-place.left, -place.top);
+    pDC->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(backgroundBrush_.m_hObject);
 }

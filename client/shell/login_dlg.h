@@ -72,6 +72,7 @@ private:
     ZUSqlite3Record users_;
     CFont font_;
     CBitmap background_;
+    CBrush backgroundBrush_;  // the background as the labels' and boxes' fill
     CBitmap logo_;
     CBitmap emblem_;  // skin image 1, or 2 in mode 0
     CBitmap strip_;   // skin image 3
