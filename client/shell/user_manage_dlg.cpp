@@ -72,8 +72,8 @@ void CUserManage::FillUsers() {
     }
     users_.SetImageList(&pictures_, LVSIL_SMALL);
     users_.SetExtendedStyle(users_.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    users_.InsertColumn(0, LoadLangString(IDS_COLUMN_USER), LVCFMT_LEFT, 80);
-    users_.InsertColumn(1, LoadLangString(IDS_COLUMN_RIGHTS), LVCFMT_LEFT, 100);
+    users_.InsertColumn(0, LoadLangString(IDS_COLUMN_USER), LVCFMT_LEFT, 75);
+    users_.InsertColumn(1, LoadLangString(IDS_COLUMN_RIGHTS), LVCFMT_LEFT, 140);
     ZUSqlite3Record record;
     if (!CSQLiteHelper::GetUsers(record, nullptr)) return;
     // Each row goes in at the top: the list shows the accounts in reverse order.
