@@ -35,7 +35,7 @@ void ShellTest::MessageBoxes::ShowMessage(LPCWSTR text, LPCWSTR caption) {
 }
 
 void ShellTest::SetUp() {
-    ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
+    ASSERT_TRUE(px::win::SelectDisplayBackend(backend_));
     SetAppMessageSink(&messages_);
     SetMenuTextAccess(&g_menuTexts);
     Gdiplus::GdiplusStartupInput gdiplus;

@@ -18,6 +18,9 @@ namespace shell::test {
 
 class ShellTest : public ::testing::Test {
 protected:
+    // The display backend: headless, or sdl for the tests that show the windows on a display.
+    explicit ShellTest(const char* backend = "headless") : backend_(backend) {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -32,6 +35,7 @@ protected:
     UserSession session_;
 
 private:
+    const char* backend_;
     class MessageBoxes : public AppMessageSink {
         void ShowMessage(LPCWSTR text, LPCWSTR caption) override;
     } messages_;
