@@ -118,7 +118,7 @@ BOOL C_HaldorApp::InitInstance() {
     if (!LogIn()) return FALSE;
 
     SetRegistryKey(L"OSTREL");
-    // LoadStdProfileSettings(kMaxRecentFiles);  PENDING seams
+    LoadStdProfileSettings(kMaxRecentFiles);
     if (!CreateMainWindow()) return FALSE;
     Log("System Login");
     return TRUE;
