@@ -8,6 +8,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_SIZE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 // The title is the application's name alone, as the application sets it.
@@ -16,7 +17,8 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return CFrameWnd::PreCreateWindow(cs);
 }
 
-BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
+    if (pContext) document_ = pContext->m_pCurrentDoc;
     TranslateMenu(::GetMenu(m_hWnd), IDR_MAINFRAME);
     return m_wndLogList.CreatePane(this, HaldorApp().m_session);
 }
@@ -24,6 +26,12 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
 void CMainFrame::OnSize(UINT nType, int cx, int cy) {
     CFrameWnd::OnSize(nType, cx, cy);
     if (m_wndLogList.m_hWnd) m_wndLogList.MoveWindow(0, 0, cx, cy);
+}
+
+void CMainFrame::OnDestroy() {
+    delete document_;
+    document_ = nullptr;
+    CFrameWnd::OnDestroy();
 }
 
 void CMainFrame::AddLogListItem(const OperLogRecord& record) { m_wndLogList.AddRecord(record); }

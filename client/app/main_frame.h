@@ -21,5 +21,11 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The document this frame shows without a view (a view would end it with itself): it ends
+    // with the frame.
+    CDocument* document_ = nullptr;
 };
