@@ -41,21 +41,8 @@ protected:
         SetTime(d, IDC_LOG_END_DATE, end);
         SetTime(d, IDC_LOG_END_TIME, end);
     }
-    // The list's column `column` of every row.
     static std::vector<std::wstring> Column(DialogActions& d, int column) {
-        const HWND list = d.Item(IDC_LOG_RESULTS);
-        std::vector<std::wstring> texts;
-        const int rows = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < rows; ++row) {
-            wchar_t text[300] = {};
-            LVITEM item{};
-            item.iSubItem = column;
-            item.pszText = text;
-            item.cchTextMax = 300;
-            ::SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-            texts.emplace_back(text);
-        }
-        return texts;
+        return ListColumn(d.Item(IDC_LOG_RESULTS), column);
     }
 };
 

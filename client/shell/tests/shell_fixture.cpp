@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "afxwin.h"
+#include "commctrl.h"
 #include "common/language.h"
 #include "common/menu_translation.h"
 #include "common/window_menu_text.h"
@@ -75,6 +76,21 @@ std::wstring ShellTest::BuiltIn(UINT id) {
     CString text;
     text.LoadString(id);
     return text.Str();
+}
+
+std::vector<std::wstring> ShellTest::ListColumn(HWND list, int column) {
+    std::vector<std::wstring> texts;
+    const int rows = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        wchar_t text[300] = {};
+        LVITEM item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 300;
+        ::SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        texts.emplace_back(text);
+    }
+    return texts;
 }
 
 }  // namespace shell::test

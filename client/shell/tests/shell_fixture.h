@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/app_message.h"
 #include "core/user_rights.h"
@@ -30,6 +31,8 @@ protected:
     void UseEnglish();
     // The string resource `id` as the program's built-in text.
     static std::wstring BuiltIn(UINT id);
+    // The texts of column `column` of a list view, top row first.
+    static std::vector<std::wstring> ListColumn(HWND list, int column);
 
     client::test::ProgramFolder folder_;
     UserSession session_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -35,17 +36,9 @@ protected:
     }
     // The list row showing `name`; -1 when none does.
     static int RowOf(DialogActions& d, const std::wstring& name) {
-        const HWND list = d.Item(IDC_USER_LIST);
-        const int rows = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < rows; ++row) {
-            wchar_t text[64] = {};
-            LVITEM item{};
-            item.pszText = text;
-            item.cchTextMax = 64;
-            ::SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-            if (name == text) return row;
-        }
-        return -1;
+        const std::vector<std::wstring> names = ListColumn(d.Item(IDC_USER_LIST), 0);
+        const auto found = std::find(names.begin(), names.end(), name);
+        return found == names.end() ? -1 : static_cast<int>(found - names.begin());
     }
     static void Select(DialogActions& d, const std::wstring& name) {
         const int row = RowOf(d, name);
