@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/sqlite_helper.h"
+#include "log.h"
 
 namespace {
 
@@ -46,9 +47,13 @@ int PackLogTime(const SYSTEMTIME& time) {
 BOOL StoreOperLog(const OperLogRecord& record) {
     SYSTEMTIME local;
     const bool converted = ToLocalTime(record.time, local);
-    return CSQLiteHelper::AddOperLog(converted ? PackLogDate(local) : 0,
-                                     converted ? PackLogTime(local) : kUnreadable, record.user, record.type,
-                                     record.detail);
+    if (CSQLiteHelper::AddOperLog(converted ? PackLogDate(local) : 0,
+                                  converted ? PackLogTime(local) : kUnreadable, record.user, record.type,
+                                  record.detail))
+        return TRUE;
+    Log("Operation log not stored: %S %S %S", record.user.GetString(), record.type.GetString(),
+        record.detail.GetString());
+    return FALSE;
 }
 
 UINT CheckLogQueryRange(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime, const SYSTEMTIME& endDate,
@@ -60,11 +65,13 @@ UINT CheckLogQueryRange(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime
     return 0;
 }
 
-BOOL QueryOperLogs(const SYSTEMTIME& firstDay, const SYSTEMTIME& lastDay,
-                   std::vector<OperLogEntry>& entries) {
+BOOL QueryOperLogs(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime, const SYSTEMTIME& endDate,
+                   const SYSTEMTIME& endTime, std::vector<OperLogEntry>& entries) {
     entries.clear();
     ZUSqlite3Record record;
-    if (!CSQLiteHelper::GetOperLogs(record, PackLogDate(firstDay), PackLogDate(lastDay))) return FALSE;
+    if (!CSQLiteHelper::GetOperLogs(record, PackLogDate(startDate), PackLogTime(startTime),
+                                    PackLogDate(endDate), PackLogTime(endTime)))
+        return FALSE;
     for (record.MoveFirst(); !record.IsEnd(); record.MoveNext())
         entries.push_back(OperLogEntry{std::atoi(record.GetField("ID")), std::atoi(record.GetField("fdDate")),
                                        std::atoi(record.GetField("fdTime")),

@@ -1,7 +1,10 @@
 #include "core/sqlite_helper.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "common/helpers.h"
 #include "core/app_message.h"
@@ -44,7 +47,25 @@ constexpr int kDefaultUserType = 1;
 constexpr int kAddedUserType = 0;
 constexpr int kDefaultGroups = 10;
 
+// SQLite's result codes that tell why a file cannot be used.
+constexpr int kBusy = 5, kLocked = 6, kCorrupt = 11, kNotADatabase = 26;
+// The result code without its extended part.
+constexpr int kPrimaryCode = 0xFF;
+
+constexpr const char* kOurTables[] = {"tbVersion",     "tbDevice", "tbSoftConfig",
+                                      "tbDeviceGroup", "tbUser",   "tbOperLog"};
+
 CSQLiteHelper& Db() { return CSQLiteHelper::Database(); }
+
+StoreProblem ProblemOf(int result) {
+    switch (result & kPrimaryCode) {
+        case kBusy:
+        case kLocked: return StoreProblem::kLocked;
+        case kNotADatabase: return StoreProblem::kForeign;
+        case kCorrupt: return StoreProblem::kDamaged;
+        default: return StoreProblem::kNotOpen;
+    }
+}
 
 BOOL Ran(int result) { return result == kOk ? TRUE : FALSE; }
 
@@ -64,6 +85,44 @@ int FieldInt(const ZUSqlite3Record& record, const char* column) { return std::at
 void TakeText(CString& field, const ZUSqlite3Record& record, const char* column) {
     const CString text = FieldText(record, column);
     if (!text.IsEmpty() && text.GetLength() <= kSoftConfigTextLength) field = text;
+}
+
+// The settings tbSoftConfig has no column for, kept as "key=value" lines in its fdExpandData.
+struct ExpandedSetting {
+    const char* key;
+    int minimum, maximum;
+};
+constexpr ExpandedSetting kDiskFullActionKey{"DiskFullAction", kDiskFullStopRecording, kDiskFullDeleteOldest};
+constexpr ExpandedSetting kDeleteModeKey{"DeleteMode", kDeleteByDay, kDeleteByFile};
+constexpr ExpandedSetting kLockMinutesKey{"LockMinutes", 0, kMaxLockMinutes};
+
+// The value of `setting` in the lines, when it is there as a number in its range.
+void TakeExpanded(const std::string& lines, const ExpandedSetting& setting, int& field) {
+    const std::string prefix = std::string(setting.key) + "=";
+    size_t start = 0;
+    while (start < lines.size()) {
+        size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        const std::string_view line(lines.data() + start, end - start);
+        if (line.substr(0, prefix.size()) == prefix) {
+            const std::string_view number = line.substr(prefix.size());
+            int value = 0;
+            const auto [parsed, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+            if (error == std::errc() && parsed == number.data() + number.size() && value >= setting.minimum &&
+                value <= setting.maximum)
+                field = value;
+        }
+        start = end + 1;
+    }
+}
+
+std::string ExpandedLines(const SoftConfig& config, const LocalSettings& local) {
+    std::string lines;
+    for (const auto& [setting, value] :
+         {std::pair{kDiskFullActionKey, config.diskFullAction}, std::pair{kDeleteModeKey, config.deleteMode},
+          std::pair{kLockMinutesKey, local.lockMinutes}})
+        lines += std::string(setting.key) + "=" + std::to_string(value) + "\n";
+    return lines;
 }
 
 void CreateSchema() {
@@ -95,29 +154,48 @@ CSQLiteHelper& CSQLiteHelper::Database() {
 
 CString CSQLiteHelper::DefaultPath() { return GetAppPath() + L"\\data\\system_data.db3"; }
 
-BOOL CSQLiteHelper::InitTables() {
+BOOL CSQLiteHelper::InitTables(StoreProblem* problem) {
+    StoreProblem ignored;
+    StoreProblem& why = problem ? *problem : ignored;
+    why = StoreProblem::kNone;
+    const auto failed = [&why](int result) {
+        why = ProblemOf(result);
+        return 0;
+    };
     // A locked, damaged or foreign file fails already here and is left alone; only a database
     // without tbVersion is new.
-    ZUSqlite3Record found;
-    if (Db().GetTable("select name from sqlite_master where type = 'table' and name = 'tbVersion'", found) !=
-        kOk)
+    ZUSqlite3Record tables;
+    if (const int result = Db().GetTable(
+            "select name from sqlite_master where type = 'table' and name not like 'sqlite%'", tables);
+        result != kOk)
+        return failed(result);
+    bool hasVersion = false, hasOurs = false;
+    for (tables.MoveFirst(); !tables.IsEnd(); tables.MoveNext()) {
+        const std::string name = tables.GetField("name");
+        hasVersion |= name == "tbVersion";
+        for (const char* ours : kOurTables) hasOurs |= name == ours;
+    }
+    if (tables.GetRecordCount() > 0 && !hasOurs) {
+        why = StoreProblem::kForeign;
         return 0;
-    if (found.GetRecordCount() == 0) {
+    }
+    if (!hasVersion) {
         // All or nothing: a start that ends half-way leaves no schema that looks complete.
-        if (Db().Exec("begin immediate") != kOk) return 0;
-        if (Db().Exec(kCreateVersion) != kOk) {
+        if (const int result = Db().Exec("begin immediate"); result != kOk) return failed(result);
+        if (const int result = Db().Exec(kCreateVersion); result != kOk) {
             Db().Exec("rollback");
-            return 0;
+            return failed(result);
         }
         CreateSchema();
-        if (Db().Exec("commit") != kOk) {
+        if (const int result = Db().Exec("commit"); result != kOk) {
             Db().Exec("rollback");
-            return 0;
+            return failed(result);
         }
     }
 
     ZUSqlite3Record stored;
-    if (Db().GetTable("select ID, fdFileVersion from tbVersion", stored) != kOk) return 0;
+    if (const int result = Db().GetTable("select ID, fdFileVersion from tbVersion", stored); result != kOk)
+        return failed(result);
     std::wstring version = kFirstVersion;
     int versionId = 0;
     if (stored.GetRecordCount() > 0) {
@@ -125,9 +203,10 @@ BOOL CSQLiteHelper::InitTables() {
         versionId = FieldInt(stored, "ID");
     } else {
         ZUSqlite3Record inserted;
-        if (Db().GetTable("insert into tbVersion (fdFileVersion) values (?) returning ID", {kFirstVersion},
-                          inserted) != kOk)
-            return 0;
+        if (const int result = Db().GetTable("insert into tbVersion (fdFileVersion) values (?) returning ID",
+                                             {kFirstVersion}, inserted);
+            result != kOk)
+            return failed(result);
         versionId = FieldInt(inserted, "ID");
     }
 
@@ -156,17 +235,22 @@ BOOL CSQLiteHelper::LoadSoftConfig(SoftConfig& config, LocalSettings& local) {
     config.deleteVolumeLimitGB = FieldInt(row, "fdRecordDeleteSize");
     local.alarmLogRetentionDays = FieldInt(row, "fdAlarmLogPreservationTime");
     local.operLogRetentionDays = FieldInt(row, "fdOperLogPreservationTime");
+    const std::string expanded = row.GetField("fdExpandData");
+    TakeExpanded(expanded, kDiskFullActionKey, config.diskFullAction);
+    TakeExpanded(expanded, kDeleteModeKey, config.deleteMode);
+    TakeExpanded(expanded, kLockMinutesKey, local.lockMinutes);
     return TRUE;
 }
 
 BOOL CSQLiteHelper::SaveSoftConfig(const SoftConfig& config, const LocalSettings& local) {
     return ChangedRow(
-        "update tbSoftConfig set fdCaptureDir = ?,fdRecordDisk = ?,fdRecordDuration = ?,fdDiskLeaveSpace = ?,"
-        "fdRecordPreservationTime = ?,fdRecordDeleteSize = ?,fdAlarmLogPreservationTime = ?,"
+        "update tbSoftConfig set fdCaptureDir = ?,fdRecordDisk = ?,fdExpandData = ?,fdRecordDuration = ?,"
+        "fdDiskLeaveSpace = ?,fdRecordPreservationTime = ?,fdRecordDeleteSize = ?,fdAlarmLogPreservationTime "
+        "= ?,"
         "fdOperLogPreservationTime = ? where ID = ? returning ID",
-        {config.captureDir.Str(), config.recordDisks.Str(), config.recordDuration, config.reservedSpaceGB,
-         config.recordRetentionDays, config.deleteVolumeLimitGB, local.alarmLogRetentionDays,
-         local.operLogRetentionDays, config.id});
+        {config.captureDir.Str(), config.recordDisks.Str(), ExpandedLines(config, local),
+         config.recordDuration, config.reservedSpaceGB, config.recordRetentionDays,
+         config.deleteVolumeLimitGB, local.alarmLogRetentionDays, local.operLogRetentionDays, config.id});
 }
 
 BOOL CSQLiteHelper::GetDevices(ZUSqlite3Record& record) {
@@ -237,9 +321,11 @@ BOOL CSQLiteHelper::DeleteUser(LPCWSTR name) {
     return ChangedRow("delete from tbUser where fdUserName = ? returning fdUserName", {name});
 }
 
-BOOL CSQLiteHelper::GetOperLogs(ZUSqlite3Record& record, int firstDate, int lastDate) {
-    return Ran(Db().GetTable("select * from tbOperLog where (fdDate >= ?) and (fdDate <= ?)",
-                             {firstDate, lastDate}, record));
+BOOL CSQLiteHelper::GetOperLogs(ZUSqlite3Record& record, int firstDate, int firstTime, int lastDate,
+                                int lastTime) {
+    return Ran(Db().GetTable(
+        "select * from tbOperLog where (fdDate, fdTime) >= (?, ?) and (fdDate, fdTime) <= (?, ?) order by ID",
+        {firstDate, firstTime, lastDate, lastTime}, record));
 }
 
 BOOL CSQLiteHelper::AddOperLog(int date, int time, LPCWSTR user, LPCWSTR type, LPCWSTR detail) {

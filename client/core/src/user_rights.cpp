@@ -1,6 +1,7 @@
 #include "core/user_rights.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <cstring>
 
 #include "core/app_message.h"
 #include "core/sqlite_helper.h"
@@ -11,7 +12,7 @@ namespace {
 bool StoredRights(LPCWSTR name, UserRights& rights) {
     ZUSqlite3Record record;
     if (!CSQLiteHelper::GetUsers(record, name) || record.IsEnd()) return false;
-    rights = static_cast<UserRights>(std::atoi(record.GetField("fdAuth")));
+    rights = ParseStoredRights(record.GetField("fdAuth"));
     return true;
 }
 
@@ -21,6 +22,14 @@ CString Trimmed(CString name) {
 }
 
 }  // namespace
+
+UserRights ParseStoredRights(const char* stored) {
+    if (!stored) return 0;
+    const char* end = stored + std::strlen(stored);
+    UserRights rights = 0;
+    const auto [parsed, error] = std::from_chars(stored, end, rights);
+    return error == std::errc() && parsed == end ? rights : 0;
+}
 
 void UserSession::LogIn(const CString& user, const CString& password, UserRights rights) {
     user_ = user;
@@ -35,8 +44,7 @@ BOOL UserSession::HasRight(UserRights mask, BOOL showMessage) const {
         return FALSE;
     }
     // An operator without a row has no rights.
-    const UserRights stored =
-        record.IsEnd() ? 0 : static_cast<UserRights>(std::atoi(record.GetField("fdAuth")));
+    const UserRights stored = record.IsEnd() ? 0 : ParseStoredRights(record.GetField("fdAuth"));
     if (RightsAllow(stored, mask)) return TRUE;
     if (showMessage) ShowAppMessage(kTextNoAccess);
     return FALSE;

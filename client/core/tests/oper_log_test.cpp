@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "log.h"
 #include "store_fixture.h"
 
 namespace {
@@ -27,6 +30,11 @@ SYSTEMTIME Clock(int hour, int minute, int second) {
     time.wMinute = static_cast<WORD>(minute);
     time.wSecond = static_cast<WORD>(second);
     return time;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // 2024-03-05 09:05:03 UTC.
@@ -53,9 +61,11 @@ protected:
         ::setenv("TZ", zone, 1);
         ::tzset();
     }
-    static std::vector<OperLogEntry> Query(const SYSTEMTIME& first, const SYSTEMTIME& last) {
+    static std::vector<OperLogEntry> Query(const SYSTEMTIME& first, const SYSTEMTIME& last,
+                                           const SYSTEMTIME& from = Clock(0, 0, 0),
+                                           const SYSTEMTIME& to = Clock(23, 59, 59)) {
         std::vector<OperLogEntry> entries;
-        EXPECT_TRUE(QueryOperLogs(first, last, entries));
+        EXPECT_TRUE(QueryOperLogs(first, from, last, to, entries));
         return entries;
     }
 
@@ -101,6 +111,35 @@ TEST_F(OperLogTest, TheQueryTakesWholeDaysInclusively) {
     EXPECT_EQ(all.back().date, 20240306);
     EXPECT_EQ(all.back().time, 235900);
     EXPECT_TRUE(Query(Day(2024, 3, 7), Day(2024, 3, 31)).empty());
+}
+
+TEST_F(OperLogTest, TheQueryRunsFromTheStartDateAndTimeToTheEndDateAndTime) {
+    // 2024-03-05 at 08:59:59, 09:00:00, 09:30:00, 10:00:00, 10:00:01, and the next day at 09:30.
+    const int64_t day = kMorning - 9 * 3600 - 5 * 60 - 3;
+    for (const int64_t second :
+         {8 * 3600 + 3599, 9 * 3600, 9 * 3600 + 1800, 10 * 3600, 10 * 3600 + 1, 86400 + 9 * 3600 + 1800})
+        ASSERT_TRUE(StoreOperLog({day + second, L"admin", L"修改 ", L""}));
+    const auto times = [](const std::vector<OperLogEntry>& entries) {
+        std::vector<int> packed;
+        for (const OperLogEntry& entry : entries) packed.push_back(entry.date % 100 * 1000000 + entry.time);
+        return packed;
+    };
+    EXPECT_EQ(times(Query(Day(2024, 3, 5), Day(2024, 3, 5), Clock(9, 0, 0), Clock(10, 0, 0))),
+              (std::vector<int>{5090000, 5093000, 5100000}));
+    EXPECT_EQ(times(Query(Day(2024, 3, 5), Day(2024, 3, 6), Clock(10, 0, 0), Clock(9, 30, 0))),
+              (std::vector<int>{5100000, 5100001, 6093000}))
+        << "from the first day's time to the last day's time, not each day's hours";
+}
+
+TEST_F(OperLogTest, ARecordTheStoreRefusesIsLogged) {
+    ASSERT_TRUE(StartUpLog("C:\\Log"));
+    Db().Close();
+    EXPECT_FALSE(StoreOperLog({kMorning, L"admin", L"修改 ", L"本地配置"}));
+    CleanUpLog();
+    std::string lines;
+    for (const auto& file : std::filesystem::directory_iterator(program_ / "Log"))
+        lines += ReadText(file.path());
+    EXPECT_NE(lines.find("Operation log not stored: admin 修改  本地配置"), std::string::npos) << lines;
 }
 
 TEST(LogQueryRangeTest, DatesAndOnOneDayTimesMustBeInOrder) {

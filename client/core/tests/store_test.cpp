@@ -126,6 +126,47 @@ TEST_F(StoreTest, ADamagedFileIsNeitherTakenForANewDatabaseNorChanged) {
     EXPECT_EQ(Read("Data/system_data.db3"), damaged);
 }
 
+TEST_F(StoreTest, AStoreThatCannotBeUsedSaysWhyAndIsLeftAsItIs) {
+    Db().Close();
+    // A valid database header over pages that are not: damaged.
+    ZUSqlite3 scratch;
+    ASSERT_TRUE(scratch.Open(L"C:\\scratch.db3"));
+    ASSERT_EQ(scratch.Exec("create table t(x); insert into t values (randomblob(9000))"), 0);
+    scratch.Close();
+    std::string damaged = Read("scratch.db3");
+    for (size_t at = 100; at < damaged.size(); ++at) damaged[at] = static_cast<char>(at * 7);
+    const struct {
+        const char* name;
+        std::string file;
+        StoreProblem problem;
+    } cases[] = {
+        {"no database", "this is not a database" + std::string(4096, '\x5A'), StoreProblem::kForeign},
+        {"damaged", damaged, StoreProblem::kDamaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("Data/system_data.db3", c.file);
+        ASSERT_TRUE(Db().Open(CSQLiteHelper::DefaultPath()));
+        StoreProblem problem = StoreProblem::kNone;
+        EXPECT_FALSE(CSQLiteHelper::InitTables(&problem));
+        EXPECT_EQ(problem, c.problem);
+        Db().Close();
+        EXPECT_EQ(Read("Data/system_data.db3"), c.file);
+    }
+
+    // Another program's database: its tables stay as they are, and ours are not added.
+    std::filesystem::remove(program_ / "Data" / "system_data.db3");
+    ZUSqlite3 other;
+    ASSERT_TRUE(other.Open(CSQLiteHelper::DefaultPath()));
+    ASSERT_EQ(other.Exec("create table contacts(name text)"), 0);
+    other.Close();
+    ASSERT_TRUE(Db().Open(CSQLiteHelper::DefaultPath()));
+    StoreProblem problem = StoreProblem::kNone;
+    EXPECT_FALSE(CSQLiteHelper::InitTables(&problem));
+    EXPECT_EQ(problem, StoreProblem::kForeign);
+    EXPECT_EQ(Rows("select name as r from sqlite_master where type = 'table'"), (Lines{"contacts"}));
+}
+
 TEST_F(StoreTest, ADatabaseLockedByAnotherProgramIsNotTakenForANewOne) {
     Db().Close();
     std::filesystem::remove(program_ / "Data" / "system_data.db3");
@@ -133,7 +174,9 @@ TEST_F(StoreTest, ADatabaseLockedByAnotherProgramIsNotTakenForANewOne) {
     ASSERT_TRUE(other.Open(CSQLiteHelper::DefaultPath()));
     ASSERT_EQ(other.Exec("begin exclusive"), 0);
     ASSERT_TRUE(Db().Open(CSQLiteHelper::DefaultPath()));
-    EXPECT_FALSE(CSQLiteHelper::InitTables());  // after the store's wait for the lock
+    StoreProblem problem = StoreProblem::kNone;
+    EXPECT_FALSE(CSQLiteHelper::InitTables(&problem));  // after the store's wait for the lock
+    EXPECT_EQ(problem, StoreProblem::kLocked);
     ASSERT_EQ(other.Exec("commit"), 0);
     EXPECT_TRUE(CSQLiteHelper::InitTables());
     EXPECT_EQ(Rows("select count(*) as r from tbUser"), (Lines{"1"}));
@@ -175,7 +218,10 @@ TEST_F(StoreTest, EveryTextIsStoredAsItIs) {
     day.wYear = 2024;
     day.wMonth = 3;
     day.wDay = 5;
-    ASSERT_TRUE(QueryOperLogs(day, day, entries));
+    SYSTEMTIME midnight{}, lastSecond{};
+    lastSecond.wHour = 23;
+    lastSecond.wMinute = lastSecond.wSecond = 59;
+    ASSERT_TRUE(QueryOperLogs(day, midnight, day, lastSecond, entries));
     ASSERT_EQ(entries.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(entries[i].user.Str(), texts[i]);
@@ -232,8 +278,9 @@ TEST_F(StoreTest, EmptyStoredFoldersKeepTheDefaultsAndStoredNumbersAreTaken) {
     EXPECT_EQ(config.reservedSpaceGB, 1);
     EXPECT_EQ(config.recordRetentionDays, 30);
     EXPECT_EQ(config.deleteVolumeLimitGB, 10);
-    EXPECT_EQ(config.diskFullAction, kDiskFullDeleteOldest) << "not stored";
-    EXPECT_EQ(config.deleteMode, kDeleteByFile) << "not stored";
+    EXPECT_EQ(config.diskFullAction, kDiskFullDeleteOldest);
+    EXPECT_EQ(config.deleteMode, kDeleteByFile);
+    EXPECT_EQ(local.lockMinutes, 0);
     EXPECT_EQ(local.alarmLogRetentionDays, 30);
     EXPECT_EQ(local.operLogRetentionDays, 30);
 }
@@ -248,8 +295,11 @@ TEST_F(StoreTest, SavedSettingsComeBackAtTheNextStart) {
     config.reservedSpaceGB = 5;
     config.recordRetentionDays = 600;
     config.deleteVolumeLimitGB = 50;
+    config.diskFullAction = kDiskFullStopRecording;
+    config.deleteMode = kDeleteByDay;
     local.alarmLogRetentionDays = 3;
     local.operLogRetentionDays = 360;
+    local.lockMinutes = 5;
     ASSERT_TRUE(CSQLiteHelper::SaveSoftConfig(config, local));
 
     SoftConfig loaded;
@@ -263,6 +313,33 @@ TEST_F(StoreTest, SavedSettingsComeBackAtTheNextStart) {
     EXPECT_EQ(loaded.deleteVolumeLimitGB, 50);
     EXPECT_EQ(loadedLocal.alarmLogRetentionDays, 3);
     EXPECT_EQ(loadedLocal.operLogRetentionDays, 360);
+    EXPECT_EQ(loaded.diskFullAction, kDiskFullStopRecording);
+    EXPECT_EQ(loaded.deleteMode, kDeleteByDay);
+    EXPECT_EQ(loadedLocal.lockMinutes, 5);
+}
+
+TEST_F(StoreTest, ExpandedSettingsThatAreNotNumbersInTheirRangeKeepTheDefaults) {
+    const struct {
+        const char* expanded;
+        int action, mode, lock;
+    } cases[] = {
+        {"DiskFullAction=1\nDeleteMode=3\nLockMinutes=45\n", 1, 3, 45},
+        {"LockMinutes=30", 2, 4, 30},
+        {"DiskFullAction=9\nDeleteMode=0\nLockMinutes=-5\n", 2, 4, 0},
+        {"DiskFullAction=1x\nDeleteMode=\nLockMinutes=99999999999\n", 2, 4, 0},
+        {"diskfullaction=1\nLockMinutes 5\n' or 1=1 --", 2, 4, 0},
+        {"", 2, 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expanded);
+        ASSERT_EQ(Db().Exec("update tbSoftConfig set fdExpandData = ?", {c.expanded}), 0);
+        SoftConfig config;
+        LocalSettings local;
+        ASSERT_TRUE(CSQLiteHelper::LoadSoftConfig(config, local));
+        EXPECT_EQ(config.diskFullAction, c.action);
+        EXPECT_EQ(config.deleteMode, c.mode);
+        EXPECT_EQ(local.lockMinutes, c.lock);
+    }
 }
 
 TEST_F(StoreTest, AStoredFolderTooLongForTheSettingsIsNotTaken) {

@@ -10,7 +10,8 @@
 #include "sdl_test_support.h"
 #include "window_fixture.h"
 
-#include <X11/Xlib.h>  // after GoogleTest, whose names its macros would replace
+#include <SDL_syswm.h>  // these two after GoogleTest, whose names X11's macros would replace
+#include <X11/Xlib.h>
 
 using namespace px::win::test;
 
@@ -114,6 +115,48 @@ TEST_F(SdlBackendTest, EventsBecomeMessagesOfTheirWindow) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
     EXPECT_TRUE(PumpUntil([&] { return Find(top, WM_CLOSE) != nullptr; }));
     EXPECT_FALSE(IsWindow(top));  // DefWindowProc destroys a window that is closed
+}
+
+// Another program's window covering ours, made through Xlib as that program would.
+TEST_F(SdlBackendTest, SetForegroundWindowRaisesTheWindowAboveOtherPrograms) {
+    HWND ours =
+        CreateWindowEx(0, L"Recorder", L"", WS_POPUP | WS_VISIBLE, 60, 80, 200, 100, 0, 0, 0, nullptr);
+    ASSERT_TRUE(ours);
+    SetActiveWindow(ours);
+    px::win::FlushDisplay();
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(SdlWindowAt(60, 80)), &info));
+    const Window ourWindow = info.info.x11.window;
+
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 40, 60, 300, 200, 0, 0, 0xFF8800);
+    XMapRaised(x, other);
+    XSync(x, False);
+    // Bottom to top, as the root's children are stacked.
+    const auto stackedAbove = [x](Window upper, Window lower) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XSync(x, False);
+        XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
+        int upperAt = -1, lowerAt = -1;
+        for (unsigned i = 0; i < count; ++i) {
+            if (children[i] == upper) upperAt = static_cast<int>(i);
+            if (children[i] == lower) lowerAt = static_cast<int>(i);
+        }
+        XFree(children);
+        return upperAt > lowerAt && lowerAt >= 0;
+    };
+    ASSERT_TRUE(stackedAbove(other, ourWindow));
+
+    ASSERT_EQ(GetActiveWindow(), ours) << "already this program's active window";
+    EXPECT_TRUE(SetForegroundWindow(ours));
+    px::win::FlushDisplay();
+    EXPECT_TRUE(stackedAbove(ourWindow, other));
+    XDestroyWindow(x, other);
+    XCloseDisplay(x);
+    DestroyWindow(ours);
 }
 
 }  // namespace

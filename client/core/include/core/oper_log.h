@@ -42,17 +42,22 @@ struct OperLogEntry {
 int PackLogDate(const SYSTEMTIME& date);
 int PackLogTime(const SYSTEMTIME& time);
 
-// Stores the record with its time in local date and time; a time that does not convert is
+// A record is stored with its time in local date and time; a time that does not convert is
 // stored as date 0 and time -10101 (every part -1).
+
+// Stores the record; a record the store refuses is written to the log, so the operator's
+// action is not lost without a trace.
 BOOL StoreOperLog(const OperLogRecord& record);
 
 // The query of the log dialog: 0 when the range can be queried, else the message to show
 // (kTextBadDateRange when the start date is after the end date, kTextBadTimeRange when on one
-// day the start time is after the end time). Only the dates narrow the query.
+// day the start time is after the end time).
 UINT CheckLogQueryRange(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime, const SYSTEMTIME& endDate,
                         const SYSTEMTIME& endTime);
-// The records whose dates lie from the first to the last day inclusive, in stored order.
-BOOL QueryOperLogs(const SYSTEMTIME& firstDay, const SYSTEMTIME& lastDay, std::vector<OperLogEntry>& entries);
+// The records from the start date and time to the end date and time, both included, in stored
+// order.
+BOOL QueryOperLogs(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime, const SYSTEMTIME& endDate,
+                   const SYSTEMTIME& endTime, std::vector<OperLogEntry>& entries);
 
 // How the query list shows a record: the date "%d/%d/%d" and the time "hh:mm:ss".
 CString FormatLogDate(int date);

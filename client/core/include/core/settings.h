@@ -1,6 +1,8 @@
 // The software settings block of the main window: SoftConfig (recording and disk clean-up,
 // capture folder) followed by LocalSettings (the local settings page). The stored fields live
-// in the one row of tbSoftConfig; the others return to the defaults below at every start.
+// in the one row of tbSoftConfig (the disk-full action, the delete mode and the lock time as
+// "key=value" lines in its fdExpandData); the others return to the defaults below at every
+// start.
 #pragma once
 
 #include "cstring.h"
@@ -15,11 +17,14 @@ constexpr int kDeleteByFile = 4;
 // text is not taken.
 constexpr int kSoftConfigTextLength = 127;
 
+// The longest automatic-lock time taken from the store (a stored value beyond it is not taken).
+constexpr int kMaxLockMinutes = 24 * 60;
+
 struct SoftConfig {
     int id = 0;                                  // ID of the tbSoftConfig row
     int recordDuration = 30;                     // minutes per record file       (stored)
-    int diskFullAction = kDiskFullDeleteOldest;  // not stored
-    int deleteMode = kDeleteByFile;              // not stored
+    int diskFullAction = kDiskFullDeleteOldest;  // (stored)
+    int deleteMode = kDeleteByFile;              // (stored)
     int recordRetentionDays = 0;                 // 0: as long as space allows  (stored)
     int alarmRecordRetentionDays = 0;            // 0: always; not stored
     int deleteVolumeLimitGB = 20;                // (stored)
@@ -34,7 +39,7 @@ struct LocalSettings {
     int operLogRetentionDays = 30;   // (stored)
     int startWithSystem = 0;
     int defaultWindowCount = 9;
-    int lockMinutes = 0;  // 0: no automatic lock
+    int lockMinutes = 0;  // 0: no automatic lock (stored)
     int watchdogOn = 0;
     int mainStreamLayout = 4;  // the largest tile count that still shows the main stream
     int mainAndSubStream = 1;

@@ -19,6 +19,9 @@
 
 class CIDevice;
 
+// Why the store cannot be used.
+enum class StoreProblem { kNone, kNotOpen, kLocked, kDamaged, kForeign };
+
 class CSQLiteHelper : public ZUSqlite3 {
 public:
     static CSQLiteHelper& Database();
@@ -27,9 +30,10 @@ public:
 
     // Creates the schema and its default rows when the database is new, and records the
     // program's version when it is newer than the stored one ("low version" is shown when it is
-    // older; start-up goes on). 0 when the store is unusable: not open, locked by another
-    // program, not a database or damaged; such a file is left as it is.
-    static BOOL InitTables();
+    // older; start-up goes on). 0 when the store is unusable, and `problem` says why: not open,
+    // locked by another program, damaged, or a file that is not a store of ours (not a
+    // database, or a database of tables none of which is ours); such a file is left as it is.
+    static BOOL InitTables(StoreProblem* problem = nullptr);
 
     // The settings row into `config` and `local` (the log retention days). A stored text that
     // is empty or longer than kSoftConfigTextLength keeps the field's value, and an empty table
@@ -56,7 +60,9 @@ public:
     static BOOL UpdateUser(LPCWSTR newName, LPCWSTR password, UserRights rights, LPCWSTR oldName);
     static BOOL DeleteUser(LPCWSTR name);
 
-    // Records with fdDate from `firstDate` to `lastDate` (yyyymmdd) inclusive, in stored order.
-    static BOOL GetOperLogs(ZUSqlite3Record& record, int firstDate, int lastDate);
+    // Records from `firstDate` `firstTime` to `lastDate` `lastTime` (yyyymmdd, hhmmss), both
+    // included, in stored order.
+    static BOOL GetOperLogs(ZUSqlite3Record& record, int firstDate, int firstTime, int lastDate,
+                            int lastTime);
     static BOOL AddOperLog(int date, int time, LPCWSTR user, LPCWSTR type, LPCWSTR detail);
 };

@@ -38,6 +38,10 @@ constexpr bool RightsAllow(UserRights stored, UserRights asked) {
     return stored == kSuperAdministrator || (stored & asked) != 0;
 }
 
+// A stored fdAuth as a mask: a decimal number that fits; anything else (an empty or edited
+// field, text) grants nothing.
+UserRights ParseStoredRights(const char* stored);
+
 // The rights tree of the user dialog, in its order: the right and its text (string id).
 struct RightsTreeItem {
     UserRights right;

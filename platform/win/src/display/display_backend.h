@@ -34,7 +34,8 @@ struct RawInput {
         kClose,
         kActivate,
         kDeactivate,
-        kShow  // ShowWindow(topLevel, vk) asked by another process
+        kShow,       // ShowWindow(topLevel, vk) asked by another process
+        kForeground  // SetForegroundWindow(topLevel) asked by another process
     };
     Kind kind = Kind::kMouseMove;
     HWND topLevel = 0;  // the top-level window the backend saw it on (0: none)

@@ -250,7 +250,7 @@ ReplyStatus Handle(WindowRequest& request, int64_t& result) {
         default: {
             // Showing and activating run on the window's own thread, as input does.
             RawInput raw;
-            raw.kind = request.kind == kRequestShow ? RawInput::Kind::kShow : RawInput::Kind::kActivate;
+            raw.kind = request.kind == kRequestShow ? RawInput::Kind::kShow : RawInput::Kind::kForeground;
             raw.topLevel = hwnd;
             raw.vk = static_cast<UINT>(request.wParam);
             DeliverRawInput(raw);

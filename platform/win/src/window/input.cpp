@@ -404,6 +404,7 @@ bool RunCommand(const RawInput& raw) {
             if (GetActiveWindow() == raw.topLevel) SetActiveWindow(0);
             return true;
         case RawInput::Kind::kShow: ShowWindow(raw.topLevel, static_cast<int>(raw.vk)); return true;
+        case RawInput::Kind::kForeground: SetForegroundWindow(raw.topLevel); return true;
         default: return false;
     }
 }
@@ -687,6 +688,9 @@ BOOL SetForegroundWindow(HWND hWnd) {
     }
     if (proxy) return RemoteSetForeground(hWnd).value_or(false) ? TRUE : FALSE;
     SetActiveWindow(hWnd);
+    // Other programs' windows may cover the window although it is already this program's active
+    // one (a second start bringing the first forward): it goes above them on the desktop too.
+    RaiseTopLevel(GetAncestor(hWnd, GA_ROOT));
     return TRUE;
 }
 

@@ -1,0 +1,140 @@
+// Ostrel's start-up and shut-down, run as its main() runs it on a temporary program folder: a
+// second start only raises the first, a cancelled login ends the program without a window, a
+// login opens the frame with its login record, and a store that cannot be used is named and
+// left as it is.
+#include "haldor_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/sqlite_helper.h"
+#include "main_frame.h"
+#include "named_mutex.h"
+#include "ostrel_resource.h"
+#include "px_mfc_testing/program_harness.h"
+#include "px_ui_testing/dialog_driver.h"
+#include "px_ui_testing/message_boxes.h"
+#include "suite_common_testing/program_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using px::ui_testing::DialogActions;
+
+// The application up to its message loop: what start-up left is recorded, and the program
+// ends there as a start-up that failed would.
+class StartedApp : public C_HaldorApp {
+public:
+    BOOL InitInstance() override {
+        started = C_HaldorApp::InitInstance();
+        if (started) {
+            auto* frame = static_cast<CMainFrame*>(m_pMainWnd);
+            paneRows = frame->m_wndLogList.GetItemCount();
+            if (paneRows > 0) paneUser = frame->m_wndLogList.GetItemText(0, 2);
+            ZUSqlite3Record logs;
+            if (CSQLiteHelper::GetOperLogs(logs, 0, 0, 99991231, 235959))
+                for (logs.MoveFirst(); !logs.IsEnd(); logs.MoveNext()) ++storedLogs;
+            // Closing the frame closes its document, as the operator's close would.
+            m_pMainWnd->SendMessage(WM_CLOSE);
+        }
+        return FALSE;
+    }
+
+    BOOL started = FALSE;
+    int paneRows = 0;
+    CString paneUser;
+    int storedLogs = 0;
+};
+
+class StartUpTest : public ::testing::Test {
+protected:
+    // The program's name, and so its instance mutex, is this folder's own: tests running at
+    // the same time never meet.
+    void SetUp() override {
+        name_ = "ostrel-" + folder_.Path().parent_path().filename().string();
+        folder_.Write("Data/config.ini",
+                      "[STRING]\nClient=" + name_ + "\n[Client]\nwindow text=" + name_ + "\n");
+    }
+    std::string LogText() {
+        std::string text;
+        if (!fs::exists(folder_.Path() / "Log")) return text;
+        for (const auto& file : fs::directory_iterator(folder_.Path() / "Log")) {
+            std::ifstream in(file.path());
+            std::stringstream content;
+            content << in.rdbuf();
+            text += content.str();
+        }
+        return text;
+    }
+
+    client::test::ProgramFolder folder_;
+    std::string name_;
+};
+
+TEST_F(StartUpTest, ALoginOpensTheFrameWithItsLoginRecord) {
+    StartedApp app;
+    px::ui_testing::DialogDriver driver;
+    driver.OnDialogShown(IDD_LOGIN, [](DialogActions& d) {
+        d.SetText(IDC_LOGIN_USER, L"admin");
+        d.SetText(IDC_LOGIN_PASSWORD, L"vorlk");
+        d.Click(IDOK);
+    });
+    px::mfc::test::RunProgram(app);
+    ASSERT_TRUE(app.started);
+    EXPECT_EQ(app.paneRows, 1);
+    EXPECT_EQ(app.paneUser, CString(L"admin"));
+    EXPECT_EQ(app.storedLogs, 1) << "the login record in tbOperLog";
+    EXPECT_NE(LogText().find("System Login"), std::string::npos);
+    EXPECT_FALSE(app.m_bLibraryStarted) << "the device library was cleaned up";
+}
+
+TEST_F(StartUpTest, ACancelledLoginEndsWithoutAWindow) {
+    StartedApp app;
+    px::ui_testing::DialogDriver driver;
+    driver.OnDialogShown(IDD_LOGIN, [](DialogActions& d) { d.Click(IDCANCEL); });
+    px::mfc::test::RunProgram(app);
+    EXPECT_FALSE(app.started);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_FALSE(app.m_bLibraryStarted) << "the device library was cleaned up";
+    EXPECT_EQ(LogText().find("System Login"), std::string::npos);
+}
+
+TEST_F(StartUpTest, ASecondStartOnlyRaisesTheFirst) {
+    // The first instance: its mutex and its hidden main window, titled as [Client] "window text"
+    // says.
+    const CString name(name_.c_str());
+    const HANDLE first = ::CreateMutex(nullptr, TRUE, name);
+    CWnd running;
+    ASSERT_TRUE(
+        running.CreateEx(0, AfxRegisterWndClass(0), name, WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    StartedApp app;
+    px::ui_testing::DialogDriver noDialog;  // a login shown would fail the test
+    px::mfc::test::RunProgram(app);
+    EXPECT_FALSE(app.started);
+    EXPECT_TRUE(running.IsWindowVisible());
+    EXPECT_FALSE(fs::exists(folder_.Path() / "Data" / "system_data.db3"))
+        << "the second start opened nothing";
+    running.DestroyWindow();
+    ::CloseHandle(first);
+}
+
+TEST_F(StartUpTest, AStoreThatCannotBeUsedIsNamedAndLeftAsItIs) {
+    const std::string foreign = "This is a text file, not a store of ours.\n";
+    folder_.Write("Data/system_data.db3", foreign);
+    StartedApp app;
+    px::ui_testing::DialogDriver noLogin;
+    px::ui_testing::MessageBoxScript boxes;
+    boxes.AnswerAny(IDOK);
+    px::mfc::test::RunProgram(app);
+    EXPECT_FALSE(app.started);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find(L"system_data.db3"), std::wstring::npos) << "the box names the file";
+    EXPECT_EQ(folder_.Read("Data/system_data.db3"), foreign);
+    EXPECT_NE(LogText().find("Store not usable"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+// Starting with the system: the value "Surveillance" under HKEY_LOCAL_MACHINE
+// Software\Microsoft\Windows\CurrentVersion\Run names the program; the desktop bridge of the
+// registry turns it into an autostart entry of the desktop.
+#pragma once
+
+// Writes the value with the running program's full path (creating the key when the registry
+// has none yet).
+void SetAutoRun();
+// Deletes the value; nothing when it is not there.
+void RemoveAutoRun();
