@@ -3,6 +3,7 @@
 // owner, so each step comes after the loop has taken everything the one before caused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -314,6 +315,28 @@ TEST_F(MenuLoopTest, TheHighlightedItemCarriesMfsHiliteWhileTheMenuIsOpen) {
                                            {10, Key(VK_ESCAPE)}});
     look();
     EXPECT_EQ(seen, (std::vector<std::string>{"0 -", "1 -", "3 0", "3 -", "- -"}));
+}
+
+TEST_F(MenuLoopTest, OwnerDrawnItemsAreNotMatchedByTheTextTheyKeep) {
+    // Help becomes owner-drawn and keeps "&Help": the letter goes to the owner all the same.
+    ASSERT_TRUE(
+        ModifyMenu(popup_, kHelp, MF_BYCOMMAND | MF_OWNERDRAW, kHelp, reinterpret_cast<LPCWSTR>(kGreyData)));
+    struct Case {
+        LRESULT answer;
+        const char* last;
+    };
+    const Case cases[] = {{MAKELRESULT(0, MNC_IGNORE), "exit"}, {MAKELRESULT(4, MNC_EXECUTE), "command 103"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        trace_.clear();
+        menuCharAnswer_ = c.answer;
+        std::vector<Step> steps{{10, Char(L'h')}};
+        if (HIWORD(c.answer) == MNC_IGNORE) steps.push_back({10, Key(VK_ESCAPE)});
+        Run([this] { EXPECT_TRUE(Track()); }, steps);
+        EXPECT_NE(std::find(trace_.begin(), trace_.end(), "char h popup in P"), trace_.end());
+        ASSERT_FALSE(trace_.empty());
+        EXPECT_EQ(trace_.back(), c.last);
+    }
 }
 
 TEST_F(MenuLoopTest, ReturnCmdGivesTheCommandInsteadOfPostingIt) {
