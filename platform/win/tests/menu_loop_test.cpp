@@ -317,6 +317,18 @@ TEST_F(MenuLoopTest, TheHighlightedItemCarriesMfsHiliteWhileTheMenuIsOpen) {
     EXPECT_EQ(seen, (std::vector<std::string>{"0 -", "1 -", "3 0", "3 -", "- -"}));
 }
 
+TEST_F(MenuLoopTest, OwnerDrawnSeparatorIsMeasuredAndDrawnByItsOwnerAndSkipped) {
+    ASSERT_TRUE(ModifyMenu(popup_, 2, MF_BYPOSITION | MF_SEPARATOR | MF_OWNERDRAW, 0,
+                           reinterpret_cast<LPCWSTR>(kGreyData)));
+    Run([this] { EXPECT_TRUE(Track()); },
+        {{10, Key(VK_DOWN)}, {10, Key(VK_DOWN)}, {10, Key(VK_DOWN)}, {10, Key(VK_ESCAPE)}});
+    EXPECT_EQ(trace_,
+              (Trace{"enter", "init P", "popup P 0", "measure 101", "measure 102", "measure 0",
+                     "draw 101 entire", "draw 102 entire grey", "draw 0 entire", "draw 101 select selected",
+                     "select 101 in P", "draw 101 select", "draw 102 select selected grey", "select 102 in P",
+                     "draw 102 select grey", "select 3 popup in P", "close", "exit"}));
+}
+
 TEST_F(MenuLoopTest, OwnerDrawnItemsAreNotMatchedByTheTextTheyKeep) {
     // Help becomes owner-drawn and keeps "&Help": the letter goes to the owner all the same.
     ASSERT_TRUE(

@@ -96,6 +96,13 @@ TEST_F(MenuTest, OwnerDrawnItemsKeepPointerSizedDataAndTheirIds) {
     EXPECT_EQ(info.wID, static_cast<UINT>(-2));
     EXPECT_EQ(Text(file_, 0, MF_BYPOSITION), L"&Open");  // the text stays readable
 
+    // An owner-drawn separator keeps both types and its data.
+    ASSERT_TRUE(ModifyMenu(file_, 0, MF_BYPOSITION | MF_OWNERDRAW | MF_SEPARATOR, 0, data));
+    ASSERT_TRUE(GetMenuItemInfo(file_, 0, TRUE, &info));
+    EXPECT_EQ(info.fType, MFT_OWNERDRAW | MFT_SEPARATOR);
+    EXPECT_EQ(info.dwItemData, reinterpret_cast<ULONG_PTR>(&record));
+    EXPECT_EQ(info.wID, 0u);
+
     // Replacing a pop-up item destroys the pop-up it held.
     ASSERT_TRUE(ModifyMenu(view_, 1, MF_BYPOSITION | MF_STRING, 40010, L"Flat"));
     EXPECT_FALSE(IsMenu(zoom_));

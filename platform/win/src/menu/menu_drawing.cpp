@@ -101,12 +101,12 @@ PopupLayout LayoutPopup(HWND owner, HMENU menu, const std::vector<ItemView>& ite
     int labelWidth = 0, keyWidth = 0, ownerWidth = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const ItemView& item = items[i];
-        if (item.Separator()) {
-            heights.push_back(kSeparatorHeight);
-        } else if (item.OwnerDrawn()) {
+        if (item.OwnerDrawn()) {  // owner-drawn separators included
             const SIZE size = MeasureOwnerDrawn(owner, menu, static_cast<int>(i), item, cache);
             ownerWidth = std::max<int>(ownerWidth, size.cx);
             heights.push_back(size.cy);
+        } else if (item.Separator()) {
+            heights.push_back(kSeparatorHeight);
         } else {
             const auto [label, key] = SplitAtTab(item.text);
             labelWidth = std::max(labelWidth, TextWidth(label));
