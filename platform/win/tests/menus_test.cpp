@@ -187,4 +187,17 @@ TEST(MenuObjects, MalformedTemplatesAreRefused) {
     DestroyMenu(menu);
 }
 
+TEST(MenuObjects, ASeparatorEndingALevelIsASeparator) {
+    // A pop-up of an item and a separator that ends it, then a last separator of the menu.
+    const uint16_t items[] = {0, 0, 0x10, u'P', 0, 0, 5, u'x', 0, 0x80, 0, 0, 0x80, 0, 0};
+    HMENU menu = LoadMenuIndirect(items);
+    ASSERT_NE(menu, 0u);
+    const HMENU popup = GetSubMenu(menu, 0);
+    ASSERT_EQ(GetMenuItemCount(popup), 2);
+    EXPECT_EQ(GetMenuState(popup, 1, MF_BYPOSITION), static_cast<UINT>(MF_SEPARATOR));
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION), static_cast<UINT>(MF_SEPARATOR));
+    DestroyMenu(menu);
+}
+
 }  // namespace

@@ -160,7 +160,7 @@ bool ReadLevel(px::rc::ByteReader& in, HMENU menu, int depth) {
                 return false;
             }
             AppendMenu(menu, itemFlags | MF_POPUP, sub, text.c_str());
-        } else if (flags == 0 && id == 0 && text.empty()) {
+        } else if ((flags & ~MF_END) == 0 && id == 0 && text.empty()) {  // also the last item
             AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
         } else {
             AppendMenu(menu, itemFlags | MF_STRING, id, text.c_str());
