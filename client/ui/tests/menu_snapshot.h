@@ -47,7 +47,12 @@ inline void PrintTo(const MenuItemSnapshot& item, std::ostream* os) {
     std::string text;
     for (wchar_t c : item.text) text += c < 128 ? static_cast<char>(c) : '?';
     *os << "{type " << item.type << " state " << item.state << " id " << item.id << " \"" << text
-        << "\" data " << item.data << (item.subMenu ? " pop-up" : "") << "}";
+        << "\" data " << item.data;
+    for (const MenuItemSnapshot& below : item.items) {
+        *os << "\n    ";
+        PrintTo(below, os);
+    }
+    *os << "}";
 }
 
 }  // namespace ui_test
