@@ -43,21 +43,22 @@ inline void StartNextStep() {
 
 }  // namespace detail
 
-// Runs `enter` (which enters the loop) with the steps, then delivers what they left queued.
-inline void RunLoop(const std::function<void()>& enter, std::vector<LoopStep> steps) {
+// Runs `enter` (which enters the loop) with the steps, then delivers what they left queued;
+// `preTranslate` sees each message the thread's own loop takes first (TRUE: taken).
+inline void RunLoop(const std::function<void()>& enter, std::vector<LoopStep> steps,
+                    const std::function<BOOL(MSG&)>& preTranslate = {}) {
     px::mfc::test::AdvancingClock time;
     detail::PendingSteps().assign(steps.begin(), steps.end());
     detail::StartNextStep();
     enter();
     MSG msg;
-    while (!detail::PendingSteps().empty() && ::GetMessage(&msg, 0, 0, 0) > 0) {
+    const auto deliver = [&] {
+        if (preTranslate && preTranslate(msg)) return;
         ::TranslateMessage(&msg);
         ::DispatchMessage(&msg);
-    }
-    while (::PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-    }
+    };
+    while (!detail::PendingSteps().empty() && ::GetMessage(&msg, 0, 0, 0) > 0) deliver();
+    while (::PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) deliver();
 }
 
 // A key pressed and released; a character typed.
