@@ -446,6 +446,26 @@ TEST_F(MenuLoopTest, OpenOwnerDrawnMenuMatchesGolden) {
          {10, Key(VK_ESCAPE)}});
 }
 
+TEST_F(MenuLoopTest, AnOwnerDrawnPopupItemGetsTheLoopsArrow) {
+    ASSERT_TRUE(ModifyMenu(popup_, 3, MF_BYPOSITION | MF_POPUP | MF_OWNERDRAW, zoom_,
+                           reinterpret_cast<LPCWSTR>(kGreyData)));
+    Run([this] { Track(); },
+        {{10,
+          [this] {
+              const HWND window = FindWindow(L"#32768", nullptr);
+              ASSERT_NE(window, 0u);
+              RECT item{}, frame{};
+              GetMenuItemRect(owner_, popup_, 3, &item);
+              GetWindowRect(window, &frame);
+              RECT arrow{item.right - menus::kArrowColumn, item.top + 1, item.right - 3, item.bottom - 1};
+              OffsetRect(&arrow, -frame.left, -frame.top);
+              // The owner filled the item with light grey; the arrow is text colour.
+              const auto pixels = px::ui_testing::WindowPixels(window, arrow);
+              EXPECT_GT(pixels.Count(GetSysColor(COLOR_MENUTEXT)), 0);
+          }},
+         {10, Key(VK_ESCAPE)}});
+}
+
 // Check marks and bullets are the symbol face's glyphs, centred in the check column.
 TEST_F(MenuLoopTest, CheckMarksAndBulletsAreTheSymbolGlyphs) {
     HMENU marks = CreatePopupMenu();

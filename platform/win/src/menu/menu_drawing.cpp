@@ -153,6 +153,11 @@ void DrawPopupItem(HDC dc, HWND owner, HMENU menu, const ItemView& item, const R
                    UINT action, int acceleratorX) {
     if (item.OwnerDrawn()) {
         DrawByOwner(dc, owner, menu, item, r, OwnerDrawState(item, selected), action);
+        // A pop-up item's arrow is the loop's, drawn over what the owner drew.
+        if (item.submenu)
+            DrawSymbolGlyph(dc, symbol::kArrowRight, controls::kArrowCell,
+                            RECT{r.right - kArrowColumn, r.top, r.right, r.bottom},
+                            GetSysColor(item.Grey() ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
         return;
     }
     if (item.Separator()) {
