@@ -74,8 +74,9 @@ protected:
 TEST_F(CoolMenuManagerTest, EveryPopupComesBackExactlyAsItWas) {
     const HMENU menu = ::GetMenu(frame_->m_hWnd);
     ASSERT_EQ(::GetMenuItemCount(menu), 6);
-    // An item of another owner-draw scheme among them.
+    // An item of another owner-draw scheme among them, and a text longer than 256 characters.
     ASSERT_TRUE(::AppendMenu(Popup(0), MF_OWNERDRAW, 77, reinterpret_cast<LPCWSTR>(kForeignData)));
+    ASSERT_TRUE(::AppendMenu(Popup(0), MF_STRING, 78, std::wstring(300, L'长').c_str()));
     // The frame's own update handlers set some states when a pop-up opens (the tool bar item
     // greys without a tool bar); the manager must keep everything as the frame leaves it.
     for (int position = 0; position < 6; ++position) Track(Popup(position), {Key(VK_ESCAPE)});
@@ -270,6 +271,26 @@ TEST_F(CoolMenuManagerTest, ThePopupLooksFlat) {
                      ExpectGolden(popup, "cool_menu_view", mask);
                  },
                  Key(VK_ESCAPE)});
+    // A checked item, enabled, selected and not.
+    const HMENU languages = ::GetSubMenu(Popup(2), 4);
+    for (const int selected : {0, 1}) {
+        SCOPED_TRACE(selected);
+        std::vector<LoopStep> steps(static_cast<size_t>(selected + 1), Key(VK_DOWN));
+        steps.push_back([&] {
+            const HWND popup = ::FindWindow(L"#32768", nullptr);
+            ASSERT_NE(popup, HWND{});
+            CRect frame, item;
+            ::GetWindowRect(popup, &frame);
+            ::GetMenuItemRect(frame_->m_hWnd, languages, 1, &item);
+            item.OffsetRect(-frame.left, -frame.top);
+            // The texts and the mark's glyph, whose pixels depend on the fonts.
+            ExpectGolden(popup, selected ? "cool_menu_checked_selected" : "cool_menu_checked",
+                         {CRect(item.left + 34, item.top + 1, item.right - 1, item.bottom - 1),
+                          CRect(item.left + 3, item.top + 3, item.left + 18, item.bottom - 3)});
+        });
+        steps.push_back(Key(VK_ESCAPE));
+        Track(languages, steps);
+    }
 }
 
 TEST_F(CoolMenuManagerTest, TheFramesEndPutsBackWhatIsStillConverted) {
