@@ -5,6 +5,8 @@
 //
 // PAGE "widgets": the tab window, flat and shaped buttons, the check-box list, the layout
 // picker, the ruler, a prompt and the PTZ steering window.
+// PAGE "menus": the menu bar with the cool menu manager's pop-ups, the tool bar with its load
+// meter in a rebar, and an owner-drawn context menu on a right click.
 // --save writes the page's picture once it is painted, and ends unless --ready is given.
 // --ready prints "ready <x> <y> <width> <height> <client x> <client y>" (screen coordinates of
 // the page and of its client area) once it is on screen, then runs until standard input is
@@ -29,7 +31,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: toolkit-gallery [--backend sdl|headless] [--save FILE.png] [--ready] PAGE\n"
-                 "pages: widgets\n");
+                 "pages: widgets, menus\n");
     return 2;
 }
 

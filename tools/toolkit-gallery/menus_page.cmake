@@ -1,6 +1,6 @@
 # Page "menus" (menus_page.cpp) and its gui test on the sdl backend under Xvfb, which saves
 # screenshots/toolkit_menus.png with the View pop-up open. The page shows the toolkit's sample
-# menus, so the gallery takes ostrel_ui_testing's resources as well.
+# menus: the gallery takes ostrel_ui_testing's resources too.
 target_sources(toolkit_gallery_pages PRIVATE ${CMAKE_CURRENT_LIST_DIR}/menus_page.cpp)
 target_link_libraries(toolkit_gallery_pages PUBLIC ostrel_ui_testing)
 
