@@ -6,6 +6,8 @@
 // PAGE "widgets": the tab window, flat and shaped buttons, the check-box list, the layout
 // picker, the ruler, a prompt and the PTZ steering window.
 // PAGE "docking": Ostrel's docking frame with three page bars; "playback-docking": Brindle's.
+// PAGE "menus": the menu bar with the cool menu manager's pop-ups, the tool bar with its load
+// meter in a rebar, and an owner-drawn context menu on a right click.
 // --save writes the page's picture once it is painted, and ends unless --ready is given.
 // --ready prints "ready <x> <y> <width> <height> <client x> <client y>" (screen coordinates of
 // the page and of its client area) once it is on screen, then runs until standard input is
@@ -30,7 +32,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: toolkit-gallery [--backend sdl|headless] [--save FILE.png] [--ready] PAGE\n"
-                 "pages: widgets, docking, playback-docking\n");
+                 "pages: widgets, docking, playback-docking, menus\n");
     return 2;
 }
 

@@ -12,6 +12,7 @@
 #include "gui_tab_wnd.h"
 #include "gui_tool_button.h"
 #include "list_ctrl_ex.h"
+#include "menus_page.h"
 #include "msg_wnd.h"
 #include "rule_ctrl.h"
 #include "uni_button.h"
@@ -315,6 +316,7 @@ bool WidgetsPage::Create(int x, int y) {
 std::unique_ptr<GalleryPage> MakePage(const std::string& name, int x, int y) {
     if (name == "docking") return MakeDockingPage(x, y);
     if (name == "playback-docking") return MakePlaybackDockingPage(x, y);
+    if (name == "menus") return MakeMenusPage(x, y);
     if (name != "widgets") return nullptr;
     auto page = std::make_unique<WidgetsPage>();
     if (!page->Create(x, y)) return nullptr;

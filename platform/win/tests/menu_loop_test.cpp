@@ -3,6 +3,7 @@
 // owner, so each step comes after the loop has taken everything the one before caused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -316,6 +317,40 @@ TEST_F(MenuLoopTest, TheHighlightedItemCarriesMfsHiliteWhileTheMenuIsOpen) {
     EXPECT_EQ(seen, (std::vector<std::string>{"0 -", "1 -", "3 0", "3 -", "- -"}));
 }
 
+TEST_F(MenuLoopTest, OwnerDrawnSeparatorIsMeasuredAndDrawnByItsOwnerAndSkipped) {
+    ASSERT_TRUE(ModifyMenu(popup_, 2, MF_BYPOSITION | MF_SEPARATOR | MF_OWNERDRAW, 0,
+                           reinterpret_cast<LPCWSTR>(kGreyData)));
+    Run([this] { EXPECT_TRUE(Track()); },
+        {{10, Key(VK_DOWN)}, {10, Key(VK_DOWN)}, {10, Key(VK_DOWN)}, {10, Key(VK_ESCAPE)}});
+    EXPECT_EQ(trace_,
+              (Trace{"enter", "init P", "popup P 0", "measure 101", "measure 102", "measure 0",
+                     "draw 101 entire", "draw 102 entire grey", "draw 0 entire", "draw 101 select selected",
+                     "select 101 in P", "draw 101 select", "draw 102 select selected grey", "select 102 in P",
+                     "draw 102 select grey", "select 3 popup in P", "close", "exit"}));
+}
+
+TEST_F(MenuLoopTest, OwnerDrawnItemsAreNotMatchedByTheTextTheyKeep) {
+    // Help becomes owner-drawn and keeps "&Help": the letter goes to the owner all the same.
+    ASSERT_TRUE(
+        ModifyMenu(popup_, kHelp, MF_BYCOMMAND | MF_OWNERDRAW, kHelp, reinterpret_cast<LPCWSTR>(kGreyData)));
+    struct Case {
+        LRESULT answer;
+        const char* last;
+    };
+    const Case cases[] = {{MAKELRESULT(0, MNC_IGNORE), "exit"}, {MAKELRESULT(4, MNC_EXECUTE), "command 103"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        trace_.clear();
+        menuCharAnswer_ = c.answer;
+        std::vector<Step> steps{{10, Char(L'h')}};
+        if (HIWORD(c.answer) == MNC_IGNORE) steps.push_back({10, Key(VK_ESCAPE)});
+        Run([this] { EXPECT_TRUE(Track()); }, steps);
+        EXPECT_NE(std::find(trace_.begin(), trace_.end(), "char h popup in P"), trace_.end());
+        ASSERT_FALSE(trace_.empty());
+        EXPECT_EQ(trace_.back(), c.last);
+    }
+}
+
 TEST_F(MenuLoopTest, ReturnCmdGivesTheCommandInsteadOfPostingIt) {
     UINT command = 0;
     Run([&] { command = Track(TPM_RETURNCMD); }, {{10, Char(L'h')}});
@@ -407,6 +442,26 @@ TEST_F(MenuLoopTest, OpenOwnerDrawnMenuMatchesGolden) {
               const auto check = px::ui_testing::CheckGolden(
                   window, std::string(source) + "/platform/win/tests/golden/menu_owner_drawn.png", {text});
               EXPECT_TRUE(check.matches) << check.message;
+          }},
+         {10, Key(VK_ESCAPE)}});
+}
+
+TEST_F(MenuLoopTest, AnOwnerDrawnPopupItemGetsTheLoopsArrow) {
+    ASSERT_TRUE(ModifyMenu(popup_, 3, MF_BYPOSITION | MF_POPUP | MF_OWNERDRAW, zoom_,
+                           reinterpret_cast<LPCWSTR>(kGreyData)));
+    Run([this] { Track(); },
+        {{10,
+          [this] {
+              const HWND window = FindWindow(L"#32768", nullptr);
+              ASSERT_NE(window, 0u);
+              RECT item{}, frame{};
+              GetMenuItemRect(owner_, popup_, 3, &item);
+              GetWindowRect(window, &frame);
+              RECT arrow{item.right - menus::kArrowColumn, item.top + 1, item.right - 3, item.bottom - 1};
+              OffsetRect(&arrow, -frame.left, -frame.top);
+              // The owner filled the item with light grey; the arrow is text colour.
+              const auto pixels = px::ui_testing::WindowPixels(window, arrow);
+              EXPECT_GT(pixels.Count(GetSysColor(COLOR_MENUTEXT)), 0);
           }},
          {10, Key(VK_ESCAPE)}});
 }

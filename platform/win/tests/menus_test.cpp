@@ -96,6 +96,13 @@ TEST_F(MenuTest, OwnerDrawnItemsKeepPointerSizedDataAndTheirIds) {
     EXPECT_EQ(info.wID, static_cast<UINT>(-2));
     EXPECT_EQ(Text(file_, 0, MF_BYPOSITION), L"&Open");  // the text stays readable
 
+    // An owner-drawn separator keeps both types and its data.
+    ASSERT_TRUE(ModifyMenu(file_, 0, MF_BYPOSITION | MF_OWNERDRAW | MF_SEPARATOR, 0, data));
+    ASSERT_TRUE(GetMenuItemInfo(file_, 0, TRUE, &info));
+    EXPECT_EQ(info.fType, MFT_OWNERDRAW | MFT_SEPARATOR);
+    EXPECT_EQ(info.dwItemData, reinterpret_cast<ULONG_PTR>(&record));
+    EXPECT_EQ(info.wID, 0u);
+
     // Replacing a pop-up item destroys the pop-up it held.
     ASSERT_TRUE(ModifyMenu(view_, 1, MF_BYPOSITION | MF_STRING, 40010, L"Flat"));
     EXPECT_FALSE(IsMenu(zoom_));
@@ -177,6 +184,19 @@ TEST(MenuObjects, MalformedTemplatesAreRefused) {
     HMENU menu = LoadMenuIndirect(good);
     ASSERT_NE(menu, 0u);
     EXPECT_EQ(GetMenuItemID(menu, 0), 7u);
+    DestroyMenu(menu);
+}
+
+TEST(MenuObjects, ASeparatorEndingALevelIsASeparator) {
+    // A pop-up of an item and a separator that ends it, then a last separator of the menu.
+    const uint16_t items[] = {0, 0, 0x10, u'P', 0, 0, 5, u'x', 0, 0x80, 0, 0, 0x80, 0, 0};
+    HMENU menu = LoadMenuIndirect(items);
+    ASSERT_NE(menu, 0u);
+    const HMENU popup = GetSubMenu(menu, 0);
+    ASSERT_EQ(GetMenuItemCount(popup), 2);
+    EXPECT_EQ(GetMenuState(popup, 1, MF_BYPOSITION), static_cast<UINT>(MF_SEPARATOR));
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION), static_cast<UINT>(MF_SEPARATOR));
     DestroyMenu(menu);
 }
 

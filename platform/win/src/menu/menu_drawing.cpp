@@ -101,12 +101,12 @@ PopupLayout LayoutPopup(HWND owner, HMENU menu, const std::vector<ItemView>& ite
     int labelWidth = 0, keyWidth = 0, ownerWidth = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const ItemView& item = items[i];
-        if (item.Separator()) {
-            heights.push_back(kSeparatorHeight);
-        } else if (item.OwnerDrawn()) {
+        if (item.OwnerDrawn()) {  // owner-drawn separators included
             const SIZE size = MeasureOwnerDrawn(owner, menu, static_cast<int>(i), item, cache);
             ownerWidth = std::max<int>(ownerWidth, size.cx);
             heights.push_back(size.cy);
+        } else if (item.Separator()) {
+            heights.push_back(kSeparatorHeight);
         } else {
             const auto [label, key] = SplitAtTab(item.text);
             labelWidth = std::max(labelWidth, TextWidth(label));
@@ -153,6 +153,11 @@ void DrawPopupItem(HDC dc, HWND owner, HMENU menu, const ItemView& item, const R
                    UINT action, int acceleratorX) {
     if (item.OwnerDrawn()) {
         DrawByOwner(dc, owner, menu, item, r, OwnerDrawState(item, selected), action);
+        // A pop-up item's arrow is the loop's, drawn over what the owner drew.
+        if (item.submenu)
+            DrawSymbolGlyph(dc, symbol::kArrowRight, controls::kArrowCell,
+                            RECT{r.right - kArrowColumn, r.top, r.right, r.bottom},
+                            GetSysColor(item.Grey() ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
         return;
     }
     if (item.Separator()) {

@@ -430,9 +430,12 @@ void MenuLoop::OnChar(wchar_t ch) {
     const std::vector<ItemView>& items = inBar ? barItems_ : levels_.back().items;
     const HMENU menu = inBar ? bar_ : levels_.back().menu;
     const int hot = inBar ? barHot_ : levels_.back().hot;
+    // Owner-drawn items show what their owner draws, not the text they keep: the owner
+    // answers for them through WM_MENUCHAR.
     std::vector<int> matches;
     for (size_t i = 0; i < items.size(); ++i)
-        if (!items[i].Separator() && Mnemonic(items[i].text) == key) matches.push_back(static_cast<int>(i));
+        if (!items[i].Separator() && !items[i].OwnerDrawn() && Mnemonic(items[i].text) == key)
+            matches.push_back(static_cast<int>(i));
 
     auto choose = [&](int item, bool run) {
         if (item < 0 || static_cast<size_t>(item) >= items.size()) return;

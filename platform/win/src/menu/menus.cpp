@@ -92,16 +92,18 @@ MenuItem ItemFrom(UINT flags, UINT_PTR idNewItem, LPCWSTR newItem) {
     } else {
         item.id = static_cast<UINT>(idNewItem);
     }
+    // A separator may be owner-drawn too: its owner measures and draws it, with its data.
     if (flags & MF_SEPARATOR) {
         item.type |= MFT_SEPARATOR;
         item.id = 0;
-    } else if (flags & MF_OWNERDRAW) {
+    }
+    if (flags & MF_OWNERDRAW) {
         item.type |= MFT_OWNERDRAW;
         item.data = reinterpret_cast<ULONG_PTR>(newItem);
     } else if (flags & MF_BITMAP) {
         item.type |= MFT_BITMAP;
         item.bitmap = static_cast<HBITMAP>(reinterpret_cast<ULONG_PTR>(newItem));
-    } else if (newItem) {
+    } else if (newItem && !(flags & MF_SEPARATOR)) {
         item.text = newItem;
     }
     return item;
@@ -158,7 +160,7 @@ bool ReadLevel(px::rc::ByteReader& in, HMENU menu, int depth) {
                 return false;
             }
             AppendMenu(menu, itemFlags | MF_POPUP, sub, text.c_str());
-        } else if (flags == 0 && id == 0 && text.empty()) {
+        } else if ((flags & ~MF_END) == 0 && id == 0 && text.empty()) {  // also the last item
             AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
         } else {
             AppendMenu(menu, itemFlags | MF_STRING, id, text.c_str());

@@ -1,0 +1,77 @@
+// Ids of the sample resources that the toolkit's tests and gallery show in its menu bar, cool
+// menus, owner-drawn pop-ups and tool bar (script sample.pxrc): a main menu laid out as Ostrel's
+// menu 128 after the main frame has pruned it, with its accelerators; context menus shaped like
+// Ostrel's 178, 136 and 177; the 15 buttons of the main tool bar with their tip strings.
+#pragma once
+
+// Main menu, accelerators and tool bar.
+#define IDR_SAMPLE_MAIN 128
+#define ID_SAMPLE_RELOGIN 32857
+#define ID_SAMPLE_LOCK 32996
+#define ID_SAMPLE_VIEW_TOOLBAR 59392
+#define ID_SAMPLE_DEVICE_TREE 32806
+#define ID_SAMPLE_LOG_LIST 32803
+#define ID_SAMPLE_PTZ 32856
+#define ID_SAMPLE_LOCAL_CONFIG 32789
+#define ID_SAMPLE_DEVICE_CONFIG 32823
+#define ID_SAMPLE_ENGLISH 32948
+#define ID_SAMPLE_CHINESE 32949
+#define ID_SAMPLE_FREE_MODE 32859
+#define ID_SAMPLE_USERS 32820
+#define ID_SAMPLE_LOGS 32812
+#define ID_SAMPLE_PLAYBACK_TOOL 32815
+#define ID_SAMPLE_SEARCH_TOOL 32816
+#define ID_SAMPLE_CONVERSION_TOOL 33000
+#define ID_SAMPLE_ABOUT 32951
+#define ID_SAMPLE_LAYOUT_1 32828
+#define ID_SAMPLE_LAYOUT_4 32829
+#define ID_SAMPLE_LAYOUT_6 32832
+#define ID_SAMPLE_LAYOUT_8 32833
+#define ID_SAMPLE_LAYOUT_9 32834
+#define ID_SAMPLE_LAYOUT_16 32835
+#define ID_SAMPLE_LAYOUT_20 32849
+#define ID_SAMPLE_LAYOUT_25 32850
+#define ID_SAMPLE_LAYOUT_36 32852
+#define ID_SAMPLE_PLAY_BARS 32853
+
+// The meter's network label.
+#define IDS_SAMPLE_NETWORK 344
+
+// Context menus: tiles, the log pane and the device tree (178), the map tree (136), the alarm
+// list (177).
+#define IDR_SAMPLE_TILES 178
+#define IDR_SAMPLE_MAPS 136
+#define IDR_SAMPLE_ALARMS 177
+#define ID_SAMPLE_TOUR_PAUSE 32891
+#define ID_SAMPLE_START_VIDEO 33025
+#define ID_SAMPLE_STOP_VIDEO 32907
+#define ID_SAMPLE_RECORD 32914
+#define ID_SAMPLE_SNAPSHOT 32916
+#define ID_SAMPLE_SOUND 32910
+#define ID_SAMPLE_TALK 32912
+#define ID_SAMPLE_STOP_ALL 32909
+#define ID_SAMPLE_FULL_SCREEN 32939
+#define ID_SAMPLE_SPLIT_1 32919
+#define ID_SAMPLE_SPLIT_4 32921
+#define ID_SAMPLE_SPLIT_6 32923
+#define ID_SAMPLE_SPLIT_8 32925
+#define ID_SAMPLE_SPLIT_9 32927
+#define ID_SAMPLE_SPLIT_16 32929
+#define ID_SAMPLE_SPLIT_20 32930
+#define ID_SAMPLE_SPLIT_25 32932
+#define ID_SAMPLE_SPLIT_36 32933
+#define ID_SAMPLE_SPLIT_72 33027
+#define ID_SAMPLE_CLEAR_LOG 32874
+#define ID_SAMPLE_SORT_BY_ADDRESS 32993
+#define ID_SAMPLE_SORT_BY_NAME 32994
+#define ID_SAMPLE_CONFIGURE_DEVICE 32884
+#define ID_SAMPLE_REFRESH_CHANNELS 33015
+#define ID_SAMPLE_WEB_PAGE 32904
+#define ID_SAMPLE_PLAYBACK 32985
+#define ID_SAMPLE_DOWNLOAD 33056
+#define ID_SAMPLE_ADD_MAP 32780
+#define ID_SAMPLE_ADD_ELEMENT 32781
+#define ID_SAMPLE_DELETE_MAP 32782
+#define ID_SAMPLE_CHANGE_MAP 32783
+#define ID_SAMPLE_CLEAR_ALARMS 32870
+#define ID_SAMPLE_STOP_SOUND 32871
