@@ -1,0 +1,25 @@
+// The time page (tab 5): the camera's date and time as it reports them, and its time zone among
+// 30; saving sends the zone with the computer's current time, which sets the camera's clock.
+#pragma once
+
+#include <ctime>
+#include <functional>
+
+#include "config_pane.h"
+
+class CTimeZoneConfigPane : public CConfigPane {
+public:
+    explicit CTimeZoneConfigPane(IConfigHost& host);
+
+    CComboBox m_zones;
+    CString m_strDeviceTime;
+
+    // The computer's local time as "utc_date_time" takes it (tests replace it).
+    static std::function<std::time_t()> localStandardTime;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void LoadFromCamera() override;
+    void SaveToCamera() override;
+};
