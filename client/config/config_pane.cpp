@@ -13,21 +13,19 @@ bool CConfigPane::IsChangeControl(int id) const {
     return std::find(changeControls_.begin(), changeControls_.end(), id) != changeControls_.end();
 }
 
-BOOL CConfigPane::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const UINT code = HIWORD(wParam);
-    if (lParam && IsChangeControl(LOWORD(wParam)) &&
-        (code == BN_CLICKED || code == CBN_SELCHANGE || code == EN_CHANGE))
-        OnSettingChanged();
-    return CDialog::OnCommand(wParam, lParam);
+BEGIN_MESSAGE_MAP(CConfigPane, CDialog)
+ON_CONTROL_RANGE(BN_CLICKED, 0, 0xFFFF, &CConfigPane::OnControlChanged)
+ON_CONTROL_RANGE(CBN_SELCHANGE, 0, 0xFFFF, &CConfigPane::OnControlChanged)
+ON_CONTROL_RANGE(EN_CHANGE, 0, 0xFFFF, &CConfigPane::OnControlChanged)
+ON_NOTIFY_RANGE(DTN_DATETIMECHANGE, 0, 0xFFFF, &CConfigPane::OnControlTimeChanged)
+END_MESSAGE_MAP()
+
+void CConfigPane::OnControlChanged(UINT nID) {
+    if (IsChangeControl(static_cast<int>(nID))) OnSettingChanged();
 }
 
-BOOL CConfigPane::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->code == DTN_DATETIMECHANGE && IsChangeControl(static_cast<int>(header->idFrom))) {
-        OnTimeChanged(reinterpret_cast<NMHDR*>(lParam), pResult);
-        return TRUE;
-    }
-    return CDialog::OnNotify(wParam, lParam, pResult);
+void CConfigPane::OnControlTimeChanged(UINT nID, NMHDR* pNMHDR, LRESULT* pResult) {
+    if (IsChangeControl(static_cast<int>(nID))) OnTimeChanged(pNMHDR, pResult);
 }
 
 BOOL CConfigPane::OnInitDialog() {

@@ -94,10 +94,13 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
 
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void OnSettingChanged();
     void OnTimeChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    // The notifications of every control, routed to the two above for the change controls (none
+    // while the page fills its own controls: the framework holds them back meanwhile).
+    afx_msg void OnControlChanged(UINT nID);
+    afx_msg void OnControlTimeChanged(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
 
 private:
     bool IsChangeControl(int id) const;

@@ -2,6 +2,9 @@
 
 #include "common/language.h"
 #include "ostrel_resource.h"
+#include "winclock.h"
+
+#include <ctime>
 
 namespace {
 
@@ -47,9 +50,10 @@ constexpr TimeZoneEntry kZones[] = {
 
 constexpr int kDeviceTimeChars = 1024;
 
-// The local time of day read as standard time, as seconds since 1970 UTC.
+// The computer's local time read as standard time (no daylight saving), as seconds since 1970
+// UTC: what the camera takes as "utc_date_time".
 std::time_t LocalStandardTime() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(px::CurrentClock().WallTime() / 1000);
     std::tm local{};
     localtime_r(&now, &local);
     local.tm_isdst = 0;
@@ -57,8 +61,6 @@ std::time_t LocalStandardTime() {
 }
 
 }  // namespace
-
-std::function<std::time_t()> CTimeZoneConfigPane::localStandardTime = LocalStandardTime;
 
 CTimeZoneConfigPane::CTimeZoneConfigPane(IConfigHost& host)
     : CConfigPane(IDD_TIME_ZONE_CONFIG, host, {IDC_TIME_ZONE_LIST}) {}
@@ -100,7 +102,7 @@ void CTimeZoneConfigPane::LoadFromCamera() {
 
 void CTimeZoneConfigPane::SaveToCamera() {
     const int zone = static_cast<int>(m_zones.GetItemData(m_zones.GetCurSel()));
-    const int utc = static_cast<int>(localStandardTime());
+    const int utc = static_cast<int>(LocalStandardTime());
     Send(
         ConfigCommandKind::kWrite, "set_time_parms", 126,
         [&](ConfigRequest& request) {

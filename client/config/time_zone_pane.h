@@ -2,9 +2,6 @@
 // 30; saving sends the zone with the computer's current time, which sets the camera's clock.
 #pragma once
 
-#include <ctime>
-#include <functional>
-
 #include "config_pane.h"
 
 class CTimeZoneConfigPane : public CConfigPane {
@@ -13,9 +10,6 @@ public:
 
     CComboBox m_zones;
     CString m_strDeviceTime;
-
-    // The computer's local time as "utc_date_time" takes it (tests replace it).
-    static std::function<std::time_t()> localStandardTime;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -4,6 +4,7 @@
 
 #include "common/language.h"
 #include "ostrel_resource.h"
+#include "volumes.h"
 #include "winclock.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr int kPollMs = 500;
 constexpr int kPathBytes = 259;
 
 bool CanRead(const std::string& path) {
-    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    FILE* file = path.empty() ? nullptr : std::fopen(px::NativePath(path).c_str(), "rb");
     if (!file) return false;
     std::fclose(file);
     return true;

@@ -124,6 +124,8 @@ void CWifiConfigPane::ListNetworks(const ConfigReply& reply) {
         std::snprintf(name, sizeof name, "encryption[%d]", i);
         const int code = reply.GetInt(name);
         if (code > 0) m_networks.SetItemText(row, 3, EncryptionName(code).value_or(CString()));
+        // An open network and a code without a name both leave the cell empty; the row keeps the code.
+        m_networks.SetItemData(row, static_cast<DWORD_PTR>(code));
         std::snprintf(name, sizeof name, "signal[%d]", i);
         const int signal = reply.GetInt(name);
         if (signal >= 0 && signal <= 100) {
@@ -143,7 +145,12 @@ void CWifiConfigPane::OnNetworkClick(NMHDR* pNMHDR, LRESULT* pResult) {
     m_strState =
         LoadLangString(m_strSsid == joinedSsid_ && connected_ != -1 ? IDS_WIFI_JOINED : IDS_WIFI_NOT_JOINED);
     m_strPassword.Empty();
-    SelectEncryption(m_networks.GetItemText(row, 3));
+    // A code the page has no name for selects no entry; a row without a code counts as open.
+    const int code = static_cast<int>(m_networks.GetItemData(row));
+    if (code > 0 && !EncryptionName(code))
+        m_encryption.SetCurSel(-1);
+    else
+        SelectEncryption(m_networks.GetItemText(row, 3));
     UpdateData(FALSE);
     MarkChanged();
 }

@@ -19,6 +19,7 @@
 #include "px_ui_testing/message_boxes.h"
 #include "remote_config_dlg.h"
 #include "suite_common_testing/program_folder.h"
+#include "upload_firmware_dlg.h"
 #include "win_display.h"
 
 namespace config_test {
@@ -176,6 +177,74 @@ protected:
     ScopedConfigSender sender_{fake_.Sender()};
     CTUTKCamera camera_;
     px::mfc::test::ModelessDialog<CRemoteConfigDlg> dlg_;
+};
+
+}  // namespace config_test
+
+namespace config_test {
+
+// The library's upload service as a script: each Wait takes the next step (waiting for the test
+// to add one when none is left); Start refuses while `refusals` lasts.
+class FakeUpload {
+public:
+    struct Step {
+        bool ended = false;
+        int percent = 0;
+    };
+    FakeUpload() : saved_(CUploadFrmwareDlg::service) {
+        CUploadFrmwareDlg::service = {
+            [this](const char* uid, const char* user, const char* password,
+                   const char* path) -> NET_TRANSFER {
+                std::lock_guard lock(mutex_);
+                starts_.push_back(std::string(uid) + "|" + user + "|" + password + "|" + path);
+                if (refusals_ > 0) {
+                    --refusals_;
+                    return nullptr;
+                }
+                return reinterpret_cast<NET_TRANSFER>(this);
+            },
+            [this](NET_TRANSFER, int, int* percent) {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return !steps_.empty(); });
+                const Step step = steps_.front();
+                steps_.erase(steps_.begin());
+                *percent = step.percent;
+                return step.ended;
+            },
+            [this](NET_TRANSFER) {
+                std::lock_guard lock(mutex_);
+                ++stops_;
+                return true;
+            }};
+    }
+    ~FakeUpload() { CUploadFrmwareDlg::service = saved_; }
+
+    void Refuse(int times) {
+        std::lock_guard lock(mutex_);
+        refusals_ = times;
+    }
+    void Add(std::vector<Step> steps) {
+        std::lock_guard lock(mutex_);
+        steps_.insert(steps_.end(), steps.begin(), steps.end());
+        changed_.notify_all();
+    }
+    std::vector<std::string> Starts() {
+        std::lock_guard lock(mutex_);
+        return starts_;
+    }
+    int Stops() {
+        std::lock_guard lock(mutex_);
+        return stops_;
+    }
+
+private:
+    FirmwareUploadService saved_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Step> steps_;
+    std::vector<std::string> starts_;
+    int refusals_ = 0;
+    int stops_ = 0;
 };
 
 }  // namespace config_test
