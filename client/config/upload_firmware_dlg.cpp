@@ -50,22 +50,26 @@ BOOL CUploadFrmwareDlg::OnInitDialog() {
     m_progress.SetPos(0);
     // The worker gets copies: it never touches the device object or the dialog's members.
     std::optional<ConfigTarget> target = ResolveConfigTarget(device_);
+    std::string path = FieldText(path_, kPathBytes);
+    // Without a camera or a readable file there is nothing to try: it fails at once.
+    if (!target || !CanRead(path)) {
+        PostMessage(WM_UPLOAD_FAILED);
+        return TRUE;
+    }
     running_ = true;
     try {
-        worker_ = std::thread(&CUploadFrmwareDlg::Upload, this, m_hWnd, std::move(target),
-                              FieldText(path_, kPathBytes));
+        worker_ = std::thread(&CUploadFrmwareDlg::Upload, this, m_hWnd, std::move(*target), std::move(path));
     } catch (const std::system_error&) {
         running_ = false;
     }
     return TRUE;
 }
 
-void CUploadFrmwareDlg::Upload(HWND dialog, std::optional<ConfigTarget> target, std::string path) {
+void CUploadFrmwareDlg::Upload(HWND dialog, ConfigTarget target, std::string path) {
     const auto end = [&](UINT message) {
         running_ = false;
         ::PostMessage(dialog, message, 0, 0);
     };
-    if (!target || !CanRead(path)) return end(WM_UPLOAD_FAILED);
 
     NET_TRANSFER transfer = nullptr;
     for (int attempt = 0; !transfer; ++attempt) {
@@ -73,7 +77,7 @@ void CUploadFrmwareDlg::Upload(HWND dialog, std::optional<ConfigTarget> target, 
         if (attempt > 0) px::CurrentClock().Sleep(kAttemptPauseMs);
         if (!running_) return end(WM_UPLOAD_FAILED);
         transfer =
-            service.start(target->uid.c_str(), target->user.c_str(), target->password.c_str(), path.c_str());
+            service.start(target.uid.c_str(), target.user.c_str(), target.password.c_str(), path.c_str());
     }
 
     int percent = 0;

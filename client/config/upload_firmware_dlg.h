@@ -55,7 +55,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void Upload(HWND dialog, std::optional<ConfigTarget> target, std::string path);
+    void Upload(HWND dialog, ConfigTarget target, std::string path);
     // Joins the ended worker; the dialog's result follows.
     void JoinWorker();
 

@@ -197,6 +197,7 @@ public:
                    const char* path) -> NET_TRANSFER {
                 std::lock_guard lock(mutex_);
                 starts_.push_back(std::string(uid) + "|" + user + "|" + password + "|" + path);
+                changed_.notify_all();
                 if (refusals_ > 0) {
                     --refusals_;
                     return nullptr;
@@ -205,7 +206,10 @@ public:
             },
             [this](NET_TRANSFER, int, int* percent) {
                 std::unique_lock lock(mutex_);
+                ++waiting_;
+                changed_.notify_all();
                 changed_.wait(lock, [&] { return !steps_.empty(); });
+                --waiting_;
                 const Step step = steps_.front();
                 steps_.erase(steps_.begin());
                 *percent = step.percent;
@@ -228,6 +232,16 @@ public:
         steps_.insert(steps_.end(), steps.begin(), steps.end());
         changed_.notify_all();
     }
+    // Blocks until the worker waits for a step the test has not added yet.
+    void AwaitWorkerWaiting() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_ > 0 && steps_.empty(); });
+    }
+    // Blocks until Start has been called `count` times.
+    void AwaitStarts(size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return starts_.size() >= count; });
+    }
     std::vector<std::string> Starts() {
         std::lock_guard lock(mutex_);
         return starts_;
@@ -245,6 +259,7 @@ private:
     std::vector<std::string> starts_;
     int refusals_ = 0;
     int stops_ = 0;
+    int waiting_ = 0;
 };
 
 }  // namespace config_test
