@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "common/language.h"
 #include "ostrel_resource.h"
 #include "px_mfc_testing/modeless_dialog.h"
 #include "px_ui_testing/dialog_driver.h"
@@ -60,8 +63,9 @@ protected:
     }
 };
 
-TEST_F(RemoteConfigGui, EveryPageFilledFromTheCamera) {
-    CRemoteConfigDlg dlg(&camera_);
+// Shows every page and saves it as ostrel_remote_config<suffix>_<page>.png.
+void SaveEveryPage(CIDevice& camera, const std::string& suffix) {
+    CRemoteConfigDlg dlg(&camera);
     px::ui_testing::DialogDriver driver;
     driver.OnDialogShown(IDD_REMOTE_CONFIG, [&](DialogActions& d) {
         for (int tab = 0; tab < 9; ++tab) {
@@ -73,11 +77,24 @@ TEST_F(RemoteConfigGui, EveryPageFilledFromTheCamera) {
                 dlg.WaitForCommands();
                 ASSERT_TRUE(px::mfc::test::RunUntilIdle());
             }
-            Save(d.Dialog(), std::string("ostrel_remote_config_") + kPageNames[tab]);
+            Save(d.Dialog(), "ostrel_remote_config" + suffix + "_" + kPageNames[tab]);
         }
         d.Click(IDCANCEL);
     });
     dlg.DoModal();
+}
+
+TEST_F(RemoteConfigGui, EveryPageFilledFromTheCamera) { SaveEveryPage(camera_, ""); }
+
+TEST_F(RemoteConfigGui, EveryPageInEnglish) {
+    std::ifstream english(OSTREL_ENGLISH_LAN, std::ios::binary);
+    ASSERT_TRUE(english) << OSTREL_ENGLISH_LAN;
+    folder_.Write(
+        "Data/config.ini",
+        "[Language ID to File]\n1033=language\\Ostrel\\English.lan\n[Selected Language]\nLanguage ID=1033\n");
+    folder_.Write("language/Ostrel/English.lan", std::string(std::istreambuf_iterator<char>(english), {}));
+    ASSERT_EQ(InitLanguage(), kLangEnglish);
+    SaveEveryPage(camera_, "_english");
 }
 
 TEST_F(RemoteConfigGui, TheFirmwareUploadUnderWay) {
