@@ -51,7 +51,8 @@ faults
   --refuse-stream           answer stream requests with result 1
   --drop-after SECONDS      close every session that long after it opened
   --stall-replies MS        delay every reply; -1: never reply
-  --reply-fault KIND        garbage|oversize|truncated command replies
+  --reply-fault KIND        garbage|oversize|truncated command replies, or exact:N (each
+                            shorter reply padded to exactly N bytes, 64 to 1048576)
   --media-fault KIND        garbage|oversize|truncated: the first video frame sent
   --alternate-codec         every second stream start uses the other codec
   --alternate-size          every second stream start uses the other stream's size
@@ -167,7 +168,11 @@ Parsed Parse(int argc, char** argv) {
         } else if (option == "--stall-replies") {
             o.faults.stall_ms = ToInt(option, value(), -1, 3600000);
         } else if (option == "--reply-fault") {
-            o.faults.reply = ToFault(option, value());
+            const std::string fault = value();
+            if (fault.rfind("exact:", 0) == 0)
+                o.faults.reply_exact_bytes = ToInt(option, fault.substr(6), 64, 1 << 20);
+            else
+                o.faults.reply = ToFault(option, fault);
         } else if (option == "--media-fault") {
             o.faults.media = ToFault(option, value());
         } else if (option == "--alternate-codec") {

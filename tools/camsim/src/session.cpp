@@ -31,6 +31,17 @@ std::vector<uint8_t> Garbage(size_t size) {
     return bytes;
 }
 
+// Pads a reply object with a "padding" member to `size` bytes; a reply already too long for that
+// stays as it is.
+void PadReply(std::vector<uint8_t>& payload, size_t size) {
+    const std::string open = ",\"padding\":\"";
+    const size_t overhead = open.size() + 1;  // the closing quote, the brace moved behind it
+    if (payload.empty() || payload.back() != '}' || payload.size() + overhead > size) return;
+    payload.pop_back();
+    const std::string padding = open + std::string(size - payload.size() - overhead - 1, 'x') + "\"}";
+    payload.insert(payload.end(), padding.begin(), padding.end());
+}
+
 bool WriteAll(DeviceLink& link, int channel, const std::vector<uint8_t>& bytes) {
     return link.Write(channel, bytes.data(), static_cast<int>(bytes.size())) >= 0;
 }
@@ -110,12 +121,9 @@ bool Session::SendReply(uint32_t code, const std::string& reply, int stall, Mess
 
     std::vector<uint8_t> payload(reply.begin(), reply.end());
     if (fault == MessageFault::kGarbage) payload = Garbage(256);
-    if (fault == MessageFault::kOversize) {
-        // Still one JSON object, padded beyond the receivers' 4096-byte buffers.
-        payload.pop_back();
-        const std::string padding = ",\"padding\":\"" + std::string(kOversizeReply, 'x') + "\"}";
-        payload.insert(payload.end(), padding.begin(), padding.end());
-    }
+    if (fault == MessageFault::kOversize) PadReply(payload, payload.size() + kOversizeReply);
+    // Still one JSON object, filling a receiver's buffer to its last byte.
+    if (const int exact = camera_.faults_.reply_exact_bytes; exact > 0) PadReply(payload, exact);
     const auto header = EncodeHeader({static_cast<uint32_t>(payload.size()), code, 0});
     std::vector<uint8_t> message(header.begin(), header.end());
     if (fault == MessageFault::kTruncated) {

@@ -342,6 +342,19 @@ TEST_F(CamsimSession, ReplyFaults) {
     const auto parsed = testing::ParseJson(std::string(reply->payload.begin(), reply->payload.end()));
     EXPECT_EQ(IntOf(parsed.get(), "result"), 0);
 
+    // Exactly a receiver's buffer, still one object; a reply longer than asked stays whole.
+    SimulatedCamera().InjectedFaults().reply = MessageFault::kNone;
+    for (const int exact : {4096, 64}) {
+        SimulatedCamera().InjectedFaults().reply_exact_bytes = exact;
+        reply = client.Exchange(request);
+        ASSERT_TRUE(reply);
+        if (exact == 4096) EXPECT_EQ(reply->payload.size(), 4096u);
+        EXPECT_GT(reply->payload.size(), 64u);
+        const auto exactReply = testing::ParseJson(std::string(reply->payload.begin(), reply->payload.end()));
+        EXPECT_EQ(IntOf(exactReply.get(), "result"), 0) << exact;
+    }
+    SimulatedCamera().InjectedFaults().reply_exact_bytes = 0;
+
     SimulatedCamera().InjectedFaults().reply = MessageFault::kTruncated;
     EXPECT_FALSE(client.Exchange(request));  // half a reply, then the session ends
 }
