@@ -1,5 +1,7 @@
 #include "camsim/session.h"
 
+#include <cjson/cJSON.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -42,6 +44,39 @@ void PadReply(std::vector<uint8_t>& payload, size_t size) {
     payload.insert(payload.end(), padding.begin(), padding.end());
 }
 
+// The "cmd" of a request; -1 when it has none.
+int CommandOf(const std::vector<uint8_t>& request) {
+    cJSON* json = cJSON_ParseWithLength(reinterpret_cast<const char*>(request.data()), request.size());
+    const cJSON* cmd = cJSON_GetObjectItemCaseSensitive(json, "cmd");
+    const int number = cJSON_IsNumber(cmd) ? cmd->valueint : -1;
+    cJSON_Delete(json);
+    return number;
+}
+
+// The reply with the command's faults applied; `stall` takes a fault's stall.
+std::string ApplyCommandFaults(const std::vector<CommandFault>& faults, int cmd, std::string reply,
+                               int& stall) {
+    for (const CommandFault& fault : faults) {
+        if (fault.cmd != cmd) continue;
+        if (fault.stall_ms) stall = *fault.stall_ms;
+        cJSON* json = cJSON_Parse(reply.c_str());
+        if (!json) continue;
+        if (fault.result)
+            cJSON_ReplaceItemInObjectCaseSensitive(json, "result", cJSON_CreateNumber(*fault.result));
+        if (!fault.drop.empty()) cJSON_DeleteItemFromObjectCaseSensitive(json, fault.drop.c_str());
+        if (!fault.set_name.empty()) {
+            cJSON_DeleteItemFromObjectCaseSensitive(json, fault.set_name.c_str());
+            if (cJSON* value = cJSON_Parse(fault.set_json.c_str()))
+                cJSON_AddItemToObject(json, fault.set_name.c_str(), value);
+        }
+        char* printed = cJSON_PrintUnformatted(json);
+        reply = printed;
+        cJSON_free(printed);
+        cJSON_Delete(json);
+    }
+    return reply;
+}
+
 bool WriteAll(DeviceLink& link, int channel, const std::vector<uint8_t>& bytes) {
     return link.Write(channel, bytes.data(), static_cast<int>(bytes.size())) >= 0;
 }
@@ -82,7 +117,7 @@ void Session::RunCommands(std::stop_token stop) {
             break;
         }
         // The faults in effect when the command came.
-        const int stall = camera_.faults_.stall_ms;
+        int stall = camera_.faults_.stall_ms;
         const MessageFault replyFault = camera_.faults_.reply;
         Outcome outcome = camera_.Update([&](CameraState& state) {
             CommandContext context{camera_.config_, camera_.table_, state,
@@ -98,6 +133,9 @@ void Session::RunCommands(std::stop_token stop) {
                            std::holds_alternative<effect::TogglePlayback>(outcome.effect) ||
                            std::holds_alternative<effect::StopTalk>(outcome.effect);
         if (stops) Apply(std::move(outcome.effect));
+        if (!camera_.faults_.commands.empty() && header.code == kCodeCommand)
+            outcome.reply =
+                ApplyCommandFaults(camera_.faults_.commands, CommandOf(request), outcome.reply, stall);
         if (!SendReply(header.code, outcome.reply, stall, replyFault, stop)) break;
         if (!stops) Apply(std::move(outcome.effect));
     }
@@ -123,7 +161,8 @@ bool Session::SendReply(uint32_t code, const std::string& reply, int stall, Mess
     if (fault == MessageFault::kGarbage) payload = Garbage(256);
     if (fault == MessageFault::kOversize) PadReply(payload, payload.size() + kOversizeReply);
     // Still one JSON object, filling a receiver's buffer to its last byte.
-    if (const int exact = camera_.faults_.reply_exact_bytes; exact > 0) PadReply(payload, exact);
+    if (const int exact = camera_.faults_.reply_exact_bytes; exact > 0 && code == kCodeCommand)
+        PadReply(payload, exact);
     const auto header = EncodeHeader({static_cast<uint32_t>(payload.size()), code, 0});
     std::vector<uint8_t> message(header.begin(), header.end());
     if (fault == MessageFault::kTruncated) {

@@ -359,6 +359,36 @@ TEST_F(CamsimSession, ReplyFaults) {
     EXPECT_FALSE(client.Exchange(request));  // half a reply, then the session ends
 }
 
+TEST_F(CamsimSession, CommandFaultsChangeOnlyTheirCommandsReplies) {
+    CommandFault result{.cmd = 107, .result = 5};
+    CommandFault drop{.cmd = 107, .drop = "enable"};
+    CommandFault set{.cmd = 101, .set_name = "firmware", .set_json = R"({"not":"text"})"};
+    CommandFault stall{.cmd = 109, .stall_ms = -1};
+    SimulatedCamera().InjectedFaults().commands = {result, drop, set, stall};
+    ProtocolClient& client = Connect();
+
+    const auto alarm = client.Command(ProtocolClient::Request("get_alarm", 107));
+    ASSERT_TRUE(alarm);
+    EXPECT_EQ(IntOf(alarm.get(), "result"), 5);
+    EXPECT_EQ(cJSON_GetObjectItem(alarm.get(), "enable"), nullptr);
+    EXPECT_NE(cJSON_GetObjectItem(alarm.get(), "level"), nullptr) << "the rest stays";
+
+    const auto parms = client.Command(ProtocolClient::Request("get_parms", 101));
+    ASSERT_TRUE(parms);
+    EXPECT_EQ(IntOf(parms.get(), "result"), 0);
+    EXPECT_TRUE(cJSON_IsObject(cJSON_GetObjectItem(parms.get(), "firmware")));
+
+    // get_sd never answers; the next command's reply is the first on the channel.
+    const std::string sd = ProtocolClient::Request("get_sd", 109);
+    const auto header = EncodeHeader({static_cast<uint32_t>(sd.size()), kCodeCommand, 0});
+    std::vector<uint8_t> message(header.begin(), header.end());
+    message.insert(message.end(), sd.begin(), sd.end());
+    ASSERT_TRUE(client.Write(0, message));
+    const auto next = client.Command(ProtocolClient::Request("get_video_mode", 135));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(IntOf(next.get(), "cmd"), 135);
+}
+
 struct MediaFaultCase {
     MessageFault fault;
     bool (*seen)(const testing::RawMessage&);

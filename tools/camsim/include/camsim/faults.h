@@ -3,6 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace camsim {
 
@@ -11,6 +14,16 @@ enum class MessageFault {
     kGarbage,    // bytes that are no message of the protocol
     kOversize,   // a well-formed message larger than the receivers' buffers
     kTruncated,  // a message cut short
+};
+
+// A fault of one command's replies (its "cmd"), from --command-fault CMD:KIND.
+struct CommandFault {
+    int cmd = 0;
+    std::optional<int> result;  // result=N: "result" becomes N
+    std::string drop;           // drop=MEMBER: the member is left out
+    std::string set_name;       // set=MEMBER=JSON: the member has that value
+    std::string set_json;
+    std::optional<int> stall_ms;  // stall=MS: the reply waits this long; -1 never comes
 };
 
 struct FaultSettings {
@@ -22,6 +35,7 @@ struct FaultSettings {
     MessageFault media = MessageFault::kNone;  // the next video frame, once
     bool alternate_codec = false;              // every second stream start uses the other codec
     bool alternate_size = false;               // every second stream start uses the other stream's size
+    std::vector<CommandFault> commands;        // applied in order to their command's replies
 };
 
 class Faults {
@@ -38,6 +52,7 @@ public:
         media = settings.media;
         alternate_codec = settings.alternate_codec;
         alternate_size = settings.alternate_size;
+        commands = settings.commands;
     }
 
     std::atomic<bool> refuse_stream{false};
@@ -48,6 +63,8 @@ public:
     std::atomic<MessageFault> media{MessageFault::kNone};
     std::atomic<bool> alternate_codec{false};
     std::atomic<bool> alternate_size{false};
+    // Fixed once the camera runs (set before its sessions start).
+    std::vector<CommandFault> commands;
 };
 
 }  // namespace camsim
