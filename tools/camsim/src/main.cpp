@@ -51,7 +51,10 @@ faults
   --refuse-stream           answer stream requests with result 1
   --drop-after SECONDS      close every session that long after it opened
   --stall-replies MS        delay every reply; -1: never reply
-  --reply-fault KIND        garbage|oversize|truncated command replies
+  --reply-fault KIND        garbage|oversize|truncated command replies, or exact:N (each
+                            shorter reply padded to exactly N bytes, 64 to 1048576)
+  --command-fault CMD:KIND  that command's replies only, repeatable: result=N, drop=MEMBER,
+                            set=MEMBER=JSON or stall=MS (-1: never)
   --media-fault KIND        garbage|oversize|truncated: the first video frame sent
   --alternate-codec         every second stream start uses the other codec
   --alternate-size          every second stream start uses the other stream's size
@@ -70,6 +73,31 @@ int ToInt(const std::string& option, const std::string& text, int min, int max) 
     } catch (const std::exception&) {}
     Usage(option + ": " + text + " is not a number from " + std::to_string(min) + " to " +
           std::to_string(max));
+}
+
+// CMD:result=N, CMD:drop=MEMBER, CMD:set=MEMBER=JSON or CMD:stall=MS (-1: never).
+CommandFault ToCommandFault(const std::string& option, const std::string& text) {
+    const size_t colon = text.find(':');
+    const size_t equals = text.find('=', colon);
+    if (colon == std::string::npos || equals == std::string::npos)
+        Usage(option + ": CMD:result=N, CMD:drop=MEMBER, CMD:set=MEMBER=JSON or CMD:stall=MS");
+    CommandFault fault;
+    fault.cmd = ToInt(option, text.substr(0, colon), 0, 100000);
+    const std::string kind = text.substr(colon + 1, equals - colon - 1);
+    const std::string value = text.substr(equals + 1);
+    if (kind == "result") {
+        fault.result = ToInt(option, value, -1000000, 1000000);
+    } else if (kind == "drop" && !value.empty()) {
+        fault.drop = value;
+    } else if (kind == "set" && value.find('=') != std::string::npos && value.find('=') > 0) {
+        fault.set_name = value.substr(0, value.find('='));
+        fault.set_json = value.substr(value.find('=') + 1);
+    } else if (kind == "stall") {
+        fault.stall_ms = ToInt(option, value, -1, 3600000);
+    } else {
+        Usage(option + ": " + text + " is no command fault");
+    }
+    return fault;
 }
 
 MessageFault ToFault(const std::string& option, const std::string& text) {
@@ -167,7 +195,13 @@ Parsed Parse(int argc, char** argv) {
         } else if (option == "--stall-replies") {
             o.faults.stall_ms = ToInt(option, value(), -1, 3600000);
         } else if (option == "--reply-fault") {
-            o.faults.reply = ToFault(option, value());
+            const std::string fault = value();
+            if (fault.rfind("exact:", 0) == 0)
+                o.faults.reply_exact_bytes = ToInt(option, fault.substr(6), 64, 1 << 20);
+            else
+                o.faults.reply = ToFault(option, fault);
+        } else if (option == "--command-fault") {
+            o.faults.commands.push_back(ToCommandFault(option, value()));
         } else if (option == "--media-fault") {
             o.faults.media = ToFault(option, value());
         } else if (option == "--alternate-codec") {

@@ -1,5 +1,7 @@
 #include "camsim/session.h"
 
+#include <cjson/cJSON.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -29,6 +31,50 @@ std::vector<uint8_t> Garbage(size_t size) {
     std::vector<uint8_t> bytes(size);
     for (auto& byte : bytes) byte = static_cast<uint8_t>(random() % 0x7F + 0x80);  // never JSON
     return bytes;
+}
+
+// Pads a reply object with a "padding" member to `size` bytes; a reply already too long for that
+// stays as it is.
+void PadReply(std::vector<uint8_t>& payload, size_t size) {
+    const std::string open = ",\"padding\":\"";
+    const size_t overhead = open.size() + 1;  // the closing quote, the brace moved behind it
+    if (payload.empty() || payload.back() != '}' || payload.size() + overhead > size) return;
+    payload.pop_back();
+    const std::string padding = open + std::string(size - payload.size() - overhead - 1, 'x') + "\"}";
+    payload.insert(payload.end(), padding.begin(), padding.end());
+}
+
+// The "cmd" of a request; -1 when it has none.
+int CommandOf(const std::vector<uint8_t>& request) {
+    cJSON* json = cJSON_ParseWithLength(reinterpret_cast<const char*>(request.data()), request.size());
+    const cJSON* cmd = cJSON_GetObjectItemCaseSensitive(json, "cmd");
+    const int number = cJSON_IsNumber(cmd) ? cmd->valueint : -1;
+    cJSON_Delete(json);
+    return number;
+}
+
+// The reply with the command's faults applied; `stall` takes a fault's stall.
+std::string ApplyCommandFaults(const std::vector<CommandFault>& faults, int cmd, std::string reply,
+                               int& stall) {
+    for (const CommandFault& fault : faults) {
+        if (fault.cmd != cmd) continue;
+        if (fault.stall_ms) stall = *fault.stall_ms;
+        cJSON* json = cJSON_Parse(reply.c_str());
+        if (!json) continue;
+        if (fault.result)
+            cJSON_ReplaceItemInObjectCaseSensitive(json, "result", cJSON_CreateNumber(*fault.result));
+        if (!fault.drop.empty()) cJSON_DeleteItemFromObjectCaseSensitive(json, fault.drop.c_str());
+        if (!fault.set_name.empty()) {
+            cJSON_DeleteItemFromObjectCaseSensitive(json, fault.set_name.c_str());
+            if (cJSON* value = cJSON_Parse(fault.set_json.c_str()))
+                cJSON_AddItemToObject(json, fault.set_name.c_str(), value);
+        }
+        char* printed = cJSON_PrintUnformatted(json);
+        reply = printed;
+        cJSON_free(printed);
+        cJSON_Delete(json);
+    }
+    return reply;
 }
 
 bool WriteAll(DeviceLink& link, int channel, const std::vector<uint8_t>& bytes) {
@@ -71,7 +117,7 @@ void Session::RunCommands(std::stop_token stop) {
             break;
         }
         // The faults in effect when the command came.
-        const int stall = camera_.faults_.stall_ms;
+        int stall = camera_.faults_.stall_ms;
         const MessageFault replyFault = camera_.faults_.reply;
         Outcome outcome = camera_.Update([&](CameraState& state) {
             CommandContext context{camera_.config_, camera_.table_, state,
@@ -87,6 +133,9 @@ void Session::RunCommands(std::stop_token stop) {
                            std::holds_alternative<effect::TogglePlayback>(outcome.effect) ||
                            std::holds_alternative<effect::StopTalk>(outcome.effect);
         if (stops) Apply(std::move(outcome.effect));
+        if (!camera_.faults_.commands.empty() && header.code == kCodeCommand)
+            outcome.reply =
+                ApplyCommandFaults(camera_.faults_.commands, CommandOf(request), outcome.reply, stall);
         if (!SendReply(header.code, outcome.reply, stall, replyFault, stop)) break;
         if (!stops) Apply(std::move(outcome.effect));
     }
@@ -110,12 +159,10 @@ bool Session::SendReply(uint32_t code, const std::string& reply, int stall, Mess
 
     std::vector<uint8_t> payload(reply.begin(), reply.end());
     if (fault == MessageFault::kGarbage) payload = Garbage(256);
-    if (fault == MessageFault::kOversize) {
-        // Still one JSON object, padded beyond the receivers' 4096-byte buffers.
-        payload.pop_back();
-        const std::string padding = ",\"padding\":\"" + std::string(kOversizeReply, 'x') + "\"}";
-        payload.insert(payload.end(), padding.begin(), padding.end());
-    }
+    if (fault == MessageFault::kOversize) PadReply(payload, payload.size() + kOversizeReply);
+    // Still one JSON object, filling a receiver's buffer to its last byte.
+    if (const int exact = camera_.faults_.reply_exact_bytes; exact > 0 && code == kCodeCommand)
+        PadReply(payload, exact);
     const auto header = EncodeHeader({static_cast<uint32_t>(payload.size()), code, 0});
     std::vector<uint8_t> message(header.begin(), header.end());
     if (fault == MessageFault::kTruncated) {

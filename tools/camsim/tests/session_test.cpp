@@ -342,8 +342,51 @@ TEST_F(CamsimSession, ReplyFaults) {
     const auto parsed = testing::ParseJson(std::string(reply->payload.begin(), reply->payload.end()));
     EXPECT_EQ(IntOf(parsed.get(), "result"), 0);
 
+    // Exactly a receiver's buffer, still one object; a reply longer than asked stays whole.
+    SimulatedCamera().InjectedFaults().reply = MessageFault::kNone;
+    for (const int exact : {4096, 64}) {
+        SimulatedCamera().InjectedFaults().reply_exact_bytes = exact;
+        reply = client.Exchange(request);
+        ASSERT_TRUE(reply);
+        if (exact == 4096) EXPECT_EQ(reply->payload.size(), 4096u);
+        EXPECT_GT(reply->payload.size(), 64u);
+        const auto exactReply = testing::ParseJson(std::string(reply->payload.begin(), reply->payload.end()));
+        EXPECT_EQ(IntOf(exactReply.get(), "result"), 0) << exact;
+    }
+    SimulatedCamera().InjectedFaults().reply_exact_bytes = 0;
+
     SimulatedCamera().InjectedFaults().reply = MessageFault::kTruncated;
     EXPECT_FALSE(client.Exchange(request));  // half a reply, then the session ends
+}
+
+TEST_F(CamsimSession, CommandFaultsChangeOnlyTheirCommandsReplies) {
+    CommandFault result{.cmd = 107, .result = 5};
+    CommandFault drop{.cmd = 107, .drop = "enable"};
+    CommandFault set{.cmd = 101, .set_name = "firmware", .set_json = R"({"not":"text"})"};
+    CommandFault stall{.cmd = 109, .stall_ms = -1};
+    SimulatedCamera().InjectedFaults().commands = {result, drop, set, stall};
+    ProtocolClient& client = Connect();
+
+    const auto alarm = client.Command(ProtocolClient::Request("get_alarm", 107));
+    ASSERT_TRUE(alarm);
+    EXPECT_EQ(IntOf(alarm.get(), "result"), 5);
+    EXPECT_EQ(cJSON_GetObjectItem(alarm.get(), "enable"), nullptr);
+    EXPECT_NE(cJSON_GetObjectItem(alarm.get(), "level"), nullptr) << "the rest stays";
+
+    const auto parms = client.Command(ProtocolClient::Request("get_parms", 101));
+    ASSERT_TRUE(parms);
+    EXPECT_EQ(IntOf(parms.get(), "result"), 0);
+    EXPECT_TRUE(cJSON_IsObject(cJSON_GetObjectItem(parms.get(), "firmware")));
+
+    // get_sd never answers; the next command's reply is the first on the channel.
+    const std::string sd = ProtocolClient::Request("get_sd", 109);
+    const auto header = EncodeHeader({static_cast<uint32_t>(sd.size()), kCodeCommand, 0});
+    std::vector<uint8_t> message(header.begin(), header.end());
+    message.insert(message.end(), sd.begin(), sd.end());
+    ASSERT_TRUE(client.Write(0, message));
+    const auto next = client.Command(ProtocolClient::Request("get_video_mode", 135));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(IntOf(next.get(), "cmd"), 135);
 }
 
 struct MediaFaultCase {
