@@ -49,7 +49,7 @@ void CAcountConfigPane::FillList(const ConfigReply& reply) {
         number.Format(L"%d", row + 1);
         m_list.InsertItem(row, number);
         m_list.SetItemText(row, 1, *user);
-        m_list.SetItemText(row, 2, LoadLangString(i == 0 ? IDS_SUPER_USER : IDS_ORDINARY_USER));
+        m_list.SetItemText(row, 2, LoadLangString(i == 0 ? IDS_SUPER_ADMINISTRATOR : IDS_NORMAL_USER));
     }
 }
 

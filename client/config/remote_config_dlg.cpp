@@ -114,7 +114,7 @@ void CRemoteConfigDlg::OnTabSelected(int index) {
         page->Load();
     }
     const bool accounts = page == &m_accountPane;
-    GetDlgItem(IDOK)->SetWindowText(LoadLangString(accounts ? IDS_MODIFY : IDS_OK));
+    GetDlgItem(IDOK)->SetWindowText(LoadLangString(accounts ? IDS_LOG_MODIFY : IDS_OK));
     GetDlgItem(IDC_REMOTE_DELETE)->ShowWindow(accounts ? SW_SHOW : SW_HIDE);
     GetDlgItem(IDC_REMOTE_ADD)->ShowWindow(accounts ? SW_SHOW : SW_HIDE);
 }

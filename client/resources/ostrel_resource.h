@@ -405,9 +405,6 @@
 #define IDC_VIDEO_MODE_SMART 1074
 // Strings of the remote configuration
 #define IDS_FILE_NAME_TOO_LONG 134
-#define IDS_MODIFY 155
-#define IDS_SUPER_USER 212
-#define IDS_ORDINARY_USER 213
 #define IDS_WIFI_JOINED 306
 #define IDS_UPDATE_FAILED 345
 #define IDS_TAB_WIFI 372

@@ -90,7 +90,7 @@ TEST(StoredPassword, ComesBackAsTypedAndAnythingElseReadsAsEmpty) {
         EXPECT_EQ(DecodeStoredPassword(EncodeStoredPassword(password)), password);
 
     const CString alphabetOutsider = EncodeStoredPassword(L"abc") + L"!!!!";
-    for (const CString stored : {
+    for (const CString& stored : {
              CString(L"HZb"),                   // not a multiple of four
              CString(L"++++"),                  // bytes that are no text (0xE7 0x9E 0x79)
              CString(L"MMMM"),                  // zero bytes only
