@@ -10,24 +10,21 @@
 
 #include "fileapi.h"
 #include "volumes.h"
-#include "winsync.h"
+#include "winclock.h"
 
 namespace {
 
 constexpr int kLetters = 26;
 
 // What the probe threads share with the list; it lives as long as the last of them, so a
-// probe that answers after the list was made writes into nothing anyone reads.
+// probe that answers after the list was made writes into nothing anyone reads. A probe that
+// hangs may end after the program's own objects at exit: the round holds no platform handle,
+// and the list waits on the current clock through a slot the probes poke.
 struct ProbeRound {
-    ProbeRound() : done(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
-    ~ProbeRound() { CloseHandle(done); }
-    ProbeRound(const ProbeRound&) = delete;
-    ProbeRound& operator=(const ProbeRound&) = delete;
-
     std::mutex mutex;
     std::array<std::optional<DriveProbeResult>, kLetters> results;
     int waiting = 0;
-    const HANDLE done;
+    px::WaiterSlot listWaiting;
 };
 
 bool IsRecordDiskType(UINT type) {
@@ -55,20 +52,28 @@ std::vector<RecordDiskRow> ListRecordDisks(const DriveProbe& probe, DWORD timeou
     for (int i = 0; i < kLetters; ++i)
         probed[i] = !px::VolumeDirectory(static_cast<wchar_t>(L'A' + i)).empty();
     round->waiting = static_cast<int>(std::count(probed.begin(), probed.end(), true));
-    if (round->waiting == 0) SetEvent(round->done);
+    round->listWaiting.Attach();
     for (int i = 0; i < kLetters; ++i) {
         if (!probed[i]) continue;
         std::thread([round, probe, i] {
             const DriveProbeResult result = probe(static_cast<wchar_t>(L'A' + i));
             std::lock_guard lock(round->mutex);
             round->results[i] = result;
-            if (--round->waiting == 0) SetEvent(round->done);
+            if (--round->waiting == 0) round->listWaiting.Poke();
         }).detach();
     }
-    WaitForSingleObject(round->done, timeoutMs);
+
+    px::Clock& clock = px::CurrentClock();
+    const uint64_t deadline = clock.DeadlineAfter(timeoutMs);
+    std::unique_lock lock(round->mutex);
+    while (round->waiting > 0 && clock.Now() < deadline) {
+        lock.unlock();
+        clock.Wait(px::CurrentWaiter(), deadline);  // a poke since the check returns at once
+        lock.lock();
+    }
+    round->listWaiting.Detach();
 
     std::vector<RecordDiskRow> rows;
-    std::lock_guard lock(round->mutex);
     for (int i = 0; i < kLetters; ++i) {
         if (!probed[i]) continue;
         RecordDiskRow row;
