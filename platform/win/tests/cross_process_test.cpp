@@ -80,6 +80,17 @@ std::filesystem::path OwnRuntimeFolder() {
     return folder;
 }
 
+// The window layer's threads may still replace a publication file while the folder goes: a file
+// that vanished under the walk is no failure, the walk starts again.
+void RemoveRuntimeFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::remove_all(folder, error);
+        if (!error) return;
+    }
+    ADD_FAILURE() << "cannot remove " << folder << ": " << error.message();
+}
+
 // A top-level window of its own class that takes `allowed` from other processes.
 HWND PublishedWindow(LPCWSTR className, WNDPROC proc, LPCWSTR title, UINT allowed) {
     WNDCLASS wc{};
@@ -137,7 +148,7 @@ TEST(CrossProcess, FindPostCopyDataAndGone) {
     // The stand-in learns that its window is gone at the next message it forwards.
     SendMessage(remote, WM_USER + 6, 0, 0);
     EXPECT_FALSE(IsWindow(remote));
-    std::filesystem::remove_all(folder);
+    RemoveRuntimeFolder(folder);
 }
 
 namespace {
@@ -288,5 +299,5 @@ TEST(CrossProcess, TheMessageSpyTellsWhatCameFromAnotherProcess) {
     EXPECT_EQ(spy.Messages(WM_USER + 5).back(),
               (px::ui_testing::SpiedMessage{remote, WM_USER + 5, 3, 4, true, self}));
     DestroyWindow(window);
-    std::filesystem::remove_all(folder);
+    RemoveRuntimeFolder(folder);
 }
