@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "afxwin.h"
 #include "gdiplus.h"
 #include "playback_messages.h"
+#include "px_mfc_testing/advancing_clock.h"
 #include "px_mfc_testing/modeless_dialog.h"
 #include "px_ui_testing/pixel_checks.h"
 #include "suite_common_testing/program_folder.h"
@@ -97,9 +99,17 @@ protected:
         }
     }
 
+    // From here the clock moves on by itself to each deadline a thread waits for. The library's
+    // display threads pace on it, and closing a file waits for them; until then a playing file
+    // holds still on its first picture.
+    void RunClock() {
+        if (!advancing_) advancing_.emplace(clock_);
+    }
+
     const char* backend_ = "headless";
     px::VirtualClock clock_{1000, 1709262000000};  // 2024-03-01 03:00:00 UTC
     px::ScopedClock scope_{clock_};
+    std::optional<px::mfc::test::AdvancingClock> advancing_;
     ULONG_PTR gdiplus_ = 0;
     client::test::ProgramFolder folder_;
     RecordingHost host_;

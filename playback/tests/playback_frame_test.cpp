@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "library_events.h"
 #include "playback_fixture.h"
 #include "playback_frame.h"
-#include "px_mfc_testing/advancing_clock.h"
 #include "px_ui_testing/message_boxes.h"
 #include "record_files.h"
 
@@ -37,6 +35,7 @@ protected:
         camera_.user = L"admin";
     }
     void TearDown() override {
+        RunClock();
         if (frame_ && ::IsWindow(window_)) frame_->DestroyWindow();
         Pump();
         NET_Cleanup();
@@ -94,13 +93,11 @@ TEST_F(PlaybackFrameTest, PlaysAcrossTwoFilesAndOverAGap) {
     EXPECT_EQ(pieces, (std::vector<std::pair<int, int>>{{36000, 36005}, {36007, 36012}, {36030, 36035}}));
     EXPECT_EQ(frame_->Timeline().Row().name, L"Door");
 
-    // The library's display threads pace themselves on the clock, and closing a file waits for
-    // them: from here the clock moves on by itself whenever every thread waits.
-    px::mfc::test::AdvancingClock advancing;
     frame_->View().PostMessage(WM_PLAY_COMMAND, kPlayGoTo, 36000);
     Pump();
     ASSERT_FALSE(requests_.empty());
     EXPECT_TRUE(frame_->View().ChannelPane().IsPlaying());
+    RunClock();
     // A second a tick, the gaps (36005-36006 and 36012-36029) stepped over, until nothing follows
     // the last piece: the play time goes to the day's end and the clock stops there.
     std::vector<float> positions;
@@ -134,12 +131,7 @@ TEST_F(PlaybackFrameTest, ADayWithoutRecordingsSaysSoAndAClosedFrameDropsItsSear
     EXPECT_FALSE(::IsWindow(window_));
 }
 
-// The library's display threads pace themselves on the clock, and closing a file waits for
-// them: the clock moves on by itself while this thread waits.
-class LargePaneTest : public PlaybackFrameTest {
-protected:
-    std::optional<px::mfc::test::AdvancingClock> advancing_{std::in_place};
-};
+using LargePaneTest = PlaybackFrameTest;
 
 TEST_F(LargePaneTest, AFileArgumentPlaysItsSpeedStaysAndPlayLeavesStepMode) {
     const fs::path file = folder_.Tree().Root() / "recordings" / "my clip.H265";
@@ -165,6 +157,7 @@ TEST_F(LargePaneTest, AFileArgumentPlaysItsSpeedStaysAndPlayLeavesStepMode) {
     EXPECT_TRUE(pane.IsPlaying());
     EXPECT_EQ(pane.File(), stepped) << "goes on from the steps: no restart";
 
+    RunClock();  // closing the file waits for its display thread
     frame_->View().OpenRecordFile(L"D:\\my clip.H265");
     Pump();
     EXPECT_EQ(pane.Speed(), -2) << "1/4x is kept for the next file";

@@ -13,7 +13,6 @@
 #include "library_events.h"
 #include "playback_fixture.h"
 #include "playback_frame.h"
-#include "px_mfc_testing/advancing_clock.h"
 #include "px_ui_testing/x_screen.h"
 #include "record_files.h"
 
@@ -32,6 +31,7 @@ protected:
         ASSERT_EQ(NET_Startup(0, 0, OnLibraryMessage, 0), 1);
     }
     void TearDown() override {
+        RunClock();
         if (::IsWindow(window_)) ::DestroyWindow(window_);
         Pump();
         NET_Cleanup();
@@ -69,7 +69,6 @@ protected:
         return rect;
     }
     px::ui_testing::XScreen screen_;
-    std::optional<px::mfc::test::AdvancingClock> advancing_;
     HWND window_ = 0;
 };
 
@@ -91,7 +90,7 @@ TEST_F(PlaybackGui, AFilledTimeLineAPlayingPaneAndTheLargePane) {
         ASSERT_GT(GetMessage(&msg, 0, 0, 0), 0);
         DispatchMessage(&msg);
     }
-    advancing_.emplace();  // the library's display threads pace on the clock
+    // The clock holds still while the panes are checked: the files cannot play to their end.
     frame->View().PostMessage(WM_PLAY_COMMAND, kPlayGoTo, 36001);
     Pump();
     ASSERT_TRUE(frame->View().ChannelPane().IsPlaying());
@@ -101,7 +100,7 @@ TEST_F(PlaybackGui, AFilledTimeLineAPlayingPaneAndTheLargePane) {
     EXPECT_GT(row.Count(CChannelForm::MapColor(kFilterManual)), 0) << "the pieces' runs";
     const px::ui_testing::Pixels pane = WindowPixels(window_, Within(window_, frame->View().ChannelPane()));
     EXPECT_GT(pane.Count(RGB(122, 122, 122)), 0) << "the tool strip";
-    frame->View().SendMessage(WM_PLAY_COMMAND, kPlayPauseToggle, 0);  // the clock holds still
+    frame->View().SendMessage(WM_PLAY_COMMAND, kPlayPauseToggle, 0);
     Pump();
     EXPECT_EQ(MismatchesOnScreen(window_, ScreenRect(frame->View().ChannelPane().Video())), 0);
     Save(window_, "brindle_playback_frame");

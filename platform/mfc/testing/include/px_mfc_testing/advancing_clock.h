@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "winclock.h"
@@ -12,14 +13,10 @@ namespace px::mfc::test {
 
 class AdvancingClock {
 public:
-    AdvancingClock()
-        : scope_(clock_), thread_([this] {
-              while (!stop_) {
-                  const uint64_t next = clock_.NextDeadline();
-                  if (next != px::Clock::kNever) clock_.Advance(next - clock_.Now());
-                  std::this_thread::yield();
-              }
-          }) {}
+    // A clock of its own, made current for the threads started from now on.
+    AdvancingClock() : scope_(std::in_place, own_), thread_([this] { Run(); }) {}
+    // The clock the test already runs on, for threads that started on it while it stood still.
+    explicit AdvancingClock(px::VirtualClock& clock) : clock_(clock), thread_([this] { Run(); }) {}
     ~AdvancingClock() {
         stop_ = true;
         thread_.join();
@@ -28,8 +25,17 @@ public:
     AdvancingClock& operator=(const AdvancingClock&) = delete;
 
 private:
-    px::VirtualClock clock_;
-    px::ScopedClock scope_;
+    void Run() {
+        while (!stop_) {
+            const uint64_t next = clock_.NextDeadline();
+            if (next != px::Clock::kNever) clock_.Advance(next - clock_.Now());
+            std::this_thread::yield();
+        }
+    }
+
+    px::VirtualClock own_;
+    px::VirtualClock& clock_ = own_;
+    std::optional<px::ScopedClock> scope_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
