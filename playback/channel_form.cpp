@@ -143,6 +143,13 @@ void CChannelForm::PlaceCursor(int left) {
     cursorRect_ = CRect(left, area.top, left + (inside ? kCursorWidth : 0), area.bottom);
 }
 
+void CChannelForm::PlaceCursorAtTime() {
+    if (const auto x = CursorX(cursorMinutes_))
+        PlaceCursor(*x);
+    else
+        cursorRect_.SetRectEmpty();  // nothing to grab while the area has no width
+}
+
 void CChannelForm::OnSize(UINT nType, int cx, int cy) {
     CDialog::OnSize(nType, cx, cy);
     if (!spanCombo_.GetSafeHwnd()) return;
@@ -152,7 +159,7 @@ void CChannelForm::OnSize(UINT nType, int cx, int cy) {
         filters_[i].MoveWindow(5 + static_cast<int>(i) * 130, cy - 45, 120, 20);
     // Short pieces mark a minute or a range by the pixels they cover: a new width marks anew.
     if (TimeArea().Width() != markedWidth_) RemarkAll(false);
-    if (const auto x = CursorX(cursorMinutes_)) PlaceCursor(*x);
+    PlaceCursorAtTime();
     Invalidate();
 }
 
@@ -263,7 +270,7 @@ void CChannelForm::OnSpanChanged() {
     span_ = span;
     ComputeStartHour();
     arrowState_ = -1;
-    if (const auto x = CursorX(cursorMinutes_)) PlaceCursor(*x);
+    PlaceCursorAtTime();
     Invalidate();
 }
 
@@ -309,7 +316,7 @@ void CChannelForm::OnLButtonUp(UINT nFlags, CPoint point) {
         if (arrowState_ == 2 && firstHour_ > 0) firstHour_ = std::max(0, firstHour_ - span_);
         if (arrowState_ == 3 && firstHour_ + span_ < 24) firstHour_ += span_;
         arrowState_ = -1;
-        if (const auto x = CursorX(cursorMinutes_)) PlaceCursor(*x);
+        PlaceCursorAtTime();
         Invalidate();
     }
     CDialog::OnLButtonUp(nFlags, point);

@@ -89,6 +89,8 @@ private:
     // The cursor's x for a time in minutes; nothing while the area has no width.
     std::optional<int> CursorX(double minutes) const;
     void PlaceCursor(int left);
+    // The cursor at its time, or none while the area has no width.
+    void PlaceCursorAtTime();
     // The cursor placed under client x (kept inside the area); false while the area is empty.
     bool MoveCursorTo(int x);
     void RemarkAll(bool remap);

@@ -35,6 +35,8 @@ public:
     // The clip range of play commands 12 and 13 (kept; nothing exports).
     void SetClipStart(const COleDateTime& time) { clipStart_ = time; }
     void SetClipEnd(const COleDateTime& time) { clipEnd_ = time; }
+    const COleDateTime& ClipStart() const { return clipStart_; }
+    const COleDateTime& ClipEnd() const { return clipEnd_; }
 
     NET_CLIENT Stream() const { return stream_; }
     int Channel() const { return channel_; }

@@ -105,6 +105,8 @@ protected:
     void RunClock() {
         if (!advancing_) advancing_.emplace(clock_);
     }
+    // The clock stands still again (once nothing plays).
+    void HoldClock() { advancing_.reset(); }
 
     const char* backend_ = "headless";
     px::VirtualClock clock_{1000, 1709262000000};  // 2024-03-01 03:00:00 UTC

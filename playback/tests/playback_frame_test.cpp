@@ -1,80 +1,33 @@
 // The playback core end to end in the test frame, on record files the device library wrote on
 // a temporary volume: the local search fills the time line, playing goes across two files and
-// over a gap, and a file argument plays in the large pane (what is no record file leaves it
-// idle).
+// over a gap, two snapshots in one second keep two pictures, and a file argument plays in the
+// large pane (what is no record file leaves it idle).
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Pallox.h"
 #include "codepage.h"
+#include "frame_fixture.h"
 #include "library_events.h"
-#include "playback_fixture.h"
-#include "playback_frame.h"
 #include "px_ui_testing/message_boxes.h"
 #include "record_files.h"
+#include "volumes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using playback::test::PlaybackTest;
+using playback::test::PlaybackFrameTest;
 using playback::test::WriteRecording;
-
-class PlaybackFrameTest : public PlaybackTest {
-protected:
-    void SetUp() override {
-        PlaybackTest::SetUp();
-        ASSERT_EQ(NET_Startup(0, 0, OnLibraryMessage, 0), 1);
-        day_ = folder_.Tree().Root() / "recordings" / "Record" / "Manual" / "2024-03-01";
-        camera_.id = 1;
-        camera_.name = L"Door";
-        camera_.host = L"CAMS-000001-SIMUL";
-        camera_.user = L"admin";
-    }
-    void TearDown() override {
-        RunClock();
-        if (frame_ && ::IsWindow(window_)) frame_->DestroyWindow();
-        Pump();
-        NET_Cleanup();
-        PlaybackTest::TearDown();
-    }
-    static std::wstring Name(const char* time) {
-        return L"Door(CAMS-000001-SIMUL)_2024_03_01_" + px::FromUtf8(time) + L".h265";
-    }
-    void OpenFrame() {
-        frame_ = new CPlaybackFrame;  // deletes itself with its window
-        ASSERT_TRUE(frame_->Open(camera_, L"D:\\Captures"));
-        window_ = frame_->m_hWnd;
-        frame_->ShowWindow(SW_SHOW);
-        frame_->onRequestPlay = [this](int, int playSecond, int, const std::wstring& path) {
-            requests_.push_back({playSecond, path.substr(path.rfind(L'\\') + 1)});
-        };
-        Pump();
-    }
-    // Runs the frame's messages until the search's result has come (the worker posts it).
-    void WaitForSearch() {
-        while (frame_->View().IsSearching()) {
-            MSG msg;
-            ASSERT_GT(GetMessage(&msg, 0, 0, 0), 0);
-            DispatchMessage(&msg);
-        }
-        Pump();
-    }
-    struct Request {
-        int second;
-        std::wstring file;
-        bool operator==(const Request&) const = default;
-    };
-
-    fs::path day_;
-    DeviceInfo camera_;
-    CPlaybackFrame* frame_ = nullptr;
-    HWND window_ = 0;
-    std::vector<Request> requests_;
-};
 
 TEST_F(PlaybackFrameTest, PlaysAcrossTwoFilesAndOverAGap) {
     WriteRecording(day_ / Name("10_00_00"), 10, 0, 0, 6);
@@ -129,6 +82,80 @@ TEST_F(PlaybackFrameTest, ADayWithoutRecordingsSaysSoAndAClosedFrameDropsItsSear
     frame_->DestroyWindow();  // while the worker searches
     Pump();
     EXPECT_FALSE(::IsWindow(window_));
+}
+
+// Does `act` and waits until the library has written and closed `file` (its display thread
+// writes a snapshot with the next picture it shows); false after `seconds` of real time.
+bool WaitForClosedFile(const fs::path& file, const std::function<void()>& act, int seconds) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return false;
+    const bool closed = inotify_add_watch(watch, file.parent_path().c_str(), IN_CLOSE_WRITE) >= 0;
+    act();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool found = false;
+    while (closed && !found) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wait{watch, POLLIN, 0};
+        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = read(watch, events, sizeof(events));
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len && file.filename() == event->name) found = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return found;
+}
+
+// What ffprobe reads of a picture file: "codec,width,height".
+std::string Probe(const fs::path& file) {
+    const std::string command =
+        "ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + file.string() + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    return output;
+}
+
+TEST_F(PlaybackFrameTest, TwoSnapshotsInOneSecondKeepTwoPictures) {
+    WriteRecording(day_ / Name("10_00_00"), 10, 0, 0, 6);
+    OpenFrame();
+    frame_->SearchLocal(SearchDay::Of(2024, 3, 1));
+    WaitForSearch();
+    const size_t waiting = clock_.TimedWaiters();
+    frame_->View().PostMessage(WM_PLAY_COMMAND, kPlayGoTo, 36001);
+    Pump();
+    ASSERT_TRUE(frame_->View().ChannelPane().IsPlaying());
+    clock_.WaitForTimedWaiters(waiting + 1);  // the first picture shown
+
+    // The library keeps one snapshot request until its next picture: each is written before the
+    // next is asked for, all within the clock's first second.
+    std::vector<fs::path> pictures;
+    px::ui_testing::MessageBoxScript boxes;
+    for (int shot = 0; shot < 2; ++shot) {
+        boxes.AnswerAny(IDOK);
+        frame_->View().OnPlayCommand(kPlaySnapshot, 0);
+        ASSERT_EQ(boxes.Boxes().size(), static_cast<size_t>(shot + 1));
+        const std::wstring& told = boxes.Boxes().back().text;
+        const size_t start = told.find(L"D:\\"), end = told.find(L".jpg");
+        ASSERT_TRUE(start != std::wstring::npos && end != std::wstring::npos) << px::ToUtf8(told);
+        pictures.push_back(px::NativePath(told.substr(start, end + 4 - start)));
+        const auto nextPicture = [this] { clock_.Advance(100); };
+        ASSERT_TRUE(WaitForClosedFile(pictures.back(), nextPicture, 30)) << pictures.back();
+    }
+    EXPECT_EQ(pictures[1].filename().string(), pictures[0].stem().string() + " (2).jpg");
+    for (const fs::path& picture : pictures) {
+        const std::string probe = Probe(picture);
+        EXPECT_EQ(probe.substr(0, probe.find(',')), "mjpeg") << picture;
+        EXPECT_EQ(probe, Probe(pictures[0])) << "the same picture size";
+    }
 }
 
 using LargePaneTest = PlaybackFrameTest;
