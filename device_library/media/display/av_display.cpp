@@ -73,8 +73,10 @@ bool CAVDisplay::RequestSnapshot(const char* path) {
     const std::optional<std::string> snapshot = HostPath(path, NET_MAX_SNAPSHOT_PATH);
     if (!snapshot || snapshot->empty() || !EnsureFolderOfPath(snapshot->c_str())) return false;
     std::lock_guard<std::mutex> guard(snapshotLock_);
-    snapshotPending_ = true;
-    snapshotPath_ = *snapshot;
+    // Requests made before the next picture all come from it; the bound keeps a stalled stream
+    // from collecting them without end.
+    if (snapshotPaths_.size() >= kMaxPendingSnapshots) return false;
+    snapshotPaths_.push_back(*snapshot);
     return true;
 }
 
@@ -232,9 +234,12 @@ bool CAVDisplay::HoldWhilePausedOrStepping(const Picture& picture) {
 }
 
 void CAVDisplay::TakeSnapshot(const Picture& picture) {
-    std::lock_guard<std::mutex> guard(snapshotLock_);
-    if (!snapshotPending_) return;
-    snapshotPending_ = false;
+    std::vector<std::string> paths;
+    {
+        std::lock_guard<std::mutex> guard(snapshotLock_);
+        paths.swap(snapshotPaths_);
+    }
+    if (paths.empty()) return;
     // Room for any picture at this encoder's quality; the encoder refuses rather than overruns.
     const size_t capacity = size_t(picture.width) * picture.height * 3 + 4096;
     std::vector<uint8_t> output;
@@ -253,13 +258,17 @@ void CAVDisplay::TakeSnapshot(const Picture& picture) {
         LogLine("capture error : %d\n", int(result));
         return;
     }
-    const std::string native = px::NativePath(snapshotPath_);
+    for (const std::string& path : paths) WriteSnapshot(path, output.data(), written);
+}
+
+void CAVDisplay::WriteSnapshot(const std::string& path, const uint8_t* jpeg, size_t size) {
+    const std::string native = px::NativePath(path);
     FILE* file = native.empty() ? nullptr : std::fopen(native.c_str(), "wb");
     if (!file) {
         LogLine("capture error : %d\n", errno);
         return;
     }
-    const bool complete = std::fwrite(output.data(), 1, written, file) == written;
+    const bool complete = std::fwrite(jpeg, 1, size, file) == size;
     if (std::fclose(file) != 0 || !complete) {
         LogLine("capture error : %d\n", errno);
         std::remove(native.c_str());

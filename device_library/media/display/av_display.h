@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "display_consumer.h"
 #include "display_overlay.h"
@@ -61,7 +62,8 @@ public:
     void SetWindow(HWND window);
     // The last picture again; false without one or when it did not reach the window.
     bool Refresh();
-    // False for a path that is too long or whose folder cannot be made.
+    // False for a path that is too long or whose folder cannot be made, or while 64 requests
+    // wait for a picture.
     bool RequestSnapshot(const char* path);
     // Host latency in ms (0 turns the jitter buffer off, negative is automatic).
     void SetLatency(int ms);
@@ -78,7 +80,9 @@ private:
     // A device's recording, paused or stepping: the picture stays on show (drawn again, snapshots
     // taken from it) until it plays again or the next step is asked for. True when it held.
     bool HoldWhilePausedOrStepping(const Picture& picture);
+    // Writes the requests made since the last picture, each a file of `picture`.
     void TakeSnapshot(const Picture& picture);
+    void WriteSnapshot(const std::string& path, const uint8_t* jpeg, size_t size);
     void PaintOverlay(HDC dc, int width);
 
     const DisplayClient client_;
@@ -89,8 +93,8 @@ private:
     // Held while a picture is drawn; StopView turns the view off under it.
     std::mutex viewLock_;
     std::mutex snapshotLock_;
-    bool snapshotPending_ = false;
-    std::string snapshotPath_;
+    static constexpr size_t kMaxPendingSnapshots = 64;
+    std::vector<std::string> snapshotPaths_;
 };
 
 }  // namespace pallox

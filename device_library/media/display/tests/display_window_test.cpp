@@ -420,23 +420,28 @@ TEST_F(DisplayWindow, SetWndMovesThePicturesToAnotherWindow) {
     DestroyWindow(other);
 }
 
+// Two requests before the next picture (an operator's double click) both get their file.
 TEST_F(DisplayWindow, SnapshotDecodesToThePictureShown) {
     const auto units = Units(kRed, 8);
     if (units.empty()) GTEST_SKIP() << "no libx264 encoder";
     ASSERT_TRUE(StartDisplay());
     Put({units[0], units[1]});
     ASSERT_TRUE(watcher_->WaitForDraws(2));
-    const std::string path = (folder_ / "new" / "snap.jpg").string();
-    ASSERT_EQ(NET_ClientCapturePicture(client_->Handle(), path.c_str()), 1);
+    const std::string paths[] = {(folder_ / "new" / "snap.jpg").string(),
+                                 (folder_ / "new" / "snap (2).jpg").string()};
+    for (const std::string& path : paths)
+        ASSERT_EQ(NET_ClientCapturePicture(client_->Handle(), path.c_str()), 1);
     Put({units[2], units[3]});
     ASSERT_TRUE(watcher_->WaitForDraws(4));
     Settle();
 
-    const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path, watcher_->lastFullRange);
-    ASSERT_TRUE(jpeg);
-    EXPECT_EQ(jpeg->width, kWidth);
-    EXPECT_EQ(jpeg->height, kHeight);
-    EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
+    for (const std::string& path : paths) {
+        const std::optional<DecodedJpeg> jpeg = DecodeJpeg(path, watcher_->lastFullRange);
+        ASSERT_TRUE(jpeg) << path;
+        EXPECT_EQ(jpeg->width, kWidth);
+        EXPECT_EQ(jpeg->height, kHeight);
+        EXPECT_GT(LumaPsnr(*jpeg, watcher_->lastY), 38.0);
+    }
 }
 
 // A paused file or a stalled stream brings no new picture: the snapshot is the one on show.
@@ -512,6 +517,11 @@ TEST_F(DisplayWindow, SnapshotPathsThatCannotBeUsedAreRefused) {
     EXPECT_EQ(NET_ClientCapturePicture(client_->Handle(), tooLong.c_str()), 0);
     std::ofstream(folder_ / "file") << "x";
     EXPECT_EQ(NET_ClientCapturePicture(client_->Handle(), (folder_ / "file" / "snap.jpg").c_str()), 0);
+    // Without a picture the requests wait; a stream that never brings one cannot pile them up.
+    const std::string waiting = (folder_ / "waiting.jpg").string();
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(NET_ClientCapturePicture(client_->Handle(), waiting.c_str()), 1) << i;
+    EXPECT_EQ(NET_ClientCapturePicture(client_->Handle(), waiting.c_str()), 0);
 }
 
 TEST_F(DisplayWindow, StopViewStopsDrawingAndStartViewResumesAtAKeyUnit) {
