@@ -6,12 +6,13 @@
 #include <array>
 #include <vector>
 
+#include "core/device.h"
 #include "wintypes.h"
 
 namespace liveview {
 
-// A pane holds this many tiles; no layout shows more positions than that.
-inline constexpr int kTileCount = 36;
+// A pane holds kTileCount (36) tiles; no layout shows more positions than that.
+using ::kTileCount;
 // The layout counts the tile menu offers, in menu order.
 inline constexpr std::array<int, 10> kOfferedLayouts = {1, 4, 6, 8, 9, 16, 20, 25, 36, 72};
 inline constexpr int kDefaultLayout = 9;
