@@ -124,4 +124,15 @@ std::wstring MakeSnapshotPath(std::wstring_view captureFolder, std::wstring_view
     return path;
 }
 
+std::wstring PlaybackArgument(const CIDevice* device) {
+    if (!device) return {};
+    int id = 0;
+    switch (device->GetType()) {
+        case kDeviceChannel: id = device->GetParentID(); break;
+        case kDeviceIpCamera: id = device->GetID(); break;
+        default: return {};
+    }
+    return L"-Soft-ID=" + std::to_wstring(id) + L"&CHANNEL=" + std::to_wstring(device->GetChannelNum());
+}
+
 }  // namespace liveview

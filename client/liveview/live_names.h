@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/device.h"
 #include "winclock.h"
 
 namespace liveview {
@@ -41,5 +42,9 @@ std::wstring MakeSnapshotPath(std::wstring_view captureFolder, std::wstring_view
 
 // "<capture folder>\<YYYY-MM-DD>\": the folder a day's snapshots land in.
 std::wstring SnapshotDayFolder(std::wstring_view captureFolder, const SYSTEMTIME& time);
+
+// The playback program's one argument selecting a device: "-Soft-ID=<id>&CHANNEL=<number>" with a
+// channel's parent id or a camera's own id; empty for other kinds and for none.
+std::wstring PlaybackArgument(const CIDevice* device);
 
 }  // namespace liveview

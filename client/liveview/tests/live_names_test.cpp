@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codepage.h"
+#include "wall_fixture.h"
 
 namespace liveview {
 namespace {
@@ -95,6 +96,21 @@ TEST(LiveNames, SnapshotPaths) {
     }
     EXPECT_EQ(SnapshotDayFolder(L"D:\\Snapshot\\", SYSTEMTIME{2027, 1, 0, 2, 0, 0, 0, 0}),
               L"D:\\Snapshot\\2027-01-02\\");
+}
+
+TEST(LiveNames, PlaybackArgumentsNameTheCameraAndChannel) {
+    test::FakeDevice camera(30, L"Lobby", nullptr);
+    camera.SetChannelNum(0);
+    test::FakeDevice channel(50, L"Channel 2", nullptr);
+    channel.SetType(kDeviceChannel);
+    channel.SetChannelNum(2);
+    channel.SetParentId(40);
+    test::FakeDevice server(70, L"Server", nullptr);
+    server.SetType(kDeviceDvs);
+    EXPECT_EQ(PlaybackArgument(&camera), L"-Soft-ID=30&CHANNEL=0");
+    EXPECT_EQ(PlaybackArgument(&channel), L"-Soft-ID=40&CHANNEL=2");
+    EXPECT_EQ(PlaybackArgument(&server), L"");
+    EXPECT_EQ(PlaybackArgument(nullptr), L"");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ public:
         info_.connectState = kOnline;
     }
 
+    void SetParentId(int id) { info_.parentId = id; }
+
     NET_CLIENT StartLiveView(HWND window, BOOL main) override {
         Note("start " + std::string(main ? "main" : "sub"));
         view = main ? kMainStream : kSubStream;
