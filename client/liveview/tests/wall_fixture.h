@@ -23,6 +23,8 @@ public:
     }
 
     void SetParentId(int id) { info_.parentId = id; }
+    // Any kind, also those SetType refuses (RTSP server, NVR).
+    void SetKind(DeviceType type) { info_.type = type; }
 
     NET_CLIENT StartLiveView(HWND window, BOOL main) override {
         Note("start " + std::string(main ? "main" : "sub"));
