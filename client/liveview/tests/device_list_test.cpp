@@ -12,21 +12,8 @@
 
 namespace {
 
+using liveview::test::FakeChannel;
 using liveview::test::FakeDevice;
-
-// A channel with a parent of the given kind.
-class Channel : public FakeDevice {
-public:
-    Channel(int id, const wchar_t* name, CIDevice* parent, int number)
-        : FakeDevice(id, name, nullptr), parent_(parent) {
-        SetType(kDeviceChannel);
-        SetChannelNum(number);
-    }
-    CIDevice* GetParent() const override { return parent_; }
-
-private:
-    CIDevice* parent_;
-};
 
 class DeviceListTest : public px::mfc::test::FrameworkTest {
 protected:
@@ -60,10 +47,10 @@ TEST_F(DeviceListTest, RowsNameTheParentAndHoldTheDevice) {
     nvr.SetKind(kDeviceNvr);
     FakeDevice server(20, L"Server", nullptr);
     server.SetType(kDeviceDvs);
-    Channel first(11, L"Door", &rtsp, 1);
-    Channel second(21, L"Yard", &server, 3);
-    Channel orphan(31, L"Alone", nullptr, 0);
-    Channel vaulted(41, L"Safe", &nvr, 2);
+    FakeChannel first(11, L"Door", &rtsp, 1);
+    FakeChannel second(21, L"Yard", &server, 3);
+    FakeChannel orphan(31, L"Alone", nullptr, 0);
+    FakeChannel vaulted(41, L"Safe", &nvr, 2);
 
     ASSERT_NE(std::wstring(LoadLangString(IDS_RTSP_SERVER)), std::wstring(LoadLangString(IDS_NVR)));
     EXPECT_EQ(liveview::AddDeviceListRow(&list_, &first), 1);

@@ -87,6 +87,36 @@ private:
     std::vector<std::string>* calls_;
 };
 
+// A channel of a parent device.
+class FakeChannel : public FakeDevice {
+public:
+    FakeChannel(int id, const wchar_t* name, CIDevice* parent, int number,
+                std::vector<std::string>* calls = nullptr)
+        : FakeDevice(id, name, calls), parent_(parent) {
+        SetType(kDeviceChannel);
+        SetChannelNum(number);
+    }
+    CIDevice* GetParent() const override { return parent_; }
+    int GetParentType() const override { return parent_ ? parent_->GetType() : 0; }
+
+private:
+    CIDevice* parent_;
+};
+
+// A device holding channel objects (a video server, an NVR).
+class FakeServer : public FakeDevice {
+public:
+    FakeServer(int id, const wchar_t* name, DeviceType kind) : FakeDevice(id, name, nullptr) {
+        SetKind(kind);
+    }
+    int GetChannelCount() const override { return static_cast<int>(channels.size()); }
+    CIDevice* GetChannel(int index) const override {
+        return index >= 0 && index < GetChannelCount() ? channels[index] : nullptr;
+    }
+
+    std::vector<CIDevice*> channels;
+};
+
 class FakeHost : public ILiveViewHost {
 public:
     const DeviceMap& Devices() const override { return devices; }
