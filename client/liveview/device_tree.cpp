@@ -3,16 +3,32 @@
 #include <vector>
 
 #include "common/language.h"
+#include "common/skin.h"
 #include "ostrel_resource.h"
 #include "tree_images.h"
 
 namespace {
 
 constexpr UINT kTextDvs = 151;
+// Skin icons of images 0 to 10.
+constexpr int kSkinIcons[] = {64, 63, 59, 61, 77, 76, 75, 75, 97, 98, 104};
 
 bool IsPlaying(const CIDevice* device) { return device->HasViewStream() != 0; }
 
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CDragTreeCtrl, CTreeCtrl)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+int CDragTreeCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    const int result = CTreeCtrl::OnCreate(lpCreateStruct);
+    if (result != 0) return result;
+    images_.Create(16, 16, ILC_COLOR16 | ILC_MASK, 10, 1);
+    for (const int icon : kSkinIcons) images_.Add(LoadSkinIcon(icon));
+    SetImageList(&images_, TVSIL_NORMAL);
+    return result;
+}
 
 int CDragTreeCtrl::KindImage(int type) {
     switch (type) {

@@ -36,6 +36,11 @@ public:
     HTREEITEM GetKindRoot(const CIDevice* device) const;
     void UpdateRootTexts();
 
+protected:
+    // Sets the image list of the skin's icons (see KindImage and tree_images.h for their uses).
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    DECLARE_MESSAGE_MAP()
+
 private:
     HTREEITEM InsertDeviceItem(CIDevice* device, HTREEITEM parent, HTREEITEM after);
     void InsertChannels(CIDevice* device, HTREEITEM item, bool withState);
@@ -47,4 +52,5 @@ private:
     HTREEITEM m_hRtspRoot = nullptr;
     HTREEITEM m_hNvrRoot = nullptr;
     std::unordered_map<int, HTREEITEM> items_;  // device id -> item
+    CImageList images_;
 };

@@ -1,18 +1,21 @@
 // liveview-demo: the live view's windows on screen (sdl backend) in a frame shaped like Ostrel's
 // main window, for trying them by hand (not shipped). So far the device tree panel on the left,
-// holding a tree of the cameras named on the command line; the commands its buttons post to the
-// frame are printed on standard output.
+// holding the device tree with the cameras named on the command line (every other one online);
+// the commands the panel's buttons post to the frame are printed on standard output.
 //
 //   liveview-demo [--save PNG] [CAMERA ...]
 //
 // --save writes the frame's picture to PNG once it is shown, and ends.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "afxwin.h"
 #include "codepage.h"
+#include "core/device_kinds.h"
+#include "device_tree.h"
 #include "device_tree_container.h"
 #include "ostrel_resource.h"
 #include "win_display.h"
@@ -42,12 +45,12 @@ protected:
 
 int main(int argc, char** argv) {
     std::string save;
-    std::vector<std::wstring> cameras;
+    std::vector<std::wstring> names;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc)
             save = argv[++i];
         else
-            cameras.push_back(px::FromUtf8(argv[i]));
+            names.push_back(px::FromUtf8(argv[i]));
     }
     if (!px::win::SelectDisplayBackend("sdl")) {
         std::fprintf(stderr, "liveview-demo: the sdl backend is not available\n");
@@ -60,13 +63,24 @@ int main(int argc, char** argv) {
         return 1;
     app.m_pMainWnd = &frame;
 
-    CTreeCtrl tree;
+    CDragTreeCtrl tree;
     tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                     TVS_SHOWSELALWAYS,
                 CRect(0, 0, 10, 10), &frame, 20002);
-    const HTREEITEM root = tree.InsertItem(L"IP Camera");
-    for (const std::wstring& camera : cameras) tree.InsertItem(camera.c_str(), root);
-    tree.Expand(root, TVE_EXPAND);
+    // Cameras by the registry's ids; every other one online, the rest still connecting.
+    std::vector<std::unique_ptr<CTUTKCamera>> devices;
+    DeviceMap map;
+    for (size_t i = 0; i < names.size(); ++i) {
+        devices.push_back(std::make_unique<CTUTKCamera>());
+        CTUTKCamera& camera = *devices.back();
+        camera.SetID(static_cast<int>(i + 1) * 10);
+        camera.SetName(names[i].c_str());
+        camera.SetConnectState(i % 2 == 0 ? kOnline : kConnecting);
+        map[camera.GetID()] = &camera;
+    }
+    tree.LoadDevices(map);
+    for (const auto& camera : devices)
+        tree.SetDeviceState(camera.get(), camera->GetConnectState() == kOnline ? 7 : 8);
 
     CDeviceTreeContainer panel;
     panel.SetTree(&tree);

@@ -60,6 +60,7 @@ TEST_F(DeviceTreeTest, LoadingPutsCamerasUnderTheirRootAndServersWithTheirChanne
     const DeviceMap devices{{10, &lobby}, {20, &server}, {21, &first}, {22, &second}, {30, &gate}};
     tree_.LoadDevices(devices);
 
+    EXPECT_NE(tree_.GetImageList(TVSIL_NORMAL), nullptr);
     const HTREEITEM root = tree_.GetRootItem();
     EXPECT_EQ(tree_.GetItemText(root), CString(LoadLangString(IDS_IP_CAMERA)));
     EXPECT_EQ(Image(root), CDragTreeCtrl::kRootImage);
