@@ -208,7 +208,8 @@ TEST_F(PlaybackFrameTest, APlayRequestOpensThePiecesFileAtThePlaySecondLessItsSt
         frame_->View().RequestPlay(pane.Channel(), 0, c.pieceStart, c.playSecond, path);
         Pump();
         ASSERT_NE(pane.Stream(), nullptr);
-        clock_.WaitForTimedWaiters(waiting + 1);  // the first picture shown, the next one awaited
+        // The file's source waits for its next picture, the display for one to show.
+        clock_.WaitForTimedWaiters(waiting + 2);
         EXPECT_EQ(NET_ReplayCurTime(pane.Stream()), c.offset);
         const NET_CLIENT open = pane.Stream();
         frame_->View().RequestPlay(pane.Channel(), 0, c.pieceStart, c.playSecond + 1, path);
