@@ -167,6 +167,31 @@ TEST_F(RemoteConfigCamsimTest, PagesAreReadWrittenAndReadBack) {
     EXPECT_EQ(std::wstring(dlg_->m_wifiPane.m_networks.GetItemText(0, 1).GetString()), L"camsim-lab");
 }
 
+TEST_F(RemoteConfigCamsimTest, RecordingAndVideoModeAreWrittenAndReadBack) {
+    StartCamera({"--log-commands"});
+    Open(camera_);
+    ClickTab(2);
+    ASSERT_TRUE(Page(dlg_->m_recordPane).IsChecked(IDC_CONFIG_ENABLE)) << "camsim records from the start";
+    Page(dlg_->m_recordPane).SetCheck(IDC_CONFIG_ENABLE, false);
+    dlg_.Actions().Click(IDOK);
+    Settle();
+    const auto sent = Reported(R"("pro":"set_record_parms")");
+    ASSERT_EQ(sent.size(), 1u);
+    // What the page has no control for goes back as the camera gave it.
+    EXPECT_NE(sent[0].find(R"("enable":0,"record_duration":600,"cover":1,)"), std::string::npos) << sent[0];
+    ClickTab(2);
+    EXPECT_FALSE(Page(dlg_->m_recordPane).IsChecked(IDC_CONFIG_ENABLE));
+
+    ClickTab(8);
+    EXPECT_TRUE(Page(dlg_->m_videoModePane).IsChecked(IDC_VIDEO_MODE_NORMAL));
+    Page(dlg_->m_videoModePane).Click(IDC_VIDEO_MODE_SMART);
+    dlg_.Actions().Click(IDOK);
+    Settle();
+    Page(dlg_->m_videoModePane).Click(IDC_VIDEO_MODE_NORMAL);
+    ClickTab(8);
+    EXPECT_TRUE(Page(dlg_->m_videoModePane).IsChecked(IDC_VIDEO_MODE_SMART));
+}
+
 TEST_F(RemoteConfigCamsimTest, AChannelsDialogReachesItsCamera) {
     StartCamera();
     CChannel channel;
