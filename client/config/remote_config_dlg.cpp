@@ -80,6 +80,9 @@ BOOL CRemoteConfigDlg::OnInitDialog() {
     m_tabs.m_bStripButtons = FALSE;
     m_tabs.m_nStripHeight = kStripHeight;
     m_tabs.Create(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), this, kTabWindowId);
+    // The pages sit in the tab window: Tab and the arrows go through it into the visible page and
+    // on to the dialog's buttons, instead of circling inside the page.
+    m_tabs.ModifyStyleEx(0, WS_EX_CONTROLPARENT);
     for (int tab = 0; tab < static_cast<int>(kTabs.size()); ++tab) {
         CConfigPane* page = PageOfTab(tab);
         page->Create(kTabs[tab].templateId, this);

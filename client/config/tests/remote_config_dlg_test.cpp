@@ -85,6 +85,25 @@ TEST_F(RemoteConfigTest, OkCarriedOverToAPageNotChangedOrNotReadSendsNothing) {
     EXPECT_FALSE(Host().IsEnabled(IDOK));
 }
 
+TEST_F(RemoteConfigTest, TabGoesFromAPagesControlsToTheDialogsButtonsAndBack) {
+    ShowPage(kAccountsTab, 103, R"({"result":0,"count":1,"user[0]":"admin"})");
+    Page(dlg_->m_accountPane).SetText(IDC_ACCOUNT_NAME, L"guest");  // enables Add and OK
+    const auto press = [&](HWND focus, bool shift) {
+        ::SetFocus(focus);
+        if (shift) px::win::InjectKey(VK_SHIFT, true);
+        px::win::InjectKey(VK_TAB, true);
+        px::win::InjectKey(VK_TAB, false);
+        if (shift) px::win::InjectKey(VK_SHIFT, false);
+        dlg_.Pump();
+        return ::GetFocus();
+    };
+    const HWND password = ::GetDlgItem(dlg_->m_accountPane.m_hWnd, IDC_ACCOUNT_PASSWORD);
+    EXPECT_EQ(press(password, false), Host().Item(IDC_REMOTE_ADD)) << "the page's last control, then Add";
+    EXPECT_EQ(press(Host().Item(IDC_REMOTE_ADD), true), password);
+    EXPECT_EQ(press(Host().Item(IDCANCEL), false), dlg_->m_accountPane.m_list.m_hWnd)
+        << "from the last button round to the page's first control";
+}
+
 TEST_F(RemoteConfigTest, ALoginTooLongForItsFieldGoesOutEmpty) {
     camera_.SetUser(std::wstring(32, L'u').c_str());
     camera_.SetPassword(std::wstring(63, L'p').c_str());

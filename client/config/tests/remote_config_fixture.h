@@ -86,6 +86,22 @@ private:
     std::vector<int> deviceIds_;
 };
 
+// A click on row `row` of list `id` of `page` (NM_CLICK with the row; -1 the empty area).
+inline void ClickListRow(CWnd& page, int id, int row) {
+    const HWND list = ::GetDlgItem(page.m_hWnd, id);
+    RECT rect{};
+    if (row >= 0) {
+        rect.left = LVIR_LABEL;
+        ::SendMessage(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
+    } else {
+        ::GetClientRect(list, &rect);
+        rect.top = rect.bottom - 4;
+    }
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    ::SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessage(list, WM_LBUTTONUP, 0, at);
+}
+
 class RemoteConfigTest : public ::testing::Test {
 protected:
     static constexpr int kCameraId = 40;
@@ -153,20 +169,8 @@ protected:
         Settle();
         return fake_.TakeRequests();
     }
-    // A click on row `row` of list `id` of `page` (NM_CLICK with the row; -1 the empty area).
     void ClickListRow(CWnd& page, int id, int row) {
-        const HWND list = ::GetDlgItem(page.m_hWnd, id);
-        RECT rect{};
-        if (row >= 0) {
-            rect.left = LVIR_LABEL;
-            ::SendMessage(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
-        } else {
-            ::GetClientRect(list, &rect);
-            rect.top = rect.bottom - 4;
-        }
-        const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-        ::SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        ::SendMessage(list, WM_LBUTTONUP, 0, at);
+        config_test::ClickListRow(page, id, row);
         Settle();
     }
 

@@ -157,8 +157,9 @@ void ReportGroup(Call& call, const SettingsGroup& group) {
     }
     if (group.name == "wifi") {
         const std::string ssid = TextSetting(call.State(), "wifi", "ssid");
-        const bool joined = std::any_of(std::begin(kVisibleNetworks), std::end(kVisibleNetworks),
-                                        [&](const VisibleNetwork& network) { return network.ssid == ssid; });
+        const auto& networks = call.context.config.wifi_networks;
+        const bool joined = std::any_of(networks.begin(), networks.end(),
+                                        [&](const WifiNetwork& network) { return network.ssid == ssid; });
         // An absent "connected" means not joined.
         if (joined) cJSON_AddNumberToObject(call.reply, "connected", 1);
     }
@@ -200,14 +201,13 @@ int ApplyGroup(Call& call, const SettingsGroup& group) {
 // ---- Wi-Fi scan, memory card, reset, PTZ ----
 
 int ScanWifi(Call& call) {
-    const int count = static_cast<int>(std::size(kVisibleNetworks));
-    cJSON_AddNumberToObject(call.reply, "count", count);
-    for (int i = 0; i < count; ++i) {
+    const auto& networks = call.context.config.wifi_networks;
+    cJSON_AddNumberToObject(call.reply, "count", static_cast<double>(networks.size()));
+    for (size_t i = 0; i < networks.size(); ++i) {
         const std::string index = "[" + std::to_string(i) + "]";
-        cJSON_AddStringToObject(call.reply, ("ssid" + index).c_str(),
-                                std::string(kVisibleNetworks[i].ssid).c_str());
-        cJSON_AddNumberToObject(call.reply, ("encryption" + index).c_str(), kVisibleNetworks[i].encryption);
-        cJSON_AddNumberToObject(call.reply, ("signal" + index).c_str(), kVisibleNetworks[i].signal);
+        cJSON_AddStringToObject(call.reply, ("ssid" + index).c_str(), networks[i].ssid.c_str());
+        cJSON_AddNumberToObject(call.reply, ("encryption" + index).c_str(), networks[i].encryption);
+        cJSON_AddNumberToObject(call.reply, ("signal" + index).c_str(), networks[i].signal);
     }
     return kResultOk;
 }
@@ -229,7 +229,9 @@ int GetSd(Call& call) {
     for (const auto& recording : VisibleRecordings(call)) used += recording.bytes;
     const int64_t total = call.context.config.sd_capacity_mb;
     const int64_t freeMb = std::max<int64_t>(0, total - static_cast<int64_t>(used >> 20));
-    cJSON_AddNumberToObject(call.reply, "status", kStatusNormal);
+    // A card formatted through the camera is in order whatever it reported before.
+    const int status = call.State().sd_formatted ? kStatusNormal : call.context.config.sd_status;
+    cJSON_AddNumberToObject(call.reply, "status", status);
     cJSON_AddNumberToObject(call.reply, "total_size", static_cast<double>(total));
     cJSON_AddNumberToObject(call.reply, "free_size", static_cast<double>(freeMb));
     return kResultOk;

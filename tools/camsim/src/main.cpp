@@ -13,6 +13,7 @@
 
 #include "camsim/sdclip.h"
 #include "camsim/simulator.h"
+#include "camsim/wifi_networks.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -41,6 +42,15 @@ memory card
   --sd DIR                  folder standing for the memory card
   --sd-clips N              first write N recordings into DIR, the last one ending now
   --sd-clip-seconds N       length of those recordings (default 60)
+  --sd-status N             "status" the card reports until formatted through the camera
+                            (0 to 255; default 1, normal)
+network
+  --wifi-networks FILE      the Wi-Fi networks the cameras list: one a line, SSID, encryption
+                            code and signal separated by tabs (UTF-8); an empty file lists none
+reports on standard output
+  --log-commands            each command received: the camera's DID, a blank, the request
+  --upload-dir DIR          write each upload received whole to DIR, then report
+                            "DID uploaded NAME BYTES"
 transport
   --p2pd HOST:PORT[,...]    p2pd to register with, or a 142-letter init string
                             (default 127.0.0.1:47100)
@@ -100,6 +110,14 @@ CommandFault ToCommandFault(const std::string& option, const std::string& text) 
     return fault;
 }
 
+std::vector<WifiNetwork> WifiNetworksOf(const std::string& option, const std::string& path) {
+    try {
+        return ReadWifiNetworks(path);
+    } catch (const std::runtime_error& error) {
+        Usage(option + ": " + error.what());
+    }
+}
+
 MessageFault ToFault(const std::string& option, const std::string& text) {
     const std::map<std::string, MessageFault> kinds{{"garbage", MessageFault::kGarbage},
                                                     {"oversize", MessageFault::kOversize},
@@ -125,6 +143,7 @@ struct Parsed {
     int sd_clips = 0;
     int sd_clip_seconds = 60;
     bool sub_size_given = false;
+    bool sd_status_given = false;
 };
 
 Parsed Parse(int argc, char** argv) {
@@ -180,6 +199,17 @@ Parsed Parse(int argc, char** argv) {
             parsed.sd_clips = ToInt(option, value(), 0, 1000);
         } else if (option == "--sd-clip-seconds") {
             parsed.sd_clip_seconds = ToInt(option, value(), 1, 3600);
+        } else if (option == "--sd-status") {
+            c.sd_status = ToInt(option, value(), 0, 255);
+            parsed.sd_status_given = true;
+        } else if (option == "--wifi-networks") {
+            c.wifi_networks = WifiNetworksOf(option, value());
+        } else if (option == "--log-commands") {
+            c.log_commands = true;
+        } else if (option == "--upload-dir") {
+            c.upload_folder = value();
+            if (!std::filesystem::is_directory(c.upload_folder))
+                Usage(option + ": " + c.upload_folder + " is no folder");
         } else if (option == "--p2pd") {
             o.init_string = InitString(value());
         } else if (option == "--listen") {
@@ -218,6 +248,7 @@ Parsed Parse(int argc, char** argv) {
         c.sub_height = std::max(16, c.main_height / 4 * 2);
     }
     if (parsed.sd_clips > 0 && c.sd_folder.empty()) Usage("--sd-clips needs --sd");
+    if (parsed.sd_status_given && c.sd_folder.empty()) Usage("--sd-status needs --sd");
     return parsed;
 }
 

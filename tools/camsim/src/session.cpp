@@ -116,6 +116,8 @@ void Session::RunCommands(std::stop_token stop) {
             clientEnded = read == MessageRead::kEnded;
             break;
         }
+        if (camera_.config_.log_commands && header.code == kCodeCommand)
+            Report(camera_.config_.did + " " + std::string(request.begin(), request.end()));
         // The faults in effect when the command came.
         int stall = camera_.faults_.stall_ms;
         const MessageFault replyFault = camera_.faults_.reply;
@@ -379,12 +381,33 @@ void Session::ReceiveUpload(std::stop_token stop, effect::ReceiveUpload upload) 
         have += static_cast<uint64_t>(size);
         if (result != 0 && result != kLinkTimeout) return;  // the part received stays for a resume
     }
+    if (ours && have == upload.size && !camera_.config_.upload_folder.empty()) WriteUpload(upload.name);
     if (!ours) {
         // Its client gets a clear end instead of writing into a session nobody reads.
         Log(camera_.config_.did + ": " + upload.name +
             " was taken over by another session, closing this one");
         link_->Close();
     }
+}
+
+// The whole file, under a temporary name first, so that a reader never sees part of it.
+void Session::WriteUpload(const std::string& name) {
+    const auto bytes =
+        camera_.Inspect([&](const CameraState& state) { return state.uploads.at(name).bytes; });
+    const std::string path = camera_.config_.upload_folder + "/" + name;
+    {
+        std::ofstream file(path + ".part", std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!file.flush()) {
+            Log(camera_.config_.did + ": cannot write " + path);
+            return;
+        }
+    }
+    if (std::rename((path + ".part").c_str(), path.c_str()) != 0) {
+        Log(camera_.config_.did + ": cannot write " + path);
+        return;
+    }
+    Report(camera_.config_.did + " uploaded " + name + " " + std::to_string(bytes.size()));
 }
 
 void Session::SendDownload(std::stop_token stop, effect::SendDownload download) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "camsim/wifi_networks.h"
 #include "support/protocol_client.h"
 #include "support/test_folder.h"
 
@@ -300,6 +301,60 @@ TEST_F(CamsimCommands, ResetRestoresTheFactoryState) {
     EXPECT_EQ(Result(Request("reset", 131, R"("reset_wifi":2)")), kResultFailed);
 }
 
+TEST_F(CamsimCommands, ScanListsTheConfiguredNetworksAndConnectedFollowsThem) {
+    config_.wifi_networks = {{"fl\xC3\xBCr-2", 6, 101}, {"open", 1, -1}};
+    auto reply = Reply(Request("scan_wifi", 113));
+    ASSERT_EQ(IntOf(reply.get(), "count"), 2);
+    EXPECT_EQ(TextOf(reply.get(), "ssid[0]"), "fl\xC3\xBCr-2");
+    EXPECT_EQ(IntOf(reply.get(), "encryption[0]"), 6);
+    EXPECT_EQ(IntOf(reply.get(), "signal[0]"), 101);
+    EXPECT_EQ(IntOf(reply.get(), "signal[1]"), -1);
+
+    // "connected" only for a network of the list.
+    ASSERT_EQ(Result(Request("set_wifi", 114, R"("ssid":"open","encryption":1)")), kResultOk);
+    EXPECT_EQ(IntOf(Reply(Request("get_wifi", 112)).get(), "connected"), 1);
+    ASSERT_EQ(Result(Request("set_wifi", 114, R"("ssid":"camsim-lab","encryption":10)")), kResultOk);
+    EXPECT_EQ(IntOf(Reply(Request("get_wifi", 112)).get(), "connected"), -1000);
+
+    config_.wifi_networks.clear();
+    reply = Reply(Request("scan_wifi", 113));
+    EXPECT_EQ(IntOf(reply.get(), "count"), 0);
+    EXPECT_EQ(TextOf(reply.get(), "ssid[0]"), "");
+}
+
+TEST(CamsimWifiNetworks, ParsedFromLinesOfTabSeparatedFields) {
+    const auto networks = ParseWifiNetworks("camsim-lab\t10\t82\r\nb\xC3\xA4r\t1\t-1\n");
+    ASSERT_EQ(networks.size(), 2u);
+    EXPECT_EQ(networks[0].ssid, "camsim-lab");
+    EXPECT_EQ(networks[0].encryption, 10);
+    EXPECT_EQ(networks[0].signal, 82);
+    EXPECT_EQ(networks[1].ssid, "b\xC3\xA4r");
+    EXPECT_EQ(networks[1].signal, -1);
+    EXPECT_TRUE(ParseWifiNetworks("").empty());
+
+    const struct {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"lab\t10\n\n", "line 1: not SSID<tab>code<tab>signal"},
+        {"a\t1\t2\n\t1\t2\n", "line 2: empty SSID"},
+        {"lab\tten\t82", "line 1: code and signal must be whole numbers"},
+        {"lab\t10\t82\t3", "line 1: code and signal must be whole numbers"},
+        {"lab\t10\t99999999999", "line 1: code and signal must be whole numbers"},
+        {"l\xC3\t10\t82", "line 1: the SSID is not UTF-8"},
+        {"l\xFF\t10\t82", "line 1: the SSID is not UTF-8"},
+    };
+    for (const auto& c : refused) {
+        try {
+            ParseWifiNetworks(c.text);
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
+    }
+    EXPECT_THROW(ReadWifiNetworks("/nonexistent/networks.txt"), std::runtime_error);
+}
+
 TEST_F(CamsimCommands, PtzPresetsAndLog) {
     EXPECT_EQ(Result(Request("ptz_control", 137, R"("ptz_cmd":174,"speed":31,"preset_num":5)")),
               kResultFailed);
@@ -441,6 +496,13 @@ TEST_F(CamsimCardCommands, DaysAndFilesOfTheCard) {
     ASSERT_EQ(Result(Request("set_sd", 110, R"("format":1)")), kResultOk);
     EXPECT_EQ(IntOf(Reply(Request("get_record_date", 115)).get(), "count"), 0);
     EXPECT_EQ(IntOf(Reply(Request("get_sd", 109)).get(), "free_size"), 30436);
+}
+
+TEST_F(CamsimCardCommands, ACardReportsItsConfiguredStatusUntilFormatted) {
+    config_.sd_status = 2;  // not formatted
+    EXPECT_EQ(IntOf(Reply(Request("get_sd", 109)).get(), "status"), 2);
+    ASSERT_EQ(Result(Request("set_sd", 110, R"("format":1)")), kResultOk);
+    EXPECT_EQ(IntOf(Reply(Request("get_sd", 109)).get(), "status"), 1);
 }
 
 TEST_F(CamsimCardCommands, PlaybackAndDownloadRequests) {

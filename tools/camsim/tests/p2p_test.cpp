@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "support/child_process.h"
 #include "support/decoder.h"
 #include "support/protocol_client.h"
+#include "support/test_folder.h"
 
 namespace camsim {
 namespace {
@@ -205,6 +208,61 @@ TEST(CamsimProgramP2p, ServesUntilTerminated) {
     EXPECT_EQ(sound->info.codec, kFrameCodecAac);
     EXPECT_EQ(testing::DecodeAudioSamples(AudioCodec::kAac, {sound->data.begin() + 4, sound->data.end()}),
               1024);
+    EXPECT_EQ(camsim.Terminate(), 0);
+}
+
+// The options that report to whoever runs camsim and shape what the camera lists: each command
+// logged with its DID, an upload received whole written to its folder and reported, the networks
+// of a file, and the card's status.
+TEST(CamsimProgramP2p, ReportsCommandsAndUploadsAndListsTheGivenNetworksAndCard) {
+    const std::filesystem::path folder = testing::FreshTestFolder("camsim-reports");
+    std::filesystem::create_directories(folder / "card");
+    std::filesystem::create_directories(folder / "uploads");
+    std::ofstream(folder / "networks.txt") << "camsim-lab\t10\t82\nfl\xC3\xBCr\t1\t101\n";
+    testing::ChildProcess camsim(
+        "camsim", {"--p2pd", g_init_string, "--did", "CAMQ-000020-TEST", "--size", "160x96", "--fps", "5",
+                   "--loop-seconds", "1", "--sd", (folder / "card").string(), "--sd-status", "2",
+                   "--wifi-networks", (folder / "networks.txt").string(), "--log-commands", "--upload-dir",
+                   (folder / "uploads").string()});
+    ASSERT_TRUE(camsim.Started());
+    const auto ready = camsim.ReadLine(60000);
+    ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
+    // The next report that is not the library's keep-alive login.
+    const auto nextReport = [&camsim] {
+        for (;;) {
+            const auto line = camsim.ReadLine(10000);
+            if (!line || line->find("\"cmd\":100,") == std::string::npos) return line.value_or("");
+        }
+    };
+
+    const auto link = Connect("CAMQ-000020-TEST");
+    ASSERT_TRUE(link);
+    ProtocolClient client(*link);
+    const std::string scan = ProtocolClient::Request("scan_wifi", 113);
+    auto reply = client.Command(scan);
+    EXPECT_EQ(nextReport(), "CAMQ-000020-TEST " + scan);
+    ASSERT_EQ(IntOf(reply.get(), "count"), 2);
+    EXPECT_EQ(testing::TextOf(reply.get(), "ssid[1]"), "fl\xC3\xBCr");
+    EXPECT_EQ(IntOf(reply.get(), "signal[1]"), 101);
+    reply = client.Command(ProtocolClient::Request("get_sd", 109));
+    EXPECT_EQ(IntOf(reply.get(), "status"), 2);
+    EXPECT_NE(nextReport().find("\"get_sd\""), std::string::npos);
+
+    std::vector<uint8_t> firmware(12000);
+    for (size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<uint8_t>(i * 7 + 3);
+    reply = client.Command(
+        ProtocolClient::Request("upload_file_request", 204, R"("filename":"fw.bin","filesize":12000)"));
+    ASSERT_EQ(IntOf(reply.get(), "offsize"), 0);
+    reply =
+        client.Command(R"({"pro":"upload_file","cmd":205,"filename":"fw.bin","filesize":12000,"offset":0})");
+    ASSERT_EQ(IntOf(reply.get(), "result"), 0);
+    EXPECT_NE(nextReport().find("\"cmd\":204"), std::string::npos);
+    EXPECT_NE(nextReport().find("\"cmd\":205"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "uploads" / "fw.bin")) << "nothing before the last byte";
+    ASSERT_TRUE(client.Write(6, firmware));
+    EXPECT_EQ(nextReport(), "CAMQ-000020-TEST uploaded fw.bin 12000");
+    std::ifstream written(folder / "uploads" / "fw.bin", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(written), {}), firmware);
     EXPECT_EQ(camsim.Terminate(), 0);
 }
 

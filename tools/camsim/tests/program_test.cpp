@@ -28,9 +28,23 @@ TEST(CamsimProgram, HelpAndBadOptions) {
     ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
     EXPECT_EQ(RunCamsim("--help"), 0);
     const char* refused[] = {
-        "--bogus",           "--size 15x9",    "--size 640",         "--fps 0",
-        "--video mpeg4",     "--audio mp3",    "--count 0",          "--sd-clips 2",
-        "--reply-fault odd", "--p2pd nowhere", "--stall-replies -2", "--did",
+        "--bogus",
+        "--size 15x9",
+        "--size 640",
+        "--fps 0",
+        "--video mpeg4",
+        "--audio mp3",
+        "--count 0",
+        "--sd-clips 2",
+        "--reply-fault odd",
+        "--p2pd nowhere",
+        "--stall-replies -2",
+        "--did",
+        "--sd-status 1",
+        "--sd /tmp --sd-status 256",
+        "--wifi-networks /nonexistent/networks.txt",
+        "--upload-dir /nonexistent",
+        "--log-commands --bogus",
     };
     for (const char* arguments : refused) EXPECT_EQ(RunCamsim(arguments), 2) << arguments;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camsim/media_types.h"
+#include "camsim/wifi_networks.h"
 
 namespace camsim {
 
@@ -24,6 +25,10 @@ struct CameraConfig {
     AudioCodec audio = AudioCodec::kAlaw;
     std::string sd_folder;  // empty: no memory card
     int sd_capacity_mb = 30436;
+    int sd_status = 1;  // "status" of a present card until it is formatted through the camera (1: normal)
+    std::vector<WifiNetwork> wifi_networks = DefaultWifiNetworks();
+    bool log_commands = false;  // each command received, one line on standard output
+    std::string upload_folder;  // each upload received whole is also written there as a file
 };
 
 struct Account {

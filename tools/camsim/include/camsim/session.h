@@ -44,6 +44,7 @@ private:
     void ReceiveTalk(std::stop_token stop);
     void ReceiveUpload(std::stop_token stop, effect::ReceiveUpload upload);
     void SendDownload(std::stop_token stop, effect::SendDownload download);
+    void WriteUpload(const std::string& name);
 
     Camera& camera_;
     const std::unique_ptr<DeviceLink> link_;

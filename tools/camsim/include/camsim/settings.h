@@ -38,13 +38,4 @@ std::string SettingKey(std::string_view group, std::string_view field);
 int IntSetting(const CameraState& state, std::string_view group, std::string_view field);
 std::string TextSetting(const CameraState& state, std::string_view group, std::string_view field);
 
-// Wi-Fi networks the camera "sees".
-struct VisibleNetwork {
-    std::string_view ssid;
-    int encryption;
-    int signal;
-};
-inline constexpr VisibleNetwork kVisibleNetworks[] = {
-    {"camsim-lab", 10, 82}, {"camsim-office", 9, 64}, {"camsim-guest", 1, 40}};
-
 }  // namespace camsim
