@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "add_dev_dlg.h"
+#include "channel_pane.h"
 #include "core/device_events.h"
 #include "core/device_kinds.h"
 #include "ostrel_resource.h"
@@ -102,15 +105,55 @@ TEST_F(DevConfigTest, AddedCamerasTakeFreshIdsAndAppearUnderTheirCategory) {
             });
         }
         EXPECT_EQ(TreeItems(d),
-                  (std::vector<std::wstring>{L"IP Camera", L"  Gate", L"  Yard", L"  Dock;--"}));
+                  (std::vector<std::wstring>{L"IP Camera", L"  Gate", L"  Yard", L"    Channel 1",
+                                             L"  Dock;--", L"    Channel 1"}));
     });
-    // Each add also made the one channel of the dialog's count, with an id of its own (30 after
-    // Yard), which the camera did not keep.
-    EXPECT_EQ(setup_.Devices(), (std::vector<std::wstring>{L"10 Gate GATE-000001-CAM", L"20 Yard Yard-GUID",
-                                                           L"40 Dock;-- Dock;---GUID"}));
+    // Each camera keeps the one channel of the dialog's count, with an id of its own; a channel
+    // shows its camera's GUID and has no row.
+    EXPECT_EQ(setup_.Devices(),
+              (std::vector<std::wstring>{L"10 Gate GATE-000001-CAM", L"20 Yard Yard-GUID",
+                                         L"30 Channel 1 Yard-GUID", L"40 Dock;-- Dock;---GUID",
+                                         L"50 Channel 1 Dock;---GUID"}));
     EXPECT_EQ(StoredNames(),
               (std::vector<std::string>{"Gate@GATE-000001-CAM", "Yard@Yard-GUID", "Dock;--@Dock;---GUID"}));
     EXPECT_EQ(setup_.windows.added, (std::vector<int>{10, 20, 40}));
+}
+
+TEST_F(DevConfigTest, ACameraWithFourChannelsKeepsThemAndGoesWithThem) {
+    Run([&](DialogActions& d) {
+        AddThroughDialog(d, [](DialogActions& add) {
+            add.SetText(IDC_ADD_NAME, L"Hall");
+            add.SetText(IDC_ADD_GUID, L"HALL-000004-CAM");
+            static_cast<CAddDev*>(CWnd::FromHandlePermanent(add.Dialog()))->m_nChannelCount = 4;
+        });
+        EXPECT_EQ(TreeItems(d),
+                  (std::vector<std::wstring>{L"IP Camera", L"  Hall", L"    Channel 1", L"    Channel 2",
+                                             L"    Channel 3", L"    Channel 4"}));
+    });
+    EXPECT_EQ(setup_.Devices(),
+              (std::vector<std::wstring>{L"10 Hall HALL-000004-CAM", L"20 Channel 1 HALL-000004-CAM",
+                                         L"30 Channel 2 HALL-000004-CAM", L"40 Channel 3 HALL-000004-CAM",
+                                         L"50 Channel 4 HALL-000004-CAM"}));
+    EXPECT_EQ(setup_.registry->DeviceCount(), 5);
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{"Hall@HALL-000004-CAM"}) << "one row";
+    CIDevice* hall = setup_.registry->FindDevice(10);
+    ASSERT_NE(hall, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(hall->GetChannel(i), nullptr);
+        EXPECT_EQ(hall->GetChannel(i)->GetChannelNum(), i + 1);
+        EXPECT_EQ(hall->GetChannel(i)->GetParent(), hall);
+    }
+
+    px::ui_testing::MessageBoxScript boxes;
+    boxes.Answer(L"确定删除此设备吗？", IDOK);
+    Run(
+        [&](DialogActions& d) {
+            d.Click(IDC_CONFIG_DELETE);
+            EXPECT_EQ(TreeItems(d), (std::vector<std::wstring>{L"IP Camera"}));
+        },
+        hall);
+    EXPECT_TRUE(setup_.Devices().empty()) << "the channels went with their camera";
+    EXPECT_EQ(setup_.registry->DeviceCount(), 0);
 }
 
 TEST_F(DevConfigTest, AnAddWithTheIdsUsedUpMakesNothing) {
@@ -189,7 +232,7 @@ TEST_F(DevConfigTest, EveryCheckOfThePageComesBeforeAnyWrite) {
         {"another camera's GUID", IDC_CAM_GUID, L"YARD-000002-CAM", L"此设备GUID已被其他设备使用"},
         {"a relay port beyond 65535", IDC_CAM_RELAY_PORT, L"65536",
          L"Please enter an integer between 0 and 65535."},
-        {"a relay domain that does not resolve", IDC_CAM_RELAY_DOMAIN, L"relay.invalid", L"relay.invalid"},
+        {"a relay domain that does not resolve", IDC_CAM_RELAY_DOMAIN, L"relay.invalid", L"域名无法解析"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,6 +259,89 @@ TEST_F(DevConfigTest, EveryCheckOfThePageComesBeforeAnyWrite) {
         EXPECT_EQ(setup_.Stored("select fdUserName as r from tbDevice where ID = 10"),
                   std::vector<std::string>{"admin"});
     }
+}
+
+TEST_F(DevConfigTest, TheChannelPageSavesTheChannelsOwnSettingsOnly) {
+    auto camera = std::make_unique<CTUTKCamera>();
+    camera->SetID(setup_.registry->NewDeviceId());
+    camera->SetName(L"Hall");
+    camera->SetHost(L"HALL-000004-CAM");
+    camera->SetUser(L"admin");
+    camera->SetPassword(L"admin");
+    auto* channel = new CChannel;
+    channel->SetID(setup_.registry->NewDeviceId());
+    channel->SetName(L"Channel 1");
+    channel->SetChannelNum(1);
+    channel->SetPlayStreamMode(kSubStream);
+    channel->SetPerformance(250);
+    channel->SetParent(camera.get());
+    camera->AddChannel(channel, 0);
+    ASSERT_TRUE(setup_.registry->AddDevice(camera.get()));
+    CIDevice* hall = camera.release();
+    hall->changeBits = 0;
+    setup_.windows.restarted.clear();
+
+    Run([&](DialogActions& d) {
+        CChannelProperty page(*setup_.registry, session_);
+        ASSERT_TRUE(page.CreatePage(window_));
+        page.SetChannel(channel);
+        DialogActions p(page.GetSafeHwnd(), IDD_CHANNEL_PAGE);
+        EXPECT_EQ(p.Text(IDC_CHAN_NAME), L"Channel 1");
+        EXPECT_TRUE(::GetWindowLong(p.Item(IDC_CHAN_NAME), GWL_STYLE) & ES_READONLY) << "shown, not edited";
+        EXPECT_EQ(p.Text(IDC_CHAN_NUMBER), L"1");
+        EXPECT_EQ(p.Text(IDC_PAGE_PLAY_STREAM), L"子码流");
+        EXPECT_EQ(p.Text(IDC_PAGE_RECORD_STREAM), L"主码流");
+        EXPECT_EQ(page.m_ruler.GetPos(), 5) << "performance 250";
+        EXPECT_FALSE(p.IsEnabled(IDOK));
+
+        p.SetText(IDC_CHAN_DESCRIPTION, L"lobby '; drop table tbDevice; --");
+        p.SetText(IDC_CHAN_NUMBER, L"3");
+        p.SelectComboItem(IDC_PAGE_PLAY_STREAM, L"主码流");
+        p.Click(IDC_PAGE_DEFAULT_PERFORMANCE);
+        p.SetText(IDC_PAGE_PRESET_NUMBER, L"7");
+        p.Click(IDC_PAGE_PRESET_ADD);
+        EXPECT_TRUE(p.IsEnabled(IDOK));
+        p.Click(IDOK);
+        EXPECT_FALSE(p.IsEnabled(IDOK));
+        EXPECT_EQ(TreeItems(d), (std::vector<std::wstring>{L"IP Camera", L"  Hall", L"    Channel 1"}));
+    });
+    EXPECT_STREQ(channel->GetDescription(), L"lobby '; drop table tbDevice; --");
+    EXPECT_EQ(channel->GetChannelNum(), 3);
+    EXPECT_EQ(channel->GetPlayStreamMode(), kMainStream);
+    EXPECT_EQ(channel->GetPerformance(), -1);
+    std::vector<int> presets;
+    channel->CopyPTZPresets(presets);
+    EXPECT_EQ(presets, std::vector<int>{7});
+    EXPECT_EQ(channel->changeBits, 0u);
+    EXPECT_EQ(setup_.windows.restarted, std::vector<int>{channel->GetID()})
+        << "a new stream mode plays again";
+    EXPECT_STREQ(hall->GetUser(), L"admin");
+    EXPECT_EQ(hall->changeBits, 0u) << "nothing of the camera";
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{"Hall@HALL-000004-CAM"}) << "the channel has no row";
+}
+
+TEST_F(DevConfigTest, TheCameraPageOffersAndSavesTheStreams) {
+    CIDevice* gate = AddCamera(L"Gate", L"GATE-000001-CAM");
+    setup_.windows.restarted.clear();
+    Run(
+        [&](DialogActions&) {
+            DialogActions page = Page();
+            for (int id : {IDC_PAGE_PLAY_STREAM, IDC_PAGE_RECORD_STREAM}) {
+                const CComboBox* streams = static_cast<CComboBox*>(CWnd::FromHandle(page.Item(id)));
+                ASSERT_EQ(streams->GetCount(), 2);
+                CString main, sub;
+                streams->GetLBText(0, main);
+                streams->GetLBText(1, sub);
+                EXPECT_EQ(main, CString(L"主码流"));
+                EXPECT_EQ(sub, CString(L"子码流"));
+            }
+            page.SelectComboItem(IDC_PAGE_RECORD_STREAM, 1);
+            page.Click(IDOK);
+        },
+        gate);
+    EXPECT_EQ(gate->GetRecordStreamMode(), kSubStream);
+    EXPECT_EQ(gate->GetPlayStreamMode(), kMainStream);
+    EXPECT_EQ(setup_.windows.restarted, std::vector<int>{gate->GetID()}) << "recording on the new stream";
 }
 
 std::atomic<bool> g_resolverReleased{false};
