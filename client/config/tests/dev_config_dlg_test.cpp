@@ -6,21 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "add_dev_dlg.h"
 #include "channel_pane.h"
+#include "common/language.h"
 #include "core/device_events.h"
 #include "core/device_kinds.h"
 #include "ostrel_resource.h"
+#include "px_base_testing/temp_tree.h"
 #include "px_mfc_testing/modeless_dialog.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/message_boxes.h"
 #include "px_ui_testing/message_spy.h"
 #include "registry_setup.h"
+#include "support/child_process.h"
 #include "win_display.h"
 
 namespace {
@@ -342,6 +348,114 @@ TEST_F(DevConfigTest, TheCameraPageOffersAndSavesTheStreams) {
     EXPECT_EQ(gate->GetRecordStreamMode(), kSubStream);
     EXPECT_EQ(gate->GetPlayStreamMode(), kMainStream);
     EXPECT_EQ(setup_.windows.restarted, std::vector<int>{gate->GetID()}) << "recording on the new stream";
+}
+
+// The pool's state reports of the window's cameras, against camsim behind p2pd on loopback.
+class DevConfigCamsimTest : public DevConfigTest {
+protected:
+    void SetUp() override {
+        DevConfigTest::SetUp();
+        ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+        p2pd_ = std::make_unique<camsim::testing::ChildProcess>(
+            "p2pd", std::vector<std::string>{"--port", "0", "-q"});
+        const auto service = p2pd_->ReadLine(10000);
+        ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
+        const std::string init = service->substr(service->find(" init ") + 6);
+        camsim_ = std::make_unique<camsim::testing::ChildProcess>(
+            "camsim", std::vector<std::string>{"--p2pd", init, "--did", "CONF-000001-CAM", "--size", "160x96",
+                                               "--fps", "5", "--audio", "none"});
+        const auto ready = camsim_->ReadLine(120000);
+        ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
+        initString_.emplace("PX_P2P_INIT_STRING", init);
+        ASSERT_TRUE(states_.CreateEx(0, nullptr, L"states", WS_POPUP, 0, 0, 10, 10, 0, 0));
+        spy_.Watch(states_.m_hWnd);
+        ASSERT_TRUE(NET_Startup(kDeviceNotifyBase, 0, &OnClientMessage, 0));
+        started_ = true;
+        NET_SetMessageHwnd(kDeviceNotifyBase, static_cast<uint32_t>(states_.m_hWnd));
+    }
+    void TearDown() override {
+        if (started_) NET_Cleanup();
+        if (states_.m_hWnd) states_.DestroyWindow();
+    }
+
+    // Handles the thread's messages until the pool reported `state` of the device, at most a
+    // minute; the reports before it are forgotten.
+    bool WaitForState(int deviceId, WPARAM state) {
+        const UINT report = kDeviceNotifyBase + static_cast<UINT>(deviceId);
+        const auto reported = [&] {
+            for (const auto& message : spy_.Messages(report))
+                if (message.wParam == state) return true;
+            return false;
+        };
+        states_.SetTimer(1, 100, nullptr);  // wakes the loop to look at the clock
+        const DWORD deadline = ::GetTickCount() + 60000;
+        MSG msg;
+        while (!reported() && ::GetTickCount() < deadline && ::GetMessage(&msg, 0, 0, 0) > 0)
+            ::DispatchMessage(&msg);
+        states_.KillTimer(1);
+        const bool found = reported();
+        spy_.Clear();
+        return found;
+    }
+
+    px::test::ScopedEnv audio_{"PX_AUDIO", "null"};
+    std::optional<px::test::ScopedEnv> initString_;
+    std::unique_ptr<camsim::testing::ChildProcess> p2pd_, camsim_;  // camsim ends first
+    CWnd states_;
+    px::ui_testing::MessageSpy spy_;
+    bool started_ = false;
+};
+
+TEST_F(DevConfigCamsimTest, ACameraComesOnlineOnceThePageGaveItsRightLogin) {
+    auto camera = std::make_unique<CTUTKCamera>();
+    camera->SetID(setup_.registry->NewDeviceId());
+    camera->SetName(L"Gate");
+    camera->SetHost(L"CONF-000001-CAM");
+    camera->SetUser(L"admin");
+    camera->SetPassword(L"wrong");
+    ASSERT_TRUE(setup_.registry->AddDevice(camera.get()));
+    CIDevice* gate = camera.release();
+    ASSERT_TRUE(WaitForState(gate->GetID(), NET_DEVICE_LOGIN_REFUSED));
+
+    Run(
+        [&](DialogActions&) {
+            DialogActions page = Page();
+            page.SetText(IDC_CAM_PASSWORD, L"admin");
+            page.Click(IDOK);
+        },
+        gate);
+    EXPECT_TRUE(WaitForState(gate->GetID(), NET_DEVICE_ONLINE)) << "registered again with the new login";
+    EXPECT_EQ(setup_.Stored("select fdPin as r from tbDevice where ID = 10"),
+              std::vector<std::string>{"admin"});
+}
+
+TEST_F(DevConfigTest, AnUnresolvableRelayDomainIsToldInTheLanguageOfThePublicStrings) {
+    const auto shipped = [](const char* path) {
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_TRUE(file) << path;
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    setup_.folder.Write("Data/config.ini",
+                        "[Language ID to File]\n1033=language\\Ostrel\\English.lan\n"
+                        "[Selected Language]\nLanguage ID=1033\n");
+    setup_.folder.Write("language/Ostrel/English.lan", shipped(OSTREL_ENGLISH_LAN));
+    setup_.folder.Write("language/public_string.lan", shipped(OSTREL_PUBLIC_STRINGS));
+    ASSERT_EQ(InitLanguage(), kLangEnglish);
+    CIDevice* gate = AddCamera(L"Gate", L"GATE-000001-CAM");
+    px::ui_testing::MessageBoxScript boxes;
+    boxes.Answer(L"The domain name cannot be resolved", IDOK);
+    Run(
+        [&](DialogActions&) {
+            window_->m_cameraPage.SetHostCheck([](LPCWSTR) -> BOOL { return FALSE; });
+            DialogActions page = Page();
+            page.Click(IDC_CAM_RELAY);
+            page.Click(IDC_CAM_RELAY_BY_DOMAIN);
+            page.SetText(IDC_CAM_RELAY_DOMAIN, L"relay.invalid");
+            page.Click(IDOK);
+        },
+        gate);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(gate->GetTransSvrHostType(), 1) << "nothing written";
 }
 
 std::atomic<bool> g_resolverReleased{false};
