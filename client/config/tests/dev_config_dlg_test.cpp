@@ -458,6 +458,23 @@ TEST_F(DevConfigTest, AnUnresolvableRelayDomainIsToldInTheLanguageOfThePublicStr
     EXPECT_EQ(gate->GetTransSvrHostType(), 1) << "nothing written";
 }
 
+TEST_F(DevConfigCamsimTest, ACameraAddedWithFourChannelsComesOnline) {
+    Run([&](DialogActions& d) {
+        AddThroughDialog(d, [](DialogActions& add) {
+            add.SetText(IDC_ADD_NAME, L"Hall");
+            add.SetText(IDC_ADD_USER, L"admin");
+            add.SetText(IDC_ADD_PASSWORD, L"admin");
+            add.SetText(IDC_ADD_GUID, L"CONF-000001-CAM");
+            static_cast<CAddDev*>(CWnd::FromHandlePermanent(add.Dialog()))->m_nChannelCount = 4;
+        });
+    });
+    EXPECT_EQ(setup_.registry->DeviceCount(), 5);
+    EXPECT_TRUE(WaitForState(10, NET_DEVICE_ONLINE));
+    EXPECT_FALSE(NET_TUTKAddDeviceConnect(10, "", "", "")) << "the camera is in the pool";
+    EXPECT_TRUE(NET_TUTKAddDeviceConnect(20, "", "", "")) << "its channels are not";
+    NET_TUTKRemoveDeviceConnect(20);
+}
+
 std::atomic<bool> g_resolverReleased{false};
 
 TEST_F(DevConfigTest, TheWindowKeepsWorkingWhileARelayDomainResolves) {
