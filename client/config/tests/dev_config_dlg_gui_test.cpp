@@ -1,12 +1,14 @@
-// The configuration window on a camera's page, the add dialog over it and the batch dialog, on
-// the sdl backend on a real X server (Xvfb in CI), saved as screenshots/ostrel_device_config.png,
-// ostrel_add_device.png and ostrel_batch_config.png in the test folder.
+// The configuration window on a camera's page, the channel page in its place, the add dialog over
+// it and the batch dialog, on the sdl backend on a real X server (Xvfb in CI), saved as
+// screenshots/ostrel_device_config.png, ostrel_channel_page.png, ostrel_add_device.png and
+// ostrel_batch_config.png in the test folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "channel_pane.h"
 #include "core/device_kinds.h"
 #include "dev_config_dlg.h"
 #include "ostrel_resource.h"
@@ -39,6 +41,17 @@ protected:
             camera->SetRtspPort(554);
             camera->SetPTZSpeed(8);
             camera->SetPTZPollInterval(15);
+            for (int i = 0; i < (name == std::wstring(L"Gate") ? 2 : 0); ++i) {
+                auto* channel = new CChannel;
+                channel->SetID(setup_.registry->NewDeviceId());
+                channel->SetName((L"Channel " + std::to_wstring(i + 1)).c_str());
+                channel->SetChannelNum(i + 1);
+                channel->SetDescription(L"Entrance, north side");
+                channel->SetPTZSpeed(4);
+                channel->SetPTZPollInterval(10);
+                channel->SetParent(camera);
+                camera->AddChannel(channel, i);
+            }
             ASSERT_TRUE(setup_.registry->AddDevice(camera));
         }
         setup_.registry->FindDevice(10)->SetPerformance(250);
@@ -74,8 +87,21 @@ TEST_F(DevConfigGui, TheWindowOnACameraPageWithTheAddAndBatchDialogs) {
         Save(batch.Dialog(), "ostrel_batch_config");
         batch.Click(IDCANCEL);
     });
-    driver.OnDialogShown(IDD_DEVICE_CONFIG, [](DialogActions& d) {
+    driver.OnDialogShown(IDD_DEVICE_CONFIG, [&](DialogActions& d) {
         Save(d.Dialog(), "ostrel_device_config");
+        // The channel page where the camera page is, as a window showing channels would hold it.
+        CChannelProperty channelPage(*setup_.registry, session_);
+        ASSERT_TRUE(channelPage.CreatePage(&window));
+        CRect pageRect;
+        window.m_cameraPage.GetWindowRect(&pageRect);
+        window.ScreenToClient(&pageRect);
+        window.m_cameraPage.ShowWindow(SW_HIDE);
+        channelPage.MoveWindow(&pageRect);
+        channelPage.SetChannel(setup_.registry->FindDevice(10)->GetChannel(0));
+        channelPage.ShowWindow(SW_SHOW);
+        Save(d.Dialog(), "ostrel_channel_page");
+        channelPage.DestroyWindow();
+        window.m_cameraPage.ShowWindow(SW_SHOW);
         d.Click(IDC_CONFIG_ADD);
         d.Click(IDC_CONFIG_BATCH);
         d.End(IDCANCEL);

@@ -6,18 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "add_dev_dlg.h"
+#include "channel_pane.h"
+#include "common/language.h"
 #include "core/device_events.h"
 #include "core/device_kinds.h"
 #include "ostrel_resource.h"
+#include "px_base_testing/temp_tree.h"
 #include "px_mfc_testing/modeless_dialog.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/message_boxes.h"
 #include "px_ui_testing/message_spy.h"
 #include "registry_setup.h"
+#include "support/child_process.h"
 #include "win_display.h"
 
 namespace {
@@ -102,15 +111,55 @@ TEST_F(DevConfigTest, AddedCamerasTakeFreshIdsAndAppearUnderTheirCategory) {
             });
         }
         EXPECT_EQ(TreeItems(d),
-                  (std::vector<std::wstring>{L"IP Camera", L"  Gate", L"  Yard", L"  Dock;--"}));
+                  (std::vector<std::wstring>{L"IP Camera", L"  Gate", L"  Yard", L"    Channel 1",
+                                             L"  Dock;--", L"    Channel 1"}));
     });
-    // Each add also made the one channel of the dialog's count, with an id of its own (30 after
-    // Yard), which the camera did not keep.
-    EXPECT_EQ(setup_.Devices(), (std::vector<std::wstring>{L"10 Gate GATE-000001-CAM", L"20 Yard Yard-GUID",
-                                                           L"40 Dock;-- Dock;---GUID"}));
+    // Each camera keeps the one channel of the dialog's count, with an id of its own; a channel
+    // shows its camera's GUID and has no row.
+    EXPECT_EQ(setup_.Devices(),
+              (std::vector<std::wstring>{L"10 Gate GATE-000001-CAM", L"20 Yard Yard-GUID",
+                                         L"30 Channel 1 Yard-GUID", L"40 Dock;-- Dock;---GUID",
+                                         L"50 Channel 1 Dock;---GUID"}));
     EXPECT_EQ(StoredNames(),
               (std::vector<std::string>{"Gate@GATE-000001-CAM", "Yard@Yard-GUID", "Dock;--@Dock;---GUID"}));
     EXPECT_EQ(setup_.windows.added, (std::vector<int>{10, 20, 40}));
+}
+
+TEST_F(DevConfigTest, ACameraWithFourChannelsKeepsThemAndGoesWithThem) {
+    Run([&](DialogActions& d) {
+        AddThroughDialog(d, [](DialogActions& add) {
+            add.SetText(IDC_ADD_NAME, L"Hall");
+            add.SetText(IDC_ADD_GUID, L"HALL-000004-CAM");
+            static_cast<CAddDev*>(CWnd::FromHandlePermanent(add.Dialog()))->m_nChannelCount = 4;
+        });
+        EXPECT_EQ(TreeItems(d),
+                  (std::vector<std::wstring>{L"IP Camera", L"  Hall", L"    Channel 1", L"    Channel 2",
+                                             L"    Channel 3", L"    Channel 4"}));
+    });
+    EXPECT_EQ(setup_.Devices(),
+              (std::vector<std::wstring>{L"10 Hall HALL-000004-CAM", L"20 Channel 1 HALL-000004-CAM",
+                                         L"30 Channel 2 HALL-000004-CAM", L"40 Channel 3 HALL-000004-CAM",
+                                         L"50 Channel 4 HALL-000004-CAM"}));
+    EXPECT_EQ(setup_.registry->DeviceCount(), 5);
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{"Hall@HALL-000004-CAM"}) << "one row";
+    CIDevice* hall = setup_.registry->FindDevice(10);
+    ASSERT_NE(hall, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(hall->GetChannel(i), nullptr);
+        EXPECT_EQ(hall->GetChannel(i)->GetChannelNum(), i + 1);
+        EXPECT_EQ(hall->GetChannel(i)->GetParent(), hall);
+    }
+
+    px::ui_testing::MessageBoxScript boxes;
+    boxes.Answer(L"确定删除此设备吗？", IDOK);
+    Run(
+        [&](DialogActions& d) {
+            d.Click(IDC_CONFIG_DELETE);
+            EXPECT_EQ(TreeItems(d), (std::vector<std::wstring>{L"IP Camera"}));
+        },
+        hall);
+    EXPECT_TRUE(setup_.Devices().empty()) << "the channels went with their camera";
+    EXPECT_EQ(setup_.registry->DeviceCount(), 0);
 }
 
 TEST_F(DevConfigTest, AnAddWithTheIdsUsedUpMakesNothing) {
@@ -189,7 +238,7 @@ TEST_F(DevConfigTest, EveryCheckOfThePageComesBeforeAnyWrite) {
         {"another camera's GUID", IDC_CAM_GUID, L"YARD-000002-CAM", L"此设备GUID已被其他设备使用"},
         {"a relay port beyond 65535", IDC_CAM_RELAY_PORT, L"65536",
          L"Please enter an integer between 0 and 65535."},
-        {"a relay domain that does not resolve", IDC_CAM_RELAY_DOMAIN, L"relay.invalid", L"relay.invalid"},
+        {"a relay domain that does not resolve", IDC_CAM_RELAY_DOMAIN, L"relay.invalid", L"域名无法解析"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,6 +265,214 @@ TEST_F(DevConfigTest, EveryCheckOfThePageComesBeforeAnyWrite) {
         EXPECT_EQ(setup_.Stored("select fdUserName as r from tbDevice where ID = 10"),
                   std::vector<std::string>{"admin"});
     }
+}
+
+TEST_F(DevConfigTest, TheChannelPageSavesTheChannelsOwnSettingsOnly) {
+    auto camera = std::make_unique<CTUTKCamera>();
+    camera->SetID(setup_.registry->NewDeviceId());
+    camera->SetName(L"Hall");
+    camera->SetHost(L"HALL-000004-CAM");
+    camera->SetUser(L"admin");
+    camera->SetPassword(L"admin");
+    auto* channel = new CChannel;
+    channel->SetID(setup_.registry->NewDeviceId());
+    channel->SetName(L"Channel 1");
+    channel->SetChannelNum(1);
+    channel->SetPlayStreamMode(kSubStream);
+    channel->SetPerformance(250);
+    channel->SetParent(camera.get());
+    camera->AddChannel(channel, 0);
+    ASSERT_TRUE(setup_.registry->AddDevice(camera.get()));
+    CIDevice* hall = camera.release();
+    hall->changeBits = 0;
+    setup_.windows.restarted.clear();
+
+    Run([&](DialogActions& d) {
+        CChannelProperty page(*setup_.registry, session_);
+        ASSERT_TRUE(page.CreatePage(window_));
+        page.SetChannel(channel);
+        DialogActions p(page.GetSafeHwnd(), IDD_CHANNEL_PAGE);
+        EXPECT_EQ(p.Text(IDC_CHAN_NAME), L"Channel 1");
+        EXPECT_TRUE(::GetWindowLong(p.Item(IDC_CHAN_NAME), GWL_STYLE) & ES_READONLY) << "shown, not edited";
+        EXPECT_EQ(p.Text(IDC_CHAN_NUMBER), L"1");
+        EXPECT_EQ(p.Text(IDC_PAGE_PLAY_STREAM), L"子码流");
+        EXPECT_EQ(p.Text(IDC_PAGE_RECORD_STREAM), L"主码流");
+        EXPECT_EQ(page.m_ruler.GetPos(), 5) << "performance 250";
+        EXPECT_FALSE(p.IsEnabled(IDOK));
+
+        p.SetText(IDC_CHAN_DESCRIPTION, L"lobby '; drop table tbDevice; --");
+        p.SetText(IDC_CHAN_NUMBER, L"3");
+        p.SelectComboItem(IDC_PAGE_PLAY_STREAM, L"主码流");
+        p.Click(IDC_PAGE_DEFAULT_PERFORMANCE);
+        p.SetText(IDC_PAGE_PRESET_NUMBER, L"7");
+        p.Click(IDC_PAGE_PRESET_ADD);
+        EXPECT_TRUE(p.IsEnabled(IDOK));
+        p.Click(IDOK);
+        EXPECT_FALSE(p.IsEnabled(IDOK));
+        EXPECT_EQ(TreeItems(d), (std::vector<std::wstring>{L"IP Camera", L"  Hall", L"    Channel 1"}));
+    });
+    EXPECT_STREQ(channel->GetDescription(), L"lobby '; drop table tbDevice; --");
+    EXPECT_EQ(channel->GetChannelNum(), 3);
+    EXPECT_EQ(channel->GetPlayStreamMode(), kMainStream);
+    EXPECT_EQ(channel->GetPerformance(), -1);
+    std::vector<int> presets;
+    channel->CopyPTZPresets(presets);
+    EXPECT_EQ(presets, std::vector<int>{7});
+    EXPECT_EQ(channel->changeBits, 0u);
+    EXPECT_EQ(setup_.windows.restarted, std::vector<int>{channel->GetID()})
+        << "a new stream mode plays again";
+    EXPECT_STREQ(hall->GetUser(), L"admin");
+    EXPECT_EQ(hall->changeBits, 0u) << "nothing of the camera";
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{"Hall@HALL-000004-CAM"}) << "the channel has no row";
+}
+
+TEST_F(DevConfigTest, TheCameraPageOffersAndSavesTheStreams) {
+    CIDevice* gate = AddCamera(L"Gate", L"GATE-000001-CAM");
+    setup_.windows.restarted.clear();
+    Run(
+        [&](DialogActions&) {
+            DialogActions page = Page();
+            for (int id : {IDC_PAGE_PLAY_STREAM, IDC_PAGE_RECORD_STREAM}) {
+                const CComboBox* streams = static_cast<CComboBox*>(CWnd::FromHandle(page.Item(id)));
+                ASSERT_EQ(streams->GetCount(), 2);
+                CString main, sub;
+                streams->GetLBText(0, main);
+                streams->GetLBText(1, sub);
+                EXPECT_EQ(main, CString(L"主码流"));
+                EXPECT_EQ(sub, CString(L"子码流"));
+            }
+            page.SelectComboItem(IDC_PAGE_RECORD_STREAM, 1);
+            page.Click(IDOK);
+        },
+        gate);
+    EXPECT_EQ(gate->GetRecordStreamMode(), kSubStream);
+    EXPECT_EQ(gate->GetPlayStreamMode(), kMainStream);
+    EXPECT_EQ(setup_.windows.restarted, std::vector<int>{gate->GetID()}) << "recording on the new stream";
+}
+
+// The pool's state reports of the window's cameras, against camsim behind p2pd on loopback.
+class DevConfigCamsimTest : public DevConfigTest {
+protected:
+    void SetUp() override {
+        DevConfigTest::SetUp();
+        ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+        p2pd_ = std::make_unique<camsim::testing::ChildProcess>(
+            "p2pd", std::vector<std::string>{"--port", "0", "-q"});
+        const auto service = p2pd_->ReadLine(10000);
+        ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
+        const std::string init = service->substr(service->find(" init ") + 6);
+        camsim_ = std::make_unique<camsim::testing::ChildProcess>(
+            "camsim", std::vector<std::string>{"--p2pd", init, "--did", "CONF-000001-CAM", "--size", "160x96",
+                                               "--fps", "5", "--audio", "none"});
+        const auto ready = camsim_->ReadLine(120000);
+        ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
+        initString_.emplace("PX_P2P_INIT_STRING", init);
+        ASSERT_TRUE(states_.CreateEx(0, nullptr, L"states", WS_POPUP, 0, 0, 10, 10, 0, 0));
+        spy_.Watch(states_.m_hWnd);
+        ASSERT_TRUE(NET_Startup(kDeviceNotifyBase, 0, &OnClientMessage, 0));
+        started_ = true;
+        NET_SetMessageHwnd(kDeviceNotifyBase, static_cast<uint32_t>(states_.m_hWnd));
+    }
+    void TearDown() override {
+        if (started_) NET_Cleanup();
+        if (states_.m_hWnd) states_.DestroyWindow();
+    }
+
+    // Handles the thread's messages until the pool reported `state` of the device, at most a
+    // minute; the reports before it are forgotten.
+    bool WaitForState(int deviceId, WPARAM state) {
+        const UINT report = kDeviceNotifyBase + static_cast<UINT>(deviceId);
+        const auto reported = [&] {
+            for (const auto& message : spy_.Messages(report))
+                if (message.wParam == state) return true;
+            return false;
+        };
+        states_.SetTimer(1, 100, nullptr);  // wakes the loop to look at the clock
+        const DWORD deadline = ::GetTickCount() + 60000;
+        MSG msg;
+        while (!reported() && ::GetTickCount() < deadline && ::GetMessage(&msg, 0, 0, 0) > 0)
+            ::DispatchMessage(&msg);
+        states_.KillTimer(1);
+        const bool found = reported();
+        spy_.Clear();
+        return found;
+    }
+
+    px::test::ScopedEnv audio_{"PX_AUDIO", "null"};
+    std::optional<px::test::ScopedEnv> initString_;
+    std::unique_ptr<camsim::testing::ChildProcess> p2pd_, camsim_;  // camsim ends first
+    CWnd states_;
+    px::ui_testing::MessageSpy spy_;
+    bool started_ = false;
+};
+
+TEST_F(DevConfigCamsimTest, ACameraComesOnlineOnceThePageGaveItsRightLogin) {
+    auto camera = std::make_unique<CTUTKCamera>();
+    camera->SetID(setup_.registry->NewDeviceId());
+    camera->SetName(L"Gate");
+    camera->SetHost(L"CONF-000001-CAM");
+    camera->SetUser(L"admin");
+    camera->SetPassword(L"wrong");
+    ASSERT_TRUE(setup_.registry->AddDevice(camera.get()));
+    CIDevice* gate = camera.release();
+    ASSERT_TRUE(WaitForState(gate->GetID(), NET_DEVICE_LOGIN_REFUSED));
+
+    Run(
+        [&](DialogActions&) {
+            DialogActions page = Page();
+            page.SetText(IDC_CAM_PASSWORD, L"admin");
+            page.Click(IDOK);
+        },
+        gate);
+    EXPECT_TRUE(WaitForState(gate->GetID(), NET_DEVICE_ONLINE)) << "registered again with the new login";
+    EXPECT_EQ(setup_.Stored("select fdPin as r from tbDevice where ID = 10"),
+              std::vector<std::string>{"admin"});
+}
+
+TEST_F(DevConfigTest, AnUnresolvableRelayDomainIsToldInTheLanguageOfThePublicStrings) {
+    const auto shipped = [](const char* path) {
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_TRUE(file) << path;
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    setup_.folder.Write("Data/config.ini",
+                        "[Language ID to File]\n1033=language\\Ostrel\\English.lan\n"
+                        "[Selected Language]\nLanguage ID=1033\n");
+    setup_.folder.Write("language/Ostrel/English.lan", shipped(OSTREL_ENGLISH_LAN));
+    setup_.folder.Write("language/public_string.lan", shipped(OSTREL_PUBLIC_STRINGS));
+    ASSERT_EQ(InitLanguage(), kLangEnglish);
+    CIDevice* gate = AddCamera(L"Gate", L"GATE-000001-CAM");
+    px::ui_testing::MessageBoxScript boxes;
+    boxes.Answer(L"The domain name cannot be resolved", IDOK);
+    Run(
+        [&](DialogActions&) {
+            window_->m_cameraPage.SetHostCheck([](LPCWSTR) -> BOOL { return FALSE; });
+            DialogActions page = Page();
+            page.Click(IDC_CAM_RELAY);
+            page.Click(IDC_CAM_RELAY_BY_DOMAIN);
+            page.SetText(IDC_CAM_RELAY_DOMAIN, L"relay.invalid");
+            page.Click(IDOK);
+        },
+        gate);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(gate->GetTransSvrHostType(), 1) << "nothing written";
+}
+
+TEST_F(DevConfigCamsimTest, ACameraAddedWithFourChannelsComesOnline) {
+    Run([&](DialogActions& d) {
+        AddThroughDialog(d, [](DialogActions& add) {
+            add.SetText(IDC_ADD_NAME, L"Hall");
+            add.SetText(IDC_ADD_USER, L"admin");
+            add.SetText(IDC_ADD_PASSWORD, L"admin");
+            add.SetText(IDC_ADD_GUID, L"CONF-000001-CAM");
+            static_cast<CAddDev*>(CWnd::FromHandlePermanent(add.Dialog()))->m_nChannelCount = 4;
+        });
+    });
+    EXPECT_EQ(setup_.registry->DeviceCount(), 5);
+    EXPECT_TRUE(WaitForState(10, NET_DEVICE_ONLINE));
+    EXPECT_FALSE(NET_TUTKAddDeviceConnect(10, "", "", "")) << "the camera is in the pool";
+    EXPECT_TRUE(NET_TUTKAddDeviceConnect(20, "", "", "")) << "its channels are not";
+    NET_TUTKRemoveDeviceConnect(20);
 }
 
 std::atomic<bool> g_resolverReleased{false};

@@ -42,11 +42,13 @@ CIPCamera::CIPCamera() { info_.type = kDeviceIpCamera; }
 
 CDVS::CDVS() { info_.type = kDeviceDvs; }
 
-CIDevice* CDVS::GetChannel(int index) const {
+template <class Device>
+CIDevice* KeepsChannels<Device>::GetChannel(int index) const {
     return index >= 0 && index < kMaxChannels ? channels_[index] : nullptr;
 }
 
-int CDVS::AddChannel(CIDevice* channel, int index) {
+template <class Device>
+int KeepsChannels<Device>::AddChannel(CIDevice* channel, int index) {
     if (!channel) return -1;
     if (index == -1) {
         index = 0;
@@ -56,15 +58,19 @@ int CDVS::AddChannel(CIDevice* channel, int index) {
     channels_[index] = channel;
     int held = 0;
     for (const CIDevice* place : channels_) held += place ? 1 : 0;
-    if (info_.channelCount < held) info_.channelCount = held;
+    if (this->info_.channelCount < held) this->info_.channelCount = held;
     return 0;
 }
 
-int CDVS::RemoveChannel(int index) {
+template <class Device>
+int KeepsChannels<Device>::RemoveChannel(int index) {
     if (index < 0 || index >= kMaxChannels || !channels_[index]) return 0;
     channels_[index] = nullptr;
     return 1;
 }
+
+template class KeepsChannels<CIDevice>;
+template class KeepsChannels<CIPCamera>;
 
 namespace {
 

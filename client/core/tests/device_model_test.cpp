@@ -209,28 +209,33 @@ TEST(DeviceModel, AChannelTakesItsLoginFromItsDeviceAndItsAddressByTheDevicesKin
     }
 }
 
-TEST(DeviceModel, AVideoServerFillsItsFirstFreePlace) {
+TEST(DeviceModel, VideoServersAndP2PCamerasFillTheirFirstFreePlace) {
     CDVS server;
-    CChannel channels[5];
-    EXPECT_EQ(server.AddChannel(&channels[0], 2), 0);
-    EXPECT_EQ(server.GetChannelCount(), 1);
-    EXPECT_EQ(server.AddChannel(&channels[1], -1), 0);
-    EXPECT_EQ(server.GetChannel(0), &channels[1]) << "the first free place, not the count";
-    EXPECT_EQ(server.AddChannel(&channels[2], -1), 0);
-    EXPECT_EQ(server.GetChannel(1), &channels[2]);
-    EXPECT_EQ(server.AddChannel(&channels[3], -1), 0);
-    EXPECT_EQ(server.GetChannel(3), &channels[3]);
-    EXPECT_EQ(server.GetChannelCount(), 4);
-    EXPECT_EQ(server.AddChannel(&channels[4], -1), -1) << "full";
-    EXPECT_EQ(server.AddChannel(&channels[4], 4), -1);
-    EXPECT_EQ(server.AddChannel(&channels[4], -2), -1);
-    EXPECT_EQ(server.AddChannel(nullptr, 0), -1);
-    EXPECT_EQ(server.GetChannel(4), nullptr);
-    EXPECT_EQ(server.GetChannel(-1), nullptr);
-    EXPECT_EQ(server.RemoveChannel(1), 1);
-    EXPECT_EQ(server.AddChannel(&channels[4], -1), 0);
-    EXPECT_EQ(server.GetChannel(1), &channels[4]) << "a place given up is taken again";
-    EXPECT_EQ(CIPCamera().AddChannel(&channels[0], -1), -1) << "cameras keep no channels";
+    CTUTKCamera camera;
+    for (CIDevice* device : {static_cast<CIDevice*>(&server), static_cast<CIDevice*>(&camera)}) {
+        SCOPED_TRACE(device->GetType());
+        CChannel channels[5];
+        EXPECT_EQ(device->AddChannel(&channels[0], 2), 0);
+        EXPECT_EQ(device->GetChannelCount(), 1);
+        EXPECT_EQ(device->AddChannel(&channels[1], -1), 0);
+        EXPECT_EQ(device->GetChannel(0), &channels[1]) << "the first free place, not the count";
+        EXPECT_EQ(device->AddChannel(&channels[2], -1), 0);
+        EXPECT_EQ(device->GetChannel(1), &channels[2]);
+        EXPECT_EQ(device->AddChannel(&channels[3], -1), 0);
+        EXPECT_EQ(device->GetChannel(3), &channels[3]);
+        EXPECT_EQ(device->GetChannelCount(), 4);
+        EXPECT_EQ(device->AddChannel(&channels[4], -1), -1) << "full";
+        EXPECT_EQ(device->AddChannel(&channels[4], 4), -1);
+        EXPECT_EQ(device->AddChannel(&channels[4], -2), -1);
+        EXPECT_EQ(device->AddChannel(nullptr, 0), -1);
+        EXPECT_EQ(device->GetChannel(4), nullptr);
+        EXPECT_EQ(device->GetChannel(-1), nullptr);
+        EXPECT_EQ(device->RemoveChannel(1), 1);
+        EXPECT_EQ(device->AddChannel(&channels[4], -1), 0);
+        EXPECT_EQ(device->GetChannel(1), &channels[4]) << "a place given up is taken again";
+    }
+    CChannel channel;
+    EXPECT_EQ(CIPCamera().AddChannel(&channel, -1), -1) << "a camera of the add-device messages keeps none";
 }
 
 TEST(DeviceModel, ThePresetTourGoesRoundItsPresets) {

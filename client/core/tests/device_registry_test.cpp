@@ -255,6 +255,39 @@ TEST_F(RegistryTest, ADeletedChannelLeavesItsVideoServer) {
     EXPECT_EQ(Rows("select count(*) as r from tbDevice"), (Lines{"1"})) << "the server's row stays";
 }
 
+TEST_F(RegistryTest, APTwoPCameraComesAndGoesWithTheChannelsItKeeps) {
+    auto camera = Camera(registry_->NewDeviceId(), L"Gate", L"admin", L"pw", L"UID-1", 554);
+    std::vector<CIDevice*> channels;
+    for (int i = 0; i < 2; ++i) {
+        auto* channel = new CChannel;
+        channel->SetID(registry_->NewDeviceId());
+        channel->SetChannelNum(i + 1);
+        channel->SetName(i == 0 ? L"Channel 1" : L"Channel 2");
+        channel->SetParent(camera.get());
+        ASSERT_EQ(camera->AddChannel(channel, i), 0);
+        channels.push_back(channel);
+    }
+    ASSERT_TRUE(registry_->AddDevice(camera.get()));
+    CIDevice* gate = camera.release();
+    EXPECT_EQ(MapIds(), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(registry_->DeviceCount(), 3) << "the camera and each channel";
+    EXPECT_EQ(Rows("select ID as r from tbDevice"), (Lines{"10"})) << "the channels have no rows";
+    EXPECT_TRUE(IsRegistered(10));
+    EXPECT_FALSE(IsRegistered(20));
+    EXPECT_STREQ(channels[1]->GetUser(), L"admin") << "a channel logs in as its camera";
+    EXPECT_STREQ(channels[1]->GetHost(), L"UID-1");
+
+    EXPECT_TRUE(registry_->DeleteDevice(channels[0]));
+    EXPECT_EQ(gate->GetChannel(0), nullptr);
+    EXPECT_EQ(gate->GetChannel(1), channels[1]);
+    EXPECT_EQ(Rows("select count(*) as r from tbDevice"), (Lines{"1"}));
+    windows_.calls.clear();
+    EXPECT_TRUE(registry_->DeleteDevice(gate));
+    EXPECT_EQ(windows_.calls, (Calls{"release 10", "release 30"}));
+    EXPECT_TRUE(MapIds().empty());
+    EXPECT_EQ(registry_->DeviceCount(), 0);
+}
+
 TEST_F(RegistryTest, TheAddDeviceMessagesBuildServersAndCameras) {
     registry_->AddDevicesFromMessage(0x0A000001, 554 << 8 | 1 << 4 | 7);
     const CIDevice* server = registry_->FindDevice(10);

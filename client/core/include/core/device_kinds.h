@@ -1,7 +1,7 @@
 // The device classes: a channel of a device, the IP camera, the P2P camera and the video server
-// with up to four channels, and the registration of a device with the library's connection pool.
-// A channel does not own its device, nor a video server its channels: every object belongs to
-// the registry, which deletes each separately.
+// (each of the last two with up to four channels), and the registration of a device with the
+// library's connection pool. A channel does not own its device, nor a device its channels: every
+// object belongs to the registry, which deletes each separately.
 #pragma once
 
 #include "core/device.h"
@@ -40,15 +40,11 @@ public:
     CIPCamera();
 };
 
-// The camera reached by its P2P UID (its host): every camera loaded, added or found.
-class CTUTKCamera : public CIPCamera {};
-
-// A video server: keeps up to four channel objects.
-class CDVS : public CIDevice {
+// A device that keeps up to four channel objects in places 0..3 (a video server, a P2P camera).
+template <class Device>
+class KeepsChannels : public Device {
 public:
     static constexpr int kMaxChannels = 4;
-
-    CDVS();
 
     // NULL outside 0..3.
     CIDevice* GetChannel(int index) const override;
@@ -59,6 +55,16 @@ public:
 
 private:
     CIDevice* channels_[kMaxChannels] = {};
+};
+
+// The camera reached by its P2P UID (its host): every camera loaded, added or found. It keeps the
+// channels the configuration window makes for it.
+class CTUTKCamera : public KeepsChannels<CIPCamera> {};
+
+// A video server.
+class CDVS : public KeepsChannels<CIDevice> {
+public:
+    CDVS();
 };
 
 // Registers the device with the library's connection pool under its id (UID = its host, with its
