@@ -3,7 +3,6 @@
 #include "Pallox.h"
 #include "brindle_resource.h"
 #include "camera_store.h"
-#include "command_line.h"
 #include "commctrl.h"
 #include "common/helpers.h"
 #include "common/menu_translation.h"
@@ -103,7 +102,12 @@ BOOL CPlayerApp::InitInstance() {
         return FALSE;
     }
     RegisterFileTypes();
-    SetProgramCommandLine(GetCommandLineW());
+    // The whole line, the program's quoted path first, as the process was started with it.
+    wchar_t program[520] = {};
+    GetModuleFileNameW(0, program, 520);
+    CString commandLine;
+    commandLine.Format(L"\"%s\" %s", program, m_lpCmdLine ? m_lpCmdLine : L"");
+    SetProgramCommandLine(commandLine);
     SetMenuTextAccess(&g_menuTexts);
     InitBrindleLanguage();
     ReadCameraStore();

@@ -25,6 +25,8 @@ constexpr int kMaxChecked = 4;
 
 int ClampStep(int step, int remaining) { return std::min(step, remaining); }
 
+record_queries::DeviceCommand g_deviceCommand = &NET_KEConfig;
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CQueryRecFileDlg, CDialog)
@@ -126,12 +128,17 @@ LRESULT CQueryRecFileDlg::OnTreeCheck(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+void CQueryRecFileDlg::SetDeviceCommand(record_queries::DeviceCommand command) {
+    g_deviceCommand = command ? command : &NET_KEConfig;
+}
+
 void CQueryRecFileDlg::QueryRecordDates(const DeviceInfo& camera) {
     calendar_.ClearMarkDate();
     const int id = camera.id;
     const CString user = camera.user, password = camera.password;
-    daysSerial_ = record_days::Start(m_hWnd, [id, user, password] {
-        return record_queries::QueryRecordDates(&NET_KEConfig, id, user, password);
+    const record_queries::DeviceCommand send = g_deviceCommand;
+    daysSerial_ = record_days::Start(m_hWnd, [send, id, user, password] {
+        return record_queries::QueryRecordDates(send, id, user, password);
     });
     InvalidateRect(WaitTextRect());
 }

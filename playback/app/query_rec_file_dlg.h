@@ -10,6 +10,7 @@
 #include "afxwin.h"
 #include "check_box_tree.h"
 #include "common/device_info.h"
+#include "common/record_queries.h"
 #include "nvr_channel_dlg.h"
 #include "zu_date_table.h"
 
@@ -32,6 +33,10 @@ public:
     // and set when the answer comes.
     void QueryRecordDates(const DeviceInfo& camera);
     void OnSearch();
+
+    // The device command the recording days are asked with (the device library's by default);
+    // tests give a camera of their own.
+    static void SetDeviceCommand(record_queries::DeviceCommand command);
 
     CCheckBoxTree& DeviceTree() { return deviceTree_; }
     ZUDateTable& Calendar() { return calendar_; }

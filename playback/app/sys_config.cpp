@@ -49,6 +49,7 @@ void CConfigDlg::Browse(UINT field, LPCWSTR name) {
 
 BOOL CSysConfig::OnInitDialog() {
     CDialog::OnInitDialog();
+    TranslateDialog(m_hWnd, kTemplate);
     SetDlgItemText(IDOK, LoadLangString(IDS_OK));
     SetDlgItemText(IDCANCEL, LoadLangString(IDS_CANCEL));
     if (m_page.Create(CConfigDlg::kTemplate, this)) {
