@@ -22,8 +22,9 @@ public:
     CString m_strCaptureFolder;
 
 protected:
-    void OnOK() override {}
-    void OnCancel() override {}
+    // Enter and Escape inside the page are the dialog's around it.
+    void OnOK() override { GetParent()->SendMessage(WM_COMMAND, IDOK); }
+    void OnCancel() override { GetParent()->SendMessage(WM_COMMAND, IDCANCEL); }
     afx_msg void OnBrowseDownload();
     afx_msg void OnBrowseCapture();
     DECLARE_MESSAGE_MAP()
