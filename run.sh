@@ -4,6 +4,9 @@
 # live video in a window when a display is reachable, and recordings of them.
 # Ctrl-C (or closing the window) stops everything.
 #   ./run.sh quillet    starts the conversion tool Quillet from the program folder instead.
+#   ./run.sh brindle    starts the services and cameras, records a few local files, puts the
+#                       cameras into the store when it has none and starts the playback
+#                       program Brindle from the program folder.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -19,6 +22,10 @@ if [ "${1:-}" = quillet ]; then
   fi
   cd "$bin"
   exec ./Quillet
+fi
+if [ "${1:-}" = brindle ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${PX_DISPLAY:-}" ]; then
+  echo "run.sh: Brindle needs a display (DISPLAY or WAYLAND_DISPLAY)" >&2
+  exit 1
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/suite-demo.XXXXXX")
 pids=()
@@ -52,6 +59,29 @@ start_service camsim "$bin/camsim" --p2pd "127.0.0.1:$port" --count 4 --size 128
 
 cli=$bin/pallox-cli
 first=CAMS-000001-SIMUL
+if [ "${1:-}" = brindle ]; then
+  echo
+  echo "== the four cameras in the store beside the programs (kept when it holds cameras already)"
+  "$bin/demo-store" CAMS-000001-SIMUL "Camera 1" CAMS-000002-SIMUL "Camera 2" \
+    CAMS-000003-SIMUL "Camera 3" CAMS-000004-SIMUL "Camera 4"
+  echo
+  echo "== five seconds of each camera recorded into the local record folders (drive D:)"
+  day=$(date +%Y-%m-%d)
+  rec=()
+  for i in 1 2 3 4; do
+    did=CAMS-00000$i-SIMUL
+    name="Camera $i($did)_$(date +%Y_%m_%d_%H_%M_%S).h265"
+    "$cli" record "$did" admin admin 5 "D:\\Record\\Normal\\$day\\$name" >"$work/record-$i.log" 2>&1 &
+    rec+=($!)
+  done
+  for pid in "${rec[@]}"; do wait "$pid" || echo "run.sh: a recording failed" >&2; done
+  echo
+  echo "== Brindle: tick a camera, pick a marked day in the calendar (its memory card's recordings;"
+  echo "   untick \"Remote query\" for the local files), double-click the time line to play."
+  echo "   Escape toggles full screen. Closing Brindle ends the demo."
+  (cd "$bin" && ./Brindle)
+  exit 0
+fi
 wall=
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo
@@ -89,7 +119,8 @@ echo "  $cli snapshot $first admin admin /tmp/first.jpg"
 echo "  $cli command $first admin admin '{\"pro\":\"get_parms\",\"cmd\":101,\"user\":\"admin\",\"pwd\":\"admin\"}'"
 echo "  $cli record $first admin admin 10 /tmp/clip.h265 && $cli info /tmp/clip.h265"
 echo "The conversion tool: ./run.sh quillet (it converts the recordings above to AVI files)."
-echo "Not there yet: the programs Ostrel and Brindle."
+echo "The playback program: ./run.sh brindle (the cameras' memory cards and local recordings)."
+echo "Not there yet: the program Ostrel."
 if [ -n "$wall" ]; then
   if wait "$wall"; then exit 0; fi
   echo "run.sh: the live video window ended with an error:" >&2

@@ -1,0 +1,491 @@
+// Brindle run as its main() runs it, on a temporary program folder with the files it ships and
+// the camera store Ostrel writes: the start-up (title, language, association, store problems,
+// a record file on the command line), the main frame (menu, modes, full screen and Escape,
+// minimum size, settings, WM_COPYDATA) and the query panel (cameras in store order, recording
+// days asked on a worker, the search with nothing checked, scrolling).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "brindle_resource.h"
+#include "common/language.h"
+#include "core/device_kinds.h"
+#include "core/sqlite_helper.h"
+#include "fileapi.h"
+#include "main_frame.h"
+#include "playback_state.h"
+#include "player_app.h"
+#include "px_base_testing/temp_tree.h"
+#include "px_mfc_testing/advancing_clock.h"
+#include "px_mfc_testing/modeless_dialog.h"
+#include "px_mfc_testing/program_harness.h"
+#include "px_ui_testing/choosers.h"
+#include "px_ui_testing/dialog_driver.h"
+#include "px_ui_testing/message_boxes.h"
+#include "record_days.h"
+#include "record_files.h"
+#include "registry.h"
+#include "soft_arguments.h"
+#include "suite_common_testing/program_folder.h"
+#include "sys_config.h"
+#include "win_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using px::ui_testing::DialogActions;
+using px::ui_testing::MessageBoxScript;
+
+// The program up to its message loop: `body` runs on the shown frame, then the frame closes
+// and the program ends as its close would end it.
+class ScriptedApp : public CPlayerApp {
+public:
+    explicit ScriptedApp(std::function<void(CMainFrame&)> body = {}) : body_(std::move(body)) {}
+    BOOL InitInstance() override {
+        started = CPlayerApp::InitInstance();
+        if (started && body_) body_(*static_cast<CMainFrame*>(m_pMainWnd));
+        if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SendMessage(WM_CLOSE);
+        // The loop that would take the closed frame's WM_QUIT does not run: it must not end the
+        // next program's first modal loop.
+        MSG quit;
+        while (::PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+        return FALSE;
+    }
+    BOOL started = FALSE;
+
+private:
+    std::function<void(CMainFrame&)> body_;
+};
+
+struct StoredCamera {
+    std::wstring name, user, password, uid;
+};
+
+class BrindleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
+        const char* source = std::getenv("PX_SOURCE_DIR");
+        ASSERT_NE(source, nullptr) << "run through ctest";
+        for (const char* data : {"client/common/data", "playback/data"})
+            fs::copy(fs::path(source) / data, folder_.Path(),
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override { CQueryRecFileDlg::SetDeviceCommand(nullptr); }
+
+    void WriteStore(const std::vector<StoredCamera>& cameras) {
+        CSQLiteHelper& store = CSQLiteHelper::Database();
+        ASSERT_TRUE(store.Open(CSQLiteHelper::DefaultPath()));
+        ASSERT_TRUE(CSQLiteHelper::InitTables());
+        int id = 0;
+        for (const StoredCamera& c : cameras) {
+            CTUTKCamera camera;
+            camera.SetID(++id);
+            camera.SetName(c.name.c_str());
+            camera.SetUser(c.user.c_str());
+            camera.SetPassword(c.password.c_str());
+            camera.SetHost(c.uid.c_str());
+            ASSERT_TRUE(CSQLiteHelper::AddDevice(camera));
+        }
+        store.Close();
+    }
+    static std::wstring RegistryDefault(const wchar_t* subKey) {
+        HKEY key = 0;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            return L"<none>";
+        wchar_t text[600] = {};
+        DWORD size = sizeof(text);
+        RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+        RegCloseKey(key);
+        return text;
+    }
+    static void Pump() { ASSERT_TRUE(px::mfc::test::RunUntilIdle()); }
+    static CString MenuText(CMainFrame& frame, UINT command) {
+        wchar_t text[64] = {};
+        frame.GetMenu()->GetMenuString(command, text, 64, MF_BYCOMMAND);
+        return text;
+    }
+
+    client::test::ProgramFolder folder_;
+    px::test::TempTree xdg_;
+    px::test::ScopedEnv config_{"XDG_CONFIG_HOME", (xdg_ / "config").string()};
+    px::test::ScopedEnv data_{"XDG_DATA_HOME", (xdg_ / "data").string()};
+    px::VirtualClock clock_{1000, 1709262000000};
+    px::ScopedClock scope_{clock_};
+};
+
+TEST_F(BrindleTest, TheTitleComesFromTheSharedConfigCutTo255Characters) {
+    std::string longTitle;
+    for (int i = 0; i < 300; ++i) longTitle += "标";
+    const struct {
+        std::string line;
+        std::wstring title;
+    } cases[] = {
+        {"", L"Brindle"},
+        {"Window Text=\n", L"Brindle"},
+        {"Window Text=Night Watch\n", L"Night Watch"},
+        {"Window Text=" + longTitle + "\n", std::wstring(255, L'标')},
+    };
+    WriteStore({});
+    for (const auto& c : cases) {
+        folder_.Write("Data/config.ini", "[REPLAY]\n" + c.line);
+        CString shown;
+        ScriptedApp app([&](CMainFrame& frame) { frame.GetWindowText(shown); });
+        EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+        EXPECT_EQ(std::wstring(shown.GetString()), c.title) << c.line.substr(0, 40);
+    }
+}
+
+TEST_F(BrindleTest, TheSharedChoiceOfLanguageWinsAndASwitchWritesOnlyBrindlesFile) {
+    folder_.Write("Data/config.ini", "[Selected Language]\nLanguage ID=2052\n");
+    folder_.Write("language/Brindle/Chinese.lan", "[Language Info]\nLanguage ID=2052\n[String]\n102=查询\n");
+    folder_.Write(
+        "Data/Brindle.ini",
+        "[Language ID to File]\n1033=language\\Brindle\\English.lan\n2052=language\\Brindle\\Chinese.lan\n"
+        "[Selected Language]\nLanguage ID=1033\n");
+    WriteStore({});
+    LANGID atStart = 0, afterSwitch = 0;
+    CString menuText;
+    ScriptedApp app([&](CMainFrame& frame) {
+        atStart = frame.Language();
+        frame.SendMessage(WM_COMMAND, ID_LANG_ENGLISH);
+        afterSwitch = frame.Language();
+        menuText = MenuText(frame, ID_TOPMOST);
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+    EXPECT_EQ(atStart, kLangChinese);
+    EXPECT_EQ(afterSwitch, kLangEnglish);
+    EXPECT_EQ(menuText, CString(L"Topmost(&T)"));
+    EXPECT_NE(folder_.Read("Data/config.ini").find("Language ID=2052"), std::string::npos);
+    EXPECT_NE(folder_.Read("Data/Brindle.ini").find("Language ID=1033"), std::string::npos);
+}
+
+TEST_F(BrindleTest, EveryStartWritesTheAssociationAndDefaultFolders) {
+    WriteStore({});
+    fs::remove(folder_.Path() / "Data/Brindle.ini");
+    {
+        ScriptedApp app;
+        EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+    }
+    wchar_t program[520] = {};
+    GetModuleFileNameW(0, program, 520);
+    const std::wstring command = L"\"" + std::wstring(program) + L"\" \"%1\"";
+    EXPECT_EQ(RegistryDefault(L".h265"), L"**");
+    EXPECT_EQ(RegistryDefault(L".h265\\shell\\open\\command"), command);
+    EXPECT_EQ(RegistryDefault(L"**"), L"h264");
+    EXPECT_EQ(RegistryDefault(L"**\\DefaultIcon"), std::wstring(program) + L",0");
+    EXPECT_EQ(RegistryDefault(L"**\\shell\\open\\command"), command);
+    const std::string ini = folder_.Read("Data/Brindle.ini");
+    EXPECT_NE(ini.find("Path=C:\\Capture"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("DownLoad"), std::string::npos) << ini;
+
+    // Another program took the type meanwhile: the next start takes it back.
+    HKEY key = 0;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, L".h265", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const wchar_t other[] = L"other.player";
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof(other));
+    RegCloseKey(key);
+    ScriptedApp again;
+    EXPECT_EQ(px::mfc::test::RunProgram(again), 0);
+    EXPECT_EQ(RegistryDefault(L".h265"), L"**");
+}
+
+// A store that cannot be read is named once; the tree stays empty, nothing is created, and a
+// record file named on the command line still opens.
+TEST_F(BrindleTest, WithoutAStoreTheProgramSaysSoOnceAndStillPlaysAFile) {
+    const fs::path file = folder_.Tree() / "recordings/clip one.h265";
+    playback::test::WriteRecording(file, 3, 0, 0, 2);
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"missing", [] {}},
+        {"not a database", [&] { folder_.Write("data/system_data.db3", "not a database at all"); }},
+        {"no device table",
+         [&] {
+             ZUSqlite3 other;
+             ASSERT_TRUE(other.Open(CSQLiteHelper::DefaultPath()));
+             ASSERT_EQ(other.Exec("create table tbOther(ID integer)"), 0);
+         }},
+    };
+    // The file's display thread paces on the clock, and closing the file waits for it.
+    px::mfc::test::AdvancingClock advancing(clock_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(folder_.Path() / "data/system_data.db3");
+        c.prepare();
+        const bool existed = fs::exists(folder_.Path() / "data/system_data.db3");
+        MessageBoxScript boxes;
+        boxes.Answer(L"system_data.db3", IDOK);
+        int cameras = -1;
+        bool paneShown = false;
+        CString playing;
+        ScriptedApp app([&](CMainFrame& frame) {
+            Pump();
+            cameras = static_cast<int>(frame.QueryPanel().DeviceTree().GetCount());
+            paneShown = frame.View()->LargePane().IsWindowVisible();
+            playing = frame.View()->CurrentFile();
+        });
+        EXPECT_EQ(px::mfc::test::RunProgram(app, L"\"D:\\clip one.h265\""), 0);
+        EXPECT_TRUE(app.started);
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(cameras, 0);
+        EXPECT_TRUE(paneShown);
+        EXPECT_EQ(playing, CString(L"D:\\clip one.h265"));
+        EXPECT_EQ(fs::exists(folder_.Path() / "data/system_data.db3"), existed);
+    }
+}
+
+TEST_F(BrindleTest, TheTreeListsTheStoresCamerasInItsOrderWithFieldsThatFit) {
+    const std::wstring longUser(40, L'u');
+    WriteStore({{L"门口 \"Gate\" 摄像机", L"admin", L"pw", L"CAMS-000001-SIMUL"},
+                {L"yard", longUser, L"secret", L"CAMS-000002-SIMUL"}});
+    std::vector<CString> names;
+    std::vector<DeviceInfo> cameras;
+    ScriptedApp app([&](CMainFrame& frame) {
+        CCheckBoxTree& tree = frame.QueryPanel().DeviceTree();
+        for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item))
+            names.push_back(tree.GetItemText(item));
+        cameras = frame.QueryPanel().Cameras();
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], CString(L"门口 \"Gate\" 摄像机"));
+    EXPECT_EQ(names[1], CString(L"yard"));
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(cameras[0].host, CString(L"CAMS-000001-SIMUL"));
+    EXPECT_EQ(cameras[0].user, CString(L"admin"));
+    EXPECT_TRUE(cameras[1].user.IsEmpty()) << "a user beyond 32 characters is not cut";
+    EXPECT_EQ(cameras[1].password, CString(L"secret"));
+}
+
+TEST_F(BrindleTest, TheFrameHasItsMenuModesDistinctBarsAndMinimumSize) {
+    WriteStore({});
+    ScriptedApp app([&](CMainFrame& frame) {
+        EXPECT_EQ(MenuText(frame, ID_FULL_SCREEN), CString(L"Full Screen(&F)"));
+        EXPECT_NE(frame.QueryBar().GetDlgCtrlID(), frame.ChannelBar().GetDlgCtrlID());
+        EXPECT_TRUE(frame.QueryBar().HasPage(&frame.QueryPanel()));
+
+        frame.SendMessage(WM_COMMAND, ID_TOPMOST);
+        EXPECT_TRUE(frame.IsTopmost());
+        EXPECT_TRUE(frame.GetExStyle() & WS_EX_TOPMOST);
+        frame.SendMessage(WM_COMMAND, ID_TOPMOST);
+        EXPECT_FALSE(frame.GetExStyle() & WS_EX_TOPMOST);
+
+        MINMAXINFO info{};
+        frame.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMinTrackSize.x, 1080);
+        EXPECT_EQ(info.ptMinTrackSize.y, 500);
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+}
+
+// Escape is the frame's for every window inside it, taken before the panes; windows of their own
+// keep theirs, and other messages whose wParam is 27 pass.
+TEST_F(BrindleTest, EscapeTogglesFullScreenForTheFramesWindowsOnly) {
+    WriteStore({});
+    ScriptedApp app([&](CMainFrame& frame) {
+        Pump();
+        const HWND tree = frame.QueryPanel().DeviceTree().m_hWnd;
+        ::SetFocus(tree);
+        px::win::InjectKey(VK_ESCAPE, true);
+        px::win::InjectKey(VK_ESCAPE, false);
+        Pump();
+        ASSERT_TRUE(frame.IsFullScreen());
+        CRect view;
+        frame.View()->GetWindowRect(&view);
+        EXPECT_EQ(view, CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+
+        MSG passes[] = {{tree, WM_TIMER, 27, 0},
+                        {tree, WM_MOUSEMOVE, 27, 0},
+                        {frame.m_hWnd, WM_COMMAND, 27, 0},
+                        {frame.View()->LargePane().m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0}};
+        for (MSG& msg : passes) EXPECT_FALSE(frame.TakeEscape(&msg)) << msg.message;
+        MSG up{tree, WM_KEYUP, VK_ESCAPE, 0};
+        EXPECT_TRUE(frame.TakeEscape(&up));
+        EXPECT_TRUE(frame.IsFullScreen()) << "only the key-down toggles";
+
+        px::win::InjectKey(VK_ESCAPE, true);
+        px::win::InjectKey(VK_ESCAPE, false);
+        Pump();
+        EXPECT_FALSE(frame.IsFullScreen());
+        EXPECT_TRUE(frame.IsZoomed());
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+}
+
+TEST_F(BrindleTest, CopyDataTakesOnlyItsKindAndNoMoreThanItsField) {
+    WriteStore({});
+    ScriptedApp app([&](CMainFrame& frame) {
+        const int64_t big[4] = {0x0102030405060708, -1, -1, -1};
+        const struct {
+            ULONG_PTR kind;
+            const void* data;
+            DWORD size;
+            int expected;
+        } cases[] = {
+            {CMainFrame::kCopyDataValue, big, sizeof(big), 0x05060708},
+            {CMainFrame::kCopyDataValue, nullptr, 0, -1},
+            {7, big, 4, -1},
+        };
+        for (const auto& c : cases) {
+            COPYDATASTRUCT data{c.kind, c.size, const_cast<void*>(c.data)};
+            frame.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+            EXPECT_EQ(frame.CopyDataValue(), c.expected) << c.kind << " " << c.size;
+        }
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+}
+
+TEST_F(BrindleTest, TheSettingsDialogTakesAFolderBelowTheChosenOne) {
+    EXPECT_EQ(FolderBelow(L"D:\\", L"Capture"), CString(L"D:\\Capture"));
+    EXPECT_EQ(FolderBelow(L"D:\\Videos", L"Capture"), CString(L"D:\\Videos\\Capture"));
+    WriteStore({});
+    fs::create_directories(folder_.Tree() / "recordings/Videos");
+    ScriptedApp app([&](CMainFrame& frame) {
+        px::ui_testing::ChooserScript choosers;
+        choosers.Folder(L"D:\\Videos").Cancel();
+        px::ui_testing::DialogDriver driver;
+        const auto browseAndConfirm = [](DialogActions& d) {
+            HWND page = ::GetWindow(d.Dialog(), GW_CHILD);
+            while (page && !::GetDlgItem(page, IDC_CAPTURE_BROWSE)) page = ::GetWindow(page, GW_HWNDNEXT);
+            ASSERT_NE(page, 0u);
+            ::SendMessage(page, WM_COMMAND, MAKEWPARAM(IDC_CAPTURE_BROWSE, BN_CLICKED),
+                          static_cast<LPARAM>(::GetDlgItem(page, IDC_CAPTURE_BROWSE)));
+            d.Click(IDOK);
+        };
+        driver.OnDialogShown(IDD_SYS_CONFIG, browseAndConfirm)
+            .OnDialogShown(IDD_SYS_CONFIG, browseAndConfirm);
+        for (int run = 0; run < 2; ++run) {  // a folder chosen, then the chooser cancelled
+            frame.SendMessage(WM_COMMAND, ID_CONFIG);
+            EXPECT_EQ(GetPlayerApp()->CaptureFolder(), CString(L"D:\\Videos\\Capture")) << run;
+        }
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+    EXPECT_NE(folder_.Read("Data/Brindle.ini").find("Path=D:\\Videos\\Capture"), std::string::npos);
+}
+
+// A camera that answers late: its question waits until the test lets it answer.
+struct SlowCamera {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::atomic<int> asked{0};
+};
+SlowCamera* g_slow = nullptr;
+
+bool AnswerDays(int deviceId, const char*, char* reply, int replySize) {
+    ++g_slow->asked;
+    if (deviceId == 1) {
+        std::unique_lock<std::mutex> lock(g_slow->mutex);
+        g_slow->released.wait(lock, [] { return g_slow->open; });
+    }
+    const char* text = deviceId == 1
+                           ? R"({"result":0,"count":1,"date[0]":"2024-02-10"})"
+                           : R"({"result":0,"count":2,"date[0]":"2024-03-01","date[1]":"2024-03-02"})";
+    std::snprintf(reply, static_cast<size_t>(replySize), "%s", text);
+    return true;
+}
+
+TEST_F(BrindleTest, RecordingDaysAreAskedOffTheWindowAndOnlyTheLastCamerasAnswerMarks) {
+    WriteStore({{L"slow", L"admin", L"pw", L"CAMS-000001-SIMUL"},
+                {L"quick", L"admin", L"pw", L"CAMS-000002-SIMUL"}});
+    SlowCamera slow;
+    g_slow = &slow;
+    CQueryRecFileDlg::SetDeviceCommand(&AnswerDays);
+    ScriptedApp app([&](CMainFrame& frame) {
+        CQueryRecFileDlg& panel = frame.QueryPanel();
+        panel.QueryRecordDates(panel.Cameras()[0]);
+        EXPECT_TRUE(panel.IsAskingDays()) << "the window goes on while the camera is silent";
+        panel.QueryRecordDates(panel.Cameras()[1]);
+        while (panel.IsAskingDays()) Pump();
+        {
+            const std::lock_guard<std::mutex> lock(slow.mutex);
+            slow.open = true;
+        }
+        slow.released.notify_all();
+        record_days::WaitForAll();
+        Pump();
+        EXPECT_TRUE(panel.Calendar().IsMarked(ZUDate(2024, 3, 1)));
+        EXPECT_TRUE(panel.Calendar().IsMarked(ZUDate(2024, 3, 2)));
+        EXPECT_FALSE(panel.Calendar().IsMarked(ZUDate(2024, 2, 10))) << "the first camera's late answer";
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+    EXPECT_EQ(slow.asked, 2);
+}
+
+TEST_F(BrindleTest, ASearchWithNothingCheckedSaysSoAndKeepsTheRecorderSettings) {
+    WriteStore({{L"gate", L"admin", L"pw", L"CAMS-000001-SIMUL"}});
+    folder_.Write("Data/Brindle.ini", "[UiConfig]\nRecorderAddr=10.0.0.9\nRecorderPort=not a number\n");
+    MessageBoxScript boxes;
+    boxes.AnswerString(IDS_CHOOSE_CHANNEL, IDOK);
+    ScriptedApp app([&](CMainFrame& frame) {
+        frame.QueryPanel().SendMessage(ZUDateTable::kPickedMessage, 20240301, 0);
+        Pump();
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    const std::string ini = folder_.Read("Data/Brindle.ini");
+    EXPECT_NE(ini.find("RecorderAddr=10.0.0.9"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("RecorderPort=5000"), std::string::npos) << ini;
+}
+
+TEST_F(BrindleTest, ThePanelScrollsWhenItsPageIsShorterThanIt) {
+    WriteStore({});
+    ScriptedApp app([&](CMainFrame& frame) {
+        CQueryRecFileDlg& panel = frame.QueryPanel();
+        const int height = panel.PanelHeight();
+        panel.MoveWindow(0, 0, 300, height - 200);
+        CRect client;
+        panel.GetClientRect(&client);
+        const int range = height - client.Height();
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_ALL;
+        panel.GetScrollInfo(SB_VERT, &info);
+        EXPECT_EQ(info.nMax, height);
+        EXPECT_EQ(static_cast<int>(info.nPage), client.Height());
+        const int step = std::max(range / 20, 5);
+        panel.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+        EXPECT_EQ(panel.ScrollPosition(), step);
+        panel.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-1200)));
+        EXPECT_EQ(panel.ScrollPosition(), 2 * step) << "one wheel message, one step";
+        for (int i = 0; i < 20; ++i) panel.SendMessage(WM_VSCROLL, SB_PAGEDOWN);
+        EXPECT_EQ(panel.ScrollPosition(), range) << "never beyond the range";
+        panel.MoveWindow(0, 0, 300, height + 10);
+        panel.GetScrollInfo(SB_VERT, &info);
+        EXPECT_EQ(info.nMax, 0);
+        EXPECT_EQ(panel.ScrollPosition(), 0);
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+}
+
+TEST(SoftArguments, AreReadWithoutOverflowAndUnusedPartsReadZero) {
+    const struct {
+        const wchar_t* line;
+        bool present;
+        int id, channel;
+    } cases[] = {
+        {L"\"C:\\Brindle\" -Soft -ID=12&CHANNEL=3", true, 12, 3},
+        {L"\"C:\\Brindle\" -Soft -ID=99999999999999999999&CHANNEL=", true, INT_MAX, 0},
+        {L"\"C:\\Brindle\" -Soft -ID=&CHANNEL=-99999999999", true, 0, INT_MIN},
+        {L"\"C:\\Brindle\" -Soft", false, 0, 0},
+        {L"\"C:\\Brindle\" \"D:\\a b.h265\"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const SoftArguments soft = ReadSoftArguments(c.line);
+        EXPECT_EQ(soft.present, c.present) << c.line;
+        EXPECT_EQ(soft.deviceId, c.id) << c.line;
+        EXPECT_EQ(soft.channel, c.channel) << c.line;
+    }
+}
+
+}  // namespace
