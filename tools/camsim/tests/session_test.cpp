@@ -348,7 +348,9 @@ TEST_F(CamsimSession, ReplyFaults) {
         SimulatedCamera().InjectedFaults().reply_exact_bytes = exact;
         reply = client.Exchange(request);
         ASSERT_TRUE(reply);
-        if (exact == 4096) EXPECT_EQ(reply->payload.size(), 4096u);
+        if (exact == 4096) {
+            EXPECT_EQ(reply->payload.size(), 4096u);
+        }
         EXPECT_GT(reply->payload.size(), 64u);
         const auto exactReply = testing::ParseJson(std::string(reply->payload.begin(), reply->payload.end()));
         EXPECT_EQ(IntOf(exactReply.get(), "result"), 0) << exact;
@@ -360,10 +362,15 @@ TEST_F(CamsimSession, ReplyFaults) {
 }
 
 TEST_F(CamsimSession, CommandFaultsChangeOnlyTheirCommandsReplies) {
-    CommandFault result{.cmd = 107, .result = 5};
-    CommandFault drop{.cmd = 107, .drop = "enable"};
-    CommandFault set{.cmd = 101, .set_name = "firmware", .set_json = R"({"not":"text"})"};
-    CommandFault stall{.cmd = 109, .stall_ms = -1};
+    CommandFault result, drop, set, stall;
+    result.cmd = drop.cmd = 107;
+    result.result = 5;
+    drop.drop = "enable";
+    set.cmd = 101;
+    set.set_name = "firmware";
+    set.set_json = R"({"not":"text"})";
+    stall.cmd = 109;
+    stall.stall_ms = -1;
     SimulatedCamera().InjectedFaults().commands = {result, drop, set, stall};
     ProtocolClient& client = Connect();
 
