@@ -73,6 +73,48 @@ TEST_F(WindowTest, DestroyingFromWmDestroyAndOwnedWindowsGoFirst) {
     EXPECT_FALSE(IsWindow(owned));
 }
 
+// Z-order requests that name the place a child already holds (the bottom child sent to the
+// bottom, the top one to the top) keep it linked under its parent, so destroying the parent
+// takes it along.
+TEST_F(WindowTest, ZOrderRequestsForTheChildsOwnPlaceKeepItInTheTree) {
+    struct Case {
+        const char* name;
+        int children;
+        int moved;
+        HWND after;
+        std::vector<int> order;  // the children's indices, topmost first, after the move
+    };
+    const Case cases[] = {
+        {"only child to the bottom", 1, 0, HWND_BOTTOM, {0}},
+        {"bottom child to the bottom", 3, 2, HWND_BOTTOM, {0, 1, 2}},
+        {"middle child to the bottom", 3, 1, HWND_BOTTOM, {0, 2, 1}},
+        {"top child to the top", 3, 0, HWND_TOP, {0, 1, 2}},
+        {"bottom child to the top", 3, 2, HWND_TOP, {2, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = Make(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+        std::vector<HWND> children;
+        for (int i = 0; i < c.children; ++i)
+            children.push_back(Make(WS_CHILD | WS_VISIBLE, 10 * i, 0, 50, 50, top, i + 1));
+        ASSERT_TRUE(SetWindowPos(children[static_cast<size_t>(c.moved)], c.after, 0, 0, 0, 0,
+                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+        std::vector<int> order;
+        for (HWND h = GetWindow(top, GW_CHILD); h && order.size() <= children.size();
+             h = GetWindow(h, GW_HWNDNEXT))
+            order.push_back(GetDlgCtrlID(h) - 1);
+        EXPECT_EQ(order, c.order);
+        for (HWND child : children) EXPECT_EQ(GetParent(child), top);
+
+        Log().clear();
+        ASSERT_TRUE(DestroyWindow(top));
+        for (HWND child : children) {
+            EXPECT_FALSE(IsWindow(child));
+            EXPECT_EQ(Count(child, WM_NCDESTROY), 1);
+        }
+    }
+}
+
 TEST_F(WindowTest, GeometryClientAreaAndCoordinateMapping) {
     HWND top = Make(WS_OVERLAPPEDWINDOW, 100, 50, 400, 300);
     RECT wr, cr;
