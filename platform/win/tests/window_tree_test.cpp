@@ -15,6 +15,14 @@ std::vector<UINT> Only(const std::vector<UINT>& all, std::initializer_list<UINT>
     return out;
 }
 
+// The logged WM_DESTROY and WM_NCDESTROY messages, in order.
+std::vector<std::pair<HWND, UINT>> DestroyMessages() {
+    std::vector<std::pair<HWND, UINT>> order;
+    for (const Logged& l : Log())
+        if (l.message == WM_DESTROY || l.message == WM_NCDESTROY) order.emplace_back(l.hwnd, l.message);
+    return order;
+}
+
 }  // namespace
 
 TEST_F(WindowTest, CreationSendsMessagesInOrderAndDestroyOrdersChildren) {
@@ -39,15 +47,12 @@ TEST_F(WindowTest, CreationSendsMessagesInOrderAndDestroyOrdersChildren) {
 
     Log().clear();
     ASSERT_TRUE(DestroyWindow(top));
-    std::vector<std::pair<HWND, UINT>> order;
-    for (const Logged& l : Log())
-        if (l.message == WM_DESTROY || l.message == WM_NCDESTROY) order.emplace_back(l.hwnd, l.message);
-    EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{{top, WM_DESTROY},
-                                                         {child, WM_DESTROY},
-                                                         {grandchild, WM_DESTROY},
-                                                         {grandchild, WM_NCDESTROY},
-                                                         {child, WM_NCDESTROY},
-                                                         {top, WM_NCDESTROY}}));
+    EXPECT_EQ(DestroyMessages(), (std::vector<std::pair<HWND, UINT>>{{top, WM_DESTROY},
+                                                                     {child, WM_DESTROY},
+                                                                     {grandchild, WM_DESTROY},
+                                                                     {grandchild, WM_NCDESTROY},
+                                                                     {child, WM_NCDESTROY},
+                                                                     {top, WM_NCDESTROY}}));
     EXPECT_FALSE(IsWindow(top));
     EXPECT_FALSE(IsWindow(grandchild));
     EXPECT_EQ(GetActiveWindow(), 0u);
@@ -113,6 +118,34 @@ TEST_F(WindowTest, ZOrderRequestsForTheChildsOwnPlaceKeepItInTheTree) {
             EXPECT_EQ(Count(child, WM_NCDESTROY), 1);
         }
     }
+}
+
+// A window destroyed from its parent's WM_DESTROY goes at once, through its own WM_DESTROY and
+// WM_NCDESTROY (where a control frees what it keeps), and its parent's teardown passes it over.
+TEST_F(WindowTest, ChildDestroyedFromItsParentsWmDestroyGoesAtOnce) {
+    HWND top = Make(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    HWND bar = Make(WS_CHILD | WS_VISIBLE, 0, 0, 200, 30, top, 1);
+    HWND entry = Make(WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, bar, 2);
+    HWND inner = Make(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, entry, 3);
+    bool goneAtOnce = false;
+    Handlers().push_back([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+        if (m == WM_DESTROY && h == bar) {
+            EXPECT_TRUE(DestroyWindow(entry));
+            goneAtOnce = !IsWindow(entry) && !IsWindow(inner);
+        }
+        return false;
+    });
+    Log().clear();
+    ASSERT_TRUE(DestroyWindow(top));
+    EXPECT_TRUE(goneAtOnce);
+    EXPECT_EQ(DestroyMessages(), (std::vector<std::pair<HWND, UINT>>{{top, WM_DESTROY},
+                                                                     {bar, WM_DESTROY},
+                                                                     {entry, WM_DESTROY},
+                                                                     {inner, WM_DESTROY},
+                                                                     {inner, WM_NCDESTROY},
+                                                                     {entry, WM_NCDESTROY},
+                                                                     {bar, WM_NCDESTROY},
+                                                                     {top, WM_NCDESTROY}}));
 }
 
 TEST_F(WindowTest, GeometryClientAreaAndCoordinateMapping) {
