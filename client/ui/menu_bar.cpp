@@ -235,6 +235,7 @@ int CMenuBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CMenuBar::OnDestroy() {
     CControlBar::OnDestroy();
+    m_arrItem.clear();  // their buttons go with them
     if (m_nIDEvent) KillTimer(m_nIDEvent);
     m_nIDEvent = 0;
 }

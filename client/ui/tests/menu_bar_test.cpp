@@ -130,6 +130,17 @@ TEST_F(MenuBarTest, TheBarTakesTheFramesMenuAndShowsOneEntryPerItem) {
     EXPECT_EQ(Bar().m_arrItem.size(), 6u);
 }
 
+// The bar's window takes its entries along: their objects and buttons go in its WM_DESTROY.
+TEST_F(MenuBarTest, DestroyingTheBarsWindowFreesItsEntries) {
+    std::vector<HWND> buttons;
+    for (HWND child = ::GetWindow(Bar().m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        buttons.push_back(child);
+    ASSERT_EQ(buttons.size(), 6u);
+    Bar().DestroyWindow();
+    EXPECT_TRUE(Bar().m_arrItem.empty());
+    for (HWND button : buttons) EXPECT_FALSE(::IsWindow(button));
+}
+
 TEST_F(MenuBarTest, AltAndF10EnterAndLeaveKeyboardMode) {
     struct Case {
         const char* name;

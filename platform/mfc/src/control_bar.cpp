@@ -184,6 +184,10 @@ BOOL CControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CControlBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (CWnd::OnNotify(wParam, lParam, pResult)) return TRUE;
+    // What the bar's own pop-ups ask (a tool bar control's tooltip wanting a button's text) is
+    // the control's to answer; its children's notifications go on to the owner.
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header || !::IsChild(m_hWnd, header->hwndFrom)) return FALSE;
     CWnd* owner = GetOwner();
     if (!owner || owner == this) return FALSE;
     *pResult = owner->SendMessage(WM_NOTIFY, wParam, lParam);

@@ -3,6 +3,10 @@
 // owner-drawn buttons drawn by their own object.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "px_mfc_testing/framework_test.h"
 #include "px_ui_testing/pixel_checks.h"
 #include "resources/resource.h"
@@ -213,6 +217,61 @@ TEST_F(ControlsTest, BitmapButtonsShowTheirStatesPicture) {
     dlg_.m_edit.SetFocus();
     button.EnableWindow(FALSE);
     EXPECT_EQ(shown(), RGB(0x80, 0x80, 0x80));
+}
+
+// A bar that frees its entry buttons (objects and windows) in its WM_DESTROY, as tool and menu
+// bars do; each entry tells when its window is through.
+class CEntryButton : public CButton {
+public:
+    explicit CEntryButton(int id) : id_(id) {}
+
+protected:
+    void PostNcDestroy() override { Calls().Add("EntryGone", id_); }
+
+private:
+    int id_;
+};
+
+class CEntryBar : public CWnd {
+public:
+    std::vector<std::unique_ptr<CEntryButton>> entries;
+
+protected:
+    afx_msg void OnDestroy() {
+        CWnd::OnDestroy();
+        for (auto& entry : entries) entry->DestroyWindow();
+        entries.clear();
+        Calls().Add("BarDestroyed");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEntryBar, CWnd)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+// The entries' buttons end while the bar's WM_DESTROY runs: the controls get their
+// WM_NCDESTROY and free what they keep (the leak checker tells when they do not).
+TEST_F(FrameworkTest, ButtonsFreedFromTheirBarsWmDestroyEndThere) {
+    CWnd frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, AfxRegisterWndClass(0), L"Frame", WS_POPUP, CRect(0, 0, 300, 100), nullptr, 0));
+    CEntryBar bar;
+    ASSERT_TRUE(bar.Create(nullptr, L"Bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 30), &frame, 1));
+    std::vector<HWND> buttons;
+    for (int id = 1; id <= 3; ++id) {
+        auto entry = std::make_unique<CEntryButton>(id);
+        ASSERT_TRUE(entry->Create(L"Entry", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                  CRect(60 * id, 0, 60 * id + 50, 20), &bar, static_cast<UINT>(id)));
+        buttons.push_back(entry->m_hWnd);
+        bar.entries.push_back(std::move(entry));
+    }
+    Calls().Clear();
+    frame.DestroyWindow();
+    EXPECT_EQ(Calls().Lines(),
+              (std::vector<std::string>{"EntryGone 1", "EntryGone 2", "EntryGone 3", "BarDestroyed"}));
+    for (HWND button : buttons) EXPECT_FALSE(::IsWindow(button));
+    EXPECT_EQ(bar.m_hWnd, HWND{});
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // pages, and a program whose main window is a modal dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "px_mfc_testing/advancing_clock.h"
 #include "px_mfc_testing/framework_test.h"
 #include "px_mfc_testing/program_harness.h"
@@ -168,6 +172,61 @@ TEST_F(DialogTest, AModalDialogsPreTranslateMessageSeesItsKeys) {
         }
     });
     EXPECT_EQ(dlg.DoModal(), IDABORT) << "Enter and Esc were taken before the dialog's own keys";
+}
+
+// A main window that logs the keys it gets.
+class CKeyedWnd : public CWnd {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)
+            Calls().Add(message == WM_KEYDOWN ? "KeyDown" : "SysKeyDown", static_cast<char>(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// However a modal dialog ends, the window that was active before it has the keyboard again: the
+// operator types on (Alt+H opens its menu) without clicking it first.
+TEST_F(DialogTest, TheKeyboardGoesBackToTheOwnerWhenAModalDialogEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(DialogActions&)> end;
+    };
+    const Case cases[] = {
+        {"Cancel button", [](DialogActions& d) { d.Click(IDCANCEL); }},
+        {"OK button", [](DialogActions& d) { d.Click(IDOK); }},
+        {"Escape key",
+         [](DialogActions&) {
+             px::win::InjectKey(VK_ESCAPE, true);
+             px::win::InjectKey(VK_ESCAPE, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKeyedWnd main;
+        ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), L"Main", WS_POPUP | WS_VISIBLE,
+                                  CRect(0, 0, 400, 300), nullptr, 0));
+        main.SetActiveWindow();
+        main.SetFocus();
+        CDataDlg dlg;
+        DialogDriver driver;
+        driver.OnDialogShown(IDD_DATA, c.end);
+        dlg.DoModal();
+        EXPECT_EQ(::GetActiveWindow(), main.m_hWnd);
+        Calls().Clear();
+        // One key at a time, as typed: Alt is still down when H is read.
+        for (auto [key, down] : {std::pair{VK_MENU, true},
+                                 {'H', true},
+                                 {'H', false},
+                                 {VK_MENU, false},
+                                 {'A', true},
+                                 {'A', false}}) {
+            px::win::InjectKey(key, down);
+            Pump();
+        }
+        EXPECT_EQ(Calls().Lines(),
+                  (std::vector<std::string>{"SysKeyDown \x12", "SysKeyDown H", "KeyDown A"}));
+        main.DestroyWindow();
+    }
 }
 
 class CHostDlg : public CDialog {

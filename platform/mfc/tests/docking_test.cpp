@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "px_mfc_testing/docking.h"
+#include "winclock.h"
 
 namespace px::mfc::test {
 namespace {
@@ -315,6 +316,28 @@ TEST_F(DockingTest, ToolBarTipsComeBackReflectedThroughTheRebar) {
     tip.iItem = static_cast<int>(kCmdOpen);
     reBar.SendMessage(WM_NOTIFY, AFX_IDW_TOOLBAR, reinterpret_cast<LPARAM>(&tip));
     EXPECT_STREQ(text, L"Open a device");
+
+    // Hovering the button for the tip's delay shows it: the control answers its own tooltip's
+    // question with that text (the bar does not pass it on to its owner).
+    px::VirtualClock clock;
+    px::ScopedClock useClock(clock);
+    frame_->ShowWindow(SW_SHOW);
+    frame_->RecalcLayout();
+    Pump();
+    const HWND tipWindow = toolBar.GetToolBarCtrl().GetToolTips()->GetSafeHwnd();
+    ASSERT_TRUE(tipWindow);
+    CRect button;
+    toolBar.GetItemRect(toolBar.CommandToIndex(kCmdOpen), &button);
+    px::win::InjectMouse(toolBar.m_hWnd, button.CenterPoint().x, button.CenterPoint().y, WM_MOUSEMOVE);
+    Pump();
+    clock.Advance(::GetDoubleClickTime());
+    Pump();
+    ASSERT_TRUE(::IsWindowVisible(tipWindow));
+    CRect shown;
+    ::GetWindowRect(tipWindow, &shown);
+    CClientDC measure(&toolBar);
+    measure.SelectStockObject(DEFAULT_GUI_FONT);
+    EXPECT_GE(shown.Width(), measure.GetTextExtent(L"Open a device").cx);
     frame_->DestroyWindow();
 }
 

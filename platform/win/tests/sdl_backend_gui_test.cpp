@@ -17,6 +17,16 @@ using namespace px::win::test;
 
 namespace {
 
+// The X window that shows a top-level window.
+Window XWindowOf(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    SDL_Window* window = SDL_GetWindowFromID(SdlWindowAt(r.left, r.top));
+    return window && SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
+}
+
 class SdlBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,6 +52,15 @@ protected:
         }
         KillTimer(0, deadline);
         return done();
+    }
+
+    // A shown pop-up made the active window, on the screen.
+    static HWND ActivePopup(int x, int y, int cx, int cy) {
+        HWND hwnd =
+            CreateWindowEx(0, L"Recorder", L"", WS_POPUP | WS_VISIBLE, x, y, cx, cy, 0, 0, 0, nullptr);
+        if (hwnd) SetActiveWindow(hwnd);
+        px::win::FlushDisplay();
+        return hwnd;
     }
 
     static const Logged* Find(HWND hwnd, UINT message) {
@@ -119,15 +138,10 @@ TEST_F(SdlBackendTest, EventsBecomeMessagesOfTheirWindow) {
 
 // Another program's window covering ours, made through Xlib as that program would.
 TEST_F(SdlBackendTest, SetForegroundWindowRaisesTheWindowAboveOtherPrograms) {
-    HWND ours =
-        CreateWindowEx(0, L"Recorder", L"", WS_POPUP | WS_VISIBLE, 60, 80, 200, 100, 0, 0, 0, nullptr);
+    HWND ours = ActivePopup(60, 80, 200, 100);
     ASSERT_TRUE(ours);
-    SetActiveWindow(ours);
-    px::win::FlushDisplay();
-    SDL_SysWMinfo info{};
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(SdlWindowAt(60, 80)), &info));
-    const Window ourWindow = info.info.x11.window;
+    const Window ourWindow = XWindowOf(ours);
+    ASSERT_NE(ourWindow, 0u);
 
     Display* x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr);
@@ -157,6 +171,42 @@ TEST_F(SdlBackendTest, SetForegroundWindowRaisesTheWindowAboveOtherPrograms) {
     XDestroyWindow(x, other);
     XCloseDisplay(x);
     DestroyWindow(ours);
+}
+
+// The keyboard follows the layer's activation: when a modal dialog ends, its owner, active
+// again, has the X input focus back (the server gave it to the dialog's window when it was
+// mapped, and lets it go nowhere when that window goes).
+TEST_F(SdlBackendTest, TheKeyboardGoesBackToTheOwnerWhenADialogEnds) {
+    HWND owner = ActivePopup(60, 80, 300, 200);
+    ASSERT_TRUE(owner);
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const auto focused = [x] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x, &focus, &revert);
+        return focus;
+    };
+    const Window ownerWindow = XWindowOf(owner);
+    EXPECT_EQ(focused(), ownerWindow);
+
+    HWND dialog =
+        CreateWindowEx(0, L"Recorder", L"Dialog", WS_POPUP, 100, 120, 150, 100, owner, 0, 0, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    EnableWindow(owner, FALSE);
+    px::win::FlushDisplay();
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_EQ(focused(), XWindowOf(dialog));
+
+    // The end of a modal loop: the owner enabled again, the dialog hidden and destroyed.
+    EnableWindow(owner, TRUE);
+    ShowWindow(dialog, SW_HIDE);
+    DestroyWindow(dialog);
+    px::win::FlushDisplay();
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(focused(), ownerWindow);
+    XCloseDisplay(x);
+    DestroyWindow(owner);
 }
 
 }  // namespace

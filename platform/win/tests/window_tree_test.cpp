@@ -15,6 +15,14 @@ std::vector<UINT> Only(const std::vector<UINT>& all, std::initializer_list<UINT>
     return out;
 }
 
+// The logged WM_DESTROY and WM_NCDESTROY messages, in order.
+std::vector<std::pair<HWND, UINT>> DestroyMessages() {
+    std::vector<std::pair<HWND, UINT>> order;
+    for (const Logged& l : Log())
+        if (l.message == WM_DESTROY || l.message == WM_NCDESTROY) order.emplace_back(l.hwnd, l.message);
+    return order;
+}
+
 }  // namespace
 
 TEST_F(WindowTest, CreationSendsMessagesInOrderAndDestroyOrdersChildren) {
@@ -39,15 +47,12 @@ TEST_F(WindowTest, CreationSendsMessagesInOrderAndDestroyOrdersChildren) {
 
     Log().clear();
     ASSERT_TRUE(DestroyWindow(top));
-    std::vector<std::pair<HWND, UINT>> order;
-    for (const Logged& l : Log())
-        if (l.message == WM_DESTROY || l.message == WM_NCDESTROY) order.emplace_back(l.hwnd, l.message);
-    EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{{top, WM_DESTROY},
-                                                         {child, WM_DESTROY},
-                                                         {grandchild, WM_DESTROY},
-                                                         {grandchild, WM_NCDESTROY},
-                                                         {child, WM_NCDESTROY},
-                                                         {top, WM_NCDESTROY}}));
+    EXPECT_EQ(DestroyMessages(), (std::vector<std::pair<HWND, UINT>>{{top, WM_DESTROY},
+                                                                     {child, WM_DESTROY},
+                                                                     {grandchild, WM_DESTROY},
+                                                                     {grandchild, WM_NCDESTROY},
+                                                                     {child, WM_NCDESTROY},
+                                                                     {top, WM_NCDESTROY}}));
     EXPECT_FALSE(IsWindow(top));
     EXPECT_FALSE(IsWindow(grandchild));
     EXPECT_EQ(GetActiveWindow(), 0u);
@@ -71,6 +76,76 @@ TEST_F(WindowTest, DestroyingFromWmDestroyAndOwnedWindowsGoFirst) {
     EXPECT_EQ(Log().front().hwnd, owned);
     EXPECT_EQ(Count(owner, WM_NCDESTROY), 1);
     EXPECT_FALSE(IsWindow(owned));
+}
+
+// Z-order requests that name the place a child already holds (the bottom child sent to the
+// bottom, the top one to the top) keep it linked under its parent, so destroying the parent
+// takes it along.
+TEST_F(WindowTest, ZOrderRequestsForTheChildsOwnPlaceKeepItInTheTree) {
+    struct Case {
+        const char* name;
+        int children;
+        int moved;
+        HWND after;
+        std::vector<int> order;  // the children's indices, topmost first, after the move
+    };
+    const Case cases[] = {
+        {"only child to the bottom", 1, 0, HWND_BOTTOM, {0}},
+        {"bottom child to the bottom", 3, 2, HWND_BOTTOM, {0, 1, 2}},
+        {"middle child to the bottom", 3, 1, HWND_BOTTOM, {0, 2, 1}},
+        {"top child to the top", 3, 0, HWND_TOP, {0, 1, 2}},
+        {"bottom child to the top", 3, 2, HWND_TOP, {2, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND top = Make(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+        std::vector<HWND> children;
+        for (int i = 0; i < c.children; ++i)
+            children.push_back(Make(WS_CHILD | WS_VISIBLE, 10 * i, 0, 50, 50, top, i + 1));
+        ASSERT_TRUE(SetWindowPos(children[static_cast<size_t>(c.moved)], c.after, 0, 0, 0, 0,
+                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+        std::vector<int> order;
+        for (HWND h = GetWindow(top, GW_CHILD); h && order.size() <= children.size();
+             h = GetWindow(h, GW_HWNDNEXT))
+            order.push_back(GetDlgCtrlID(h) - 1);
+        EXPECT_EQ(order, c.order);
+        for (HWND child : children) EXPECT_EQ(GetParent(child), top);
+
+        Log().clear();
+        ASSERT_TRUE(DestroyWindow(top));
+        for (HWND child : children) {
+            EXPECT_FALSE(IsWindow(child));
+            EXPECT_EQ(Count(child, WM_NCDESTROY), 1);
+        }
+    }
+}
+
+// A window destroyed from its parent's WM_DESTROY goes at once, through its own WM_DESTROY and
+// WM_NCDESTROY (where a control frees what it keeps), and its parent's teardown passes it over.
+TEST_F(WindowTest, ChildDestroyedFromItsParentsWmDestroyGoesAtOnce) {
+    HWND top = Make(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    HWND bar = Make(WS_CHILD | WS_VISIBLE, 0, 0, 200, 30, top, 1);
+    HWND entry = Make(WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, bar, 2);
+    HWND inner = Make(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, entry, 3);
+    bool goneAtOnce = false;
+    Handlers().push_back([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+        if (m == WM_DESTROY && h == bar) {
+            EXPECT_TRUE(DestroyWindow(entry));
+            goneAtOnce = !IsWindow(entry) && !IsWindow(inner);
+        }
+        return false;
+    });
+    Log().clear();
+    ASSERT_TRUE(DestroyWindow(top));
+    EXPECT_TRUE(goneAtOnce);
+    EXPECT_EQ(DestroyMessages(), (std::vector<std::pair<HWND, UINT>>{{top, WM_DESTROY},
+                                                                     {bar, WM_DESTROY},
+                                                                     {entry, WM_DESTROY},
+                                                                     {inner, WM_DESTROY},
+                                                                     {inner, WM_NCDESTROY},
+                                                                     {entry, WM_NCDESTROY},
+                                                                     {bar, WM_NCDESTROY},
+                                                                     {top, WM_NCDESTROY}}));
 }
 
 TEST_F(WindowTest, GeometryClientAreaAndCoordinateMapping) {

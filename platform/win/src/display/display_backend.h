@@ -68,6 +68,8 @@ public:
     virtual void WindowOrder(const std::vector<HWND>& topFirst) = 0;
     // The window stays above its owner (0: none) wherever the desktop stacks windows itself.
     virtual void WindowOwner(HWND hwnd, HWND owner) = 0;
+    // The layer made the window the active one: the desktop's keyboard focus goes to it too.
+    virtual void WindowActivated(HWND hwnd) = 0;
     // Shows what was drawn into the backbuffer since the last call (its dirty box).
     virtual void Present(HWND hwnd, const SurfacePtr& backbuffer) = 0;
     // Returns once every earlier call has taken effect on the screen.

@@ -39,6 +39,7 @@ public:
     void WindowShape(HWND, const Region&) override {}
     void WindowOrder(const std::vector<HWND>&) override {}
     void WindowOwner(HWND, HWND) override {}
+    void WindowActivated(HWND) override {}
     void Present(HWND, const SurfacePtr& backbuffer) override {
         std::lock_guard lock(backbuffer->Mutex());
         backbuffer->TakeDirty();

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -181,6 +182,20 @@ public:
             else
                 XDeleteProperty(x->display, x->window, XInternAtom(x->display, "WM_TRANSIENT_FOR", False));
             XFlush(x->display);
+        });
+    }
+
+    // Without a window manager the server gives the focus to each window SDL maps and, when
+    // that window goes, to none: the window the layer activates (the owner of a dialog that
+    // ended) takes it back here. The focus events this causes are the layer's own news.
+    void WindowActivated(HWND hwnd) override {
+        Command([=, this](Windows& w) {
+            auto it = w.find(hwnd);
+            if (it == w.end() || it->second.noActivate || focused_ == hwnd) return;
+            if (!(SDL_GetWindowFlags(it->second.window) & SDL_WINDOW_SHOWN)) return;
+            if (!Focus(it->second)) return;
+            focused_ = hwnd;
+            focusRequests_.push_back(hwnd);
         });
     }
 
@@ -434,6 +449,24 @@ private:
         SDL_UpdateWindowSurfaceRects(entry.window, &r, 1);
     }
 
+    // Gives the window the X input focus; false under other video drivers.
+    static bool Focus(const Entry& e) {
+        auto x = X11(e.window);
+        if (!x) return false;
+        XSetInputFocus(x->display, x->window, RevertToParent, CurrentTime);
+        XFlush(x->display);
+        return true;
+    }
+
+    // A focus event that answers one of the layer's own requests: it and the requests before
+    // it are settled, and the layer, which already made the window active, is not told.
+    bool AnswersFocusRequest(HWND hwnd) {
+        auto it = std::find(focusRequests_.begin(), focusRequests_.end(), hwnd);
+        if (it == focusRequests_.end()) return false;
+        focusRequests_.erase(focusRequests_.begin(), it + 1);
+        return true;
+    }
+
     bool NoActivate(HWND hwnd) const {
         auto it = windows_.find(hwnd);
         return it != windows_.end() && it->second.noActivate;
@@ -446,11 +479,7 @@ private:
         const HWND lost = std::exchange(focusLost_, 0);
         if (std::exchange(focusTakenByPopup_, false)) {
             auto it = windows_.find(focused_);
-            if (it != windows_.end())
-                if (auto x = X11(it->second.window)) {
-                    XSetInputFocus(x->display, x->window, RevertToParent, CurrentTime);
-                    XFlush(x->display);
-                }
+            if (it != windows_.end()) Focus(it->second);
             return;
         }
         if (!lost) return;
@@ -533,6 +562,7 @@ private:
                         return;
                     }
                     focused_ = in.topLevel;
+                    if (AnswersFocusRequest(in.topLevel)) return;
                     in.kind = RawInput::Kind::kActivate;
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     if (!NoActivate(in.topLevel)) focusLost_ = in.topLevel;
@@ -566,6 +596,7 @@ private:
     HWND focused_ = 0;    // the last window that gained the focus (backend thread)
     HWND focusLost_ = 0;  // lost the focus in the current batch of events
     bool focusTakenByPopup_ = false;
+    std::deque<HWND> focusRequests_;  // windows focused for the layer, whose events are to come
     SDL_Cursor* cursor_ = nullptr;
 };
 

@@ -670,6 +670,7 @@ HWND SetActiveWindow(HWND hWnd) {
     }
     if (hWnd) {
         RaiseTopLevel(hWnd);
+        Backend().WindowActivated(hWnd);
         SendMessage(hWnd, WM_NCACTIVATE, TRUE, 0);
         SendMessage(hWnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), static_cast<LPARAM>(old));
     } else if (GetFocus()) {

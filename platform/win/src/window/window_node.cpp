@@ -100,6 +100,8 @@ Node& Node::Root() {
 }
 
 void Node::InsertChild(Node& child, Node* after) {
+    // Below itself is where it already is: the place above it stays the anchor once it is out.
+    if (after == &child) after = child.above_;
     child.Unlink();
     paintScanStart_ = nullptr;
     child.parent_ = this;

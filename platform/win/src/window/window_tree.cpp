@@ -215,7 +215,7 @@ void DestroyWindowTree(px::Window& window) {
     }
     for (HWND h : owned) DestroyWindow(h);
 
-    // The subtree, parents before children, marked as being destroyed.
+    // The subtree, parents before children.
     std::vector<HWND> subtree{hwnd};
     bool shown = false, topLevel = false;
     {
@@ -226,9 +226,6 @@ void DestroyWindowTree(px::Window& window) {
             topLevel = n->IsTopLevel();
         }
     }
-    for (size_t i = 1; i < subtree.size(); ++i)
-        if (auto w = px::WindowFromHandle(subtree[i])) w->BeginDestroy();
-
     // What the window covered shows its parent again; activation goes back to its owner.
     if (shown) ShowWindow(hwnd, SW_HIDE);
     bool hadCapture = false;
@@ -240,10 +237,17 @@ void DestroyWindowTree(px::Window& window) {
     ForgetMenuBar(hwnd);
     for (HWND h : subtree) ForgetDragTarget(h);
 
-    // WM_DESTROY parents first, WM_NCDESTROY children first.
-    for (HWND h : subtree)
-        if (IsWindow(h)) SendMessage(h, WM_DESTROY, 0, 0);
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    // WM_DESTROY parents first, WM_NCDESTROY children first. A window is marked as being
+    // destroyed when its own WM_DESTROY comes: one destroyed before that (a bar freeing its
+    // entries in its WM_DESTROY) goes at once, WM_NCDESTROY included, and is passed over here.
+    std::vector<HWND> destroyed;
+    for (HWND h : subtree) {
+        auto w = px::WindowFromHandle(h);
+        if (!w || (h != hwnd && !w->BeginDestroy())) continue;
+        destroyed.push_back(h);
+        SendMessage(h, WM_DESTROY, 0, 0);
+    }
+    for (auto it = destroyed.rbegin(); it != destroyed.rend(); ++it) {
         const HWND h = *it;
         auto w = px::WindowFromHandle(h);
         if (!w) continue;
