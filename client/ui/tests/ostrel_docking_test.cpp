@@ -219,6 +219,59 @@ TEST_F(OstrelDockingTest, EdgeDragEndsWithTheRightButtonOrALostCapture) {
     ExpectSettled("capture lost");
 }
 
+// The tracker of an edge drag inverts a half-tone band of the edge's width where the edge would
+// go, over the dock bar's height; moving on erases it there, releasing erases it.
+TEST_F(OstrelDockingTest, EdgeDragTrackerIsInvertedWhereTheEdgeGoes) {
+    const CRect frame = Window(frame_);
+    const CRect bar = Window(&leftTop_);
+    const CRect dock = Window(Dock(AFX_IDW_DOCKBAR_LEFT));
+    // A strip across the view, right of the bar, in the frame's window coordinates.
+    const RECT strip{bar.right - frame.left, dock.top - frame.top + 10, bar.right - frame.left + 120,
+                     dock.bottom - frame.top - 10};
+    const auto before = px::ui_testing::WindowPixels(frameHwnd_, strip);
+    ASSERT_FALSE(before.empty());
+    // The columns of the strip that differ from `before`; every differing pixel is inverted,
+    // and in a half-tone band about half of a column's pixels are.
+    const auto invertedColumns = [&](const char* step) {
+        const auto now = px::ui_testing::WindowPixels(frameHwnd_, strip);
+        std::vector<int> columns;
+        for (int x = 0; x < now.width; ++x) {
+            int inverted = 0;
+            for (int y = 0; y < now.height; ++y) {
+                if (now.At(x, y) == before.At(x, y)) continue;
+                EXPECT_EQ(now.At(x, y), before.At(x, y) ^ 0xFFFFFFu) << step << " at " << x << "," << y;
+                ++inverted;
+            }
+            if (inverted == 0) continue;
+            EXPECT_NEAR(inverted, now.height / 2, 1) << step << " column " << x;
+            columns.push_back(x);
+        }
+        return columns;
+    };
+    const auto band = [](int first, int width) {
+        std::vector<int> columns(width);
+        for (int i = 0; i < width; ++i) columns[i] = first + i;
+        return columns;
+    };
+    const int edgeWidth = leftTop_.m_nEdgeWidth;
+    // Pressed 3 px inside the bar's right edge: the band starts where the edge strip does.
+    const CPoint press = FromWindow(&leftTop_, CPoint(bar.Width() - 3, 100));
+    px::win::InjectMouse(leftTop_.m_hWnd, press.x, press.y, WM_LBUTTONDOWN);
+    Pump();
+    ASSERT_TRUE(g_bSizingBarTracking);
+    for (const int delta : {40, 90}) {
+        px::win::InjectMouse(leftTop_.m_hWnd, press.x + delta, press.y, WM_MOUSEMOVE);
+        Pump();
+        EXPECT_EQ(invertedColumns("moved"), band(delta - edgeWidth, edgeWidth)) << delta;
+    }
+    px::win::InjectMouse(leftTop_.m_hWnd, press.x + 90, press.y, WM_LBUTTONUP);
+    Pump();
+    EXPECT_FALSE(g_bSizingBarTracking);
+    EXPECT_TRUE(invertedColumns("released").empty());
+    ExpectSettled("tracked");
+    EXPECT_EQ(InParent(&leftTop_).Width(), 260 + 90);
+}
+
 TEST_F(OstrelDockingTest, CaptionDragsDockWhereTheyEnd) {
     const CPoint caption = FromWindow(&bottom_, CPoint(40, 8));
     const CRect view = View();
@@ -539,6 +592,30 @@ TEST_F(OstrelDockingTest, CaptionTabsAndEdgeBarLookAsDesigned) {
     ExpectGolden(edge, "edge_bar", {{24, 0, edgeRect.Width(), edgeRect.Height()}});
 
     leftTop_.RemovePage(&second.wnd);
+}
+
+TEST_F(OstrelDockingTest, SlideOutLooksAsDesigned) {
+    CAutoHideBar* edge = EdgeBar(kEdgeBarLeft);
+    edge->AddBar(&leftBelow_);
+    frame_->RecalcLayout();
+    Idle();
+    auto* group = static_cast<CHideItem*>(edge->m_listGroups.GetHead());
+    group->ShowPage(0);
+    for (int i = 0; i < 6; ++i) Advance(kTick);
+    CAHFloatWnd& slide = group->m_wndFloat;
+    ASSERT_TRUE(slide.IsWindowVisible());
+    ASSERT_FALSE(slide.m_bSliding);
+    for (const BOOL active : {FALSE, TRUE}) {
+        slide.m_bActive = active;
+        slide.RedrawWindow(nullptr, nullptr,
+                           RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        slide.SendMessage(WM_NCPAINT);
+        Pump();
+        // The caption's text, up to the pin.
+        const CRect text(slide.m_rcCaption.left + 2, slide.m_rcCaption.top, slide.m_btnPin.GetRect().left,
+                         slide.m_rcCaption.bottom);
+        ExpectGolden(&slide, active ? "slide_out_active" : "slide_out", {text});
+    }
 }
 
 }  // namespace
