@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dock_page_bar.h"
+#include "edge_bar_core.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ DWORD CDockPageBarContext::FindDockRect(CPoint pt) {
     if (!frame) return 0;
     CRect frameRect, view;
     frame->GetWindowRect(&frameRect);
-    if (CView* active = frame->GetActiveView())
-        active->GetWindowRect(&view);
-    else if (CWnd* pane = frame->GetDlgItem(AFX_IDW_PANE_FIRST))
-        pane->GetWindowRect(&view);
+    if (CWnd* pane = docking::FrameView(frame)) pane->GetWindowRect(&view);
     // Near the frame's edge: the view or the frame, inflated; the rectangle before inflation.
     CRect edgeBase;
     CDockPageBar* target = nullptr;

@@ -594,9 +594,11 @@ TEST_F(OstrelDockingTest, CaptionTabsAndEdgeBarLookAsDesigned) {
     leftTop_.RemovePage(&second.wnd);
 }
 
+// With the whole left row pinned the page slides out over the view, and shows above it.
 TEST_F(OstrelDockingTest, SlideOutLooksAsDesigned) {
     CAutoHideBar* edge = EdgeBar(kEdgeBarLeft);
     edge->AddBar(&leftBelow_);
+    edge->AddBar(&leftTop_);
     frame_->RecalcLayout();
     Idle();
     auto* group = static_cast<CHideItem*>(edge->m_listGroups.GetHead());
