@@ -149,7 +149,8 @@ void CDockPageBarContext::Move(CPoint pt) {
         const bool overCaption = pt.y < window.top + overBar->m_nCaptionHeight;
         const bool overTabs = overBar->m_PageList.GetCount() >= 2 && pt.y >= window.bottom - kTabRowHeight;
         if (overCaption || overTabs) {
-            m_ptLast = pt;
+            // The last point stays too: the drag rectangles catch up with the cursor when it
+            // leaves, so a bar floated afterwards lands under it.
             ShowFeedback(FALSE);
             return;
         }

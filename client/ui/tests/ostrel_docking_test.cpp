@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,44 @@ TEST_F(OstrelDockingTest, CaptionDragBesideAnotherPageBar) {
     const std::vector<int> entries = Entries(Dock(AFX_IDW_DOCKBAR_LEFT));
     EXPECT_NE(std::find(entries.begin(), entries.end(), 50002), entries.end());
     ExpectSettled("beside a page bar");
+}
+
+// A bar dragged into the middle of the view floats where the cursor lets it go, also when the
+// drag passed over another bar's caption or tab row on its way.
+TEST_F(OstrelDockingTest, CaptionDragFloatsTheBarUnderTheCursor) {
+    Page second;
+    ASSERT_TRUE(second.Create(frame_, L"Second"));
+    leftBelow_.AddPage(&second.wnd, L"Second", 0);
+    Idle();
+    const CPoint grab(60, 8);
+    const CPoint drop = Client(View().CenterPoint().x, View().CenterPoint().y);
+    // Where the drag passes on its way, in the lower bar's window coordinates (from its
+    // bottom-left corner for the tab row).
+    const struct {
+        const char* path;
+        std::optional<CPoint> via;
+        bool fromBottom;
+    } cases[] = {{"straight", std::nullopt, false},
+                 {"over a caption", CPoint(80, 8), false},
+                 {"over a tab row", CPoint(80, -10), true}};
+    for (const auto& c : cases) {
+        // Past the double-click time: the press starts a drag of its own.
+        Advance(1000);
+        const CRect below = Window(&leftBelow_);
+        const CPoint origin = c.fromBottom ? CPoint(below.left, below.bottom) : below.TopLeft();
+        const CPoint press = FromWindow(&leftTop_, grab);
+        if (c.via)
+            DragThrough(&leftTop_, press, {origin + *c.via, drop});
+        else
+            DragThrough(&leftTop_, press, {drop});
+        Idle();
+        ASSERT_TRUE(leftTop_.IsFloating()) << c.path;
+        // The grabbed caption point is under the cursor.
+        EXPECT_EQ(Window(&leftTop_).TopLeft() + grab, drop) << c.path;
+        leftTop_.m_pDockContext->ToggleDocking();
+        ExpectSettled("docked again");
+        ASSERT_FALSE(leftTop_.IsFloating()) << c.path;
+    }
 }
 
 TEST_F(OstrelDockingTest, EscapeAndTheRightButtonCancelACaptionDrag) {

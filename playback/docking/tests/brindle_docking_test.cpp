@@ -85,19 +85,8 @@ protected:
         wnd->GetWindowRect(&rect);
         return rect;
     }
-    // Presses at a client point of a bar, moves through screen points (each seen on its own:
-    // a key between them keeps the moves from merging), releases.
     void DragFrom(CWnd* bar, CPoint press, std::initializer_list<CPoint> screenPoints) {
-        px::win::InjectMouse(bar->m_hWnd, press.x, press.y, WM_LBUTTONDOWN);
-        CPoint last;
-        for (CPoint pt : screenPoints) {
-            frame_->ScreenToClient(&pt);
-            px::win::InjectMouse(frame_->m_hWnd, pt.x, pt.y, WM_MOUSEMOVE);
-            px::win::InjectKey(VK_PAUSE, true);
-            px::win::InjectKey(VK_PAUSE, false);
-            last = pt;
-        }
-        px::win::InjectMouse(frame_->m_hWnd, last.x, last.y, WM_LBUTTONUP);
+        DragThrough(bar, press, screenPoints);
         Idle();
     }
 
