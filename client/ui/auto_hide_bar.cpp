@@ -148,7 +148,7 @@ void CHideItem::ShowPage(int nIndex) {
     m_wndFloat.m_pPage = page;
 
     CFrameWnd* frame = m_pEdgeBar->GetParentFrame();
-    if (CView* view = frame->GetActiveView())
+    if (CWnd* view = docking::FrameView(frame))
         view->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     frame->ScreenToClient(&target);
     m_wndFloat.SetWindowPos(m_pEdgeBar, target.left, target.top, target.Width(), target.Height(),

@@ -1,11 +1,6 @@
 #include "dock_page_bar.h"
 
-#include <vector>
-
 #include "auto_hide_bar.h"
-#include "caption_fit.h"
-#include "dock_page_bar_context.h"
-#include "px_modal_loop.h"
 
 IMPLEMENT_DYNAMIC(CDockPageBar, CSizingControlBar)
 
@@ -51,73 +46,23 @@ UINT EdgeBarFor(UINT dockSide) {
 // ---- the page record ------------------------------------------------------------------------------
 
 void CPageItem::Draw(CDC* pDC, BOOL bActive) {
-    CRect r = m_rect;
-    r.top += 2;
-    if (bActive) {
-        r.bottom -= 2;
-        pDC->FillSolidRect(CRect(r.left - 1, r.top, r.right, r.bottom + 2), ::GetSysColor(COLOR_BTNFACE));
-        CPen shadow(PS_SOLID, 1, ::GetSysColor(COLOR_3DDKSHADOW));
-        CPen* previous = pDC->SelectObject(&shadow);
-        pDC->MoveTo(r.left - 1, r.bottom + 2);
-        pDC->LineTo(r.right, r.bottom + 2);
-        pDC->MoveTo(r.right - 1, r.top);
-        pDC->LineTo(r.right - 1, r.bottom + 3);
-        pDC->SelectObject(previous);
-        pDC->SetTextColor(RGB(0, 0, 0));
-        if (m_pWnd && !m_pWnd->IsWindowVisible()) m_pWnd->ShowWindow(SW_SHOW);
-    } else {
-        CPen grey(PS_SOLID, 1, kGrey);
-        CPen* previous = pDC->SelectObject(&grey);
-        pDC->MoveTo(r.right, r.top + 5);
-        pDC->LineTo(r.right, r.bottom - 1);
-        pDC->SelectObject(previous);
-        pDC->SetTextColor(kGrey);
-        if (m_pWnd && m_pWnd->IsWindowVisible()) m_pWnd->ShowWindow(SW_HIDE);
-    }
-    r.left += 3;
-    r.right -= 2;
-    if (r.Width() > 16 && m_hIcon) {
-        pDC->DrawIconEx(r.left, r.top + 3, m_hIcon, 16, 16, 0, 0, DI_NORMAL);
-        r.left += 22;
-    }
-    if (!m_sText.IsEmpty()) {
-        r.top += 2;
-        const CString text = docking::ShortenText(pDC, m_sText, r.Width());
-        pDC->SetBkMode(TRANSPARENT);
-        pDC->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
-    }
+    docking::TabParts parts;
+    const CRect r(m_rect.left, m_rect.top + 2, m_rect.right, m_rect.bottom);
+    parts.face = CRect(r.left - 1, r.top, r.right, r.bottom);
+    parts.shadowCorner = CPoint(r.right - 1, r.bottom);
+    parts.separatorX = r.right;
+    parts.separatorTop = r.top + 5;
+    parts.separatorBottom = r.bottom - 1;
+    // The active tab's text sits 1 px higher.
+    parts.content = CRect(r.left + 3, r.top, r.right - 2, bActive ? r.bottom - 2 : r.bottom);
+    docking::DrawTab(pDC, *this, bActive, parts);
 }
 
 // ---- the bar ------------------------------------------------------------------------------------------
 
-CDockPageBar::CDockPageBar() {
-    m_sizeHorzMin = CSize(50, 50);
-    m_sizeVertMin = CSize(60, 60);
-    m_sizeFloatMin = CSize(150, 150);
-}
+CDockPageBar::CDockPageBar() = default;
 
-CDockPageBar::~CDockPageBar() {
-    for (POSITION pos = m_PageList.GetHeadPosition(); pos;)
-        delete static_cast<CPageItem*>(m_PageList.GetNext(pos));
-    m_PageList.RemoveAll();
-    for (POSITION pos = m_ContextList.GetHeadPosition(); pos;)
-        delete static_cast<CDockPageBarContext*>(m_ContextList.GetNext(pos));
-    m_ContextList.RemoveAll();
-    // The contexts were the list's: the control bar must not delete the installed one again.
-    m_pDockContext = nullptr;
-}
-
-CPageItem* CDockPageBar::PageAt(int nIndex) const {
-    POSITION pos = m_PageList.FindIndex(nIndex);
-    return pos ? static_cast<CPageItem*>(const_cast<CPtrList&>(m_PageList).GetAt(pos)) : nullptr;
-}
-
-int CDockPageBar::FindPage(CWnd* pWnd) const {
-    int index = 0;
-    for (POSITION pos = m_PageList.GetHeadPosition(); pos; ++index)
-        if (static_cast<const CPageItem*>(m_PageList.GetNext(pos))->m_pWnd == pWnd && pWnd) return index;
-    return -1;
-}
+CDockPageBar::~CDockPageBar() = default;
 
 CSize CDockPageBar::WindowSize() const {
     CRect window;
@@ -137,28 +82,11 @@ CRect CDockPageBar::TabHitRow() const {
 
 CRect CDockPageBar::CaptionHitRect() const { return CRect(1, -1, WindowSize().cx - 3, 15); }
 
-BOOL CDockPageBar::IsDocked() {
-    return m_nDockSide == AFX_IDW_DOCKBAR_TOP || m_nDockSide == AFX_IDW_DOCKBAR_LEFT ||
-           m_nDockSide == AFX_IDW_DOCKBAR_RIGHT || m_nDockSide == AFX_IDW_DOCKBAR_BOTTOM;
-}
-
-void CDockPageBar::Repaint(BOOL bErase) {
-    if (!m_hWnd) return;
-    SendMessage(WM_NCPAINT);
-    Invalidate(bErase);
-}
-
-void CDockPageBar::MakeFirstPageActive() {
-    if (m_nActivePage < 0 && !m_PageList.IsEmpty()) SetActivePage(0);
-}
-
 // ---- pages ------------------------------------------------------------------------------------------
 
 BOOL CDockPageBar::AddPage(CWnd* pWnd, LPCTSTR lpszCaption, HICON hIcon) {
     if (!pWnd || !pWnd->m_hWnd) return FALSE;
     if (!(pWnd->GetStyle() & WS_CHILD)) pWnd->ModifyStyle(WS_POPUP, WS_CHILD);
-    pWnd->SetParent(this);
-
     auto* page = new CPageItem;
     page->m_pWnd = pWnd;
     page->m_sText = lpszCaption ? lpszCaption : L"";
@@ -169,115 +97,14 @@ BOOL CDockPageBar::AddPage(CWnd* pWnd, LPCTSTR lpszCaption, HICON hIcon) {
     }
     CRect client;
     GetClientRect(&client);
-    pWnd->MoveWindow(&client);
-    pWnd->ShowWindow(SW_HIDE);
-    m_PageList.AddTail(page);
-    // The second page brings the tab row: the client area shrinks.
-    if (m_PageList.GetCount() == 2)
-        SetWindowPos(nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    MakeFirstPageActive();
-    UpdateTabs();
-    Repaint(TRUE);
+    AppendPage(page, client);
     return TRUE;
 }
 
-void CDockPageBar::SetActivePage(int nIndex) {
-    CPageItem* page = PageAt(nIndex);
-    if (nIndex == m_nActivePage || !page) return;
-    m_nActivePage = nIndex;
-    m_strTitle = page->m_sText;
-    if (m_hWnd) SetWindowText(m_strTitle);
-    Repaint();
-}
-
-void CDockPageBar::ActivatePage(CWnd* pWnd) {
-    int index = 0;
-    bool found = false;
-    for (POSITION pos = m_PageList.GetHeadPosition(); pos; ++index) {
-        if (static_cast<CPageItem*>(m_PageList.GetNext(pos))->m_pWnd != pWnd || !pWnd) continue;
-        SetActivePage(index);
-        found = true;
-    }
-    if (!found) return;
-    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    MakeFirstPageActive();
-    UpdateTabs();
-    Repaint();
-}
-
-void CDockPageBar::SetPageTitle(CWnd* pWnd, LPCTSTR lpszText) {
-    CPageItem* page = PageAt(FindPage(pWnd));
-    if (!page) return;
-    const CString text = lpszText ? lpszText : L"";
-    CString windowText;
-    GetWindowText(windowText);
-    if (page->m_sText == windowText) {
-        m_strTitle = text;
-        SetWindowText(text);
-    }
-    page->m_sText = text;
-    MakeFirstPageActive();
-    UpdateTabs();
-    Repaint();
-}
-
-CPageItem* CDockPageBar::TakePage(int nIndex) {
-    POSITION pos = m_PageList.FindIndex(nIndex);
-    auto* page = static_cast<CPageItem*>(m_PageList.GetAt(pos));
-    if (page->m_pWnd && page->m_pWnd->m_hWnd) page->m_pWnd->ShowWindow(SW_HIDE);
-    m_PageList.RemoveAt(pos);
-    m_nActivePage = -1;
-    if (m_PageList.GetCount() == 1)
-        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    MakeFirstPageActive();
-    UpdateTabs();
-    Repaint();
-    return page;
-}
-
-void CDockPageBar::RemovePage(CWnd* pWnd) {
-    if (const int index = FindPage(pWnd); index >= 0) delete TakePage(index);
-    if (m_PageList.IsEmpty() && m_pDockSite && m_hWnd) m_pDockSite->ShowControlBar(this, FALSE, FALSE);
-}
-
-CPageItem* CDockPageBar::DetachActivePage() {
-    if (!PageAt(m_nActivePage)) return nullptr;
-    return TakePage(m_nActivePage);
-}
-
 void CDockPageBar::UpdateTabs() {
-    if (m_PageList.IsEmpty() || !m_hWnd) return;
     CRect client;
-    GetClientRect(&client);
-    if (m_PageList.GetCount() == 1) {
-        CWnd* page = PageAt(0)->m_pWnd;
-        if (page && page->m_hWnd) {
-            page->MoveWindow(&client);
-            page->ShowWindow(SW_SHOW);
-        }
-        return;
-    }
-    std::vector<int> widths;
-    for (POSITION pos = m_PageList.GetHeadPosition(); pos;) {
-        auto* page = static_cast<CPageItem*>(m_PageList.GetNext(pos));
-        if (page->m_pWnd && page->m_pWnd->m_hWnd) page->m_pWnd->MoveWindow(&client);
-        widths.push_back(page->m_nWidth);
-    }
-    const std::vector<CRect> tabs = docking::LayoutTabs(widths, TabLayoutRow());
-    size_t i = 0;
-    for (POSITION pos = m_PageList.GetHeadPosition(); pos; ++i)
-        static_cast<CPageItem*>(m_PageList.GetNext(pos))->m_rect = tabs[i];
-}
-
-void CDockPageBar::EnableDocking(DWORD) {
-    m_dwDockStyle = CBRS_ALIGN_ANY;
-    if (m_ContextList.IsEmpty()) {
-        auto* context = new CDockPageBarContext(this);
-        m_ContextList.AddTail(context);
-        m_pDockContext = context;
-    }
-    if (!m_hWndOwner && GetParent()) m_hWndOwner = GetParent()->m_hWnd;
+    if (m_hWnd) GetClientRect(&client);
+    LayOutPages(client, TabLayoutRow());
 }
 
 // ---- non-client area --------------------------------------------------------------------------------
@@ -380,12 +207,11 @@ void CDockPageBar::OnNcLButtonDown(UINT nHitTest, CPoint point) {
     GetWindowRect(&window);
     const CPoint at = point - window.TopLeft();
     if (nHitTest == HTTABROW) {
-        int index = 0;
-        for (POSITION pos = m_PageList.GetHeadPosition(); pos; ++index) {
-            if (!static_cast<CPageItem*>(m_PageList.GetNext(pos))->m_rect.PtInRect(at)) continue;
+        if (const int index = TabAt(at); index >= 0) {
             SetFocus();
             SetActivePage(index);
-            DragTab();
+            // One swap with the tab under the cursor ends the drag, as does leaving the row.
+            DragTab(TabHitRow(), true, true);
             return;
         }
     } else if (nHitTest >= HTLEFT && nHitTest <= HTBOTTOMRIGHT) {
@@ -400,52 +226,6 @@ void CDockPageBar::OnNcLButtonDown(UINT nHitTest, CPoint point) {
         return;
     }
     CWnd::OnNcLButtonDown(nHitTest, point);
-}
-
-void CDockPageBar::DragTab() {
-    SetCapture();
-    px::win::NestedLoop loop;
-    loop.captureWindow = m_hWnd;
-    loop.preTranslate = [this](MSG& msg) {
-        switch (msg.message) {
-            case WM_MOUSEMOVE: {
-                CPoint at(msg.lParam);
-                ::ClientToScreen(msg.hwnd, &at);
-                CRect window;
-                GetWindowRect(&window);
-                at -= window.TopLeft();
-                if (!TabHitRow().PtInRect(at)) {
-                    ::ReleaseCapture();
-                    return true;
-                }
-                int index = 0;
-                for (POSITION pos = m_PageList.GetHeadPosition(); pos; ++index) {
-                    const POSITION over = pos;
-                    auto* page = static_cast<CPageItem*>(m_PageList.GetNext(pos));
-                    if (index == m_nActivePage || !page->m_rect.PtInRect(at)) continue;
-                    // One exchange with the tab under the cursor ends the drag.
-                    const POSITION active = m_PageList.FindIndex(m_nActivePage);
-                    m_PageList.SetAt(over, m_PageList.GetAt(active));
-                    m_PageList.SetAt(active, page);
-                    m_nActivePage = index;
-                    UpdateTabs();
-                    Repaint();
-                    ::ReleaseCapture();
-                    break;
-                }
-                return true;
-            }
-            case WM_LBUTTONUP:
-            case WM_RBUTTONDOWN: ::ReleaseCapture(); return true;
-            case WM_KEYDOWN:
-                if (msg.wParam != VK_ESCAPE) return false;
-                ::ReleaseCapture();
-                return true;
-            default: return false;
-        }
-    };
-    px::win::RunNestedLoop(loop);
-    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
 }
 
 void CDockPageBar::OnNcLButtonUp(UINT nHitTest, CPoint point) {
@@ -502,9 +282,7 @@ void CDockPageBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
 int CDockPageBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CSizingControlBar::OnCreate(lpCreateStruct) == -1) return -1;
     m_bDragFullWindows = FALSE;
-    m_font.CreatePointFont(85, L"Tahoma");
-    SetFont(&m_font, TRUE);
-    m_bFocus = FALSE;
+    MakeFont();
     return 0;
 }
 

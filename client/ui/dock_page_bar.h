@@ -8,27 +8,21 @@
 // (CDockPageBarContext).
 #pragma once
 
-#include "caption_buttons.h"
+#include "dock_page_bar_context.h"
+#include "page_bar_core.h"
 #include "sizing_control_bar.h"
 
 using docking::CCloseButton;
 using docking::CMyButton;
 using docking::CStudButton;
 
-class CDockPageBarContext;
-
-// One page; other windows read the records in this order.
-class CPageItem {
+// One page; other windows read the records in this order. The tab (m_rect) is in window
+// coordinates of the bar.
+class CPageItem : public docking::PageRecord {
 public:
     // Paints the tab: the active one raised in the button face, others grey with a separator;
     // shows the active page's window and hides the others.
     void Draw(CDC* pDC, BOOL bActive);
-
-    CWnd* m_pWnd = nullptr;  // not owned; a child of the bar
-    CString m_sText;
-    HICON m_hIcon = 0;  // not owned
-    int m_nWidth = 0;   // the tab's width, fixed when the page is added
-    CRect m_rect;       // the tab, window coordinates of the bar
 };
 
 // Hit codes of the caption and the tab row, besides the sizing edges.
@@ -37,7 +31,7 @@ constexpr UINT HTCAPTIONBAND = 24;
 constexpr UINT HTTABROW = 25;
 constexpr UINT HTCLOSEBUTTON = 27;
 
-class CDockPageBar : public CSizingControlBar {
+class CDockPageBar : public docking::PageBarCore<CSizingControlBar, CPageItem, CDockPageBarContext> {
     DECLARE_DYNAMIC(CDockPageBar)
 
 public:
@@ -46,37 +40,11 @@ public:
 
     // Appends a page (a window, its caption, an icon or null); FALSE only for a null window.
     BOOL AddPage(CWnd* pWnd, LPCTSTR lpszCaption, HICON hIcon);
-    // Removes the page of pWnd (its window stays, hidden); a bar left without pages hides.
-    void RemovePage(CWnd* pWnd);
-    void ActivatePage(CWnd* pWnd);
-    void SetActivePage(int nIndex);
-    void SetPageTitle(CWnd* pWnd, LPCTSTR lpszText);
-    // Takes the active page's record out and hands it to the caller; null when none is active.
-    CPageItem* DetachActivePage();
-    // Docking on every side, through the bar's own dock context.
-    void EnableDocking(DWORD dwDockStyle) override;
 
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     void PaintGripper(CDC* pDC, const CRect& rcClient) override;
     void CalcClientRect(CRect& rc, UINT nDockSide) override;
-    // Docked on one of the frame's four sides.
-    virtual BOOL IsDocked();
-    // Lays out the tabs and the page windows.
-    virtual void UpdateTabs();
-
-    // The page record at a list position, or null; the index of pWnd's page, or -1.
-    CPageItem* PageAt(int nIndex) const;
-    int FindPage(CWnd* pWnd) const;
-
-    int m_nCaptionHeight = 20;
-    CPtrList m_PageList;     // CPageItem*, in tab order
-    CPtrList m_ContextList;  // the dock contexts EnableDocking made
-    int m_nActivePage = -1;
-    BOOL m_bFocus = FALSE;
-    CString m_strTitle;
-    CCloseButton m_btnClose;
-    CStudButton m_btnPin;
-    CFont m_font;
+    void UpdateTabs() override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -98,13 +66,6 @@ private:
     CRect TabHitRow() const;
     CRect CaptionHitRect() const;
     CSize WindowSize() const;
-    // Repaints the non-client area and invalidates the client area.
-    void Repaint(BOOL bErase = FALSE);
-    void MakeFirstPageActive();
-    // Unlinks the page at nIndex (hidden), makes page 0 active; returns its record.
-    CPageItem* TakePage(int nIndex);
-    // Runs the tab drag: one exchange with a neighbouring tab at most.
-    void DragTab();
     // Moves the bar into the auto-hide edge bar of its side.
     void AutoHide();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dock_page_bar.h"
+#include "edge_bar_core.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ DWORD CDockPageBarContext::FindDockRect(CPoint pt) {
     if (!frame) return 0;
     CRect frameRect, view;
     frame->GetWindowRect(&frameRect);
-    if (CView* active = frame->GetActiveView())
-        active->GetWindowRect(&view);
-    else if (CWnd* pane = frame->GetDlgItem(AFX_IDW_PANE_FIRST))
-        pane->GetWindowRect(&view);
+    if (CWnd* pane = docking::FrameView(frame)) pane->GetWindowRect(&view);
     // Near the frame's edge: the view or the frame, inflated; the rectangle before inflation.
     CRect edgeBase;
     CDockPageBar* target = nullptr;
@@ -151,7 +149,8 @@ void CDockPageBarContext::Move(CPoint pt) {
         const bool overCaption = pt.y < window.top + overBar->m_nCaptionHeight;
         const bool overTabs = overBar->m_PageList.GetCount() >= 2 && pt.y >= window.bottom - kTabRowHeight;
         if (overCaption || overTabs) {
-            m_ptLast = pt;
+            // The last point stays too: the drag rectangles catch up with the cursor when it
+            // leaves, so a bar floated afterwards lands under it.
             ShowFeedback(FALSE);
             return;
         }

@@ -26,6 +26,14 @@ inline constexpr EdgeBarSide kEdgeBarSides[] = {{AFX_IDW_DOCKBAR_TOP, kEdgeBarTo
                                                 {AFX_IDW_DOCKBAR_LEFT, kEdgeBarLeft, CBRS_LEFT},
                                                 {AFX_IDW_DOCKBAR_RIGHT, kEdgeBarRight, CBRS_RIGHT}};
 
+// The window the frame lays its bars around: its active view, else its first pane (a frame
+// without a document holds a plain window there). A slide-out goes above it; a caption drag
+// docks at its sides.
+inline CWnd* FrameView(CFrameWnd* frame) {
+    if (CView* view = frame->GetActiveView()) return view;
+    return frame->GetDlgItem(AFX_IDW_PANE_FIRST);
+}
+
 template <class Bar>
 Bar* FindEdgeBar(CFrameWnd* frame, UINT id) {
     return dynamic_cast<Bar*>(frame->GetControlBar(id));

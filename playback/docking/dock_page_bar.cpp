@@ -1,11 +1,5 @@
 #include "dock_page_bar.h"
 
-#include <vector>
-
-#include "caption_fit.h"
-#include "dock_page_bar_context.h"
-#include "px_modal_loop.h"
-
 namespace brindle {
 
 IMPLEMENT_DYNAMIC(CDockPageBar, CSizingControlBar)
@@ -27,86 +21,31 @@ constexpr COLORREF kTabRow = RGB(247, 243, 233);
 constexpr int kTitleInset = 4;
 constexpr int kTitleRoom = 34;
 
-bool IsFrameSide(UINT id) { return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOCKBAR_BOTTOM; }
-
 }  // namespace
 
 // ---- the page record ----------------------------------------------------------------------------
 
 void CPageItem::Draw(CDC* pDC, BOOL bActive) {
-    CRect r = m_rect;
-    r.top += 2;
-    if (bActive) {
-        r.bottom -= 2;
-        pDC->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
-        CPen shadow(PS_SOLID, 1, ::GetSysColor(COLOR_3DDKSHADOW));
-        CPen* previous = pDC->SelectObject(&shadow);
-        pDC->MoveTo(r.left, r.bottom);
-        pDC->LineTo(r.right + 1, r.bottom);
-        pDC->MoveTo(r.right, r.top);
-        pDC->LineTo(r.right, r.bottom + 1);
-        pDC->SelectObject(previous);
-        pDC->SetTextColor(RGB(0, 0, 0));
-        if (m_pWnd && !m_pWnd->IsWindowVisible()) m_pWnd->ShowWindow(SW_SHOW);
-    } else {
-        CPen grey(PS_SOLID, 1, kGrey);
-        CPen* previous = pDC->SelectObject(&grey);
-        pDC->MoveTo(r.right + 1, r.top + 3);
-        pDC->LineTo(r.right + 1, r.bottom - 4);
-        pDC->SelectObject(previous);
-        pDC->SetTextColor(kGrey);
-        if (m_pWnd && m_pWnd->IsWindowVisible()) m_pWnd->ShowWindow(SW_HIDE);
-    }
-    r.left += 5;
-    r.right -= 2;
-    r.top += 1;
-    if (r.Width() > 16 && m_hIcon) {
-        pDC->DrawIconEx(r.left, r.top + 3, m_hIcon, 16, 16, 0, 0, DI_NORMAL);
-        r.left += 22;
-    }
-    if (!m_sText.IsEmpty()) {
-        r.top += 2;
-        const CString text = docking::ShortenTextByChars(pDC, m_sText, r.Width());
-        pDC->SetBkMode(TRANSPARENT);
-        pDC->DrawText(text, &r, DT_SINGLELINE | DT_VCENTER);
-    }
+    docking::TabParts parts;
+    const CRect r(m_rect.left, m_rect.top + 2, m_rect.right, m_rect.bottom);
+    parts.face = CRect(r.left, r.top, r.right, r.bottom - 2);
+    parts.shadowCorner = CPoint(r.right, r.bottom - 2);
+    parts.separatorX = r.right + 1;
+    parts.separatorTop = r.top + 3;
+    parts.separatorBottom = r.bottom - 4;
+    // The active tab's text sits 1 px higher.
+    parts.content = CRect(r.left + 5, r.top + 1, r.right - 2, bActive ? r.bottom - 2 : r.bottom);
+    parts.shorten = docking::ShortenTextByChars;
+    docking::DrawTab(pDC, *this, bActive, parts);
 }
 
 // ---- the bar ------------------------------------------------------------------------------------
 
-CDockPageBar::CDockPageBar() {
-    m_sizeHorzMin = CSize(50, 50);
-    m_sizeVertMin = CSize(60, 60);
-    m_sizeFloatMin = CSize(150, 150);
-}
+CDockPageBar::CDockPageBar() = default;
 
-CDockPageBar::~CDockPageBar() {
-    for (POSITION pos = m_PageList.GetHeadPosition(); pos;)
-        delete static_cast<CPageItem*>(m_PageList.GetNext(pos));
-    m_PageList.RemoveAll();
-    for (POSITION pos = m_ContextList.GetHeadPosition(); pos;)
-        delete static_cast<CDockPageBarContext*>(m_ContextList.GetNext(pos));
-    m_ContextList.RemoveAll();
-    // The contexts were the list's: the control bar must not delete the installed one again.
-    m_pDockContext = nullptr;
-}
-
-CPageItem* CDockPageBar::PageAt(int nIndex) const {
-    POSITION pos = nIndex >= 0 ? m_PageList.FindIndex(nIndex) : nullptr;
-    return pos ? static_cast<CPageItem*>(const_cast<CPtrList&>(m_PageList).GetAt(pos)) : nullptr;
-}
-
-int CDockPageBar::FindPage(const CWnd* pWnd) const {
-    int index = 0;
-    for (POSITION pos = m_PageList.GetHeadPosition(); pos && pWnd; ++index)
-        if (static_cast<const CPageItem*>(const_cast<CPtrList&>(m_PageList).GetNext(pos))->m_pWnd == pWnd)
-            return index;
-    return -1;
-}
+CDockPageBar::~CDockPageBar() = default;
 
 BOOL CDockPageBar::HasPage(const CWnd* pWnd) const { return FindPage(pWnd) >= 0; }
-
-BOOL CDockPageBar::IsDocked() { return IsFrameSide(m_nDockSide); }
 
 CRect CDockPageBar::TabBand() const {
     CRect client;
@@ -114,19 +53,17 @@ CRect CDockPageBar::TabBand() const {
     return CRect(1, client.Height() - 24, client.Width() - 1, client.Height() - 1);
 }
 
-void CDockPageBar::MakeFirstPageActive() {
-    if (m_nActivePage < 0 && !m_PageList.IsEmpty()) SetActivePage(0);
-}
-
-void CDockPageBar::HideWhenEmpty() {
-    if (m_PageList.IsEmpty() && m_pDockSite && m_hWnd) m_pDockSite->ShowControlBar(this, FALSE, FALSE);
+CRect CDockPageBar::PagesRect() const {
+    CRect pages;
+    GetClientRect(&pages);
+    if (m_PageList.GetCount() >= 2) pages.bottom -= kTabBand;
+    return pages;
 }
 
 // ---- pages ------------------------------------------------------------------------------------------
 
 BOOL CDockPageBar::AddPage(CWnd* pWnd, LPCTSTR lpszCaption, UINT nIconID) {
     if (!pWnd || !pWnd->m_hWnd) return FALSE;
-    pWnd->SetParent(this);
     auto* page = new CPageItem;
     page->m_pWnd = pWnd;
     page->m_sText = lpszCaption ? lpszCaption : L"";
@@ -135,25 +72,13 @@ BOOL CDockPageBar::AddPage(CWnd* pWnd, LPCTSTR lpszCaption, UINT nIconID) {
         CClientDC dc(this);
         page->m_nWidth = dc.GetTextExtent(page->m_sText).cx + 28;
     }
-    CRect client;
-    GetClientRect(&client);
-    if (m_PageList.GetCount() >= 2) client.bottom -= kTabBand;
-    pWnd->MoveWindow(&client);
-    pWnd->ShowWindow(SW_HIDE);
-    m_PageList.AddTail(page);
-    MakeFirstPageActive();
-    UpdateTabs();
-    Invalidate(FALSE);
+    AppendPage(page, PagesRect());
     return TRUE;
 }
 
 BOOL CDockPageBar::AddPageItem(CPageItem* pItem) {
     if (!pItem) return FALSE;
-    if (pItem->m_pWnd && pItem->m_pWnd->m_hWnd) pItem->m_pWnd->SetParent(this);
-    m_PageList.AddTail(pItem);
-    UpdateTabs();
-    MakeFirstPageActive();
-    Invalidate(FALSE);
+    AppendPage(pItem, PagesRect());
     return TRUE;
 }
 
@@ -171,112 +96,19 @@ void CDockPageBar::ShowPage(CWnd* pWnd, LPCTSTR lpszCaption) {
 
 void CDockPageBar::MergePages(CDockPageBar* pBar) {
     if (!pBar || pBar == this) return;
-    while (!pBar->m_PageList.IsEmpty()) {
-        auto* page = static_cast<CPageItem*>(pBar->m_PageList.RemoveHead());
-        if (page->m_pWnd && page->m_pWnd->m_hWnd) page->m_pWnd->SetParent(this);
-        m_PageList.AddTail(page);
-    }
+    while (!pBar->m_PageList.IsEmpty())
+        AppendPage(static_cast<CPageItem*>(pBar->m_PageList.RemoveHead()), PagesRect());
     pBar->m_nActivePage = -1;
-    UpdateTabs();
-    MakeFirstPageActive();
-    Invalidate(FALSE);
     // Destroying the window takes the bar out of its dock bar and the frame's list; a floating
     // frame left empty goes by itself.
     pBar->DestroyWindow();
 }
 
-void CDockPageBar::SetActivePage(int nIndex) {
-    CPageItem* page = PageAt(nIndex);
-    if (nIndex == m_nActivePage || !page) return;
-    m_nActivePage = nIndex;
-    m_strTitle = page->m_sText;
-    if (m_hWnd) {
-        SetWindowText(m_strTitle);
-        SendMessage(WM_NCPAINT);
-        Invalidate(FALSE);
-    }
-}
-
-void CDockPageBar::ActivatePage(CWnd* pWnd) {
-    const int index = FindPage(pWnd);
-    if (index < 0) return;
-    SetActivePage(index);
-    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    MakeFirstPageActive();
-    UpdateTabs();
-    Invalidate(FALSE);
-}
-
-void CDockPageBar::SetPageTitle(CWnd* pWnd, LPCTSTR lpszText) {
-    CPageItem* page = PageAt(FindPage(pWnd));
-    if (!page) return;
-    const CString text = lpszText ? lpszText : L"";
-    if (page->m_sText == m_strTitle) {
-        m_strTitle = text;
-        SetWindowText(text);
-    }
-    page->m_sText = text;
-    UpdateTabs();
-    SendMessage(WM_NCPAINT);
-    Invalidate(FALSE);
-}
-
-CPageItem* CDockPageBar::TakePage(int nIndex) {
-    POSITION pos = m_PageList.FindIndex(nIndex);
-    auto* page = static_cast<CPageItem*>(m_PageList.GetAt(pos));
-    if (page->m_pWnd && page->m_pWnd->m_hWnd) page->m_pWnd->ShowWindow(SW_HIDE);
-    m_PageList.RemoveAt(pos);
-    m_nActivePage = -1;
-    MakeFirstPageActive();
-    UpdateTabs();
-    Invalidate(FALSE);
-    return page;
-}
-
-void CDockPageBar::RemovePage(CWnd* pWnd) {
-    if (const int index = FindPage(pWnd); index >= 0) delete TakePage(index);
-    HideWhenEmpty();
-}
-
-CPageItem* CDockPageBar::DetachActivePage() {
-    return PageAt(m_nActivePage) ? TakePage(m_nActivePage) : nullptr;
-}
-
 void CDockPageBar::UpdateTabs() {
-    if (m_PageList.IsEmpty() || !m_hWnd) return;
+    if (!m_hWnd) return;
     CRect client;
     GetClientRect(&client);
-    if (m_PageList.GetCount() == 1) {
-        CWnd* page = PageAt(0)->m_pWnd;
-        if (page && page->m_hWnd) {
-            page->MoveWindow(&client);
-            page->ShowWindow(SW_SHOW);
-        }
-        return;
-    }
-    CRect pages = client;
-    pages.bottom -= kTabBand;
-    std::vector<int> widths;
-    for (POSITION pos = m_PageList.GetHeadPosition(); pos;) {
-        auto* page = static_cast<CPageItem*>(m_PageList.GetNext(pos));
-        if (page->m_pWnd && page->m_pWnd->m_hWnd) page->m_pWnd->MoveWindow(&pages);
-        widths.push_back(page->m_nWidth);
-    }
-    const CRect row(client.left + 6, client.bottom - 26, client.right - 6, client.bottom - 1);
-    const std::vector<CRect> tabs = docking::LayoutTabs(widths, row);
-    size_t i = 0;
-    for (POSITION pos = m_PageList.GetHeadPosition(); pos; ++i)
-        static_cast<CPageItem*>(m_PageList.GetNext(pos))->m_rect = tabs[i];
-}
-
-void CDockPageBar::EnableDocking(DWORD) {
-    m_dwDockStyle = CBRS_ALIGN_ANY;
-    if (m_ContextList.IsEmpty()) {
-        auto* context = new CDockPageBarContext(this);
-        m_ContextList.AddTail(context);
-        m_pDockContext = context;
-    }
-    if (!m_hWndOwner && GetParent()) m_hWndOwner = GetParent()->m_hWnd;
+    LayOutPages(PagesRect(), CRect(client.left + 6, client.bottom - 26, client.right - 6, client.bottom - 1));
 }
 
 // ---- caption and client area ---------------------------------------------------------------------------
@@ -339,71 +171,23 @@ BOOL CDockPageBar::OnEraseBkgnd(CDC* pDC) {
 
 void CDockPageBar::OnLButtonDown(UINT nFlags, CPoint point) {
     SetFocus();
-    int index = 0;
-    for (POSITION pos = m_PageList.GetHeadPosition(); pos; ++index) {
-        if (!static_cast<CPageItem*>(m_PageList.GetNext(pos))->m_rect.PtInRect(point)) continue;
+    auto* context = static_cast<CDockPageBarContext*>(m_pDockContext);
+    if (const int index = TabAt(point); index >= 0) {
         SetActivePage(index);
-        DragTab();
+        // The tab moves across the row while the drag lasts; out of the row its page is dragged
+        // alone.
+        CRect row;
+        GetClientRect(&row);
+        row.top = row.bottom - kTabDragRow;
+        const std::optional<CPoint> out = DragTab(row, false, false);
+        if (!out || !context) return;
+        context->m_bDetachPage = TRUE;
+        context->StartDrag(*out);
+        context->m_bDetachPage = FALSE;
         return;
     }
-    if (auto* context = static_cast<CDockPageBarContext*>(m_pDockContext)) context->m_bDetachPage = FALSE;
+    if (context) context->m_bDetachPage = FALSE;
     if (!m_pDockBar) CWnd::OnLButtonDown(nFlags, point);
-}
-
-void CDockPageBar::DragTab() {
-    SetCapture();
-    bool dragOut = false;
-    CPoint outAt;
-    px::win::NestedLoop loop;
-    loop.captureWindow = m_hWnd;
-    loop.preTranslate = [&](MSG& msg) {
-        switch (msg.message) {
-            case WM_MOUSEMOVE: {
-                CPoint at(msg.lParam);
-                ::ClientToScreen(msg.hwnd, &at);
-                const CPoint screen = at;
-                ScreenToClient(&at);
-                CRect row;
-                GetClientRect(&row);
-                row.top = row.bottom - kTabDragRow;
-                if (!row.PtInRect(at)) {
-                    dragOut = true;
-                    outAt = screen;
-                    ::ReleaseCapture();
-                    return true;
-                }
-                int index = 0;
-                for (POSITION pos = m_PageList.GetHeadPosition(); pos; ++index) {
-                    const POSITION over = pos;
-                    auto* page = static_cast<CPageItem*>(m_PageList.GetNext(pos));
-                    if (index == m_nActivePage || !page->m_rect.PtInRect(at)) continue;
-                    // The tab moves on across the row while the drag lasts.
-                    const POSITION active = m_PageList.FindIndex(m_nActivePage);
-                    m_PageList.SetAt(over, m_PageList.GetAt(active));
-                    m_PageList.SetAt(active, page);
-                    m_nActivePage = index;
-                    UpdateTabs();
-                    Invalidate(FALSE);
-                    break;
-                }
-                return true;
-            }
-            case WM_LBUTTONUP:
-            case WM_RBUTTONDOWN: ::ReleaseCapture(); return true;
-            case WM_KEYDOWN:
-                if (msg.wParam != VK_ESCAPE) return false;
-                ::ReleaseCapture();
-                return true;
-            default: return false;
-        }
-    };
-    px::win::RunNestedLoop(loop);
-    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
-    auto* context = static_cast<CDockPageBarContext*>(m_pDockContext);
-    if (!dragOut || !context) return;
-    context->m_bDetachPage = TRUE;
-    context->StartDrag(outAt);
-    context->m_bDetachPage = FALSE;
 }
 
 void CDockPageBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
@@ -419,9 +203,7 @@ void CDockPageBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
 
 int CDockPageBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CSizingControlBar::OnCreate(lpCreateStruct) == -1) return -1;
-    m_font.CreatePointFont(85, L"Tahoma");
-    SetFont(&m_font, TRUE);
-    m_bFocus = FALSE;
+    MakeFont();
     return 0;
 }
 

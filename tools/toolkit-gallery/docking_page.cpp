@@ -26,7 +26,7 @@ public:
                             CRect(x, y, x + 980, y + 640)))
             return false;
         frameHwnd_ = frame_->m_hWnd;
-        view_.Create(nullptr, L"view", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(), frame_,
+        view_.Create(nullptr, L"view", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS, CRect(), frame_,
                      AFX_IDW_PANE_FIRST);
         toolBar_.CreateEx(frame_, TBSTYLE_FLAT,
                           WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_TOOLTIPS | CBRS_FLYBY);

@@ -101,14 +101,9 @@ int main(int argc, char** argv) {
             ::PostMessage(hwnd, WM_CLOSE, 0, 0);
         }).detach();
     }
-    if ((ready || save.empty()) && result == 0) {
-        MSG msg;
-        while (::GetMessage(&msg, 0, 0, 0) > 0) {
-            if (CWnd::WalkPreTranslateTree(0, &msg)) continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
-    }
+    // The application's loop: its idle time runs the frames' delayed layouts (an edge drag's
+    // result, a bar shown or hidden) and the bars' updates (a caption's focus).
+    if ((ready || save.empty()) && result == 0) app.Run();
     page.reset();
     Gdiplus::GdiplusShutdown(gdiplus);
     return result;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,59 @@ TEST_F(OstrelDockingTest, EdgeDragEndsWithTheRightButtonOrALostCapture) {
     ExpectSettled("capture lost");
 }
 
+// The tracker of an edge drag inverts a half-tone band of the edge's width where the edge would
+// go, over the dock bar's height; moving on erases it there, releasing erases it.
+TEST_F(OstrelDockingTest, EdgeDragTrackerIsInvertedWhereTheEdgeGoes) {
+    const CRect frame = Window(frame_);
+    const CRect bar = Window(&leftTop_);
+    const CRect dock = Window(Dock(AFX_IDW_DOCKBAR_LEFT));
+    // A strip across the view, right of the bar, in the frame's window coordinates.
+    const RECT strip{bar.right - frame.left, dock.top - frame.top + 10, bar.right - frame.left + 120,
+                     dock.bottom - frame.top - 10};
+    const auto before = px::ui_testing::WindowPixels(frameHwnd_, strip);
+    ASSERT_FALSE(before.empty());
+    // The columns of the strip that differ from `before`; every differing pixel is inverted,
+    // and in a half-tone band about half of a column's pixels are.
+    const auto invertedColumns = [&](const char* step) {
+        const auto now = px::ui_testing::WindowPixels(frameHwnd_, strip);
+        std::vector<int> columns;
+        for (int x = 0; x < now.width; ++x) {
+            int inverted = 0;
+            for (int y = 0; y < now.height; ++y) {
+                if (now.At(x, y) == before.At(x, y)) continue;
+                EXPECT_EQ(now.At(x, y), before.At(x, y) ^ 0xFFFFFFu) << step << " at " << x << "," << y;
+                ++inverted;
+            }
+            if (inverted == 0) continue;
+            EXPECT_NEAR(inverted, now.height / 2, 1) << step << " column " << x;
+            columns.push_back(x);
+        }
+        return columns;
+    };
+    const auto band = [](int first, int width) {
+        std::vector<int> columns(width);
+        for (int i = 0; i < width; ++i) columns[i] = first + i;
+        return columns;
+    };
+    const int edgeWidth = leftTop_.m_nEdgeWidth;
+    // Pressed 3 px inside the bar's right edge: the band starts where the edge strip does.
+    const CPoint press = FromWindow(&leftTop_, CPoint(bar.Width() - 3, 100));
+    px::win::InjectMouse(leftTop_.m_hWnd, press.x, press.y, WM_LBUTTONDOWN);
+    Pump();
+    ASSERT_TRUE(g_bSizingBarTracking);
+    for (const int delta : {40, 90}) {
+        px::win::InjectMouse(leftTop_.m_hWnd, press.x + delta, press.y, WM_MOUSEMOVE);
+        Pump();
+        EXPECT_EQ(invertedColumns("moved"), band(delta - edgeWidth, edgeWidth)) << delta;
+    }
+    px::win::InjectMouse(leftTop_.m_hWnd, press.x + 90, press.y, WM_LBUTTONUP);
+    Pump();
+    EXPECT_FALSE(g_bSizingBarTracking);
+    EXPECT_TRUE(invertedColumns("released").empty());
+    ExpectSettled("tracked");
+    EXPECT_EQ(InParent(&leftTop_).Width(), 260 + 90);
+}
+
 TEST_F(OstrelDockingTest, CaptionDragsDockWhereTheyEnd) {
     const CPoint caption = FromWindow(&bottom_, CPoint(40, 8));
     const CRect view = View();
@@ -260,6 +314,44 @@ TEST_F(OstrelDockingTest, CaptionDragBesideAnotherPageBar) {
     const std::vector<int> entries = Entries(Dock(AFX_IDW_DOCKBAR_LEFT));
     EXPECT_NE(std::find(entries.begin(), entries.end(), 50002), entries.end());
     ExpectSettled("beside a page bar");
+}
+
+// A bar dragged into the middle of the view floats where the cursor lets it go, also when the
+// drag passed over another bar's caption or tab row on its way.
+TEST_F(OstrelDockingTest, CaptionDragFloatsTheBarUnderTheCursor) {
+    Page second;
+    ASSERT_TRUE(second.Create(frame_, L"Second"));
+    leftBelow_.AddPage(&second.wnd, L"Second", 0);
+    Idle();
+    const CPoint grab(60, 8);
+    const CPoint drop = Client(View().CenterPoint().x, View().CenterPoint().y);
+    // Where the drag passes on its way, in the lower bar's window coordinates (from its
+    // bottom-left corner for the tab row).
+    const struct {
+        const char* path;
+        std::optional<CPoint> via;
+        bool fromBottom;
+    } cases[] = {{"straight", std::nullopt, false},
+                 {"over a caption", CPoint(80, 8), false},
+                 {"over a tab row", CPoint(80, -10), true}};
+    for (const auto& c : cases) {
+        // Past the double-click time: the press starts a drag of its own.
+        Advance(1000);
+        const CRect below = Window(&leftBelow_);
+        const CPoint origin = c.fromBottom ? CPoint(below.left, below.bottom) : below.TopLeft();
+        const CPoint press = FromWindow(&leftTop_, grab);
+        if (c.via)
+            DragThrough(&leftTop_, press, {origin + *c.via, drop});
+        else
+            DragThrough(&leftTop_, press, {drop});
+        Idle();
+        ASSERT_TRUE(leftTop_.IsFloating()) << c.path;
+        // The grabbed caption point is under the cursor.
+        EXPECT_EQ(Window(&leftTop_).TopLeft() + grab, drop) << c.path;
+        leftTop_.m_pDockContext->ToggleDocking();
+        ExpectSettled("docked again");
+        ASSERT_FALSE(leftTop_.IsFloating()) << c.path;
+    }
 }
 
 TEST_F(OstrelDockingTest, EscapeAndTheRightButtonCancelACaptionDrag) {
@@ -539,6 +631,32 @@ TEST_F(OstrelDockingTest, CaptionTabsAndEdgeBarLookAsDesigned) {
     ExpectGolden(edge, "edge_bar", {{24, 0, edgeRect.Width(), edgeRect.Height()}});
 
     leftTop_.RemovePage(&second.wnd);
+}
+
+// With the whole left row pinned the page slides out over the view, and shows above it.
+TEST_F(OstrelDockingTest, SlideOutLooksAsDesigned) {
+    CAutoHideBar* edge = EdgeBar(kEdgeBarLeft);
+    edge->AddBar(&leftBelow_);
+    edge->AddBar(&leftTop_);
+    frame_->RecalcLayout();
+    Idle();
+    auto* group = static_cast<CHideItem*>(edge->m_listGroups.GetHead());
+    group->ShowPage(0);
+    for (int i = 0; i < 6; ++i) Advance(kTick);
+    CAHFloatWnd& slide = group->m_wndFloat;
+    ASSERT_TRUE(slide.IsWindowVisible());
+    ASSERT_FALSE(slide.m_bSliding);
+    for (const BOOL active : {FALSE, TRUE}) {
+        slide.m_bActive = active;
+        slide.RedrawWindow(nullptr, nullptr,
+                           RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        slide.SendMessage(WM_NCPAINT);
+        Pump();
+        // The caption's text, up to the pin.
+        const CRect text(slide.m_rcCaption.left + 2, slide.m_rcCaption.top, slide.m_btnPin.GetRect().left,
+                         slide.m_rcCaption.bottom);
+        ExpectGolden(&slide, active ? "slide_out_active" : "slide_out", {text});
+    }
 }
 
 }  // namespace

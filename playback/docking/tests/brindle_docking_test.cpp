@@ -3,10 +3,14 @@
 // one, and a floating bar merged into another.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "docking/auto_hide_frame.h"
 #include "docking/dock_page_bar.h"
 #include "docking/dock_page_bar_context.h"
 #include "px_mfc_testing/docking.h"
+#include "px_ui_testing/pixel_checks.h"
 
 namespace {
 
@@ -81,19 +85,8 @@ protected:
         wnd->GetWindowRect(&rect);
         return rect;
     }
-    // Presses at a client point of a bar, moves through screen points (each seen on its own:
-    // a key between them keeps the moves from merging), releases.
     void DragFrom(CWnd* bar, CPoint press, std::initializer_list<CPoint> screenPoints) {
-        px::win::InjectMouse(bar->m_hWnd, press.x, press.y, WM_LBUTTONDOWN);
-        CPoint last;
-        for (CPoint pt : screenPoints) {
-            frame_->ScreenToClient(&pt);
-            px::win::InjectMouse(frame_->m_hWnd, pt.x, pt.y, WM_MOUSEMOVE);
-            px::win::InjectKey(VK_PAUSE, true);
-            px::win::InjectKey(VK_PAUSE, false);
-            last = pt;
-        }
-        px::win::InjectMouse(frame_->m_hWnd, last.x, last.y, WM_LBUTTONUP);
+        DragThrough(bar, press, screenPoints);
         Idle();
     }
 
@@ -116,6 +109,26 @@ TEST_F(BrindleDockingTest, LayoutIsStableAndTabsLiveInTheClientArea) {
     EXPECT_TRUE(channels_.HasPage(&form_.wnd));
     EXPECT_FALSE(channels_.HasPage(nullptr));
     EXPECT_FALSE(channels_.HasPage(&pages_[0].wnd));
+}
+
+// The caption band and the tab band of the client area, against tests/golden/page_bar_tabs.png
+// (PX_UPDATE_GOLDENS=1 writes it), the texts masked.
+TEST_F(BrindleDockingTest, CaptionAndTabBandLookAsDesigned) {
+    query_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    query_.SendMessage(WM_NCPAINT);
+    Pump();
+    CRect client;
+    query_.GetClientRect(&client);
+    query_.ClientToScreen(&client);
+    client.OffsetRect(-Window(&query_).TopLeft());
+    const std::vector<RECT> texts = {
+        {client.left + 3, client.top - 19, client.right - 3, client.top - 6},
+        {client.left + 8, client.bottom - 22, client.right - 8, client.bottom - 3}};
+    const char* source = std::getenv("PX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const auto check = px::ui_testing::CheckGolden(
+        query_.m_hWnd, std::string(source) + "/playback/docking/tests/golden/page_bar_tabs.png", texts);
+    EXPECT_TRUE(check.matches) << check.message;
 }
 
 TEST_F(BrindleDockingTest, LiveResizingFollowsTheSystemSetting) {

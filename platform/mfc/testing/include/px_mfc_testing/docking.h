@@ -154,17 +154,25 @@ protected:
         return pt;
     }
     // Presses at a point of `from` (client coordinates), moves through the screen points and
-    // releases at the last one; runs it all.
-    void Drag(CWnd* from, CPoint press, std::initializer_list<CPoint> screenPoints) {
+    // releases at the last one; runs it all. Moves in a row may merge in the queue; with
+    // `apart`, a key between them keeps each one seen.
+    void Drag(CWnd* from, CPoint press, std::initializer_list<CPoint> screenPoints, bool apart = false) {
         px::win::InjectMouse(from->m_hWnd, press.x, press.y, WM_LBUTTONDOWN);
         CPoint last;
         for (CPoint pt : screenPoints) {
             frame_->ScreenToClient(&pt);
             px::win::InjectMouse(frame_->m_hWnd, pt.x, pt.y, WM_MOUSEMOVE);
+            if (apart) {
+                px::win::InjectKey(VK_PAUSE, true);
+                px::win::InjectKey(VK_PAUSE, false);
+            }
             last = pt;
         }
         px::win::InjectMouse(frame_->m_hWnd, last.x, last.y, WM_LBUTTONUP);
         Pump();
+    }
+    void DragThrough(CWnd* from, CPoint press, std::initializer_list<CPoint> screenPoints) {
+        Drag(from, press, screenPoints, true);
     }
     void DoubleClick(CWnd* on, CPoint at) {
         for (int i = 0; i < 2; ++i) {
