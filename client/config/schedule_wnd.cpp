@@ -41,7 +41,7 @@ BOOL CScheduleWnd::Create(const RECT& rect, CWnd* pParentWnd, UINT nID) {
 void CScheduleWnd::Init() {
     CRect client;
     GetClientRect(&client);
-    tip_.Create(this);
+    tip_.Create(this, TTS_ALWAYSTIP);
     tip_.Activate(TRUE);
     tip_.SetMaxTipWidth(kTipWidth);
     tip_.AddTool(this, L"");
@@ -166,9 +166,13 @@ void CScheduleWnd::OnLButtonDown(UINT /*nFlags*/, CPoint point) {
 
 void CScheduleWnd::OnMouseMove(UINT /*nFlags*/, CPoint point) {
     if (!dragging_) {
-        if (const std::optional<Cell> cell = CellAt(point)) {
-            tipText_ = RunText(cell->day, cell->quarter);
+        const std::optional<Cell> cell = CellAt(point);
+        const CString text = cell ? RunText(cell->day, cell->quarter) : CString();
+        if (cell && text != tipText_) {
+            tipText_ = text;
             tip_.UpdateTipText(tipText_, this);
+            // Another run: the tip starts over, as for another tool.
+            tip_.Pop();
         }
         return;
     }

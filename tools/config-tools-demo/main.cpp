@@ -4,6 +4,10 @@
 //   config-tools-demo download DID [USER PASSWORD]
 //       the SD-card download of the camera DID through the library; PX_P2P_INIT_STRING names
 //       the p2pd the camera registered with (camsim --p2pd ...)
+//   config-tools-demo schedules
+//       the recording schedules, starting with none
+//   config-tools-demo export
+//       the configuration export and import of the program folder
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,7 +16,9 @@
 #include "afxwin.h"
 #include "av_download_dlg.h"
 #include "common/helpers.h"
+#include "config_export_dlg.h"
 #include "core/device_kinds.h"
+#include "schedule_config_dlg.h"
 #include "win_display.h"
 
 namespace {
@@ -21,7 +27,7 @@ constexpr UINT kNotifyBase = WM_APP + 0x2000;
 constexpr int kCameraId = 1;
 
 int Usage() {
-    std::fprintf(stderr, "usage: config-tools-demo download DID [USER PASSWORD]\n");
+    std::fprintf(stderr, "usage: config-tools-demo download DID [USER PASSWORD] | schedules | export\n");
     return 2;
 }
 
@@ -78,10 +84,22 @@ int main(int argc, char** argv) {
     main.CreateEx(0, nullptr, L"config-tools-demo", WS_POPUP, 0, 0, 1, 1, 0, 0);
     app.m_pMainWnd = &main;
     int result = 2;
-    if (std::strcmp(argv[1], "download") == 0)
+    if (std::strcmp(argv[1], "download") == 0) {
         result = Download(main, argc, argv);
-    else
+    } else if (std::strcmp(argv[1], "schedules") == 0) {
+        std::vector<ScheduleTable> schedules;
+        CCriticalSection lock;
+        CScheduleConfig dlg;
+        dlg.SetSchedules(&schedules, &lock);
+        dlg.DoModal();
+        result = 0;
+    } else if (std::strcmp(argv[1], "export") == 0) {
+        CConfigExport dlg;
+        dlg.DoModal();
+        result = 0;
+    } else {
         Usage();
+    }
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
     return result;
