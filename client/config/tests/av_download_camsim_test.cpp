@@ -3,6 +3,7 @@
 // output folder; a session dropped mid-transfer; a camera that never answers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "Pallox.h"
 #include "av_download_dlg.h"
+#include "config_exchange.h"
 #include "core/device_kinds.h"
 #include "ostrel_resource.h"
 #include "px_base_testing/temp_tree.h"
@@ -198,6 +200,16 @@ TEST_F(AvDownloadCamsimTest, ASessionDroppedMidTransferEndsWholeOrWithoutAFile) 
         for (int i = 0; i < 8; ++i) file << block;
     }
     StartCamera({"--drop-after", "1"});
+    // The drops would hit the day query and the search as well: those are answered here, and
+    // only the transfer goes to the camera.
+    const ScopedConfigSender sender([&](int, const char* request, char* reply, int size) {
+        const std::string answer = std::strstr(request, "\"cmd\":116")
+                                       ? R"({"result":0,"count":1,"name[0]":")" + big + "\"}"
+                                       : std::string(R"({"result":0,"count":1,"date[0]":"2024-01-05"})");
+        if (static_cast<int>(answer.size()) > size) return false;
+        std::memcpy(reply, answer.data(), answer.size());
+        return true;
+    });
     Open(camera_);
     const int rows = SearchAndTickAll();
     ASSERT_EQ(rows, 1);
