@@ -10,7 +10,7 @@ Camera::Camera(CameraConfig config, MediaLibrary& media, Clock& clock, const Fau
                std::optional<int64_t> utcNowS)
     : config_(std::move(config)),
       table_(BuildSettingsTable(config_)),
-      sd_(config_.sd_folder),
+      sd_(config_.sd_folder, config_.sd_name_prefix),
       media_(media),
       clock_(clock),
       faults_(faults),

@@ -44,6 +44,7 @@ memory card
   --sd-clip-seconds N       length of those recordings (default 60)
   --sd-status N             "status" the card reports until formatted through the camera
                             (0 to 255; default 1, normal)
+  --sd-name-prefix TEXT     list and serve each recording as TEXT followed by its name
 network
   --wifi-networks FILE      the Wi-Fi networks the cameras list: one a line, SSID, encryption
                             code and signal separated by tabs (UTF-8); an empty file lists none
@@ -199,6 +200,8 @@ Parsed Parse(int argc, char** argv) {
             parsed.sd_clips = ToInt(option, value(), 0, 1000);
         } else if (option == "--sd-clip-seconds") {
             parsed.sd_clip_seconds = ToInt(option, value(), 1, 3600);
+        } else if (option == "--sd-name-prefix") {
+            c.sd_name_prefix = value();
         } else if (option == "--sd-status") {
             c.sd_status = ToInt(option, value(), 0, 255);
             parsed.sd_status_given = true;

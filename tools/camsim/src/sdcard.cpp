@@ -66,6 +66,7 @@ std::vector<SdRecording> SdCard::List() const {
         if (!recording) continue;
         recording->bytes = entry.file_size(entryError);
         if (entryError) continue;
+        recording->name = namePrefix_ + recording->name;
         recordings.push_back(std::move(*recording));
     }
     std::sort(recordings.begin(), recordings.end(), [](const auto& a, const auto& b) {
@@ -75,7 +76,9 @@ std::vector<SdRecording> SdCard::List() const {
 }
 
 std::string SdCard::PathOf(std::string_view name) const {
-    if (!Present() || !ParseRecordingName(name)) return {};
+    if (!Present() || !name.starts_with(namePrefix_)) return {};
+    name.remove_prefix(namePrefix_.size());
+    if (!ParseRecordingName(name)) return {};
     return (std::filesystem::path(folder_) / std::string(name)).string();
 }
 

@@ -534,5 +534,20 @@ TEST_F(CamsimCardCommands, PlaybackAndDownloadRequests) {
     }
 }
 
+// A card with a name prefix lists and serves every recording under the prefixed name only.
+TEST(CamsimCardPrefix, RecordingsAreListedAndServedUnderThePrefixedName) {
+    const std::filesystem::path folder = testing::FreshTestFolder("camsim-card-prefix");
+    const std::string name = "20240105_120000_60_0_n.avi";
+    std::ofstream(folder / name) << "r";
+    for (const std::string prefix : {"../../", "..\\..\\", "x"}) {
+        const SdCard card(folder.string(), prefix);
+        const auto recordings = card.List();
+        ASSERT_EQ(recordings.size(), 1u) << prefix;
+        EXPECT_EQ(recordings[0].name, prefix + name);
+        EXPECT_EQ(card.PathOf(prefix + name), (folder / name).string());
+        EXPECT_EQ(card.PathOf(name), "") << "the bare name is not the card's";
+    }
+}
+
 }  // namespace
 }  // namespace camsim

@@ -23,7 +23,8 @@ struct CameraConfig {
     int sub_width = 640, sub_height = 360;
     int fps = 25;
     AudioCodec audio = AudioCodec::kAlaw;
-    std::string sd_folder;  // empty: no memory card
+    std::string sd_folder;       // empty: no memory card
+    std::string sd_name_prefix;  // before every recording's name as the card lists and serves it
     int sd_capacity_mb = 30436;
     int sd_status = 1;  // "status" of a present card until it is formatted through the camera (1: normal)
     std::vector<WifiNetwork> wifi_networks = DefaultWifiNetworks();

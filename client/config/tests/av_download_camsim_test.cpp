@@ -1,0 +1,239 @@
+// The SD-card download dialog through the real library against camsim behind p2pd on loopback:
+// the day list, the search and two files arriving whole; a camera whose names climb out of the
+// output folder; a session dropped mid-transfer; a camera that never answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Pallox.h"
+#include "av_download_dlg.h"
+#include "config_exchange.h"
+#include "core/device_kinds.h"
+#include "ostrel_resource.h"
+#include "px_base_testing/temp_tree.h"
+#include "px_mfc_testing/modeless_dialog.h"
+#include "suite_common_testing/program_folder.h"
+#include "support/child_process.h"
+#include "volumes.h"
+#include "win_display.h"
+
+namespace config_test {
+namespace {
+
+using camsim::testing::ChildProcess;
+using State = CAVDownloadDlg::BatchState;
+
+constexpr uint32_t kNotifyBase = WM_APP + 0x2000;
+constexpr int kCameraId = 40;
+constexpr char kDid[] = "DOWN-000001-CAM";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Every regular file below `root`.
+std::set<std::filesystem::path> FilesBelow(const std::filesystem::path& root) {
+    std::set<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files.insert(entry.path());
+    return files;
+}
+
+class AvDownloadCamsimTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(px::win::SelectDisplayBackend("headless")); }
+    void TearDown() override {
+        dlg_.Close();
+        if (started_) {
+            NET_TUTKRemoveDeviceConnect(kCameraId);
+            NET_Cleanup();
+        }
+        app_.m_pMainWnd = nullptr;
+        if (main_.m_hWnd) main_.DestroyWindow();
+    }
+
+    // p2pd and one camera with three recordings on its card (and `more` options), online in the
+    // library's pool.
+    void StartCamera(std::vector<std::string> more = {}) {
+        ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
+        p2pd_ = std::make_unique<ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
+        const auto service = p2pd_->ReadLine(10000);
+        ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
+        const std::string init = service->substr(service->find(" init ") + 6);
+        std::vector<std::string> arguments{"--p2pd",     init,     "--did",
+                                           kDid,         "--size", "320x180",
+                                           "--fps",      "5",      "--audio",
+                                           "none",       "--sd",   card_.Root().string(),
+                                           "--sd-clips", "3",      "--sd-clip-seconds",
+                                           "4"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        camsim_ = std::make_unique<ChildProcess>("camsim", arguments);
+        const auto ready = camsim_->ReadLine(120000);
+        ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
+        initString_.emplace("PX_P2P_INIT_STRING", init);
+
+        ASSERT_TRUE(main_.CreateEx(0, nullptr, L"main", WS_POPUP, 0, 0, 10, 10, 0, 0));
+        app_.m_pMainWnd = &main_;
+        ASSERT_TRUE(NET_Startup(kNotifyBase, 0, nullptr, 0));
+        started_ = true;
+        NET_SetMessageHwnd(kNotifyBase, static_cast<uint32_t>(main_.m_hWnd));
+        ASSERT_TRUE(NET_TUTKAddDeviceConnect(kCameraId, kDid, "admin", "admin"));
+        main_.SetTimer(1, 60000, nullptr);
+        MSG msg;
+        bool online = false;
+        while (!online && ::GetMessage(&msg, 0, 0, 0) > 0) {
+            if (msg.message == WM_TIMER && msg.hwnd == main_.m_hWnd) break;
+            online = msg.message == kNotifyBase + kCameraId && msg.wParam == NET_DEVICE_ONLINE;
+            ::DispatchMessage(&msg);
+        }
+        main_.KillTimer(1);
+        ASSERT_TRUE(online) << "the camera did not come online";
+
+        camera_.SetID(kCameraId);
+        camera_.SetName(L"Demo");
+        camera_.SetHost(L"DOWN-000001-CAM");
+        camera_.SetUser(L"admin");
+        camera_.SetPassword(L"admin");
+    }
+    void Open(CIDevice& device) {
+        dlg_.Open(std::make_unique<CAVDownloadDlg>(&device));
+        dlg_->ShowWindow(SW_SHOW);
+        Settle();
+    }
+    void Settle() {
+        dlg_->WaitForQueries();
+        dlg_.Pump();
+    }
+    // Searches the whole first day and ticks every row; the number of rows.
+    int SearchAndTickAll() {
+        dlg_.Click(IDC_DOWNLOAD_SEARCH);
+        Settle();
+        const int rows = dlg_->m_files.GetItemCount();
+        for (int row = 0; row < rows; ++row) dlg_.Actions().CheckListItem(IDC_DOWNLOAD_FILES, row, true);
+        dlg_.Pump();
+        return rows;
+    }
+    void DownloadAndAwaitTheEnd() {
+        dlg_.Click(IDC_DOWNLOAD_START_STOP);
+        MSG msg;
+        while (dlg_->State() != State::kIdle && ::GetMessage(&msg, 0, 0, 0) > 0) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+        dlg_.Pump();
+    }
+    std::wstring Cell(int row, int column) const {
+        return std::wstring(dlg_->m_files.GetItemText(row, column).GetString());
+    }
+    std::filesystem::path OutputFolder() const {
+        return px::NativePath(std::wstring(dlg_->OutputFolder().GetString()));
+    }
+
+    client::test::ProgramFolder folder_;
+    px::test::TempTree card_;
+    px::test::ScopedEnv audio_{"PX_AUDIO", "null"};
+    std::optional<px::test::ScopedEnv> initString_;
+    std::unique_ptr<ChildProcess> p2pd_;
+    std::unique_ptr<ChildProcess> camsim_;
+    CWinApp app_;
+    CWnd main_;
+    bool started_ = false;
+    CTUTKCamera camera_;
+    px::mfc::test::ModelessDialog<CAVDownloadDlg> dlg_;
+};
+
+TEST_F(AvDownloadCamsimTest, TickedRecordingsArriveWholeInTheOutputFolder) {
+    StartCamera();
+    Open(camera_);
+    ASSERT_GE(dlg_->m_days.GetCount(), 1);
+    const int rows = SearchAndTickAll();
+    ASSERT_GE(rows, 1);
+    // Two files when the day holds them (three recordings of 4 s may straddle midnight).
+    for (int row = 2; row < rows; ++row) dlg_.Actions().CheckListItem(IDC_DOWNLOAD_FILES, row, false);
+    DownloadAndAwaitTheEnd();
+    for (int row = 0; row < std::min(rows, 2); ++row) {
+        const std::wstring name = Cell(row, 1);
+        EXPECT_EQ(Cell(row, 2), L"100%") << row;
+        const std::string narrow(name.begin(), name.end());
+        EXPECT_EQ(ReadFile(OutputFolder() / narrow), ReadFile(card_.Root() / narrow)) << narrow;
+        EXPECT_FALSE(ReadFile(card_.Root() / narrow).empty());
+    }
+}
+
+TEST_F(AvDownloadCamsimTest, NamesClimbingOutOfTheFolderFailAndWriteNothing) {
+    for (const std::string prefix : {"../../", "..\\..\\"}) {
+        SCOPED_TRACE(prefix);
+        StartCamera({"--sd-name-prefix", prefix});
+        Open(camera_);
+        const std::set<std::filesystem::path> before = FilesBelow(folder_.Tree().Root());
+        const std::set<std::filesystem::path> cardBefore = FilesBelow(card_.Root());
+        const int rows = SearchAndTickAll();
+        ASSERT_GE(rows, 1);
+        EXPECT_EQ(Cell(0, 1).substr(0, 3), std::wstring(prefix.begin(), prefix.begin() + 3));
+        DownloadAndAwaitTheEnd();
+        for (int row = 0; row < rows; ++row) EXPECT_EQ(Cell(row, 2), L"不存在") << row;
+        EXPECT_EQ(FilesBelow(folder_.Tree().Root()), before);
+        EXPECT_EQ(FilesBelow(card_.Root()), cardBefore);
+        TearDown();
+        camsim_.reset();
+        p2pd_.reset();
+        started_ = false;
+    }
+}
+
+TEST_F(AvDownloadCamsimTest, ASessionDroppedMidTransferEndsWholeOrWithoutAFile) {
+    // A recording too big to arrive before the camera drops every session after a second: the
+    // library continues it in the next session, and a row shows 100% only for a whole file.
+    const std::string big = "20240105_120000_600_0_n.avi";
+    {
+        std::ofstream file(card_.Root() / big, std::ios::binary);
+        const std::string block(1 << 20, 'b');
+        for (int i = 0; i < 8; ++i) file << block;
+    }
+    StartCamera({"--drop-after", "1"});
+    // The drops would hit the day query and the search as well: those are answered here, and
+    // only the transfer goes to the camera.
+    const ScopedConfigSender sender([&](int, const char* request, char* reply, int size) {
+        const std::string answer = std::strstr(request, "\"cmd\":116")
+                                       ? R"({"result":0,"count":1,"name[0]":")" + big + "\"}"
+                                       : std::string(R"({"result":0,"count":1,"date[0]":"2024-01-05"})");
+        if (static_cast<int>(answer.size()) > size) return false;
+        std::memcpy(reply, answer.data(), answer.size());
+        return true;
+    });
+    Open(camera_);
+    const int rows = SearchAndTickAll();
+    ASSERT_EQ(rows, 1);
+    DownloadAndAwaitTheEnd();
+    for (int row = 0; row < rows; ++row) {
+        const std::wstring name = Cell(row, 1);
+        const std::string narrow(name.begin(), name.end());
+        if (Cell(row, 2) == L"100%")
+            EXPECT_EQ(ReadFile(OutputFolder() / narrow), ReadFile(card_.Root() / narrow)) << narrow;
+        else
+            EXPECT_FALSE(std::filesystem::exists(OutputFolder() / narrow)) << narrow;
+    }
+}
+
+TEST_F(AvDownloadCamsimTest, ACameraThatNeverAnswersLeavesTheDialogFreeToClose) {
+    StartCamera({"--command-fault", "115:stall=-1"});
+    dlg_.Open(std::make_unique<CAVDownloadDlg>(&camera_));
+    dlg_->ShowWindow(SW_SHOW);
+    dlg_.Pump();
+    EXPECT_FALSE(dlg_.Actions().IsEnabled(IDC_DOWNLOAD_SEARCH)) << "the day query is out";
+    dlg_->SendMessage(WM_CLOSE);
+    dlg_.Pump();
+    EXPECT_FALSE(::IsWindowVisible(dlg_->m_hWnd)) << "closed at once";
+}
+
+}  // namespace
+}  // namespace config_test
