@@ -405,7 +405,9 @@ void CIPAddressCtrl::SetFieldRange(int nField, BYTE nLower, BYTE nUpper) {
 // ---- tooltips -----------------------------------------------------------------------------------
 
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
-    return CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, L"", WS_POPUP | dwStyle, CRect(0, 0, 0, 0), pParentWnd, 0);
+    // A tip never takes the activation (nor, on X, the keyboard) from the window under it.
+    return CreateEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, TOOLTIPS_CLASS, L"", WS_POPUP | dwStyle,
+                    CRect(0, 0, 0, 0), pParentWnd, 0);
 }
 
 void CToolTipCtrl::FillIn(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "commctrl.h"
 #include "sdl_test_support.h"
 #include "window_fixture.h"
 
@@ -205,6 +206,27 @@ TEST_F(SdlBackendTest, TheKeyboardGoesBackToTheOwnerWhenADialogEnds) {
     px::win::FlushDisplay();
     EXPECT_EQ(GetActiveWindow(), owner);
     EXPECT_EQ(focused(), ownerWindow);
+    XCloseDisplay(x);
+    DestroyWindow(owner);
+}
+
+// A tip shows over the window the operator types into: the keyboard stays there.
+TEST_F(SdlBackendTest, AToolTipShownLeavesTheKeyboardWithTheWindowUnderIt) {
+    HWND owner = ActivePopup(60, 80, 300, 200);
+    ASSERT_TRUE(owner);
+    HWND bar = CreateWindowEx(0, TOOLBARCLASSNAME, L"", WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS, 0, 0, 300,
+                              30, owner, 0, 0, nullptr);
+    const HWND tip = static_cast<HWND>(SendMessage(bar, TB_GETTOOLTIPS, 0, 0));
+    ASSERT_TRUE(tip);
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    SetWindowPos(tip, HWND_TOPMOST, 100, 120, 80, 20, SWP_NOACTIVATE | SWP_SHOWWINDOW);  // as a tip shows
+    px::win::FlushDisplay();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    EXPECT_EQ(focus, XWindowOf(owner));
+    EXPECT_EQ(GetActiveWindow(), owner);
     XCloseDisplay(x);
     DestroyWindow(owner);
 }

@@ -257,8 +257,9 @@ void Tooltip::OnPaint(HDC dc) {
 }
 
 HWND CreateOwnTooltip(HWND owner) {
-    HWND tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, L"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, owner,
-                              0, 0, nullptr);
+    // A tip never takes the activation (nor, on X, the keyboard) from the window under it.
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, TOOLTIPS_CLASS, L"", WS_POPUP | TTS_ALWAYSTIP,
+                              0, 0, 0, 0, owner, 0, 0, nullptr);
     if (!tip) return 0;
     TTTOOLINFOW tool;
     tool.uFlags = TTF_IDISHWND;
