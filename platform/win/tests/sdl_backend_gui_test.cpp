@@ -231,6 +231,29 @@ TEST_F(SdlBackendTest, AToolTipShownLeavesTheKeyboardWithTheWindowUnderIt) {
     DestroyWindow(owner);
 }
 
+// Another thread can name a window the backend's thread has just destroyed (SDL wakes its event
+// wait with a message to the window it waits on): the X error for it ends nothing.
+TEST_F(SdlBackendTest, AnXErrorForAWindowThatIsGoneEndsNothing) {
+    HWND hwnd = ActivePopup(60, 80, 200, 100);
+    ASSERT_TRUE(hwnd);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(SdlWindowAt(r.left, r.top)), &info));
+    Display* x = info.info.x11.display;  // the backend's own connection, whose errors it handles
+    const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(x, gone);
+    XEvent wake{};
+    wake.type = ClientMessage;
+    wake.xclient.window = gone;
+    wake.xclient.format = 32;
+    XSendEvent(x, gone, False, NoEventMask, &wake);
+    XSync(x, False);  // the error arrives here; Xlib's default handler would end the process
+    EXPECT_TRUE(IsWindow(hwnd));
+    DestroyWindow(hwnd);
+}
+
 }  // namespace
 
 // SDL without a display falls back to video drivers that show nothing; the backend refuses them,

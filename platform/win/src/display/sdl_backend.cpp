@@ -28,6 +28,20 @@
 namespace px::win {
 namespace {
 
+// The handler found when the backend first started; kept across restarts, so the chain never
+// leads back to ours.
+std::atomic<XErrorHandler> g_previousXErrorHandler{nullptr};
+
+// Windows are made and destroyed on the backend's thread while others wake it: SDL's wake-up
+// message can name the window it waited on just after that window went (BadWindow on
+// X_SendEvent). Xlib's default handler ends the process for it; a window that is gone loses
+// nothing, so that error is let pass and every other one goes to the handler before ours.
+int LetVanishedWindowsPass(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) return 0;
+    const XErrorHandler previous = g_previousXErrorHandler.load();
+    return previous ? previous(display, error) : 0;
+}
+
 UINT VirtualKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + static_cast<UINT>(k - SDLK_a);
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + static_cast<UINT>(k - SDLK_0);
@@ -381,6 +395,9 @@ private:
             ok = false;
         }
         if (ok) {
+            const XErrorHandler previous = XSetErrorHandler(LetVanishedWindowsPass);
+            if (!g_previousXErrorHandler.load() && previous != LetVanishedWindowsPass)
+                g_previousXErrorHandler = previous;
             wakeEvent_ = SDL_RegisterEvents(1);
             ReadMonitors();
         }
