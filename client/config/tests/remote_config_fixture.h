@@ -24,46 +24,48 @@
 
 namespace config_test {
 
-// The camera's side of the exchange, called on the dialog's worker.
+// The camera's side of the exchange, called on the dialog's worker. The worker of a closed dialog
+// may still be inside a call when the test ends: the calls share the camera's state, which lives
+// until the last of them has returned.
 class FakeCamera {
 public:
     // The reply to command `cmd`; {"result":0} unless set. A reply of `kNoAnswer` fails the call.
     void Reply(int cmd, std::string reply) {
-        std::lock_guard lock(mutex_);
-        replies_[cmd] = std::move(reply);
+        std::lock_guard lock(state_->mutex);
+        state_->replies[cmd] = std::move(reply);
     }
     // Command `cmd` waits until Release.
     void Stall(int cmd) {
-        std::lock_guard lock(mutex_);
-        stalled_.insert(cmd);
+        std::lock_guard lock(state_->mutex);
+        state_->stalled.insert(cmd);
     }
     void Release() {
-        std::lock_guard lock(mutex_);
-        stalled_.clear();
-        changed_.notify_all();
+        std::lock_guard lock(state_->mutex);
+        state_->stalled.clear();
+        state_->changed.notify_all();
     }
     // The requests received, in order; cleared by the call.
     std::vector<std::string> TakeRequests() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(requests_, {});
+        std::lock_guard lock(state_->mutex);
+        return std::exchange(state_->requests, {});
     }
     std::vector<int> DeviceIds() {
-        std::lock_guard lock(mutex_);
-        return deviceIds_;
+        std::lock_guard lock(state_->mutex);
+        return state_->deviceIds;
     }
     size_t RequestCount() {
-        std::lock_guard lock(mutex_);
-        return requests_.size();
+        std::lock_guard lock(state_->mutex);
+        return state_->requests.size();
     }
     ConfigSender Sender() {
-        return [this](int deviceId, const char* request, char* reply, int replySize) {
-            std::unique_lock lock(mutex_);
-            requests_.emplace_back(request);
-            deviceIds_.push_back(deviceId);
+        return [state = state_](int deviceId, const char* request, char* reply, int replySize) {
+            std::unique_lock lock(state->mutex);
+            state->requests.emplace_back(request);
+            state->deviceIds.push_back(deviceId);
             const int cmd = CommandOf(request);
-            changed_.wait(lock, [&] { return !stalled_.count(cmd); });
-            const auto found = replies_.find(cmd);
-            const std::string answer = found == replies_.end() ? R"({"result":0})" : found->second;
+            state->changed.wait(lock, [&] { return !state->stalled.count(cmd); });
+            const auto found = state->replies.find(cmd);
+            const std::string answer = found == state->replies.end() ? R"({"result":0})" : found->second;
             if (answer == kNoAnswer || static_cast<int>(answer.size()) > replySize) return false;
             std::memcpy(reply, answer.data(), answer.size());
             return true;
@@ -78,12 +80,15 @@ private:
         return at == std::string::npos ? -1 : std::atoi(request.c_str() + at + 6);
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<int, std::string> replies_;
-    std::set<int> stalled_;
-    std::vector<std::string> requests_;
-    std::vector<int> deviceIds_;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::map<int, std::string> replies;
+        std::set<int> stalled;
+        std::vector<std::string> requests;
+        std::vector<int> deviceIds;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // A click on row `row` of list `id` of `page` (NM_CLICK with the row; -1 the empty area).
