@@ -127,7 +127,8 @@ public:
             // Made now: SDL may replace the X window when it first makes the window's surface,
             // and shapes and stacking need the final one.
             SDL_GetWindowSurface(win);
-            w[hwnd] = Entry{win, r, Region(), true, nullptr, noActivate};
+            auto& entry = w[hwnd] = Entry{win, r, Region(), true, nullptr, noActivate};
+            if (visible && noActivate) KeepFocusFrom(entry);
         });
     }
 
@@ -148,9 +149,10 @@ public:
             SDL_SetWindowPosition(it->second.window, r.left, r.top);
             SDL_SetWindowSize(it->second.window, std::max<int>(1, r.right - r.left),
                               std::max<int>(1, r.bottom - r.top));
-            if (visible)
+            if (visible) {
                 SDL_ShowWindow(it->second.window);
-            else
+                if (it->second.noActivate) KeepFocusFrom(it->second);
+            } else
                 SDL_HideWindow(it->second.window);
             ApplyShape(it->second);  // the server may drop a shape set before the window was shown
         });
@@ -473,6 +475,21 @@ private:
         XSetInputFocus(x->display, x->window, RevertToParent, CurrentTime);
         XFlush(x->display);
         return true;
+    }
+
+    // SDL focuses each window it shows where no window manager does: a pop-up that never takes
+    // the activation hands the focus straight back, so the keyboard never leaves the window
+    // the operator types into (the focus events that follow are settled as before).
+    void KeepFocusFrom(const Entry& popup) {
+        auto x = X11(popup.window);
+        auto previous = windows_.find(focused_);
+        if (!x || previous == windows_.end() ||
+            !(SDL_GetWindowFlags(previous->second.window) & SDL_WINDOW_SHOWN))
+            return;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x->display, &focus, &revert);
+        if (focus == x->window) Focus(previous->second);
     }
 
     // A focus event that answers one of the layer's own requests: it and the requests before
