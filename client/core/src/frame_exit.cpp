@@ -57,6 +57,7 @@ OperLogRecord MakeExitRecord(const CString& user, int64_t now) {
 }
 
 void RunExitSequence(IExitSteps& steps, const CString& user, int64_t now, LPCWSTR iniFile) {
+    steps.StopTimers();
     steps.RemoveInputHooks();
     StoreOperLog(MakeExitRecord(user, now));
     steps.SaveDisplay();

@@ -25,6 +25,7 @@ protected:
 // Records the steps, and which of them found the exit record stored already.
 class RecordedSteps : public IExitSteps {
 public:
+    void StopTimers() override { steps.push_back("timers"); }
     void RemoveInputHooks() override { steps.push_back("hooks"); }
     void SaveDisplay() override { steps.push_back("display"); }
     void RequestWorkersStop() override { steps.push_back("stop workers"); }
@@ -47,8 +48,9 @@ TEST_F(ExitTest, TheStepsRunInOrderAndLeaveTheRecordAndTheLayout) {
     steps.layout.toolBar = FALSE;
     RunExitSequence(steps, L"admin", 1709629503, Ini());
 
-    EXPECT_EQ(steps.steps, (std::vector<std::string>{"hooks", "display", "stop workers", "disconnect", "join",
-                                                     "free alarms", "layout", "guardian"}));
+    EXPECT_EQ(steps.steps,
+              (std::vector<std::string>{"timers", "hooks", "display", "stop workers", "disconnect", "join",
+                                        "free alarms", "layout", "guardian"}));
     EXPECT_EQ(Rows("select fdUser || '|' || fdType || '|' || fdExpandData as r from tbOperLog"),
               std::vector<std::string>{"admin|退出|admin 退出"});
     const std::string ini = Read("Data/config.ini");

@@ -32,6 +32,9 @@ OperLogRecord MakeExitRecord(const CString& user, int64_t now);
 class IExitSteps {
 public:
     virtual ~IExitSteps() = default;
+    // The periodic jobs end first: the watchdog's stop runs the window's messages while it
+    // waits, and no disk check or lock may start in the middle of the exit.
+    virtual void StopTimers() = 0;
     virtual void RemoveInputHooks() = 0;
     virtual void SaveDisplay() = 0;
     // Tells every worker thread to stop (disk clean-up, alarm consumers) without waiting.
@@ -46,7 +49,7 @@ public:
     virtual void StopGuardian() = 0;
 };
 
-// Hooks off, the exit record stored, the display saved, workers told to stop, devices
+// Timers and hooks off, the exit record stored, the display saved, workers told to stop, devices
 // disconnected, workers joined, the alarm queue freed, the layout written to `iniFile`, the
 // watchdog stopped, "System Exit" logged.
 void RunExitSequence(IExitSteps& steps, const CString& user, int64_t now, LPCWSTR iniFile);
