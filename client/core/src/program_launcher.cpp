@@ -90,6 +90,7 @@ void NotifyGuardian(WPARAM code) {
 
 void PumpMessagesFor(DWORD milliseconds) {
     const UINT_PTR timer = SetTimer(0, 0, milliseconds, nullptr);
+    if (timer == 0) return;
     MSG msg;
     while (true) {
         const BOOL got = GetMessage(&msg, 0, 0, 0);
