@@ -5,7 +5,7 @@
 # Ctrl-C (or closing the window) stops everything.
 #   ./run.sh quillet    starts the conversion tool Quillet from the program folder instead.
 #   ./run.sh brindle    starts the services and cameras, records a few local files, puts the
-#                       cameras into the store when it has none and starts the playback
+#                       cameras the store lacks into it and starts the playback
 #                       program Brindle from the program folder.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -61,7 +61,7 @@ cli=$bin/pallox-cli
 first=CAMS-000001-SIMUL
 if [ "${1:-}" = brindle ]; then
   echo
-  echo "== the four cameras in the store beside the programs (kept when it holds cameras already)"
+  echo "== the four cameras in the store beside the programs (those it lacks; other devices stay)"
   "$bin/demo-store" CAMS-000001-SIMUL "Camera 1" CAMS-000002-SIMUL "Camera 2" \
     CAMS-000003-SIMUL "Camera 3" CAMS-000004-SIMUL "Camera 4"
   echo

@@ -31,3 +31,12 @@ void RemoveAutoRun() {
     RegDeleteValue(key, kValueName);
     RegCloseKey(key);
 }
+
+BOOL IsAutoRunSet() {
+    HKEY key = 0;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return FALSE;
+    const bool present =
+        RegQueryValueEx(key, kValueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return present ? TRUE : FALSE;
+}

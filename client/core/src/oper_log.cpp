@@ -12,6 +12,7 @@ constexpr int kUnreadable = -1 * 10000 + -1 * 100 + -1;
 // Seconds from 1601-01-01 to 1970-01-01, and FILETIME ticks per second.
 constexpr int64_t kEpochDifference = 11644473600LL;
 constexpr int64_t kTicksPerSecond = 10000000LL;
+constexpr int64_t kSecondsPerDay = 86400;
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -54,6 +55,13 @@ BOOL StoreOperLog(const OperLogRecord& record) {
     Log("Operation log not stored: %S %S %S", record.user.GetString(), record.type.GetString(),
         record.detail.GetString());
     return FALSE;
+}
+
+BOOL PurgeOldOperLogs(int retentionDays, int64_t now) {
+    if (retentionDays <= 0) return TRUE;
+    SYSTEMTIME cutOff;
+    if (!ToLocalTime(now - static_cast<int64_t>(retentionDays) * kSecondsPerDay, cutOff)) return FALSE;
+    return CSQLiteHelper::DeleteOperLogsBefore(PackLogDate(cutOff), PackLogTime(cutOff));
 }
 
 UINT CheckLogQueryRange(const SYSTEMTIME& startDate, const SYSTEMTIME& startTime, const SYSTEMTIME& endDate,

@@ -328,6 +328,11 @@ BOOL CSQLiteHelper::GetOperLogs(ZUSqlite3Record& record, int firstDate, int firs
         {firstDate, firstTime, lastDate, lastTime}, record));
 }
 
+BOOL CSQLiteHelper::DeleteOperLogsBefore(int date, int time) {
+    return Ran(
+        Db().Exec("delete from tbOperLog where fdDate > 0 and (fdDate, fdTime) < (?, ?)", {date, time}));
+}
+
 BOOL CSQLiteHelper::AddOperLog(int date, int time, LPCWSTR user, LPCWSTR type, LPCWSTR detail) {
     return Ran(
         Db().Exec("insert into tbOperLog (fdUser ,fdType ,fdExpandData ,fdDate ,fdTime ) values (?,?,?,?,?)",

@@ -28,14 +28,17 @@ TEST(AutoRun, TheAutostartEntryComesAndGoesWithTheValue) {
     px::InstallDesktopBridges([](int) { return std::vector<uint8_t>(); });
 
     const fs::path entry = config / "autostart" / "surveillance-suite-surveillance.desktop";
+    EXPECT_FALSE(IsAutoRunSet());
     SetAutoRun();
     ASSERT_TRUE(fs::exists(entry));
+    EXPECT_TRUE(IsAutoRunSet()) << "the setting at the next start";
     std::ifstream in(entry);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("\nExec=" + program.string() + "\n"), std::string::npos) << text;
 
     RemoveAutoRun();
     EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(IsAutoRunSet());
     RemoveAutoRun();  // nothing left to delete
     px::SetRegistryObserver(nullptr);
 }

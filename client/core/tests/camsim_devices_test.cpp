@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/device_event_effects.h"
 #include "core/device_events.h"
 #include "core/device_kinds.h"
 #include "message_window.h"
@@ -97,6 +98,49 @@ TEST_F(CamsimDevicesTest, LoadedCamerasConnectAndAStreamIsShownRecordedAndStoppe
     EXPECT_TRUE(Sent(kDeviceViewStopped));
     EXPECT_EQ(gate->GetStreamState(kSubStream), kStreamNone);
     EXPECT_FALSE(gate->HasViewStream());
+}
+
+// The main window's part of a full record file, with its panes standing for the device's own
+// recording calls: the next file follows on the same client, and not after the operator stopped.
+class RecordingPanes : public IDeviceEventWindows {
+public:
+    void ShowDeviceState(CIDevice*, int) override {}
+    void StopLiveView(CIDevice*) override {}
+    void StopRecording(CIDevice* device) override { device->StopRecord(); }
+    void StartRecording(CIDevice* device) override {
+        ++files;
+        device->StartRecord((L"C:\\Record\\next" + std::to_wstring(files) + L".h265").c_str(), 1);
+    }
+    void UpdateTileTitle(CIDevice*) override {}
+    void QueueAlarmEvent(int, int, CIDevice*) override {}
+    int files = 0;
+};
+
+TEST_F(CamsimDevicesTest, AFullRecordFileIsFollowedByTheNextWithoutReconnecting) {
+    ASSERT_TRUE(CSQLiteHelper::AddDevice(*Camera(10, L"gate", L"admin", L"admin", L"CORE-000001-CAM", 554)));
+    ASSERT_TRUE(registry_->LoadDevices());
+    CIDevice* gate = registry_->FindDevice(10);
+    ASSERT_NE(gate->StartLiveView(0, FALSE), nullptr);
+    ASSERT_TRUE(window_.WaitFor(Notify(10), Event(1, 0), kSubStream));
+    const NET_CLIENT client = gate->GetViewClient();
+    std::filesystem::create_directories(program_ / "Record");
+    RecordingPanes panes;
+    DeviceEventEffects effects(registry_->GetDeviceMap(), panes);
+
+    ASSERT_TRUE(gate->StartRecord(L"C:\\Record\\first.h265", 1));
+    ASSERT_TRUE(window_.WaitFor(Notify(10), Event(6, 4), kSubStream));
+    EXPECT_TRUE(effects.Handle(Notify(10), Event(6, 4), kSubStream));
+    EXPECT_EQ(panes.files, 1);
+    EXPECT_TRUE(gate->IsRecording());
+    EXPECT_EQ(gate->GetViewClient(), client) << "the stream stayed connected";
+    ASSERT_TRUE(window_.WaitFor(Notify(10), Event(6, 4), kSubStream)) << "the next file reached its length";
+    EXPECT_GT(std::filesystem::file_size(program_ / "Record" / "next1.h265"), 0u);
+
+    // The operator stops before the event of the running file is handled: nothing starts again.
+    ASSERT_TRUE(gate->StopRecord());
+    EXPECT_TRUE(effects.Handle(Notify(10), Event(6, 4), kSubStream));
+    EXPECT_EQ(panes.files, 1);
+    EXPECT_FALSE(gate->IsRecording());
 }
 
 TEST_F(CamsimDevicesTest, AddedModifiedAndDeletedCamerasFollowInThePool) {

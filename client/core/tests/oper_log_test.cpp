@@ -97,6 +97,28 @@ TEST_F(OperLogTest, ATimeThatDoesNotConvertIsStoredAsDateZero) {
               (std::vector<std::string>{"0 -10101"}));
 }
 
+TEST_F(OperLogTest, ThePurgeDeletesOnlyRecordsOlderThanTheRetention) {
+    constexpr int64_t kDay = 86400;
+    ASSERT_TRUE(StoreOperLog({kMorning - 31 * kDay, L"admin", L"old", L""}));
+    ASSERT_TRUE(StoreOperLog({kMorning - 30 * kDay - 1, L"admin", L"just over", L""}));
+    ASSERT_TRUE(StoreOperLog({kMorning - 30 * kDay, L"admin", L"at the limit", L""}));
+    ASSERT_TRUE(StoreOperLog({kMorning - 2 * kDay, L"admin", L"recent", L""}));
+    ASSERT_TRUE(StoreOperLog({-1, L"admin", L"no date", L""}));
+    const struct {
+        int days;
+        std::vector<std::string> left;
+    } cases[] = {
+        {0, {"old", "just over", "at the limit", "recent", "no date"}},  // 0 keeps everything
+        {-3, {"old", "just over", "at the limit", "recent", "no date"}},
+        {30, {"at the limit", "recent", "no date"}},
+        {1, {"no date"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(PurgeOldOperLogs(c.days, kMorning)) << c.days;
+        EXPECT_EQ(Rows("select fdType as r from tbOperLog order by ID"), c.left) << c.days;
+    }
+}
+
 TEST_F(OperLogTest, TheQueryTakesWholeDaysInclusively) {
     for (int day = 0; day < 3; ++day)
         for (int hour : {0, 12, 23})

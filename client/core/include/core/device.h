@@ -271,6 +271,8 @@ public:
     virtual void SetPerformance(int milliseconds);
     // Index of the view stream, 1 when there is none.
     virtual int GetViewStreamIndex() const;
+    // Index of the stream that recording uses, -1 when there is none.
+    virtual int GetRecordStreamIndex() const { return recordStream_ ? recordStream_->streamIndex : -1; }
     // Set: StopRecord stops only the recording, never the client.
     virtual void SetKeepStreamOnStopRecord(BOOL keep) { keepStream_ = keep; }
 

@@ -49,6 +49,11 @@ int PackLogTime(const SYSTEMTIME& time);
 // action is not lost without a trace.
 BOOL StoreOperLog(const OperLogRecord& record);
 
+// The log retention of the main window (at its creation and every 30 minutes): deletes the
+// records older than `retentionDays` days before `now` (seconds since 1970, UTC). 0 days keeps
+// every record; records whose time did not convert when stored are kept.
+BOOL PurgeOldOperLogs(int retentionDays, int64_t now);
+
 // The query of the log dialog: 0 when the range can be queried, else the message to show
 // (kTextBadDateRange when the start date is after the end date, kTextBadTimeRange when on one
 // day the start time is after the end time).

@@ -65,4 +65,6 @@ public:
     static BOOL GetOperLogs(ZUSqlite3Record& record, int firstDate, int firstTime, int lastDate,
                             int lastTime);
     static BOOL AddOperLog(int date, int time, LPCWSTR user, LPCWSTR type, LPCWSTR detail);
+    // Deletes the records before `date` `time`; records stored without a date (0) stay.
+    static BOOL DeleteOperLogsBefore(int date, int time);
 };
