@@ -8,10 +8,9 @@
 
 #include "afxwin.h"
 #include "cstring.h"
+#include "emap_element.h"
 
 namespace liveview {
-
-class CEMapElement;
 
 // Attribute bits of a map.
 inline constexpr DWORD kMapShown = 0x1;

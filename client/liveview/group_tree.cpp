@@ -344,7 +344,8 @@ void CGroupTree::DropMember(int deviceId, HTREEITEM target) {
     ReloadGroupMembers(from / kGroupsPerMonitor, from % kGroupsPerMonitor);
     if (to != from) ReloadGroupMembers(to / kGroupsPerMonitor, to % kGroupsPerMonitor);
     ExpandGroupOf(to);
-    if (const HTREEITEM moved = FindMemberItem(to, after + 1); moved && from != to) SelectItem(moved);
+    if (const int now = references.FindDeviceGroup(deviceId); now != kNoGroup)
+        if (const HTREEITEM moved = FindMemberItem(now >> 8, now & 0xFF)) SelectItem(moved);
     Save(from);
     if (to != from) Save(to);
 }
