@@ -1,9 +1,9 @@
 #include "emap_tree.h"
 
 #include "common/language.h"
-#include "common/menu_translation.h"
 #include "common/skin.h"
 #include "emap_model.h"
+#include "group_emap_menu.h"
 #include "ostrel_resource.h"
 
 namespace liveview {
@@ -72,30 +72,20 @@ void CMapTree::OnRightClick(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
     *pResult = 0;
     bool onItem = false;
     const HTREEITEM item = HitAtCursor(onItem);
-    CMenuEx menu;
-    menu.m_bPopupMenu = 1;
-    if (!menu.LoadMenu(IDR_TREE_NODE_MENU)) return;
-    TranslateMenu(menu.m_hMenu, IDR_TREE_NODE_MENU);
-    menu.ChangeToOwnerDraw();
-    CMenu* popup = menu.GetSubMenu(kMapPopup);
-    if (!popup) return;
-    if (!item) {
-        for (const UINT id : {ID_MAP_DELETE, ID_MAP_RENAME, ID_MAP_CHANGE})
-            popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
-    } else if (onItem) {
+    if (item && onItem) {
         SelectItem(item);
         if (EMapNode* map = MapOf(item)) Request(WM_MAPTREE_OPEN, map, 0);
     }
-    CPoint point;
-    ::GetCursorPos(&point);
-    menu_ = &menu;
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
-    menu_ = nullptr;
-    menu.DestroyMenu();
+    ShowTreeNodeMenu(*this, kMapPopup, menu_, [item](CMenu& popup) {
+        // Without a map only adding (at the top) is offered.
+        if (item) return;
+        for (const UINT id : {ID_MAP_DELETE, ID_MAP_RENAME, ID_MAP_CHANGE})
+            popup.EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    });
 }
 
 void CMapTree::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-    if (menu_) menu_->MeasureMenuItem(lpMeasureItemStruct);
+    MeasureTreeNodeMenuItem(menu_, lpMeasureItemStruct);
     CTreeCtrl::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
 }
 

@@ -1,10 +1,10 @@
 #include "group_tree.h"
 
 #include "common/language.h"
-#include "common/menu_translation.h"
 #include "common/skin.h"
 #include "drag_block.h"
 #include "global_memory.h"
+#include "group_emap_menu.h"
 #include "group_model.h"
 #include "group_property_dlg.h"
 #include "live_view_host.h"
@@ -357,32 +357,22 @@ void CGroupTree::OnRightClick(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
     SelectItem(currentItem_);
     const ItemKind kind = KindOf(currentItem_);
     if (kind == ItemKind::kMonitor || (kind == ItemKind::kMember && InTour())) return;
-    CMenuEx menu;
-    menu.m_bPopupMenu = 1;
-    if (!menu.LoadMenu(IDR_TREE_NODE_MENU)) return;
-    TranslateMenu(menu.m_hMenu, IDR_TREE_NODE_MENU);
-    menu.ChangeToOwnerDraw();
-    CMenu* popup = menu.GetSubMenu(kind == ItemKind::kGroup ? kGroupPopup : kMemberPopup);
-    if (!popup) return;
-    if (kind == ItemKind::kGroup) {
-        const UINT grey = MF_BYCOMMAND | MF_GRAYED | MF_DISABLED;
-        if (InTour()) {
-            for (const UINT id : {ID_GROUP_OPEN, ID_GROUP_REMOVE_ALL, ID_GROUP_PROPERTIES})
-                popup->EnableMenuItem(id, grey);
-        } else {
-            popup->EnableMenuItem(ID_GROUP_TOUR_TO, grey);
-        }
-    }
-    CPoint point;
-    ::GetCursorPos(&point);
-    menu_ = &menu;
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
-    menu_ = nullptr;
-    menu.DestroyMenu();
+    const bool inTour = InTour();
+    ShowTreeNodeMenu(*this, kind == ItemKind::kGroup ? kGroupPopup : kMemberPopup, menu_,
+                     [kind, inTour](CMenu& popup) {
+                         if (kind != ItemKind::kGroup) return;
+                         const UINT grey = MF_BYCOMMAND | MF_GRAYED | MF_DISABLED;
+                         if (inTour) {
+                             for (const UINT id : {ID_GROUP_OPEN, ID_GROUP_REMOVE_ALL, ID_GROUP_PROPERTIES})
+                                 popup.EnableMenuItem(id, grey);
+                         } else {
+                             popup.EnableMenuItem(ID_GROUP_TOUR_TO, grey);
+                         }
+                     });
 }
 
 void CGroupTree::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-    if (menu_) menu_->MeasureMenuItem(lpMeasureItemStruct);
+    MeasureTreeNodeMenuItem(menu_, lpMeasureItemStruct);
     CTreeCtrl::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
 }
 
