@@ -33,6 +33,8 @@ void CEMapList::Attach(CMapTree* tree, CEMapView* view) {
 LRESULT CEMapList::OnMapTreeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     auto* map = reinterpret_cast<EMapNode*>(wParam);
     const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+    // Only records of the list: a map deleted meanwhile names nothing.
+    if (map && !IsKnown(map)) return 0;
     switch (message) {
         case WM_MAPTREE_ADD: return OnMapTreeAdd(map, text);
         case WM_MAPTREE_DELETE: return OnMapTreeDelete(map);
@@ -43,10 +45,10 @@ LRESULT CEMapList::OnMapTreeMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-EMapNode* CEMapList::FindMap(DWORD id) const {
-    for (const auto& map : m_mapList)
-        if (map->id == id) return map.get();
-    return nullptr;
+bool CEMapList::IsKnown(const EMapNode* map) const {
+    for (const auto& record : m_mapList)
+        if (record.get() == map) return true;
+    return false;
 }
 
 CString CEMapList::PictureExtension(LPCWSTR path) {
@@ -84,7 +86,6 @@ BOOL CEMapList::OnMapTreeAdd(EMapNode* parent, LPCWSTR path) {
     CString fileName = FileNameOfPath(path);
     if (fileName.GetLength() > kNameTail) fileName = fileName.Right(kNameTail);
     auto map = std::make_unique<EMapNode>();
-    map->id = ++lastId_;
     map->parentId = parent ? parent->id : 0;
     map->name = MapNameOf(fileName);
     map->pictureFile = NewPictureFile(extension);
@@ -92,6 +93,7 @@ BOOL CEMapList::OnMapTreeAdd(EMapNode* parent, LPCWSTR path) {
         AfxMessageBox(LoadLangString(IDS_COPY_FAILED), MB_OK);
         return FALSE;
     }
+    map->id = ++lastId_;
     if (tree_) {
         const HTREEITEM parentItem = parent ? parent->treeItem : TVI_ROOT;
         map->treeItem = tree_->InsertItem(map->name, 0, 0, parentItem, TVI_LAST);

@@ -55,7 +55,7 @@ public:
     void RemoveDeviceFromEMaps(DWORD deviceId);
 
     const std::list<std::unique_ptr<EMapNode>>& Maps() const { return m_mapList; }
-    EMapNode* FindMap(DWORD id) const;
+    bool IsKnown(const EMapNode* map) const;
 
 private:
     // The picture's extension when it is one a map takes; empty otherwise.

@@ -81,7 +81,11 @@ int CGroupTree::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     const int result = CTreeCtrl::OnCreate(lpCreateStruct);
     if (result != 0) return result;
     images_.Create(16, 16, ILC_COLOR16 | ILC_MASK, 3, 1);
-    for (const int icon : kSkinIcons) images_.Add(LoadSkinIcon(icon));
+    for (const int skinIcon : kSkinIcons) {
+        const HICON icon = LoadSkinIcon(skinIcon);
+        images_.Add(icon);
+        if (icon) ::DestroyIcon(icon);
+    }
     SetImageList(&images_, TVSIL_NORMAL);
     drop_->Register(this);
     return result;

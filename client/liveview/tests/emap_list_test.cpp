@@ -213,8 +213,16 @@ TEST_F(EMapListTest, PicturesThatCannotBeUsedAreRefusedOrShownEmpty) {
     EXPECT_TRUE(MapFolder().empty());
     EXPECT_TRUE(host_.log.empty());
 
+    // A record that is not the list's names nothing.
+    EMapNode stranger;
+    EXPECT_EQ(frame_.SendMessage(WM_MAPTREE_DELETE, reinterpret_cast<WPARAM>(&stranger), 0), 0);
+    EXPECT_EQ(frame_.SendMessage(WM_MAPTREE_RENAME, reinterpret_cast<WPARAM>(&stranger),
+                                 reinterpret_cast<LPARAM>(L"x")),
+              0);
+
     // Copied, but the view has no picture for them: the map shows empty, never the last plan.
-    Add(nullptr, Picture("good.bmp", Bitmap(400, 300)));
+    // The refusals took no id.
+    EXPECT_EQ(Add(nullptr, Picture("good.bmp", Bitmap(400, 300)))->id, 0x40000001u);
     ASSERT_EQ(view_->m_nWidth, 400);
     struct Case {
         const char* name;
