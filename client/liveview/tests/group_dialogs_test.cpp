@@ -3,9 +3,12 @@
 // device, Cancel keeping what moved).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
+#include "common/language.h"
 #include "group_config_dlg.h"
 #include "group_model.h"
 #include "group_property_dlg.h"
@@ -54,6 +57,34 @@ TEST_F(GroupDialogsTest, ThePropertyDialogShowsTheGroupAndRefusesBadValues) {
     EXPECT_EQ(result.Layout, 0);
     EXPECT_EQ(result.PatrolDelay, 1000);
     EXPECT_STREQ(result.GroupName, L"Gate");
+}
+
+TEST_F(GroupDialogsTest, TheShippedEnglishFileNamesThePropertyDialogsTexts) {
+    std::ifstream shipped(OSTREL_ENGLISH_LAN, std::ios::binary);
+    std::stringstream text;
+    text << shipped.rdbuf();
+    folder_.Write(
+        "Data/config.ini",
+        "[Language ID to File]\n1033=language\\Ostrel\\English.lan\n[Selected Language]\nLanguage ID=1033\n");
+    folder_.Write("language/Ostrel/English.lan", text.str());
+    ASSERT_EQ(InitLanguage(), kLangEnglish);
+    EXPECT_STREQ(LoadLangString(IDS_GROUP_FULL), L"The group is full");
+    CString inGroup;
+    inGroup.Format(LoadLangString(IDS_DEVICE_IN_GROUP), L"Video monitor:Yard");
+    EXPECT_EQ(inGroup, CString(L"The device is in group Video monitor:Yard already"));
+    DialogDriver driver;
+    driver.OnDialogShown(IDD_GROUP_PROPERTY, [](DialogActions& dialog) {
+        EXPECT_EQ(dialog.Text(IDC_GROUP_NAME_LABEL), L"Group name");
+        EXPECT_EQ(dialog.Text(IDC_GROUP_DWELL_LABEL), L"Dwell time");
+        EXPECT_EQ(dialog.Text(IDC_GROUP_TOUR_GROUPS), L"Tour between groups");
+        EXPECT_EQ(dialog.Text(IDC_GROUP_TOUR_MEMBERS), L"Tour within the group");
+        CString caption;
+        CWnd::FromHandle(dialog.Dialog())->GetWindowText(caption);
+        EXPECT_EQ(caption, CString(L"Group properties"));
+        dialog.End(IDCANCEL);
+    });
+    liveview::CGroupProperty property{GroupInfo{}};
+    EXPECT_EQ(property.DoModal(), IDCANCEL);
 }
 
 class GroupConfigTest : public GroupDialogsTest {
