@@ -95,7 +95,7 @@ TEST_F(MenuObjectTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheirMenuObject) {
     ASSERT_TRUE(menu.TrackPopupMenu(TPM_LEFTALIGN, 50, 50, &owner_));
     ASSERT_EQ(script.Menus().size(), 1u);
     EXPECT_EQ(script.Menus()[0].placed.right - script.Menus()[0].placed.left,
-              90 + 6);  // the items and the frame
+              90 + GetSystemMetrics(SM_CXMENUCHECK) + 6);  // the items, a check mark's room, the frame
     EXPECT_EQ(Calls().Lines(), (std::vector<std::string>{"measure 301 first", "measure 302 second"}));
 
     Calls().Clear();

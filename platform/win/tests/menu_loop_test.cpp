@@ -136,7 +136,8 @@ private:
                 EXPECT_EQ(dis->CtlType, ODT_MENU);
                 EXPECT_EQ(static_cast<HMENU>(dis->hwndItem), popup_);
                 EXPECT_EQ(dis->itemData, dis->itemID == kOpen ? kOpenData : kGreyData);
-                EXPECT_EQ(dis->rcItem.right - dis->rcItem.left, 120);
+                // The measured width plus a check mark's, which the pop-up adds.
+                EXPECT_EQ(dis->rcItem.right - dis->rcItem.left, 120 + GetSystemMetrics(SM_CXMENUCHECK));
                 std::string line = "draw " + std::to_string(dis->itemID) +
                                    (dis->itemAction == ODA_SELECT ? " select" : " entire");
                 if (dis->itemState & ODS_SELECTED) line += " selected";

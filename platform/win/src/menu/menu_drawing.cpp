@@ -103,7 +103,9 @@ PopupLayout LayoutPopup(HWND owner, HMENU menu, const std::vector<ItemView>& ite
         const ItemView& item = items[i];
         if (item.OwnerDrawn()) {  // owner-drawn separators included
             const SIZE size = MeasureOwnerDrawn(owner, menu, static_cast<int>(i), item, cache);
-            ownerWidth = std::max<int>(ownerWidth, size.cx);
+            // A pop-up widens its owner-drawn items by a check mark, as owners expect (they
+            // measure their text alone and leave the mark's room to the menu).
+            ownerWidth = std::max<int>(ownerWidth, size.cx + GetSystemMetrics(SM_CXMENUCHECK));
             heights.push_back(size.cy);
         } else if (item.Separator()) {
             heights.push_back(kSeparatorHeight);
