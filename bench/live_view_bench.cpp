@@ -15,9 +15,10 @@
 //             most the machine shows without losing a picture and with 99% of them within 1 s
 //             of their send (a wall that falls behind loses pictures later); the CPU that takes.
 //
-//   live_view_bench [pipeline] [latency] [wall [--cameras N]] [--seconds S]
+//   live_view_bench [pipeline] [latency] [wall [--cameras N]] [--seconds S] [--rounds R]
 //   (run from build/release/bin; all parts without a name; S seconds measured per run, default 20,
-//   10 per wall step; --cameras: that many on the wall instead of the ramp)
+//   10 per wall step; --cameras: that many on the wall instead of the ramp; R rounds of pipeline
+//   and latency, each the library's run and FFmpeg's right after it, default 3)
 //
 // How sends and presentations are paired: the cameras are camsim's simulator (what the camsim
 // program runs) in a child process started from this program, with a tap on its transport that
@@ -595,22 +596,55 @@ void PrintReference(const LiveResult& r, const Reference& reference, int runs) {
                 libraryPerPicture / reference.decodeScale);
 }
 
-bool Pipeline(Host& host, int seconds, std::optional<int> latency, const char* title) {
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Load() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
+}
+
+// `rounds` rounds of the library's run followed at once by FFmpeg's on what it sent, so a
+// change of load on a shared machine hits both sides of a round; the ratios are the medians of
+// the rounds'.
+bool Pipeline(Host& host, int seconds, int rounds, std::optional<int> latency, const char* title) {
     const LiveRun run{16, 704, 576, latency, seconds};
     std::printf("%s\n", title);
-    const auto result = RunLive(host, run);
-    if (!result) return false;
-    PrintRun(run, *result);
+    bool ok = true;
+    std::vector<double> toDecode, toDecodeScale, p99s;
+    for (int round = 1; round <= rounds; ++round) {
+        std::printf(" round %d of %d, load average %.1f\n", round, rounds, Load());
+        const auto result = RunLive(host, run);
+        if (!result) return false;
+        PrintRun(run, *result);
+        const double p99 = Percentile(result->latencyMs, 0.99);
+        p99s.push_back(p99);
+        constexpr int kReferenceRuns = 1;
+        const Reference reference = MeasureReference(host, run, *result, kReferenceRuns);
+        PrintReference(*result, reference, kReferenceRuns);
+        if (reference.decode > 0 && result->shownInWindow) {
+            const double perPicture = result->cpu / double(result->shownInWindow);
+            toDecode.push_back(perPicture / reference.decode);
+            toDecodeScale.push_back(perPicture / reference.decodeScale);
+        }
+        std::printf("  load average after the round %.1f\n", Load());
+        std::fflush(stdout);
+        ok &= result->Complete();
+    }
+    if (!toDecode.empty())
+        std::printf(" medians of %zu rounds: ratio to ffmpeg decode %.2f, to decode + scale %.2f\n",
+                    toDecode.size(), Median(toDecode), Median(toDecodeScale));
     if (latency == 0) {
         constexpr double kTargetMs = 20;  // without a jitter buffer a picture waits for nothing
-        const double p99 = Percentile(result->latencyMs, 0.99);
-        std::printf("  99th percentile %.1f ms against a target of %.0f ms: %s\n", p99, kTargetMs,
-                    p99 <= kTargetMs ? "met" : "MISSED");
+        const double p99 = Median(p99s);
+        std::printf(
+            " 99th percentile latency %.1f ms (median of the rounds) against a target of %.0f ms: %s\n", p99,
+            kTargetMs, p99 <= kTargetMs ? "met" : "MISSED");
     }
-    constexpr int kReferenceRuns = 2;
-    PrintReference(*result, MeasureReference(host, run, *result, kReferenceRuns), kReferenceRuns);
     std::fflush(stdout);
-    return result->Complete();
+    return ok;
 }
 
 // From `start` cameras twice as many each step until pictures are lost or shown late, then halving
@@ -676,7 +710,7 @@ bool WallRamp(Host& host, int seconds, int start, int most) {
 int main(int argc, char** argv) {
     if (argc == 8 && std::strcmp(argv[1], "--camera-side") == 0) return RunCameraSide(argv);
     bool pipeline = false, latency = false, wall = false;
-    int seconds = 0, wallCameras = 0;
+    int seconds = 0, wallCameras = 0, rounds = 3;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "pipeline"))
             pipeline = true;
@@ -688,9 +722,12 @@ int main(int argc, char** argv) {
             seconds = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--cameras") && i + 1 < argc)
             wallCameras = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr,
-                         "usage: live_view_bench [pipeline] [latency] [wall [--cameras N]] [--seconds S]\n");
+                         "usage: live_view_bench [pipeline] [latency] [wall [--cameras N]] [--seconds S] "
+                         "[--rounds R]\n");
             return 2;
         }
     }
@@ -717,14 +754,12 @@ int main(int argc, char** argv) {
     NET_SetWaitTime(5, -1, 1);
 
     std::printf("live_view_bench: %u cores, load average at start %.1f\n",
-                std::thread::hardware_concurrency(), [] {
-                    double load[1] = {0};
-                    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
-                }());
+                std::thread::hardware_concurrency(), Load());
     bool ok = true;
     if (pipeline)
-        ok &= Pipeline(host, seconds ? seconds : 20, std::nullopt, "pipeline (the library's own latency):");
-    if (latency) ok &= Pipeline(host, seconds ? seconds : 20, 0, "latency (latency setting 0):");
+        ok &= Pipeline(host, seconds ? seconds : 20, rounds, std::nullopt,
+                       "pipeline (the library's own latency):");
+    if (latency) ok &= Pipeline(host, seconds ? seconds : 20, rounds, 0, "latency (latency setting 0):");
     if (wall)
         ok &= WallRamp(host, seconds ? seconds : 10, wallCameras ? wallCameras : 16,
                        wallCameras ? wallCameras : 1024);

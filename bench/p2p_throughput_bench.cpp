@@ -2,7 +2,8 @@
 // with the same write and read sizes, side by side. Prints MB/s of each and the ratio, for a direct
 // session and for one relayed through p2pd (which runs in the bench process, on its own thread).
 // Each round runs the three one after the other, so that the load of a shared machine falls on all
-// of them alike; the figures are the medians of the rounds. CPU time (both ends, and p2pd for the
+// of them alike; the figures are the medians of the rounds, the ratios the medians of each round's
+// ratios (the load average is printed beside each round). CPU time (both ends, and p2pd for the
 // relayed session) per GB moved is printed beside, being steadier than the speed on a busy machine.
 // Build with the release preset.
 //
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -189,23 +191,38 @@ int main(int argc, char** argv) {
 
     std::printf("%zu MB per run, %zu-byte writes and reads, median of %d rounds\n", megabytes, chunk, rounds);
     std::vector<Figures> tcps, directs, relayeds;
+    // Per round, each session's speed and CPU per GB against the TCP pair of the same round.
+    std::vector<Figures> directRatios, relayedRatios;
+    const auto against = [](const Figures& run, const Figures& tcp) {
+        return Figures{run.megabytesPerSecond / tcp.megabytesPerSecond,
+                       run.cpuSecondsPerGigabyte / tcp.cpuSecondsPerGigabyte};
+    };
     for (int round = 0; round < rounds; ++round) {
         tcps.push_back(PlainTcp(total, chunk));
         directs.push_back(Session(service.InitString(), false, total, chunk));
         relayeds.push_back(Session(service.InitString(), true, total, chunk));
-        std::printf("  round %d: TCP %.1f, direct %.1f, relayed %.1f MB/s\n", round + 1,
-                    tcps.back().megabytesPerSecond, directs.back().megabytesPerSecond,
-                    relayeds.back().megabytesPerSecond);
+        directRatios.push_back(against(directs.back(), tcps.back()));
+        relayedRatios.push_back(against(relayeds.back(), tcps.back()));
+        double load[1] = {0};
+        getloadavg(load, 1);
+        std::printf(
+            "  round %d: TCP %.1f, direct %.1f (%.2f), relayed %.1f MB/s (%.2f); CPU per GB ratio direct "
+            "%.2f, relayed %.2f; load %.1f\n",
+            round + 1, tcps.back().megabytesPerSecond, directs.back().megabytesPerSecond,
+            directRatios.back().megabytesPerSecond, relayeds.back().megabytesPerSecond,
+            relayedRatios.back().megabytesPerSecond, directRatios.back().cpuSecondsPerGigabyte,
+            relayedRatios.back().cpuSecondsPerGigabyte, load[0]);
     }
     Figures tcp = Median(tcps), direct = Median(directs), relayed = Median(relayeds);
-    std::printf("                          speed          ratio   CPU per GB   ratio\n");
+    std::printf(
+        "                          speed          ratio   CPU per GB   ratio   (ratios: medians of the "
+        "rounds')\n");
     std::printf("plain TCP socket pair   %9.1f MB/s           %6.2f s\n", tcp.megabytesPerSecond,
                 tcp.cpuSecondsPerGigabyte);
-    for (auto [name, run] :
-         {std::pair{"P2P session, direct ", direct}, std::pair{"P2P session, relayed", relayed}}) {
+    for (auto [name, run, ratios] : {std::tuple{"P2P session, direct ", direct, Median(directRatios)},
+                                     std::tuple{"P2P session, relayed", relayed, Median(relayedRatios)}}) {
         std::printf("%s    %9.1f MB/s   %5.2f   %6.2f s     %5.2f\n", name, run.megabytesPerSecond,
-                    run.megabytesPerSecond / tcp.megabytesPerSecond, run.cpuSecondsPerGigabyte,
-                    run.cpuSecondsPerGigabyte / tcp.cpuSecondsPerGigabyte);
+                    ratios.megabytesPerSecond, run.cpuSecondsPerGigabyte, ratios.cpuSecondsPerGigabyte);
     }
 
     PPCS_DeInitialize();

@@ -3,7 +3,8 @@
 //  - time until every registered device answers a login check through the pool,
 //  - CPU of the idle pool (keep-alives every 10 s) per device,
 //  - NET_KEConfig round trip (median, 99th percentile) beside the same frame exchanged with the
-//    bare PPCS calls on a session of its own, as a ratio.
+//    bare PPCS calls on a session of its own to the same device, as a ratio: the two alternate
+//    in blocks for three rounds (--rounds), and the ratios are the medians of the rounds'.
 #include "PPCS_API.h"
 #include "Pallox.h"
 #include "support/child_process.h"
@@ -56,12 +57,21 @@ Percentiles Summarise(std::vector<double> samples) {
     return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
 }
 
+std::vector<double> LibraryRoundTrips(int device, int count) {
+    std::vector<double> samples;
+    char reply[1024];
+    for (int i = 0; i < count; ++i) {
+        auto start = Clock::now();
+        NET_KEConfig(device, CheckUser().c_str(), reply, sizeof reply - 1);
+        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return samples;
+}
+
 // The same request and reply with the bare PPCS calls: header and payload in one write, header
 // then payload read.
-std::vector<double> RawRoundTrips(const std::string& did, int count) {
-    int session = PPCS_Connect(did.c_str(), 31, 0);
+std::vector<double> RawRoundTrips(int session, int count) {
     std::vector<double> samples;
-    if (session < 0) return samples;
     std::string text = CheckUser();
     std::string frame(12, '\0');
     uint32_t header[3] = {static_cast<uint32_t>(text.size()), 0x80A0, 0};
@@ -79,21 +89,33 @@ std::vector<double> RawRoundTrips(const std::string& did, int count) {
         PPCS_Read(session, 0, reply, &size, 10000);
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    PPCS_Close(session);
     return samples;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Load() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int devices = 256, idleSeconds = 30, roundTrips = 2000;
+    int devices = 256, idleSeconds = 30, roundTrips = 2000, rounds = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--devices")) devices = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--round-trips")) roundTrips = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--rounds")) rounds = std::atoi(argv[i + 1]);
     }
-    if (devices <= 0 || idleSeconds <= 0 || roundTrips <= 0) {
-        std::fprintf(stderr, "usage: pallox_pool_bench [--devices N] [--idle-seconds S] [--round-trips N]\n");
+    if (devices <= 0 || idleSeconds <= 0 || roundTrips <= 0 || rounds <= 0) {
+        std::fprintf(stderr,
+                     "usage: pallox_pool_bench [--devices N] [--idle-seconds S] [--round-trips N] "
+                     "[--rounds N]\n");
         return 2;
     }
     auto folder = std::filesystem::canonical("/proc/self/exe").parent_path();
@@ -134,25 +156,34 @@ int main(int argc, char** argv) {
     std::printf("pool idle: %.3f %% of one core for %d devices (%.2f us CPU per device per second)\n",
                 100.0 * idleCpu / idleSeconds, devices, 1e6 * idleCpu / idleSeconds / devices);
 
-    std::vector<double> library;
-    char reply[1024];
-    for (int i = 0; i < roundTrips; ++i) {
-        auto t = Clock::now();
-        NET_KEConfig(1, CheckUser().c_str(), reply, sizeof reply - 1);
-        library.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t).count());
-    }
     PPCS_Initialize(init.c_str());
-    std::vector<double> raw = RawRoundTrips(Did(1), roundTrips);
-    Percentiles lib = Summarise(library);
-    if (raw.empty()) {
-        std::printf("NET_KEConfig round trip: median %.1f us, p99 %.1f us (no raw session)\n", lib.median,
-                    lib.p99);
+    const int session = PPCS_Connect(kFirstDid, 31, 0);
+    if (session < 0) {
+        std::printf("NET_KEConfig: no raw session to %s (%d)\n", kFirstDid, session);
     } else {
-        Percentiles bare = Summarise(raw);
-        std::printf("NET_KEConfig round trip: median %.1f us, p99 %.1f us\n", lib.median, lib.p99);
-        std::printf("bare PPCS round trip:    median %.1f us, p99 %.1f us\n", bare.median, bare.p99);
-        std::printf("ratio NET_KEConfig / bare PPCS: median %.2f, p99 %.2f\n", lib.median / bare.median,
-                    lib.p99 / bare.p99);
+        std::vector<double> libraryMedians, libraryP99s, bareMedians, bareP99s, medianRatios, p99Ratios;
+        for (int round = 0; round < rounds; ++round) {
+            const Percentiles lib = Summarise(LibraryRoundTrips(1, roundTrips));
+            const Percentiles bare = Summarise(RawRoundTrips(session, roundTrips));
+            libraryMedians.push_back(lib.median);
+            libraryP99s.push_back(lib.p99);
+            bareMedians.push_back(bare.median);
+            bareP99s.push_back(bare.p99);
+            medianRatios.push_back(lib.median / bare.median);
+            p99Ratios.push_back(lib.p99 / bare.p99);
+            std::printf(
+                "round %d: NET_KEConfig %.1f / %.1f us, bare PPCS %.1f / %.1f us (median / p99), "
+                "ratio %.2f / %.2f, load %.1f\n",
+                round + 1, lib.median, lib.p99, bare.median, bare.p99, medianRatios.back(), p99Ratios.back(),
+                Load());
+        }
+        PPCS_Close(session);
+        std::printf("NET_KEConfig round trip: median %.1f us, p99 %.1f us\n", Median(libraryMedians),
+                    Median(libraryP99s));
+        std::printf("bare PPCS round trip:    median %.1f us, p99 %.1f us\n", Median(bareMedians),
+                    Median(bareP99s));
+        std::printf("ratio NET_KEConfig / bare PPCS: median %.2f, p99 %.2f (medians of %d rounds)\n",
+                    Median(medianRatios), Median(p99Ratios), rounds);
     }
     NET_Cleanup();
     PPCS_DeInitialize();

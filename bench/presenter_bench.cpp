@@ -1,18 +1,23 @@
 // Video presenters against bare libswscale: 36 presenters draw 640x360 pictures into the 36
 // tiles (320x180) of a 1920x1080 window, 25 pictures a second each, from 36 display threads;
-// then the same threads convert the same pictures to the same size with libswscale alone. The
-// ratio of CPU time per picture is the presenter's own cost (picture copy, overlay-ready back
-// surface, clipped copy into the window, presenting) on top of the scaling it cannot avoid.
+// then the same threads convert the same pictures to the same size with libswscale alone, with
+// the filter the presenter picks for that size. The ratio of CPU time per picture is the
+// presenter's own cost (picture copy, overlay-ready back surface, clipped copy into the window,
+// presenting) on top of the scaling it cannot avoid. The two sides alternate for three rounds
+// (more with --rounds), and the ratio is the median of the rounds' ratios, so a change of load
+// on a shared machine hits both sides alike.
 //
-//   presenter_bench [seconds=4] [--sdl] [--overlay]
+//   presenter_bench [seconds=4] [--rounds N] [--sdl] [--overlay]
 //     --sdl      show the window through the sdl display backend (default: headless)
 //     --overlay  draw a "REC" mark with GDI on every picture, as the live view does
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -22,6 +27,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "scaler.h"
 #include "video_presenter.h"
 #include "win_display.h"
 #include "wingdi.h"
@@ -68,6 +74,11 @@ std::vector<Picture> MakePictures() {
     return pictures;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -104,10 +115,12 @@ double RunPaced(int seconds, int& late, Body body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int seconds = 4;
+    int seconds = 4, rounds = 3;
     bool sdl = false, overlay = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--sdl") == 0)
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--sdl") == 0)
             sdl = true;
         else if (std::strcmp(argv[i], "--overlay") == 0)
             overlay = true;
@@ -139,62 +152,81 @@ int main(int argc, char** argv) {
     const std::vector<Picture> pictures = MakePictures();
     const int total = seconds * kRate * kColumns * kRows;
     const HFONT font = CreateFont(20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Arial");
-
-    std::vector<std::unique_ptr<px::media::VideoPresenter>> presenters(tiles.size());
     std::atomic<int> failed{0};
-    int presenterLate = 0;
-    const double presenterCpu = RunPaced(seconds, presenterLate, [&](int t, int n) {
-        auto& presenter = presenters[t];
-        if (n < 0) {
-            presenter = std::make_unique<px::media::VideoPresenter>();
-            presenter->Create(tiles[t], kPictureWidth, kPictureHeight, true);
-            if (overlay)
-                presenter->SetOverlay([font](HDC dc) {
-                    const HGDIOBJ old = SelectObject(dc, font);
-                    SetBkMode(dc, TRANSPARENT);
-                    SetTextColor(dc, RGB(255, 0, 0));
-                    TextOut(dc, kTileWidth - 35, 0, L"REC", 3);
-                    SelectObject(dc, old);
-                });
-            return;
-        }
-        presenter->CopyPicture(pictures[n % kDistinctPictures].Planes(), false);
-        if (presenter->Present() != px::media::PresentResult::kPresented) ++failed;
-    });
-    presenters.clear();
 
-    std::vector<SwsContext*> contexts(tiles.size(), nullptr);
-    std::vector<std::vector<uint32_t>> targets(tiles.size());
-    int bareLate = 0;
-    const double bareCpu = RunPaced(seconds, bareLate, [&](int t, int n) {
-        if (n < 0) {
-            targets[t].resize(kTileWidth * kTileHeight);
-            contexts[t] =
-                sws_getContext(kPictureWidth, kPictureHeight, AV_PIX_FMT_YUV420P, kTileWidth, kTileHeight,
-                               AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            return;
-        }
-        const px::media::YuvPicture p = pictures[n % kDistinctPictures].Planes();
-        const uint8_t* const planes[] = {p.y, p.u, p.v};
-        const int strides[] = {p.lumaStride, p.chromaStride, p.chromaStride};
-        uint8_t* const target[] = {reinterpret_cast<uint8_t*>(targets[t].data())};
-        const int targetStride[] = {kTileWidth * 4};
-        sws_scale(contexts[t], planes, strides, 0, kPictureHeight, target, targetStride);
-    });
-    for (SwsContext* context : contexts) sws_freeContext(context);
+    // One round of the presenters; CPU us per picture.
+    const auto presenterRound = [&](int& late) {
+        std::vector<std::unique_ptr<px::media::VideoPresenter>> presenters(tiles.size());
+        const double cpu = RunPaced(seconds, late, [&](int t, int n) {
+            auto& presenter = presenters[t];
+            if (n < 0) {
+                presenter = std::make_unique<px::media::VideoPresenter>();
+                presenter->Create(tiles[t], kPictureWidth, kPictureHeight, true);
+                if (overlay)
+                    presenter->SetOverlay([font](HDC dc) {
+                        const HGDIOBJ old = SelectObject(dc, font);
+                        SetBkMode(dc, TRANSPARENT);
+                        SetTextColor(dc, RGB(255, 0, 0));
+                        TextOut(dc, kTileWidth - 35, 0, L"REC", 3);
+                        SelectObject(dc, old);
+                    });
+                return;
+            }
+            presenter->CopyPicture(pictures[n % kDistinctPictures].Planes(), false);
+            if (presenter->Present() != px::media::PresentResult::kPresented) ++failed;
+        });
+        return cpu / total * 1e6;
+    };
+    // One round of bare libswscale with the presenter's own filter for these sizes.
+    const int filter = px::media::Scaler::FlagsFor(kPictureWidth, kPictureHeight, kTileWidth, kTileHeight);
+    const auto bareRound = [&](int& late) {
+        std::vector<SwsContext*> contexts(tiles.size(), nullptr);
+        std::vector<std::vector<uint32_t>> targets(tiles.size());
+        const double cpu = RunPaced(seconds, late, [&](int t, int n) {
+            if (n < 0) {
+                targets[t].resize(kTileWidth * kTileHeight);
+                contexts[t] = sws_getContext(kPictureWidth, kPictureHeight, AV_PIX_FMT_YUV420P, kTileWidth,
+                                             kTileHeight, AV_PIX_FMT_BGR0, filter, nullptr, nullptr, nullptr);
+                return;
+            }
+            const px::media::YuvPicture p = pictures[n % kDistinctPictures].Planes();
+            const uint8_t* const planes[] = {p.y, p.u, p.v};
+            const int strides[] = {p.lumaStride, p.chromaStride, p.chromaStride};
+            uint8_t* const target[] = {reinterpret_cast<uint8_t*>(targets[t].data())};
+            const int targetStride[] = {kTileWidth * 4};
+            sws_scale(contexts[t], planes, strides, 0, kPictureHeight, target, targetStride);
+        });
+        for (SwsContext* context : contexts) sws_freeContext(context);
+        return cpu / total * 1e6;
+    };
+
+    std::printf(
+        "presenter_bench: %d presenters, %dx%d pictures into %dx%d tiles, %d per second each, %d s, "
+        "%d rounds%s (%s; reference filter %s)\n",
+        kColumns * kRows, kPictureWidth, kPictureHeight, kTileWidth, kTileHeight, kRate, seconds, rounds,
+        overlay ? ", REC overlay" : "", sdl ? "sdl" : "headless",
+        filter == SWS_FAST_BILINEAR ? "fast bilinear"
+        : filter == SWS_BILINEAR    ? "bilinear"
+                                    : "other");
+    std::vector<double> presenterPer, barePer, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        int presenterLate = 0, bareLate = 0;
+        presenterPer.push_back(presenterRound(presenterLate));
+        barePer.push_back(bareRound(bareLate));
+        ratios.push_back(presenterPer.back() / barePer.back());
+        double load[1] = {0};
+        getloadavg(load, 1);
+        std::printf(
+            "  round %d: presenters %7.1f us (%d late), bare swscale %7.1f us (%d late), ratio %.2f, "
+            "load %.1f\n",
+            round + 1, presenterPer.back(), presenterLate, barePer.back(), bareLate, ratios.back(), load[0]);
+    }
     DeleteObject(font);
     DestroyWindow(wall);
 
-    const double presenterPer = presenterCpu / total * 1e6;
-    const double barePer = bareCpu / total * 1e6;
-    std::printf(
-        "presenter_bench: %d presenters, %dx%d pictures into %dx%d tiles, %d per second each, %d s%s (%s)\n",
-        kColumns * kRows, kPictureWidth, kPictureHeight, kTileWidth, kTileHeight, kRate, seconds,
-        overlay ? ", REC overlay" : "", sdl ? "sdl" : "headless");
-    std::printf("  presenters    %8.1f us CPU per picture  (%d pictures, %d not presented, %d late)\n",
-                presenterPer, total, failed.load(), presenterLate);
-    std::printf("  bare swscale  %8.1f us CPU per picture  (%d pictures, %d late)\n", barePer, total,
-                bareLate);
-    std::printf("  ratio presenter / swscale: %.2f\n", presenterPer / barePer);
+    std::printf("  presenters    %8.1f us CPU per picture, median (%d pictures a round, %d not presented)\n",
+                Median(presenterPer), total, failed.load());
+    std::printf("  bare swscale  %8.1f us CPU per picture, median\n", Median(barePer));
+    std::printf("  ratio presenter / swscale: %.2f (median of the rounds)\n", Median(ratios));
     return failed == 0 ? 0 : 1;
 }

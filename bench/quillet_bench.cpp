@@ -1,10 +1,12 @@
 // Quillet's job list: six record files of 1080p H.264 with G.711 sound converted at once by the
 // tool's dialog (on the real clock, so its one start a second is part of the time), against six
-// FFmpeg runs in parallel muxing the same content (raw H.264 and an A-law WAV) into AVI files
-// with the pictures copied and the sound decoded to 16-bit PCM.
+// FFmpeg runs muxing the same content (raw H.264 and an A-law WAV) into AVI files with the
+// pictures copied and the sound decoded to 16-bit PCM. The FFmpeg runs go two ways: started one
+// a second, as the tool starts its files (the fair reference), and all six at once. The three
+// alternate in each round; the figures are the medians of the rounds' times and ratios.
 //
 //   quillet_bench [--seconds N] [--rounds R] [--folder DIR]
-//   (default 600 s of 25 fps video, 1 round, in the system's temp folder)
+//   (default 600 s of 25 fps video, 3 rounds, in the system's temp folder)
 //
 // The content is generated once per folder and length with the ffmpeg program and kept; the six
 // sources of each side are hard links of one file, so they need its space only once.
@@ -94,13 +96,16 @@ double QuilletOnce(const std::vector<fs::path>& sources, const fs::path& output)
     return ok ? seconds : -1;
 }
 
+// Six FFmpeg runs, started `spacing` seconds apart (0: all at once); seconds until the last
+// ends, -1 when one failed.
 double FfmpegOnce(const std::vector<fs::path>& videos, const std::vector<fs::path>& sounds,
-                  const fs::path& output) {
+                  const fs::path& output, int spacing) {
     fs::remove_all(output);
     fs::create_directories(output);
     std::string command;
     for (int i = 0; i < kFiles; ++i) {
         const auto index = static_cast<size_t>(i);
+        if (i > 0 && spacing > 0) command += "sleep " + std::to_string(spacing) + "; ";
         command += "ffmpeg -nostdin -v error -y -i '" + videos[index].string() + "' -i '" +
                    sounds[index].string() + "' -c:v copy -c:a pcm_s16le '" +
                    (output / ("cam" + std::to_string(i + 1) + ".avi")).string() + "' & ";
@@ -114,6 +119,16 @@ double FfmpegOnce(const std::vector<fs::path>& videos, const std::vector<fs::pat
     return ok ? seconds : -1;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Load() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
+}
+
 uintmax_t FolderBytes(const fs::path& folder) {
     uintmax_t bytes = 0;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -124,7 +139,7 @@ uintmax_t FolderBytes(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ClipContentOptions options = ParseClipContentOptions(argc, argv, 1);
+    const ClipContentOptions options = ParseClipContentOptions(argc, argv, 3);
     const int seconds = options.seconds, rounds = options.rounds;
     const fs::path& folder = options.folder;
     if (!Generate(folder, seconds, fs::canonical("/proc/self/exe"))) return 1;
@@ -135,24 +150,33 @@ int main(int argc, char** argv) {
     px::win::SelectDisplayBackend("headless");
     NET_Startup(0, 0, nullptr, 0);
     NET_SetClipCallback(&OnClipCallback);
-    double best = 1e30, bestFfmpeg = 1e30;
-    for (int r = 0; r < rounds; ++r) {  // alternating, best of each
-        const double ours = QuilletOnce(records, folder / "quillet-out");
-        const double theirs = FfmpegOnce(videos, sounds, folder / "ffmpeg-out");
-        if (ours < 0 || theirs < 0) {
+    std::printf("content: %d files of %d s, record file %.1f MB each\n", kFiles, seconds,
+                static_cast<double>(fs::file_size(folder / "same.h265")) / 1e6);
+    std::vector<double> ours, staggered, together, toStaggered, toTogether;
+    for (int r = 0; r < rounds; ++r) {
+        ours.push_back(QuilletOnce(records, folder / "quillet-out"));
+        staggered.push_back(FfmpegOnce(videos, sounds, folder / "ffmpeg-out", 1));
+        together.push_back(FfmpegOnce(videos, sounds, folder / "ffmpeg-out", 0));
+        if (ours.back() < 0 || staggered.back() < 0 || together.back() < 0) {
             std::fprintf(stderr, "a round failed\n");
             return 1;
         }
-        best = std::min(best, ours);
-        bestFfmpeg = std::min(bestFfmpeg, theirs);
+        toStaggered.push_back(ours.back() / staggered.back());
+        toTogether.push_back(ours.back() / together.back());
+        std::printf(
+            "round %d: Quillet %.3f s, ffmpeg one a second %.3f s, six at once %.3f s; ratios %.2f, "
+            "%.2f; load %.1f\n",
+            r + 1, ours.back(), staggered.back(), together.back(), toStaggered.back(), toTogether.back(),
+            Load());
     }
-    std::printf("content: %d files of %d s, record file %.1f MB each\n", kFiles, seconds,
-                static_cast<double>(fs::file_size(folder / "same.h265")) / 1e6);
-    std::printf("Quillet, six at once:       %.3f s (%.1f MB)\n", best,
+    std::printf("Quillet, six files:               %.3f s (%.1f MB)\n", Median(ours),
                 static_cast<double>(FolderBytes(folder / "quillet-out")) / 1e6);
-    std::printf("six ffmpeg copy + PCM runs: %.3f s (%.1f MB)\n", bestFfmpeg,
+    std::printf("ffmpeg copy + PCM, one a second:  %.3f s (%.1f MB)\n", Median(staggered),
                 static_cast<double>(FolderBytes(folder / "ffmpeg-out")) / 1e6);
-    std::printf("ratio (Quillet / ffmpeg): %.2f\n", best / bestFfmpeg);
+    std::printf("ffmpeg copy + PCM, six at once:   %.3f s\n", Median(together));
+    std::printf("ratio Quillet / ffmpeg one a second: %.2f (median of %d rounds)\n", Median(toStaggered),
+                rounds);
+    std::printf("ratio Quillet / ffmpeg six at once:  %.2f\n", Median(toTogether));
     fs::remove_all(folder / "quillet-out");
     fs::remove_all(folder / "ffmpeg-out");
     NET_SetClipCallback(nullptr);

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -265,6 +266,60 @@ TEST_F(ServiceTest, DirectSessionsWorkWithTheRelayConfigured) {
     ASSERT_EQ(PPCS_Check(pair.client, &info), PPCS_OK);
     EXPECT_EQ(info.mode, PPCS_MODE_DIRECT);
     EXPECT_STREQ(info.remoteAddress, "127.0.0.1");
+}
+
+// 100 MB from the device to the client, far more than every buffer on the way (the window, the
+// writer's buffer and, relayed, p2pd's pipes), arrive whole and in order while the client stops
+// reading until the writer is held back, and then reads on; direct and through the relay.
+TEST_F(ServiceTest, BulkStreamSurvivesAReaderThatStallsAndResumes) {
+    constexpr size_t kBytes = 100'000'000, kChunk = 64 * 1024, kStalls = 4;
+    const std::string bulk = Pattern(kBytes, 7);
+    struct Case {
+        const char* did;
+        int relayOnly;
+        char mode;
+    } cases[] = {{"PXBULK-DIRECT", 0, PPCS_MODE_DIRECT}, {"PXBULK-RELAY", 1, PPCS_MODE_RELAY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.did);
+        st_P2P_DeviceOptions options{nullptr, 0, c.relayOnly};
+        const Pair pair = Connect(c.did, RegisterDevice(c.did, &options));
+        st_PPCS_Session info{};
+        ASSERT_EQ(PPCS_Check(pair.client, &info), PPCS_OK);
+        ASSERT_EQ(info.mode, c.mode);
+        auto writer = std::async(std::launch::async, [&] {
+            for (size_t at = 0; at < kBytes; at += kChunk) {
+                const int size = static_cast<int>(std::min(kChunk, kBytes - at));
+                if (PPCS_Write(pair.device, 2, bulk.data() + at, size) != size) return false;
+            }
+            return true;
+        });
+        std::string got;
+        got.reserve(kBytes);
+        const auto readUpTo = [&](size_t end) {
+            while (got.size() < end && !HasFailure())
+                got += ReadAll(pair.client, 2, std::min(kChunk, end - got.size()));
+        };
+        for (size_t stall = 1; stall <= kStalls && !HasFailure(); ++stall) {
+            // Held back: the writer's buffer is full and the window is spent, but for credit not
+            // yet handed back.
+            EXPECT_TRUE(Eventually([&] {
+                return WriteBuffered(pair.device, 2) >= unsigned{PPCS_WRITE_BUFFER_LIMIT} &&
+                       ReadBuffered(pair.client, 2) >= unsigned{PPCS_CHANNEL_WINDOW} / 2;
+            })) << "stall "
+                << stall;
+            readUpTo(kBytes * stall / (kStalls + 1));
+        }
+        readUpTo(kBytes);
+        if (HasFailure()) {
+            PPCS_Close(pair.device);  // lets a held writer go
+            writer.get();
+            return;
+        }
+        EXPECT_TRUE(writer.get());
+        ASSERT_EQ(got.size(), kBytes);
+        EXPECT_TRUE(got == bulk) << "first difference at byte "
+                                 << std::mismatch(got.begin(), got.end(), bulk.begin()).first - got.begin();
+    }
 }
 
 // The p2pd program, started as the operator would.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -418,6 +419,65 @@ TEST_F(DisplayWindow, SetWndMovesThePicturesToAnotherWindow) {
     ASSERT_TRUE(watcher_->WaitForDraws(6));
     ExpectColourNear(Centre(), 0, 0, 255);
     DestroyWindow(other);
+}
+
+// The window changes under the display thread while it draws: resized, zoomed and unzoomed,
+// marked as recording, destroyed while a picture is on its way, replaced. Each change races the
+// draw of one picture; every picture is still decoded and drawn, and once the changes are over
+// the pictures fill the window as it is then.
+TEST_F(DisplayWindow, WindowChangesWhilePicturesAreDrawn) {
+    const auto blue = Units(kBlue, 28);
+    if (blue.empty()) GTEST_SKIP() << "no libx264 encoder";
+    NET_CLIENT h = client_->Handle();
+    const std::string record = (folder_ / "marks.h265").string();
+    bool small = false;
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"destroy", [&] { DestroyWindow(window_); }},
+        {"new window",
+         [&] {
+             window_ = MakeWindow(WS_POPUP | WS_VISIBLE, 320, 240);
+             small = false;
+             EXPECT_EQ(NET_ClientSetWnd(h, window_), 1);
+         }},
+        {"zoom",
+         [&] {
+             NET_SetLocalRect(h, 10, 10, 80, 60);
+             NET_ShowLocalRect(h, 1);
+         }},
+        {"recording mark", [&] { EXPECT_EQ(NET_ClientStartRecord(h, record.c_str(), 0), 1); }},
+        {"unzoom", [&] { NET_ShowLocalRect(h, 0); }},
+        {"no mark", [&] { NET_ClientStopRecord(h); }},
+        {"resize",
+         [&] {
+             small = !small;
+             SetWindowPos(window_, 0, 0, 0, small ? 200 : 320, small ? 150 : 240, SWP_NOMOVE | SWP_NOZORDER);
+         }},
+    };
+    ASSERT_TRUE(StartDisplay());
+    const size_t rounds = 4 * std::size(changes);
+    ASSERT_LE(rounds, blue.size());
+    for (size_t i = 0; i < rounds; ++i) {
+        const Change& change = changes[i % std::size(changes)];
+        SCOPED_TRACE(change.what);
+        Put({blue[i]});
+        change.make();
+        ASSERT_TRUE(watcher_->WaitForDraws(int(i) + 1));
+    }
+    // The last change left the window resized: the next pictures (another colour, so that
+    // nothing stale passes for them) fill its new client area, with no mark left.
+    Put(Units(kRed, 3));
+    Settle();
+    EXPECT_EQ(watcher_->DrawCount(), int(rounds) + 3);
+    RECT client{};
+    GetClientRect(window_, &client);
+    ASSERT_EQ(client.right, 200);
+    for (const POINT at : {POINT{client.right / 2, client.bottom / 2},
+                           POINT{client.right - 1, client.bottom - 1}, POINT{client.right - 20, 10}})
+        ExpectColourNear(Pixel(at.x, at.y), 255, 0, 0);
 }
 
 // Two requests before the next picture (an operator's double click) both get their file.
