@@ -89,7 +89,8 @@ protected:
     }
 
     // p2pd, `count` cameras (with camsim's `options`), the library, the frame with its pane
-    // (client 640 x 400 right of the tree's place, made by the pane manager), and the cameras online in the host's map.
+    // (client 640 x 400 right of the tree's place, made by the pane manager), and the cameras online in the
+    // host's map.
     void StartCameras(int count, std::vector<std::string> options = {}) {
         p2pd_ = std::make_unique<camsim::testing::ChildProcess>(
             "p2pd", std::vector<std::string>{"--port", "0", "-q"});
@@ -170,8 +171,10 @@ protected:
         tile.GetWindowRect(&target);
         frame_.ScreenToClient(&target);
         const CPoint centre = target.CenterPoint();
-        px::win::InjectMouse(frame_.m_hWnd, 2, 2, WM_LBUTTONDOWN);
-        px::win::InjectMouse(frame_.m_hWnd, 12, 12, WM_MOUSEMOVE);
+        // Each drag starts elsewhere: two presses on one spot would make a double click.
+        const int start = 2 + 10 * (drags_++ % 30);
+        px::win::InjectMouse(frame_.m_hWnd, 2, start, WM_LBUTTONDOWN);
+        px::win::InjectMouse(frame_.m_hWnd, 12, start + 5, WM_MOUSEMOVE);
         px::win::InjectMouse(frame_.m_hWnd, centre.x, centre.y, WM_MOUSEMOVE);
         px::win::InjectMouse(frame_.m_hWnd, centre.x + 1, centre.y, WM_MOUSEMOVE);
         px::win::InjectMouse(frame_.m_hWnd, centre.x + 1, centre.y, WM_LBUTTONUP);
@@ -210,6 +213,7 @@ protected:
     std::vector<std::unique_ptr<CTUTKCamera>> cameras_;
     std::unique_ptr<CVideoPaneManager> manager_;
     CVideoPane* pane_ = nullptr;
+    int drags_ = 0;
     std::mutex shownLock_;
     std::map<HWND, Shown> shown_;
 };
