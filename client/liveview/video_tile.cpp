@@ -601,6 +601,15 @@ void CVideoPlayer::OnMButtonDown(UINT, CPoint) {
 }
 
 void CVideoPlayer::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+    // Shift+F10 opens the tile menu from the keyboard, at the tile's centre.
+    if (key == VK_F10 && ::GetKeyState(VK_SHIFT) < 0) {
+        CRect client;
+        GetClientRect(&client);
+        SetSelected(true);
+        pane_->SendMessage(WM_TILE_CONTEXTMENU, index_,
+                           MAKELPARAM(client.CenterPoint().x, client.CenterPoint().y));
+        return;
+    }
     if (key == VK_ESCAPE) {
         if (pane_->Maximised())
             picture_.ResetZoom();
@@ -613,6 +622,15 @@ void CVideoPlayer::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 
 LRESULT CVideoPlayer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+    // Shift+F10 (a system key) opens the tile menu from the keyboard, at the tile's centre.
+    if (message == WM_SYSKEYDOWN && wParam == VK_F10 && ::GetKeyState(VK_SHIFT) < 0) {
+        CRect client;
+        GetClientRect(&client);
+        SetSelected(true);
+        pane_->SendMessage(WM_TILE_CONTEXTMENU, index_,
+                           MAKELPARAM(client.CenterPoint().x, client.CenterPoint().y));
+        return 0;
+    }
     if (message == CWindowScroller::DestroyedMessage()) {
         scroller_ = nullptr;
         return 0;

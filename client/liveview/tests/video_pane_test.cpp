@@ -342,6 +342,20 @@ TEST_F(VideoPaneTest, TheTileMenuFollowsTheTileAndRunsItsCommands) {
     EXPECT_EQ(std::count(ids.begin(), ids.end(), UINT{ID_TILE_SUB_STREAM}), 0);
 }
 
+TEST_F(VideoPaneTest, ShiftF10OpensTheSelectedTilesMenu) {
+    px::ui_testing::MenuScript script;
+    script.Pick(ID_LAYOUT_1);
+    Click(TileRect(4).CenterPoint());
+    px::win::InjectKey(VK_SHIFT, true);
+    px::win::InjectKey(VK_F10, true);
+    px::win::InjectKey(VK_F10, false);
+    px::win::InjectKey(VK_SHIFT, false);
+    Pump();
+    ASSERT_EQ(script.Menus().size(), 1u);
+    EXPECT_EQ(pane_.Layout(), 1);
+    EXPECT_EQ(pane_.Selected(), pane_.Wall().TileAt(4));
+}
+
 TEST_F(VideoPaneTest, TheZoomNeedsADragOf21PixelsAndPassesThePart) {
     pane_.StartView(&Device(1), 0);
     pane_.Maximise(0);
