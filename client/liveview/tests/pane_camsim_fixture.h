@@ -77,15 +77,26 @@ protected:
         });
     }
     void TearDown() override {
-        manager_.reset();
-        if (started_) NET_Cleanup();
+        StopCameras();
         px::media::SetPresentObserver({});
+    }
+
+    // The wall, the library, the frame and the cameras gone, as before StartCameras.
+    void StopCameras() {
+        manager_.reset();
+        pane_ = nullptr;
+        if (started_) NET_Cleanup();
+        started_ = false;
         app_.m_pMainWnd = nullptr;
         SetDeviceMessageWindow(0);
         if (frame_.m_hWnd) frame_.DestroyWindow();
+        frame_.pane = nullptr;
+        host_.devices.clear();
         cameras_.clear();
         camsim_.reset();
         p2pd_.reset();
+        std::lock_guard lock(shownLock_);
+        shown_.clear();
     }
 
     // p2pd, `count` cameras (with camsim's `options`), the library, the frame with its pane

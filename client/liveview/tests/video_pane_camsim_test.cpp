@@ -104,6 +104,18 @@ TEST_F(PaneCamsimTest, ARefusedStreamShowsItsTextAndNothingElseHappens) {
     EXPECT_EQ(pane_->Wall().Current(tile.Index()), cameras_[0].get());
 }
 
+TEST_F(PaneCamsimTest, AGarbledFirstFrameIsSkippedAndPicturesFollow) {
+    for (const char* fault : {"garbage", "oversize", "truncated"}) {
+        SCOPED_TRACE(fault);
+        StartCameras(1, {"--media-fault", fault});
+        pane_->SetLayout(4);
+        DragCameraTo(0, 0);
+        EXPECT_TRUE(PicturesArrive(0));
+        EXPECT_EQ(pane_->Wall().Current(pane_->Wall().TileAt(0)), cameras_[0].get());
+        StopCameras();
+    }
+}
+
 TEST_F(PaneCamsimTest, ADroppedSessionReconnectsIntoTheSameTile) {
     StartCameras(1, {"--drop-after", "2"});
     pane_->SetLayout(4);

@@ -304,7 +304,7 @@ TEST_F(VideoPaneTest, DropsStartOnlyKnownOnlineCamerasOutsideTours) {
 TEST_F(VideoPaneTest, TheTileMenuFollowsTheTileAndRunsItsCommands) {
     pane_.StartView(&Device(1), 0);
     px::ui_testing::MenuScript script;
-    script.Pick(ID_LAYOUT_4).Pick(ID_TILE_STOP_VIDEO).Pick(ID_TILE_PLAY_LAST);
+    script.Pick(ID_LAYOUT_4).Pick(ID_TILE_STOP_VIDEO).Pick(ID_TILE_PLAY_LAST).Pick(ID_TILE_PLAYBACK);
     int x = 0;
     const auto rightClick = [&] {
         x += 30;  // never where the last click was: that would be a double click
@@ -319,8 +319,11 @@ TEST_F(VideoPaneTest, TheTileMenuFollowsTheTileAndRunsItsCommands) {
     EXPECT_EQ(pane_.Wall().Last(0), &Device(1));
     rightClick();
     EXPECT_EQ(pane_.Wall().Current(0), &Device(1));
+    // The playback program gets the device as one argument.
+    rightClick();
+    EXPECT_EQ(host_.launched, std::vector<std::wstring>{L"-Soft-ID=1&CHANNEL=0"});
 
-    ASSERT_EQ(script.Menus().size(), 3u);
+    ASSERT_EQ(script.Menus().size(), 4u);
     // Items of a tile with a device (first menu) and of a stopped one (third): no doubled
     // separators, the switch away from the viewed stream only, play only on the stopped tile.
     std::vector<UINT> ids;
