@@ -281,7 +281,6 @@ void CVideoPane::OnCaptureChanged(CWnd* wnd) {
 
 LRESULT CVideoPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     HandleTileMessage(message, wParam, lParam);
-    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) EndDrag();
     return CDialog::WindowProc(message, wParam, lParam);
 }
 

@@ -44,6 +44,8 @@ public:
     void SetFullScreen(bool on);
     bool FullScreen() const { return fullScreen_; }
     bool Dragging() const { return dragging_; }
+    // Ends a tile drag without a swap (Escape).
+    void CancelDrag() { EndDrag(); }
 
     // Operator actions with their rights check (with a message), as the strip and menu use them.
     void StartView(CIDevice* device, int tile);

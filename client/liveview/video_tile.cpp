@@ -611,7 +611,9 @@ void CVideoPlayer::OnKeyDown(UINT key, UINT repeat, UINT flags) {
         return;
     }
     if (key == VK_ESCAPE) {
-        if (pane_->Maximised())
+        if (pane_->Dragging())
+            pane_->CancelDrag();
+        else if (pane_->Maximised())
             picture_.ResetZoom();
         else if (pane_->FullScreen())
             pane_->SetFullScreen(false);

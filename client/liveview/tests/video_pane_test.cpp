@@ -169,7 +169,12 @@ TEST_F(VideoPaneTest, ADragEndsWithoutASwapOnCaptureLossEscapeOrInATour) {
     };
     const Case cases[] = {
         {"another window takes the mouse", [](VideoPaneTest& t) { t.frame_.SetCapture(); }, kPlayFree},
-        {"escape", [](VideoPaneTest& t) { t.pane_.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0); }, kPlayFree},
+        {"escape",
+         [](VideoPaneTest&) {
+             px::win::InjectKey(VK_ESCAPE, true);
+             px::win::InjectKey(VK_ESCAPE, false);
+         },
+         kPlayFree},
         {"running tour", [](VideoPaneTest&) {}, kPlayTourGroups},
     };
     for (const Case& c : cases) {
