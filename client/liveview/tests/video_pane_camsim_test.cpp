@@ -4,7 +4,11 @@
 // their texts, and the display state reopens the wall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 
 #include "pane_camsim_fixture.h"
 #include "px_ui_testing/pixel_checks.h"
@@ -21,6 +25,21 @@ std::vector<fs::path> FilesBelow(const fs::path& folder, const std::string& suff
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file() && entry.path().string().ends_with(suffix)) files.push_back(entry.path());
     return files;
+}
+
+// Width and height from a JPEG file's frame header; zeros when there is none.
+std::pair<int, int> JpegSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    for (size_t i = 2; i + 9 < bytes.size();) {
+        if (bytes[i] != 0xFF) return {0, 0};
+        const int marker = bytes[i + 1];
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)
+            return {bytes[i + 7] << 8 | bytes[i + 8], bytes[i + 5] << 8 | bytes[i + 6]};
+        i += 2 + (bytes[i + 2] << 8 | bytes[i + 3]);
+    }
+    return {0, 0};
 }
 
 TEST_F(PaneCamsimTest, DraggedCamerasShowLivePicturesWithTheirCaptions) {
@@ -64,7 +83,7 @@ TEST_F(PaneCamsimTest, LayoutSixViewsTheSubStreamAndUpdateStreamsSwitches) {
 TEST_F(PaneCamsimTest, RecordingAndSnapshotsLandUnderTheirNames) {
     StartCameras(1);
     host_.soft.captureDir = L"D:\\Snapshot\\";
-    pane_->SetLayout(1);
+    pane_->SetLayout(4);
     DragCameraTo(0, 0);
     ASSERT_TRUE(PicturesArrive(0));
     CIDevice* camera = cameras_[0].get();
@@ -77,6 +96,15 @@ TEST_F(PaneCamsimTest, RecordingAndSnapshotsLandUnderTheirNames) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_TRUE(records[0].filename().string().starts_with("Cam1(LIVE-000001-CAM)_")) << records[0];
     EXPECT_GT(fs::file_size(records[0]), 0u);
+    // The library's player shows the file (in the empty tile at position 1).
+    std::string windowsPath =
+        "D:\\" + fs::relative(records[0], folder_.Tree().Root() / "recordings").string();
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    const HWND player = pane_->Tile(pane_->Wall().TileAt(1)).Picture().m_hWnd;
+    NET_CLIENT file = NET_OpenFile(windowsPath.c_str(), static_cast<uint32_t>(player), 0, 0);
+    ASSERT_NE(file, nullptr) << windowsPath;
+    EXPECT_TRUE(PicturesArrive(1));
+    NET_CloseFile(file);
 
     pane_->Snapshot(camera);
     pane_->Snapshot(camera);
@@ -86,6 +114,7 @@ TEST_F(PaneCamsimTest, RecordingAndSnapshotsLandUnderTheirNames) {
     const auto snapshots = FilesBelow(folder_.Tree().Root() / "recordings" / "Snapshot", ".jpg");
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_TRUE(snapshots[0].filename().string().starts_with("Cam1_"));
+    EXPECT_EQ(JpegSize(snapshots[0]), std::make_pair(320, 180)) << "the main stream's pictures";
     // The day folder opened once.
     EXPECT_EQ(host_.openedFolders.size(), 1u);
     EXPECT_TRUE(host_.messages.empty());
