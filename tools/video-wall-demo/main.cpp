@@ -19,6 +19,9 @@
 #include "Pallox.h"
 #include "afxwin.h"
 #include "codepage.h"
+#include "common/language.h"
+#include "common/menu_translation.h"
+#include "common/window_menu_text.h"
 #include "core/device_events.h"
 #include "core/device_kinds.h"
 #include "live_view_host.h"
@@ -177,6 +180,10 @@ int main(int argc, char** argv) {
     }
     ::setenv("PX_P2P_INIT_STRING", options.p2pd.c_str(), 1);
     CWinApp app(L"video-wall-demo");
+    // The language Data\config.ini selects, for texts and menus, as Ostrel starts.
+    WindowMenuTextAccess menuTexts;
+    SetMenuTextAccess(&menuTexts);
+    InitLanguage();
     DemoHost host;
     DemoFrame frame;
     if (!frame.CreateEx(0, nullptr, L"video-wall-demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
@@ -231,5 +238,6 @@ int main(int argc, char** argv) {
     NET_Cleanup();
     cameras.clear();
     app.m_pMainWnd = nullptr;
+    SetMenuTextAccess(nullptr);
     return 0;
 }
