@@ -15,11 +15,6 @@
 #include "wall_fixture.h"
 #include "win_display.h"
 
-// Rectangles in failure messages.
-inline void PrintTo(const CRect& rect, std::ostream* out) {
-    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
-}
-
 namespace liveview::test {
 namespace {
 
@@ -42,6 +37,12 @@ public:
     bool localShown = false;
     StreamState state = kStreamStreaming;
 };
+
+// A rectangle for failure messages (the framework's converts to a pointer).
+std::string Text(const CRect& rect) {
+    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
+           std::to_string(rect.right) + ", " + std::to_string(rect.bottom) + ")";
+}
 
 class VideoPaneTest : public px::mfc::test::FrameworkTest {
 public:
@@ -98,7 +99,7 @@ TEST_F(VideoPaneTest, StartsWithLayoutNineAndTheFirstTileSelected) {
     EXPECT_EQ(VisibleTiles(), 9);
     for (int tile = 0; tile < kTileCount; ++tile) EXPECT_EQ(pane_.Tile(tile).GetDlgCtrlID(), 30000 + tile);
     EXPECT_TRUE(pane_.Tile(0).Selected());
-    EXPECT_EQ(TileRect(0), CRect(0, 1, 100, 67));
+    EXPECT_EQ(TileRect(0), CRect(0, 1, 100, 67)) << Text(TileRect(0));
 }
 
 TEST_F(VideoPaneTest, LayoutsShowTheirPositionsAndNeverMoreThan36) {
@@ -116,8 +117,8 @@ TEST_F(VideoPaneTest, LayoutsShowTheirPositionsAndNeverMoreThan36) {
         pane_.SetLayout(c.count);
         Pump();
         EXPECT_EQ(VisibleTiles(), c.visible);
-        EXPECT_EQ(TileRect(0), c.first);
-        EXPECT_EQ(TileRect(c.visible - 1), c.last);
+        EXPECT_EQ(TileRect(0), c.first) << Text(TileRect(0));
+        EXPECT_EQ(TileRect(c.visible - 1), c.last) << Text(TileRect(c.visible - 1));
     }
 }
 
@@ -348,6 +349,34 @@ TEST_F(VideoPaneTest, TheTileMenuFollowsTheTileAndRunsItsCommands) {
     }
     EXPECT_EQ(std::count(ids.begin(), ids.end(), UINT{ID_TILE_PLAY_LAST}), 1);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), UINT{ID_TILE_SUB_STREAM}), 0);
+}
+
+TEST_F(VideoPaneTest, PlayBarAndKeepAspectLayTheTilesOut) {
+    pane_.SetLayout(1);
+    pane_.StartView(&Device(1), 0);
+    struct Case {
+        bool playBar, keepAspect;
+        CRect picture;  // in the 300 x 200 tile
+        bool stripShown;
+    };
+    // 1920 x 1080 in 298 x 178 (298 x 198 without the strip): (178 - 298 / (16 / 9)) / 2 = 5
+    // pixels above and below (15 without the strip).
+    const Case cases[] = {{true, false, CRect(1, 1, 299, 179), true},
+                          {false, false, CRect(1, 1, 299, 199), false},
+                          {true, true, CRect(1, 6, 299, 174), true},
+                          {false, true, CRect(1, 16, 299, 184), false}};
+    CVideoPlayer& tile = pane_.Tile(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.playBar << c.keepAspect);
+        pane_.ShowPlayBar(c.playBar);
+        pane_.SetKeepAspect(c.keepAspect);
+        Pump();
+        CRect picture;
+        tile.Picture().GetWindowRect(&picture);
+        tile.ScreenToClient(&picture);
+        EXPECT_EQ(picture, c.picture) << Text(picture);
+        EXPECT_EQ(tile.Bar().IsWindowVisible() != FALSE, c.stripShown);
+    }
 }
 
 TEST_F(VideoPaneTest, ShiftF10OpensTheSelectedTilesMenu) {
