@@ -1,0 +1,72 @@
+// The video panes of the monitors and what the main window asks of them all: one pane per
+// monitor (the first monitor's so far), the live-view operations across the panes, the language
+// switch and the display state in Data\config.ini (each pane's layout, which device shows in
+// which tile).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/registry_references.h"
+#include "tile_wall.h"
+#include "video_pane.h"
+
+class CVideoPaneManager {
+public:
+    // A monitor as the monitor dialog finds it: its number (1-based) and its rectangle.
+    struct MonitorRecord {
+        int number = 0;
+        RECT rect{};
+    };
+
+    explicit CVideoPaneManager(liveview::ILiveViewHost& host);
+    ~CVideoPaneManager();
+    CVideoPaneManager(const CVideoPaneManager&) = delete;
+    CVideoPaneManager& operator=(const CVideoPaneManager&) = delete;
+
+    // Sets up the panes of `count` monitors; the first monitor's pane is made (hidden) on
+    // `parent`, which hosts it. Refused (FALSE) while more than one monitor is set up and for
+    // counts other than 1: the second monitor's holder is not built yet. Writes [MONITOR]
+    // "ShowMonitors".
+    BOOL SetMonitors(int count, const MonitorRecord* records, CWnd* parent);
+    void DestroyAll();
+    void DestroyExtraMonitors();
+    int MonitorCount() const { return count_; }
+    CVideoPane* Pane(int monitor) const;
+    liveview::WallSet& Walls() { return walls_; }
+
+    // Every pane's texts from the language file.
+    void ApplyLanguage();
+
+    // Live view across the panes, in monitor order.
+    void StopView(CIDevice* device, bool clearLast);
+    void SetRecord(CIDevice* device, bool wanted, bool automatic);
+    // The operator's record switch for a device (action 0 starts, 1 and 2 stop): the tile showing
+    // it presses its record button when that does what the action asks, else the first pane acts.
+    void SwitchRecord(int action, CIDevice* device);
+    void RestartView(CIDevice* device, bool view, bool record);
+    // The first tile (pane by pane, in display order) showing the device, else null.
+    CVideoPlayer* FindPlayer(const CIDevice* device) const;
+    // After a rename: every tile showing the device shows the new name.
+    void UpdateTitle(CIDevice* device);
+    // A stream event of the device: its tile's caption follows the stream's state.
+    void UpdateStreamTitle(CIDevice* device);
+    void UpdateStreams();
+    // The device is being deleted: no tile, sound or talk of any pane keeps it.
+    void ReleaseDevice(const CIDevice* device);
+
+    // The display state in Data\config.ini of the program folder (or `iniPath`).
+    BOOL SaveDisplay(const DeviceMap& devices, bool saveRecord);
+    void LoadDisplay(const DeviceMap& devices);
+    BOOL SaveDisplay(const std::wstring& iniPath, const DeviceMap& devices, bool saveRecord);
+    void LoadDisplay(const std::wstring& iniPath, const DeviceMap& devices);
+
+private:
+    static std::wstring ConfigIni();
+
+    liveview::ILiveViewHost& host_;
+    liveview::WallSet walls_;
+    int count_ = 0;
+    std::unique_ptr<CVideoPane> panes_[2];
+    MonitorRecord records_[2]{};
+};
