@@ -73,8 +73,8 @@ bool IsNvrChannel(const CIDevice* device) {
 
 }  // namespace
 
-CPTZBar::CPTZBar(liveview::IPtzHost& host, liveview::PtzSender::Exchange exchange)
-    : CDialog(IDD_PTZ_BAR), host_(host), sender_(std::make_unique<liveview::PtzSender>(exchange)) {}
+CPTZBar::CPTZBar(liveview::IPtzHost& host, std::unique_ptr<liveview::PtzSender> sender)
+    : CDialog(IDD_PTZ_BAR), host_(host), sender_(std::move(sender)) {}
 
 CPTZBar::~CPTZBar() = default;
 

@@ -20,8 +20,8 @@
 
 class CPTZBar : public CDialog {
 public:
-    // `exchange` carries the device commands (NET_KEConfig in the program).
-    CPTZBar(liveview::IPtzHost& host, liveview::PtzSender::Exchange exchange);
+    // `sender` carries the commands to the devices (over NET_KEConfig in the program).
+    CPTZBar(liveview::IPtzHost& host, std::unique_ptr<liveview::PtzSender> sender);
     ~CPTZBar() override;
 
     // Binds the panel to a device (a further click on the selected, streaming tile): nothing

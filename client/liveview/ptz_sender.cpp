@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "log.h"
-#include "ptz_command.h"
 
 namespace liveview {
 namespace {
@@ -22,7 +21,9 @@ struct Command {
     std::string text;
 };
 
-void LogOutcome(int deviceId, int code, PtzReply outcome, int result) {
+}  // namespace
+
+void LogPtzOutcome(int deviceId, int code, PtzReply outcome, int result) {
     switch (outcome) {
         case PtzReply::kDone: break;
         case PtzReply::kFailed: Log("PTZ command %d failed! device:%d", code, deviceId); break;
@@ -34,8 +35,6 @@ void LogOutcome(int deviceId, int code, PtzReply outcome, int result) {
             break;
     }
 }
-
-}  // namespace
 
 struct PtzSender::Worker {
     explicit Worker(int id) : deviceId(id) {}
@@ -49,7 +48,8 @@ struct PtzSender::Worker {
     std::thread thread;
 };
 
-PtzSender::PtzSender(Exchange exchange) : exchange_(exchange) {}
+PtzSender::PtzSender(Exchange exchange, Report report)
+    : exchange_(std::move(exchange)), report_(std::move(report)) {}
 
 PtzSender::~PtzSender() {
     for (auto& [id, worker] : workers_) Retire(worker);
@@ -59,7 +59,7 @@ void PtzSender::Send(int deviceId, int code, std::string command) {
     std::shared_ptr<Worker>& worker = workers_[deviceId];
     if (!worker) {
         worker = std::make_shared<Worker>(deviceId);
-        worker->thread = std::thread(&PtzSender::Run, worker, exchange_);
+        worker->thread = std::thread(&PtzSender::Run, worker, exchange_, report_);
     }
     {
         std::lock_guard guard(worker->lock);
@@ -92,7 +92,7 @@ void PtzSender::Retire(const std::shared_ptr<Worker>& worker) {
         worker->thread.join();
 }
 
-void PtzSender::Run(std::shared_ptr<Worker> worker, Exchange exchange) {
+void PtzSender::Run(std::shared_ptr<Worker> worker, Exchange exchange, Report report) {
     std::vector<char> reply(kReplyBytes + 1);
     for (;;) {
         Command command;
@@ -108,7 +108,7 @@ void PtzSender::Run(std::shared_ptr<Worker> worker, Exchange exchange) {
         const bool exchanged = exchange(worker->deviceId, command.text.c_str(), reply.data(), kReplyBytes);
         int result = 0;
         const PtzReply outcome = ReadPtzReply(exchanged, reply.data(), std::strlen(reply.data()), &result);
-        LogOutcome(worker->deviceId, command.code, outcome, result);
+        report(worker->deviceId, command.code, outcome, result);
         std::lock_guard guard(worker->lock);
         worker->exchanging = false;
     }
