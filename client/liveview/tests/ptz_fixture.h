@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +18,15 @@
 #include "ptz_sender.h"
 
 namespace liveview::test {
+
+// The skin the build draws (the PTZ buttons' pictures), copied into a test's program folder.
+inline void InstallSkin(const std::filesystem::path& programFolder) {
+    const char* program = std::getenv("PX_PROGRAM_DIR");
+    ASSERT_NE(program, nullptr);
+    std::filesystem::copy(
+        std::filesystem::path(program) / "skin", programFolder / "skin",
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
 
 class StreamingCamera : public CIDevice {
 public:
