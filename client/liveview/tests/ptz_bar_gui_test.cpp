@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "ostrel_resource.h"
+#include "preset_cfg_dlg.h"
 #include "ptz_bar.h"
 #include "ptz_fixture.h"
 #include "px_mfc_testing/modeless_dialog.h"
+#include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/pixel_checks.h"
+#include "round_tour_dlg.h"
 #include "suite_common_testing/program_folder.h"
 #include "win_display.h"
 
@@ -104,6 +108,64 @@ TEST_F(PtzBarGui, APressOnAPieceReachesItsButton) {
     px::win::InjectMouse(panel_->m_hWnd, inside.x, inside.y, WM_LBUTTONUP);
     panel_.Pump();
     EXPECT_EQ(panel_->m_pCurDevice, &camera_);
+}
+
+// The two dialogs the panel opens, with a few rows, saved as screenshots/ostrel_preset_config.png
+// and screenshots/ostrel_round_tour.png.
+TEST_F(PtzBarGui, PresetAndTourDialogs) {
+    class Nvr : public StreamingCamera {
+    public:
+        Nvr() : StreamingCamera(30) { info_.type = kDeviceNvr; }
+        BOOL GetNvrPresets(int, NvrPresetTable& table, int) override {
+            const char* names[] = {"Gate", "Yard", "Loading bay"};
+            for (int i = 0; i < 3; ++i) {
+                table.entries[i].number = i + 1;
+                std::strcpy(table.entries[i].name, names[i]);
+            }
+            table.count = 3;
+            return 1;
+        }
+    } nvr;
+    class Channel : public StreamingCamera {
+    public:
+        explicit Channel(CIDevice* parent) : StreamingCamera(31), parent_(parent) {
+            info_.type = kDeviceChannel;
+        }
+        CIDevice* GetParent() const override { return parent_; }
+
+    private:
+        CIDevice* parent_;
+    } channel(&nvr);
+    const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
+    const auto save = [&](px::ui_testing::DialogActions& dialog, const char* name) {
+        ::RedrawWindow(dialog.Dialog(), nullptr, 0,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        px::win::FlushDisplay();
+        EXPECT_TRUE(px::win::SaveWindowPng(dialog.Dialog(), (folder / name).string()));
+        dialog.End(IDCANCEL);
+    };
+    const std::vector<int> tour{3, 1, 2};
+    camera_.SetPTZPresets(&tour);
+    camera_.SetPTZPollInterval(25);
+    px::ui_testing::DialogDriver driver;
+    driver.OnDialogShown(IDD_PRESET_CONFIG, [&](px::ui_testing::DialogActions& dialog) {
+        dialog.CheckListItem(IDC_PRESET_LIST, 1, true);
+        dialog.SelectListItem(IDC_PRESET_LIST, 2);
+        dialog.SetText(IDC_PRESET_NAME, L"Loading bay");
+        save(dialog, "ostrel_preset_config.png");
+    });
+    driver.OnDialogShown(IDD_ROUND_TOUR, [&](px::ui_testing::DialogActions& dialog) {
+        dialog.SetText(IDC_TOUR_PRESET, L"4");
+        dialog.Click(IDC_TOUR_ADD);
+        save(dialog, "ostrel_round_tour.png");
+    });
+    CPresetCfgDlg presets(&channel, host_);
+    presets.DoModal();
+    CRoundTourDlg round(host_);
+    round.m_pDevice = &camera_;
+    round.DoModal();
+    EXPECT_GT(std::filesystem::file_size(folder / "ostrel_preset_config.png"), 0u);
+    EXPECT_GT(std::filesystem::file_size(folder / "ostrel_round_tour.png"), 0u);
 }
 
 }  // namespace
