@@ -5,6 +5,7 @@
 
 #include "common/language.h"
 #include "common/skin.h"
+#include "number_edit.h"
 #include "ostrel_resource.h"
 #include "preset_cfg_dlg.h"
 #include "ptz_command.h"
@@ -108,7 +109,7 @@ void CPTZBar::DoDataExchange(CDataExchange* pDX) {
     if (pDX->m_bSaveAndValidate) {
         if (const auto number = ReadPresetNumber()) m_nPresetNum = *number;
     } else {
-        ShowPresetNumber();
+        liveview::ShowEditNumber(*this, IDC_PTZ_PRESET_NUM, m_nPresetNum);
     }
     DDX_Check(pDX, IDC_PTZ_AUTO_POLL, m_bAutoPoll);
 }
@@ -249,28 +250,16 @@ void CPTZBar::OnPresetClear() {
 }
 
 std::optional<UINT> CPTZBar::ReadPresetNumber() const {
-    CString text;
-    GetDlgItemText(IDC_PTZ_PRESET_NUM, text);
-    const auto number = liveview::ParseDecimalText(text);
+    const auto number = liveview::ReadEditNumber(*this, IDC_PTZ_PRESET_NUM);
     if (!number || *number <= 0 || *number > static_cast<long long>(UINT_MAX)) return std::nullopt;
     return static_cast<UINT>(*number);
 }
 
-void CPTZBar::ShowPresetNumber() {
-    CString text;
-    text.Format(L"%u", m_nPresetNum);
-    CString shown;
-    GetDlgItemText(IDC_PTZ_PRESET_NUM, shown);
-    if (shown != text) SetDlgItemText(IDC_PTZ_PRESET_NUM, text);
-}
-
 void CPTZBar::OnPresetNumChange() {
-    CString text;
-    GetDlgItemText(IDC_PTZ_PRESET_NUM, text);
     // An emptied edit is being typed into: the number stays, the edit stays empty.
-    if (text.IsEmpty()) return;
+    if (liveview::EditIsBeingTyped(*this, IDC_PTZ_PRESET_NUM)) return;
     if (const auto number = ReadPresetNumber()) m_nPresetNum = *number;
-    ShowPresetNumber();
+    liveview::ShowEditNumber(*this, IDC_PTZ_PRESET_NUM, m_nPresetNum);
 }
 
 void CPTZBar::ReadImageParams(CIDevice* device) {

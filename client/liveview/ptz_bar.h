@@ -76,7 +76,6 @@ private:
     void SendCommand(CIDevice* device, int code);
     // The edit's preset number: empty, 0 or not a number keeps the current one.
     std::optional<UINT> ReadPresetNumber() const;
-    void ShowPresetNumber();
     void ReadImageParams(CIDevice* device);
     void ScrollContentTo(int position);
 

@@ -5,8 +5,8 @@
 #include <cwchar>
 
 #include "common/language.h"
+#include "number_edit.h"
 #include "ostrel_resource.h"
-#include "ptz_command.h"
 
 namespace {
 
@@ -33,11 +33,7 @@ void CRoundTourDlg::DoDataExchange(CDataExchange* pDX) {
     if (pDX->m_bSaveAndValidate) {
         if (const auto preset = ReadPreset()) m_nPreset = *preset;
     } else {
-        CString text;
-        text.Format(L"%d", m_nPreset);
-        CString shown;
-        GetDlgItemText(IDC_TOUR_PRESET, shown);
-        if (shown != text) SetDlgItemText(IDC_TOUR_PRESET, text);
+        liveview::ShowEditNumber(*this, IDC_TOUR_PRESET, m_nPreset);
     }
 }
 
@@ -76,9 +72,7 @@ void CRoundTourDlg::EnableSave(BOOL on) {
 }
 
 std::optional<int> CRoundTourDlg::ReadPreset() const {
-    CString text;
-    GetDlgItemText(IDC_TOUR_PRESET, text);
-    const auto number = liveview::ParseDecimalText(text);
+    const auto number = liveview::ReadEditNumber(*this, IDC_TOUR_PRESET);
     if (!number || *number <= 0 || *number > INT_MAX) return std::nullopt;
     return static_cast<int>(*number);
 }
@@ -117,10 +111,7 @@ void CRoundTourDlg::OnOK() {
 }
 
 void CRoundTourDlg::OnPresetChange() {
-    CString text;
-    GetDlgItemText(IDC_TOUR_PRESET, text);
-    // An emptied edit, or a lone sign, is being typed into.
-    if (text.IsEmpty() || text == L"-") return;
+    if (liveview::EditIsBeingTyped(*this, IDC_TOUR_PRESET)) return;
     if (const auto preset = ReadPreset()) m_nPreset = *preset;
     UpdateData(FALSE);
 }

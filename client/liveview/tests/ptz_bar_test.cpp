@@ -105,17 +105,8 @@ protected:
         FrameworkTest::TearDown();
     }
 
-    // A left-button press or release on the button, as the mouse gives it.
-    void Mouse(int id, UINT message) {
-        CWnd* button = panel_->GetDlgItem(id);
-        ASSERT_NE(button, nullptr) << id;
-        button->SendMessage(message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(5, 5));
-        panel_.Pump();
-    }
-    void Click(int id) {
-        Mouse(id, WM_LBUTTONDOWN);
-        Mouse(id, WM_LBUTTONUP);
-    }
+    void Mouse(int id, UINT message) { liveview::test::MouseOnButton(panel_, id, message); }
+    void Click(int id) { liveview::test::ClickButton(panel_, id); }
     // The lines once `count` commands were answered, device by device (the devices' workers run
     // side by side), each device's in the order they went.
     std::vector<std::string> Lines(size_t count) {

@@ -95,16 +95,8 @@ protected:
         FrameworkTest::TearDown();
     }
 
-    void Mouse(int id, UINT message) {
-        CWnd* button = panel_->GetDlgItem(id);
-        ASSERT_NE(button, nullptr) << id;
-        button->SendMessage(message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(5, 5));
-        panel_.Pump();
-    }
-    void Click(int id) {
-        Mouse(id, WM_LBUTTONDOWN);
-        Mouse(id, WM_LBUTTONUP);
-    }
+    void Mouse(int id, UINT message) { liveview::test::MouseOnButton(panel_, id, message); }
+    void Click(int id) { liveview::test::ClickButton(panel_, id); }
     std::string NextLine() { return camsim_->ReadLine(kLineWaitMs).value_or("(no line)"); }
     static std::string Line(const char* did, int code, const char* speed, const char* preset) {
         return std::string(did) + " ptz_cmd=" + std::to_string(code) + " speed=" + speed +

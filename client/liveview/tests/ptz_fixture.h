@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "core/device.h"
+#include "ptz_bar.h"
 #include "ptz_host.h"
 #include "ptz_sender.h"
+#include "px_mfc_testing/modeless_dialog.h"
 
 namespace liveview::test {
 
@@ -84,5 +86,18 @@ private:
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// A left-button press (WM_LBUTTONDOWN) or release on the panel's button as the mouse gives it,
+// and what follows; a press and a release for a click.
+inline void MouseOnButton(px::mfc::test::ModelessDialog<CPTZBar>& panel, int id, UINT message) {
+    CWnd* button = panel->GetDlgItem(id);
+    ASSERT_NE(button, nullptr) << id;
+    button->SendMessage(message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(5, 5));
+    panel.Pump();
+}
+inline void ClickButton(px::mfc::test::ModelessDialog<CPTZBar>& panel, int id) {
+    MouseOnButton(panel, id, WM_LBUTTONDOWN);
+    MouseOnButton(panel, id, WM_LBUTTONUP);
+}
 
 }  // namespace liveview::test
