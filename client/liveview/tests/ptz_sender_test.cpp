@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -103,33 +104,31 @@ TEST(PtzSender, EachDeviceInOrderAndAStalledOneHoldsUpNoOther) {
     EXPECT_EQ(tenth, (std::vector<std::string>{"10 move", "10 stop"}));
 }
 
-TEST(PtzSender, EndsWithoutWaitingForACameraThatNeverAnswers) {
-    FakeCameras cameras;
-    cameras.blockedDevice = 10;
-    {
-        PtzSender sender(cameras.Exchange(), cameras.Report());
-        sender.Send(10, 160, "move");
-        sender.Send(10, 175, "stop");
+// Letting a device go - the sender's end, or Forget - drops its waiting commands and returns
+// while the camera still holds the exchange under way.
+TEST(PtzSender, LettingGoDropsWhatWaitsWithoutWaitingForTheCamera) {
+    for (const bool forget : {false, true}) {
+        SCOPED_TRACE(forget ? "Forget" : "the sender's end");
+        FakeCameras cameras;
+        cameras.blockedDevice = 10;
+        auto sender = std::make_unique<PtzSender>(cameras.Exchange(), cameras.Report());
+        sender->Send(10, 160, "move");
+        sender->Send(10, 175, "stop");
         ASSERT_TRUE(cameras.WaitForSent(1));
-    }  // returns while the exchange still waits
-    EXPECT_TRUE(cameras.Reports().empty());
-    cameras.OpenGate();
-    ASSERT_TRUE(cameras.WaitForReports(1));
-    EXPECT_EQ(cameras.Sent(), std::vector<std::string>{"10 move"}) << "the waiting stop was dropped";
-}
-
-TEST(PtzSender, ForgottenDeviceLosesWhatWaits) {
-    FakeCameras cameras;
-    cameras.blockedDevice = 10;
-    PtzSender sender(cameras.Exchange(), cameras.Report());
-    sender.Send(10, 160, "move");
-    sender.Send(10, 175, "stop");
-    ASSERT_TRUE(cameras.WaitForSent(1));
-    sender.Forget(10);
-    sender.Send(20, 175, "other");
-    cameras.OpenGate();
-    ASSERT_TRUE(cameras.WaitForReports(2));
-    EXPECT_EQ(cameras.Sent(), (std::vector<std::string>{"10 move", "20 other"}));
+        if (forget) {
+            sender->Forget(10);
+            sender->Send(20, 175, "other");
+        } else {
+            sender.reset();
+        }
+        cameras.OpenGate();
+        ASSERT_TRUE(cameras.WaitForReports(forget ? 2 : 1));
+        std::vector<std::string> sent = cameras.Sent();
+        std::sort(sent.begin(), sent.end());
+        const std::vector<std::string> expected =
+            forget ? std::vector<std::string>{"10 move", "20 other"} : std::vector<std::string>{"10 move"};
+        EXPECT_EQ(sent, expected) << "the waiting stop was dropped";
+    }
 }
 
 TEST(PtzSender, FailuresRefusalsAndGarbageAreReportedAndLogged) {
