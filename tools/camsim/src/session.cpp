@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "camsim/camera.h"
 #include "camsim/log.h"
+#include "camsim/ptz_report.h"
 #include "camsim/sdclip.h"
 #include "camsim/wire.h"
 
@@ -121,14 +123,21 @@ void Session::RunCommands(std::stop_token stop) {
         // The faults in effect when the command came.
         int stall = camera_.faults_.stall_ms;
         const MessageFault replyFault = camera_.faults_.reply;
+        std::optional<PtzEvent> ptzTaken;
         Outcome outcome = camera_.Update([&](CameraState& state) {
             CommandContext context{camera_.config_, camera_.table_, state,
                                    state_,          camera_.sd_,    camera_.clock_.NowMs()};
             context.refuse_stream = camera_.faults_.refuse_stream;
             context.alternate_codec = camera_.faults_.alternate_codec;
             context.alternate_size = camera_.faults_.alternate_size;
-            return HandleCommand(context, {reinterpret_cast<const char*>(request.data()), request.size()});
+            const size_t ptzBefore = state.ptz_log.size();
+            Outcome handled =
+                HandleCommand(context, {reinterpret_cast<const char*>(request.data()), request.size()});
+            if (state.ptz_log.size() > ptzBefore) ptzTaken = state.ptz_log.back();
+            return handled;
         });
+        // Printed before the reply goes (or never goes, when replies stall).
+        if (ptzTaken) Report(PtzReportLine(camera_.config_.did, *ptzTaken));
         // What a command stops has stopped when its reply arrives; what it starts, starts after.
         const bool stops = std::holds_alternative<effect::StopLive>(outcome.effect) ||
                            std::holds_alternative<effect::StopPlayback>(outcome.effect) ||

@@ -463,6 +463,34 @@ TEST_F(CamsimSession, StalledRepliesComeLateOrNever) {
     EXPECT_EQ(IntOf(next.get(), "cmd"), 107);  // the first reply on the channel
 }
 
+// Each PTZ command the camera takes is one line on standard output, before its reply; refused
+// ones print nothing, and a stalled reply does not hold the line back.
+TEST_F(CamsimSession, TakenPtzCommandsArePrintedOneLineEach) {
+    ProtocolClient& client = Connect();
+    const auto ptz = [](const std::string& members) {
+        return ProtocolClient::Request("ptz_control", 137, members);
+    };
+    ::testing::internal::CaptureStdout();
+    for (const char* members :
+         {R"("ptz_cmd":160,"speed":31)", R"("ptz_cmd":175,"speed":31)", R"("ptz_cmd":159)",
+          R"("ptz_cmd":172,"preset_num":5)", R"("ptz_cmd":174,"speed":1,"preset_num":5)"})
+        ASSERT_TRUE(client.Command(ptz(members))) << members;
+    SimulatedCamera().InjectedFaults().stall_ms = -1;
+    const std::string stalled = ptz(R"("ptz_cmd":173,"preset_num":5)");
+    const auto header = EncodeHeader({static_cast<uint32_t>(stalled.size()), kCodeCommand, 0});
+    std::vector<uint8_t> message(header.begin(), header.end());
+    message.insert(message.end(), stalled.begin(), stalled.end());
+    ASSERT_TRUE(client.Write(0, message));
+    ASSERT_TRUE(SimulatedCamera().WaitFor([](const CameraState& s) { return s.ptz_log.size() == 5; }, kWait));
+    SimulatedCamera().InjectedFaults().stall_ms = 0;
+    ASSERT_TRUE(client.Command(ptz(R"("ptz_cmd":168,"speed":63)")));
+    const std::string did = config_.did;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              did + " ptz_cmd=160 speed=31 preset=-\n" + did + " ptz_cmd=175 speed=31 preset=-\n" + did +
+                  " ptz_cmd=172 speed=- preset=5\n" + did + " ptz_cmd=174 speed=1 preset=5\n" + did +
+                  " ptz_cmd=173 speed=- preset=5\n" + did + " ptz_cmd=168 speed=63 preset=-\n");
+}
+
 TEST_F(CamsimSession, OversizeRequestEndsTheSession) {
     ProtocolClient& client = Connect();
     const auto header = EncodeHeader({1u << 20, kCodeCommand, 0});

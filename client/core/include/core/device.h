@@ -223,7 +223,8 @@ public:
         return 0;
     }
     virtual BOOL GetNvrPresets(int /*channelNum*/, NvrPresetTable& /*table*/, int /*reserved*/) { return 1; }
-    virtual BOOL SetNvrPreset(int /*channelNum*/, int /*preset*/, LPCWSTR /*name*/, int /*reserved*/) {
+    // `preset`: 0 adds a preset and receives its number; another number renames that one.
+    virtual BOOL SetNvrPreset(int /*channelNum*/, int& /*preset*/, LPCWSTR /*name*/, int /*reserved*/) {
         return 1;
     }
     virtual BOOL DeleteNvrPreset(int /*channelNum*/, int /*preset*/, int /*reserved*/) { return 1; }
