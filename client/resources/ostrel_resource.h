@@ -108,6 +108,17 @@
 #define ID_SEARCH_DEVICE 32816
 #define ID_DEVICE_CONFIG 32823
 
+// Device tree: its pop-up of the context menu (32985 and 33056 are the tile menu's commands too)
+#define ID_TREE_DEVICE_CONFIG 32884
+#define ID_TREE_WEB_PAGE 32904
+#define ID_TREE_PLAYBACK 32985
+#define ID_TREE_SORT_BY_ADDRESS 32993
+#define ID_TREE_SORT_BY_NAME 32994
+#define ID_TREE_REMOTE_CONFIG 33007
+#define ID_TREE_REFRESH_CHANNELS 33015
+#define ID_TREE_NVR_CONFIG 33049
+#define ID_TREE_SD_DOWNLOAD 33056
+
 // About box
 #define IDD_ABOUTBOX 100
 #define IDC_ABOUT_VERSION 1144
