@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     if (!frame.Create(CRect(0, 0, 800, 600), false)) return 1;
+    frame.LoadDevices();
 
     bool libraryStarted = false;
     for (size_t i = 0; i < cameras.size(); ++i) {

@@ -66,7 +66,6 @@ BOOL CLiveViewTestFrame::Create(const CRect& rect, bool visible, const PaneFacto
                       CRect(0, 0, 0, 0), this, 20002))
         return FALSE;
     tree_.SetHost(this);
-    tree_.LoadDevices(devices_);
     panel_.SetTree(&tree_);
     if (!panel_.Create(IDD_DEVICE_TREE_CONTAINER, this)) return FALSE;
     panel_.ShowWindow(SW_SHOW);

@@ -92,6 +92,7 @@ protected:
                 pane_ = pane.get();
                 return pane;
             }));
+        frame_.LoadDevices();
         Pump();
     }
     void TearDown() override {

@@ -47,9 +47,12 @@ public:
     explicit CLiveViewTestFrame(const DeviceMap& devices);
     ~CLiveViewTestFrame() override;
 
-    // A top-level window (shown with `visible`) holding the tree panel, the tree loaded from the
-    // map, and the pane; the application's main window from then on.
+    // A top-level window (shown with `visible`) holding the tree panel and the pane; the
+    // application's main window from then on.
     BOOL Create(const CRect& rect, bool visible, const PaneFactory& pane = {});
+    // Fills the tree from the map, once, after the devices are loaded (as the main window does
+    // once the registry has read the store).
+    void LoadDevices() { tree_.LoadDevices(devices_); }
 
     CDragTreeCtrl& Tree() { return tree_; }
     CDeviceTreeContainer& TreePanel() { return panel_; }
