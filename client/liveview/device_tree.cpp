@@ -96,6 +96,9 @@ ON_NOTIFY_REFLECT(NM_CLICK, &CDragTreeCtrl::OnClick)
 ON_NOTIFY_REFLECT(NM_DBLCLK, &CDragTreeCtrl::OnDoubleClick)
 ON_NOTIFY_REFLECT(TVN_BEGINDRAG, &CDragTreeCtrl::OnBeginDrag)
 ON_NOTIFY_REFLECT(NM_RCLICK, &CDragTreeCtrl::OnRightClick)
+ON_NOTIFY_REFLECT(TVN_KEYDOWN, &CDragTreeCtrl::OnKeyDownNotify)
+ON_MESSAGE(WM_GETDLGCODE, &CDragTreeCtrl::OnGetDlgCode)
+ON_MESSAGE(WM_SYSKEYDOWN, &CDragTreeCtrl::OnSysKeyDown)
 ON_COMMAND(ID_TREE_DEVICE_CONFIG, &CDragTreeCtrl::OnDeviceConfig)
 ON_COMMAND(ID_TREE_REMOTE_CONFIG, &CDragTreeCtrl::OnRemoteConfig)
 ON_COMMAND(ID_TREE_NVR_CONFIG, &CDragTreeCtrl::OnNvrConfig)
@@ -228,6 +231,7 @@ void CDragTreeCtrl::ForgetSubtree(HTREEITEM item) {
     while (!pending.empty()) {
         const HTREEITEM next = pending.back();
         pending.pop_back();
+        if (next == m_hCurrentItem) m_hCurrentItem = nullptr;
         if (const auto* device = reinterpret_cast<const CIDevice*>(GetItemData(next)))
             items_.erase(device->GetID());
         for (HTREEITEM child = GetChildItem(next); child; child = GetNextSiblingItem(child))
@@ -291,18 +295,43 @@ int CDragTreeCtrl::CameraPosition(HTREEITEM item) const {
     return position;
 }
 
+void CDragTreeCtrl::OpenItem(HTREEITEM item) {
+    CIDevice* device = ItemDevice(item);
+    if (!device || !GetParentItem(item) || device->GetConnectState() != kOnline || IsServer(device)) return;
+    device->SetWindowIndex(CameraPosition(item));
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(liveview::WM_DEVICE_OPEN_VIDEO, device->GetID(), 0);
+}
+
 void CDragTreeCtrl::OnDoubleClick(NMHDR*, LRESULT* result) {
     *result = 0;
     const HTREEITEM item = ItemAtMessagePoint();
-    CIDevice* device = ItemDevice(item);
+    const CIDevice* device = ItemDevice(item);
     if (!device) return;
-    if (GetParentItem(item) && device->GetConnectState() == kOnline && !IsServer(device)) {
-        device->SetWindowIndex(CameraPosition(item));
-        if (CWnd* main = AfxGetMainWnd())
-            main->SendMessage(liveview::WM_DEVICE_OPEN_VIDEO, device->GetID(), 0);
-    }
+    OpenItem(item);
     // Opening is the double click's meaning; only a server's item still folds and unfolds.
     if (device->GetType() != kDeviceRtspServer) *result = 1;
+}
+
+void CDragTreeCtrl::OnKeyDownNotify(NMHDR* header, LRESULT* result) {
+    *result = 0;
+    if (reinterpret_cast<const NMTVKEYDOWN*>(header)->wVKey == VK_RETURN) OpenItem(GetSelectedItem());
+}
+
+LRESULT CDragTreeCtrl::OnGetDlgCode(WPARAM, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    const bool enter = msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN;
+    return Default() | (enter ? DLGC_WANTMESSAGE : 0);
+}
+
+LRESULT CDragTreeCtrl::OnSysKeyDown(WPARAM wParam, LPARAM) {
+    const HTREEITEM item = GetSelectedItem();
+    if (wParam != VK_F10 || ::GetKeyState(VK_SHIFT) >= 0 || !item) return Default();
+    CRect label;
+    GetItemRect(item, &label, TRUE);
+    CPoint at(label.left, label.bottom);
+    ClientToScreen(&at);
+    ShowContextMenu(item, at);
+    return 0;
 }
 
 void CDragTreeCtrl::OnBeginDrag(NMHDR* header, LRESULT* result) {
@@ -324,15 +353,16 @@ void CDragTreeCtrl::OnBeginDrag(NMHDR* header, LRESULT* result) {
 
 void CDragTreeCtrl::OnRightClick(NMHDR*, LRESULT* result) {
     *result = 0;
-    m_hCurrentItem = ItemAtMessagePoint();
-    if (!m_hCurrentItem) return;
-    SelectItem(m_hCurrentItem);
+    const HTREEITEM item = ItemAtMessagePoint();
+    m_hCurrentItem = nullptr;
+    if (!item) return;
     const DWORD position = ::GetMessagePos();
-    ShowContextMenu(m_hCurrentItem,
-                    CPoint(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))));
+    ShowContextMenu(item, CPoint(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))));
 }
 
 void CDragTreeCtrl::ShowContextMenu(HTREEITEM item, CPoint screen) {
+    m_hCurrentItem = item;
+    SelectItem(item);
     CMenuEx menu;
     menu.m_bPopupMenu = 1;
     if (!menu.LoadMenu(IDR_CONTEXT_MENU)) return;

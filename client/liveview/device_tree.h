@@ -80,6 +80,11 @@ protected:
     afx_msg void OnDoubleClick(NMHDR* header, LRESULT* result);
     afx_msg void OnBeginDrag(NMHDR* header, LRESULT* result);
     afx_msg void OnRightClick(NMHDR* header, LRESULT* result);
+    // The keyboard's ways to the same: Enter opens the selected item as a double click does,
+    // Shift+F10 shows its context menu.
+    afx_msg void OnKeyDownNotify(NMHDR* header, LRESULT* result);
+    afx_msg LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSysKeyDown(WPARAM wParam, LPARAM lParam);
     afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     afx_msg void OnDeviceConfig();
     afx_msg void OnRemoteConfig();
@@ -101,6 +106,9 @@ private:
     HTREEITEM ItemAtMessagePoint(CPoint* client = nullptr) const;
     // The camera root's children before the item (their count when it is not one of them).
     int CameraPosition(HTREEITEM item) const;
+    // Asks the main window to open the item's device when it is an online camera or channel.
+    void OpenItem(HTREEITEM item);
+    // Makes the item current and shows its menu at the point (screen coordinates).
     void ShowContextMenu(HTREEITEM item, CPoint screen);
     // Posts a message about the current item's device to the main window; nothing without a
     // current item.

@@ -16,6 +16,7 @@
 #include "px_mfc_testing/framework_test.h"
 #include "px_ui_testing/menu_script.h"
 #include "px_ui_testing/message_spy.h"
+#include "px_ui_testing/pump.h"
 #include "px_ui_testing/shell_recorder.h"
 #include "suite_common_testing/program_folder.h"
 #include "tree_images.h"
@@ -201,6 +202,30 @@ TEST_F(DeviceTreeInputTest, ADoubleClickOpensAnOnlineCameraInTheFirstFreeTileOnc
     DoubleClick(&nvrChannel_);
     EXPECT_EQ(wall.Current(wall.TileAt(2)), &nvrChannel_);
     EXPECT_TRUE(frame_.Tree().GetItemState(Item(&nvr_), TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_F(DeviceTreeInputTest, TheKeyboardOpensTheSelectedCameraAndShowsItsMenu) {
+    // Keys go through the panel's dialog navigation, as in the program's loop.
+    const auto press = [&](std::initializer_list<UINT> keys) {
+        for (const UINT key : keys) px::win::InjectKey(key, true);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) px::win::InjectKey(*key, false);
+        px::ui_testing::PumpUntilIdle(
+            {[&](MSG& msg) { return ::IsDialogMessage(frame_.TreePanel().m_hWnd, &msg) != 0; }});
+    };
+    LeftClick(&gate_);
+    press({VK_UP});
+    ASSERT_EQ(frame_.Tree().GetSelectedItem(), Item(&lobby_));
+    press({VK_RETURN});
+    liveview::TileWall& wall = *pane_->Wall();
+    EXPECT_EQ(wall.Current(wall.TileAt(0)), &lobby_);
+    EXPECT_EQ(frame_.Tree().GetSelectedItem(), Item(&lobby_));
+
+    px::ui_testing::MenuScript script;
+    script.Pick(ID_TREE_REMOTE_CONFIG);
+    press({VK_SHIFT, VK_F10});
+    ASSERT_EQ(script.Menus().size(), 1u);
+    EXPECT_EQ(frame_.Tree().GetCurrentItem(), Item(&lobby_));
+    EXPECT_EQ(frame_.Requests(), std::vector<std::string>{"remote 10"});
 }
 
 TEST_F(DeviceTreeInputTest, ADragOffersTheDevicesIdAndOnlyForAnOnlineCameraOrChannel) {
@@ -396,8 +421,13 @@ TEST_F(DeviceTreeInputTest, AReleasedDeviceLeavesTheTreeAndTheWall) {
     DoubleClick(&lobby_);
     liveview::TileWall& wall = *pane_->Wall();
     ASSERT_EQ(wall.Current(wall.TileAt(0)), &lobby_);
+    LeftClick(&lobby_);
     frame_.ReleaseDevice(&lobby_);
     EXPECT_EQ(Item(&lobby_), nullptr);
+    // A command that comes later finds no current item.
+    EXPECT_EQ(frame_.Tree().GetCurrentItem(), nullptr);
+    frame_.Tree().SendMessage(WM_COMMAND, ID_TREE_DEVICE_CONFIG, 0);
+    EXPECT_TRUE(frame_.Requests().empty());
     EXPECT_EQ(wall.FindTile(&lobby_), -1);
     EXPECT_EQ(wall.FindTileByLastDevice(&lobby_), -1);
     EXPECT_EQ(lobby_.view, -1);
