@@ -89,12 +89,12 @@ CIDevice* CLiveViewTestFrame::FindDevice(int id) const {
     return found == devices_.end() ? nullptr : found->second;
 }
 
-void CLiveViewTestFrame::Request(const std::string& request) {
+void CLiveViewTestFrame::Request(const std::string& request) const {
     requests_.push_back(request);
     if (onRequest) onRequest(request);
 }
 
-void CLiveViewTestFrame::RequestAbout(const char* what, const CIDevice* device) {
+void CLiveViewTestFrame::RequestAbout(const char* what, const CIDevice* device) const {
     Request(std::string(what) + " " + std::to_string(device ? device->GetID() : 0));
 }
 
@@ -155,7 +155,7 @@ LRESULT CLiveViewTestFrame::OnOpenVideo(int deviceId) {
 
 bool CLiveViewTestFrame::HasRight(UserRights right, bool showMessage) const {
     if (RightsAllow(rights, right)) return true;
-    if (showMessage) const_cast<CLiveViewTestFrame*>(this)->Request("no right " + std::to_string(right));
+    if (showMessage) Request("no right " + std::to_string(right));
     return false;
 }
 

@@ -119,15 +119,16 @@ private:
     void OnDeviceNotify(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnOpenVideo(int deviceId);
     void LayOut();
-    void Request(const std::string& request);
-    void RequestAbout(const char* what, const CIDevice* device);
+    // Written down also from the host's const answers (a refused right).
+    void Request(const std::string& request) const;
+    void RequestAbout(const char* what, const CIDevice* device) const;
     WallSet Walls() const;
 
     const DeviceMap& devices_;
     CDragTreeCtrl tree_;
     CDeviceTreeContainer panel_;
     std::unique_ptr<IFramePane> pane_;
-    std::vector<std::string> requests_;
+    mutable std::vector<std::string> requests_;
 };
 
 }  // namespace liveview::testing
