@@ -34,19 +34,6 @@ std::unique_ptr<IFramePane> MakePlaceholder(CWnd& frame, ILiveViewHost&) {
     return pane;
 }
 
-// The connection pool's events: the state each reports and the tree's code for it.
-struct PoolEvent {
-    int value;
-    ConnectState state;
-    int treeCode;
-};
-constexpr PoolEvent kPoolEvents[] = {
-    {NET_DEVICE_LOGIN_REFUSED & 0xFFFF, kLoginFailed, 9},
-    {NET_DEVICE_CONNECTING & 0xFFFF, kConnecting, 8},
-    {NET_DEVICE_ONLINE & 0xFFFF, kOnline, 7},
-};
-constexpr int kStateKind = 1;
-
 }  // namespace
 
 CLiveViewTestFrame::CLiveViewTestFrame(const DeviceMap& devices) : devices_(devices) {}
@@ -105,10 +92,7 @@ WallSet CLiveViewTestFrame::Walls() const {
 }
 
 LRESULT CLiveViewTestFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message > kDeviceNotifyBase && message < kFirstRegisteredMessage) {
-        OnDeviceNotify(message, wParam, lParam);
-        return 0;
-    }
+    if (events_.Handle(message, wParam, lParam)) return 0;
     const int id = static_cast<int>(wParam);
     switch (message) {
         case WM_SIZE: LayOut(); break;
@@ -127,23 +111,6 @@ LRESULT CLiveViewTestFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         default: break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
-}
-
-void CLiveViewTestFrame::OnDeviceNotify(UINT message, WPARAM wParam, LPARAM lParam) {
-    DeviceNotify notify;
-    if (!DecodeDeviceNotify(message, wParam, lParam, notify) || notify.kind != kStateKind) return;
-    CIDevice* device = FindDevice(notify.deviceId);
-    if (!device) return;
-    for (const PoolEvent& event : kPoolEvents) {
-        if (notify.value != event.value) continue;
-        // The pool repeats its state every few seconds: only a change is shown.
-        if (device->GetConnectState() != event.state) {
-            device->SetConnectState(event.state);
-            tree_.SetDeviceState(device, event.treeCode);
-        }
-        return;
-    }
-    if (pane_) pane_->UpdateTitle(device);
 }
 
 LRESULT CLiveViewTestFrame::OnOpenVideo(int deviceId) {
@@ -210,5 +177,17 @@ void CLiveViewTestFrame::AddLogListItem(const OperLogRecord& record) {
 }
 
 void CLiveViewTestFrame::ShowErrorBox(LPCWSTR text) { Request("error " + px::ToUtf8(text)); }
+
+void CLiveViewTestFrame::StopLiveView(CIDevice* device) { Walls().StopView(device, false); }
+void CLiveViewTestFrame::StartRecording(CIDevice* device) { Walls().SetRecord(device, true, false); }
+
+void CLiveViewTestFrame::UpdateTileTitle(CIDevice* device) {
+    if (pane_) pane_->UpdateTitle(device);
+}
+
+void CLiveViewTestFrame::QueueAlarmEvent(int alarmType, int value, CIDevice* device) {
+    Request("alarm " + std::to_string(alarmType) + " " + std::to_string(value) + " " +
+            std::to_string(device ? device->GetID() : 0));
+}
 
 }  // namespace liveview::testing

@@ -1,9 +1,10 @@
 // A stand-in for Ostrel's main window around the live view, for tests and tools/liveview-demo:
 // the device tree panel on the left, a video pane on the right, and the main window's side of
-// what they ask: the live-view host, the registry's windows, and the routing of the device
-// events (WM_DEVICE_NOTIFY: connection states and tree images from the pool, caption refreshes
-// from the streams) and of the tree's messages. What would open a dialog or start a program is
-// written down as a request instead.
+// what they ask: the live-view host, the registry's windows, the device events (WM_DEVICE_NOTIFY
+// through the core's DeviceEventEffects: connection states and tree images from the pool, a
+// given-up stream's view and recording stopped and its tile's caption refreshed, the next record
+// file) and the tree's messages. What would open a dialog or start a program is written down as
+// a request instead.
 //
 // The pane is whatever the factory makes; without one the frame holds a placeholder that shows
 // the wall's background and no devices.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "afxwin.h"
+#include "core/device_event_effects.h"
 #include "core/device_registry.h"
 #include "device_tree.h"
 #include "device_tree_container.h"
@@ -37,7 +39,10 @@ public:
 // Makes the pane as a child of the frame, once the frame's window exists.
 using PaneFactory = std::function<std::unique_ptr<IFramePane>(CWnd& frame, ILiveViewHost& host)>;
 
-class CLiveViewTestFrame : public CWnd, public ILiveViewHost, public IDeviceWindows {
+class CLiveViewTestFrame : public CWnd,
+                           public ILiveViewHost,
+                           public IDeviceWindows,
+                           public IDeviceEventWindows {
 public:
     // The tree panel's width at the left edge.
     static constexpr int kTreeWidth = 240;
@@ -61,7 +66,8 @@ public:
     // What the main window would have opened or started, in order: "config <id>",
     // "remote <id>", "nvr config <id>", "download <id>", "resync <id>", "command <id>",
     // "playback <argument>", "folder <path>", "message <string id>", "no right <mask>", "ptz <id>",
-    // "full screen <monitor> <0|1>", "log <detail>", "error <text>" (UTF-8). Also handed to
+    // "full screen <monitor> <0|1>", "log <detail>", "error <text>", "alarm <type> <value> <id>"
+    // (UTF-8). Also handed to
     // `onRequest` when it is set.
     const std::vector<std::string>& Requests() const { return requests_; }
     void ClearRequests() { requests_.clear(); }
@@ -96,7 +102,7 @@ public:
     void OpenSdDownload(CIDevice* device) override;
     void OpenFolder(const std::wstring& folder) override;
 
-    // IDeviceWindows
+    // IDeviceWindows (ShowDeviceState and StopRecording also for IDeviceEventWindows)
     void SetDeviceTreeRedraw(BOOL on) override;
     void ShowAddedDevice(CIDevice* device) override;
     void ShowSyncedChannel(CIDevice* channel) override;
@@ -112,11 +118,16 @@ public:
     void AddLogListItem(const OperLogRecord& record) override;
     void ShowErrorBox(LPCWSTR text) override;
 
+    // IDeviceEventWindows
+    void StopLiveView(CIDevice* device) override;
+    void StartRecording(CIDevice* device) override;
+    void UpdateTileTitle(CIDevice* device) override;
+    void QueueAlarmEvent(int alarmType, int value, CIDevice* device) override;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void OnDeviceNotify(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnOpenVideo(int deviceId);
     void LayOut();
     // Written down also from the host's const answers (a refused right).
@@ -125,6 +136,7 @@ private:
     WallSet Walls() const;
 
     const DeviceMap& devices_;
+    DeviceEventEffects events_{devices_, *this};
     CDragTreeCtrl tree_;
     CDeviceTreeContainer panel_;
     std::unique_ptr<IFramePane> pane_;
