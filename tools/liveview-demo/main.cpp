@@ -1,10 +1,14 @@
-// liveview-demo: the live view's windows on screen (sdl backend) in a frame shaped like Ostrel's
-// main window, for trying them by hand (not shipped). So far the device tree panel on the left,
-// holding the device tree with the cameras named on the command line (every other one online);
-// the commands the panel's buttons post to the frame are printed on standard output.
+// liveview-demo: the live view's windows on screen (sdl backend) in the live-view test frame, a
+// stand-in for Ostrel's main window, for trying them by hand (not shipped): the device tree panel
+// on the left holding the cameras named on the command line, the pane's place on the right. What
+// the frame is asked (dialogs, programs, the panel's commands) is printed on standard output, one
+// line each.
 //
-//   liveview-demo [--save PNG] [CAMERA ...]
+//   liveview-demo [--save PNG] [NAME[=UID] ...]
 //
+// A camera given with a UID is registered with the device library's connection pool (reached
+// through PX_P2P_INIT_STRING, e.g. p2pd's and camsim's, user and password "admin"), so it comes
+// online in the tree as the pool reports it; cameras without one show every other one online.
 // --save writes the frame's picture to PNG once it is shown, and ends.
 #include <cstdio>
 #include <cstring>
@@ -12,101 +16,97 @@
 #include <string>
 #include <vector>
 
+#include "Pallox.h"
 #include "afxwin.h"
 #include "codepage.h"
+#include "core/device_events.h"
 #include "core/device_kinds.h"
-#include "device_tree.h"
-#include "device_tree_container.h"
-#include "ostrel_resource.h"
+#include "ostrel_liveview_testing/live_view_test_frame.h"
 #include "win_display.h"
 
 namespace {
 
-class CDemoFrame : public CWnd {
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_COMMAND) {
-            std::printf("command %u\n", static_cast<unsigned>(LOWORD(wParam)));
-            std::fflush(stdout);
-        }
-        if (message == WM_ERASEBKGND) {
-            // Where the wall will be: its gap colour.
-            CRect client;
-            GetClientRect(&client);
-            CDC::FromHandle(static_cast<HDC>(wParam))->FillSolidRect(client, RGB(64, 64, 96));
-            return 1;
-        }
-        if (message == WM_DESTROY) ::PostQuitMessage(0);
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
+struct Camera {
+    std::wstring name;
+    std::string uid;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string save;
-    std::vector<std::wstring> names;
+    std::vector<Camera> cameras;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
             save = argv[++i];
-        else
-            names.push_back(px::FromUtf8(argv[i]));
+            continue;
+        }
+        const std::string argument = argv[i];
+        const size_t equals = argument.find('=');
+        cameras.push_back({px::FromUtf8(argument.substr(0, equals)),
+                           equals == std::string::npos ? std::string() : argument.substr(equals + 1)});
     }
     if (!px::win::SelectDisplayBackend("sdl")) {
         std::fprintf(stderr, "liveview-demo: the sdl backend is not available\n");
         return 1;
     }
     CWinApp app(L"liveview-demo");
-    CDemoFrame frame;
-    if (!frame.CreateEx(0, nullptr, L"liveview-demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 800, 600,
-                        0, 0))
-        return 1;
-    app.m_pMainWnd = &frame;
 
-    CDragTreeCtrl tree;
-    tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                    TVS_SHOWSELALWAYS,
-                CRect(0, 0, 10, 10), &frame, 20002);
-    // Cameras by the registry's ids; every other one online, the rest still connecting.
+    // Cameras by the registry's ids.
     std::vector<std::unique_ptr<CTUTKCamera>> devices;
     DeviceMap map;
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; i < cameras.size(); ++i) {
         devices.push_back(std::make_unique<CTUTKCamera>());
         CTUTKCamera& camera = *devices.back();
         camera.SetID(static_cast<int>(i + 1) * 10);
-        camera.SetName(names[i].c_str());
-        camera.SetConnectState(i % 2 == 0 ? kOnline : kConnecting);
+        camera.SetName(cameras[i].name.c_str());
+        camera.SetHost(px::FromUtf8(cameras[i].uid).c_str());
         map[camera.GetID()] = &camera;
     }
-    tree.LoadDevices(map);
-    for (const auto& camera : devices)
-        tree.SetDeviceState(camera.get(), camera->GetConnectState() == kOnline ? 7 : 8);
+    liveview::testing::CLiveViewTestFrame frame(map);
+    frame.onRequest = [](const std::string& request) {
+        std::printf("%s\n", request.c_str());
+        std::fflush(stdout);
+    };
+    if (!frame.Create(CRect(0, 0, 800, 600), false)) return 1;
+    frame.LoadDevices();
 
-    CDeviceTreeContainer panel;
-    panel.SetTree(&tree);
-    panel.Create(IDD_DEVICE_TREE_CONTAINER, &frame);
-    CRect client;
-    frame.GetClientRect(&client);
-    panel.MoveWindow(0, 0, 240, client.Height());
-    panel.ShowWindow(SW_SHOW);
+    bool libraryStarted = false;
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        CTUTKCamera& camera = *devices[i];
+        if (cameras[i].uid.empty()) {
+            camera.SetConnectState(i % 2 == 0 ? kOnline : kConnecting);
+            frame.Tree().SetDeviceState(&camera, i % 2 == 0 ? 7 : 8);
+            continue;
+        }
+        if (!libraryStarted) {
+            libraryStarted = NET_Startup(kDeviceNotifyBase, 0, &OnClientMessage, 0) != 0;
+            if (!libraryStarted) {
+                std::fprintf(stderr, "liveview-demo: the device library did not start\n");
+                return 1;
+            }
+            SetDeviceMessageWindow(frame.m_hWnd);
+            NET_SetMessageHwnd(kDeviceNotifyBase, static_cast<uint32_t>(frame.m_hWnd));
+        }
+        NET_TUTKAddDeviceConnect(camera.GetID(), cameras[i].uid.c_str(), "admin", "admin");
+    }
     frame.ShowWindow(SW_SHOW);
     frame.UpdateWindow();
 
     int result = 0;
+    MSG msg;
     if (!save.empty()) {
-        MSG msg;
         while (::PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
         result = px::win::SaveWindowPng(frame.m_hWnd, save) ? 0 : 1;
         frame.DestroyWindow();
     } else {
-        MSG msg;
         while (::GetMessage(&msg, 0, 0, 0) > 0) {
-            if (!::IsDialogMessage(panel.m_hWnd, &msg)) {
+            if (!::IsDialogMessage(frame.TreePanel().m_hWnd, &msg)) {
                 ::TranslateMessage(&msg);
                 ::DispatchMessage(&msg);
             }
         }
     }
-    app.m_pMainWnd = nullptr;
+    if (libraryStarted) NET_Cleanup();
     return result;
 }

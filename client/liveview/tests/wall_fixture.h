@@ -95,6 +95,7 @@ public:
         : FakeDevice(id, name, calls), parent_(parent) {
         SetType(kDeviceChannel);
         SetChannelNum(number);
+        if (parent) SetParentId(parent->GetID());
     }
     CIDevice* GetParent() const override { return parent_; }
     int GetParentType() const override { return parent_ ? parent_->GetType() : 0; }

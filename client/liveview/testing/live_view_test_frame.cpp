@@ -1,0 +1,193 @@
+#include "ostrel_liveview_testing/live_view_test_frame.h"
+
+#include "codepage.h"
+#include "core/device_events.h"
+#include "open_video.h"
+#include "ostrel_resource.h"
+
+namespace liveview::testing {
+
+namespace {
+
+// The wall's background where the pane is still to come.
+class CPlaceholderPane : public CWnd, public IFramePane {
+public:
+    CWnd& Window() override { return *this; }
+    TileWall* Wall() override { return nullptr; }
+    void UpdateTitle(CIDevice*) override {}
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_ERASEBKGND) {
+            CRect client;
+            GetClientRect(&client);
+            CDC::FromHandle(static_cast<HDC>(wParam))->FillSolidRect(client, RGB(64, 64, 96));
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+std::unique_ptr<IFramePane> MakePlaceholder(CWnd& frame, ILiveViewHost&) {
+    auto pane = std::make_unique<CPlaceholderPane>();
+    if (!pane->CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &frame, 1)) return nullptr;
+    return pane;
+}
+
+}  // namespace
+
+CLiveViewTestFrame::CLiveViewTestFrame(const DeviceMap& devices) : devices_(devices) {}
+
+CLiveViewTestFrame::~CLiveViewTestFrame() {
+    if (m_hWnd) DestroyWindow();
+    if (AfxGetApp() && AfxGetApp()->m_pMainWnd == this) AfxGetApp()->m_pMainWnd = nullptr;
+}
+
+BOOL CLiveViewTestFrame::Create(const CRect& rect, bool visible, const PaneFactory& pane) {
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
+    if (!CreateEx(0, nullptr, L"liveview", style, rect.left, rect.top, rect.Width(), rect.Height(), 0, 0))
+        return FALSE;
+    if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = this;
+    if (!tree_.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
+                          TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                      CRect(0, 0, 0, 0), this, 20002))
+        return FALSE;
+    tree_.SetHost(this);
+    panel_.SetTree(&tree_);
+    if (!panel_.Create(IDD_DEVICE_TREE_CONTAINER, this)) return FALSE;
+    panel_.ShowWindow(SW_SHOW);
+    pane_ = pane ? pane(*this, *this) : MakePlaceholder(*this, *this);
+    if (!pane_) return FALSE;
+    LayOut();
+    return TRUE;
+}
+
+void CLiveViewTestFrame::LayOut() {
+    if (!panel_.m_hWnd || !pane_) return;
+    CRect client;
+    GetClientRect(&client);
+    const int treeWidth = std::min(kTreeWidth, client.Width());
+    panel_.MoveWindow(0, 0, treeWidth, client.Height());
+    pane_->Window().MoveWindow(treeWidth, 0, client.Width() - treeWidth, client.Height());
+}
+
+CIDevice* CLiveViewTestFrame::FindDevice(int id) const {
+    const auto found = devices_.find(id);
+    return found == devices_.end() ? nullptr : found->second;
+}
+
+void CLiveViewTestFrame::Request(const std::string& request) const {
+    requests_.push_back(request);
+    if (onRequest) onRequest(request);
+}
+
+void CLiveViewTestFrame::RequestAbout(const char* what, const CIDevice* device) const {
+    Request(std::string(what) + " " + std::to_string(device ? device->GetID() : 0));
+}
+
+WallSet CLiveViewTestFrame::Walls() const {
+    WallSet walls;
+    if (pane_ && pane_->Wall()) walls.Add(pane_->Wall());
+    return walls;
+}
+
+LRESULT CLiveViewTestFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (events_.Handle(message, wParam, lParam)) return 0;
+    const int id = static_cast<int>(wParam);
+    switch (message) {
+        case WM_SIZE: LayOut(); break;
+        case WM_DEVICE_STATE:
+            tree_.SetDeviceState(reinterpret_cast<const CIDevice*>(wParam), static_cast<int>(lParam));
+            return 0;
+        case WM_DEVICE_OPEN_VIDEO: return OnOpenVideo(id);
+        case WM_DEVICE_CONFIG: RequestAbout("config", FindDevice(id)); return 0;
+        case WM_DEVICE_REMOTE_CONFIG: OpenRemoteConfig(FindDevice(id)); return 0;
+        case WM_DEVICE_NVR_CONFIG: RequestAbout("nvr config", FindDevice(id)); return 0;
+        case WM_DEVICE_DOWNLOAD: OpenSdDownload(FindDevice(id)); return 0;
+        case WM_NVR_CHANNELS_RESYNC: RequestAbout("resync", FindDevice(id)); return 0;
+        case WM_COMMAND:
+            if (lParam == 0) Request("command " + std::to_string(LOWORD(wParam)));
+            break;
+        default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CLiveViewTestFrame::OnOpenVideo(int deviceId) {
+    CIDevice* device = FindDevice(deviceId);
+    TileWall* wall = pane_ ? pane_->Wall() : nullptr;
+    if (!device || !wall || playMode != kPlayFree) return 0;
+    return OpenDeviceVideo(*wall, device) ? 1 : 0;
+}
+
+bool CLiveViewTestFrame::HasRight(UserRights right, bool showMessage) const {
+    if (RightsAllow(rights, right)) return true;
+    if (showMessage) Request("no right " + std::to_string(right));
+    return false;
+}
+
+void CLiveViewTestFrame::ShowMessage(UINT stringId) { Request("message " + std::to_string(stringId)); }
+
+void CLiveViewTestFrame::StopAllLiveView() {
+    for (const auto& [id, device] : devices_)
+        if (device && device->HasViewStream()) Walls().StopView(device, false);
+}
+
+void CLiveViewTestFrame::LaunchPlayback(const std::wstring& argument) {
+    Request("playback " + px::ToUtf8(argument));
+}
+void CLiveViewTestFrame::BindPtz(CIDevice* device) { RequestAbout("ptz", device); }
+void CLiveViewTestFrame::SetFullScreen(int monitor, bool on) {
+    Request("full screen " + std::to_string(monitor) + (on ? " 1" : " 0"));
+}
+void CLiveViewTestFrame::OpenRemoteConfig(CIDevice* device) { RequestAbout("remote", device); }
+void CLiveViewTestFrame::OpenSdDownload(CIDevice* device) { RequestAbout("download", device); }
+void CLiveViewTestFrame::OpenFolder(const std::wstring& folder) { Request("folder " + px::ToUtf8(folder)); }
+
+void CLiveViewTestFrame::SetDeviceTreeRedraw(BOOL on) { tree_.SetRedraw(on); }
+void CLiveViewTestFrame::ShowAddedDevice(CIDevice* device) { tree_.AddDevice(device); }
+void CLiveViewTestFrame::ShowSyncedChannel(CIDevice* channel) { tree_.InsertDevice(channel); }
+
+void CLiveViewTestFrame::ShowDeviceName(CIDevice* device) {
+    tree_.UpdateDeviceName(device);
+    if (pane_) pane_->UpdateTitle(device);
+}
+
+void CLiveViewTestFrame::ShowDeviceState(CIDevice* device, int image) { tree_.SetDeviceState(device, image); }
+
+void CLiveViewTestFrame::RestartView(CIDevice* device, BOOL view, BOOL record) {
+    Walls().RestartView(device, view != FALSE, record != FALSE);
+}
+
+void CLiveViewTestFrame::StopRecording(CIDevice* device) { Walls().SetRecord(device, false, false); }
+
+void CLiveViewTestFrame::ReleaseDevice(CIDevice* device) {
+    WallSet walls = Walls();
+    walls.StopView(device, true);
+    walls.ReleaseDevice(device);
+    tree_.DeleteDevice(device);
+}
+
+void CLiveViewTestFrame::StartViewAt(CIDevice* device, int tile) {
+    if (TileWall* wall = pane_ ? pane_->Wall() : nullptr) wall->StartViewAt(device, tile);
+}
+
+void CLiveViewTestFrame::AddLogListItem(const OperLogRecord& record) {
+    Request("log " + px::ToUtf8(record.detail.GetString()));
+}
+
+void CLiveViewTestFrame::ShowErrorBox(LPCWSTR text) { Request("error " + px::ToUtf8(text)); }
+
+void CLiveViewTestFrame::StopLiveView(CIDevice* device) { Walls().StopView(device, false); }
+void CLiveViewTestFrame::StartRecording(CIDevice* device) { Walls().SetRecord(device, true, false); }
+
+void CLiveViewTestFrame::UpdateTileTitle(CIDevice* device) {
+    if (pane_) pane_->UpdateTitle(device);
+}
+
+void CLiveViewTestFrame::QueueAlarmEvent(int alarmType, int value, CIDevice* device) {
+    Request("alarm " + std::to_string(alarmType) + " " + std::to_string(value) + " " +
+            std::to_string(device ? device->GetID() : 0));
+}
+
+}  // namespace liveview::testing
