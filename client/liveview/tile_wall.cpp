@@ -89,6 +89,16 @@ bool TileWall::StartView(CIDevice* device, int tile, int stream) {
     return true;
 }
 
+void TileWall::TakeRunningView(CIDevice* device, int tile) {
+    if (!device || !ValidTile(tile)) return;
+    for (TileWall* wall : walls_.Walls())
+        if (const int shown = wall->FindTile(device); shown >= 0 && (wall != this || shown != tile))
+            wall->GiveUpTile(shown);
+    device->SetViewWindow(view_.PictureWindow(tile));
+    device->SetMonitorIndex(monitor_);
+    Attach(tile, device);
+}
+
 void TileWall::ShowInTile(CIDevice* device, int tile, int stream) {
     const bool main = ChooseStream(stream, layout_, host_.Local().mainStreamLayout) == kMainStream;
     if (!device->StartLiveView(view_.PictureWindow(tile), main))

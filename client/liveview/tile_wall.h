@@ -95,6 +95,9 @@ public:
     // this wall's sound or talk device. Nothing is sent to the device.
     void ReleaseDevice(const CIDevice* device);
 
+    // Points a device whose live view runs at the tile's picture and makes it the tile's current
+    // device, without restarting its stream; a tile of any wall that showed it lets go of it.
+    void TakeRunningView(CIDevice* device, int tile);
     // Lets go of the device shown in the tile without stopping its stream (another wall takes it).
     void GiveUpTile(int tile);
     // Starts the live view of the tile's device again in place (after a reconnection).
