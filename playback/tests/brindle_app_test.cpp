@@ -28,6 +28,7 @@
 #include "px_ui_testing/choosers.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/message_boxes.h"
+#include "px_ui_testing/message_spy.h"
 #include "record_days.h"
 #include "record_files.h"
 #include "registry.h"
@@ -464,6 +465,57 @@ TEST_F(BrindleTest, ThePanelScrollsWhenItsPageIsShorterThanIt) {
         panel.GetScrollInfo(SB_VERT, &info);
         EXPECT_EQ(info.nMax, 0);
         EXPECT_EQ(panel.ScrollPosition(), 0);
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+}
+
+// The menu loop's first message: Escape twice ends the loop, then Alt comes up.
+bool g_loopRan = false;
+LRESULT EndMenuLoop(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && !g_loopRan) {
+        g_loopRan = true;
+        for (bool down : {true, false, true, false}) px::win::InjectKey(VK_ESCAPE, down);
+        px::win::InjectKey(VK_MENU, false);
+    }
+    return CallNextHookEx(0, code, wParam, lParam);
+}
+
+// Alt with a letter opens the frame's pop-up of that mnemonic wherever the keyboard focus is
+// inside the frame: in a control of the query panel (a child dialog) as in the time line.
+TEST_F(BrindleTest, AltWithALetterOpensTheFramesMenuFromEveryPage) {
+    WriteStore({{L"gate", L"admin", L"pw", L"CAMS-000001-SIMUL"}});
+    ScriptedApp app([&](CMainFrame& frame) {
+        Pump();
+        CQueryRecFileDlg& panel = frame.QueryPanel();
+        const struct {
+            const char* name;
+            HWND focus;
+        } cases[] = {
+            {"device tree", panel.DeviceTree().m_hWnd},
+            {"remote query box", ::GetDlgItem(panel.m_hWnd, IDC_REMOTE_QUERY)},
+            {"time line", frame.Timeline().m_hWnd},
+        };
+        const HMENU system = ::GetSubMenu(frame.GetMenu()->GetSafeHmenu(), 0);
+        const HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, &EndMenuLoop, 0, GetCurrentThreadId());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ::SetFocus(c.focus);
+            ASSERT_TRUE(::GetFocus() == c.focus || ::IsChild(c.focus, ::GetFocus()));
+            g_loopRan = false;
+            px::ui_testing::MessageSpy spy({frame.m_hWnd});
+            // As typed: Alt is down while S and its character are read; S comes up in the loop.
+            px::win::InjectKey(VK_MENU, true);
+            Pump();
+            px::win::InjectKey('S', true);
+            px::win::InjectChar(L's');
+            px::win::InjectKey('S', false);
+            Pump();
+            const auto popups = spy.Messages(WM_INITMENUPOPUP);
+            ASSERT_FALSE(popups.empty()) << "no menu opened";
+            EXPECT_EQ(static_cast<HMENU>(popups.front().wParam), system);
+            EXPECT_FALSE(frame.IsFullScreen()) << "the loop took the Escapes";
+        }
+        UnhookWindowsHookEx(hook);
     });
     EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
 }
