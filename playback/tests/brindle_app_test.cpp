@@ -152,19 +152,28 @@ TEST_F(BrindleTest, TheSharedChoiceOfLanguageWinsAndASwitchWritesOnlyBrindlesFil
         "[Selected Language]\nLanguage ID=1033\n");
     WriteStore({});
     LANGID atStart = 0, afterSwitch = 0;
-    CString menuText;
+    CString menuText, chineseSettings;
     ScriptedApp app([&](CMainFrame& frame) {
         atStart = frame.Language();
         frame.SendMessage(WM_COMMAND, ID_LANG_ENGLISH);
         afterSwitch = frame.Language();
         menuText = MenuText(frame, ID_TOPMOST);
+        EXPECT_NE(folder_.Read("Data/Brindle.ini").find("Language ID=1033"), std::string::npos);
+        // Chinese has a menu of its own (its settings item names the folder), the others share one.
+        const HMENU english = frame.GetMenu()->GetSafeHmenu();
+        frame.SendMessage(WM_COMMAND, ID_LANG_CHINESE);
+        chineseSettings = MenuText(frame, ID_CONFIG);
+        EXPECT_NE(frame.GetMenu()->GetSafeHmenu(), english);
+        frame.SendMessage(WM_COMMAND, ID_LANG_FRENCH);
+        EXPECT_EQ(frame.GetMenu()->GetSafeHmenu(), english);
+        EXPECT_EQ(frame.Language(), 0x40C) << "the menu switches though French has no file";
     });
     EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
     EXPECT_EQ(atStart, kLangChinese);
     EXPECT_EQ(afterSwitch, kLangEnglish);
     EXPECT_EQ(menuText, CString(L"Topmost(&T)"));
+    EXPECT_EQ(chineseSettings, CString(L"配置下载路径(&D)"));
     EXPECT_NE(folder_.Read("Data/config.ini").find("Language ID=2052"), std::string::npos);
-    EXPECT_NE(folder_.Read("Data/Brindle.ini").find("Language ID=1033"), std::string::npos);
 }
 
 TEST_F(BrindleTest, EveryStartWritesTheAssociationAndDefaultFolders) {
