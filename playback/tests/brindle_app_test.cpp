@@ -9,18 +9,22 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <regex>
 #include <string>
 
 #include "brindle_resource.h"
 #include "common/language.h"
 #include "core/device_kinds.h"
 #include "core/sqlite_helper.h"
+#include "desktop_bridges.h"
 #include "fileapi.h"
 #include "main_frame.h"
 #include "playback_state.h"
 #include "player_app.h"
+#include "program_icon.h"
 #include "px_base_testing/temp_tree.h"
 #include "px_mfc_testing/advancing_clock.h"
 #include "px_mfc_testing/modeless_dialog.h"
@@ -208,6 +212,42 @@ TEST_F(BrindleTest, EveryStartWritesTheAssociationAndDefaultFolders) {
     EXPECT_EQ(RegistryDefault(L".h265"), L"**");
 }
 
+// The association as the desktop sees it: a desktop entry that opens <program> %f, the type of
+// *.h265 and its default opener, the user's other defaults kept; a start puts back what was
+// changed meanwhile.
+TEST_F(BrindleTest, TheAssociationIsADesktopEntryAndTheTypesDefault) {
+    WriteStore({});
+    px::InstallDesktopBridges(&px::win::ProgramIconPng);
+    const fs::path config = xdg_ / "config", data = xdg_ / "data";
+    const fs::path entry = data / "applications/surveillance-suite-h265.desktop";
+    const fs::path type = data / "mime/packages/surveillance-suite-h265.xml";
+    fs::create_directories(config);
+    std::ofstream(config / "mimeapps.list") << "[Default Applications]\ntext/plain=editor.desktop\n";
+    const auto read = [](const fs::path& file) {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    // The program the desktop starts: the one running, wherever the program folder maps it.
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ScriptedApp app;
+        EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+        const std::string text = read(entry);
+        EXPECT_NE(text.find("\nExec=" + program + " %f\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("MimeType=application/x-surveillance-suite-h265;"), std::string::npos) << text;
+        EXPECT_TRUE(fs::exists(data / "icons/surveillance-suite-h265.png"));
+        EXPECT_NE(read(type).find("pattern=\"*.h265\""), std::string::npos) << read(type);
+        const std::string list = read(config / "mimeapps.list");
+        EXPECT_NE(list.find("application/x-surveillance-suite-h265=surveillance-suite-h265.desktop"),
+                  std::string::npos)
+            << list;
+        EXPECT_NE(list.find("text/plain=editor.desktop"), std::string::npos) << list;
+        std::ofstream(entry) << "[Desktop Entry]\nExec=other %f\n";  // changed before the next start
+    }
+    px::SetRegistryObserver(nullptr);
+}
+
 // A store that cannot be read is named once; the tree stays empty, nothing is created, and a
 // record file named on the command line still opens.
 TEST_F(BrindleTest, WithoutAStoreTheProgramSaysSoOnceAndStillPlaysAFile) {
@@ -328,6 +368,64 @@ TEST_F(BrindleTest, EscapeTogglesFullScreenForTheFramesWindowsOnly) {
         Pump();
         EXPECT_FALSE(frame.IsFullScreen());
         EXPECT_TRUE(frame.IsZoomed());
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+}
+
+// The about box: the build's version, two line breaks and string 55, beside the program's icon.
+TEST_F(BrindleTest, TheAboutBoxShowsTheVersionAndTheIcon) {
+    WriteStore({});
+    std::wstring shown;
+    HICON icon = 0;
+    px::ui_testing::DialogDriver driver;
+    driver.OnDialogShown(IDD_ABOUTBOX, [&](DialogActions& d) {
+        shown = d.Text(IDC_ABOUT_TEXT);
+        for (HWND c = ::GetWindow(d.Dialog(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            if ((::GetWindowLong(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+                icon = static_cast<HICON>(::SendMessage(c, STM_GETICON, 0, 0));
+        d.Click(IDOK);
+    });
+    ScriptedApp app([&](CMainFrame& frame) { frame.SendMessage(WM_COMMAND, ID_APP_ABOUT); });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+    EXPECT_TRUE(std::regex_match(shown, std::wregex(LR"(V\d+\.\d+\.\d+\.\d+\r\n\r\nRecording playback)")));
+    EXPECT_NE(shown.substr(0, 9), L"V0.0.0.0\r") << "the build's version block is read";
+    EXPECT_NE(icon, HICON{});
+}
+
+// The corner prompt: 240 x 160 at the work area's bottom right, topmost, gone after 5000 ms of
+// the clock; a second prompt meanwhile takes the same window and starts the 5000 ms again.
+TEST_F(BrindleTest, ThePromptSitsAtTheCornerForFiveSecondsFromTheLastOne) {
+    WriteStore({});
+    ScriptedApp app([&](CMainFrame&) {
+        CPlayerApp& player = *GetPlayerApp();
+        player.ShowPromptMessage(L"first");
+        Pump();
+        CMsgWnd& prompt = *player.Prompt();
+        const HWND window = prompt.m_hWnd;
+        ASSERT_TRUE(::IsWindowVisible(window));
+        RECT work{};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+        CRect rect;
+        prompt.GetWindowRect(&rect);
+        EXPECT_EQ(rect, CRect(work.right - work.left - 240, work.bottom - work.top - 160,
+                              work.right - work.left, work.bottom - work.top));
+        EXPECT_TRUE(prompt.GetExStyle() & WS_EX_TOPMOST);
+
+        clock_.Advance(3000);
+        Pump();
+        player.ShowPromptMessage(L"second");
+        Pump();
+        EXPECT_EQ(prompt.m_hWnd, window);
+        EXPECT_EQ(prompt.m_strMessage, CString(L"second"));
+        clock_.Advance(4999);
+        Pump();
+        EXPECT_TRUE(::IsWindow(window) && ::IsWindowVisible(window)) << "5000 ms from the second";
+        clock_.Advance(1);
+        Pump();
+        EXPECT_FALSE(::IsWindow(window) && ::IsWindowVisible(window));
+        player.ShowPromptMessage(L"third");  // the object stays and makes a new window
+        Pump();
+        EXPECT_TRUE(::IsWindowVisible(prompt.m_hWnd));
     });
     EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
 }
@@ -470,6 +568,13 @@ TEST_F(BrindleTest, ThePanelScrollsWhenItsPageIsShorterThanIt) {
         EXPECT_EQ(panel.ScrollPosition(), 2 * step) << "one wheel message, one step";
         for (int i = 0; i < 20; ++i) panel.SendMessage(WM_VSCROLL, SB_PAGEDOWN);
         EXPECT_EQ(panel.ScrollPosition(), range) << "never beyond the range";
+        // The calendar sits 10 pixels below the tree, as wide as the calendar finds for it.
+        CRect tree, calendar;
+        panel.DeviceTree().GetWindowRect(&tree);
+        ::GetWindowRect(panel.Calendar().GetSafeHwnd(), &calendar);
+        const SIZE size =
+            panel.Calendar().GetAppropriateSize(tree.Width(), CQueryRecFileDlg::kCalendarHeight);
+        EXPECT_EQ(calendar, CRect(CPoint(tree.left, tree.bottom + 10), size));
         panel.MoveWindow(0, 0, 300, height + 10);
         panel.GetScrollInfo(SB_VERT, &info);
         EXPECT_EQ(info.nMax, 0);
