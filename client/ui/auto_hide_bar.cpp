@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "auto_hide_bar_core.h"
+
 IMPLEMENT_DYNAMIC(CAutoHideBar, CControlBar)
 
 namespace {
@@ -15,6 +17,7 @@ constexpr int kTabLength = 21;
 constexpr int kCaptionPad = 24;
 constexpr int kGroupGap = 20;
 constexpr UINT kHoverTime = 200;
+const docking::HideTabLook kTabLook{true, CPoint(25, 4), CPoint(3, 23)};
 
 }  // namespace
 
@@ -35,15 +38,9 @@ BOOL CHideItem::AttachBar(CDockPageBar* pBar, CAutoHideBar* pEdgeBar, DWORD dwAl
     if (pBar->m_pDockSite) pBar->m_pDockSite->ShowControlBar(pBar, FALSE, FALSE);
     if (!m_wndFloat.Create(frame, m_rcBar, dwAlign, this)) return FALSE;
     m_nActive = pBar->m_nActivePage;
-    for (POSITION pos = pBar->m_PageList.GetHeadPosition(); pos;) {
-        const auto* page = static_cast<CPageItem*>(pBar->m_PageList.GetNext(pos));
-        auto* hidden = new CHidePageItem;
-        hidden->m_pWnd = page->m_pWnd;
-        hidden->m_sText = page->m_sText;
-        hidden->m_hIcon = page->m_hIcon;
-        m_arrPages.Add(hidden);
-        if (page->m_pWnd && page->m_pWnd->m_hWnd) page->m_pWnd->SetParent(&m_wndFloat);
-    }
+    docking::CopyPages(*pBar, m_arrPages);
+    for (int i = 0; i < m_arrPages.GetSize(); ++i)
+        if (CWnd* wnd = m_arrPages[i]->m_pWnd; wnd && wnd->m_hWnd) wnd->SetParent(&m_wndFloat);
     return TRUE;
 }
 
@@ -70,28 +67,7 @@ void CHideItem::Draw(CDC* pDC) {
         const int x = m_dwAlign == CBRS_ALIGN_LEFT ? r.right - 1 : r.left;
         pDC->MoveTo(x, r.top), pDC->LineTo(x, r.bottom);
     }
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(RGB(0, 0, 0));
-    for (int i = 0; i < m_arrPages.GetSize(); ++i) {
-        const CHidePageItem* page = m_arrPages[i];
-        const CRect& tab = page->m_rect;
-        if (page->m_hIcon) {
-            const CPoint at = horz ? CPoint(tab.left + 3, tab.top + (tab.Height() - 16) / 2 + 1)
-                                   : CPoint(tab.left + (tab.Width() - 16) / 2, tab.top + 3);
-            pDC->DrawIconEx(at.x, at.y, page->m_hIcon, 16, 16, 0, 0, DI_NORMAL);
-        }
-        if (page->m_bActive) {
-            if (horz)
-                pDC->TextOut(tab.left + 25, tab.top + 4, page->m_sText);
-            else
-                pDC->TextOut(tab.right - 3, tab.top + 23, page->m_sText);
-        }
-        if (horz) {
-            pDC->MoveTo(tab.right - 1, tab.top + 2), pDC->LineTo(tab.right - 1, tab.bottom);
-        } else {
-            pDC->MoveTo(tab.left, tab.bottom - 1), pDC->LineTo(tab.right, tab.bottom - 1);
-        }
-    }
+    docking::DrawTabs(pDC, m_arrPages, horz, kTabLook);
     pDC->SelectObject(previous);
 }
 
@@ -109,30 +85,14 @@ void CHideItem::ShowPage(int nIndex) {
     CHidePageItem* page = m_arrPages[nIndex];
 
     // How far the window reaches out of the edge: as the page was last shown, else as it is.
-    CRect target, extent;
-    m_pEdgeBar->GetWindowRect(&target);
+    CRect edgeBar, extent;
+    m_pEdgeBar->GetWindowRect(&edgeBar);
     if (page->m_rcFloat.IsRectEmpty())
         m_wndFloat.GetWindowRect(&extent);
     else
         extent = page->m_rcFloat;
-    switch (m_dwAlign) {
-        case CBRS_ALIGN_TOP:
-            target.top += 22;
-            target.bottom = target.top + extent.Height();
-            break;
-        case CBRS_ALIGN_BOTTOM:
-            target.bottom = target.top;
-            target.top = target.bottom - extent.Height();
-            break;
-        case CBRS_ALIGN_LEFT:
-            target.left += kThickness;
-            target.right = target.left + extent.Width();
-            break;
-        default:
-            target.right = target.left;
-            target.left = target.right - extent.Width();
-            break;
-    }
+    CRect target = docking::SlideTarget(edgeBar, extent.Size(), m_dwAlign,
+                                        m_dwAlign == CBRS_ALIGN_TOP ? 22 : kThickness);
 
     if (m_wndFloat.m_pPage) {
         CRect current;
@@ -184,18 +144,10 @@ void CHideItem::RestoreBar() {
     }
     ReleasePages();
     if (m_wndFloat.m_hWnd) m_wndFloat.DestroyWindow();
-    if (m_pBar && m_pBar->m_hWnd) {
-        if (m_pBar->m_pDockSite) m_pBar->m_pDockSite->ShowControlBar(m_pBar, TRUE, FALSE);
-        m_pBar->UpdateTabs();
-    }
-    // Deletes this group.
-    m_pEdgeBar->RemoveEmptyGroups();
+    docking::GiveBarBack(*this);
 }
 
-void CHideItem::PostRestore() {
-    if (m_pEdgeBar && m_pEdgeBar->m_hWnd)
-        m_pEdgeBar->PostMessage(CAutoHideBar::kMsgRestoreGroup, 0, reinterpret_cast<LPARAM>(this));
-}
+void CHideItem::PostRestore() { docking::PostRestore(*this); }
 
 // ---- the edge bar ------------------------------------------------------------------------------------
 
@@ -224,10 +176,7 @@ void CAutoHideBar::LayoutGroups(CDC* pDC) {
         case CBRS_ALIGN_LEFT: rect.top += 2, rect.right -= 3; break;
         default: rect.top += 2, rect.left += 2; break;
     }
-    CFont* previous = pDC->SelectObject(&m_font);
-    for (POSITION pos = m_listGroups.GetHeadPosition(); pos;)
-        static_cast<CHideItem*>(m_listGroups.GetNext(pos))->Layout(rect, pDC);
-    pDC->SelectObject(previous);
+    docking::LayoutGroups<CHideItem>(m_listGroups, rect, pDC, m_font);
 }
 
 void CAutoHideBar::OnPaintBar() {
@@ -243,10 +192,7 @@ void CAutoHideBar::OnPaintBar() {
     CBrush grey(kGrey);
     memory.FrameRect(&client, &grey);
     LayoutGroups(&memory);
-    CFont* previousFont = memory.SelectObject(&m_font);
-    for (POSITION pos = m_listGroups.GetHeadPosition(); pos;)
-        static_cast<CHideItem*>(m_listGroups.GetNext(pos))->Draw(&memory);
-    memory.SelectObject(previousFont);
+    docking::DrawGroups<CHideItem>(m_listGroups, &memory, m_font);
     paint.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
     memory.SelectObject(previousBitmap);
 }

@@ -42,6 +42,16 @@ UINT MenuSection(LANGID language) {
     }
 }
 
+// The menu a language switch sets and the section it is translated with: Chinese and English
+// take each other's numbers of the creation above; the others keep theirs.
+UINT SwitchMenu(LANGID language) {
+    switch (language) {
+        case 0x804: return IDR_MENU_ENGLISH;
+        case 0x409: return IDR_MAINFRAME;
+        default: return MenuSection(language);
+    }
+}
+
 CString ReadIni(LPCWSTR section, LPCWSTR key, const CString& path) {
     wchar_t text[256] = {};
     GetPrivateProfileStringW(section, key, L"", text, 256, path);
@@ -176,7 +186,7 @@ void CMainFrame::AttachOwnerDrawnMenu() {
 
 void CMainFrame::OnDestroy() {
     if (GetChannelForm() == &channelForm_) SetChannelForm(nullptr);
-    if (xpMenu_.GetSafeHmenu()) xpMenu_.Detach();  // the window's menu goes with the window
+    if (xpMenu_.GetSafeHmenu()) xpMenu_.Detach();  // the menu is the window's or a member's
     brindle::CAutoHideFrame::OnDestroy();
 }
 
@@ -310,20 +320,26 @@ void CMainFrame::OnUpdateLanguage(CCmdUI* pCmdUI) {
         if (entry.command == pCmdUI->m_nID) pCmdUI->SetCheck(entry.language == language_);
 }
 
-// The menu in the chosen language: the language is switched (the frame shows its menu even when
-// the language has no file), the menu's texts translated in place (all languages share one
-// menu) or restored from the resource, the owner drawing made anew and the view's texts
-// translated again.
+// The menu of the chosen language: the language is switched (the frame shows its menu even when
+// the language has no file), the language's menu set and translated from its section (or given
+// its resource texts without a language file), the owner drawing made anew and the view's texts
+// translated again. Chinese keeps a menu of its own; the other languages share one, loaded by
+// the first of them chosen.
 void CMainFrame::ReloadMenu(LANGID language) {
     if (language == language_) return;
-    CMenu* menu = GetMenu();
-    const HMENU handle = menu ? menu->GetSafeHmenu() : HMENU{};
-    SetLanguage(handle, language);
-    if (handle) {
+    const UINT menuId = SwitchMenu(language);
+    if (!menuId) return;
+    CMenu* shown = GetMenu();
+    SetLanguage(shown ? shown->GetSafeHmenu() : HMENU{}, language);
+    CMenu& menu = language == 0x804 ? chineseMenu_ : otherLanguageMenu_;
+    if (!menu.GetSafeHmenu()) menu.LoadMenu(menuId);
+    if (menu.GetSafeHmenu()) {
+        if (xpMenu_.GetSafeHmenu()) xpMenu_.Detach();
+        SetMenu(&menu);
         if (IsLanguageFileSelected())
-            TranslateMenu(handle, MenuSection(language));
+            TranslateMenu(menu.GetSafeHmenu(), menuId);
         else
-            RestoreMenuText(handle, IDR_MAINFRAME);
+            RestoreMenuText(menu.GetSafeHmenu(), menuId);
         AttachOwnerDrawnMenu();
     }
     if (view_) view_->Retranslate();

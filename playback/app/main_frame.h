@@ -85,6 +85,8 @@ private:
     CString downloadFolder_;
     CString iniPath_;
     CXPMenu xpMenu_;
+    CMenu chineseMenu_;
+    CMenu otherLanguageMenu_;
     LANGID language_ = 0;
     CStatusBar statusBar_;
     brindle::CDockPageBar queryBar_;

@@ -1,6 +1,6 @@
 #include "auto_hide_bar.h"
 
-#include <algorithm>
+#include "auto_hide_bar_core.h"
 
 namespace brindle {
 
@@ -24,6 +24,7 @@ constexpr int kTabLength = 24;
 constexpr int kGroupGap = 20;
 // The pop-up's distance from the top or left edge bar's origin.
 constexpr int kPopupOffset = 26;
+const docking::HideTabLook kTabLook{false, CPoint(25, 6), CPoint(6, 25)};
 
 }  // namespace
 
@@ -42,14 +43,7 @@ BOOL CHideItem::AttachBar(CDockPageBar* pBar, CAutoHideBar* pEdgeBar, DWORD dwAl
     if (pBar->m_pDockSite) pBar->m_pDockSite->ShowControlBar(pBar, FALSE, FALSE);
     if (!m_wndFloat.Create(pEdgeBar, m_rcBar, dwAlign, this)) return FALSE;
     m_nActive = pBar->m_nActivePage;
-    for (POSITION pos = pBar->m_PageList.GetHeadPosition(); pos;) {
-        const auto* page = static_cast<CPageItem*>(pBar->m_PageList.GetNext(pos));
-        auto* hidden = new CHidePageItem;
-        hidden->m_pWnd = page->m_pWnd;
-        hidden->m_sText = page->m_sText;
-        hidden->m_hIcon = page->m_hIcon;
-        m_arrPages.Add(hidden);
-    }
+    docking::CopyPages(*pBar, m_arrPages);
     return TRUE;
 }
 
@@ -59,28 +53,10 @@ void CHideItem::Layout(CRect& rect, CDC* pDC) {
 }
 
 void CHideItem::Draw(CDC* pDC) {
-    const bool horz = Horizontal();
     pDC->FillSolidRect(&m_rect, ::GetSysColor(COLOR_BTNFACE));
     CPen grey(PS_SOLID, 1, kGrey);
     CPen* previous = pDC->SelectObject(&grey);
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(RGB(0, 0, 0));
-    for (int i = 0; i < m_arrPages.GetSize(); ++i) {
-        const CHidePageItem* page = m_arrPages[i];
-        const CRect& tab = page->m_rect;
-        if (page->m_hIcon) pDC->DrawIconEx(tab.left + 3, tab.top + 3, page->m_hIcon, 16, 16, 0, 0, DI_NORMAL);
-        if (page->m_bActive) {
-            if (horz)
-                pDC->TextOut(tab.left + 25, tab.top + 6, page->m_sText);
-            else
-                pDC->TextOut(tab.right - 6, tab.top + 25, page->m_sText);
-        }
-        if (horz) {
-            pDC->MoveTo(tab.right - 1, tab.top + 2), pDC->LineTo(tab.right - 1, tab.bottom);
-        } else {
-            pDC->MoveTo(tab.left, tab.bottom - 1), pDC->LineTo(tab.right, tab.bottom - 1);
-        }
-    }
+    docking::DrawTabs(pDC, m_arrPages, Horizontal(), kTabLook);
     pDC->SelectObject(previous);
 }
 
@@ -90,27 +66,10 @@ void CHideItem::ShowPage(int nIndex) {
     if (nIndex < 0 || nIndex >= m_arrPages.GetSize() || !m_wndFloat.m_hWnd) return;
     if (nIndex == m_nActive && m_wndFloat.IsWindowVisible()) return;
     CHidePageItem* page = m_arrPages[nIndex];
-    CRect target, extent;
-    m_pEdgeBar->GetWindowRect(&target);
+    CRect edgeBar, extent;
+    m_pEdgeBar->GetWindowRect(&edgeBar);
     m_wndFloat.GetWindowRect(&extent);
-    switch (m_dwAlign) {
-        case CBRS_ALIGN_TOP:
-            target.top += kPopupOffset;
-            target.bottom = target.top + extent.Height();
-            break;
-        case CBRS_ALIGN_BOTTOM:
-            target.bottom = target.top;
-            target.top = target.bottom - extent.Height();
-            break;
-        case CBRS_ALIGN_LEFT:
-            target.left += kPopupOffset;
-            target.right = target.left + extent.Width();
-            break;
-        default:
-            target.right = target.left;
-            target.left = target.right - extent.Width();
-            break;
-    }
+    const CRect target = docking::SlideTarget(edgeBar, extent.Size(), m_dwAlign, kPopupOffset);
     m_wndFloat.ShowWindow(SW_HIDE);
     m_wndFloat.MoveWindow(0, 0, 0, 0, FALSE);
     if (CHidePageItem* previous =
@@ -147,18 +106,10 @@ void CHideItem::ReleasePages() {
 void CHideItem::RestoreBar() {
     ReleasePages();
     if (m_wndFloat.m_hWnd) m_wndFloat.DestroyWindow();
-    if (m_pBar && m_pBar->m_hWnd) {
-        if (m_pBar->m_pDockSite) m_pBar->m_pDockSite->ShowControlBar(m_pBar, TRUE, FALSE);
-        m_pBar->UpdateTabs();
-    }
-    // Deletes this group.
-    m_pEdgeBar->RemoveEmptyGroups();
+    docking::GiveBarBack(*this);
 }
 
-void CHideItem::PostRestore() {
-    if (m_pEdgeBar && m_pEdgeBar->m_hWnd)
-        m_pEdgeBar->PostMessage(CAutoHideBar::kMsgRestoreGroup, 0, reinterpret_cast<LPARAM>(this));
-}
+void CHideItem::PostRestore() { docking::PostRestore(*this); }
 
 // ---- the edge bar ------------------------------------------------------------------------------------
 
@@ -176,10 +127,7 @@ void CAutoHideBar::LayoutGroups(CDC* pDC) {
         case CBRS_ALIGN_LEFT: rect.top += 2, rect.right -= 4; break;
         default: rect.top += 2, rect.left += 3; break;
     }
-    CFont* previous = pDC->SelectObject(&m_font);
-    for (POSITION pos = m_listGroups.GetHeadPosition(); pos;)
-        static_cast<CHideItem*>(m_listGroups.GetNext(pos))->Layout(rect, pDC);
-    pDC->SelectObject(previous);
+    docking::LayoutGroups<CHideItem>(m_listGroups, rect, pDC, m_font);
 }
 
 void CAutoHideBar::OnPaint() {
@@ -188,10 +136,7 @@ void CAutoHideBar::OnPaint() {
     GetClientRect(&client);
     dc.FillSolidRect(&client, kBackground);
     LayoutGroups(&dc);
-    CFont* previous = dc.SelectObject(&m_font);
-    for (POSITION pos = m_listGroups.GetHeadPosition(); pos;)
-        static_cast<CHideItem*>(m_listGroups.GetNext(pos))->Draw(&dc);
-    dc.SelectObject(previous);
+    docking::DrawGroups<CHideItem>(m_listGroups, &dc, m_font);
 }
 
 void CAutoHideBar::OnMouseMove(UINT nFlags, CPoint point) {

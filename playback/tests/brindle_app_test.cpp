@@ -9,18 +9,22 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <regex>
 #include <string>
 
 #include "brindle_resource.h"
 #include "common/language.h"
 #include "core/device_kinds.h"
 #include "core/sqlite_helper.h"
+#include "desktop_bridges.h"
 #include "fileapi.h"
 #include "main_frame.h"
 #include "playback_state.h"
 #include "player_app.h"
+#include "program_icon.h"
 #include "px_base_testing/temp_tree.h"
 #include "px_mfc_testing/advancing_clock.h"
 #include "px_mfc_testing/modeless_dialog.h"
@@ -28,6 +32,7 @@
 #include "px_ui_testing/choosers.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/message_boxes.h"
+#include "px_ui_testing/message_spy.h"
 #include "record_days.h"
 #include "record_files.h"
 #include "registry.h"
@@ -151,19 +156,28 @@ TEST_F(BrindleTest, TheSharedChoiceOfLanguageWinsAndASwitchWritesOnlyBrindlesFil
         "[Selected Language]\nLanguage ID=1033\n");
     WriteStore({});
     LANGID atStart = 0, afterSwitch = 0;
-    CString menuText;
+    CString menuText, chineseSettings;
     ScriptedApp app([&](CMainFrame& frame) {
         atStart = frame.Language();
         frame.SendMessage(WM_COMMAND, ID_LANG_ENGLISH);
         afterSwitch = frame.Language();
         menuText = MenuText(frame, ID_TOPMOST);
+        EXPECT_NE(folder_.Read("Data/Brindle.ini").find("Language ID=1033"), std::string::npos);
+        // Chinese has a menu of its own (its settings item names the folder), the others share one.
+        const HMENU english = frame.GetMenu()->GetSafeHmenu();
+        frame.SendMessage(WM_COMMAND, ID_LANG_CHINESE);
+        chineseSettings = MenuText(frame, ID_CONFIG);
+        EXPECT_NE(frame.GetMenu()->GetSafeHmenu(), english);
+        frame.SendMessage(WM_COMMAND, ID_LANG_FRENCH);
+        EXPECT_EQ(frame.GetMenu()->GetSafeHmenu(), english);
+        EXPECT_EQ(frame.Language(), 0x40C) << "the menu switches though French has no file";
     });
     EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
     EXPECT_EQ(atStart, kLangChinese);
     EXPECT_EQ(afterSwitch, kLangEnglish);
     EXPECT_EQ(menuText, CString(L"Topmost(&T)"));
+    EXPECT_EQ(chineseSettings, CString(L"配置下载路径(&D)"));
     EXPECT_NE(folder_.Read("Data/config.ini").find("Language ID=2052"), std::string::npos);
-    EXPECT_NE(folder_.Read("Data/Brindle.ini").find("Language ID=1033"), std::string::npos);
 }
 
 TEST_F(BrindleTest, EveryStartWritesTheAssociationAndDefaultFolders) {
@@ -196,6 +210,42 @@ TEST_F(BrindleTest, EveryStartWritesTheAssociationAndDefaultFolders) {
     ScriptedApp again;
     EXPECT_EQ(px::mfc::test::RunProgram(again), 0);
     EXPECT_EQ(RegistryDefault(L".h265"), L"**");
+}
+
+// The association as the desktop sees it: a desktop entry that opens <program> %f, the type of
+// *.h265 and its default opener, the user's other defaults kept; a start puts back what was
+// changed meanwhile.
+TEST_F(BrindleTest, TheAssociationIsADesktopEntryAndTheTypesDefault) {
+    WriteStore({});
+    px::InstallDesktopBridges(&px::win::ProgramIconPng);
+    const fs::path config = xdg_ / "config", data = xdg_ / "data";
+    const fs::path entry = data / "applications/surveillance-suite-h265.desktop";
+    const fs::path type = data / "mime/packages/surveillance-suite-h265.xml";
+    fs::create_directories(config);
+    std::ofstream(config / "mimeapps.list") << "[Default Applications]\ntext/plain=editor.desktop\n";
+    const auto read = [](const fs::path& file) {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    // The program the desktop starts: the one running, wherever the program folder maps it.
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ScriptedApp app;
+        EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+        const std::string text = read(entry);
+        EXPECT_NE(text.find("\nExec=" + program + " %f\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("MimeType=application/x-surveillance-suite-h265;"), std::string::npos) << text;
+        EXPECT_TRUE(fs::exists(data / "icons/surveillance-suite-h265.png"));
+        EXPECT_NE(read(type).find("pattern=\"*.h265\""), std::string::npos) << read(type);
+        const std::string list = read(config / "mimeapps.list");
+        EXPECT_NE(list.find("application/x-surveillance-suite-h265=surveillance-suite-h265.desktop"),
+                  std::string::npos)
+            << list;
+        EXPECT_NE(list.find("text/plain=editor.desktop"), std::string::npos) << list;
+        std::ofstream(entry) << "[Desktop Entry]\nExec=other %f\n";  // changed before the next start
+    }
+    px::SetRegistryObserver(nullptr);
 }
 
 // A store that cannot be read is named once; the tree stays empty, nothing is created, and a
@@ -318,6 +368,64 @@ TEST_F(BrindleTest, EscapeTogglesFullScreenForTheFramesWindowsOnly) {
         Pump();
         EXPECT_FALSE(frame.IsFullScreen());
         EXPECT_TRUE(frame.IsZoomed());
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+}
+
+// The about box: the build's version, two line breaks and string 55, beside the program's icon.
+TEST_F(BrindleTest, TheAboutBoxShowsTheVersionAndTheIcon) {
+    WriteStore({});
+    std::wstring shown;
+    HICON icon = 0;
+    px::ui_testing::DialogDriver driver;
+    driver.OnDialogShown(IDD_ABOUTBOX, [&](DialogActions& d) {
+        shown = d.Text(IDC_ABOUT_TEXT);
+        for (HWND c = ::GetWindow(d.Dialog(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            if ((::GetWindowLong(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+                icon = static_cast<HICON>(::SendMessage(c, STM_GETICON, 0, 0));
+        d.Click(IDOK);
+    });
+    ScriptedApp app([&](CMainFrame& frame) { frame.SendMessage(WM_COMMAND, ID_APP_ABOUT); });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+    EXPECT_TRUE(std::regex_match(shown, std::wregex(LR"(V\d+\.\d+\.\d+\.\d+\r\n\r\nRecording playback)")));
+    EXPECT_NE(shown.substr(0, 9), L"V0.0.0.0\r") << "the build's version block is read";
+    EXPECT_NE(icon, HICON{});
+}
+
+// The corner prompt: 240 x 160 at the work area's bottom right, topmost, gone after 5000 ms of
+// the clock; a second prompt meanwhile takes the same window and starts the 5000 ms again.
+TEST_F(BrindleTest, ThePromptSitsAtTheCornerForFiveSecondsFromTheLastOne) {
+    WriteStore({});
+    ScriptedApp app([&](CMainFrame&) {
+        CPlayerApp& player = *GetPlayerApp();
+        player.ShowPromptMessage(L"first");
+        Pump();
+        CMsgWnd& prompt = *player.Prompt();
+        const HWND window = prompt.m_hWnd;
+        ASSERT_TRUE(::IsWindowVisible(window));
+        RECT work{};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+        CRect rect;
+        prompt.GetWindowRect(&rect);
+        EXPECT_EQ(rect, CRect(work.right - work.left - 240, work.bottom - work.top - 160,
+                              work.right - work.left, work.bottom - work.top));
+        EXPECT_TRUE(prompt.GetExStyle() & WS_EX_TOPMOST);
+
+        clock_.Advance(3000);
+        Pump();
+        player.ShowPromptMessage(L"second");
+        Pump();
+        EXPECT_EQ(prompt.m_hWnd, window);
+        EXPECT_EQ(prompt.m_strMessage, CString(L"second"));
+        clock_.Advance(4999);
+        Pump();
+        EXPECT_TRUE(::IsWindow(window) && ::IsWindowVisible(window)) << "5000 ms from the second";
+        clock_.Advance(1);
+        Pump();
+        EXPECT_FALSE(::IsWindow(window) && ::IsWindowVisible(window));
+        player.ShowPromptMessage(L"third");  // the object stays and makes a new window
+        Pump();
+        EXPECT_TRUE(::IsWindowVisible(prompt.m_hWnd));
     });
     EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
 }
@@ -460,10 +568,68 @@ TEST_F(BrindleTest, ThePanelScrollsWhenItsPageIsShorterThanIt) {
         EXPECT_EQ(panel.ScrollPosition(), 2 * step) << "one wheel message, one step";
         for (int i = 0; i < 20; ++i) panel.SendMessage(WM_VSCROLL, SB_PAGEDOWN);
         EXPECT_EQ(panel.ScrollPosition(), range) << "never beyond the range";
+        // The calendar sits 10 pixels below the tree, as wide as the calendar finds for it.
+        CRect tree, calendar;
+        panel.DeviceTree().GetWindowRect(&tree);
+        ::GetWindowRect(panel.Calendar().GetSafeHwnd(), &calendar);
+        const SIZE size =
+            panel.Calendar().GetAppropriateSize(tree.Width(), CQueryRecFileDlg::kCalendarHeight);
+        EXPECT_EQ(calendar, CRect(CPoint(tree.left, tree.bottom + 10), size));
         panel.MoveWindow(0, 0, 300, height + 10);
         panel.GetScrollInfo(SB_VERT, &info);
         EXPECT_EQ(info.nMax, 0);
         EXPECT_EQ(panel.ScrollPosition(), 0);
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+}
+
+// The menu loop's first message: Escape twice ends the loop, then Alt comes up.
+bool g_loopRan = false;
+LRESULT EndMenuLoop(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && !g_loopRan) {
+        g_loopRan = true;
+        for (bool down : {true, false, true, false}) px::win::InjectKey(VK_ESCAPE, down);
+        px::win::InjectKey(VK_MENU, false);
+    }
+    return CallNextHookEx(0, code, wParam, lParam);
+}
+
+// Alt with a letter opens the frame's pop-up of that mnemonic wherever the keyboard focus is
+// inside the frame: in a control of the query panel (a child dialog) as in the time line.
+TEST_F(BrindleTest, AltWithALetterOpensTheFramesMenuFromEveryPage) {
+    WriteStore({{L"gate", L"admin", L"pw", L"CAMS-000001-SIMUL"}});
+    ScriptedApp app([&](CMainFrame& frame) {
+        Pump();
+        CQueryRecFileDlg& panel = frame.QueryPanel();
+        const struct {
+            const char* name;
+            HWND focus;
+        } cases[] = {
+            {"device tree", panel.DeviceTree().m_hWnd},
+            {"remote query box", ::GetDlgItem(panel.m_hWnd, IDC_REMOTE_QUERY)},
+            {"time line", frame.Timeline().m_hWnd},
+        };
+        const HMENU system = ::GetSubMenu(frame.GetMenu()->GetSafeHmenu(), 0);
+        const HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, &EndMenuLoop, 0, GetCurrentThreadId());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ::SetFocus(c.focus);
+            ASSERT_TRUE(::GetFocus() == c.focus || ::IsChild(c.focus, ::GetFocus()));
+            g_loopRan = false;
+            px::ui_testing::MessageSpy spy({frame.m_hWnd});
+            // As typed: Alt is down while S and its character are read; S comes up in the loop.
+            px::win::InjectKey(VK_MENU, true);
+            Pump();
+            px::win::InjectKey('S', true);
+            px::win::InjectChar(L's');
+            px::win::InjectKey('S', false);
+            Pump();
+            const auto popups = spy.Messages(WM_INITMENUPOPUP);
+            ASSERT_FALSE(popups.empty()) << "no menu opened";
+            EXPECT_EQ(static_cast<HMENU>(popups.front().wParam), system);
+            EXPECT_FALSE(frame.IsFullScreen()) << "the loop took the Escapes";
+        }
+        UnhookWindowsHookEx(hook);
     });
     EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
 }

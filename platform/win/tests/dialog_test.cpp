@@ -85,6 +85,25 @@ TEST_F(DialogManagerTest, CreationSendsFontThenControlsThenInitDialog) {
     EXPECT_STREQ(item, L"AVI");
 }
 
+// An ICON line names the module's icon: the static shows it at the icon's size.
+TEST_F(DialogManagerTest, AnIconLineShowsTheIconItNames) {
+    HWND dialog = Open(IDD_PICTURES);
+    ASSERT_NE(dialog, 0u);
+    HWND icon = GetDlgItem(dialog, IDC_APP_ICON);
+    const auto shown = static_cast<HICON>(SendMessage(icon, STM_GETICON, 0, 0));
+    ASSERT_NE(shown, HICON{});
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(shown, &info));
+    BITMAP colour{};
+    GetObject(info.hbmColor, sizeof colour, &colour);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    RECT client;
+    GetClientRect(icon, &client);
+    EXPECT_EQ(client.right, colour.bmWidth);
+    EXPECT_EQ(client.bottom, colour.bmHeight);
+}
+
 TEST_F(DialogManagerTest, DialogUnitsComeFromTheFixedBaseUnitTable) {
     HWND dialog = Open(IDD_REMOTE_HOST);
     ASSERT_NE(dialog, 0u);

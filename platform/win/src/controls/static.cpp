@@ -41,6 +41,14 @@ std::optional<LRESULT> Static::OnControlMessage(UINT msg, WPARAM wParam, LPARAM 
             if (Style() & SS_SUNKEN)
                 SetWindowLong(Hwnd(), GWL_EXSTYLE, GetWindowLong(Hwnd(), GWL_EXSTYLE) | WS_EX_STATICEDGE);
             return std::nullopt;
+        case WM_CREATE: {
+            // An icon static made with a name (a dialog template's ICON line) shows that icon of
+            // the creating module.
+            const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+            if (Kind() == SS_ICON && cs->lpszName && (IS_INTRESOURCE(cs->lpszName) || cs->lpszName[0]))
+                if (HICON icon = LoadIcon(cs->hInstance, cs->lpszName)) SetImage(IMAGE_ICON, icon);
+            return std::nullopt;
+        }
         case STM_SETICON: return static_cast<LRESULT>(SetImage(IMAGE_ICON, static_cast<HANDLE>(wParam)));
         case STM_GETICON: return icon_;
         case STM_SETIMAGE:

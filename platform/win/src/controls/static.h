@@ -1,7 +1,8 @@
 // "Static": text (left, centred, right; wrapped at words unless SS_LEFTNOWORDWRAP or
-// SS_SIMPLE), icons and bitmaps (STM_SETICON / STM_SETIMAGE), filled and etched rectangles
-// and frames, owner-drawn statics (WM_DRAWITEM ODT_STATIC), and video targets, whose exposed
-// client area is handed back to their presenter (win_video_target.h).
+// SS_SIMPLE), icons (the one a dialog template names, STM_SETICON) and bitmaps (STM_SETIMAGE),
+// filled and etched rectangles and frames, owner-drawn statics (WM_DRAWITEM ODT_STATIC), and
+// video targets, whose exposed client area is handed back to their presenter
+// (win_video_target.h).
 //
 // Without SS_NOTIFY a static answers HTTRANSPARENT, so clicks fall to the window below; with
 // it (also when set later) it takes the mouse and sends STN_CLICKED on a press and STN_DBLCLK.
