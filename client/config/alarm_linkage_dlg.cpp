@@ -307,6 +307,8 @@ void CAlarmLinkage::OnDelete() {
     }
     m_list.DeleteItem(current_);
     Renumber();
+    // The keyboard goes on from the list, not from a button that is about to be disabled.
+    if (GetFocus() == GetDlgItem(IDC_LINKAGE_DELETE)) GotoDlgCtrl(&m_list);
     GetDlgItem(IDC_LINKAGE_SAVE)->EnableWindow(FALSE);
     GetDlgItem(IDC_LINKAGE_DELETE)->EnableWindow(FALSE);
     changed_ = false;
@@ -316,6 +318,8 @@ void CAlarmLinkage::OnDelete() {
 
 void CAlarmLinkage::OnBrowseSound() {
     const CString folder = SoundFolder();
+    // The chooser opens in the folder, which the first custom sound makes.
+    CreateDirectoryTree(folder);
     CFileDialog chooser(TRUE, nullptr, nullptr,
                         OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_FILEMUSTEXIST,
                         L"(*.wav)|*.wav||", this);
@@ -332,8 +336,7 @@ void CAlarmLinkage::OnBrowseSound() {
     }
     // A file of the folder is taken as it is: a copy onto itself would empty it.
     const CString target = folder + name;
-    if (!SameFile(chooser.GetPathName(), target) &&
-        (!CreateDirectoryTree(folder) || !::CopyFile(chooser.GetPathName(), target, FALSE))) {
+    if (!SameFile(chooser.GetPathName(), target) && !::CopyFile(chooser.GetPathName(), target, FALSE)) {
         AfxMessageBox(LoadLangString(IDS_COPY_FAILED));
         return;
     }
