@@ -3,6 +3,7 @@
 // output folder; a session dropped mid-transfer; a camera that never answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,16 @@ constexpr char kDid[] = "DOWN-000001-CAM";
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// `length` bytes of a file from `offset` (files here may be sparse and larger than memory).
+std::string ReadRange(const std::filesystem::path& path, uint64_t offset, size_t length) {
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(offset));
+    std::string bytes(length, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(length));
+    bytes.resize(static_cast<size_t>(file.gcount()));
+    return bytes;
 }
 
 // Every regular file below `root`.
@@ -221,6 +232,67 @@ TEST_F(AvDownloadCamsimTest, ASessionDroppedMidTransferEndsWholeOrWithoutAFile) 
             EXPECT_EQ(ReadFile(OutputFolder() / narrow), ReadFile(card_.Root() / narrow)) << narrow;
         else
             EXPECT_FALSE(std::filesystem::exists(OutputFolder() / narrow)) << narrow;
+    }
+}
+
+// Recordings of 2 GB and more: sizes and positions past 2^31 and 2^32 bytes. Each card file is
+// sparse with its last megabytes written, and a partial download of it stands in the output
+// folder just short of a boundary or past one, so only the tail crosses the session.
+TEST_F(AvDownloadCamsimTest, RecordingsOfTwoGigabytesAndMoreContinueAcrossTheBoundaries) {
+    constexpr uint64_t kMiB = 1 << 20;
+    const struct {
+        const char* what;
+        const char* name;
+        uint64_t size;
+        uint64_t part;  // bytes already here
+    } cases[] = {
+        {"across 2 GiB", "20240105_120000_600_0_n.avi", (uint64_t{1} << 31) + kMiB,
+         (uint64_t{1} << 31) - kMiB},
+        {"across 4 GiB", "20240105_130000_600_0_n.avi", (uint64_t{1} << 32) + kMiB,
+         (uint64_t{1} << 32) - kMiB},
+        {"from past 4 GiB", "20240105_140000_600_0_n.avi", (uint64_t{5} << 30) + 2 * kMiB, uint64_t{5} << 30},
+    };
+    constexpr int kRows = static_cast<int>(std::size(cases));
+    for (const auto& c : cases) {
+        std::ofstream(card_.Root() / c.name, std::ios::binary).close();
+        std::ofstream file(card_.Root() / c.name, std::ios::binary | std::ios::in);
+        file.seekp(static_cast<std::streamoff>(c.part - kMiB));
+        for (uint64_t at = c.part - kMiB; at < c.size; at += 4096) {
+            std::string block(4096, static_cast<char>(at / 4096 * 31 + 7));
+            file.write(block.data(), static_cast<std::streamsize>(std::min<uint64_t>(4096, c.size - at)));
+        }
+        ASSERT_TRUE(file.flush());
+    }
+    StartCamera();
+    Open(camera_);
+    const std::filesystem::path output = OutputFolder();
+    std::filesystem::create_directories(output);
+    for (const auto& c : cases) {
+        std::ofstream(output / (std::string(c.name) + ".part"), std::ios::binary).close();
+        std::filesystem::resize_file(output / (std::string(c.name) + ".part"), c.part);
+        std::ofstream(output / (std::string(c.name) + ".part.resume"), std::ios::binary) << kDid << "\n"
+                                                                                         << c.name << "\n";
+    }
+    ASSERT_EQ(SearchAndTickAll(), kRows) << "the day of the large recordings comes first";
+    DownloadAndAwaitTheEnd();
+    for (int row = 0; row < kRows; ++row) {
+        const std::wstring name = Cell(row, 1);
+        const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const auto& c) {
+            return name == std::wstring(c.name, c.name + std::strlen(c.name));
+        });
+        ASSERT_NE(c, std::end(cases));
+        SCOPED_TRACE(c->what);
+        EXPECT_EQ(Cell(row, 2), L"100%");
+        const std::filesystem::path local = output / c->name;
+        ASSERT_TRUE(std::filesystem::exists(local));
+        EXPECT_EQ(std::filesystem::file_size(local), c->size);
+        for (const char* leftover : {".part", ".part.resume"})
+            EXPECT_FALSE(std::filesystem::exists(output / (c->name + std::string(leftover)))) << leftover;
+        const size_t tail = static_cast<size_t>(c->size - c->part);
+        EXPECT_TRUE(ReadRange(local, c->part, tail) == ReadRange(card_.Root() / c->name, c->part, tail))
+            << "the tail arrived as the card holds it";
+        EXPECT_EQ(ReadRange(local, c->part - kMiB, kMiB), std::string(kMiB, '\0'))
+            << "the part was continued";
     }
 }
 
