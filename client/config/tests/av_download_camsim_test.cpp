@@ -14,25 +14,22 @@
 #include <string>
 #include <vector>
 
-#include "Pallox.h"
 #include "av_download_dlg.h"
+#include "camsim_camera.h"
 #include "config_exchange.h"
 #include "core/device_kinds.h"
 #include "ostrel_resource.h"
 #include "px_base_testing/temp_tree.h"
 #include "px_mfc_testing/modeless_dialog.h"
 #include "suite_common_testing/program_folder.h"
-#include "support/child_process.h"
 #include "volumes.h"
 #include "win_display.h"
 
 namespace config_test {
 namespace {
 
-using camsim::testing::ChildProcess;
 using State = CAVDownloadDlg::BatchState;
 
-constexpr uint32_t kNotifyBase = WM_APP + 0x2000;
 constexpr int kCameraId = 40;
 constexpr char kDid[] = "DOWN-000001-CAM";
 
@@ -64,51 +61,16 @@ protected:
     void SetUp() override { ASSERT_TRUE(px::win::SelectDisplayBackend("headless")); }
     void TearDown() override {
         dlg_.Close();
-        if (started_) {
-            NET_TUTKRemoveDeviceConnect(kCameraId);
-            NET_Cleanup();
-        }
-        app_.m_pMainWnd = nullptr;
-        if (main_.m_hWnd) main_.DestroyWindow();
+        camsim_.Stop();
     }
 
     // p2pd and one camera with three recordings on its card (and `more` options), online in the
     // library's pool.
     void StartCamera(std::vector<std::string> more = {}) {
-        ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
-        p2pd_ = std::make_unique<ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
-        const auto service = p2pd_->ReadLine(10000);
-        ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
-        const std::string init = service->substr(service->find(" init ") + 6);
-        std::vector<std::string> arguments{"--p2pd",     init,     "--did",
-                                           kDid,         "--size", "320x180",
-                                           "--fps",      "5",      "--audio",
-                                           "none",       "--sd",   card_.Root().string(),
-                                           "--sd-clips", "3",      "--sd-clip-seconds",
-                                           "4"};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        camsim_ = std::make_unique<ChildProcess>("camsim", arguments);
-        const auto ready = camsim_->ReadLine(120000);
-        ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
-        initString_.emplace("PX_P2P_INIT_STRING", init);
-
-        ASSERT_TRUE(main_.CreateEx(0, nullptr, L"main", WS_POPUP, 0, 0, 10, 10, 0, 0));
-        app_.m_pMainWnd = &main_;
-        ASSERT_TRUE(NET_Startup(kNotifyBase, 0, nullptr, 0));
-        started_ = true;
-        NET_SetMessageHwnd(kNotifyBase, static_cast<uint32_t>(main_.m_hWnd));
-        ASSERT_TRUE(NET_TUTKAddDeviceConnect(kCameraId, kDid, "admin", "admin"));
-        main_.SetTimer(1, 60000, nullptr);
-        MSG msg;
-        bool online = false;
-        while (!online && ::GetMessage(&msg, 0, 0, 0) > 0) {
-            if (msg.message == WM_TIMER && msg.hwnd == main_.m_hWnd) break;
-            online = msg.message == kNotifyBase + kCameraId && msg.wParam == NET_DEVICE_ONLINE;
-            ::DispatchMessage(&msg);
-        }
-        main_.KillTimer(1);
-        ASSERT_TRUE(online) << "the camera did not come online";
-
+        std::vector<std::string> options{"--sd", card_.Root().string(), "--sd-clips",
+                                         "3",    "--sd-clip-seconds",   "4"};
+        options.insert(options.end(), more.begin(), more.end());
+        ASSERT_NO_FATAL_FAILURE(camsim_.Start(app_, options));
         camera_.SetID(kCameraId);
         camera_.SetName(L"Demo");
         camera_.SetHost(L"DOWN-000001-CAM");
@@ -151,13 +113,8 @@ protected:
 
     client::test::ProgramFolder folder_;
     px::test::TempTree card_;
-    px::test::ScopedEnv audio_{"PX_AUDIO", "null"};
-    std::optional<px::test::ScopedEnv> initString_;
-    std::unique_ptr<ChildProcess> p2pd_;
-    std::unique_ptr<ChildProcess> camsim_;
     CWinApp app_;
-    CWnd main_;
-    bool started_ = false;
+    CamsimCamera camsim_{kCameraId, kDid};
     CTUTKCamera camera_;
     px::mfc::test::ModelessDialog<CAVDownloadDlg> dlg_;
 };
@@ -195,9 +152,6 @@ TEST_F(AvDownloadCamsimTest, NamesClimbingOutOfTheFolderFailAndWriteNothing) {
         EXPECT_EQ(FilesBelow(folder_.Tree().Root()), before);
         EXPECT_EQ(FilesBelow(card_.Root()), cardBefore);
         TearDown();
-        camsim_.reset();
-        p2pd_.reset();
-        started_ = false;
     }
 }
 
