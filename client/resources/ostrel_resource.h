@@ -696,7 +696,6 @@
 #define IDC_TOUR_ADD 1017
 #define IDC_TOUR_DELETE 1020
 
-
 // Alarm-linkage rule editor
 #define IDD_ALARM_LINKAGE 135
 #define IDC_LINKAGE_LIST 1009
