@@ -6,6 +6,8 @@
 //       the p2pd the camera registered with (camsim --p2pd ...)
 //   config-tools-demo schedules
 //       the recording schedules, starting with none
+//   config-tools-demo linkage
+//       the alarm-linkage rules, starting with none; sounds from the program folder's Sound
 //   config-tools-demo export
 //       the configuration export and import of the program folder
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "Pallox.h"
 #include "afxwin.h"
+#include "alarm_linkage_dlg.h"
 #include "av_download_dlg.h"
 #include "common/helpers.h"
 #include "config_export_dlg.h"
@@ -27,7 +30,8 @@ constexpr UINT kNotifyBase = WM_APP + 0x2000;
 constexpr int kCameraId = 1;
 
 int Usage() {
-    std::fprintf(stderr, "usage: config-tools-demo download DID [USER PASSWORD] | schedules | export\n");
+    std::fprintf(stderr,
+                 "usage: config-tools-demo download DID [USER PASSWORD] | schedules | linkage | export\n");
     return 2;
 }
 
@@ -91,6 +95,14 @@ int main(int argc, char** argv) {
         CCriticalSection lock;
         CScheduleConfig dlg;
         dlg.SetSchedules(&schedules, &lock);
+        dlg.DoModal();
+        result = 0;
+    } else if (std::strcmp(argv[1], "linkage") == 0) {
+        LinkageRules rules;
+        CCriticalSection lock;
+        int nextId = 1;
+        CAlarmLinkage dlg;
+        dlg.SetRules(&rules, &lock, &nextId);
         dlg.DoModal();
         result = 0;
     } else if (std::strcmp(argv[1], "export") == 0) {

@@ -3,6 +3,7 @@
 // output folder; a session dropped mid-transfer; a camera that never answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,31 +14,38 @@
 #include <string>
 #include <vector>
 
-#include "Pallox.h"
 #include "av_download_dlg.h"
+#include "camsim_camera.h"
 #include "config_exchange.h"
 #include "core/device_kinds.h"
 #include "ostrel_resource.h"
 #include "px_base_testing/temp_tree.h"
 #include "px_mfc_testing/modeless_dialog.h"
 #include "suite_common_testing/program_folder.h"
-#include "support/child_process.h"
 #include "volumes.h"
 #include "win_display.h"
 
 namespace config_test {
 namespace {
 
-using camsim::testing::ChildProcess;
 using State = CAVDownloadDlg::BatchState;
 
-constexpr uint32_t kNotifyBase = WM_APP + 0x2000;
 constexpr int kCameraId = 40;
 constexpr char kDid[] = "DOWN-000001-CAM";
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// `length` bytes of a file from `offset` (files here may be sparse and larger than memory).
+std::string ReadRange(const std::filesystem::path& path, uint64_t offset, size_t length) {
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(offset));
+    std::string bytes(length, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(length));
+    bytes.resize(static_cast<size_t>(file.gcount()));
+    return bytes;
 }
 
 // Every regular file below `root`.
@@ -53,51 +61,16 @@ protected:
     void SetUp() override { ASSERT_TRUE(px::win::SelectDisplayBackend("headless")); }
     void TearDown() override {
         dlg_.Close();
-        if (started_) {
-            NET_TUTKRemoveDeviceConnect(kCameraId);
-            NET_Cleanup();
-        }
-        app_.m_pMainWnd = nullptr;
-        if (main_.m_hWnd) main_.DestroyWindow();
+        camsim_.Stop();
     }
 
     // p2pd and one camera with three recordings on its card (and `more` options), online in the
     // library's pool.
     void StartCamera(std::vector<std::string> more = {}) {
-        ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
-        p2pd_ = std::make_unique<ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
-        const auto service = p2pd_->ReadLine(10000);
-        ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
-        const std::string init = service->substr(service->find(" init ") + 6);
-        std::vector<std::string> arguments{"--p2pd",     init,     "--did",
-                                           kDid,         "--size", "320x180",
-                                           "--fps",      "5",      "--audio",
-                                           "none",       "--sd",   card_.Root().string(),
-                                           "--sd-clips", "3",      "--sd-clip-seconds",
-                                           "4"};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        camsim_ = std::make_unique<ChildProcess>("camsim", arguments);
-        const auto ready = camsim_->ReadLine(120000);
-        ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
-        initString_.emplace("PX_P2P_INIT_STRING", init);
-
-        ASSERT_TRUE(main_.CreateEx(0, nullptr, L"main", WS_POPUP, 0, 0, 10, 10, 0, 0));
-        app_.m_pMainWnd = &main_;
-        ASSERT_TRUE(NET_Startup(kNotifyBase, 0, nullptr, 0));
-        started_ = true;
-        NET_SetMessageHwnd(kNotifyBase, static_cast<uint32_t>(main_.m_hWnd));
-        ASSERT_TRUE(NET_TUTKAddDeviceConnect(kCameraId, kDid, "admin", "admin"));
-        main_.SetTimer(1, 60000, nullptr);
-        MSG msg;
-        bool online = false;
-        while (!online && ::GetMessage(&msg, 0, 0, 0) > 0) {
-            if (msg.message == WM_TIMER && msg.hwnd == main_.m_hWnd) break;
-            online = msg.message == kNotifyBase + kCameraId && msg.wParam == NET_DEVICE_ONLINE;
-            ::DispatchMessage(&msg);
-        }
-        main_.KillTimer(1);
-        ASSERT_TRUE(online) << "the camera did not come online";
-
+        std::vector<std::string> options{"--sd", card_.Root().string(), "--sd-clips",
+                                         "3",    "--sd-clip-seconds",   "4"};
+        options.insert(options.end(), more.begin(), more.end());
+        ASSERT_NO_FATAL_FAILURE(camsim_.Start(app_, options));
         camera_.SetID(kCameraId);
         camera_.SetName(L"Demo");
         camera_.SetHost(L"DOWN-000001-CAM");
@@ -140,13 +113,8 @@ protected:
 
     client::test::ProgramFolder folder_;
     px::test::TempTree card_;
-    px::test::ScopedEnv audio_{"PX_AUDIO", "null"};
-    std::optional<px::test::ScopedEnv> initString_;
-    std::unique_ptr<ChildProcess> p2pd_;
-    std::unique_ptr<ChildProcess> camsim_;
     CWinApp app_;
-    CWnd main_;
-    bool started_ = false;
+    CamsimCamera camsim_{kCameraId, kDid};
     CTUTKCamera camera_;
     px::mfc::test::ModelessDialog<CAVDownloadDlg> dlg_;
 };
@@ -184,9 +152,6 @@ TEST_F(AvDownloadCamsimTest, NamesClimbingOutOfTheFolderFailAndWriteNothing) {
         EXPECT_EQ(FilesBelow(folder_.Tree().Root()), before);
         EXPECT_EQ(FilesBelow(card_.Root()), cardBefore);
         TearDown();
-        camsim_.reset();
-        p2pd_.reset();
-        started_ = false;
     }
 }
 
@@ -221,6 +186,67 @@ TEST_F(AvDownloadCamsimTest, ASessionDroppedMidTransferEndsWholeOrWithoutAFile) 
             EXPECT_EQ(ReadFile(OutputFolder() / narrow), ReadFile(card_.Root() / narrow)) << narrow;
         else
             EXPECT_FALSE(std::filesystem::exists(OutputFolder() / narrow)) << narrow;
+    }
+}
+
+// Recordings of 2 GB and more: sizes and positions past 2^31 and 2^32 bytes. Each card file is
+// sparse with its last megabytes written, and a partial download of it stands in the output
+// folder just short of a boundary or past one, so only the tail crosses the session.
+TEST_F(AvDownloadCamsimTest, RecordingsOfTwoGigabytesAndMoreContinueAcrossTheBoundaries) {
+    constexpr uint64_t kMiB = 1 << 20;
+    const struct {
+        const char* what;
+        const char* name;
+        uint64_t size;
+        uint64_t part;  // bytes already here
+    } cases[] = {
+        {"across 2 GiB", "20240105_120000_600_0_n.avi", (uint64_t{1} << 31) + kMiB,
+         (uint64_t{1} << 31) - kMiB},
+        {"across 4 GiB", "20240105_130000_600_0_n.avi", (uint64_t{1} << 32) + kMiB,
+         (uint64_t{1} << 32) - kMiB},
+        {"from past 4 GiB", "20240105_140000_600_0_n.avi", (uint64_t{5} << 30) + 2 * kMiB, uint64_t{5} << 30},
+    };
+    constexpr int kRows = static_cast<int>(std::size(cases));
+    for (const auto& c : cases) {
+        std::ofstream(card_.Root() / c.name, std::ios::binary).close();
+        std::ofstream file(card_.Root() / c.name, std::ios::binary | std::ios::in);
+        file.seekp(static_cast<std::streamoff>(c.part - kMiB));
+        for (uint64_t at = c.part - kMiB; at < c.size; at += 4096) {
+            std::string block(4096, static_cast<char>(at / 4096 * 31 + 7));
+            file.write(block.data(), static_cast<std::streamsize>(std::min<uint64_t>(4096, c.size - at)));
+        }
+        ASSERT_TRUE(file.flush());
+    }
+    StartCamera();
+    Open(camera_);
+    const std::filesystem::path output = OutputFolder();
+    std::filesystem::create_directories(output);
+    for (const auto& c : cases) {
+        std::ofstream(output / (std::string(c.name) + ".part"), std::ios::binary).close();
+        std::filesystem::resize_file(output / (std::string(c.name) + ".part"), c.part);
+        std::ofstream(output / (std::string(c.name) + ".part.resume"), std::ios::binary) << kDid << "\n"
+                                                                                         << c.name << "\n";
+    }
+    ASSERT_EQ(SearchAndTickAll(), kRows) << "the day of the large recordings comes first";
+    DownloadAndAwaitTheEnd();
+    for (int row = 0; row < kRows; ++row) {
+        const std::wstring name = Cell(row, 1);
+        const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const auto& c) {
+            return name == std::wstring(c.name, c.name + std::strlen(c.name));
+        });
+        ASSERT_NE(c, std::end(cases));
+        SCOPED_TRACE(c->what);
+        EXPECT_EQ(Cell(row, 2), L"100%");
+        const std::filesystem::path local = output / c->name;
+        ASSERT_TRUE(std::filesystem::exists(local));
+        EXPECT_EQ(std::filesystem::file_size(local), c->size);
+        for (const char* leftover : {".part", ".part.resume"})
+            EXPECT_FALSE(std::filesystem::exists(output / (c->name + std::string(leftover)))) << leftover;
+        const size_t tail = static_cast<size_t>(c->size - c->part);
+        EXPECT_TRUE(ReadRange(local, c->part, tail) == ReadRange(card_.Root() / c->name, c->part, tail))
+            << "the tail arrived as the card holds it";
+        EXPECT_EQ(ReadRange(local, c->part - kMiB, kMiB), std::string(kMiB, '\0'))
+            << "the part was continued";
     }
 }
 

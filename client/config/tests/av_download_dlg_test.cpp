@@ -71,7 +71,7 @@ TEST_F(AvDownloadTest, OpeningListsTheCamerasDaysSortedAndNamesTheCamera) {
 }
 
 TEST_F(AvDownloadTest, AReplyThatDoesNotCountLeavesTheDaysEmpty) {
-    for (const std::string reply :
+    for (const std::string& reply :
          {std::string(R"({"result":0,"count":255,"date[0]":"2024-01-05"})"),
           std::string(R"({"result":0,"count":0})"), std::string(R"({"result":1,"count":1,"date[0]":"x"})"),
           std::string("{garbage"), std::string(FakeCamera::kNoAnswer)}) {

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,79 +11,34 @@
 #include "av_download_dlg.h"
 #include "ostrel_resource.h"
 #include "remote_config_fixture.h"
+#include "scripted_transfer.h"
 #include "winclock.h"
 
 namespace config_test {
 
-// Each Start takes the next transfer; each Wait the next step of the transfer under way (blocking
-// until the test adds one). A remote name in `refused` gets no handle.
-class FakeDownload {
+// The library's download service as a script; a remote name in `refused` gets no handle.
+class FakeDownload : public ScriptedTransfer {
 public:
-    struct Step {
-        bool ended = false;
-        int percent = 0;
-    };
     FakeDownload() : saved_(CAVDownloadDlg::service) {
-        CAVDownloadDlg::service = {[this](const char* uid, const char* user, const char* password,
-                                          const char* remote, const char* local) -> NET_TRANSFER {
-                                       std::lock_guard lock(mutex_);
-                                       starts_.push_back(std::string(uid) + "|" + user + "|" + password +
-                                                         "|" + remote + "|" + local);
-                                       changed_.notify_all();
-                                       if (refused_.count(remote)) return nullptr;
-                                       return reinterpret_cast<NET_TRANSFER>(starts_.size());
-                                   },
-                                   [this](NET_TRANSFER, int, int* percent) {
-                                       std::unique_lock lock(mutex_);
-                                       ++waiting_;
-                                       changed_.notify_all();
-                                       changed_.wait(lock, [&] { return !steps_.empty(); });
-                                       --waiting_;
-                                       const Step step = steps_.front();
-                                       steps_.erase(steps_.begin());
-                                       *percent = step.percent;
-                                       return step.ended;
-                                   },
-                                   [this](NET_TRANSFER) {
-                                       std::lock_guard lock(mutex_);
-                                       ++stops_;
-                                       return true;
-                                   }};
+        CAVDownloadDlg::service = {
+            [this](const char* uid, const char* user, const char* password, const char* remote,
+                   const char* local) {
+                return Start(std::string(uid) + "|" + user + "|" + password + "|" + remote + "|" + local,
+                             [&] { return refused_.count(remote) > 0; });
+            },
+            [this](NET_TRANSFER, int, int* percent) { return Wait(percent); },
+            [this](NET_TRANSFER) { return Stop(); }};
     }
     ~FakeDownload() { CAVDownloadDlg::service = saved_; }
 
     void Refuse(const std::string& remote) {
-        std::lock_guard lock(mutex_);
+        const auto lock = Lock();
         refused_.insert(remote);
-    }
-    void Add(std::vector<Step> steps) {
-        std::lock_guard lock(mutex_);
-        steps_.insert(steps_.end(), steps.begin(), steps.end());
-        changed_.notify_all();
-    }
-    // Blocks until the worker waits for a step the test has not added yet.
-    void AwaitWorkerWaiting() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return waiting_ > 0 && steps_.empty(); });
-    }
-    std::vector<std::string> Starts() {
-        std::lock_guard lock(mutex_);
-        return starts_;
-    }
-    int Stops() {
-        std::lock_guard lock(mutex_);
-        return stops_;
     }
 
 private:
     SdDownloadService saved_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Step> steps_;
-    std::vector<std::string> starts_;
     std::set<std::string> refused_;
-    int stops_ = 0;
-    int waiting_ = 0;
 };
 
 class AvDownloadTest : public ::testing::Test {

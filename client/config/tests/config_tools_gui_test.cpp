@@ -1,11 +1,17 @@
-// The schedule and export dialogs on the sdl backend under Xvfb, saved as
-// screenshots/ostrel_schedule_config.png and ostrel_config_export.png; the week grid compared
-// with its golden picture, its texts (day names, hour labels) masked.
+// The schedule, linkage and export dialogs on the sdl backend under Xvfb, saved as
+// screenshots/ostrel_schedule_config.png, ostrel_alarm_linkage[_english].png and
+// ostrel_config_export.png; the week grid compared with its golden picture, its texts (day names,
+// hour labels) masked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include <fstream>
+#include <iterator>
+
+#include "alarm_linkage_dlg.h"
+#include "common/language.h"
 #include "config_export_dlg.h"
 #include "ostrel_resource.h"
 #include "px_mfc_testing/modeless_dialog.h"
@@ -76,6 +82,38 @@ TEST_F(ConfigToolsGui, TheScheduleDialogAndItsGrid) {
         grid.m_hWnd,
         std::string(std::getenv("PX_SOURCE_DIR")) + "/client/config/tests/golden/schedule_grid.png", texts);
     EXPECT_TRUE(check.matches) << check.message;
+}
+
+// A rule with every action, its sound chosen from the Sound folder; in Chinese and in English.
+TEST_F(ConfigToolsGui, TheLinkageDialogShowingARule) {
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        if (english) {
+            std::ifstream lan(OSTREL_ENGLISH_LAN, std::ios::binary);
+            ASSERT_TRUE(lan) << OSTREL_ENGLISH_LAN;
+            folder_.Write("Data/config.ini",
+                          "[Language ID to File]\n1033=language\\Ostrel\\English.lan\n"
+                          "[Selected Language]\nLanguage ID=1033\n");
+            folder_.Write("language/Ostrel/English.lan",
+                          std::string(std::istreambuf_iterator<char>(lan), {}));
+            ASSERT_EQ(InitLanguage(), kLangEnglish);
+        }
+        LinkageRules rules;
+        rules[1] = std::make_unique<AlarmLinkageRule>(
+            AlarmLinkageRule{1, kLinkEMapHint | kLinkDatabase | kLinkSound | kLinkRecord | kLinkVideoPopUp,
+                             kCustomSound, 3600, 600, L"front door bell.wav", L"前门"});
+        rules[2] =
+            std::make_unique<AlarmLinkageRule>(AlarmLinkageRule{2, kLinkRecord, 0, 0, 60, L"", L"Yard"});
+        CCriticalSection lock;
+        int nextId = 3;
+        px::mfc::test::ModelessDialog<CAlarmLinkage> dlg;
+        auto dialog = std::make_unique<CAlarmLinkage>();
+        dialog->SetRules(&rules, &lock, &nextId);
+        dlg.Open(std::move(dialog));
+        dlg->ShowWindow(SW_SHOW);
+        dlg.Pump();
+        Save(dlg->m_hWnd, english ? "ostrel_alarm_linkage_english" : "ostrel_alarm_linkage");
+    }
 }
 
 TEST_F(ConfigToolsGui, TheExportDialogAtWork) {

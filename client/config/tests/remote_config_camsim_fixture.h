@@ -10,17 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Pallox.h"
-#include "px_base_testing/temp_tree.h"
+#include "camsim_camera.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "remote_config_fixture.h"
-#include "support/child_process.h"
 
 namespace config_test {
 
-using camsim::testing::ChildProcess;
-
-inline constexpr uint32_t kNotifyBase = WM_APP + 0x2000;
 inline constexpr int kCameraId = 40;
 inline constexpr char kDid[] = "CONF-000001-CAM";
 
@@ -33,51 +28,12 @@ protected:
     // The dialog closed, the library stopped, camsim and p2pd ended.
     void StopCamera() {
         dlg_.Close();
-        if (started_) {
-            NET_TUTKRemoveDeviceConnect(kCameraId);
-            NET_Cleanup();
-            started_ = false;
-        }
-        app_.m_pMainWnd = nullptr;
-        if (main_.m_hWnd) main_.DestroyWindow();
-        camsim_.reset();
-        p2pd_.reset();
-        initString_.reset();
+        camsim_.Stop();
     }
 
     // p2pd, one camera (with `faults`), the library's pool with the camera online.
     void StartCamera(std::vector<std::string> faults = {}) {
-        ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
-        p2pd_ = std::make_unique<ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
-        const auto service = p2pd_->ReadLine(10000);
-        ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
-        const std::string init = service->substr(service->find(" init ") + 6);
-        std::vector<std::string> arguments{"--p2pd",  init,    "--did", kDid,      "--size",
-                                           "320x180", "--fps", "5",     "--audio", "none"};
-        arguments.insert(arguments.end(), faults.begin(), faults.end());
-        camsim_ = std::make_unique<ChildProcess>("camsim", arguments);
-        const auto ready = camsim_->ReadLine(120000);
-        ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
-        initString_.emplace("PX_P2P_INIT_STRING", init);
-
-        ASSERT_TRUE(main_.CreateEx(0, nullptr, L"main", WS_POPUP, 0, 0, 10, 10, 0, 0));
-        app_.m_pMainWnd = &main_;
-        ASSERT_TRUE(NET_Startup(kNotifyBase, 0, nullptr, 0));
-        started_ = true;
-        NET_SetMessageHwnd(kNotifyBase, static_cast<uint32_t>(main_.m_hWnd));
-        ASSERT_TRUE(NET_TUTKAddDeviceConnect(kCameraId, kDid, "admin", "admin"));
-        // The pool posts the camera's state; a timer bounds the wait.
-        main_.SetTimer(1, 60000, nullptr);
-        MSG msg;
-        bool online = false;
-        while (!online && ::GetMessage(&msg, 0, 0, 0) > 0) {
-            if (msg.message == WM_TIMER && msg.hwnd == main_.m_hWnd) break;
-            online = msg.message == kNotifyBase + kCameraId && msg.wParam == NET_DEVICE_ONLINE;
-            ::DispatchMessage(&msg);
-        }
-        main_.KillTimer(1);
-        ASSERT_TRUE(online) << "the camera did not come online";
-
+        ASSERT_NO_FATAL_FAILURE(camsim_.Start(app_, faults));
         camera_.SetID(kCameraId);
         camera_.SetHost(L"CONF-000001-CAM");
         camera_.SetUser(L"admin");
@@ -99,7 +55,7 @@ protected:
     // reply, so every command answered so far is in the pipe already.
     std::vector<std::string> TakeReports() {
         std::vector<std::string> lines;
-        while (const auto line = camsim_->ReadLine(200))
+        while (const auto line = camsim_.Process().ReadLine(200))
             if (line->find(R"("cmd":100,)") == std::string::npos) lines.push_back(*line);
         return lines;
     }
@@ -120,13 +76,8 @@ protected:
     px::ui_testing::DialogActions Page(CWnd& page) { return px::ui_testing::DialogActions(page.m_hWnd); }
 
     client::test::ProgramFolder folder_;
-    px::test::ScopedEnv audio_{"PX_AUDIO", "null"};
-    std::optional<px::test::ScopedEnv> initString_;
-    std::unique_ptr<ChildProcess> p2pd_;
-    std::unique_ptr<ChildProcess> camsim_;
     CWinApp app_;
-    CWnd main_;
-    bool started_ = false;
+    CamsimCamera camsim_{kCameraId, kDid};
     CTUTKCamera camera_;
     px::mfc::test::ModelessDialog<CRemoteConfigDlg> dlg_;
 };

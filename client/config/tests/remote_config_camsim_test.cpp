@@ -317,7 +317,7 @@ protected:
     // camsim's report of the next upload it wrote; empty when none came.
     std::string AwaitUploadReport() {
         std::optional<std::string> line;
-        while ((line = camsim_->ReadLine(30000)) && line->find(" uploaded ") == std::string::npos) {}
+        while ((line = camsim_.Process().ReadLine(30000)) && line->find(" uploaded ") == std::string::npos) {}
         return line.value_or("");
     }
     std::string Uploaded() const {

@@ -18,6 +18,7 @@
 #include "px_mfc_testing/modeless_dialog.h"
 #include "px_ui_testing/message_boxes.h"
 #include "remote_config_dlg.h"
+#include "scripted_transfer.h"
 #include "suite_common_testing/program_folder.h"
 #include "upload_firmware_dlg.h"
 #include "win_display.h"
@@ -192,83 +193,31 @@ protected:
 
 namespace config_test {
 
-// The library's upload service as a script: each Wait takes the next step (waiting for the test
-// to add one when none is left); Start refuses while `refusals` lasts.
-class FakeUpload {
+// The library's upload service as a script; Start refuses while `refusals` lasts.
+class FakeUpload : public ScriptedTransfer {
 public:
-    struct Step {
-        bool ended = false;
-        int percent = 0;
-    };
     FakeUpload() : saved_(CUploadFrmwareDlg::service) {
         CUploadFrmwareDlg::service = {
-            [this](const char* uid, const char* user, const char* password,
-                   const char* path) -> NET_TRANSFER {
-                std::lock_guard lock(mutex_);
-                starts_.push_back(std::string(uid) + "|" + user + "|" + password + "|" + path);
-                changed_.notify_all();
-                if (refusals_ > 0) {
+            [this](const char* uid, const char* user, const char* password, const char* path) {
+                return Start(std::string(uid) + "|" + user + "|" + password + "|" + path, [&] {
+                    if (refusals_ == 0) return false;
                     --refusals_;
-                    return nullptr;
-                }
-                return reinterpret_cast<NET_TRANSFER>(this);
+                    return true;
+                });
             },
-            [this](NET_TRANSFER, int, int* percent) {
-                std::unique_lock lock(mutex_);
-                ++waiting_;
-                changed_.notify_all();
-                changed_.wait(lock, [&] { return !steps_.empty(); });
-                --waiting_;
-                const Step step = steps_.front();
-                steps_.erase(steps_.begin());
-                *percent = step.percent;
-                return step.ended;
-            },
-            [this](NET_TRANSFER) {
-                std::lock_guard lock(mutex_);
-                ++stops_;
-                return true;
-            }};
+            [this](NET_TRANSFER, int, int* percent) { return Wait(percent); },
+            [this](NET_TRANSFER) { return Stop(); }};
     }
     ~FakeUpload() { CUploadFrmwareDlg::service = saved_; }
 
     void Refuse(int times) {
-        std::lock_guard lock(mutex_);
+        const auto lock = Lock();
         refusals_ = times;
-    }
-    void Add(std::vector<Step> steps) {
-        std::lock_guard lock(mutex_);
-        steps_.insert(steps_.end(), steps.begin(), steps.end());
-        changed_.notify_all();
-    }
-    // Blocks until the worker waits for a step the test has not added yet.
-    void AwaitWorkerWaiting() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return waiting_ > 0 && steps_.empty(); });
-    }
-    // Blocks until Start has been called `count` times.
-    void AwaitStarts(size_t count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return starts_.size() >= count; });
-    }
-    std::vector<std::string> Starts() {
-        std::lock_guard lock(mutex_);
-        return starts_;
-    }
-    int Stops() {
-        std::lock_guard lock(mutex_);
-        return stops_;
     }
 
 private:
     FirmwareUploadService saved_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Step> steps_;
-    std::vector<std::string> starts_;
     int refusals_ = 0;
-    int stops_ = 0;
-    int waiting_ = 0;
 };
 
 }  // namespace config_test

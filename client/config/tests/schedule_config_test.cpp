@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/device_kinds.h"
+#include "main_window_spy.h"
 #include "ostrel_resource.h"
 #include "px_mfc_testing/modeless_dialog.h"
 #include "px_ui_testing/message_boxes.h"
@@ -44,43 +45,17 @@ TEST(NewScheduleId, TheTickUnlessZeroOrTaken) {
     EXPECT_EQ(NewScheduleId(with({7}), 0), 8);
 }
 
-// The main window: clears the devices' schedule ids and notes whether the schedule was still
-// listed when its deletion was told.
-class MainWindow : public CWnd {
-public:
-    MainWindow(CRegistryReferences& references) : references_(references) {}
-    std::vector<std::pair<int, bool>> told;  // id, still listed
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_SCHEDULE_DELETED) {
-            const int id = static_cast<int>(wParam);
-            const auto& schedules = references_.m_schedules;
-            told.emplace_back(id, std::any_of(schedules.begin(), schedules.end(),
-                                              [id](const ScheduleTable& s) { return s.id == id; }));
-            references_.ClearRecordSchedule(id);
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-
-private:
-    CRegistryReferences& references_;
-};
-
 class ScheduleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
-        ASSERT_TRUE(main_.CreateEx(0, nullptr, L"main", WS_POPUP, 0, 0, 10, 10, 0, 0));
-        app_.m_pMainWnd = &main_;
+        ASSERT_TRUE(main_.Open(app_));
         camera_.SetID(10);
         devices_[10] = &camera_;
     }
     void TearDown() override {
         dlg_.Close();
-        app_.m_pMainWnd = nullptr;
-        main_.DestroyWindow();
+        main_.Close(app_);
     }
     void Open() {
         auto dialog = std::make_unique<CScheduleConfig>();
@@ -129,7 +104,14 @@ protected:
     CWinApp app_;
     DeviceMap devices_;
     CRegistryReferences references_{devices_};
-    MainWindow main_{references_};
+    config_test::MainWindowSpy main_{WM_SCHEDULE_DELETED,
+                                     [this](int id) {
+                                         const auto& schedules = references_.m_schedules;
+                                         return std::any_of(
+                                             schedules.begin(), schedules.end(),
+                                             [id](const ScheduleTable& s) { return s.id == id; });
+                                     },
+                                     [this](int id) { references_.ClearRecordSchedule(id); }};
     CCriticalSection lock_;
     CTUTKCamera camera_;
     px::mfc::test::ModelessDialog<CScheduleConfig> dlg_;
@@ -162,8 +144,11 @@ TEST_F(ScheduleTest, DragsSetOneDaysQuarters) {
         Grid().ClearTable();
         Drag(c.from, c.to);
         EXPECT_EQ(OnQuarters(Grid().m_table, kMonday), c.on);
-        for (int day = 0; day < ScheduleTable::kDays; ++day)
-            if (day != kMonday) EXPECT_TRUE(OnQuarters(Grid().m_table, day).empty()) << day;
+        for (int day = 0; day < ScheduleTable::kDays; ++day) {
+            if (day != kMonday) {
+                EXPECT_TRUE(OnQuarters(Grid().m_table, day).empty()) << day;
+            }
+        }
     }
     // Starting on an on cell erases.
     Grid().ClearTable();
