@@ -59,6 +59,7 @@ extern "C" {
 #include "camsim/p2p_transport.h"
 #include "camsim/simulator.h"
 #include "camsim/wire.h"
+#include "round_stats.h"
 #include "scaler.h"
 #include "shown_pictures.h"
 #include "support/child_process.h"
@@ -70,6 +71,8 @@ namespace fs = std::filesystem;
 using camsim::testing::ChildProcess;
 
 namespace {
+
+using bench::Median;
 
 constexpr int kFps = 25;
 constexpr int kLoopSeconds = 10;  // pictures are told apart within a loop: 10 s of latency or loss
@@ -596,16 +599,6 @@ void PrintReference(const LiveResult& r, const Reference& reference, int runs) {
                 libraryPerPicture / reference.decodeScale);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Load() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
-}
-
 // `rounds` rounds of the library's run followed at once by FFmpeg's on what it sent, so a
 // change of load on a shared machine hits both sides of a round; the ratios are the medians of
 // the rounds'.
@@ -615,7 +608,7 @@ bool Pipeline(Host& host, int seconds, int rounds, std::optional<int> latency, c
     bool ok = true;
     std::vector<double> toDecode, toDecodeScale, p99s;
     for (int round = 1; round <= rounds; ++round) {
-        std::printf(" round %d of %d, load average %.1f\n", round, rounds, Load());
+        std::printf(" round %d of %d, load average %.1f\n", round, rounds, bench::Load());
         const auto result = RunLive(host, run);
         if (!result) return false;
         PrintRun(run, *result);
@@ -629,7 +622,7 @@ bool Pipeline(Host& host, int seconds, int rounds, std::optional<int> latency, c
             toDecode.push_back(perPicture / reference.decode);
             toDecodeScale.push_back(perPicture / reference.decodeScale);
         }
-        std::printf("  load average after the round %.1f\n", Load());
+        std::printf("  load average after the round %.1f\n", bench::Load());
         std::fflush(stdout);
         ok &= result->Complete();
     }
@@ -754,7 +747,7 @@ int main(int argc, char** argv) {
     NET_SetWaitTime(5, -1, 1);
 
     std::printf("live_view_bench: %u cores, load average at start %.1f\n",
-                std::thread::hardware_concurrency(), Load());
+                std::thread::hardware_concurrency(), bench::Load());
     bool ok = true;
     if (pipeline)
         ok &= Pipeline(host, seconds ? seconds : 20, rounds, std::nullopt,

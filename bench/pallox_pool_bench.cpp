@@ -20,11 +20,15 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "round_stats.h"
 
 using camsim::testing::ChildProcess;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using bench::Load;
+using bench::Median;
 
 constexpr const char* kFirstDid = "PXBENCH-000000-POOL";
 
@@ -90,16 +94,6 @@ std::vector<double> RawRoundTrips(int session, int count) {
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     return samples;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Load() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
 }
 
 }  // namespace

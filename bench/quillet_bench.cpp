@@ -23,12 +23,16 @@
 #include "codepage.h"
 #include "quillet_dlg.h"
 #include "quillet_resource.h"
+#include "round_stats.h"
 #include "status_text.h"
 #include "win_display.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::Load;
+using bench::Median;
 
 constexpr int kFiles = 6;
 
@@ -117,16 +121,6 @@ double FfmpegOnce(const std::vector<fs::path>& videos, const std::vector<fs::pat
     for (int i = 1; i <= kFiles; ++i)
         if (!fs::exists(output / ("cam" + std::to_string(i) + ".avi"))) return -1;
     return ok ? seconds : -1;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Load() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
 }
 
 uintmax_t FolderBytes(const fs::path& folder) {
