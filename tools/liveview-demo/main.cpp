@@ -1,6 +1,6 @@
 // liveview-demo: the live view's windows on screen (sdl backend) in the live-view test frame, a
 // stand-in for Ostrel's main window, for trying them by hand (not shipped): the device tree panel
-// on the left holding the cameras named on the command line, the pane's place on the right. What
+// on the left holding the cameras named on the command line, the video wall on the right. What
 // the frame is asked (dialogs, programs, the panel's commands) is printed on standard output, one
 // line each.
 //
@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
         camera.SetID(static_cast<int>(i + 1) * 10);
         camera.SetName(cameras[i].name.c_str());
         camera.SetHost(px::FromUtf8(cameras[i].uid).c_str());
+        camera.SetUser(L"admin");
+        camera.SetPassword(L"admin");
         map[camera.GetID()] = &camera;
     }
     liveview::testing::CLiveViewTestFrame frame(map);
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", request.c_str());
         std::fflush(stdout);
     };
-    if (!frame.Create(CRect(0, 0, 800, 600), false)) return 1;
+    if (!frame.Create(CRect(0, 0, 1024, 640), false, liveview::testing::VideoWallPane())) return 1;
     frame.LoadDevices();
 
     bool libraryStarted = false;

@@ -4,6 +4,7 @@
 #include "core/device_events.h"
 #include "open_video.h"
 #include "ostrel_resource.h"
+#include "video_pane_manager.h"
 
 namespace liveview::testing {
 
@@ -34,7 +35,35 @@ std::unique_ptr<IFramePane> MakePlaceholder(CWnd& frame, ILiveViewHost&) {
     return pane;
 }
 
+// The first monitor's pane of a pane manager, shown in the frame's pane place.
+class CVideoWallPane : public IFramePane {
+public:
+    explicit CVideoWallPane(ILiveViewHost& host) : manager_(host) {}
+
+    bool Create(CWnd& frame) {
+        const CVideoPaneManager::MonitorRecord monitor{1, RECT{}};
+        if (!manager_.SetMonitors(1, &monitor, &frame)) return false;
+        manager_.Pane(0)->ShowWindow(SW_SHOW);
+        return true;
+    }
+
+    CWnd& Window() override { return *manager_.Pane(0); }
+    TileWall* Wall() override { return &manager_.Pane(0)->Wall(); }
+    void UpdateTitle(CIDevice* device) override { manager_.UpdateStreamTitle(device); }
+
+private:
+    CVideoPaneManager manager_;
+};
+
 }  // namespace
+
+PaneFactory VideoWallPane() {
+    return [](CWnd& frame, ILiveViewHost& host) -> std::unique_ptr<IFramePane> {
+        auto pane = std::make_unique<CVideoWallPane>(host);
+        if (!pane->Create(frame)) return nullptr;
+        return pane;
+    };
+}
 
 CLiveViewTestFrame::CLiveViewTestFrame(const DeviceMap& devices) : devices_(devices) {}
 

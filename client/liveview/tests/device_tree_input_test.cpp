@@ -86,13 +86,13 @@ protected:
     }
     void SetUp() override {
         FrameworkTest::SetUp();
-        ASSERT_TRUE(
-            frame_.Create(CRect(0, 0, 800, 500), true, [this](CWnd& frame, liveview::ILiveViewHost& host) {
-                auto pane = std::make_unique<CWallPane>(host);
-                pane->CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &frame, 1);
-                pane_ = pane.get();
-                return pane;
-            }));
+        const liveview::testing::PaneFactory wallOnly = [this](CWnd& frame, liveview::ILiveViewHost& host) {
+            auto pane = std::make_unique<CWallPane>(host);
+            pane->CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &frame, 1);
+            pane_ = pane.get();
+            return pane;
+        };
+        ASSERT_TRUE(frame_.Create(CRect(0, 0, 800, 500), true, paneFactory_ ? paneFactory_ : wallOnly));
         frame_.LoadDevices();
         Pump();
     }
@@ -149,7 +149,14 @@ protected:
     FakeChannel dvsChannel_{41, L"Yard", &dvs_, 2};
     DeviceMap devices_;
     CLiveViewTestFrame frame_{devices_};
+    liveview::testing::PaneFactory paneFactory_;  // empty: a wall without tile windows
     CWallPane* pane_ = nullptr;
+};
+
+// The tree beside the program's own wall, as the main window holds them.
+class DeviceTreeBesideTheVideoWallTest : public DeviceTreeInputTest {
+protected:
+    DeviceTreeBesideTheVideoWallTest() { paneFactory_ = liveview::testing::VideoWallPane(); }
 };
 
 TEST_F(DeviceTreeInputTest, AClickSelectsTheItemAndNamesItsDeviceToTheMainWindow) {
@@ -431,6 +438,22 @@ TEST_F(DeviceTreeInputTest, AReleasedDeviceLeavesTheTreeAndTheWall) {
     EXPECT_EQ(wall.FindTile(&lobby_), -1);
     EXPECT_EQ(wall.FindTileByLastDevice(&lobby_), -1);
     EXPECT_EQ(lobby_.view, -1);
+}
+
+TEST_F(DeviceTreeBesideTheVideoWallTest, ADoubleClickedCameraShowsInTheWallsFirstTile) {
+    CWnd& pane = frame_.Pane().Window();
+    EXPECT_TRUE(pane.IsWindowVisible());
+    CRect place;
+    pane.GetWindowRect(&place);
+    frame_.ScreenToClient(&place);
+    EXPECT_EQ(place.left, CLiveViewTestFrame::kTreeWidth);
+
+    DoubleClick(&lobby_);
+    liveview::TileWall& wall = *frame_.Pane().Wall();
+    EXPECT_EQ(wall.Current(wall.TileAt(0)), &lobby_);
+    EXPECT_EQ(lobby_.GetWindowIndex(), 0);
+    frame_.ReleaseDevice(&lobby_);
+    EXPECT_EQ(wall.FindTile(&lobby_), -1);
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ public:
 // Makes the pane as a child of the frame, once the frame's window exists.
 using PaneFactory = std::function<std::unique_ptr<IFramePane>(CWnd& frame, ILiveViewHost& host)>;
 
+// The program's own wall: one monitor's video pane made by the pane manager, as the main window
+// makes it.
+PaneFactory VideoWallPane();
+
 class CLiveViewTestFrame : public CWnd,
                            public ILiveViewHost,
                            public IDeviceWindows,
