@@ -218,7 +218,7 @@ TEST_F(ConfigArchiveTest, DamagedFilesEndTheImportWithTheirWarning) {
 TEST_F(ConfigArchiveTest, NamesOutsideTempAreRefusedBeforeAnythingIsWritten) {
     const std::string kept = Record("sound\\a.wav", "RIFF");
     const std::string longest(archive::kMaxNameChars, 'n');
-    for (const std::string name :
+    for (const std::string& name :
          {std::string("..\\data\\system_data.db3"), std::string("../x"), std::string("\\x"),
           std::string("/x"), std::string("C:\\x"), std::string("C:x"), std::string("data\\\\x"),
           std::string("data\\.\\x"), std::string("data\\"), std::string("a\x01"), longest + "n",

@@ -352,8 +352,12 @@ TEST_F(GroupTreeTest, MenusFollowTheItemAndThePlayMode) {
         if (c.enabled.empty()) continue;
         for (const auto& item : menus.Menus()[0].items) {
             const bool greyed = (item.flags & MF_GRAYED) != 0;
-            if (std::count(c.enabled.begin(), c.enabled.end(), item.id)) EXPECT_FALSE(greyed) << item.id;
-            if (std::count(c.greyed.begin(), c.greyed.end(), item.id)) EXPECT_TRUE(greyed) << item.id;
+            if (std::count(c.enabled.begin(), c.enabled.end(), item.id)) {
+                EXPECT_FALSE(greyed) << item.id;
+            }
+            if (std::count(c.greyed.begin(), c.greyed.end(), item.id)) {
+                EXPECT_TRUE(greyed) << item.id;
+            }
         }
         EXPECT_EQ(menus.Menus()[0].items.size(), c.enabled.size() + c.greyed.size());
     }
