@@ -2,6 +2,7 @@
 // frame implements it for the tests and tools/liveview-demo, the main frame for the program.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "core/device.h"
@@ -16,6 +17,13 @@ namespace liveview {
 inline constexpr int kPlayFree = 1;
 inline constexpr int kPlayTourGroups = 2;
 inline constexpr int kPlayTourInGroup = 3;
+
+// The ten group records of `monitor` (0 or 1) among the main window's records.
+inline std::span<GroupInfo, kGroupsPerMonitor> MonitorGroups(std::span<GroupInfo, kGroupRecords> records,
+                                                             int monitor) {
+    const int first = (monitor == 1 ? 1 : 0) * kGroupsPerMonitor;
+    return records.subspan(first).first<kGroupsPerMonitor>();
+}
 
 class ILiveViewHost {
 public:
@@ -46,11 +54,24 @@ public:
     // Starts the playback program with one argument (a device selection), or raises it.
     virtual void LaunchPlayback(const std::wstring& argument) = 0;
     virtual void BindPtz(CIDevice* device) = 0;
+    // The pane of `monitor` goes into the pop-out window in full screen, or comes back.
     virtual void SetFullScreen(int monitor, bool on) = 0;
     virtual void OpenRemoteConfig(CIDevice* device) = 0;
     virtual void OpenSdDownload(CIDevice* device) = 0;
     // Opens a folder for the operator (the snapshot day folder).
     virtual void OpenFolder(const std::wstring& folder) = 0;
+
+    // Tours. The ten group records of a monitor, owned by the main window.
+    virtual std::span<GroupInfo, kGroupsPerMonitor> Groups(int monitor) = 0;
+    // The group-tree item of a group record (monitor * 10 + group) takes the image.
+    virtual void SetGroupImage(int record, int image) = 0;
+    // A pane changed the record's members: the group tree shows them anew and the group is saved.
+    virtual void GroupMembersChanged(int record) = 0;
+    // Play mode 2: every pane's tour pauses or runs again, and TourPaused() follows.
+    virtual void SetTourPaused(bool paused) = 0;
+    // Play mode 2: the first monitor's tour steps to the previous or next group (kTourPrevious,
+    // kTourNext of tour.h), with the main window's updates locked meanwhile.
+    virtual void StepGroupTour(int direction) = 0;
 };
 
 }  // namespace liveview

@@ -35,7 +35,10 @@ void DropDoubledSeparators(CMenu& menu) {
 }  // namespace
 
 CVideoPane::CVideoPane(ILiveViewHost& host, WallSet& walls, int monitor)
-    : CDialog(IDD_VIDEO_PANE), host_(host), wall_(host, *this, walls, monitor) {
+    : CDialog(IDD_VIDEO_PANE),
+      host_(host),
+      wall_(host, *this, walls, monitor),
+      tours_(host, wall_, *this, host.Groups(monitor)) {
     wall_.SetLayoutCount(1);
     for (auto& tile : tiles_) tile = std::make_unique<CVideoPlayer>();
 }
@@ -54,6 +57,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_CAPTURECHANGED()
 ON_WM_MEASUREITEM()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 int CVideoPane::OnCreate(LPCREATESTRUCT create) {
@@ -251,9 +255,10 @@ void CVideoPane::DropDrag(CPoint point) {
     const int position = HitTestTile(point);
     const int dragged = Selected();
     EndDrag();
-    if (position < 0) return;
-    // The group members a paused tour shows are the tours' part; here the swap.
+    if (position < 0 || TourRefusesDrop(position)) return;
+    const int from = wall_.PositionOf(dragged);
     SwapTiles(dragged, wall_.TileAt(position));
+    FollowSwapInTour(from, position);
 }
 
 void CVideoPane::EndDrag() {
@@ -420,6 +425,7 @@ void CVideoPane::ShowTileMenu(CPoint screenPoint) {
         state.viewStream = device->GetViewStreamIndex();
     }
     state.hasLastDevice = wall_.Last(tile) != nullptr;
+    state.tileTour = tours_.TileTourState(tile);
     for (const UserRights right :
          {kRightLayout, kRightLiveVideo, kRightRecording, kRightAudio, kRightSnapshot})
         if (host_.HasRight(right, false)) state.rights |= right;
@@ -493,6 +499,9 @@ void CVideoPane::RunCommand(UINT command) {
         case ID_TILE_KEEP_ASPECT: SetKeepAspect(!keepAspect_); return;
         case ID_TILE_FULL_SCREEN: SetFullScreen(!fullScreen_); return;
         case ID_TILE_RESET_ZOOM: tiles_[tile]->Picture().ResetZoom(); return;
+        case ID_TOUR_PAUSE: TogglePauseTour(); return;
+        case ID_TOUR_PREVIOUS_GROUP: StepTour(kTourPrevious); return;
+        case ID_TOUR_NEXT_GROUP: StepTour(kTourNext); return;
         default: break;
     }
     if (!device) return;

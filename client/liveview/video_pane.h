@@ -11,9 +11,10 @@
 #include "afxwin.h"
 #include "live_view_host.h"
 #include "tile_wall.h"
+#include "tour.h"
 #include "video_tile.h"
 
-class CVideoPane : public CDialog, private liveview::IWallView {
+class CVideoPane : public CDialog, private liveview::IWallView, private liveview::ITourWindows {
 public:
     // The pane of `monitor`, joined to the walls of all monitors.
     CVideoPane(liveview::ILiveViewHost& host, liveview::WallSet& walls, int monitor);
@@ -63,6 +64,14 @@ public:
     // Builds the tile menu for the selected tile and shows it at the screen point.
     void ShowTileMenu(CPoint screenPoint);
 
+    // The tours on this pane's wall (timer 5000 of the pane and of each touring tile).
+    liveview::TourStepper& Tours() { return tours_; }
+    void OnTileTourTimer(int tile) { tours_.OnTileTimer(tile); }
+    // The tile menu's tour items: pause or resume, previous or next group (in play mode 3 the
+    // selected tile's tour).
+    void TogglePauseTour();
+    void StepTour(int direction);
+
 protected:
     BOOL OnInitDialog() override;
     // A pane inside a frame: Enter and Escape close nothing.
@@ -78,6 +87,7 @@ protected:
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnCaptureChanged(CWnd* wnd);
     afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT measure);
+    afx_msg void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -86,6 +96,16 @@ private:
     void TileChanged(int tile) override;
     void TileButtonsChanged(int tile) override;
     void TilesSwapped(int tileA, int tileB) override;
+    // ITourWindows
+    void StartTourTimer(int tile, int periodMs) override;
+    void StopTourTimer(int tile) override;
+    void SetGroupImage(int record, int image) override;
+    void LayoutChanged() override;
+
+    // A paused tour's refusal of a drop at the display position; after a swap the group's
+    // members follow the tiles.
+    bool TourRefusesDrop(int position) const;
+    void FollowSwapInTour(int positionA, int positionB);
 
     void ArrangeTiles();
     void EndDrag();
@@ -97,6 +117,7 @@ private:
 
     liveview::ILiveViewHost& host_;
     liveview::TileWall wall_;
+    liveview::TourStepper tours_;
     std::array<std::unique_ptr<CVideoPlayer>, kTileCount> tiles_;
     bool dragging_ = false;
     bool playBar_ = true;

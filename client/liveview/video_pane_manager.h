@@ -55,6 +55,13 @@ public:
     // The device is being deleted: no tile, sound or talk of any pane keeps it.
     void ReleaseDevice(const CIDevice* device);
 
+    // Tours on every pane: play mode 2 or 3 starts or stops; pausing and resuming act in the
+    // host's play mode (mode 3: each pane's selected tile).
+    void StartTour(int mode);
+    void StopTour(int mode);
+    void PauseTour();
+    void ResumeTour();
+
     // The display state in Data\config.ini of the program folder (or `iniPath`).
     BOOL SaveDisplay(const DeviceMap& devices, bool saveRecord);
     void LoadDisplay(const DeviceMap& devices);

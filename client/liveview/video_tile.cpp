@@ -424,6 +424,7 @@ ON_WM_RBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_MBUTTONDOWN()
 ON_WM_KEYDOWN()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 BOOL CVideoPlayer::Create(CVideoPane* pane, int tile) {
@@ -620,6 +621,15 @@ void CVideoPlayer::OnKeyDown(UINT key, UINT repeat, UINT flags) {
         return;
     }
     CWnd::OnKeyDown(key, repeat, flags);
+}
+
+void CVideoPlayer::OnTimer(UINT_PTR id) {
+    // The tile's tour runs on the pane's stepper.
+    if (id == liveview::kTourTimerId) {
+        pane_->OnTileTourTimer(index_);
+        return;
+    }
+    CWnd::OnTimer(id);
 }
 
 LRESULT CVideoPlayer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

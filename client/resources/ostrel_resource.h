@@ -636,6 +636,11 @@
 #define IDS_ALARM_OUT_STOP_FAILED 334
 #define IDS_TILE_PLAY 32824
 
+// Pop-up player and pop-out window
+#define IDD_POP_WND_PANE 176
+#define IDD_POP_PLAYER 196
+#define IDC_POP_PLAYER_VIDEO 1094
+
 // PTZ panel (client/liveview, ptz_bar)
 #define IDD_PTZ_BAR 250
 #define IDC_PTZ_UP 1596

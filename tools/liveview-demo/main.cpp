@@ -4,14 +4,19 @@
 // the frame is asked (dialogs, programs, the panel's commands) is printed on standard output, one
 // line each.
 //
-//   liveview-demo [--save PNG] [NAME[=UID] ...]
+//   liveview-demo [--save PNG] [--popup NAME] [--tour 2|3] [NAME[=UID] ...]
 //
 // A camera given with a UID is registered with the device library's connection pool (reached
 // through PX_P2P_INIT_STRING, e.g. p2pd's and camsim's, user and password "admin"), so it comes
 // online in the tree as the pool reports it; cameras without one show every other one online.
-// --save writes the frame's picture to PNG once it is shown, and ends.
+// --save writes the frame's picture to PNG once it is shown, and ends. --popup shows the named
+// camera in a pop-up player, as an alarm would; --tour puts every camera in groups 0 and 1 of the
+// first monitor (5 s each) and runs the tour between groups (2) or within them (3).
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +27,7 @@
 #include "core/device_events.h"
 #include "core/device_kinds.h"
 #include "ostrel_liveview_testing/live_view_test_frame.h"
+#include "video_pane_manager.h"
 #include "win_display.h"
 
 namespace {
@@ -35,10 +41,20 @@ struct Camera {
 
 int main(int argc, char** argv) {
     std::string save;
+    std::wstring popup;
+    int tour = 0;
     std::vector<Camera> cameras;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
             save = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--popup") == 0 && i + 1 < argc) {
+            popup = px::FromUtf8(argv[++i]);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--tour") == 0 && i + 1 < argc) {
+            tour = std::atoi(argv[++i]);
             continue;
         }
         const std::string argument = argv[i];
@@ -94,6 +110,20 @@ int main(int argc, char** argv) {
     }
     frame.ShowWindow(SW_SHOW);
     frame.UpdateWindow();
+    for (const auto& [id, device] : map)
+        if (device->GetName() == popup) frame.PostMessage(liveview::WM_ALARM_POPUP_VIDEO, id, 0);
+    if (tour == liveview::kPlayTourGroups || tour == liveview::kPlayTourInGroup) {
+        // Groups 0 and 1 hold every camera, the second in reverse order.
+        for (GroupInfo& group : {std::ref(frame.groups[0]), std::ref(frame.groups[1])}) {
+            for (const auto& [id, device] : map) group.members.push_back(id);
+            group.PatrolDelay = 5;
+            group.Is_Patrol = 1;
+            group.Field6 = 1;
+        }
+        std::reverse(frame.groups[1].members.begin(), frame.groups[1].members.end());
+        frame.playMode = tour;
+        frame.Pane().Panes()->StartTour(tour);
+    }
 
     int result = 0;
     MSG msg;

@@ -9,6 +9,7 @@
 //
 // --seconds ends the program that long after the first camera came online; --save writes the
 // window's picture to PNG when every camera shows pictures, and ends.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -65,8 +66,17 @@ public:
     void OpenRemoteConfig(CIDevice* device) override { Say("remote configuration %s\n", device->GetName()); }
     void OpenSdDownload(CIDevice* device) override { Say("download %s\n", device->GetName()); }
     void OpenFolder(const std::wstring& folder) override { Say("open %s\n", folder); }
+    // Free mode only: no tours.
+    std::span<GroupInfo, kGroupsPerMonitor> Groups(int monitor) override {
+        return liveview::MonitorGroups(groups, monitor);
+    }
+    void SetGroupImage(int, int) override {}
+    void GroupMembersChanged(int) override {}
+    void SetTourPaused(bool) override {}
+    void StepGroupTour(int) override {}
 
     DeviceMap devices;
+    std::array<GroupInfo, kGroupRecords> groups{};
     SoftConfig soft;
     LocalSettings local;
     CVideoPaneManager* manager = nullptr;

@@ -68,8 +68,16 @@ BOOL CIDevice::Connect(int stream) {
     }
     // Streams through the relay server are not started here.
     if (GetTransType()) return FALSE;
-
     ClientStartParams params{};
+    if (!MakeClientStart(stream, params)) return FALSE;
+    slot->client = NET_ClientStart(&params);
+    return slot->client != nullptr;
+}
+
+BOOL CIDevice::MakeClientStart(int stream, ClientStartParams& params) const {
+    const CIDevice* parent = GetParent();
+    const bool nvrChannel = parent && parent->GetType() == kDeviceNvr;
+    params = ClientStartParams{};
     params.kind = static_cast<uint16_t>(GetTransport());
     params.streamIndex =
         static_cast<uint32_t>(nvrChannel ? GetChannelNum() * 10 + stream : GetChannelNum() + stream * 4);
@@ -83,8 +91,7 @@ BOOL CIDevice::Connect(int stream) {
     if (!DeviceTextToAnsi(params.deviceId, GetHost(), kUidBytes)) return FALSE;
     DeviceTextToAnsi(params.user, GetUser(), kUserBytes);
     DeviceTextToAnsi(params.password, GetPassword(), kPasswordBytes);
-    slot->client = NET_ClientStart(&params);
-    return slot->client != nullptr;
+    return TRUE;
 }
 
 BOOL CIDevice::Disconnect(int stream) {

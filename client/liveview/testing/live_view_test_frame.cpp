@@ -1,6 +1,7 @@
 #include "ostrel_liveview_testing/live_view_test_frame.h"
 
 #include "codepage.h"
+#include "common/language.h"
 #include "core/device_events.h"
 #include "open_video.h"
 #include "ostrel_resource.h"
@@ -50,6 +51,7 @@ public:
     CWnd& Window() override { return *manager_.Pane(0); }
     TileWall* Wall() override { return &manager_.Pane(0)->Wall(); }
     void UpdateTitle(CIDevice* device) override { manager_.UpdateStreamTitle(device); }
+    CVideoPaneManager* Panes() override { return &manager_; }
 
 private:
     CVideoPaneManager manager_;
@@ -86,7 +88,7 @@ BOOL CLiveViewTestFrame::Create(const CRect& rect, bool visible, const PaneFacto
     if (!panel_.Create(IDD_DEVICE_TREE_CONTAINER, this)) return FALSE;
     panel_.ShowWindow(SW_SHOW);
     pane_ = pane ? pane(*this, *this) : MakePlaceholder(*this, *this);
-    if (!pane_) return FALSE;
+    if (!pane_ || !popOut_.Create(this) || !popPlayers_.Create(this)) return FALSE;
     LayOut();
     return TRUE;
 }
@@ -129,6 +131,8 @@ LRESULT CLiveViewTestFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
             tree_.SetDeviceState(reinterpret_cast<const CIDevice*>(wParam), static_cast<int>(lParam));
             return 0;
         case WM_DEVICE_OPEN_VIDEO: return OnOpenVideo(id);
+        case WM_PANE_RETURNED: OnPaneReturned(static_cast<HWND>(wParam)); return 0;
+        case WM_ALARM_POPUP_VIDEO: popPlayers_.ShowDevice(id, true); return 0;
         case WM_DEVICE_CONFIG: RequestAbout("config", FindDevice(id)); return 0;
         case WM_DEVICE_REMOTE_CONFIG: OpenRemoteConfig(FindDevice(id)); return 0;
         case WM_DEVICE_NVR_CONFIG: RequestAbout("nvr config", FindDevice(id)); return 0;
@@ -168,6 +172,45 @@ void CLiveViewTestFrame::LaunchPlayback(const std::wstring& argument) {
 void CLiveViewTestFrame::BindPtz(CIDevice* device) { RequestAbout("ptz", device); }
 void CLiveViewTestFrame::SetFullScreen(int monitor, bool on) {
     Request("full screen " + std::to_string(monitor) + (on ? " 1" : " 0"));
+    CVideoPaneManager* panes = pane_ ? pane_->Panes() : nullptr;
+    CVideoPane* pane = panes ? panes->Pane(monitor) : nullptr;
+    if (!pane) return;
+    if (!on) {
+        popOut_.ExitFullScreen();
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        return;
+    }
+    // As the main window does when the pane's page leaves its tab window.
+    popOut_.AttachPane(pane);
+    popOut_.SetWindowText(LoadLangString(IDS_VIDEO_MONITOR));
+    popOut_.ShowWindow(SW_SHOW);
+    popOut_.EnterFullScreen();
+}
+
+void CLiveViewTestFrame::OnPaneReturned(HWND page) {
+    if (!pane_ || page != pane_->Window().m_hWnd) return;
+    pane_->Window().SetParent(this);
+    pane_->Window().ShowWindow(SW_SHOW);
+    LayOut();
+}
+
+void CLiveViewTestFrame::SetTourPaused(bool paused) {
+    tourPaused = paused;
+    if (CVideoPaneManager* panes = pane_ ? pane_->Panes() : nullptr) {
+        if (paused)
+            panes->PauseTour();
+        else
+            panes->ResumeTour();
+    }
+}
+
+void CLiveViewTestFrame::StepGroupTour(int direction) {
+    CVideoPaneManager* panes = pane_ ? pane_->Panes() : nullptr;
+    CVideoPane* first = panes ? panes->Pane(0) : nullptr;
+    if (!first) return;
+    LockWindowUpdate();
+    first->Tours().TourGroup(direction);
+    UnlockWindowUpdate();
 }
 void CLiveViewTestFrame::OpenRemoteConfig(CIDevice* device) { RequestAbout("remote", device); }
 void CLiveViewTestFrame::OpenSdDownload(CIDevice* device) { RequestAbout("download", device); }
@@ -194,6 +237,7 @@ void CLiveViewTestFrame::ReleaseDevice(CIDevice* device) {
     WallSet walls = Walls();
     walls.StopView(device, true);
     walls.ReleaseDevice(device);
+    popPlayers_.ReleaseDevice(device->GetID());
     tree_.DeleteDevice(device);
 }
 

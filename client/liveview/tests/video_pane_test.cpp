@@ -10,9 +10,8 @@
 #include "drag_block.h"
 #include "global_memory.h"
 #include "ostrel_resource.h"
-#include "px_mfc_testing/framework_test.h"
+#include "pane_window_fixture.h"
 #include "px_ui_testing/menu_script.h"
-#include "wall_fixture.h"
 #include "win_display.h"
 
 namespace liveview::test {
@@ -44,33 +43,17 @@ std::string Text(const CRect& rect) {
            std::to_string(rect.right) + ", " + std::to_string(rect.bottom) + ")";
 }
 
-class VideoPaneTest : public px::mfc::test::FrameworkTest {
+class VideoPaneTest : public PaneWindowTest {
 public:
     void SetUp() override {
-        FrameworkTest::SetUp();
+        PaneWindowTest::SetUp();
         for (int id = 1; id <= 3; ++id) {
             devices_.push_back(std::make_unique<PictureDevice>(id, id == 1 ? L"Lobby" : L"Gate", &calls_));
             host_.devices[id] = devices_.back().get();
         }
-        ASSERT_TRUE(frame_.CreateEx(0, nullptr, L"frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, 0, 0));
-        ASSERT_TRUE(pane_.Create(&frame_));
-        pane_.MoveWindow(0, 0, 300, 200);
-        pane_.ShowWindow(SW_SHOW);
-        Pump();
-    }
-    void TearDown() override {
-        pane_.DestroyWindow();
-        frame_.DestroyWindow();
-        FrameworkTest::TearDown();
     }
 
     PictureDevice& Device(int id) { return *devices_[id - 1]; }
-    CRect TileRect(int position) {
-        CRect rect;
-        pane_.Tile(pane_.Wall().TileAt(position)).GetWindowRect(&rect);
-        pane_.ScreenToClient(&rect);
-        return rect;
-    }
     // Mouse input at a pane client point, delivered to whichever window is there.
     void Mouse(CPoint point, UINT message) {
         px::win::InjectMouse(pane_.m_hWnd, point.x, point.y, message);
@@ -88,10 +71,6 @@ public:
 
     std::vector<std::string> calls_;
     std::vector<std::unique_ptr<PictureDevice>> devices_;
-    FakeHost host_;
-    WallSet walls_;
-    CWnd frame_;
-    CVideoPane pane_{host_, walls_, 0};
 };
 
 TEST_F(VideoPaneTest, StartsWithLayoutNineAndTheFirstTileSelected) {

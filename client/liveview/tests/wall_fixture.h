@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,13 @@ public:
     void OpenRemoteConfig(CIDevice*) override {}
     void OpenSdDownload(CIDevice*) override {}
     void OpenFolder(const std::wstring& folder) override { openedFolders.push_back(folder); }
+    std::span<GroupInfo, kGroupsPerMonitor> Groups(int monitor) override {
+        return MonitorGroups(groups, monitor);
+    }
+    void SetGroupImage(int record, int image) override { groupImages[record] = image; }
+    void GroupMembersChanged(int record) override { changedGroups.push_back(record); }
+    void SetTourPaused(bool paused) override { tourPaused = paused; }
+    void StepGroupTour(int direction) override { groupSteps.push_back(direction); }
 
     DeviceMap devices;
     int playMode = kPlayFree;
@@ -158,6 +168,10 @@ public:
     std::vector<std::wstring> launched;
     std::vector<std::wstring> openedFolders;
     CIDevice* ptz = nullptr;
+    std::array<GroupInfo, kGroupRecords> groups{};
+    std::map<int, int> groupImages;
+    std::vector<int> changedGroups;
+    std::vector<int> groupSteps;
 };
 
 class FakeView : public IWallView {

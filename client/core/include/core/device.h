@@ -278,6 +278,9 @@ public:
     virtual void SetKeepStreamOnStopRecord(BOOL keep) { keepStream_ = keep; }
 
     virtual BOOL Connect(int stream);
+    // The client start record of `stream` as Connect builds it, events tagged with the device
+    // and stream; FALSE when the UID does not fit.
+    BOOL MakeClientStart(int stream, ClientStartParams& params) const;
     // Stops the stream's client; 0 only for a stream index that is not 0 or 1.
     virtual BOOL Disconnect(int stream);
     virtual BOOL ConnectRecordStream();

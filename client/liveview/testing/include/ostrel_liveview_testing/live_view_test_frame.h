@@ -10,7 +10,9 @@
 // the wall's background and no devices.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +23,11 @@
 #include "device_tree.h"
 #include "device_tree_container.h"
 #include "live_view_host.h"
+#include "pop_player.h"
+#include "pop_wnd_pane.h"
 #include "tile_wall.h"
+
+class CVideoPaneManager;
 
 namespace liveview::testing {
 
@@ -34,6 +40,8 @@ public:
     virtual TileWall* Wall() = 0;
     // A stream event of the device: the tile showing it refreshes its caption.
     virtual void UpdateTitle(CIDevice* device) = 0;
+    // The pane manager behind the pane (tours, full screen); null for a pane without one.
+    virtual CVideoPaneManager* Panes() { return nullptr; }
 };
 
 // Makes the pane as a child of the frame, once the frame's window exists.
@@ -66,12 +74,16 @@ public:
     CDragTreeCtrl& Tree() { return tree_; }
     CDeviceTreeContainer& TreePanel() { return panel_; }
     IFramePane& Pane() { return *pane_; }
+    // The pop-out window that holds the pane in full screen, and the pop-up players
+    // (WM_ALARM_POPUP_VIDEO with a device id shows one).
+    CPopWndPane& PopOut() { return popOut_; }
+    PopPlayerSet& PopPlayers() { return popPlayers_; }
 
     // What the main window would have opened or started, in order: "config <id>",
     // "remote <id>", "nvr config <id>", "download <id>", "resync <id>", "command <id>",
     // "playback <argument>", "folder <path>", "message <string id>", "no right <mask>", "ptz <id>",
-    // "full screen <monitor> <0|1>", "log <detail>", "error <text>", "alarm <type> <value> <id>"
-    // (UTF-8). Also handed to
+    // "full screen <monitor> <0|1>", "log <detail>", "error <text>", "alarm <type> <value> <id>",
+    // "group members <record>" (UTF-8). Also handed to
     // `onRequest` when it is set.
     const std::vector<std::string>& Requests() const { return requests_; }
     void ClearRequests() { requests_.clear(); }
@@ -85,6 +97,9 @@ public:
     LocalSettings local;
     wchar_t recordDrive = L'D';
     bool noRecordDisk = false;
+    // The group records of both monitors, and the group-tree image each record was given last.
+    std::array<GroupInfo, kGroupRecords> groups{};
+    std::map<int, int> groupImages;
 
     // ILiveViewHost
     const DeviceMap& Devices() const override { return devices_; }
@@ -105,6 +120,13 @@ public:
     void OpenRemoteConfig(CIDevice* device) override;
     void OpenSdDownload(CIDevice* device) override;
     void OpenFolder(const std::wstring& folder) override;
+    std::span<GroupInfo, kGroupsPerMonitor> Groups(int monitor) override {
+        return MonitorGroups(groups, monitor);
+    }
+    void SetGroupImage(int record, int image) override { groupImages[record] = image; }
+    void GroupMembersChanged(int record) override { Request("group members " + std::to_string(record)); }
+    void SetTourPaused(bool paused) override;
+    void StepGroupTour(int direction) override;
 
     // IDeviceWindows (ShowDeviceState and StopRecording also for IDeviceEventWindows)
     void SetDeviceTreeRedraw(BOOL on) override;
@@ -133,6 +155,7 @@ protected:
 
 private:
     LRESULT OnOpenVideo(int deviceId);
+    void OnPaneReturned(HWND page);
     void LayOut();
     // Written down also from the host's const answers (a refused right).
     void Request(const std::string& request) const;
@@ -144,6 +167,8 @@ private:
     CDragTreeCtrl tree_;
     CDeviceTreeContainer panel_;
     std::unique_ptr<IFramePane> pane_;
+    CPopWndPane popOut_;
+    PopPlayerSet popPlayers_{*this};
     mutable std::vector<std::string> requests_;
 };
 
