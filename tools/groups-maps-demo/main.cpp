@@ -17,6 +17,7 @@
 #include "afxwin.h"
 #include "codepage.h"
 #include "core/device_kinds.h"
+#include "demo_loop.h"
 #include "emap_list.h"
 #include "emap_tree.h"
 #include "emap_view.h"
@@ -139,18 +140,7 @@ int main(int argc, char** argv) {
     frame.ShowWindow(SW_SHOW);
     frame.UpdateWindow();
 
-    int result = 0;
-    MSG msg;
-    if (!save.empty()) {
-        while (::PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
-        result = px::win::SaveWindowPng(frame.m_hWnd, save) ? 0 : 1;
-        frame.DestroyWindow();
-    } else {
-        while (::GetMessage(&msg, 0, 0, 0) > 0) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
-    }
+    const int result = demo::RunOrSave(frame.m_hWnd, save);
     app.m_pMainWnd = nullptr;
     Gdiplus::GdiplusShutdown(gdiplus);
     return result;

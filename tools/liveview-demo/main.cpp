@@ -26,6 +26,7 @@
 #include "codepage.h"
 #include "core/device_events.h"
 #include "core/device_kinds.h"
+#include "demo_loop.h"
 #include "ostrel_liveview_testing/live_view_test_frame.h"
 #include "video_pane_manager.h"
 #include "win_display.h"
@@ -125,20 +126,7 @@ int main(int argc, char** argv) {
         frame.Pane().Panes()->StartTour(tour);
     }
 
-    int result = 0;
-    MSG msg;
-    if (!save.empty()) {
-        while (::PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
-        result = px::win::SaveWindowPng(frame.m_hWnd, save) ? 0 : 1;
-        frame.DestroyWindow();
-    } else {
-        while (::GetMessage(&msg, 0, 0, 0) > 0) {
-            if (!::IsDialogMessage(frame.TreePanel().m_hWnd, &msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessage(&msg);
-            }
-        }
-    }
+    const int result = demo::RunOrSave(frame.m_hWnd, save, frame.TreePanel().m_hWnd);
     if (libraryStarted) NET_Cleanup();
     return result;
 }

@@ -14,6 +14,10 @@ BOOL DeviceEventEffects::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (event.value == kPoolConnecting) SetConnectState(device, kConnecting, kTreeImageConnecting);
             if (event.value == kPoolOnline) SetConnectState(device, kOnline, kTreeImageOnline);
             if (event.value == kClientGaveUp) StreamGaveUp(device, event.stream);
+            // The caption's marker tells a relayed session, known only once the stream runs.
+            if (event.value >= kClientStreaming && event.value <= kClientRefused &&
+                event.value != kClientGaveUp && IsValidStream(event.stream))
+                windows_.UpdateTileTitle(device);
             break;
         case kEventMotion:
         case kEventAlarmInput: {

@@ -118,6 +118,26 @@ TEST_F(DeviceEventTest, GivenUpClientStopsOnlyWhatUsesItsStream) {
     }
 }
 
+// Every other state of a client refreshes the caption of the tile showing the device: its
+// marker says whether the session that just came up is relayed.
+TEST_F(DeviceEventTest, ClientStatesRefreshTheTilesCaption) {
+    FakeCamera& camera = Add(10);
+    camera.viewStream = 0;
+    const struct {
+        int code;
+        LPARAM stream;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, 0, {"title 10"}}, {1, 0, {"title 10"}}, {3, 1, {"title 10"}}, {4, 0, {"title 10"}},
+        {6, 0, {"title 10"}}, {0, 2, {}},           {7, 0, {}},           {0xFFFF, 0, {}},
+    };
+    for (const auto& c : cases) {
+        windows_.calls.clear();
+        EXPECT_TRUE(Post(10, Event(kEventClientState, c.code), c.stream)) << c.code;
+        EXPECT_EQ(windows_.calls, c.calls) << c.code << " stream " << c.stream;
+    }
+}
+
 TEST_F(DeviceEventTest, FullRecordFileRestartsOnlyARunningRecording) {
     FakeCamera& camera = Add(20);
     camera.viewStream = 0;

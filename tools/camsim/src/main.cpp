@@ -56,6 +56,8 @@ transport
   --p2pd HOST:PORT[,...]    p2pd to register with, or a 142-letter init string
                             (default 127.0.0.1:47100)
   --listen ADDR             address for direct sessions (default 127.0.0.1)
+  --relay-only              take no direct sessions: clients reach the cameras through p2pd's
+                            relay (shown as relayed when p2pd serves one of the relay addresses)
   --discovery-port N        answer LAN search probes on this UDP port (3001 is the usual)
   --discovery-address ADDR  address to bind for that (default 127.0.0.1)
 faults
@@ -217,6 +219,8 @@ Parsed Parse(int argc, char** argv) {
             o.init_string = InitString(value());
         } else if (option == "--listen") {
             o.listen_address = value();
+        } else if (option == "--relay-only") {
+            o.relay_only = true;
         } else if (option == "--discovery-port") {
             o.discovery_port = ToInt(option, value(), 0, 65535);
         } else if (option == "--discovery-address") {

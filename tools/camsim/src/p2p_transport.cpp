@@ -50,12 +50,13 @@ private:
 
 std::unique_ptr<DeviceLink> MakeP2pLink(int session) { return std::make_unique<P2pLink>(session); }
 
-P2pTransport::P2pTransport(std::string initString, std::string listenAddress)
-    : initString_(std::move(initString)), listenAddress_(std::move(listenAddress)) {}
+P2pTransport::P2pTransport(std::string initString, std::string listenAddress, bool relayOnly)
+    : initString_(std::move(initString)), listenAddress_(std::move(listenAddress)), relayOnly_(relayOnly) {}
 
 int P2pTransport::Register(const std::string& did) {
     st_P2P_DeviceOptions options{};
     options.listenAddress = listenAddress_.c_str();
+    options.relayOnly = relayOnly_ ? 1 : 0;
     const int device = P2P_DeviceRegister(initString_.c_str(), did.c_str(), &options);
     if (device < 0) {
         throw std::runtime_error("cannot register " + did + " with p2pd (error " + std::to_string(device) +

@@ -12,7 +12,7 @@ Simulator::Simulator(SimulatorOptions options, Clock& clock, std::unique_ptr<Dev
     if (!transport_) {
         transport_ = std::make_unique<P2pTransport>(
             options_.init_string.empty() ? P2P_DEFAULT_INIT_STRING : options_.init_string,
-            options_.listen_address);
+            options_.listen_address, options_.relay_only);
     }
     for (int index = 0; index < options_.count; ++index) {
         CameraConfig config = options_.camera;

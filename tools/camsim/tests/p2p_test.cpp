@@ -2,6 +2,7 @@
 // decodes at its size and rate, the keep-alive login, and the camsim program end to end.
 #include <PPCS_API.h>
 #include <gtest/gtest.h>
+#include <p2p_service.h>
 
 #include <chrono>
 #include <filesystem>
@@ -27,8 +28,9 @@ std::string g_init_string;  // of the p2pd this test process runs
 class P2pService : public ::testing::Environment {
 public:
     void SetUp() override {
-        p2pd_ =
-            std::make_unique<testing::ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
+        // Its relay also on the first relay address, so that relayed sessions show as such.
+        p2pd_ = std::make_unique<testing::ChildProcess>(
+            "p2pd", std::vector<std::string>{"--port", "0", "--relay", P2P_RELAY_ADDRESS_1, "-q"});
         ASSERT_TRUE(p2pd_->Started());
         const auto ready = p2pd_->ReadLine(10000);
         ASSERT_TRUE(ready);
@@ -52,6 +54,22 @@ std::unique_ptr<DeviceLink> Connect(const std::string& did) {
     const int session = PPCS_Connect(did.c_str(), 1, 0);
     EXPECT_GE(session, 0) << did;
     return session >= 0 ? MakeP2pLink(session) : nullptr;
+}
+
+// Starts the live stream `video` (0 main, 1 sub) with sound and decodes its first pictures.
+void ExpectPictures(ProtocolClient& client, int video, int width, int height) {
+    const auto reply = client.Command(
+        ProtocolClient::Request("stream", 111, R"("video":)" + std::to_string(video) + R"(,"audio":1)"));
+    ASSERT_EQ(IntOf(reply.get(), "result"), 0);
+    testing::VideoDecoder decoder(VideoCodec::kH264);
+    for (int n = 0; n < 3; ++n) {
+        const auto frame = client.ReadMedia(1);
+        ASSERT_TRUE(frame) << n;
+        const auto picture = decoder.Decode(frame->data);
+        ASSERT_TRUE(picture) << n;
+        EXPECT_EQ(picture->width, width);
+        EXPECT_EQ(picture->height, height);
+    }
 }
 
 // Small pictures and a short loop: quick to encode.
@@ -192,23 +210,45 @@ TEST(CamsimProgramP2p, ServesUntilTerminated) {
     const auto link = Connect("CAMQ-000011-TEST");
     ASSERT_TRUE(link);
     ProtocolClient client(*link);
-    const auto reply = client.Command(ProtocolClient::Request("stream", 111, R"("video":1,"audio":1)"));
-    ASSERT_EQ(IntOf(reply.get(), "result"), 0);
-    testing::VideoDecoder decoder(VideoCodec::kH264);
-    for (int n = 0; n < 3; ++n) {
-        const auto frame = client.ReadMedia(1);
-        ASSERT_TRUE(frame);
-        const auto picture = decoder.Decode(frame->data);
-        ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->width, 80);  // the sub stream: half the main size
-        EXPECT_EQ(picture->height, 48);
-    }
+    ExpectPictures(client, 1, 80, 48);  // the sub stream: half the main size
     const auto sound = client.ReadMedia(2);
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->info.codec, kFrameCodecAac);
     EXPECT_EQ(testing::DecodeAudioSamples(AudioCodec::kAac, {sound->data.begin() + 4, sound->data.end()}),
               1024);
     EXPECT_EQ(camsim.Terminate(), 0);
+}
+
+// A camera of `--relay-only` takes no direct session: a client reaches it through p2pd's relay,
+// and the stream's pictures come that way as well; without the option the session is direct.
+TEST(CamsimProgramP2p, RelayOnlyCamerasAreReachedThroughTheRelay) {
+    const struct {
+        const char* did;
+        bool relayOnly;
+        char mode;
+    } cases[] = {{"CAMQ-000030-TEST", true, PPCS_MODE_RELAY}, {"CAMQ-000031-TEST", false, PPCS_MODE_DIRECT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.did);
+        std::vector<std::string> arguments{"--p2pd",         g_init_string, "--did",   c.did,
+                                           "--size",         "160x96",      "--fps",   "10",
+                                           "--loop-seconds", "1",           "--audio", "none"};
+        if (c.relayOnly) arguments.push_back("--relay-only");
+        testing::ChildProcess camsim("camsim", arguments);
+        const auto ready = camsim.ReadLine(60000);
+        ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
+
+        const int session = PPCS_Connect(c.did, 1, 0);
+        ASSERT_GE(session, 0);
+        const auto link = MakeP2pLink(session);
+        st_PPCS_Session info{};
+        ASSERT_EQ(PPCS_Check(session, &info), PPCS_OK);
+        EXPECT_EQ(info.mode, c.mode);
+        EXPECT_EQ(std::string(info.remoteAddress) == P2P_RELAY_ADDRESS_1, c.relayOnly) << info.remoteAddress;
+
+        ProtocolClient client(*link);
+        ExpectPictures(client, 0, 160, 96);
+        EXPECT_EQ(camsim.Terminate(), 0);
+    }
 }
 
 // The options that report to whoever runs camsim and shape what the camera lists: each command

@@ -2,10 +2,10 @@
 // to DeviceEventEffects and implements IDeviceEventWindows over its device tree and video panes.
 //
 // The events come from the library's connection pool (kind 1, codes 0x0A, 0x0B, 0x0C, every 10 s
-// per device) and from the clients (kind 1 code 5: the client gave up; kind 6 code 4: a record
-// file reached its length). Nothing here keeps state: the device's own connection state and
-// stream flags decide, so repeated events change nothing and an event of a device that is gone
-// finds nothing.
+// per device) and from the clients (kind 1 codes 0 to 6: the client's state, 5 when it gave up;
+// kind 6 code 4: a record file reached its length). Nothing here keeps state: the device's own
+// connection state and stream flags decide, so repeated events change nothing and an event of a
+// device that is gone finds nothing.
 #pragma once
 
 #include "core/device_events.h"
@@ -23,7 +23,9 @@ constexpr int kEventRecord = 6;
 constexpr int kPoolLoginFailed = 0x0A;
 constexpr int kPoolConnecting = 0x0B;
 constexpr int kPoolOnline = 0x0C;
+constexpr int kClientStreaming = 0;
 constexpr int kClientGaveUp = 5;
+constexpr int kClientRefused = 6;
 constexpr int kRecordFileFull = 4;
 
 // Alarm types of the alarm-event queue.

@@ -15,8 +15,9 @@ std::unique_ptr<DeviceLink> MakeP2pLink(int session);
 
 class P2pTransport final : public DeviceTransport {
 public:
-    // init_string: the 142-letter service string; listen_address: where direct sessions arrive.
-    P2pTransport(std::string initString, std::string listenAddress);
+    // initString: the 142-letter service string; listenAddress: where direct sessions arrive;
+    // relayOnly: the cameras take no direct sessions, so clients fall back to p2pd's relay.
+    P2pTransport(std::string initString, std::string listenAddress, bool relayOnly = false);
 
     int Register(const std::string& did) override;
     std::unique_ptr<DeviceLink> Accept(int timeoutMs, int* registration) override;
@@ -25,6 +26,7 @@ public:
 private:
     std::string initString_;
     std::string listenAddress_;
+    bool relayOnly_;
     std::atomic<int> lastError_{0};
 };
 

@@ -25,6 +25,7 @@ struct SimulatorOptions {
     FaultSettings faults;
     std::string init_string;                   // p2pd to register with; empty: the default one
     std::string listen_address = "127.0.0.1";  // where direct sessions arrive
+    bool relay_only = false;                   // no direct sessions: clients come through a relay
     int discovery_port = -1;                   // -1: no discovery; 0: any free port
     std::string discovery_address = "127.0.0.1";
     std::optional<int64_t> utc_now_s;  // the cameras' clock; default: now
@@ -32,7 +33,8 @@ struct SimulatorOptions {
 
 class Simulator {
 public:
-    // transport: null uses the P2P layer with the options' init string and listen address.
+    // transport: null uses the P2P layer with the options' init string, listen address and
+    // relay-only choice.
     Simulator(SimulatorOptions options, Clock& clock, std::unique_ptr<DeviceTransport> transport = nullptr);
     ~Simulator();
     Simulator(const Simulator&) = delete;

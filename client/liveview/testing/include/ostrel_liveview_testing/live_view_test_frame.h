@@ -1,9 +1,9 @@
 // A stand-in for Ostrel's main window around the live view, for tests and tools/liveview-demo:
 // the device tree panel on the left, a video pane on the right, and the main window's side of
 // what they ask: the live-view host, the registry's windows, the device events (WM_DEVICE_NOTIFY
-// through the core's DeviceEventEffects: connection states and tree images from the pool, a
-// given-up stream's view and recording stopped and its tile's caption refreshed, the next record
-// file) and the tree's messages. What would open a dialog or start a program is written down as
+// through the core's DeviceEventEffects: connection states and tree images from the pool, the
+// tile's caption on each stream state, a given-up stream's view and recording stopped, the next
+// record file) and the tree's messages. What would open a dialog or start a program is written down as
 // a request instead.
 //
 // The pane is whatever the factory makes; without one the frame holds a placeholder that shows
