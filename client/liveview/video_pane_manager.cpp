@@ -35,7 +35,7 @@ BOOL CVideoPaneManager::SetMonitors(int count, const MonitorRecord* records, CWn
 
 bool CVideoPaneManager::SetUpMonitor(int monitor, CWnd* parent) {
     if (monitor > 0 && !container_) {
-        auto container = std::make_unique<CVideoPaneContainer>();
+        auto container = MakeContainer();
         if (!container->Create()) return false;
         container_ = std::move(container);
     }

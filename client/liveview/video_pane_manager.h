@@ -18,7 +18,7 @@ public:
     using MonitorRecord = liveview::MonitorRecord;
 
     explicit CVideoPaneManager(liveview::ILiveViewHost& host);
-    ~CVideoPaneManager();
+    virtual ~CVideoPaneManager();
     CVideoPaneManager(const CVideoPaneManager&) = delete;
     CVideoPaneManager& operator=(const CVideoPaneManager&) = delete;
 
@@ -73,6 +73,12 @@ public:
     void LoadDisplay(const DeviceMap& devices);
     BOOL SaveDisplay(const std::wstring& iniPath, const DeviceMap& devices, bool saveRecord);
     void LoadDisplay(const std::wstring& iniPath, const DeviceMap& devices);
+
+protected:
+    // The second monitor's holder, its window still to be made (a test makes one that fails).
+    virtual std::unique_ptr<CVideoPaneContainer> MakeContainer() {
+        return std::make_unique<CVideoPaneContainer>();
+    }
 
 private:
     static std::wstring ConfigIni();
