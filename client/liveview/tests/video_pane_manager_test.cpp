@@ -8,8 +8,10 @@
 
 #include "ostrel_resource.h"
 #include "px_mfc_testing/framework_test.h"
+#include "px_ui_testing/menu_script.h"
 #include "suite_common_testing/program_folder.h"
 #include "wall_fixture.h"
+#include "win_display.h"
 
 namespace liveview::test {
 namespace {
@@ -184,6 +186,34 @@ TEST_F(TwoMonitorTest, TheDisplayStateNamesTheSecondMonitorsTiles) {
     ini = folder_.Read("Data/config.ini");
     std::erase(ini, '\r');
     EXPECT_NE(ini.find("[Device 2]\nID=7\n[Device 3]"), std::string::npos) << ini;
+}
+
+// The item of `id` in the menu, at any depth; null when it has none.
+const px::ui_testing::TrackedMenuItem* FindItem(const std::vector<px::ui_testing::TrackedMenuItem>& items, UINT id) {
+    for (const auto& item : items) {
+        if (item.id == id) return &item;
+        if (const auto* inner = FindItem(item.items, id)) return inner;
+    }
+    return nullptr;
+}
+
+TEST_F(TwoMonitorTest, FullScreenIsOfferedOnTheFirstMonitorOnly) {
+    px::ui_testing::MenuScript script;
+    script.Cancel().Cancel();
+    Pane().ShowWindow(SW_SHOW);  // the frame hosts the first monitor's pane
+    for (int monitor : {0, 1}) {
+        const HWND tile = manager_.Pane(monitor)->Tile(0).m_hWnd;
+        const int x = 20 + 30 * monitor;  // not a double click
+        px::win::InjectMouse(tile, x, 20, WM_RBUTTONDOWN);
+        px::win::InjectMouse(tile, x, 20, WM_RBUTTONUP);
+        Pump();
+    }
+    ASSERT_EQ(script.Menus().size(), 2u);
+    for (int monitor : {0, 1}) {
+        const auto* item = FindItem(script.Menus()[monitor].items, ID_TILE_FULL_SCREEN);
+        ASSERT_TRUE(item) << monitor;
+        EXPECT_EQ((item->flags & MF_GRAYED) != 0, monitor == 1) << monitor;
+    }
 }
 
 // A holder whose window cannot be made.
