@@ -1,6 +1,7 @@
 // The monitor dialog: two monitors from the headless window layer, and monitor tables of the
 // test's own (none, one, three, a secondary left of the primary, an enumeration that fails);
-// the choice, its preview, the stored choice and when the dialog closes itself.
+// the choice, its preview, the stored choice and when the dialog closes itself. And the test
+// frame set up on two monitors.
 #include "monitor_config.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "ostrel_liveview_testing/live_view_test_frame.h"
 #include "ostrel_resource.h"
 #include "px_mfc_testing/framework_test.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "px_ui_testing/message_boxes.h"
 #include "px_ui_testing/pixel_checks.h"
 #include "suite_common_testing/program_folder.h"
+#include "video_pane_manager.h"
+#include "wall_fixture.h"
 
 namespace {
 
@@ -192,6 +196,50 @@ TEST_F(MonitorConfigTest, AFailedEnumerationIsToldAndTheMonitorsFoundSoFarAreKep
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.MonitorCount(), 1);
     EXPECT_EQ(CRect(records_[0].rect), CRect(0, 0, 800, 600));
+}
+
+}  // namespace
+
+namespace {
+
+using liveview::test::FakeDevice;
+using liveview::testing::CLiveViewTestFrame;
+
+// The test frame around the program's wall, set up on two monitors as the monitor command does:
+// what the main window does across the walls reaches the second monitor's pane too.
+TEST_F(MonitorConfigTest, TheTestFrameReachesTheSecondMonitorsPane) {
+    std::vector<std::string> calls;
+    FakeDevice first(10, L"Gate", &calls), second(20, L"Yard", &calls);
+    const DeviceMap devices{{10, &first}, {20, &second}};
+    CLiveViewTestFrame frame(devices);
+    ASSERT_TRUE(frame.Create(CRect(0, 0, 800, 500), true, liveview::testing::VideoWallPane()));
+    const MonitorRecord monitors[2]{{1, RECT{0, 0, 1920, 1080}}, {2, RECT{1920, 0, 3200, 1024}}};
+    ASSERT_TRUE(frame.SetMonitors(2, monitors));
+    CVideoPaneManager& manager = *frame.Pane().Panes();
+    ASSERT_EQ(manager.MonitorCount(), 2);
+    CVideoPane& pane = *manager.Pane(1);
+    EXPECT_EQ(&frame.Pane().Window(), manager.Pane(0));
+
+    // The registry's reassignment opens devices in the current monitor's pane.
+    frame.currentMonitor = 1;
+    frame.StartViewAt(&first, 3);
+    frame.StartViewAt(&second, 4);
+    EXPECT_EQ(pane.Wall().Current(3), &first);
+    EXPECT_EQ(first.GetMonitorIndex(), 1);
+    // Deleting a device and stopping every live view reach that pane.
+    frame.ReleaseDevice(&first);
+    EXPECT_EQ(pane.Wall().Current(3), nullptr);
+    EXPECT_EQ(pane.Wall().Last(3), nullptr);
+    frame.StopAllLiveView();
+    EXPECT_FALSE(second.HasViewStream());
+    EXPECT_EQ(pane.Wall().Last(4), &second);
+
+    // Back to one monitor: the second pane and its holder are gone; nothing opens on a monitor
+    // that is not there.
+    ASSERT_TRUE(frame.SetMonitors(1, monitors));
+    EXPECT_EQ(manager.Pane(1), nullptr);
+    frame.StartViewAt(&second, 0);
+    EXPECT_FALSE(second.HasViewStream());
 }
 
 }  // namespace
