@@ -9,6 +9,7 @@
 #include "ostrel_resource.h"
 #include "px_mfc_testing/framework_test.h"
 #include "px_ui_testing/menu_script.h"
+#include "px_ui_testing/pixel_checks.h"
 #include "suite_common_testing/program_folder.h"
 #include "wall_fixture.h"
 #include "win_display.h"
@@ -147,6 +148,19 @@ TEST_F(TwoMonitorTest, TheSecondPaneFillsItsHolderOverTheSecondMonitor) {
     EXPECT_TRUE(manager_.Pane(0)->m_hWnd);
 }
 
+// Where the pane leaves it uncovered, the holder says it is being configured.
+TEST_F(TwoMonitorTest, TheUncoveredHolderSaysConfiguring) {
+    CVideoPaneContainer& holder = *manager_.Container();
+    Second().ShowWindow(SW_HIDE);
+    holder.RedrawWindow();
+    const COLORREF face = ::GetSysColor(COLOR_3DFACE);
+    const auto middle = px::ui_testing::WindowPixels(holder.m_hWnd, RECT{220, 220, 420, 260});
+    ASSERT_FALSE(middle.empty());
+    EXPECT_GT(middle.width * middle.height - middle.Count(face), 100);
+    const auto top = px::ui_testing::WindowPixels(holder.m_hWnd, RECT{0, 0, 640, 200});
+    EXPECT_EQ(top.Count(face), top.width * top.height);
+}
+
 TEST_F(TwoMonitorTest, AttachPaneTakesABorrowedPaneBack) {
     CWnd borrower;
     ASSERT_TRUE(borrower.CreateEx(0, nullptr, L"borrower", WS_POPUP, 0, 0, 200, 100, 0, 0));
@@ -189,7 +203,8 @@ TEST_F(TwoMonitorTest, TheDisplayStateNamesTheSecondMonitorsTiles) {
 }
 
 // The item of `id` in the menu, at any depth; null when it has none.
-const px::ui_testing::TrackedMenuItem* FindItem(const std::vector<px::ui_testing::TrackedMenuItem>& items, UINT id) {
+const px::ui_testing::TrackedMenuItem* FindItem(const std::vector<px::ui_testing::TrackedMenuItem>& items,
+                                                UINT id) {
     for (const auto& item : items) {
         if (item.id == id) return &item;
         if (const auto* inner = FindItem(item.items, id)) return inner;
