@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/language.h"
 #include "ostrel_liveview_testing/live_view_test_frame.h"
 #include "ostrel_resource.h"
 #include "px_mfc_testing/framework_test.h"
@@ -196,6 +199,29 @@ TEST_F(MonitorConfigTest, AFailedEnumerationIsToldAndTheMonitorsFoundSoFarAreKep
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.MonitorCount(), 1);
     EXPECT_EQ(CRect(records_[0].rect), CRect(0, 0, 800, 600));
+}
+
+// An operator who chose English reads the dialog in English, the count text included.
+TEST_F(MonitorConfigTest, TheShippedEnglishFileNamesTheDialogsTexts) {
+    std::ifstream shipped(OSTREL_ENGLISH_LAN, std::ios::binary);
+    std::stringstream text;
+    text << shipped.rdbuf();
+    folder_.Write(
+        "Data/config.ini",
+        "[Language ID to File]\n1033=language\\Ostrel\\English.lan\n[Selected Language]\nLanguage ID=1033\n");
+    folder_.Write("language/Ostrel/English.lan", text.str());
+    ASSERT_EQ(InitLanguage(), kLangEnglish);
+    DialogDriver driver;
+    driver.OnDialogShown(IDD_MONITOR_CONFIG, [](DialogActions& dialog) {
+        EXPECT_EQ(dialog.Text(IDC_MONITOR_COUNT), L"Monitors connected to the system   1");
+        EXPECT_EQ(dialog.Text(IDC_MONITOR_DUAL), L"Dual output");
+        wchar_t caption[64]{};
+        ::GetWindowText(dialog.Dialog(), caption, 64);
+        EXPECT_STREQ(caption, L"Monitor config");
+        dialog.Click(IDOK);
+    });
+    CFakeMonitorConfig dialog(records_, true, {RECT{0, 0, 800, 600}}, true);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
 }
 
 }  // namespace
