@@ -8,7 +8,7 @@ END_MESSAGE_MAP()
 
 CVideoPaneContainer::CVideoPaneContainer() : CDialog(IDD_PANE_CONTAINER) {}
 
-BOOL CVideoPaneContainer::Create() { return CDialog::Create(IDD_PANE_CONTAINER, nullptr); }
+BOOL CVideoPaneContainer::Create(CWnd* owner) { return CDialog::Create(IDD_PANE_CONTAINER, owner); }
 
 void CVideoPaneContainer::OnPaint() {
     CPaintDC dc(this);

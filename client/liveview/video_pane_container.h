@@ -1,5 +1,6 @@
-// The holder of the second monitor's video pane: a borderless top-level window placed over that
-// monitor. Where the pane does not cover it, it shows "Configuring...".
+// The holder of a video pane outside the main view: a borderless top-level window, placed over
+// the second monitor for that monitor's pane. Where the pane does not cover it, it shows
+// "Configuring...".
 #pragma once
 
 #include "afxwin.h"
@@ -8,8 +9,9 @@ class CVideoPaneContainer : public CDialog {
 public:
     CVideoPaneContainer();
 
-    // Makes the window (hidden, without a parent).
-    BOOL Create();
+    // Makes the window (hidden); the second monitor's holder has no owner, the main window's
+    // extra holder is owned by the main window.
+    BOOL Create(CWnd* owner = nullptr);
 
 protected:
     // A wall holder: Enter and Escape close nothing.
