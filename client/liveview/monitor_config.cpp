@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "common/helpers.h"
 #include "common/language.h"
+#include "display_state.h"
 #include "ostrel_resource.h"
 #include "profile.h"
 
@@ -48,8 +48,6 @@ struct SplitChoice {
 constexpr SplitChoice kSplits[] = {{IDC_MONITOR_SINGLE, 1},  {IDC_MONITOR_DUAL, 2},
                                    {IDC_MONITOR_FOUR, 4},    {IDC_MONITOR_NINE, 9},
                                    {IDC_MONITOR_TWELVE, 12}, {IDC_MONITOR_SIXTEEN, 16}};
-
-std::wstring ConfigIni() { return std::wstring(GetAppPath().GetString()) + L"Data\\config.ini"; }
 
 BOOL MonitorEnumProc(HMONITOR monitor, HDC, LPRECT rect, LPARAM dialog) {
     ::SendMessage(static_cast<HWND>(dialog), WM_MONITOR_FOUND, static_cast<WPARAM>(monitor),
@@ -120,7 +118,8 @@ BOOL CMonitorConfig::OnInitDialog() {
     SetDlgItemText(IDC_MONITOR_COUNT, countText);
     for (const SplitChoice& choice : kSplits) GetDlgItem(choice.button)->EnableWindow(kept >= choice.split);
 
-    int shown = static_cast<int>(::GetPrivateProfileInt(L"MONITOR", L"ShowMonitors", 0, ConfigIni().c_str()));
+    int shown =
+        static_cast<int>(::GetPrivateProfileInt(L"MONITOR", L"ShowMonitors", 0, ProgramConfigIni().c_str()));
     if (shown <= 0 || shown > kept) shown = 1;
     const auto* choice = std::find_if(std::begin(kSplits), std::end(kSplits),
                                       [shown](const SplitChoice& c) { return c.split == shown; });

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/helpers.h"
 #include "common/language.h"
 #include "display_state.h"
 #include "ostrel_resource.h"
@@ -13,10 +12,6 @@ using namespace liveview;
 CVideoPaneManager::CVideoPaneManager(ILiveViewHost& host) : host_(host) {}
 
 CVideoPaneManager::~CVideoPaneManager() { DestroyAll(); }
-
-std::wstring CVideoPaneManager::ConfigIni() {
-    return std::wstring(GetAppPath().GetString()) + L"Data\\config.ini";
-}
 
 BOOL CVideoPaneManager::SetMonitors(int count, const MonitorRecord* records, CWnd* parent) {
     if (count_ > 1 || count < 1 || count > 2 || !records) return FALSE;
@@ -29,7 +24,7 @@ BOOL CVideoPaneManager::SetMonitors(int count, const MonitorRecord* records, CWn
     }
     count_ = count;
     ::WritePrivateProfileString(L"MONITOR", L"ShowMonitors", std::to_wstring(count).c_str(),
-                                ConfigIni().c_str());
+                                ProgramConfigIni().c_str());
     return TRUE;
 }
 
@@ -141,10 +136,10 @@ void CVideoPaneManager::UpdateStreams() { walls_.UpdateStreams(host_.Local().mai
 void CVideoPaneManager::ReleaseDevice(const CIDevice* device) { walls_.ReleaseDevice(device); }
 
 BOOL CVideoPaneManager::SaveDisplay(const DeviceMap& devices, bool saveRecord) {
-    return SaveDisplay(ConfigIni(), devices, saveRecord);
+    return SaveDisplay(ProgramConfigIni(), devices, saveRecord);
 }
 
-void CVideoPaneManager::LoadDisplay(const DeviceMap& devices) { LoadDisplay(ConfigIni(), devices); }
+void CVideoPaneManager::LoadDisplay(const DeviceMap& devices) { LoadDisplay(ProgramConfigIni(), devices); }
 
 BOOL CVideoPaneManager::SaveDisplay(const std::wstring& iniPath, const DeviceMap& devices, bool saveRecord) {
     DisplaySnapshot state;

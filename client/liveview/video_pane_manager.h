@@ -81,7 +81,6 @@ protected:
     }
 
 private:
-    static std::wstring ConfigIni();
     bool SetUpMonitor(int monitor, CWnd* parent);
     // Pane `monitor` in its holder at (0, 0), the monitor's size, shown.
     void FitIntoContainer(int monitor);
