@@ -4,10 +4,13 @@
 #include <climits>
 #include <cstdint>
 
+#include "common/helpers.h"
 #include "profile.h"
 #include "tile_geometry.h"
 
 namespace liveview {
+
+std::wstring ProgramConfigIni() { return std::wstring(GetAppPath().GetString()) + L"Data\\config.ini"; }
 
 namespace {
 

@@ -14,6 +14,10 @@
 
 namespace liveview {
 
+// Data\config.ini of the program folder: the display state, and [MONITOR] "ShowMonitors", the
+// output count the pane manager set up last, which the monitor dialog offers again.
+std::wstring ProgramConfigIni();
+
 // Written for a device whose live view no tile of its monitor's pane shows.
 inline constexpr int kNoTilePosition = 36;
 

@@ -1,6 +1,7 @@
 #include "video_pane_manager.h"
 
-#include "common/helpers.h"
+#include <algorithm>
+
 #include "common/language.h"
 #include "display_state.h"
 #include "ostrel_resource.h"
@@ -12,31 +13,63 @@ CVideoPaneManager::CVideoPaneManager(ILiveViewHost& host) : host_(host) {}
 
 CVideoPaneManager::~CVideoPaneManager() { DestroyAll(); }
 
-std::wstring CVideoPaneManager::ConfigIni() {
-    return std::wstring(GetAppPath().GetString()) + L"Data\\config.ini";
+BOOL CVideoPaneManager::SetMonitors(int count, const MonitorRecord* records, CWnd* parent) {
+    if (count_ > 1 || count < 1 || count > 2 || !records) return FALSE;
+    std::copy_n(records, count, records_);
+    for (int monitor = 0; monitor < count; ++monitor) {
+        if (!SetUpMonitor(monitor, parent)) {
+            count_ = monitor;
+            return FALSE;
+        }
+    }
+    count_ = count;
+    ::WritePrivateProfileString(L"MONITOR", L"ShowMonitors", std::to_wstring(count).c_str(),
+                                ProgramConfigIni().c_str());
+    return TRUE;
 }
 
-BOOL CVideoPaneManager::SetMonitors(int count, const MonitorRecord* records, CWnd* parent) {
-    if (count_ > 1 || count != 1 || !records) return FALSE;
-    count_ = count;
-    records_[0] = records[0];
-    if (!panes_[0]) {
-        auto pane = std::make_unique<CVideoPane>(host_, walls_, 0);
-        if (!pane->Create(parent)) return FALSE;
-        panes_[0] = std::move(pane);
+bool CVideoPaneManager::SetUpMonitor(int monitor, CWnd* parent) {
+    if (monitor > 0 && !container_) {
+        auto container = MakeContainer();
+        if (!container->Create()) return false;
+        container_ = std::move(container);
     }
-    ::WritePrivateProfileString(L"MONITOR", L"ShowMonitors", std::to_wstring(count).c_str(),
-                                ConfigIni().c_str());
-    return TRUE;
+    if (!panes_[monitor]) {
+        auto pane = std::make_unique<CVideoPane>(host_, walls_, monitor);
+        if (!pane->Create(monitor > 0 ? container_.get() : parent)) return false;
+        panes_[monitor] = std::move(pane);
+    }
+    if (monitor > 0) {
+        const RECT& rect = records_[monitor].rect;
+        container_->MoveWindow(&rect);
+        FitIntoContainer(monitor);
+        container_->ShowWindow(SW_SHOW);
+    }
+    return true;
+}
+
+void CVideoPaneManager::FitIntoContainer(int monitor) {
+    CVideoPane& pane = *panes_[monitor];
+    const RECT& rect = records_[monitor].rect;
+    if (pane.GetParent() != container_.get()) pane.SetParent(container_.get());
+    pane.MoveWindow(0, 0, rect.right - rect.left, rect.bottom - rect.top);
+    pane.ShowWindow(SW_SHOW);
+}
+
+void CVideoPaneManager::AttachPane(int monitor) {
+    if (monitor < 1 || monitor >= count_ || !panes_[monitor] || !container_) return;
+    FitIntoContainer(monitor);
 }
 
 void CVideoPaneManager::DestroyAll() {
     for (auto& pane : panes_) pane.reset();
+    container_.reset();
     count_ = 0;
 }
 
 void CVideoPaneManager::DestroyExtraMonitors() {
     panes_[1].reset();
+    container_.reset();
     if (count_ > 1) count_ = 1;
 }
 
@@ -103,10 +136,10 @@ void CVideoPaneManager::UpdateStreams() { walls_.UpdateStreams(host_.Local().mai
 void CVideoPaneManager::ReleaseDevice(const CIDevice* device) { walls_.ReleaseDevice(device); }
 
 BOOL CVideoPaneManager::SaveDisplay(const DeviceMap& devices, bool saveRecord) {
-    return SaveDisplay(ConfigIni(), devices, saveRecord);
+    return SaveDisplay(ProgramConfigIni(), devices, saveRecord);
 }
 
-void CVideoPaneManager::LoadDisplay(const DeviceMap& devices) { LoadDisplay(ConfigIni(), devices); }
+void CVideoPaneManager::LoadDisplay(const DeviceMap& devices) { LoadDisplay(ProgramConfigIni(), devices); }
 
 BOOL CVideoPaneManager::SaveDisplay(const std::wstring& iniPath, const DeviceMap& devices, bool saveRecord) {
     DisplaySnapshot state;

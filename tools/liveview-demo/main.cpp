@@ -4,7 +4,7 @@
 // the frame is asked (dialogs, programs, the panel's commands) is printed on standard output, one
 // line each.
 //
-//   liveview-demo [--save PNG] [--popup NAME] [--tour 2|3] [NAME[=UID] ...]
+//   liveview-demo [--save PNG] [--popup NAME] [--tour 2|3] [--monitors] [NAME[=UID] ...]
 //
 // A camera given with a UID is registered with the device library's connection pool (reached
 // through PX_P2P_INIT_STRING, e.g. p2pd's and camsim's, user and password "admin"), so it comes
@@ -12,6 +12,9 @@
 // --save writes the frame's picture to PNG once it is shown, and ends. --popup shows the named
 // camera in a pop-up player, as an alarm would; --tour puts every camera in groups 0 and 1 of the
 // first monitor (5 s each) and runs the tour between groups (2) or within them (3).
+// --monitors first shows the monitor dialog and sets the wall up on the monitors chosen there
+// (the second monitor's pane in its holder over that monitor; PX_SDL_MONITORS cuts one screen
+// into several).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include "core/device_events.h"
 #include "core/device_kinds.h"
 #include "demo_loop.h"
+#include "monitor_config.h"
 #include "ostrel_liveview_testing/live_view_test_frame.h"
 #include "video_pane_manager.h"
 #include "win_display.h"
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     std::string save;
     std::wstring popup;
     int tour = 0;
+    bool chooseMonitors = false;
     std::vector<Camera> cameras;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
@@ -56,6 +61,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--tour") == 0 && i + 1 < argc) {
             tour = std::atoi(argv[++i]);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--monitors") == 0) {
+            chooseMonitors = true;
             continue;
         }
         const std::string argument = argv[i];
@@ -124,6 +133,12 @@ int main(int argc, char** argv) {
         std::reverse(frame.groups[1].members.begin(), frame.groups[1].members.end());
         frame.playMode = tour;
         frame.Pane().Panes()->StartTour(tour);
+    }
+    if (chooseMonitors) {
+        liveview::MonitorRecord records[2]{};
+        CMonitorConfig dialog(records, true, &frame);
+        if (dialog.DoModal() == IDOK && !frame.SetMonitors(dialog.MonitorCount(), records))
+            std::fprintf(stderr, "liveview-demo: the monitors could not be set up\n");
     }
 
     const int result = demo::RunOrSave(frame.m_hWnd, save, frame.TreePanel().m_hWnd);

@@ -116,7 +116,15 @@ void CLiveViewTestFrame::RequestAbout(const char* what, const CIDevice* device) 
     Request(std::string(what) + " " + std::to_string(device ? device->GetID() : 0));
 }
 
+BOOL CLiveViewTestFrame::SetMonitors(int count, const MonitorRecord* records) {
+    CVideoPaneManager* manager = PaneManager();
+    if (!manager) return FALSE;
+    manager->DestroyExtraMonitors();
+    return manager->SetMonitors(count, records, this);
+}
+
 WallSet CLiveViewTestFrame::Walls() const {
+    if (CVideoPaneManager* manager = PaneManager()) return manager->Walls();
     WallSet walls;
     if (pane_ && pane_->Wall()) walls.Add(pane_->Wall());
     return walls;
@@ -242,6 +250,12 @@ void CLiveViewTestFrame::ReleaseDevice(CIDevice* device) {
 }
 
 void CLiveViewTestFrame::StartViewAt(CIDevice* device, int tile) {
+    // The current monitor's pane, as the registry's reassignment asks.
+    if (CVideoPaneManager* manager = PaneManager()) {
+        CVideoPane* pane = currentMonitor < manager->MonitorCount() ? manager->Pane(currentMonitor) : nullptr;
+        if (pane) pane->Wall().StartViewAt(device, tile);
+        return;
+    }
     if (TileWall* wall = pane_ ? pane_->Wall() : nullptr) wall->StartViewAt(device, tile);
 }
 

@@ -102,6 +102,10 @@ private:
 };
 
 std::unique_ptr<DisplayBackend> CreateHeadlessBackend();
+
+// Monitors from a list such as "1920x1080,1280x1024": side by side from (0, 0), the first
+// primary; malformed items skipped, so an empty result means none was given.
+std::vector<MonitorDesc> ParseMonitorList(const char* list);
 // Null when SDL cannot open its video subsystem (no display).
 std::unique_ptr<DisplayBackend> CreateSdlBackend();
 

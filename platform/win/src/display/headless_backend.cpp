@@ -12,20 +12,7 @@ namespace {
 class HeadlessBackend : public DisplayBackend {
 public:
     HeadlessBackend() {
-        const char* monitors = std::getenv("PX_HEADLESS_MONITORS");
-        std::stringstream in(monitors && *monitors ? monitors : "1920x1080");
-        std::string item;
-        LONG x = 0;
-        while (std::getline(in, item, ',')) {
-            int w = 0, h = 0;
-            if (std::sscanf(item.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) continue;
-            MonitorDesc m;
-            m.bounds = RECT{x, 0, x + w, h};
-            m.workArea = m.bounds;
-            m.primary = monitors_.empty();
-            monitors_.push_back(m);
-            x += w;
-        }
+        monitors_ = ParseMonitorList(std::getenv("PX_HEADLESS_MONITORS"));
         if (monitors_.empty())
             monitors_.push_back(MonitorDesc{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1080}, true});
     }
@@ -52,6 +39,24 @@ private:
 };
 
 }  // namespace
+
+std::vector<MonitorDesc> ParseMonitorList(const char* list) {
+    std::vector<MonitorDesc> monitors;
+    std::stringstream in(list ? list : "");
+    std::string item;
+    LONG x = 0;
+    while (std::getline(in, item, ',')) {
+        int w = 0, h = 0;
+        if (std::sscanf(item.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) continue;
+        MonitorDesc m;
+        m.bounds = RECT{x, 0, x + w, h};
+        m.workArea = m.bounds;
+        m.primary = monitors.empty();
+        monitors.push_back(m);
+        x += w;
+    }
+    return monitors;
+}
 
 std::unique_ptr<DisplayBackend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -366,8 +367,15 @@ private:
         SDL_PushEvent(&e);
     }
 
+    // The X server's monitors, or those PX_SDL_MONITORS cuts its screen into (a virtual frame
+    // buffer has one screen: a wide one shows two monitors side by side this way).
     void ReadMonitors() {
-        std::vector<MonitorDesc> list;
+        std::vector<MonitorDesc> list = ParseMonitorList(std::getenv("PX_SDL_MONITORS"));
+        if (!list.empty()) {
+            std::lock_guard lock(mutex_);
+            monitors_ = std::move(list);
+            return;
+        }
         int n = SDL_GetNumVideoDisplays();
         for (int i = 0; i < n; ++i) {
             SDL_Rect b, u;

@@ -23,6 +23,7 @@
 #include "device_tree.h"
 #include "device_tree_container.h"
 #include "live_view_host.h"
+#include "monitor_record.h"
 #include "pop_player.h"
 #include "pop_wnd_pane.h"
 #include "tile_wall.h"
@@ -47,8 +48,8 @@ public:
 // Makes the pane as a child of the frame, once the frame's window exists.
 using PaneFactory = std::function<std::unique_ptr<IFramePane>(CWnd& frame, ILiveViewHost& host)>;
 
-// The program's own wall: one monitor's video pane made by the pane manager, as the main window
-// makes it.
+// The program's own wall: the first monitor's video pane made by the pane manager, as the main
+// window makes it; further monitors through CLiveViewTestFrame::SetMonitors.
 PaneFactory VideoWallPane();
 
 class CLiveViewTestFrame : public CWnd,
@@ -70,6 +71,10 @@ public:
     // Fills the tree from the map, once, after the devices are loaded (as the main window does
     // once the registry has read the store).
     void LoadDevices() { tree_.LoadDevices(devices_); }
+
+    // The monitor command's set-up: back to one monitor, then `count` from the records (the
+    // second monitor's pane in its holder). FALSE without the program's wall or when refused.
+    BOOL SetMonitors(int count, const MonitorRecord* records);
 
     CDragTreeCtrl& Tree() { return tree_; }
     CDeviceTreeContainer& TreePanel() { return panel_; }
@@ -100,6 +105,7 @@ public:
     // The group records of both monitors, and the group-tree image each record was given last.
     std::array<GroupInfo, kGroupRecords> groups{};
     std::map<int, int> groupImages;
+    int currentMonitor = 0;  // the monitor whose pane the operator looks at
 
     // ILiveViewHost
     const DeviceMap& Devices() const override { return devices_; }
@@ -112,7 +118,7 @@ public:
     bool NoRecordDisk() const override { return noRecordDisk; }
     bool HasRight(UserRights right, bool showMessage) const override;
     void ShowMessage(UINT stringId) override;
-    int CurrentMonitor() const override { return 0; }
+    int CurrentMonitor() const override { return currentMonitor; }
     void StopAllLiveView() override;
     void LaunchPlayback(const std::wstring& argument) override;
     void BindPtz(CIDevice* device) override;
@@ -161,6 +167,7 @@ private:
     void Request(const std::string& request) const;
     void RequestAbout(const char* what, const CIDevice* device) const;
     WallSet Walls() const;
+    CVideoPaneManager* PaneManager() const { return pane_ ? pane_->Panes() : nullptr; }
 
     const DeviceMap& devices_;
     DeviceEventEffects events_{devices_, *this};
