@@ -133,9 +133,9 @@ int Session::Read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) 
                 int end = DriveInput(reader, channel, deadline);
                 lock.lock();
                 receiving_ = false;
-                if (end != 0 && ended_ == 0) {
+                if (end != 0) {
                     // The loop lets the socket go; the calls see the end now.
-                    ended_ = end;
+                    if (ended_ == 0) ended_ = end;
                     WakeAll();
                     loop_.Post([self = shared_from_this(), end] { self->EndTransport(end); });
                 }
@@ -495,7 +495,6 @@ void Session::OnDeadline(int) { EndTransport(PPCS_ERR_CLOSED_BY_LOCAL); }
 void Session::ReceiveOnLoop(uint32_t events) {
     {
         std::lock_guard lock(lock_);
-        if (ended_ != 0) return;  // a reader met the end; the loop lets the socket go next
         if (receiving_) {
             // A reader reads the input: the loop waits for it to be given back.
             if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) hangUp_ = true;
