@@ -13,6 +13,7 @@ public:
         cv.wait_until(lock, deadline);
     }
     void Wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) override { cv.wait(lock); }
+    bool Steady() const override { return true; }
 };
 
 SteadyClock gSteadyClock;

@@ -17,6 +17,9 @@ public:
                            TimePoint deadline) = 0;
     // Waits on cv until it is notified; may wake early.
     virtual void Wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock) = 0;
+    // The steady system clock: a wait may then also be spent in the kernel (poll) instead of on
+    // a condition variable, which only a virtual clock's advance could cut short.
+    virtual bool Steady() const { return false; }
 };
 
 Clock& WaitClock();

@@ -2,13 +2,16 @@
 
 #include "clock.h"
 
+#include <poll.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <span>
 
 namespace px::p2p {
 namespace {
@@ -24,6 +27,9 @@ constexpr size_t kMaxParts = 256;
 constexpr size_t kMaxBatchBytes = 1024 * 1024;
 // Frames of one write sent from the writer's buffer in one sendmsg.
 constexpr size_t kMaxDirectFrames = 64;
+// A reader reading the socket itself takes headers and small frames through a buffer of its own;
+// the rest of a payload that comes with them is copied from there.
+constexpr size_t kReaderChunk = 256;
 
 // Bytes the socket took, 0 when it is full, -1 when the connection failed.
 ssize_t SendParts(int fd, iovec* parts, size_t count) {
@@ -45,6 +51,8 @@ Session::Session(IoLoop& loop, Fd fd, SessionInfo info, uint32_t peerWindow, std
     : loop_(loop),
       info_(std::move(info)),
       peerWindow_(peerWindow),
+      sock_(fd.Get()),
+      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       fd_(std::move(fd)),
       control_(std::move(pendingOut)),
       // Until the loop owns the socket, writes queue; its first writable event sends them.
@@ -58,11 +66,21 @@ Session::~Session() = default;
 void Session::Attach() {
     SetNonBlocking(fd_.Get(), true);
     loop_.Post([self = shared_from_this()] {
-        self->loop_.Add(self->fd_.Get(), EPOLLIN | EPOLLOUT, self);
+        {
+            std::lock_guard events(self->eventsLock_);
+            self->loop_.Add(self->sock_, EPOLLIN | EPOLLRDHUP | EPOLLOUT, self);
+            self->registered_ = true;
+        }
+        int end = 0;
         if (!self->pendingIn_.empty()) {
             std::vector<uint8_t> pending = std::move(self->pendingIn_);
-            self->ProcessInput(pending.data(), pending.size());
+            end = self->ProcessInput(pending.data(), pending.size());
         }
+        {
+            std::lock_guard lock(self->lock_);
+            self->receiving_ = false;
+        }
+        if (end != 0) self->EndTransport(end);
     });
 }
 
@@ -105,12 +123,32 @@ int Session::Read(uint8_t channel, char* buffer, int* size, unsigned timeoutMs) 
                 lock.lock();
                 continue;
             }
-            // One reader per channel takes bytes straight from the loop; another would only poll.
+            // One reader per channel takes bytes straight from the socket; another would only poll.
             if (!ch.reader) ch.reader = &reader;
-            clock.WaitUntil(ch.readable, lock, deadline);
-            reader.awaitsFill = true;
-            while (reader.filling) ch.readable.wait(lock);
-            reader.awaitsFill = false;
+            if (!receiving_ && clock.Steady()) {
+                // Nobody reads the socket: this reader does, and waits in the kernel for its bytes
+                // as on a plain socket, without the loop's wake-up and a hand-over to this thread.
+                receiving_ = true;
+                lock.unlock();
+                int end = DriveInput(reader, channel, deadline);
+                lock.lock();
+                receiving_ = false;
+                if (end != 0) {
+                    // The loop lets the socket go; the calls see the end now.
+                    if (ended_ == 0) ended_ = end;
+                    WakeAll();
+                    loop_.Post([self = shared_from_this(), end] { self->EndTransport(end); });
+                }
+                ResumeLoopLocked();
+                inputFree_.notify_all();
+            } else {
+                ++waitingReaders_;
+                clock.WaitUntil(ch.readable, lock, deadline);
+                reader.awaitsFill = true;
+                while (reader.filling) ch.readable.wait(lock);
+                reader.awaitsFill = false;
+                --waitingReaders_;
+            }
             if (ch.reader == &reader) ch.reader = nullptr;
         }
         creditDue = ch.unreported >= kCreditThreshold;
@@ -143,15 +181,27 @@ int Session::Write(uint8_t channel, const char* buffer, int size) {
         if (!direct) ch.toSend.Append(buffer, static_cast<size_t>(size));
     }
     // While the socket is full, the loop's next writable event sends what was queued.
-    if (waitingWritable_) return size;
-    Sent sent = direct ? SendDirectLocked(channel, buffer, static_cast<size_t>(size)) : Sent::kAll;
-    if (sent == Sent::kAll) sent = DrainLocked();
-    SettleLocked(sent);
+    Sent sent = Sent::kAll;
+    if (!waitingWritable_) {
+        sent = direct ? SendDirectLocked(channel, buffer, static_cast<size_t>(size)) : Sent::kAll;
+        if (sent == Sent::kAll) sent = DrainLocked();
+        SettleLocked(sent);
+    }
+    {
+        // Bytes left waiting need the peer's credit: the loop reads it when no reader does.
+        std::lock_guard lock(lock_);
+        if (!receiving_) ResumeLoopLocked();
+    }
     return sent == Sent::kBroken ? PPCS_ERR_CONNECTION_LOST : size;
 }
 
 int Session::CheckBuffer(uint8_t channel, unsigned* writeBuffered, unsigned* readBuffered) {
     std::lock_guard lock(lock_);
+    // Bytes the loop left in the socket for readers count as received once it reads them.
+    if (readBuffered && loopParked_ && !receiving_) {
+        loopParked_ = false;
+        UpdateEvents(std::nullopt, false);
+    }
     const Channel& ch = channels_[channel];
     if (writeBuffered) *writeBuffered = static_cast<unsigned>(ch.toSend.size());
     if (readBuffered) *readBuffered = static_cast<unsigned>(ch.received.size());
@@ -180,6 +230,7 @@ void Session::Close() {
         if (closedLocally_) return;
         closedLocally_ = true;
         WakeAll();
+        if (!receiving_) ResumeLoopLocked();  // the loop sees the peer's end
     }
     loop_.Post([self = shared_from_this()] {
         if (!self->fd_) return;
@@ -193,6 +244,28 @@ void Session::WakeAll() {
         ch.readable.notify_all();
         ch.writable.notify_all();
     }
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(wake_.Get(), &one, sizeof one);
+}
+
+bool Session::LoopNeededLocked() const {
+    if (waitingReaders_ > 0 || hangUp_ || closedLocally_ || ended_ != 0) return true;
+    return std::any_of(channels_.begin(), channels_.end(),
+                       [](const Channel& ch) { return !ch.toSend.empty(); });
+}
+
+void Session::ResumeLoopLocked() {
+    if (!loopParked_ || !LoopNeededLocked()) return;
+    loopParked_ = false;
+    UpdateEvents(std::nullopt, false);
+}
+
+void Session::UpdateEvents(std::optional<bool> writable, std::optional<bool> parked) {
+    std::lock_guard events(eventsLock_);
+    if (writable) eventsWritable_ = *writable;
+    if (parked) eventsParked_ = *parked;
+    if (!registered_) return;
+    loop_.Modify(sock_, (eventsParked_ ? 0u : EPOLLIN) | EPOLLRDHUP | (eventsWritable_ ? EPOLLOUT : 0u));
 }
 
 bool Session::CreditDue(const Channel& ch) const {
@@ -393,7 +466,7 @@ void Session::SettleLocked(Sent sent) {
     }
     bool waiting = sent == Sent::kBlocked;
     if (waiting == waitingWritable_) return;
-    loop_.Modify(fd_.Get(), waiting ? EPOLLIN | EPOLLOUT : EPOLLIN);
+    UpdateEvents(waiting, std::nullopt);
     waitingWritable_ = waiting;
 }
 
@@ -413,22 +486,74 @@ void Session::Pump(bool writable) {
 }
 
 void Session::OnEvents(int, uint32_t events) {
-    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) Receive();
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) ReceiveOnLoop(events);
     if (fd_ && (events & EPOLLOUT)) Pump(true);
 }
 
 void Session::OnDeadline(int) { EndTransport(PPCS_ERR_CLOSED_BY_LOCAL); }
 
-void Session::Receive() {
-    const std::span<uint8_t> chunk = loop_.Scratch();
+void Session::ReceiveOnLoop(uint32_t events) {
+    {
+        std::lock_guard lock(lock_);
+        if (receiving_) {
+            // A reader reads the input: the loop waits for it to be given back.
+            if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) hangUp_ = true;
+            if (!loopParked_) {
+                loopParked_ = true;
+                UpdateEvents(std::nullopt, true);
+            }
+            return;
+        }
+        receiving_ = true;
+        if (loopParked_) {
+            loopParked_ = false;
+            UpdateEvents(std::nullopt, false);
+        }
+    }
+    int end = ReceiveAvailable(loop_.Scratch(), nullptr);
+    {
+        std::lock_guard lock(lock_);
+        receiving_ = false;
+    }
+    inputFree_.notify_all();
+    if (end != 0) EndTransport(end);
+}
+
+int Session::DriveInput(const Reader& reader, uint8_t channel, Clock::TimePoint deadline) {
+    uint8_t chunk[kReaderChunk];
+    Channel& ch = channels_[channel];
+    while (true) {
+        if (int end = ReceiveAvailable(chunk, &reader); end != 0) return end;
+        {
+            std::lock_guard lock(lock_);
+            if (reader.got == reader.want || !ch.received.empty() || closedLocally_ || ended_ != 0) return 0;
+        }
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - WaitClock().Now()).count();
+        if (left <= 0) return 0;
+        pollfd watched[2] = {{fd_.Get(), POLLIN | POLLRDHUP, 0}, {wake_.Get(), POLLIN, 0}};
+        int ready = poll(watched, 2, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        if (ready < 0 && errno != EINTR) return PPCS_ERR_CONNECTION_LOST;
+        if (watched[1].revents & POLLIN) {
+            uint64_t value;
+            [[maybe_unused]] ssize_t got = read(wake_.Get(), &value, sizeof value);
+            return 0;
+        }
+        if (ready == 0) return 0;
+    }
+}
+
+int Session::ReceiveAvailable(std::span<uint8_t> chunk, const Reader* driver) {
     // A bounded number of reads per event keeps one busy session from holding the loop.
     for (int round = 0; round < 16; ++round) {
         // The rest of a Data frame is read where it belongs: into the buffer of a reader waiting
         // on its channel, as far as it wants, and the remainder onto the channel's queue; then
         // only the next header, so that the next payload may go the same way.
+        // A reader reading for itself leaves what it does not want in the socket, for its next
+        // read to take straight from there.
         iovec parts[2 + ByteQueue::PartsFor(wire::kMaxDataPayload)];
         size_t count = 0;
         Landing landing;
+        size_t rest = chunk.size();
         if (in_.DataLeft() > 0) {
             std::lock_guard lock(lock_);
             Channel& ch = channels_[in_.DataChannel()];
@@ -440,6 +565,7 @@ void Session::Receive() {
                     landing.toReader = std::min(left, ch.reader->want - ch.reader->got);
                     parts[count++] = {ch.reader->buffer + ch.reader->got, landing.toReader};
                     left -= landing.toReader;
+                    if (landing.reader == driver && left > 0) rest = left = 0;
                 }
                 if (left > 0) {
                     landing.queued = true;
@@ -449,31 +575,35 @@ void Session::Receive() {
             }
         }
         size_t direct = landing.toReader + landing.toQueue;
-        size_t rest = direct > 0 ? wire::kHeaderSize : chunk.size();
-        parts[count++] = {chunk.data(), rest};
+        if (direct > 0) rest = std::min(rest, wire::kHeaderSize);
+        if (rest > 0) parts[count++] = {chunk.data(), rest};
         msghdr message{};
         message.msg_iov = parts;
         message.msg_iovlen = count;
         ssize_t got = recvmsg(fd_.Get(), &message, MSG_DONTWAIT);
         size_t landed = got > 0 ? std::min(static_cast<size_t>(got), direct) : 0;
-        if (direct > 0 && !SettleLanding(landing, landed)) return;
+        if (direct > 0) {
+            if (int end = SettleLanding(landing, landed); end != 0) return end;
+        }
         if (got > 0) {
             size_t inChunk = static_cast<size_t>(got) - landed;
-            if (inChunk > 0 && !ProcessInput(chunk.data(), inChunk)) return;
-            if (static_cast<size_t>(got) < direct + rest) return;
+            if (inChunk > 0) {
+                if (int end = ProcessInput(chunk.data(), inChunk); end != 0) return end;
+            }
+            if (static_cast<size_t>(got) < direct + rest) return 0;
+            if (driver && driver->got == driver->want) return 0;
         } else if (got == 0) {
-            EndTransport(PPCS_ERR_CLOSED_BY_REMOTE);
-            return;
+            return PPCS_ERR_CLOSED_BY_REMOTE;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return;
+            return 0;
         } else if (errno != EINTR) {
-            EndTransport(PPCS_ERR_CONNECTION_LOST);
-            return;
+            return PPCS_ERR_CONNECTION_LOST;
         }
     }
+    return 0;
 }
 
-bool Session::SettleLanding(const Landing& landing, size_t landed) {
+int Session::SettleLanding(const Landing& landing, size_t landed) {
     bool intact;
     bool sendDue = false;
     bool wake = false;
@@ -501,24 +631,18 @@ bool Session::SettleLanding(const Landing& landing, size_t landed) {
     }
     // Woken outside the lock, the reader does not run only to block on it.
     if (wake) ch.readable.notify_all();
-    if (!intact) {
-        EndTransport(PPCS_ERR_CONNECTION_LOST);
-        return false;
-    }
+    if (!intact) return PPCS_ERR_CONNECTION_LOST;
     if (sendDue) Pump(false);
-    return static_cast<bool>(fd_);
+    return 0;
 }
 
-bool Session::ProcessInput(const uint8_t* data, size_t size) {
+int Session::ProcessInput(const uint8_t* data, size_t size) {
     bool sendDue = false;
     bool intact =
         in_.Parse(data, size, [&](const wire::FrameView& frame) { return HandleFrame(frame, sendDue); });
-    if (!intact) {
-        EndTransport(PPCS_ERR_CONNECTION_LOST);
-        return false;
-    }
+    if (!intact) return PPCS_ERR_CONNECTION_LOST;
     if (sendDue) Pump(false);
-    return static_cast<bool>(fd_);
+    return 0;
 }
 
 bool Session::HandleFrame(const wire::FrameView& frame, bool& sendDue) {
@@ -569,14 +693,24 @@ bool Session::ReceiveData(Channel& ch, const wire::FrameView& frame, bool& sendD
 }
 
 void Session::EndTransport(int code) {
-    std::lock_guard send(sendLock_);
     {
-        std::lock_guard lock(lock_);
+        std::unique_lock lock(lock_);
         if (ended_ == 0) ended_ = code;
         for (Channel& ch : channels_) ch.toSend.clear();
         WakeAll();
+        // A reader reading the socket leaves it at the wake-up; then nobody reads it again.
+        if (!inputClosed_) {
+            inputFree_.wait(lock, [&] { return !receiving_; });
+            receiving_ = true;
+            inputClosed_ = true;
+        }
     }
-    if (fd_) loop_.Remove(fd_.Get());
+    std::lock_guard send(sendLock_);
+    {
+        std::lock_guard events(eventsLock_);
+        if (registered_) loop_.Remove(sock_);
+        registered_ = false;
+    }
     fd_.Reset();
     control_.clear();
     controlSent_ = 0;

@@ -5,17 +5,23 @@
 // goes out from the writer's buffer at once, and what the socket or the peer's window cannot take
 // yet is queued and sent by the loop thread (or the next writer) when there is room. Received
 // bytes go straight into the buffer of a reader waiting on the channel, and into the channel's
-// queue otherwise.
+// queue otherwise. The socket's input is read by one thread at a time: a reader that must wait
+// reads it itself, waiting in the kernel as on a plain socket, and the loop only while no reader
+// does; the loop then stops watching the input until something needs it (another reader waits,
+// bytes wait for credit, the session closes, the peer hangs up).
 #pragma once
 
 #include "PPCS_API.h"
 #include "byte_queue.h"
+#include "clock.h"
 #include "io_loop.h"
 
 #include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,11 +116,24 @@ private:
         bool queued = false;
         size_t toQueue = 0;
     };
-    void Receive();
-    // The socket read landed bytes into the landing; false once the transport ended.
-    bool SettleLanding(const Landing& landing, size_t landed);
-    // Takes the frames of newly received bytes; false once the transport ended.
-    bool ProcessInput(const uint8_t* data, size_t size);
+    // Loop thread: reads the socket's input unless a reader does.
+    void ReceiveOnLoop(uint32_t events);
+    // Holding the input (receiving_): reads what the socket has, through chunk for headers and
+    // small frames; driver: the read of the thread doing so, if a reader; 0, or the code the
+    // transport ended with.
+    int ReceiveAvailable(std::span<uint8_t> chunk, const Reader* driver);
+    // A reader holding the input reads it until its read is done, the socket is drained and
+    // deadline passes, or it is woken (close); 0, or the code the transport ended with.
+    int DriveInput(const Reader& reader, uint8_t channel, Clock::TimePoint deadline);
+    // Holding lock_, the input just given back: the loop watches it again when anything needs it.
+    void ResumeLoopLocked();
+    bool LoopNeededLocked() const;
+    // The events the loop waits for: input unless parked, output while the socket is full.
+    void UpdateEvents(std::optional<bool> writable, std::optional<bool> parked);
+    // The socket read landed bytes into the landing; 0, or the code the transport ended with.
+    int SettleLanding(const Landing& landing, size_t landed);
+    // Takes the frames of newly received bytes; 0, or the code the transport ended with.
+    int ProcessInput(const uint8_t* data, size_t size);
     bool HandleFrame(const wire::FrameView& frame, bool& sendDue);
     // Holding lock_: puts a Data frame's payload into the waiting reader's buffer and the queue;
     // wake: a reader should be woken once the lock is released.
@@ -126,14 +145,31 @@ private:
     const SessionInfo info_;
     const uint32_t peerWindow_;
 
-    // Order: sendLock_ before lock_.
+    // Order: sendLock_ before lock_ before eventsLock_.
     std::mutex sendLock_;
     std::mutex lock_;
+    std::mutex eventsLock_;
 
     // Guarded by lock_.
     std::array<Channel, PPCS_CHANNEL_COUNT> channels_;
     int ended_ = 0;  // PPCS_ERR_CLOSED_BY_REMOTE / _CONNECTION_LOST once the transport ended
     bool closedLocally_ = false;
+    // A thread reads the socket's input (and owns in_): the loop or a reader; true until the
+    // loop has the socket, and for good once the transport ended.
+    bool receiving_ = true;
+    bool inputClosed_ = false;  // the transport ended: the input stays taken
+    bool loopParked_ = false;   // the loop left the input to readers
+    bool hangUp_ = false;       // the peer hung up while a reader held the input
+    int waitingReaders_ = 0;    // reads waiting on a condition variable
+    std::condition_variable inputFree_;
+
+    // Guarded by eventsLock_.
+    bool registered_ = false;  // the loop watches sock_
+    bool eventsWritable_ = true;
+    bool eventsParked_ = false;
+
+    const int sock_;  // fd_'s number, for the loop's events
+    Fd wake_;         // an eventfd that wakes a reader waiting in poll
 
     // Guarded by sendLock_; the loop thread also reads fd_ without it, and resets it holding it.
     Fd fd_;
@@ -144,7 +180,7 @@ private:
     bool shutDown_ = false;         // our half closed after a local close
     size_t nextChannel_ = 0;
 
-    // Loop thread only.
+    // Whoever holds the input (receiving_).
     wire::FrameStream in_;
     std::vector<uint8_t> pendingIn_;
 };

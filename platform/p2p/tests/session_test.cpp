@@ -1,6 +1,10 @@
 // Sessions end to end on loopback: channels, buffers, time-outs, closing, many sessions.
 #include "p2p_fixture.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
 #include <future>
 
 namespace px::p2p::test {
@@ -223,6 +227,56 @@ TEST_P(SessionCloseTest, CloseWakesEveryBlockedCallOnBothEnds) {
 INSTANTIATE_TEST_SUITE_P(Ends, SessionCloseTest,
                          ::testing::Values(CloseCase{"ClientCloses", true}, CloseCase{"DeviceCloses", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whether a thread sleeps in the kernel (its state in /proc), to know a call has begun waiting.
+bool Sleeping(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t end = line.rfind(')');
+    return end != std::string::npos && line.size() > end + 2 && line[end + 2] == 'S';
+}
+
+TEST_P(SessionCloseTest, CloseWakesAReaderWaitingInTheKernel) {
+    // On the steady clock a reader with nothing to read waits for the socket itself.
+    const int closer = GetParam().clientCloses ? pair_.client : pair_.device;
+    std::atomic<pid_t> thread{0};
+    auto read = std::async(std::launch::async, [&] {
+        thread = gettid();
+        char buffer[16];
+        int size = sizeof buffer;
+        return PPCS_Read(pair_.client, 2, buffer, &size, 60000);
+    });
+    ASSERT_TRUE(Eventually([&] { return thread != 0 && Sleeping(thread); }));
+    ASSERT_EQ(PPCS_Close(closer), PPCS_OK);
+    EXPECT_EQ(read.get(), GetParam().clientCloses ? PPCS_ERR_CLOSED_BY_LOCAL : PPCS_ERR_CLOSED_BY_REMOTE);
+    if (!GetParam().clientCloses) EXPECT_EQ(PPCS_Close(pair_.client), PPCS_OK);
+}
+
+TEST_F(SessionTest, InputLeftInTheSocketByAReaderStillReachesEveryOneElse) {
+    // The client reads part of a stream and stops, leaving the rest in the socket: what else
+    // comes in must still be taken up without a read on its channel.
+    const std::string stream = Pattern(3 * PPCS_CHANNEL_WINDOW / 2, 1);
+    WriteAll(pair_.device, 1, stream);
+    EXPECT_TRUE(ReadAll(pair_.client, 1, 100000) == stream.substr(0, 100000));
+
+    // A writer beyond the window gets the device's credit.
+    const std::string up = Pattern(3 * PPCS_CHANNEL_WINDOW, 2);
+    auto writer = std::async(std::launch::async, [&] { WriteAll(pair_.client, 2, up); });
+    EXPECT_TRUE(ReadAll(pair_.device, 2, up.size()) == up);
+    writer.get();
+    ASSERT_TRUE(Eventually([&] { return WriteBuffered(pair_.client, 2) == 0u; }));
+
+    // Bytes on another channel show as buffered, and the peer's close as the session's state.
+    WriteAll(pair_.device, 3, Pattern(5000, 3));
+    EXPECT_TRUE(Eventually([&] { return ReadBuffered(pair_.client, 3) == 5000u; }));
+    EXPECT_TRUE(ReadAll(pair_.client, 1, stream.size() - 100000) == stream.substr(100000));
+    WriteAll(pair_.device, 4, "end");
+    ASSERT_EQ(PPCS_Close(pair_.device), PPCS_OK);
+    EXPECT_TRUE(Eventually([&] { return PPCS_Check(pair_.client, nullptr) == PPCS_ERR_CLOSED_BY_REMOTE; }));
+    EXPECT_EQ(ReadAll(pair_.client, 3, 5000), Pattern(5000, 3));
+    EXPECT_EQ(ReadAll(pair_.client, 4, 3), "end");
+}
 
 TEST_F(SessionTest, BytesWrittenBeforeCloseStillArriveWithinTheWindow) {
     const std::string data = Pattern(PPCS_CHANNEL_WINDOW, 3);
