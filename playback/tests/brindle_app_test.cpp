@@ -15,6 +15,7 @@
 #include <regex>
 #include <string>
 
+#include "brindle_program.h"
 #include "brindle_resource.h"
 #include "common/language.h"
 #include "core/device_kinds.h"
@@ -44,62 +45,20 @@
 namespace {
 
 namespace fs = std::filesystem;
+using playback::test::InstallProgramFiles;
+using playback::test::ScriptedApp;
+using playback::test::WriteStore;
 using px::ui_testing::DialogActions;
 using px::ui_testing::MessageBoxScript;
-
-// The program up to its message loop: `body` runs on the shown frame, then the frame closes
-// and the program ends as its close would end it.
-class ScriptedApp : public CPlayerApp {
-public:
-    explicit ScriptedApp(std::function<void(CMainFrame&)> body = {}) : body_(std::move(body)) {}
-    BOOL InitInstance() override {
-        started = CPlayerApp::InitInstance();
-        if (started && body_) body_(*static_cast<CMainFrame*>(m_pMainWnd));
-        if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SendMessage(WM_CLOSE);
-        // The loop that would take the closed frame's WM_QUIT does not run: it must not end the
-        // next program's first modal loop.
-        MSG quit;
-        while (::PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
-        return FALSE;
-    }
-    BOOL started = FALSE;
-
-private:
-    std::function<void(CMainFrame&)> body_;
-};
-
-struct StoredCamera {
-    std::wstring name, user, password, uid;
-};
 
 class BrindleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
-        const char* source = std::getenv("PX_SOURCE_DIR");
-        ASSERT_NE(source, nullptr) << "run through ctest";
-        for (const char* data : {"client/common/data", "playback/data"})
-            fs::copy(fs::path(source) / data, folder_.Path(),
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(InstallProgramFiles(folder_));
     }
     void TearDown() override { CQueryRecFileDlg::SetDeviceCommand(nullptr); }
 
-    void WriteStore(const std::vector<StoredCamera>& cameras) {
-        CSQLiteHelper& store = CSQLiteHelper::Database();
-        ASSERT_TRUE(store.Open(CSQLiteHelper::DefaultPath()));
-        ASSERT_TRUE(CSQLiteHelper::InitTables());
-        int id = 0;
-        for (const StoredCamera& c : cameras) {
-            CTUTKCamera camera;
-            camera.SetID(++id);
-            camera.SetName(c.name.c_str());
-            camera.SetUser(c.user.c_str());
-            camera.SetPassword(c.password.c_str());
-            camera.SetHost(c.uid.c_str());
-            ASSERT_TRUE(CSQLiteHelper::AddDevice(camera));
-        }
-        store.Close();
-    }
     static std::wstring RegistryDefault(const wchar_t* subKey) {
         HKEY key = 0;
         if (RegOpenKeyExW(HKEY_CLASSES_ROOT, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
