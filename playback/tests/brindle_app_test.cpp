@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,6 +71,16 @@ protected:
         return text;
     }
     static void Pump() { ASSERT_TRUE(px::mfc::test::RunUntilIdle()); }
+    // Alt+S as typed, opening the system pop-up: Alt is down while S and its character are read;
+    // S comes up in the menu loop, Alt stays down.
+    static void TypeAltS() {
+        px::win::InjectKey(VK_MENU, true);
+        Pump();
+        px::win::InjectKey('S', true);
+        px::win::InjectChar(L's');
+        px::win::InjectKey('S', false);
+        Pump();
+    }
     static CString MenuText(CMainFrame& frame, UINT command) {
         wchar_t text[64] = {};
         frame.GetMenu()->GetMenuString(command, text, 64, MF_BYCOMMAND);
@@ -576,17 +587,58 @@ TEST_F(BrindleTest, AltWithALetterOpensTheFramesMenuFromEveryPage) {
             ASSERT_TRUE(::GetFocus() == c.focus || ::IsChild(c.focus, ::GetFocus()));
             g_loopRan = false;
             px::ui_testing::MessageSpy spy({frame.m_hWnd});
-            // As typed: Alt is down while S and its character are read; S comes up in the loop.
-            px::win::InjectKey(VK_MENU, true);
-            Pump();
-            px::win::InjectKey('S', true);
-            px::win::InjectChar(L's');
-            px::win::InjectKey('S', false);
-            Pump();
+            TypeAltS();
             const auto popups = spy.Messages(WM_INITMENUPOPUP);
             ASSERT_FALSE(popups.empty()) << "no menu opened";
             EXPECT_EQ(static_cast<HMENU>(popups.front().wParam), system);
             EXPECT_FALSE(frame.IsFullScreen()) << "the loop took the Escapes";
+        }
+        UnhookWindowsHookEx(hook);
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+}
+
+// Inside the open pop-up, the letter typed once the loop runs, then Alt comes up. When the loop
+// still runs as Alt comes up, the letter did nothing: Escape twice ends the loop.
+wchar_t g_letter = 0;
+bool g_typed = false;
+bool g_letterIgnored = false;
+LRESULT TypeLetter(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_MENU && g_letter) {
+        const auto key = static_cast<UINT>(std::towupper(g_letter));
+        px::win::InjectKey(key, true);
+        px::win::InjectChar(g_letter);
+        px::win::InjectKey(key, false);
+        px::win::InjectKey(VK_MENU, false);
+        g_letter = 0;
+        g_typed = true;
+    } else if (code == MSGF_MENU && g_typed && msg->wParam == VK_MENU &&
+               (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP)) {
+        g_letterIgnored = true;
+        for (bool down : {true, false, true, false}) px::win::InjectKey(VK_ESCAPE, down);
+    }
+    return CallNextHookEx(0, code, wParam, lParam);
+}
+
+// The pop-ups' items are owner-drawn: the loop asks the frame for a letter, which the frame
+// answers from the items' texts - the item runs, in both menus the frame shows.
+TEST_F(BrindleTest, ALetterInsideAnOpenPopUpRunsItsItem) {
+    WriteStore({});
+    ScriptedApp app([&](CMainFrame& frame) {
+        Pump();
+        const HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, &TypeLetter, 0, GetCurrentThreadId());
+        for (const UINT language : {ID_LANG_ENGLISH, ID_LANG_CHINESE}) {
+            frame.SendMessage(WM_COMMAND, language);
+            SCOPED_TRACE(language == ID_LANG_ENGLISH ? "English" : "Chinese");
+            const BOOL topmost = frame.IsTopmost();
+            frame.QueryPanel().DeviceTree().SetFocus();
+            g_letter = L't';
+            g_typed = g_letterIgnored = false;
+            TypeAltS();
+            ASSERT_TRUE(g_typed) << "no menu opened";
+            EXPECT_FALSE(g_letterIgnored) << "the letter did nothing";
+            EXPECT_NE(frame.IsTopmost(), topmost) << "Topmost(&T) ran";
         }
         UnhookWindowsHookEx(hook);
     });
