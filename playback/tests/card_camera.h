@@ -25,6 +25,7 @@ struct CardClip {
     SearchDay day;
     int start = 0;  // second of its day
     int seconds = 0;
+    std::string name;  // the file's on the card
 };
 
 inline std::optional<CardClip> ClipOf(const std::string& name) {
@@ -32,7 +33,7 @@ inline std::optional<CardClip> ClipOf(const std::string& name) {
     if (std::sscanf(name.c_str(), "%4d%2d%2d_%2d%2d%2d_%d_%d_n.avi", &year, &month, &day, &hour, &minute,
                     &second, &seconds, &kind) != 8)
         return std::nullopt;
-    return CardClip{SearchDay::Of(year, month, day), hour * 3600 + minute * 60 + second, seconds};
+    return CardClip{SearchDay::Of(year, month, day), hour * 3600 + minute * 60 + second, seconds, name};
 }
 
 class CardCamera {
@@ -75,6 +76,20 @@ public:
         });
         ASSERT_EQ(clips_.size(), static_cast<size_t>(clips));
         initString_.emplace("PX_P2P_INIT_STRING", init);
+    }
+
+    // The recordings moved to `day`, back to back from `firstSecond` of it (camsim lists its card
+    // at each request): a card that looks the same on every run.
+    void MoveClipsTo(const SearchDay& day, int firstSecond) {
+        int start = firstSecond;
+        for (CardClip& clip : clips_) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%04d%02d%02d_%02d%02d%02d_%d_0_n.avi", day.year, day.month,
+                          day.day, start / 3600, start / 60 % 60, start % 60, clip.seconds);
+            std::filesystem::rename(card_.Root() / "card" / clip.name, card_.Root() / "card" / name);
+            clip = CardClip{day, start, clip.seconds, name};
+            start += clip.seconds;
+        }
     }
 
     // The card's recordings, earliest first.
