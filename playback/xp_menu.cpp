@@ -36,6 +36,13 @@ CXPMenu::Entry* CXPMenu::NextFree() {
     return nullptr;
 }
 
+const CXPMenu::Entry* CXPMenu::EntryOfData(ULONG_PTR itemData) const {
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [itemData](const Entry& entry) {
+        return reinterpret_cast<ULONG_PTR>(&entry) == itemData;
+    });
+    return found != entries_.end() && found->id != kFree ? &*found : nullptr;
+}
+
 int CXPMenu::EntriesUsed() const {
     return static_cast<int>(
         std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.id != kFree; }));

@@ -33,6 +33,8 @@ public:
     // of its sub-menus; the table is filled anew.
     void MakeOwnerDraw(CMenu* menu);
     const Entry& EntryAt(int index) const { return entries_[static_cast<size_t>(index)]; }
+    // The entry an item's owner-draw data points at; null for data that is not this table's.
+    const Entry* EntryOfData(ULONG_PTR itemData) const;
     int EntriesUsed() const;
 
     void MeasureItem(MEASUREITEMSTRUCT* lpMeasureItemStruct) override;

@@ -314,25 +314,8 @@ BOOL CCoolMenuManager::OnDrawItem(LPDRAWITEMSTRUCT lpds) {
 }
 
 LRESULT CCoolMenuManager::OnMenuChar(UINT nChar, UINT /*nFlags*/, CMenu* pMenu) {
-    if (!pMenu || !::IsMenu(pMenu->m_hMenu)) return 0;
-    const HMENU menu = pMenu->m_hMenu;
-    const auto typed = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(nChar)));
-    std::vector<UINT> matches;
-    int highlighted = -1;
-    const int count = ::GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        const auto position = static_cast<UINT>(i);
-        MENUITEMINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_DATA | MIIM_FTYPE | MIIM_STATE;
-        if (!::GetMenuItemInfo(menu, position, TRUE, &info)) continue;
-        if (info.fState & MFS_HILITE) highlighted = i;
-        if (!(info.fType & MFT_OWNERDRAW) || !Owns(info.dwItemData)) continue;
-        if (GetMenuMnemonic(m_records.at(info.dwItemData)->strText) == typed) matches.push_back(position);
-    }
-    if (matches.empty()) return 0;
-    if (matches.size() == 1) return MAKELRESULT(static_cast<WORD>(matches.front()), MNC_EXECUTE);
-    const auto next = std::find_if(matches.begin(), matches.end(),
-                                   [&](UINT position) { return static_cast<int>(position) > highlighted; });
-    return MAKELRESULT(static_cast<WORD>(next != matches.end() ? *next : matches.front()), MNC_SELECT);
+    if (!pMenu) return 0;
+    return AnswerMenuChar(pMenu->m_hMenu, nChar, [this](ULONG_PTR data) -> const CString* {
+        return Owns(data) ? &m_records.at(data)->strText : nullptr;
+    });
 }

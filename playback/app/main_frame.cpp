@@ -7,6 +7,7 @@
 #include "common/language.h"
 #include "common/menu_translation.h"
 #include "fileapi.h"
+#include "menu_item_text.h"
 #include "playback_state.h"
 #include "player_app.h"
 #include "profile.h"
@@ -70,6 +71,7 @@ ON_WM_DESTROY()
 ON_WM_GETMINMAXINFO()
 ON_WM_DRAWITEM()
 ON_WM_MEASUREITEM()
+ON_WM_MENUCHAR()
 ON_WM_COPYDATA()
 ON_MESSAGE(kStatusConnecting, &CMainFrame::OnStatusText)
 ON_MESSAGE(kStatusConnected, &CMainFrame::OnStatusText)
@@ -249,6 +251,16 @@ void CMainFrame::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
 void CMainFrame::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
     if (nIDCtl == 0 && xpMenu_.GetSafeHmenu()) xpMenu_.MeasureItem(lpMeasureItemStruct);
     brindle::CAutoHideFrame::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
+}
+
+LRESULT CMainFrame::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+    const LRESULT answer = pMenu ? AnswerMenuChar(pMenu->m_hMenu, nChar,
+                                                  [this](ULONG_PTR data) -> const CString* {
+                                                      const CXPMenu::Entry* entry = xpMenu_.EntryOfData(data);
+                                                      return entry ? &entry->text : nullptr;
+                                                  })
+                                 : 0;
+    return answer ? answer : brindle::CAutoHideFrame::OnMenuChar(nChar, nFlags, pMenu);
 }
 
 // Another process may send anything: only the known kind is read, and never more than its

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <regex>
 #include <string>
 
+#include "brindle_program.h"
 #include "brindle_resource.h"
 #include "common/language.h"
 #include "core/device_kinds.h"
@@ -44,62 +46,20 @@
 namespace {
 
 namespace fs = std::filesystem;
+using playback::test::InstallProgramFiles;
+using playback::test::ScriptedApp;
+using playback::test::WriteStore;
 using px::ui_testing::DialogActions;
 using px::ui_testing::MessageBoxScript;
-
-// The program up to its message loop: `body` runs on the shown frame, then the frame closes
-// and the program ends as its close would end it.
-class ScriptedApp : public CPlayerApp {
-public:
-    explicit ScriptedApp(std::function<void(CMainFrame&)> body = {}) : body_(std::move(body)) {}
-    BOOL InitInstance() override {
-        started = CPlayerApp::InitInstance();
-        if (started && body_) body_(*static_cast<CMainFrame*>(m_pMainWnd));
-        if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SendMessage(WM_CLOSE);
-        // The loop that would take the closed frame's WM_QUIT does not run: it must not end the
-        // next program's first modal loop.
-        MSG quit;
-        while (::PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
-        return FALSE;
-    }
-    BOOL started = FALSE;
-
-private:
-    std::function<void(CMainFrame&)> body_;
-};
-
-struct StoredCamera {
-    std::wstring name, user, password, uid;
-};
 
 class BrindleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
-        const char* source = std::getenv("PX_SOURCE_DIR");
-        ASSERT_NE(source, nullptr) << "run through ctest";
-        for (const char* data : {"client/common/data", "playback/data"})
-            fs::copy(fs::path(source) / data, folder_.Path(),
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(InstallProgramFiles(folder_));
     }
     void TearDown() override { CQueryRecFileDlg::SetDeviceCommand(nullptr); }
 
-    void WriteStore(const std::vector<StoredCamera>& cameras) {
-        CSQLiteHelper& store = CSQLiteHelper::Database();
-        ASSERT_TRUE(store.Open(CSQLiteHelper::DefaultPath()));
-        ASSERT_TRUE(CSQLiteHelper::InitTables());
-        int id = 0;
-        for (const StoredCamera& c : cameras) {
-            CTUTKCamera camera;
-            camera.SetID(++id);
-            camera.SetName(c.name.c_str());
-            camera.SetUser(c.user.c_str());
-            camera.SetPassword(c.password.c_str());
-            camera.SetHost(c.uid.c_str());
-            ASSERT_TRUE(CSQLiteHelper::AddDevice(camera));
-        }
-        store.Close();
-    }
     static std::wstring RegistryDefault(const wchar_t* subKey) {
         HKEY key = 0;
         if (RegOpenKeyExW(HKEY_CLASSES_ROOT, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
@@ -111,6 +71,16 @@ protected:
         return text;
     }
     static void Pump() { ASSERT_TRUE(px::mfc::test::RunUntilIdle()); }
+    // Alt+S as typed, opening the system pop-up: Alt is down while S and its character are read;
+    // S comes up in the menu loop, Alt stays down.
+    static void TypeAltS() {
+        px::win::InjectKey(VK_MENU, true);
+        Pump();
+        px::win::InjectKey('S', true);
+        px::win::InjectChar(L's');
+        px::win::InjectKey('S', false);
+        Pump();
+    }
     static CString MenuText(CMainFrame& frame, UINT command) {
         wchar_t text[64] = {};
         frame.GetMenu()->GetMenuString(command, text, 64, MF_BYCOMMAND);
@@ -617,17 +587,58 @@ TEST_F(BrindleTest, AltWithALetterOpensTheFramesMenuFromEveryPage) {
             ASSERT_TRUE(::GetFocus() == c.focus || ::IsChild(c.focus, ::GetFocus()));
             g_loopRan = false;
             px::ui_testing::MessageSpy spy({frame.m_hWnd});
-            // As typed: Alt is down while S and its character are read; S comes up in the loop.
-            px::win::InjectKey(VK_MENU, true);
-            Pump();
-            px::win::InjectKey('S', true);
-            px::win::InjectChar(L's');
-            px::win::InjectKey('S', false);
-            Pump();
+            TypeAltS();
             const auto popups = spy.Messages(WM_INITMENUPOPUP);
             ASSERT_FALSE(popups.empty()) << "no menu opened";
             EXPECT_EQ(static_cast<HMENU>(popups.front().wParam), system);
             EXPECT_FALSE(frame.IsFullScreen()) << "the loop took the Escapes";
+        }
+        UnhookWindowsHookEx(hook);
+    });
+    EXPECT_EQ(px::mfc::test::RunProgram(app), 0);
+}
+
+// Inside the open pop-up, the letter typed once the loop runs, then Alt comes up. When the loop
+// still runs as Alt comes up, the letter did nothing: Escape twice ends the loop.
+wchar_t g_letter = 0;
+bool g_typed = false;
+bool g_letterIgnored = false;
+LRESULT TypeLetter(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_MENU && g_letter) {
+        const auto key = static_cast<UINT>(std::towupper(g_letter));
+        px::win::InjectKey(key, true);
+        px::win::InjectChar(g_letter);
+        px::win::InjectKey(key, false);
+        px::win::InjectKey(VK_MENU, false);
+        g_letter = 0;
+        g_typed = true;
+    } else if (code == MSGF_MENU && g_typed && msg->wParam == VK_MENU &&
+               (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP)) {
+        g_letterIgnored = true;
+        for (bool down : {true, false, true, false}) px::win::InjectKey(VK_ESCAPE, down);
+    }
+    return CallNextHookEx(0, code, wParam, lParam);
+}
+
+// The pop-ups' items are owner-drawn: the loop asks the frame for a letter, which the frame
+// answers from the items' texts - the item runs, in both menus the frame shows.
+TEST_F(BrindleTest, ALetterInsideAnOpenPopUpRunsItsItem) {
+    WriteStore({});
+    ScriptedApp app([&](CMainFrame& frame) {
+        Pump();
+        const HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, &TypeLetter, 0, GetCurrentThreadId());
+        for (const UINT language : {ID_LANG_ENGLISH, ID_LANG_CHINESE}) {
+            frame.SendMessage(WM_COMMAND, language);
+            SCOPED_TRACE(language == ID_LANG_ENGLISH ? "English" : "Chinese");
+            const BOOL topmost = frame.IsTopmost();
+            frame.QueryPanel().DeviceTree().SetFocus();
+            g_letter = L't';
+            g_typed = g_letterIgnored = false;
+            TypeAltS();
+            ASSERT_TRUE(g_typed) << "no menu opened";
+            EXPECT_FALSE(g_letterIgnored) << "the letter did nothing";
+            EXPECT_NE(frame.IsTopmost(), topmost) << "Topmost(&T) ran";
         }
         UnhookWindowsHookEx(hook);
     });

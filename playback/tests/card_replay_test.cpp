@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Pallox.h"
+#include "card_camera.h"
 #include "codepage.h"
 #include "gdiplus.h"
 #include "library_events.h"
@@ -25,34 +26,19 @@
 #include "px_ui_testing/message_boxes.h"
 #include "search_worker.h"
 #include "suite_common_testing/program_folder.h"
-#include "support/child_process.h"
 #include "win_display.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using camsim::testing::ChildProcess;
+using playback::test::CardCamera;
+using playback::test::CardClip;
 
 constexpr uint32_t kNotifyBase = WM_APP + 0x2000;
 constexpr int kCameraId = 40;
 constexpr char kDid[] = "CARD-000001-CAM";
 constexpr UINT_PTR kDeadlineTimer = 1;
 constexpr UINT_PTR kLookTimer = 2;
-
-// A recording on camsim's card, as its name tells.
-struct CardClip {
-    SearchDay day;
-    int start = 0;  // second of its day
-    int seconds = 0;
-};
-
-std::optional<CardClip> ClipOf(const std::string& name) {
-    int year, month, day, hour, minute, second, seconds, kind;
-    if (std::sscanf(name.c_str(), "%4d%2d%2d_%2d%2d%2d_%d_%d_n.avi", &year, &month, &day, &hour, &minute,
-                    &second, &seconds, &kind) != 8)
-        return std::nullopt;
-    return CardClip{SearchDay::Of(year, month, day), hour * 3600 + minute * 60 + second, seconds};
-}
 
 class CardReplayTest : public ::testing::Test {
 protected:
@@ -73,30 +59,9 @@ protected:
 
     // p2pd, camsim with two recordings of 20 s on its card (the last ending now) and `faults`,
     // the library started, and the frame for the camera once the camera is online.
-    void StartCamera(std::vector<std::string> faults = {}) {
-        ASSERT_NE(std::getenv("PX_PROGRAM_DIR"), nullptr);
-        p2pd_ = std::make_unique<ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
-        const auto service = p2pd_->ReadLine(10000);
-        ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
-        const std::string init = service->substr(service->find(" init ") + 6);
-        const fs::path card = card_.Root() / "card";
-        fs::create_directories(card);
-        std::vector<std::string> arguments{
-            "--p2pd",  init,          "--did",      kDid,      "--size",
-            "320x180", "--fps",       "5",          "--audio", "none",
-            "--sd",    card.string(), "--sd-clips", "2",       "--sd-clip-seconds",
-            "20"};
-        arguments.insert(arguments.end(), faults.begin(), faults.end());
-        camsim_ = std::make_unique<ChildProcess>("camsim", arguments);
-        const auto ready = camsim_->ReadLine(120000);
-        ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
-        for (const auto& entry : fs::directory_iterator(card))
-            if (const auto clip = ClipOf(entry.path().filename().string())) clips_.push_back(*clip);
-        std::sort(clips_.begin(), clips_.end(), [](const CardClip& a, const CardClip& b) {
-            return a.day.Number() != b.day.Number() ? a.day.Number() < b.day.Number() : a.start < b.start;
-        });
-        ASSERT_EQ(clips_.size(), 2u);
-        initString_.emplace("PX_P2P_INIT_STRING", init);
+    void StartCamera(const std::vector<std::string>& faults = {}) {
+        ASSERT_NO_FATAL_FAILURE(camera_.Start(kDid, 2, 20, faults));
+        clips_ = camera_.Clips();
 
         ASSERT_EQ(NET_Startup(kNotifyBase, 0, OnLibraryMessage, 0), 1);
         started_ = true;
@@ -158,11 +123,7 @@ protected:
     CChnVideoForm& Pane() { return frame_->View().ChannelPane(); }
 
     client::test::ProgramFolder folder_;
-    px::test::TempTree card_;
-    px::test::ScopedEnv audio_{"PX_AUDIO", "null"};
-    std::optional<px::test::ScopedEnv> initString_;
-    std::unique_ptr<ChildProcess> p2pd_;
-    std::unique_ptr<ChildProcess> camsim_;
+    CardCamera camera_;
     std::vector<CardClip> clips_;
     ULONG_PTR gdiplus_ = 0;
     CWnd main_;

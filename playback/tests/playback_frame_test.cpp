@@ -3,9 +3,6 @@
 // over a gap, two snapshots in one second keep two pictures, and a file argument plays in the
 // large pane (what is no record file leaves it idle).
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,12 +18,15 @@
 #include "library_events.h"
 #include "px_ui_testing/message_boxes.h"
 #include "record_files.h"
+#include "snapshot_files.h"
 #include "volumes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using playback::test::PlaybackFrameTest;
+using playback::test::Probe;
+using playback::test::WaitForClosedFile;
 using playback::test::WriteRecording;
 
 TEST_F(PlaybackFrameTest, PlaysAcrossTwoFilesAndOverAGap) {
@@ -82,46 +82,6 @@ TEST_F(PlaybackFrameTest, ADayWithoutRecordingsSaysSoAndAClosedFrameDropsItsSear
     frame_->DestroyWindow();  // while the worker searches
     Pump();
     EXPECT_FALSE(::IsWindow(window_));
-}
-
-// Does `act` and waits until the library has written and closed `file` (its display thread
-// writes a snapshot with the next picture it shows); false after `seconds` of real time.
-bool WaitForClosedFile(const fs::path& file, const std::function<void()>& act, int seconds) {
-    const int watch = inotify_init1(IN_CLOEXEC);
-    if (watch < 0) return false;
-    const bool closed = inotify_add_watch(watch, file.parent_path().c_str(), IN_CLOSE_WRITE) >= 0;
-    act();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    bool found = false;
-    while (closed && !found) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd wait{watch, POLLIN, 0};
-        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
-        alignas(inotify_event) char events[4096];
-        const ssize_t got = read(watch, events, sizeof(events));
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            if (event->len && file.filename() == event->name) found = true;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    close(watch);
-    return found;
-}
-
-// What ffprobe reads of a picture file: "codec,width,height".
-std::string Probe(const fs::path& file) {
-    const std::string command =
-        "ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + file.string() + "'";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
-        pclose(pipe);
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
-    return output;
 }
 
 TEST_F(PlaybackFrameTest, TwoSnapshotsInOneSecondKeepTwoPictures) {

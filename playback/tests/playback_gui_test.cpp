@@ -5,7 +5,6 @@
 // and screenshots/brindle_large_pane.png in the test folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,10 +14,12 @@
 #include "playback_frame.h"
 #include "px_ui_testing/x_screen.h"
 #include "record_files.h"
+#include "screen_checks.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using playback::test::Within;
 using px::ui_testing::WindowPixels;
 
 class PlaybackGui : public playback::test::PlaybackTest {
@@ -44,28 +45,9 @@ protected:
         px::win::FlushDisplay();
         EXPECT_TRUE(px::win::SaveWindowPng(window, picture.string()));
     }
-    // How many pixels the screen shows otherwise than the layer drew, the video (screen
-    // coordinates) left aside, once the X server has caught up.
-    int MismatchesOnScreen(HWND window, const RECT& video) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int mismatches = screen_.Mismatches(window, video);
-        while (mismatches != 0 && std::chrono::steady_clock::now() < deadline) {
-            Pump();
-            mismatches = screen_.Mismatches(window, video);
-        }
-        return mismatches;
-    }
     static RECT ScreenRect(const CWnd& window) {
         CRect rect;
         window.GetWindowRect(&rect);
-        return rect;
-    }
-    // Client rectangle of `child` in the window coordinates of `window`.
-    static RECT Within(HWND window, CWnd& child) {
-        CRect rect, outer;
-        child.GetWindowRect(&rect);
-        ::GetWindowRect(window, &outer);
-        rect.OffsetRect(-outer.left, -outer.top);
         return rect;
     }
     px::ui_testing::XScreen screen_;
@@ -96,13 +78,16 @@ TEST_F(PlaybackGui, AFilledTimeLineAPlayingPaneAndTheLargePane) {
     ASSERT_TRUE(frame->View().ChannelPane().IsPlaying());
 
     // The manual runs of both pieces in the row, the cursor, and the pane's strip.
-    const px::ui_testing::Pixels row = WindowPixels(window_, Within(window_, frame->Timeline()));
+    const px::ui_testing::Pixels row = WindowPixels(window_, Within(window_, frame->Timeline().m_hWnd));
     EXPECT_GT(row.Count(CChannelForm::MapColor(kFilterManual)), 0) << "the pieces' runs";
-    const px::ui_testing::Pixels pane = WindowPixels(window_, Within(window_, frame->View().ChannelPane()));
+    const px::ui_testing::Pixels pane =
+        WindowPixels(window_, Within(window_, frame->View().ChannelPane().m_hWnd));
     EXPECT_GT(pane.Count(RGB(122, 122, 122)), 0) << "the tool strip";
     frame->View().SendMessage(WM_PLAY_COMMAND, kPlayPauseToggle, 0);
     Pump();
-    EXPECT_EQ(MismatchesOnScreen(window_, ScreenRect(frame->View().ChannelPane().Video())), 0);
+    EXPECT_EQ(
+        playback::test::MismatchesOnScreen(screen_, window_, ScreenRect(frame->View().ChannelPane().Video())),
+        0);
     Save(window_, "brindle_playback_frame");
 
     frame->View().OpenRecordFile(CString((folder_.Tree().Root() / "recordings" / "Record" / "Manual" /
@@ -119,7 +104,7 @@ TEST_F(PlaybackGui, AFilledTimeLineAPlayingPaneAndTheLargePane) {
     EXPECT_GT(strip.Count(RGB(122, 122, 122)), 0) << "the large pane's strip";
     large.TogglePause();
     Pump();
-    EXPECT_EQ(MismatchesOnScreen(large.m_hWnd, ScreenRect(large.Video())), 0);
+    EXPECT_EQ(playback::test::MismatchesOnScreen(screen_, large.m_hWnd, ScreenRect(large.Video())), 0);
     Save(large.m_hWnd, "brindle_large_pane");
 }
 
