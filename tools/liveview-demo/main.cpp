@@ -141,7 +141,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "liveview-demo: the monitors could not be set up\n");
     }
 
-    const int result = demo::RunOrSave(frame.m_hWnd, save, frame.TreePanel().m_hWnd);
+    int result = 0;
+    if (save.empty()) {
+        // The program's own loop: every window's keys are translated by its chain of windows, so
+        // Escape and Tab work in the tree panel and in the pop-up players alike. Closing the frame
+        // ends the loop.
+        app.m_pMainWnd = &frame;
+        app.Run();
+    } else {
+        result = demo::RunOrSave(frame.m_hWnd, save);
+    }
     if (libraryStarted) NET_Cleanup();
     return result;
 }

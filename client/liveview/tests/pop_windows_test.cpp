@@ -236,5 +236,23 @@ TEST_F(PopPlayersTest, ADeviceTakesItsOwnPlayerOrTheFirstHiddenOne) {
     EXPECT_FALSE(relayed.IsWindowVisible());
 }
 
+// The operator's way out: a click on the shown player and Escape, through the program's loop.
+TEST_F(PopPlayersTest, EscapeInAClickedPlayerIsItsCancel) {
+    CWinApp app(L"players");
+    app.m_pMainWnd = &main_;
+    CPopPlayer& player = players_.ShowDevice(20, true);
+    Pump();
+    px::win::InjectMouse(player.m_hWnd, 20, 20, WM_LBUTTONDOWN);
+    px::win::InjectMouse(player.m_hWnd, 20, 20, WM_LBUTTONUP);
+    Pump();
+    px::win::InjectKey(VK_ESCAPE, true);
+    px::win::InjectKey(VK_ESCAPE, false);
+    MSG next;
+    while (::PeekMessage(&next, 0, 0, 0, PM_NOREMOVE)) app.PumpMessage();
+    EXPECT_FALSE(player.IsWindowVisible());
+    EXPECT_EQ(player.DeviceId(), 0);
+    app.m_pMainWnd = nullptr;
+}
+
 }  // namespace
 }  // namespace liveview::test

@@ -246,4 +246,22 @@ TEST_F(DialogKeyboardTest, FocusIsKeptWhileTheDialogIsInactiveAndGivenBack) {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_LOOP));
 }
 
+TEST_F(DialogKeyboardTest, ADialogWithoutFocusableControlsTakesTheFocusAndItsEscape) {
+    HWND frame = Frame();
+    SetFocus(frame);
+    HWND dialog = Open(IDD_PICTURES, frame);
+    ShowWindow(dialog, SW_SHOW);
+    Pump(dialog);
+    EXPECT_EQ(GetFocus(), dialog);
+    // Active again after another window was: still the dialog's keys.
+    SetActiveWindow(frame);
+    Pump();
+    SetActiveWindow(dialog);
+    Pump(dialog);
+    EXPECT_EQ(GetFocus(), dialog);
+    DialogLog().clear();
+    Keys(dialog, {Press(VK_ESCAPE)});
+    EXPECT_EQ(Commands(dialog), std::vector<int>{IDCANCEL});
+}
+
 }  // namespace

@@ -79,10 +79,14 @@ LRESULT DefaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_ACTIVATE:
-            if (LOWORD(wParam) == WA_INACTIVE)
+            if (LOWORD(wParam) == WA_INACTIVE) {
                 SaveFocus(hDlg);
-            else if (!IsIconic(hDlg))
+            } else if (!IsIconic(hDlg)) {
                 RestoreFocus(hDlg);
+                // With no control that takes the focus the dialog holds it itself, so that its
+                // keys (Escape) reach it and not the window that was active before.
+                if (GetFocus() != hDlg && !IsChild(hDlg, GetFocus())) SetFocus(hDlg);
+            }
             return 0;
         case WM_SHOWWINDOW:
             if (!wParam) SaveFocus(hDlg);
