@@ -3,26 +3,34 @@
 #include <array>
 
 #include "Pallox.h"
+#include "alarm_linkage_dlg.h"
 #include "av_download_dlg.h"
 #include "common/helpers.h"
 #include "common/language.h"
 #include "common/menu_translation.h"
 #include "common/skin.h"
+#include "config_export_dlg.h"
 #include "core/device_events.h"
 #include "core/frame_exit.h"
 #include "core/frame_timers.h"
 #include "core/program_launcher.h"
 #include "core/settings_init.h"
+#include "dev_config_dlg.h"
 #include "haldor_app.h"
 #include "haldor_view.h"
+#include "lock_dlg.h"
 #include "log.h"
+#include "log_manage_dlg.h"
 #include "login_dlg.h"
 #include "main_menu.h"
 #include "open_video.h"
 #include "ostrel_resource.h"
 #include "process.h"
 #include "remote_config_dlg.h"
+#include "schedule_config_dlg.h"
+#include "search_device_dlg.h"
 #include "termination_signals.h"
+#include "user_manage_dlg.h"
 
 namespace {
 
@@ -105,7 +113,55 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_LOG_LIST, &CMainFrame::OnUpdateViewPage)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PTZ, &CMainFrame::OnUpdateViewPage)
 ON_COMMAND_RANGE(ID_MAIN_LAYOUT_1, ID_MAIN_LAYOUT_72, &CMainFrame::OnLayout)
 ON_COMMAND(ID_SHOW_PLAY_BARS, &CMainFrame::OnShowPlayBars)
+ON_COMMAND(ID_DEVICE_CONFIG, &CMainFrame::OnDeviceConfig)
+ON_COMMAND(ID_NVR_CONFIG, &CMainFrame::OnNvrConfig)
+ON_COMMAND(ID_SERVER_CONFIG, &CMainFrame::OnServerConfig)
+ON_COMMAND(ID_REMOTE_CONFIG, &CMainFrame::OnRemoteConfigCommand)
+ON_COMMAND(ID_USERS, &CMainFrame::OnUsers)
+ON_COMMAND(ID_LOGS, &CMainFrame::OnLogs)
+ON_COMMAND(ID_SEARCH_DEVICE, &CMainFrame::OnSearchDevice)
+ON_COMMAND(ID_RELOGIN, &CMainFrame::OnRelogin)
+ON_COMMAND(ID_LOCK, &CMainFrame::OnLock)
+ON_COMMAND(ID_SCHEDULES, &CMainFrame::OnSchedules)
+ON_COMMAND(ID_ALARM_LINKAGE, &CMainFrame::OnAlarmLinkage)
+ON_COMMAND(ID_CONFIG_EXPORT, &CMainFrame::OnConfigExport)
+ON_COMMAND(ID_FREE_MODE, &CMainFrame::OnFreeMode)
+ON_UPDATE_COMMAND_UI(ID_FREE_MODE, &CMainFrame::OnUpdateFreeMode)
+ON_COMMAND_RANGE(ID_PLAYBACK, ID_PLAYBACK, &CMainFrame::OnLauncher)
+ON_COMMAND_RANGE(ID_CONVERSION_TOOL, ID_CONVERSION_TOOL, &CMainFrame::OnLauncher)
+ON_COMMAND_RANGE(ID_LAUNCH_MOSSEL, ID_LAUNCH_TARROW, &CMainFrame::OnLauncher)
+ON_COMMAND_RANGE(ID_PLAYBACK_SECOND, ID_PLAYBACK_SECOND, &CMainFrame::OnLauncher)
+ON_COMMAND_RANGE(ID_LAUNCH_GRENNICK, ID_LAUNCH_GRENNICK, &CMainFrame::OnLauncher)
+ON_COMMAND_RANGE(ID_LAUNCH_PIMBURY, ID_LAUNCH_PIMBURY, &CMainFrame::OnLauncher)
+ON_COMMAND_RANGE(ID_LAUNCH_CLAVERING, ID_LAUNCH_CLAVERING, &CMainFrame::OnLauncher)
 END_MESSAGE_MAP()
+
+namespace {
+
+// The launchers of the Tools menu.
+struct LauncherCommand {
+    UINT command;
+    const LauncherNames* names;
+};
+const LauncherCommand kLaunchers[] = {
+    {ID_PLAYBACK, &kPlaybackLauncher},       {ID_PLAYBACK_SECOND, &kPlaybackV2Launcher},
+    {ID_CONVERSION_TOOL, &kQuilletLauncher}, {ID_LAUNCH_TARROW, &kTarrowLauncher},
+    {ID_LAUNCH_MOSSEL, &kMosselLauncher},    {ID_LAUNCH_CLAVERING, &kClaveringLauncher},
+    {ID_LAUNCH_PIMBURY, &kPimburyLauncher},  {ID_LAUNCH_GRENNICK, &kGrennickLauncher},
+};
+
+// Messages of the main window that other windows of the program send.
+constexpr UINT WM_ALARM_RECORD = 0x043E;
+constexpr UINT WM_ADD_DEVICES = 0x04C8;
+constexpr UINT WM_MAIL_FAILED = 0x04CB;
+constexpr UINT WM_SWITCH_RECORD = 0x0590;
+constexpr UINT WM_ADD_DEVICE = 0x05F4;
+constexpr UINT kTextMailFailed = 349;
+
+// The frame whose idle time the hooks reset: the one main window.
+CMainFrame* g_idleFrame = nullptr;
+
+}  // namespace
 
 CMainFrame::CMainFrame()
     : registry_(HaldorApp().DeviceMapLock, HaldorApp().m_session), m_wndGroupTree(this) {}
@@ -166,7 +222,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_chRecordDrive = m_recordSettings.recordDisks.IsEmpty() ? 0 : m_recordSettings.recordDisks[0];
     PurgeOldOperLogs(m_localSettings.operLogRetentionDays, CTime::GetCurrentTime().GetTime());
     SetTimer(kTimerSaveDisplay, kSaveDisplayPeriodMs, nullptr);
+    SetTimer(kTimerSchedule, kSchedulePeriodMs, nullptr);
     SetTimer(kTimerLoad, kLoadPeriodMs, nullptr);
+    idleLock_.SetLockMinutes(m_localSettings.lockMinutes);
+    SetTimer(kTimerAutoLock, kAutoLockPeriodMs, nullptr);
+    g_idleFrame = this;
+    mouseHook_ = SetWindowsHookEx(WH_MOUSE, &IdleMouseHook, 0, GetCurrentThreadId());
+    keyboardHook_ = SetWindowsHookEx(WH_KEYBOARD, &IdleKeyboardHook, 0, GetCurrentThreadId());
     NotifyGuardian(kGuardianStarted);
     return 0;
 }
@@ -379,6 +441,15 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
             PurgeOldOperLogs(m_localSettings.operLogRetentionDays, CTime::GetCurrentTime().GetTime());
             m_paneManager.SaveDisplay(registry_.GetDeviceMap(), true);
             break;
+        case kTimerSchedule: {
+            SYSTEMTIME now{};
+            GetLocalTime(&now);
+            ScheduleTick(registry_.GetDeviceMap(), registry_.References().m_schedules, now, *this);
+            break;
+        }
+        case kTimerAutoLock:
+            if (idleLock_.Tick()) ShowLockDialog();
+            break;
         case kTimerLoad: {
             int cpu = 0, network = 0;
             CSysProcess& load = HaldorApp().m_sysProcess;
@@ -394,6 +465,42 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (events_.Handle(message, wParam, lParam)) return 0;
     const int id = static_cast<int>(wParam);
     switch (message) {
+        case WM_NCLBUTTONDBLCLK:
+            if (!WindowSizeAllowed()) return 0;
+            break;
+        case WM_SYSCOMMAND:
+            if (((wParam & 0xFFF0) == SC_MINIMIZE || (wParam & 0xFFF0) == SC_RESTORE) && !WindowSizeAllowed())
+                return 0;
+            break;
+        case liveview::WM_DEVICE_CONFIG:
+            if (CIDevice* device = FindDevice(id)) OpenDeviceConfig(device, 1);
+            return 0;
+        case liveview::WM_DEVICE_NVR_CONFIG: OpenDeviceConfig(FindDevice(id), 3); return 0;
+        case liveview::WM_NVR_CHANNELS_RESYNC:
+            if (CIDevice* device = FindDevice(id)) {
+                CWaitCursor wait;
+                registry_.SyncNvrChannels(device, TRUE);
+            }
+            return 0;
+        case WM_SWITCH_RECORD:
+            if (CIDevice* device = FindDevice(id))
+                m_paneManager.SwitchRecord(static_cast<int>(lParam), device);
+            return 0;
+        case WM_ALARM_RECORD: {
+            // Only motion (0) and alarm input (1) have a record type of their own.
+            const int type = LOWORD(lParam);
+            CIDevice* device = FindDevice(id);
+            if (device && (type == kAlarmTypeMotion || type == kAlarmTypeInput))
+                m_paneManager.SetRecord(device, true, true);
+            return 0;
+        }
+        case WM_ADD_DEVICE:
+            registry_.AddDeviceFromMessage(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+            return 0;
+        case WM_ADD_DEVICES:
+            registry_.AddDevicesFromMessage(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+            return 0;
+        case WM_MAIL_FAILED: ShowErrorBox(LoadLangString(kTextMailFailed)); return 0;
         case WM_DEVICE_STATE:
             m_wndDeviceTree.SetDeviceState(reinterpret_cast<const CIDevice*>(wParam),
                                            static_cast<int>(lParam));
@@ -571,18 +678,157 @@ void CMainFrame::OnClose() {
 void CMainFrame::ExitSystem() {
     if (exited_) return;
     exited_ = true;
-    SaveOperLog(MakeExitRecord(HaldorApp().m_strUser, CTime::GetCurrentTime().GetTime()));
-    m_paneManager.SaveDisplay(registry_.GetDeviceMap(), true);
+    RunExitSequence(*this, HaldorApp().m_strUser, CTime::GetCurrentTime().GetTime(), AppConfigIni());
+}
+
+void CMainFrame::StopTimers() {
+    for (const UINT_PTR timer : {kTimerSaveDisplay, kTimerSchedule, kTimerLoad, kTimerAutoLock})
+        KillTimer(timer);
+}
+
+void CMainFrame::RemoveInputHooks() {
+    for (HHOOK* hook : {&mouseHook_, &keyboardHook_}) {
+        if (*hook) UnhookWindowsHookEx(*hook);
+        *hook = 0;
+    }
+    if (g_idleFrame == this) g_idleFrame = nullptr;
+}
+
+void CMainFrame::DisconnectAll() {
     for (const auto& [id, device] : registry_.GetDeviceMap()) {
         device->Disconnect(0);
         device->Disconnect(1);
     }
-    Log("System Exit");
+}
+
+// A page shows when its window does, or when its bar shows and holds it without hiding it at
+// an edge.
+PageLayout CMainFrame::CurrentPageLayout() {
+    const auto shown = [this](UINT command) -> BOOL {
+        const PageSpec& page = *FindPage(command);
+        CWnd* window = PageWindow(page);
+        CDockPageBar& bar = PageBar(page);
+        if (window && window->IsWindowVisible()) return TRUE;
+        return window && !IsAutoHidden(window) && bar.IsWindowVisible() && BarHoldsPage(bar, window);
+    };
+    PageLayout layout;
+    layout.ptzBar = shown(ID_VIEW_PTZ);
+    layout.deviceTree = shown(ID_VIEW_DEVICE_TREE);
+    layout.logList = shown(ID_VIEW_LOG_LIST);
+    layout.groupTree = m_wndGroupTree.IsWindowVisible();
+    layout.alarmList = FALSE;
+    layout.toolBar = m_wndToolBar.IsWindowVisible();
+    return layout;
+}
+
+void CMainFrame::StopGuardian() { ::StopGuardian(); }
+
+LRESULT CMainFrame::IdleMouseHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code >= 0 && g_idleFrame && (wParam == WM_LBUTTONDOWN || wParam == WM_NCLBUTTONDOWN))
+        g_idleFrame->idleLock_.ResetIdle();
+    return CallNextHookEx(0, code, wParam, lParam);
+}
+
+LRESULT CMainFrame::IdleKeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code >= 0 && g_idleFrame) g_idleFrame->idleLock_.ResetIdle();
+    return CallNextHookEx(0, code, wParam, lParam);
+}
+
+void CMainFrame::ShowLockDialog() {
+    CLockDlg lock(this);
+    lock.m_strExpectedUser = HaldorApp().m_strUser;
+    lock.m_strExpectedPassword = HaldorApp().m_strPassword;
+    lock.DoModal();
+    idleLock_.EndLock();
+}
+
+void CMainFrame::OnLock() {
+    if (idleLock_.BeginLock()) ShowLockDialog();
+}
+
+bool CMainFrame::WindowSizeAllowed() { return HaldorApp().HasRight(kRightWindowSize, TRUE) != FALSE; }
+
+void CMainFrame::OpenDeviceConfig(CIDevice* device, int mode) {
+    C_HaldorApp& app = HaldorApp();
+    app.m_nDevConfigMode = mode;
+    if (!app.HasRight(kRightDeviceConfig, TRUE)) return;
+    app.m_bConfigDialogOpen = TRUE;
+    CDevConfigPane dialog(registry_, app.m_session, this);
+    dialog.m_pPreselected = device;
+    dialog.m_nMode = mode;
+    dialog.DoModal();
+    app.m_bConfigDialogOpen = FALSE;
+}
+
+void CMainFrame::OnDeviceConfig() { OpenDeviceConfig(nullptr, 1); }
+void CMainFrame::OnNvrConfig() { OpenDeviceConfig(nullptr, 3); }
+void CMainFrame::OnServerConfig() { OpenDeviceConfig(nullptr, 2); }
+
+void CMainFrame::OnRemoteConfigCommand() { OpenRemoteConfig(nullptr); }
+
+void CMainFrame::OnUsers() {
+    if (!HaldorApp().HasRight(kRightUserManagement, TRUE)) return;
+    CUserManage dialog(HaldorApp().m_session, this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnLogs() {
+    if (!HaldorApp().HasRight(kRightLogManagement, TRUE)) return;
+    CLogManage dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnSearchDevice() {
+    CSearchDeviceDlg dialog(&registry_, this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnSchedules() {
+    CScheduleConfig dialog(this);
+    dialog.SetSchedules(&registry_.References().m_schedules, &HaldorApp().m_csSchedules);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnAlarmLinkage() {
+    CAlarmLinkage dialog(this);
+    dialog.SetRules(&registry_.References().m_linkageRules, &HaldorApp().m_csLinkage,
+                    &HaldorApp().m_nNextLinkageId);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnConfigExport() {
+    CConfigExport dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnLauncher(UINT nID) {
+    for (const LauncherCommand& launcher : kLaunchers)
+        if (launcher.command == nID) LaunchProgram(*launcher.names, {}, AppConfigIni());
+}
+
+// The new operator's name and rights; Cancel changes nothing.
+void CMainFrame::OnRelogin() {
+    C_HaldorApp& app = HaldorApp();
+    CLogin login(this, kLoginAgain, app.m_session);
+    if (login.DoModal() != IDOK) return;
+    app.m_strUser = login.m_strUser;
+    app.m_strPassword = login.m_strPassword;
+    app.m_nUserAuth = login.m_nUserAuth;
+    app.m_session.LogIn(login.m_strUser, login.m_strPassword, login.m_nStoredRights);
+    const CString type = LoadLangString(IDS_LOG_LOGIN);
+    LogOperation(type, app.m_strUser + L" " + type);
+    PlaceInZOrder();
+}
+
+void CMainFrame::OnFreeMode() { m_nPlayMode = liveview::kPlayFree; }
+
+void CMainFrame::OnUpdateFreeMode(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(m_nPlayMode == liveview::kPlayFree ? 1 : 0);
 }
 
 void CMainFrame::OnDestroy() {
-    KillTimer(kTimerSaveDisplay);
-    KillTimer(kTimerLoad);
+    StopTimers();
+    RemoveInputHooks();
     px::StopPostingTerminationSignals();
     SetDeviceMessageWindow(0);
     NET_SetMessageHwnd(kDeviceNotifyBase, 0);

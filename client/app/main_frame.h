@@ -13,6 +13,8 @@
 #include "cool_menu_manager.h"
 #include "core/device_event_effects.h"
 #include "core/device_registry.h"
+#include "core/frame_exit.h"
+#include "core/frame_timers.h"
 #include "core/oper_log.h"
 #include "core/settings.h"
 #include "device_tree.h"
@@ -39,7 +41,9 @@ class CMainFrame : public CAutoHideFrame,
                    public IDeviceWindows,
                    public IDeviceEventWindows,
                    public liveview::IGroupHost,
-                   public liveview::IEMapHost {
+                   public liveview::IEMapHost,
+                   private IExitSteps,
+                   private IScheduleRecorder {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -153,6 +157,21 @@ protected:
     afx_msg void OnUpdateViewPage(CCmdUI* pCmdUI);
     afx_msg void OnLayout(UINT nID);
     afx_msg void OnShowPlayBars();
+    afx_msg void OnDeviceConfig();
+    afx_msg void OnNvrConfig();
+    afx_msg void OnServerConfig();
+    afx_msg void OnRemoteConfigCommand();
+    afx_msg void OnUsers();
+    afx_msg void OnLogs();
+    afx_msg void OnSearchDevice();
+    afx_msg void OnRelogin();
+    afx_msg void OnLock();
+    afx_msg void OnSchedules();
+    afx_msg void OnAlarmLinkage();
+    afx_msg void OnConfigExport();
+    afx_msg void OnLauncher(UINT nID);
+    afx_msg void OnFreeMode();
+    afx_msg void OnUpdateFreeMode(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -179,9 +198,32 @@ private:
     CVideoPane* CurrentPane() const;
     LRESULT OnOpenVideo(int deviceId);
     void OpenDeviceDialogs(UINT message, int deviceId);
+    // The device configuration dialog on the UI thread (mode 1 device, 2 server, 3 NVR).
+    void OpenDeviceConfig(CIDevice* device, int mode);
+    // The sizing commands and the caption's double click need right 0x4000.
+    bool WindowSizeAllowed();
+    void ShowLockDialog();
     // Whether the operator may close the program now: rights, then the login or the question.
     bool ConfirmClose();
     void ExitSystem();
+
+    // The input hooks of the idle time (UI thread).
+    static LRESULT IdleMouseHook(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT IdleKeyboardHook(int code, WPARAM wParam, LPARAM lParam);
+
+    // IExitSteps
+    void StopTimers() override;
+    void RemoveInputHooks() override;
+    void SaveDisplay() override { m_paneManager.SaveDisplay(registry_.GetDeviceMap(), true); }
+    void RequestWorkersStop() override {}
+    void DisconnectAll() override;
+    void JoinWorkers() override {}
+    void FreeAlarmEvents() override {}
+    PageLayout CurrentPageLayout() override;
+    void StopGuardian() override;
+
+    // IScheduleRecorder
+    void StartScheduledRecording(CIDevice* device) override { m_paneManager.SetRecord(device, true, true); }
 
     CReBar m_wndReBar;
     CToolbarEx m_wndToolBar;
@@ -198,4 +240,7 @@ private:
     // The document this frame shows beside its own view: it ends with the frame.
     CDocument* document_ = nullptr;
     bool exited_ = false;
+    IdleLock idleLock_;
+    HHOOK mouseHook_ = 0;
+    HHOOK keyboardHook_ = 0;
 };

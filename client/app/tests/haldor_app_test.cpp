@@ -2,7 +2,7 @@
 // second start only raises the first, a cancelled login ends the program without a window, a
 // login opens the frame with its login record, and a store that cannot be used is named and
 // left as it is.
-#include "haldor_app.h"
+#include "started_app.h"
 
 #include <gtest/gtest.h>
 
@@ -24,69 +24,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace ostrel_test;
 using px::ui_testing::DialogActions;
-
-// The application up to its message loop: what start-up left is recorded, and the program
-// ends there as a start-up that failed would.
-class StartedApp : public C_HaldorApp {
-public:
-    BOOL InitInstance() override {
-        started = C_HaldorApp::InitInstance();
-        if (started) {
-            auto* frame = static_cast<CMainFrame*>(m_pMainWnd);
-            if (inspect) inspect(*frame);
-            paneRows = frame->m_wndLogList.GetItemCount();
-            if (paneRows > 0) paneUser = frame->m_wndLogList.GetItemText(0, 2);
-            storedLogs = CountStoredLogs();
-            // Closing the frame closes its document, as the operator's close would; the exit
-            // request closes it without asking.
-            m_pMainWnd->SendMessage(WM_EXIT_NO_CONFIRM);
-            storedLogsAfterExit = CountStoredLogs();
-        }
-        return FALSE;
-    }
-
-    static int CountStoredLogs() {
-        int count = 0;
-        ZUSqlite3Record logs;
-        if (CSQLiteHelper::GetOperLogs(logs, 0, 0, 99991231, 235959))
-            for (logs.MoveFirst(); !logs.IsEnd(); logs.MoveNext()) ++count;
-        return count;
-    }
-
-    std::function<void(CMainFrame&)> inspect;
-    BOOL started = FALSE;
-    int paneRows = 0;
-    CString paneUser;
-    int storedLogs = 0;
-    int storedLogsAfterExit = 0;
-};
-
-class StartUpTest : public ::testing::Test {
-protected:
-    // The program's name, and so its instance mutex, is this folder's own: tests running at
-    // the same time never meet.
-    void SetUp() override {
-        name_ = "ostrel-" + folder_.Path().parent_path().filename().string();
-        folder_.Write("Data/config.ini",
-                      "[STRING]\nClient=" + name_ + "\n[Client]\nwindow text=" + name_ + "\n");
-    }
-    std::string LogText() {
-        std::string text;
-        if (!fs::exists(folder_.Path() / "Log")) return text;
-        for (const auto& file : fs::directory_iterator(folder_.Path() / "Log")) {
-            std::ifstream in(file.path());
-            std::stringstream content;
-            content << in.rdbuf();
-            text += content.str();
-        }
-        return text;
-    }
-
-    client::test::ProgramFolder folder_;
-    std::string name_;
-};
 
 TEST_F(StartUpTest, ALoginOpensTheFrameWithItsLoginRecord) {
     StartedApp app;
