@@ -43,6 +43,9 @@ public:
 // The best start-up of three with `cameras` in the store; negative when the tree missed some.
 double StartUp(int cameras) {
     client::test::ProgramFolder folder;
+    // The program's name, and so its instance mutex, is this folder's own.
+    const std::string name = "ostrel-" + folder.Path().parent_path().filename().string();
+    folder.Write("Data/config.ini", "[STRING]\nClient=" + name + "\n[Client]\nwindow text=" + name + "\n");
     if (!bench::WriteCameraStore(cameras)) return -1;
     double best = 0;
     for (int round = 0; round < 4; ++round) {  // the first warms up

@@ -648,6 +648,27 @@ void CMainFrame::QueueAlarmEvent(int, int, CIDevice*) {}
 
 void CMainFrame::OpenGroup(int) {}
 
+void CMainFrame::GroupMembersChanged(int record) {
+    m_wndGroupTree.UpdateGroupItem(record);
+    registry_.References().SaveGroupInfo(record, FALSE);
+}
+
+void CMainFrame::SetTourPaused(bool paused) {
+    m_bTourPaused = paused ? TRUE : FALSE;
+    if (paused)
+        m_paneManager.PauseTour();
+    else
+        m_paneManager.ResumeTour();
+}
+
+void CMainFrame::StepGroupTour(int direction) {
+    CVideoPane* first = m_paneManager.Pane(0);
+    if (!first) return;
+    LockWindowUpdate();
+    first->Tours().TourGroup(direction);
+    UnlockWindowUpdate();
+}
+
 void CMainFrame::LogOperation(const CString& type, const CString& detail) {
     const OperLogRecord record{CTime::GetCurrentTime().GetTime(), HaldorApp().m_strUser, type, detail};
     AddLogListItem(record);

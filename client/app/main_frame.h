@@ -109,6 +109,14 @@ public:
     void OpenRemoteConfig(CIDevice* device) override;
     void OpenSdDownload(CIDevice* device) override;
     void OpenFolder(const std::wstring& folder) override;
+    std::span<GroupInfo, kGroupsPerMonitor> Groups(int monitor) override {
+        return liveview::MonitorGroups(registry_.References().m_groups, monitor);
+    }
+    // The group tree stays hidden in this program (its page is not offered): no image to show.
+    void SetGroupImage(int, int) override {}
+    void GroupMembersChanged(int record) override;
+    void SetTourPaused(bool paused) override;
+    void StepGroupTour(int direction) override;
 
     // IPtzHost
     CIDevice* SelectedDevice() override;
