@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds what is missing (release preset) and starts the suite's demo on its embedded defaults:
-# the P2P service, four simulated cameras behind it, and the device library driving them: their
-# live video in a window when a display is reachable, and recordings of them.
-# Ctrl-C (or closing the window) stops everything.
+# the P2P service, four simulated cameras behind it, and the monitoring program Ostrel with the
+# four cameras in its store, logged in with the default account. Ctrl-C (or closing Ostrel)
+# stops everything.
 #   ./run.sh quillet    starts the conversion tool Quillet from the program folder instead.
 #   ./run.sh brindle    starts the services and cameras, records a few local files, puts the
 #                       cameras the store lacks into it and starts the playback
@@ -23,8 +23,8 @@ if [ "${1:-}" = quillet ]; then
   cd "$bin"
   exec ./Quillet
 fi
-if [ "${1:-}" = brindle ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${PX_DISPLAY:-}" ]; then
-  echo "run.sh: Brindle needs a display (DISPLAY or WAYLAND_DISPLAY)" >&2
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${PX_DISPLAY:-}" ]; then
+  echo "run.sh: ${1:-Ostrel} needs a display (DISPLAY or WAYLAND_DISPLAY)" >&2
   exit 1
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/suite-demo.XXXXXX")
@@ -82,49 +82,25 @@ if [ "${1:-}" = brindle ]; then
   (cd "$bin" && ./Brindle)
   exit 0
 fi
-wall=
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo
-  echo "== live video of the four cameras in a window, through the device library (close it or Ctrl-C to end)"
-  "$cli" wall 4 >"$work/wall.log" 2>&1 &
-  wall=$!
-  pids+=("$wall")
-else
-  echo
-  echo "== no display reachable (DISPLAY and WAYLAND_DISPLAY are unset): no live video window, only the recordings"
-fi
 echo
-echo "== the first camera's parameters, through the device library's command channel"
-"$cli" command "$first" admin admin '{"pro":"get_parms","cmd":101,"user":"admin","pwd":"admin"}'
-echo
-echo "== three seconds of live video and sound from each camera, recorded into record files"
-mkdir -p "$bin/../recordings/demo"
-for i in 1 2 3 4; do
-  did=CAMS-00000$i-SIMUL
-  "$cli" record "$did" admin admin 3 "D:\\demo\\$did.h265" >"$work/record-$i.log" 2>&1 &
-  rec+=($!)
-done
-for pid in "${rec[@]}"; do wait "$pid" || echo "run.sh: a recording failed" >&2; done
-for i in 1 2 3 4; do
-  file=$bin/../recordings/demo/CAMS-00000$i-SIMUL.h265
-  [ -f "$file" ] || continue
-  printf '%s: ' "$(basename "$file")"
-  "$cli" info "$file" | awk '/^size|^video frames|^audio frames/ {printf "%s; ", $0} END {print ""}'
-done
+echo "== the four cameras in Ostrel's store (those it lacks; the operator's devices stay), and the"
+echo "   default account remembered for the automatic login when no login is remembered"
+"$bin/demo-store" --remember CAMS-000001-SIMUL "Camera 1" CAMS-000002-SIMUL "Camera 2" \
+  CAMS-000003-SIMUL "Camera 3" CAMS-000004-SIMUL "Camera 4"
 echo
 echo "Try, in another terminal:"
 echo "  export PX_P2P_INIT_STRING=$PX_P2P_INIT_STRING"
 echo "  $cli view $first admin admin --audio"
-echo "  $cli snapshot $first admin admin /tmp/first.jpg"
-echo "  $cli command $first admin admin '{\"pro\":\"get_parms\",\"cmd\":101,\"user\":\"admin\",\"pwd\":\"admin\"}'"
+echo "  $cli wall 4"
 echo "  $cli record $first admin admin 10 /tmp/clip.h265 && $cli info /tmp/clip.h265"
-echo "The conversion tool: ./run.sh quillet (it converts the recordings above to AVI files)."
-echo "The playback program: ./run.sh brindle (the cameras' memory cards and local recordings)."
-echo "Not there yet: the program Ostrel."
-if [ -n "$wall" ]; then
-  if wait "$wall"; then exit 0; fi
-  echo "run.sh: the live video window ended with an error:" >&2
-  tail -5 "$work/wall.log" >&2
-fi
-echo "The cameras stay up until Ctrl-C."
-wait "${pids[0]}"
+echo "The conversion tool: ./run.sh quillet. The playback program: ./run.sh brindle."
+echo
+echo "== Ostrel: the cameras come online in the device tree; press the open-all button at the right"
+echo "   end of the video tabs (or drag a camera onto a tile) to see them live."
+echo "   Closing Ostrel (it asks first) or Ctrl-C ends the demo."
+(cd "$bin" && exec ./Ostrel) &
+ostrel=$!
+pids+=("$ostrel")
+# Ctrl-C reaches Ostrel too; it closes its record files through its exit sequence.
+trap 'kill -INT "$ostrel" 2>/dev/null; wait "$ostrel"; exit 130' INT TERM
+wait "$ostrel" || true

@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/device_kinds.h"
-#include "core/sqlite_helper.h"
+#include "camera_store.h"
 #include "main_frame.h"
 #include "playback_bench.h"
 #include "player_app.h"
@@ -40,29 +39,10 @@ public:
     int rows = -1;
 };
 
-bool WriteStore(int cameras) {
-    CSQLiteHelper& store = CSQLiteHelper::Database();
-    if (!store.Open(CSQLiteHelper::DefaultPath()) || !CSQLiteHelper::InitTables()) return false;
-    bool ok = true;
-    for (int id = 1; id <= cameras && ok; ++id) {
-        CTUTKCamera camera;
-        camera.SetID(id);
-        camera.SetName((L"Camera " + std::to_wstring(id)).c_str());
-        camera.SetUser(L"admin");
-        camera.SetPassword(L"admin");
-        wchar_t uid[32];
-        std::swprintf(uid, 32, L"CAMS-%06d-SIMUL", id);
-        camera.SetHost(uid);
-        ok = CSQLiteHelper::AddDevice(camera);
-    }
-    store.Close();
-    return ok;
-}
-
 // The best start-up of three with `cameras` in the store; negative when the tree missed some.
 double StartUp(int cameras) {
     client::test::ProgramFolder folder;
-    if (!WriteStore(cameras)) return -1;
+    if (!bench::WriteCameraStore(cameras)) return -1;
     double best = 0;
     for (int round = 0; round < 4; ++round) {  // the first warms up
         TimedStart app;

@@ -179,8 +179,8 @@ bool C_HaldorApp::LogIn() {
     return true;
 }
 
-// The document template makes the main window; then it shows maximised and the login record
-// is written.
+// The document template makes the main window; then it shows maximised with the monitors'
+// pages and the page layout of the last run, and the login record is written.
 bool C_HaldorApp::CreateMainWindow() {
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(C_HaldorDoc),
                                           RUNTIME_CLASS(CMainFrame), nullptr));
@@ -190,10 +190,11 @@ bool C_HaldorApp::CreateMainWindow() {
     m_pMainWnd->SetWindowText(m_pszAppName);
     m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
     m_pMainWnd->UpdateWindow();
+    auto* frame = static_cast<CMainFrame*>(m_pMainWnd);
+    frame->RestoreLayout();
 
     const CString type = LoadLangString(IDS_LOG_LOGIN);
     const OperLogRecord record{CTime::GetCurrentTime().GetTime(), m_strUser, type, m_strUser + L" " + type};
-    auto* frame = static_cast<CMainFrame*>(m_pMainWnd);
     frame->AddLogListItem(record);
     frame->SaveOperLog(record);
     return true;
