@@ -806,5 +806,6 @@
 #define IDS_LOG_LIST 133
 #define IDS_SWITCH_MODE_STOPS_ALL 204
 #define IDS_CONFIRM_EXIT 236
+#define IDS_NETWORK_LOAD 344  // the load meter's second row
 #define IDS_OPEN_ALL_VIDEO 370
 #define IDS_CLOSE_ALL_VIDEO 371

@@ -116,6 +116,7 @@ TEST_F(StartUpTest, TheFrameHoldsThePrunedMenuTheToolBarAndThreePages) {
     std::vector<UINT> buttons;
     std::vector<bool> pages;
     int viewPages = 0;
+    CString networkLabel;
     app.inspect = [&](CMainFrame& frame) {
         const HMENU bar = frame.MenuBar().m_hMenu;
         menu = MenuShape(bar);
@@ -127,6 +128,7 @@ TEST_F(StartUpTest, TheFrameHoldsThePrunedMenuTheToolBarAndThreePages) {
                  frame.BarHoldsPage(frame.m_wndDockBars[2], &frame.m_wndLogList) != FALSE,
                  frame.m_wndGroupTree.IsWindowVisible() != FALSE};
         viewPages = frame.m_pMainView ? frame.m_pMainView->Tabs().GetCount() : 0;
+        networkLabel = frame.ToolBar().m_wndLoad.m_strNetLabel;
     };
     px::mfc::test::RunProgram(app);
     ASSERT_TRUE(app.started);
@@ -149,6 +151,7 @@ TEST_F(StartUpTest, TheFrameHoldsThePrunedMenuTheToolBarAndThreePages) {
     EXPECT_EQ(pages, (std::vector<bool>{true, true, true, false}))
         << "PTZ, devices, log; the group tree hidden";
     EXPECT_EQ(viewPages, 1) << "monitor 0's pane";
+    EXPECT_EQ(networkLabel, CString(L"网络")) << "the load meter's second row names itself";
 }
 
 }  // namespace
