@@ -64,6 +64,18 @@ protected:
         return hwnd;
     }
 
+    // A press or release of a mouse button at a point of the SDL window, as the server reports it.
+    static bool PushButton(Uint32 windowId, Uint32 type, Uint8 button, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = windowId;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        return SDL_PushEvent(&e) == 1;
+    }
+
     static const Logged* Find(HWND hwnd, UINT message) {
         for (const Logged& l : Log())
             if (l.hwnd == hwnd && l.message == message) return &l;
@@ -92,20 +104,13 @@ TEST_F(SdlBackendTest, EventsBecomeMessagesOfTheirWindow) {
     const Uint32 id = SdlWindowAt(120, 140);
     ASSERT_NE(id, 0u);
 
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = id;
-    e.button.button = SDL_BUTTON_RIGHT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = 130;
-    e.button.y = 20;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_TRUE(PushButton(id, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 130, 20));
     ASSERT_TRUE(PumpUntil([&] { return Find(child, WM_RBUTTONDOWN) != nullptr; }));
     const Logged* press = Find(child, WM_RBUTTONDOWN);
     EXPECT_EQ(GET_X_LPARAM(press->lParam), 30);  // in the child's client coordinates
     EXPECT_EQ(GET_Y_LPARAM(press->lParam), 20);
 
-    e = SDL_Event{};
+    SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = id;
     e.key.state = SDL_PRESSED;
@@ -208,6 +213,90 @@ TEST_F(SdlBackendTest, TheKeyboardGoesBackToTheOwnerWhenADialogEnds) {
     EXPECT_EQ(focused(), ownerWindow);
     XCloseDisplay(x);
     DestroyWindow(owner);
+}
+
+// The X input focus, as another client of the server reads it.
+class XFocus {
+public:
+    XFocus() : display_(XOpenDisplay(nullptr)) {}
+    ~XFocus() {
+        if (display_) XCloseDisplay(display_);
+    }
+    bool Open() const { return display_ != nullptr; }
+    Window Now() const {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus;
+    }
+    void Give(Window window) const {
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
+    Window Root() const { return DefaultRootWindow(display_); }
+
+private:
+    Display* display_;
+};
+
+// An active window and the X focus beside it.
+class SdlFocusTest : public SdlBackendTest {
+protected:
+    void SetUp() override {
+        SdlBackendTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(focus.Open());
+        owner = ActivePopup(60, 80, 300, 200);
+        ASSERT_TRUE(owner);
+        ownerWindow = XWindowOf(owner);
+    }
+    void TearDown() override {
+        if (owner) DestroyWindow(owner);
+    }
+    bool OwnerHasTheKeyboard() const { return focus.Now() == ownerWindow && GetActiveWindow() == owner; }
+
+    XFocus focus;
+    HWND owner = 0;
+    Window ownerWindow = 0;
+};
+
+// A pop-up menu the server focused as it was mapped: when it closes, however soon, the server
+// leaves the focus on the root, and the window the layer keeps active takes it back (it
+// never lost the activation, so nothing else would give it the keyboard again).
+TEST_F(SdlFocusTest, TheActiveWindowHasTheKeyboardBackWhenAPopupMenuCloses) {
+    const std::function<void(HWND)> closings[] = {[](HWND menu) { ShowWindow(menu, SW_HIDE); },
+                                                  [](HWND menu) { DestroyWindow(menu); }};
+    for (int round = 0; round < 20; ++round) {
+        HWND menu = CreateWindowEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, L"Recorder", L"", WS_POPUP | WS_VISIBLE,
+                                   80, 100, 120, 80, owner, 0, 0, nullptr);
+        ASSERT_TRUE(menu);
+        px::win::FlushDisplay();
+        focus.Give(XWindowOf(menu));
+        closings[round % 2](menu);
+        px::win::FlushDisplay();
+        ASSERT_TRUE(PumpUntil([&] { return OwnerHasTheKeyboard(); }))
+            << "round " << round << ": the focus is on " << focus.Now();
+        if (IsWindow(menu)) DestroyWindow(menu);
+    }
+}
+
+// Without a window manager nothing but the backend moves the focus: a click on a window whose
+// keyboard went elsewhere (the root, after a window holding the focus went) brings it back,
+// whether or not the layer saw the window lose the activation before the click came.
+TEST_F(SdlFocusTest, AClickGivesTheWindowTheKeyboardBack) {
+    const Uint32 id = SdlWindowAt(60, 80);
+    ASSERT_NE(id, 0u);
+    for (const bool deactivatedFirst : {false, true}) {
+        focus.Give(focus.Root());
+        if (deactivatedFirst) {
+            ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == 0; }));
+        }
+        ASSERT_TRUE(PushButton(id, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 150, 100));
+        ASSERT_TRUE(PushButton(id, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 150, 100));
+        EXPECT_TRUE(PumpUntil([&] { return OwnerHasTheKeyboard(); }))
+            << (deactivatedFirst ? "deactivated first" : "still active") << ": the focus is on "
+            << focus.Now();
+    }
 }
 
 // A tip shows over the window the operator types into: the keyboard stays there.

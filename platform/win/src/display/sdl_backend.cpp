@@ -119,7 +119,7 @@ public:
         // no focus, so showing it leaves the focus where it was.
         const bool noActivate =
             (static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) != 0;
-        Command([=](Windows& w) {
+        Command([=, this](Windows& w) {
             Uint32 flags = SDL_WINDOW_BORDERLESS | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
             if (noActivate) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
             SDL_Window* win = SDL_CreateWindow("", r.left, r.top, std::max<int>(1, r.right - r.left),
@@ -134,16 +134,18 @@ public:
     }
 
     void WindowDestroyed(HWND hwnd) override {
-        Command([=](Windows& w) {
+        Command([=, this](Windows& w) {
             auto it = w.find(hwnd);
             if (it == w.end()) return;
             SDL_DestroyWindow(it->second.window);
             w.erase(it);
+            if (active_ == hwnd) active_ = 0;
+            RefocusActive();
         });
     }
 
     void WindowChanged(HWND hwnd, const RECT& r, bool visible) override {
-        Command([=](Windows& w) {
+        Command([=, this](Windows& w) {
             auto it = w.find(hwnd);
             if (it == w.end()) return;
             it->second.rect = r;
@@ -152,9 +154,14 @@ public:
                               std::max<int>(1, r.bottom - r.top));
             if (visible) {
                 SDL_ShowWindow(it->second.window);
-                if (it->second.noActivate) KeepFocusFrom(it->second);
-            } else
+                if (it->second.noActivate)
+                    KeepFocusFrom(it->second);
+                else if (hwnd == active_)
+                    TakeFocus(hwnd);  // activated while hidden: the focus could not go to it then
+            } else {
                 SDL_HideWindow(it->second.window);
+                RefocusActive();
+            }
             ApplyShape(it->second);  // the server may drop a shape set before the window was shown
         });
     }
@@ -208,11 +215,9 @@ public:
     void WindowActivated(HWND hwnd) override {
         Command([=, this](Windows& w) {
             auto it = w.find(hwnd);
-            if (it == w.end() || it->second.noActivate || focused_ == hwnd) return;
-            if (!(SDL_GetWindowFlags(it->second.window) & SDL_WINDOW_SHOWN)) return;
-            if (!Focus(it->second)) return;
-            focused_ = hwnd;
-            focusRequests_.push_back(hwnd);
+            if (it == w.end() || it->second.noActivate) return;
+            active_ = hwnd;
+            TakeFocus(hwnd);
         });
     }
 
@@ -485,6 +490,33 @@ private:
         return true;
     }
 
+    static bool Shown(const Entry& e) { return (SDL_GetWindowFlags(e.window) & SDL_WINDOW_SHOWN) != 0; }
+
+    // Whether the X server's focus is on the window now: events about it may still be on their
+    // way, so a window believed focused is asked about rather than trusted.
+    static bool HasFocus(const Entry& e) {
+        auto x = X11(e.window);
+        if (!x) return false;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x->display, &focus, &revert);
+        return focus == x->window;
+    }
+
+    // Gives a shown top-level window the X focus for the layer, which already made it active:
+    // the focus events that answer are not told back.
+    void TakeFocus(HWND hwnd) {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.noActivate || !Shown(it->second)) return;
+        if (HasFocus(it->second) || !Focus(it->second)) return;
+        focused_ = hwnd;
+        focusRequests_.push_back(hwnd);
+    }
+
+    // A window that held the focus and went (a pop-up closed, a dialog ended) leaves it on the
+    // root or on none: the window the layer keeps active takes it back.
+    void RefocusActive() { TakeFocus(active_); }
+
     // SDL focuses each window it shows where no window manager does: a pop-up that never takes
     // the activation hands the focus straight back, so the keyboard never leaves the window
     // the operator types into (the focus events that follow are settled as before).
@@ -524,7 +556,10 @@ private:
             if (it != windows_.end()) Focus(it->second);
             return;
         }
-        if (!lost) return;
+        // The window may have had it back already (the layer's request answered in a later batch).
+        auto it = windows_.find(lost);
+        if (it == windows_.end() || HasFocus(it->second)) return;
+        if (active_ == lost) active_ = 0;  // the layer is told, and keeps it inactive
         RawInput in;
         in.kind = RawInput::Kind::kDeactivate;
         in.topLevel = lost;
@@ -558,6 +593,9 @@ private:
                 in.kind =
                     e.type == SDL_MOUSEBUTTONDOWN ? RawInput::Kind::kButtonDown : RawInput::Kind::kButtonUp;
                 in.topLevel = HwndOf(e.button.windowID);
+                // No window manager gives a clicked window the keyboard: the active one takes
+                // it back here (another one does when the layer activates it for the click).
+                if (e.type == SDL_MOUSEBUTTONDOWN && in.topLevel == active_) RefocusActive();
                 in.screen = ScreenPoint(e.button.windowID, e.button.x, e.button.y);
                 in.button = e.button.button == SDL_BUTTON_LEFT    ? 1
                             : e.button.button == SDL_BUTTON_RIGHT ? 2
@@ -636,6 +674,7 @@ private:
     std::atomic<Uint32> wakeEvent_{static_cast<Uint32>(-1)};
     Windows windows_;     // backend thread only
     HWND focused_ = 0;    // the last window that gained the focus (backend thread)
+    HWND active_ = 0;     // the layer's active window (backend thread)
     HWND focusLost_ = 0;  // lost the focus in the current batch of events
     bool focusTakenByPopup_ = false;
     std::deque<HWND> focusRequests_;  // windows focused for the layer, whose events are to come
