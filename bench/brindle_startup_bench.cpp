@@ -4,14 +4,11 @@
 // cost per camera over the start-up with an empty store. The cost per camera of the large store
 // must stay within twice the small one's. Build with the release preset.
 #include <chrono>
-#include <cstdio>
-#include <string>
 
 #include "camera_store.h"
 #include "main_frame.h"
 #include "playback_bench.h"
 #include "player_app.h"
-#include "px_base_testing/temp_tree.h"
 #include "px_mfc_testing/program_harness.h"
 #include "suite_common_testing/program_folder.h"
 #include "winclock.h"
@@ -43,32 +40,16 @@ public:
 double StartUp(int cameras) {
     client::test::ProgramFolder folder;
     if (!bench::WriteCameraStore(cameras)) return -1;
-    double best = 0;
-    for (int round = 0; round < 4; ++round) {  // the first warms up
+    return bench::BestOfThreeAfterWarmUp([cameras] {
         TimedStart app;
         px::mfc::test::RunProgram(app);
-        if (app.rows != cameras) return -1;
-        if (round == 1 || (round > 1 && app.microseconds < best)) best = app.microseconds;
-    }
-    return best;
+        return app.rows == cameras ? app.microseconds : -1;
+    });
 }
 
 }  // namespace
 
 int main() {
-    px::test::TempTree user;
-    px::test::ScopedEnv config("XDG_CONFIG_HOME", (user / "config").string());
-    px::test::ScopedEnv data("XDG_DATA_HOME", (user / "data").string());
-    return bench::RunHeadless([] {
-        const double empty = StartUp(0), small = StartUp(100), large = StartUp(2000);
-        if (empty < 0 || small < 0 || large < 0) {
-            std::printf("the tree did not list every camera\n");
-            return false;
-        }
-        bench::Header("Brindle start-up: 100 cameras in the store against 2 000", "100", "2 000");
-        std::printf("  %-34s %12.2f us %12.2f us (empty store %.2f us)\n", "to the shown frame", small, large,
-                    empty);
-        return bench::Report("per camera over an empty store", (small - empty) / 100, (large - empty) / 2000,
-                             2);
-    });
+    return bench::RunStoreStartUpBench("Brindle start-up: 100 cameras in the store against 2 000",
+                                       "to the shown frame", StartUp);
 }

@@ -4,14 +4,13 @@
 // cost per camera over the start-up with an empty store. The cost per camera of the large store
 // must stay within twice the small one's. Build with the release preset.
 #include <chrono>
-#include <cstdio>
+#include <string>
 
 #include "camera_store.h"
 #include "haldor_app.h"
 #include "main_frame.h"
 #include "ostrel_resource.h"
 #include "playback_bench.h"
-#include "px_base_testing/temp_tree.h"
 #include "px_mfc_testing/program_harness.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "suite_common_testing/program_folder.h"
@@ -47,8 +46,7 @@ double StartUp(int cameras) {
     const std::string name = "ostrel-" + folder.Path().parent_path().filename().string();
     folder.Write("Data/config.ini", "[STRING]\nClient=" + name + "\n[Client]\nwindow text=" + name + "\n");
     if (!bench::WriteCameraStore(cameras)) return -1;
-    double best = 0;
-    for (int round = 0; round < 4; ++round) {  // the first warms up
+    return bench::BestOfThreeAfterWarmUp([cameras] {
         px::ui_testing::DialogDriver driver;
         driver.OnDialogShown(IDD_LOGIN, [](px::ui_testing::DialogActions& d) {
             d.SetText(IDC_LOGIN_USER, L"admin");
@@ -57,28 +55,13 @@ double StartUp(int cameras) {
         });
         TimedStart app;
         px::mfc::test::RunProgram(app);
-        if (cameras > 0 && app.rows != cameras) return -1;
-        if (round == 1 || (round > 1 && app.microseconds < best)) best = app.microseconds;
-    }
-    return best;
+        return cameras > 0 && app.rows != cameras ? -1 : app.microseconds;
+    });
 }
 
 }  // namespace
 
 int main() {
-    px::test::TempTree user;
-    px::test::ScopedEnv config("XDG_CONFIG_HOME", (user / "config").string());
-    px::test::ScopedEnv data("XDG_DATA_HOME", (user / "data").string());
-    return bench::RunHeadless([] {
-        const double empty = StartUp(0), small = StartUp(100), large = StartUp(2000);
-        if (empty < 0 || small < 0 || large < 0) {
-            std::printf("the tree did not list every camera\n");
-            return false;
-        }
-        bench::Header("Ostrel start-up: 100 cameras in the store against 2 000", "100", "2 000");
-        std::printf("  %-34s %12.2f us %12.2f us (empty store %.2f us)\n", "to the shown window", small,
-                    large, empty);
-        return bench::Report("per camera over an empty store", (small - empty) / 100, (large - empty) / 2000,
-                             2);
-    });
+    return bench::RunStoreStartUpBench("Ostrel start-up: 100 cameras in the store against 2 000",
+                                       "to the shown window", StartUp);
 }
