@@ -366,6 +366,7 @@ private:
     }
 
     void Wake() {
+        std::lock_guard lock(wakeMutex_);
         if (wakeEvent_ == static_cast<Uint32>(-1)) return;
         SDL_Event e{};
         e.type = wakeEvent_;
@@ -440,6 +441,13 @@ private:
                 while (SDL_PollEvent(&e));
                 SettleFocus();
             }
+        }
+        {
+            // SDL's wake-up names the window it waits on, and SDL_Quit puts back the X error
+            // handler that ends the process for a window that is gone: no wake-up may be on its
+            // way, or start, while the windows go.
+            std::lock_guard lock(wakeMutex_);
+            wakeEvent_ = static_cast<Uint32>(-1);
         }
         for (auto& [hwnd, e] : windows_) SDL_DestroyWindow(e.window);
         windows_.clear();
@@ -671,6 +679,7 @@ private:
     std::deque<std::function<void(Windows&)>> commands_;
     std::map<HWND, SurfacePtr> presents_;
     std::vector<MonitorDesc> monitors_;
+    std::mutex wakeMutex_;  // held while a wake-up is sent and while the windows go
     std::atomic<Uint32> wakeEvent_{static_cast<Uint32>(-1)};
     Windows windows_;     // backend thread only
     HWND focused_ = 0;    // the last window that gained the focus (backend thread)
