@@ -11,6 +11,10 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
+// While shown, the tip watches its owner: a modal box disabling the owner's window, or the owner
+// hidden, takes the tip away at once instead of leaving it over the box until it pops.
+constexpr UINT_PTR kWatchTimer = 3;
+constexpr UINT kWatchPeriodMs = 100;
 constexpr int kMarginX = 3;  // text from the frame, left and right
 constexpr int kMarginY = 1;
 constexpr int kCursorHeight = 20;  // the tip shows below the pointer
@@ -161,6 +165,14 @@ void Tooltip::Relay(const MSG& msg) {
 }
 
 void Tooltip::OnTimer(UINT_PTR id) {
+    if (id == kWatchTimer) {
+        const HWND owner = current_ >= 0 ? tools_[static_cast<size_t>(current_)].hwnd : HWND{};
+        if (!owner || !IsWindowVisible(owner) || !IsWindowEnabled(GetAncestor(owner, GA_ROOT))) {
+            Hide();
+            current_ = -1;  // the next move over a tool starts over
+        }
+        return;
+    }
     KillTimer(Hwnd(), id);
     if (id == kShowTimer && current_ >= 0 && !suppressed_) {
         const HWND owner = tools_[static_cast<size_t>(current_)].hwnd;
@@ -225,11 +237,13 @@ void Tooltip::Show() {
         SendMessage(tool.hwnd, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&header));
     }
     SetTimer(Hwnd(), kPopTimer, static_cast<UINT>(Delay(TTDT_AUTOPOP)), nullptr);
+    SetTimer(Hwnd(), kWatchTimer, kWatchPeriodMs, nullptr);
 }
 
 void Tooltip::Hide() {
     KillTimer(Hwnd(), kShowTimer);
     KillTimer(Hwnd(), kPopTimer);
+    KillTimer(Hwnd(), kWatchTimer);
     if (!shown_) return;
     shown_ = false;
     hiddenAt_ = GetTickCount();

@@ -1,7 +1,7 @@
 // Tooltips on the virtual clock: the initial, auto-pop and reshow delays, tools by rectangle
 // and by window, text callbacks, clicks and deactivation hiding the tip (reactivation shows it
-// anew), the maximum width, and the tree view's own tip switched off by TVS_NOTOOLTIPS during a
-// drag.
+// anew), owners disabled or hidden taking the tip away, the maximum width, and the tree view's
+// own tip switched off by TVS_NOTOOLTIPS during a drag.
 #include <optional>
 
 #include "control_test.h"
@@ -97,6 +97,39 @@ TEST_F(TooltipTest, DelaysRunOnTheClock) {
     Wait(5000);
     EXPECT_FALSE(Shown(tip));
     DestroyWindow(tip);
+}
+
+// A modal box disables the owner's window (and a closed owner goes away): a shown tip must not
+// stay over the box until its auto-pop delay.
+TEST_F(TooltipTest, ATipGoesWhenItsOwnerIsDisabledOrHidden) {
+    const struct {
+        const char* name;
+        void (*take)(HWND owner);
+        void (*give)(HWND owner);
+    } cases[] = {
+        {"disabled", [](HWND h) { EnableWindow(h, FALSE); }, [](HWND h) { EnableWindow(h, TRUE); }},
+        {"hidden", [](HWND h) { ShowWindow(h, SW_HIDE); }, [](HWND h) { ShowWindow(h, SW_SHOW); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND tip = MakeTip();
+        AddRectTool(tip, 1, RECT{0, 0, 100, 100}, const_cast<LPWSTR>(L"Record"));
+        SendMessage(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+        Relay(tip, parent_, 50, 50);
+        Wait(static_cast<int>(GetDoubleClickTime()));
+        ASSERT_TRUE(Shown(tip));
+        ClearRecords();
+        c.take(parent_);
+        Wait(100);
+        EXPECT_FALSE(Shown(tip));
+        EXPECT_EQ(NotificationsOf(TTN_POP).size(), 1u);
+        // Back again, the next move over the tool shows the tip anew.
+        c.give(parent_);
+        Relay(tip, parent_, 51, 50);
+        Wait(static_cast<int>(GetDoubleClickTime()));
+        EXPECT_TRUE(Shown(tip));
+        DestroyWindow(tip);
+    }
 }
 
 TEST_F(TooltipTest, TextsComeFromTheToolOrItsWindow) {
