@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <numeric>
 
 using namespace pallox;
@@ -187,3 +189,27 @@ TEST_F(KeTransTest, WriteChannelRespectsTheBacklog) {
 }
 
 }  // namespace
+
+// Runs its task once the process's static objects are being destroyed: defined in the test
+// program, it is built before the library's objects and so destroyed after them, as a library
+// thread still in a transfer at exit finds them.
+struct AtStaticDestruction {
+    std::function<void()> task;
+    ~AtStaticDestruction() {
+        if (task) task();
+    }
+} gAtStaticDestruction;
+
+// A program ended while a transfer runs (by a signal, or by returning from main) destroys its
+// static objects under the transfer's thread: the transport must still be there.
+TEST(KeTransExitTest, TransferDuringStaticDestructionFindsTheTransport) {
+    EXPECT_EXIT(
+        {
+            gAtStaticDestruction.task = [] {
+                // A session that does not exist: the call reaches the transport and fails.
+                std::_Exit(SendCommand(-1, kCodeKeepAlive, "{}") < 0 ? 0 : 1);
+            };
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
