@@ -78,18 +78,15 @@ std::pair<px::p2p::Fd, px::p2p::Fd> ConnectedPair() {
 void Forward(int from, int to) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return;
-    fcntl(ends[1], F_SETPIPE_SZ, 1024 * 1024);
-    while (true) {
-        ssize_t in = splice(from, nullptr, ends[1], nullptr, 1024 * 1024, SPLICE_F_MOVE);
-        if (in <= 0) break;
+    const px::p2p::Fd pipeOut(ends[0]), pipeIn(ends[1]);
+    fcntl(pipeIn.Get(), F_SETPIPE_SZ, 1024 * 1024);
+    for (ssize_t in; (in = splice(from, nullptr, pipeIn.Get(), nullptr, 1024 * 1024, SPLICE_F_MOVE)) > 0;) {
         for (ssize_t out; in > 0; in -= out) {
-            out = splice(ends[0], nullptr, to, nullptr, static_cast<size_t>(in), SPLICE_F_MOVE);
-            if (out <= 0) break;
+            out = splice(pipeOut.Get(), nullptr, to, nullptr, static_cast<size_t>(in), SPLICE_F_MOVE);
+            if (out <= 0) return;  // the reader has gone
         }
     }
     shutdown(to, SHUT_WR);
-    close(ends[0]);
-    close(ends[1]);
 }
 
 // The same bytes through a TCP connection made by hand on loopback; forwarded: through two
