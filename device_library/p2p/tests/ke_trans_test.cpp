@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <numeric>
 
 using namespace pallox;
@@ -190,22 +189,20 @@ TEST_F(KeTransTest, WriteChannelRespectsTheBacklog) {
 
 }  // namespace
 
-// Runs its task once the process's static objects are being destroyed: defined in the test
-// program, it is built before the library's objects and so destroyed after them, as a library
-// thread still in a transfer at exit finds them.
-struct AtStaticDestruction {
-    std::function<void()> task;
-    ~AtStaticDestruction() {
-        if (task) task();
-    }
-} gAtStaticDestruction;
+// A task for the end of the process, run after the program's static objects (the library's parts
+// linked into it among them) have been destroyed, as a thread still in a transfer while the
+// program exits finds them.
+void (*gAtExitTask)() = nullptr;
+__attribute__((destructor)) void RunAtExitTask() {
+    if (gAtExitTask) gAtExitTask();
+}
 
 // A program ended while a transfer runs (by a signal, or by returning from main) destroys its
 // static objects under the transfer's thread: the transport must still be there.
-TEST(KeTransExitTest, TransferDuringStaticDestructionFindsTheTransport) {
+TEST(KeTransExitTest, TransferWhileTheProcessExitsFindsTheTransport) {
     EXPECT_EXIT(
         {
-            gAtStaticDestruction.task = [] {
+            gAtExitTask = [] {
                 // A session that does not exist: the call reaches the transport and fails.
                 std::_Exit(SendCommand(-1, kCodeKeepAlive, "{}") < 0 ? 0 : 1);
             };
