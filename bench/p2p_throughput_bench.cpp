@@ -1,7 +1,10 @@
 // Throughput of one P2P session on loopback against a plain TCP socket pair moving the same bytes
 // with the same write and read sizes, side by side. Prints MB/s of each and the ratio, for a direct
 // session and for one relayed through p2pd (which runs in the bench process, on its own thread).
-// Each round runs the three one after the other, so that the load of a shared machine falls on all
+// The relayed session is also set against the pair's bytes taking two TCP hops through a minimal
+// forwarder (a thread in the bench process splicing through a pipe of p2pd's size), which does
+// the relay's forwarding and nothing else.
+// Each round runs the four one after the other, so that the load of a shared machine falls on all
 // of them alike; the figures are the medians of the rounds, the ratios the medians of each round's
 // ratios (the load average is printed beside each round). CPU time (both ends, and p2pd for the
 // relayed session) per GB moved is printed beside, being steadier than the speed on a busy machine.
@@ -13,8 +16,10 @@
 #include "p2p_device.h"
 
 #include "rendezvous.h"
+#include "round_stats.h"
 #include "socket_util.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -27,6 +32,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,16 +60,44 @@ Figures FiguresOf(size_t bytes, Clock::duration took, double cpu) {
     return {megabytes / std::chrono::duration<double>(took).count(), cpu / (megabytes / 1024.0)};
 }
 
-// The same bytes through a TCP connection made by hand on loopback.
-Figures PlainTcp(size_t total, size_t chunk) {
+// Both ends of a TCP connection made by hand on loopback, blocking.
+std::pair<px::p2p::Fd, px::p2p::Fd> ConnectedPair() {
     using namespace px::p2p;
     Fd listener = ListenOn({0x7F000001u, 0});
     Endpoint at = *LocalEndpoint(listener.Get());
-    Fd writer = ConnectTo(at, std::chrono::seconds(3));
-    Fd reader;
-    while (!(reader = AcceptFrom(listener.Get()))) std::this_thread::yield();
-    SetNonBlocking(reader.Get(), false);
-    SetNonBlocking(writer.Get(), false);
+    Fd from = ConnectTo(at, std::chrono::seconds(3));
+    Fd to;
+    while (!(to = AcceptFrom(listener.Get()))) std::this_thread::yield();
+    SetNonBlocking(from.Get(), false);
+    SetNonBlocking(to.Get(), false);
+    return {std::move(from), std::move(to)};
+}
+
+// The least a relay does: moves what one socket receives into the other through a kernel pipe
+// of p2pd's size, never touching the bytes, until the sender's end.
+void Forward(int from, int to) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    const px::p2p::Fd pipeOut(ends[0]), pipeIn(ends[1]);
+    fcntl(pipeIn.Get(), F_SETPIPE_SZ, 1024 * 1024);
+    for (ssize_t in; (in = splice(from, nullptr, pipeIn.Get(), nullptr, 1024 * 1024, SPLICE_F_MOVE)) > 0;) {
+        for (ssize_t out; in > 0; in -= out) {
+            out = splice(pipeOut.Get(), nullptr, to, nullptr, static_cast<size_t>(in), SPLICE_F_MOVE);
+            if (out <= 0) return;  // the reader has gone
+        }
+    }
+    shutdown(to, SHUT_WR);
+}
+
+// The same bytes through a TCP connection made by hand on loopback; forwarded: through two
+// connections and a minimal relay thread between them, the reference for a relayed session.
+Figures PlainTcp(size_t total, size_t chunk, bool forwarded) {
+    px::p2p::Fd writer, reader, relayIn, relayOut;
+    std::tie(writer, reader) = ConnectedPair();
+    if (forwarded) {
+        relayIn = std::move(reader);
+        std::tie(relayOut, reader) = ConnectedPair();
+    }
     std::vector<char> out(chunk, 'x');
     auto start = Clock::now();
     double cpuStart = ProcessCpuSeconds();
@@ -74,6 +108,8 @@ Figures PlainTcp(size_t total, size_t chunk) {
             sent += static_cast<size_t>(n);
         }
     });
+    std::thread relay;
+    if (forwarded) relay = std::thread(Forward, relayIn.Get(), relayOut.Get());
     std::vector<char> in(chunk);
     for (size_t got = 0; got < total;) {
         ssize_t n = recv(reader.Get(), in.data(), std::min(chunk, total - got), MSG_WAITALL);
@@ -82,6 +118,8 @@ Figures PlainTcp(size_t total, size_t chunk) {
     }
     auto took = Clock::now() - start;
     sender.join();
+    writer.Reset();
+    if (relay.joinable()) relay.join();
     return FiguresOf(total, took, ProcessCpuSeconds() - cpuStart);
 }
 
@@ -151,12 +189,11 @@ Figures Session(const std::string& initString, bool relayed, size_t total, size_
 }
 
 // The medians of speed and of CPU time, each on its own.
-Figures Median(std::vector<Figures> runs) {
-    auto middle = [&](auto field) {
+Figures Median(const std::vector<Figures>& runs) {
+    auto middle = [&](double Figures::*field) {
         std::vector<double> values;
         for (const Figures& run : runs) values.push_back(run.*field);
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
+        return bench::Median(values);
     };
     return {middle(&Figures::megabytesPerSecond), middle(&Figures::cpuSecondsPerGigabyte)};
 }
@@ -190,38 +227,48 @@ int main(int argc, char** argv) {
     PPCS_Initialize(service.InitString().c_str());
 
     std::printf("%zu MB per run, %zu-byte writes and reads, median of %d rounds\n", megabytes, chunk, rounds);
-    std::vector<Figures> tcps, directs, relayeds;
-    // Per round, each session's speed and CPU per GB against the TCP pair of the same round.
-    std::vector<Figures> directRatios, relayedRatios;
-    const auto against = [](const Figures& run, const Figures& tcp) {
-        return Figures{run.megabytesPerSecond / tcp.megabytesPerSecond,
-                       run.cpuSecondsPerGigabyte / tcp.cpuSecondsPerGigabyte};
+    std::vector<Figures> tcps, forwardeds, directs, relayeds;
+    // Per round, each session's speed and CPU per GB against the references of the same round: the
+    // direct session against the TCP pair, the relayed one against both the pair and the pair
+    // through a minimal forwarder (two hops, as the relay makes).
+    std::vector<Figures> directRatios, relayedRatios, relayedForwardedRatios;
+    const auto against = [](const Figures& run, const Figures& reference) {
+        return Figures{run.megabytesPerSecond / reference.megabytesPerSecond,
+                       run.cpuSecondsPerGigabyte / reference.cpuSecondsPerGigabyte};
     };
     for (int round = 0; round < rounds; ++round) {
-        tcps.push_back(PlainTcp(total, chunk));
+        tcps.push_back(PlainTcp(total, chunk, false));
+        forwardeds.push_back(PlainTcp(total, chunk, true));
         directs.push_back(Session(service.InitString(), false, total, chunk));
         relayeds.push_back(Session(service.InitString(), true, total, chunk));
         directRatios.push_back(against(directs.back(), tcps.back()));
         relayedRatios.push_back(against(relayeds.back(), tcps.back()));
-        double load[1] = {0};
-        getloadavg(load, 1);
+        relayedForwardedRatios.push_back(against(relayeds.back(), forwardeds.back()));
         std::printf(
-            "  round %d: TCP %.1f, direct %.1f (%.2f), relayed %.1f MB/s (%.2f); CPU per GB ratio direct "
-            "%.2f, relayed %.2f; load %.1f\n",
-            round + 1, tcps.back().megabytesPerSecond, directs.back().megabytesPerSecond,
-            directRatios.back().megabytesPerSecond, relayeds.back().megabytesPerSecond,
-            relayedRatios.back().megabytesPerSecond, directRatios.back().cpuSecondsPerGigabyte,
-            relayedRatios.back().cpuSecondsPerGigabyte, load[0]);
+            "  round %d: TCP %.1f, forwarded %.1f, direct %.1f (%.2f), relayed %.1f MB/s (%.2f, %.2f of "
+            "forwarded); CPU per GB ratio direct %.2f, relayed %.2f (%.2f of forwarded); load %.1f\n",
+            round + 1, tcps.back().megabytesPerSecond, forwardeds.back().megabytesPerSecond,
+            directs.back().megabytesPerSecond, directRatios.back().megabytesPerSecond,
+            relayeds.back().megabytesPerSecond, relayedRatios.back().megabytesPerSecond,
+            relayedForwardedRatios.back().megabytesPerSecond, directRatios.back().cpuSecondsPerGigabyte,
+            relayedRatios.back().cpuSecondsPerGigabyte, relayedForwardedRatios.back().cpuSecondsPerGigabyte,
+            bench::Load());
     }
-    Figures tcp = Median(tcps), direct = Median(directs), relayed = Median(relayeds);
     std::printf(
-        "                          speed          ratio   CPU per GB   ratio   (ratios: medians of the "
-        "rounds')\n");
-    std::printf("plain TCP socket pair   %9.1f MB/s           %6.2f s\n", tcp.megabytesPerSecond,
-                tcp.cpuSecondsPerGigabyte);
-    for (auto [name, run, ratios] : {std::tuple{"P2P session, direct ", direct, Median(directRatios)},
-                                     std::tuple{"P2P session, relayed", relayed, Median(relayedRatios)}}) {
-        std::printf("%s    %9.1f MB/s   %5.2f   %6.2f s     %5.2f\n", name, run.megabytesPerSecond,
+        "                                  speed          ratio   CPU per GB   ratio   (ratios: medians of "
+        "the rounds')\n");
+    for (auto [name, references] : {std::pair{"plain TCP socket pair       ", tcps},
+                                    std::pair{"TCP pair through a forwarder", forwardeds}}) {
+        Figures reference = Median(references);
+        std::printf("%s   %9.1f MB/s           %6.2f s\n", name, reference.megabytesPerSecond,
+                    reference.cpuSecondsPerGigabyte);
+    }
+    for (auto [name, runs, ratios] :
+         {std::tuple{"P2P session, direct         ", directs, Median(directRatios)},
+          std::tuple{"P2P session, relayed        ", relayeds, Median(relayedRatios)},
+          std::tuple{"  relayed against forwarder ", relayeds, Median(relayedForwardedRatios)}}) {
+        Figures run = Median(runs);
+        std::printf("%s   %9.1f MB/s   %5.2f   %6.2f s     %5.2f\n", name, run.megabytesPerSecond,
                     ratios.megabytesPerSecond, run.cpuSecondsPerGigabyte, ratios.cpuSecondsPerGigabyte);
     }
 

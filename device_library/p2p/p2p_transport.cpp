@@ -32,15 +32,26 @@ public:
     }
 };
 
-PpcsTransport gPpcs;
-std::atomic<P2PTransport*> gTransport{&gPpcs};
+// Never destroyed: a library thread may still be in a transfer while the process exits (a
+// program ended by a signal, or returning from main), and must not call into a dead object.
+P2PTransport& Ppcs() {
+    static auto* const ppcs = new PpcsTransport;
+    return *ppcs;
+}
+
+// nullptr: PPCS_API.
+std::atomic<P2PTransport*> gTransport{nullptr};
 
 }  // namespace
 
-P2PTransport& Transport() { return *gTransport.load(); }
+P2PTransport& Transport() {
+    P2PTransport* installed = gTransport.load();
+    return installed ? *installed : Ppcs();
+}
 
 P2PTransport* SetTransport(P2PTransport* transport) {
-    return gTransport.exchange(transport ? transport : &gPpcs);
+    P2PTransport* previous = gTransport.exchange(transport);
+    return previous ? previous : &Ppcs();
 }
 
 }  // namespace pallox

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 
 using namespace pallox;
@@ -187,3 +188,25 @@ TEST_F(KeTransTest, WriteChannelRespectsTheBacklog) {
 }
 
 }  // namespace
+
+// A task for the end of the process, run after the program's static objects (the library's parts
+// linked into it among them) have been destroyed, as a thread still in a transfer while the
+// program exits finds them.
+void (*gAtExitTask)() = nullptr;
+__attribute__((destructor)) void RunAtExitTask() {
+    if (gAtExitTask) gAtExitTask();
+}
+
+// A program ended while a transfer runs (by a signal, or by returning from main) destroys its
+// static objects under the transfer's thread: the transport must still be there.
+TEST(KeTransExitTest, TransferWhileTheProcessExitsFindsTheTransport) {
+    EXPECT_EXIT(
+        {
+            gAtExitTask = [] {
+                // A session that does not exist: the call reaches the transport and fails.
+                std::_Exit(SendCommand(-1, kCodeKeepAlive, "{}") < 0 ? 0 : 1);
+            };
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -1,5 +1,7 @@
 #include "p2p_fixture.h"
 
+#include <fstream>
+
 namespace px::p2p::test {
 
 TestService::TestService(std::vector<Endpoint> relays) {
@@ -41,6 +43,14 @@ bool Eventually(const std::function<bool()>& predicate, std::chrono::millisecond
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool Sleeping(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t end = line.rfind(')');
+    return end != std::string::npos && line.size() > end + 2 && line[end + 2] == 'S';
 }
 
 std::string ReadAll(int session, int channel, size_t size, unsigned timeoutMs) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -52,6 +54,8 @@ void WriteAll(int session, int channel, const std::string& bytes);
 std::string Pattern(size_t size, int seed);
 unsigned ReadBuffered(int session, int channel);
 unsigned WriteBuffered(int session, int channel);
+// Whether a thread sleeps in the kernel (its state in /proc), to know a call has begun waiting.
+bool Sleeping(pid_t thread);
 
 // A clock that stands still until advanced; waits on it look at the virtual time every
 // millisecond of real time.

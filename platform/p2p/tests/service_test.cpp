@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -269,14 +270,17 @@ TEST_F(ServiceTest, DirectSessionsWorkWithTheRelayConfigured) {
 }
 
 // 100 MB from the device to the client, far more than every buffer on the way (the window, the
-// writer's buffer and, relayed, p2pd's pipes), arrive whole and in order while the client stops
-// reading until the writer is held back, and then reads on; direct and through the relay.
-TEST_F(ServiceTest, BulkStreamSurvivesAReaderThatStallsAndResumes) {
+// writer's buffer and, relayed, p2pd's pipes), arrive whole and in order while each end in turn
+// stops and goes on: the client stops reading until the writer is held back, and the device stops
+// writing until the client waits in the kernel for the rest; direct and through the relay.
+TEST_F(ServiceTest, BulkStreamSurvivesEitherEndStallingAndResuming) {
     constexpr size_t kBytes = 100'000'000, kChunk = 64 * 1024, kStalls = 4;
+    // Where an end stops: the reader at the odd stalls, the writer at the even ones.
+    constexpr auto stallAt = [](size_t stall) { return kBytes * stall / (kStalls + 1); };
     const std::string bulk = Pattern(kBytes, 7);
     struct Case {
         const char* did;
-        int relayOnly;
+        char relayOnly;
         char mode;
     } cases[] = {{"PXBULK-DIRECT", 0, PPCS_MODE_DIRECT}, {"PXBULK-RELAY", 1, PPCS_MODE_RELAY}};
     for (const Case& c : cases) {
@@ -286,20 +290,39 @@ TEST_F(ServiceTest, BulkStreamSurvivesAReaderThatStallsAndResumes) {
         st_PPCS_Session info{};
         ASSERT_EQ(PPCS_Check(pair.client, &info), PPCS_OK);
         ASSERT_EQ(info.mode, c.mode);
+        const pid_t reader = gettid();
+        std::atomic<size_t> read{0};
         auto writer = std::async(std::launch::async, [&] {
-            for (size_t at = 0; at < kBytes; at += kChunk) {
-                const int size = static_cast<int>(std::min(kChunk, kBytes - at));
+            size_t nextStall = 2;
+            for (size_t at = 0; at < kBytes;) {
+                size_t end = std::min(at + kChunk, kBytes);
+                if (nextStall <= kStalls) {
+                    if (at == stallAt(nextStall)) {
+                        // Stalled: the client has read what came and waits in its read for the rest.
+                        if (!Eventually([&] { return read.load() + kChunk > at && Sleeping(reader); }))
+                            return false;
+                        nextStall += 2;
+                        continue;
+                    }
+                    end = std::min(end, stallAt(nextStall));
+                }
+                const int size = static_cast<int>(end - at);
                 if (PPCS_Write(pair.device, 2, bulk.data() + at, size) != size) return false;
+                at = end;
             }
             return true;
         });
         std::string got;
         got.reserve(kBytes);
         const auto readUpTo = [&](size_t end) {
-            while (got.size() < end && !HasFailure())
+            while (got.size() < end && !HasFailure()) {
                 got += ReadAll(pair.client, 2, std::min(kChunk, end - got.size()));
+                read = got.size();
+            }
         };
-        for (size_t stall = 1; stall <= kStalls && !HasFailure(); ++stall) {
+        // The reads crossing the writer's stalls wait them out.
+        for (size_t stall = 1; stall <= kStalls && !HasFailure(); stall += 2) {
+            readUpTo(stallAt(stall));
             // Held back: the writer's buffer is full and the window is spent, but for credit not
             // yet handed back.
             EXPECT_TRUE(Eventually([&] {
@@ -307,7 +330,6 @@ TEST_F(ServiceTest, BulkStreamSurvivesAReaderThatStallsAndResumes) {
                        ReadBuffered(pair.client, 2) >= unsigned{PPCS_CHANNEL_WINDOW} / 2;
             })) << "stall "
                 << stall;
-            readUpTo(kBytes * stall / (kStalls + 1));
         }
         readUpTo(kBytes);
         if (HasFailure()) {

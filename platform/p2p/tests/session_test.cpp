@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <future>
 
 namespace px::p2p::test {
@@ -227,15 +226,6 @@ TEST_P(SessionCloseTest, CloseWakesEveryBlockedCallOnBothEnds) {
 INSTANTIATE_TEST_SUITE_P(Ends, SessionCloseTest,
                          ::testing::Values(CloseCase{"ClientCloses", true}, CloseCase{"DeviceCloses", false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Whether a thread sleeps in the kernel (its state in /proc), to know a call has begun waiting.
-bool Sleeping(pid_t thread) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t end = line.rfind(')');
-    return end != std::string::npos && line.size() > end + 2 && line[end + 2] == 'S';
-}
 
 TEST_P(SessionCloseTest, CloseWakesAReaderWaitingInTheKernel) {
     // On the steady clock a reader with nothing to read waits for the socket itself.
