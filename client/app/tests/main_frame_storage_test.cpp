@@ -12,7 +12,7 @@
 #include "core/device_kinds.h"
 #include "core/frame_timers.h"
 #include "core/program_launcher.h"
-#include "core/record_disk.h"
+#include "fake_free_space.h"
 #include "px_mfc_testing/advancing_clock.h"
 #include "px_mfc_testing/program_harness.h"
 #include "started_app.h"
@@ -22,31 +22,6 @@
 namespace {
 
 using namespace ostrel_test;
-
-constexpr uint64_t kGB = uint64_t{1} << 30;
-
-// Free bytes per drive as the test sets them; a drive not set cannot be read.
-class FakeFreeSpace final : public FreeSpaceProvider {
-public:
-    void Set(wchar_t drive, uint64_t bytes) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        bytes_[drive] = bytes;
-    }
-    BOOL GetFreeBytes(wchar_t drive, uint64_t& bytes, DWORD& error) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = bytes_.find(drive);
-        if (found == bytes_.end()) {
-            error = ERROR_PATH_NOT_FOUND;
-            return FALSE;
-        }
-        bytes = found->second;
-        return TRUE;
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<wchar_t, uint64_t> bytes_;
-};
 
 // A camera whose recording is only noted: the files it was asked to start and whether its
 // stream was to stay connected when a recording stopped.
