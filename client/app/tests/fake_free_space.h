@@ -18,6 +18,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         bytes_[drive] = bytes;
     }
+    // The drive's free space cannot be read from now on, as of a lost disk.
+    void Lose(wchar_t drive) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bytes_.erase(drive);
+    }
     // The sort thread asks.
     BOOL GetFreeBytes(wchar_t drive, uint64_t& bytes, DWORD& error) override {
         std::lock_guard<std::mutex> lock(mutex_);

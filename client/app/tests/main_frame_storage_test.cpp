@@ -1,8 +1,8 @@
 // The main frame's record disks and watchdog in the running program, on a virtual clock with a
 // fake free-space source: the disk check at creation (the clean-up's threads already running)
-// and on timer 5002 moves the recordings to another record disk, stops them when no disk has
-// room; the watchdog hears 0xDC4 at creation, its heartbeat on timer 5004 and the quit at exit,
-// and a close met while the exit waits for it leaves that exit to finish.
+// and on timer 5002 moves the recordings to another record disk, names a lost one in the error
+// box, stops recording when no disk has room; the watchdog hears 0xDC4 at creation, its heartbeat on timer
+// 5004 and the quit at exit, and a close met while the exit waits for it leaves that exit to finish.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +12,7 @@
 #include "core/device_kinds.h"
 #include "core/frame_timers.h"
 #include "core/program_launcher.h"
+#include "error_msg_box_dlg.h"
 #include "fake_free_space.h"
 #include "px_mfc_testing/advancing_clock.h"
 #include "px_mfc_testing/program_harness.h"
@@ -121,12 +122,16 @@ TEST_F(FrameStorageTest, RecordingsMoveToARecordDiskWithRoomAndStopWhenNoneHasAn
         ASSERT_TRUE(frame.Registry().AddDevice(camera));
         frame.PaneManager().SetRecord(camera, true, false);
 
-        // E falls below the reserve; D has 1.5 GB, not a whole gigabyte beyond it: no move.
-        freeSpace_.Set(L'E', kGB / 2);
+        // E is lost; D has 1.5 GB, not a whole gigabyte beyond the reserve: no move.
+        freeSpace_.Lose(L'E');
         freeSpace_.Set(L'D', kGB + kGB / 2);
         clock_.Advance(kDiskCheckPeriodMs);
         TakeOneDiskCheck();
         withHalfAGigabyteMore = frame.m_chRecordDrive;
+        CString box;
+        if (CErrorMsgBox* errors = HaldorApp().m_pErrorBox) errors->GetDlgItemText(IDC_ERROR_TEXT, box);
+        EXPECT_GE(box.Find(L"Record disk E is lost"), 0)
+            << "the error box names the lost disk: " << box.GetString();
 
         freeSpace_.Set(L'D', 3 * kGB);
         clock_.Advance(kDiskCheckPeriodMs);
