@@ -9,11 +9,13 @@
 #include <mutex>
 #include <optional>
 
+#include "common/helpers.h"
 #include "core/device_kinds.h"
 #include "core/frame_timers.h"
 #include "core/program_launcher.h"
 #include "error_msg_box_dlg.h"
 #include "fake_free_space.h"
+#include "process.h"
 #include "px_mfc_testing/advancing_clock.h"
 #include "px_mfc_testing/program_harness.h"
 #include "started_app.h"
@@ -68,6 +70,15 @@ protected:
         folder_.Write("Data/volumes.ini", "[Volumes]\nE=disk2\n");
         fs::create_directories(folder_.Path() / "disk2");
         px::SetProgramFolder(folder_.Path().string());
+        px::SetLaunchHook([this](const px::LaunchRequest& request) { launched_.push_back(request.file); });
+    }
+    void TearDown() override {
+        px::SetLaunchHook(nullptr);
+        StartUpTest::TearDown();
+    }
+    // The watchdog's program, once for each start that found no watchdog window.
+    std::vector<std::wstring> WatchdogStarts(size_t starts) const {
+        return std::vector<std::wstring>(starts, std::wstring(GetAppPath().GetString()) + kGuardianProgram);
     }
 
     // The exit waits for a watchdog on the clock: from the end of `inspect` it moves by itself.
@@ -98,6 +109,7 @@ protected:
     px::ScopedClock scope_{clock_};
     FakeFreeSpace freeSpace_;
     ScopedFreeSpace useFreeSpace_{freeSpace_};
+    std::vector<std::wstring> launched_;
 };
 
 bool StartsWith(const CString& text, LPCWSTR start) { return text.Find(start) == 0; }
@@ -163,6 +175,7 @@ TEST_F(FrameStorageTest, RecordingsMoveToARecordDiskWithRoomAndStopWhenNoneHasAn
     EXPECT_EQ(afterSwitch, L'D');
     EXPECT_TRUE(noDiskWhenFull);
     EXPECT_FALSE(noDiskWhenBack) << "room on the record drive clears the flag at the next check";
+    EXPECT_EQ(launched_, WatchdogStarts(2)) << "each start starts the watchdog";
 }
 
 // A top-level window standing for the watchdog: it notes WM_GUARDIAN's codes and goes at the
@@ -237,6 +250,7 @@ TEST_F(FrameStorageTest, TheWatchdogHearsTheStartItsHeartbeatAndTheQuit) {
     EXPECT_EQ(watchdog.codes,
               (std::vector<WPARAM>{kGuardianStarted, kGuardianHeartbeat, kGuardianQuit, kGuardianQuit}));
     EXPECT_FALSE(IsWindow(watchdog.hwnd));
+    EXPECT_EQ(launched_, WatchdogStarts(0)) << "a running watchdog is not started again";
     EXPECT_EQ(app.storedLogsAfterExit, rowsBeforeExit + 1) << "one exit, one exit row";
 }
 
