@@ -134,6 +134,7 @@ ON_COMMAND_RANGE(ID_PLAYBACK_SECOND, ID_PLAYBACK_SECOND, &CMainFrame::OnLauncher
 ON_COMMAND_RANGE(ID_LAUNCH_GRENNICK, ID_LAUNCH_GRENNICK, &CMainFrame::OnLauncher)
 ON_COMMAND_RANGE(ID_LAUNCH_PIMBURY, ID_LAUNCH_PIMBURY, &CMainFrame::OnLauncher)
 ON_COMMAND_RANGE(ID_LAUNCH_CLAVERING, ID_LAUNCH_CLAVERING, &CMainFrame::OnLauncher)
+ON_MESSAGE(CMainFrame::kDiskCheckDone, &CMainFrame::OnDiskCheckDone)
 END_MESSAGE_MAP()
 
 namespace {
@@ -219,7 +220,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     registry_.LoadDevices();
     InitLocalSettings(m_recordSettings, m_localSettings, AppConfigIni());
     m_wndDeviceTree.LoadDevices(registry_.GetDeviceMap());
-    m_chRecordDrive = m_recordSettings.recordDisks.IsEmpty() ? 0 : m_recordSettings.recordDisks[0];
+    StartStorage();
     PurgeOldOperLogs(m_localSettings.operLogRetentionDays, CTime::GetCurrentTime().GetTime());
     SetTimer(kTimerSaveDisplay, kSaveDisplayPeriodMs, nullptr);
     SetTimer(kTimerSchedule, kSchedulePeriodMs, nullptr);
@@ -450,6 +451,8 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
         case kTimerAutoLock:
             if (idleLock_.Tick()) ShowLockDialog();
             break;
+        case kTimerDiskCheck:
+        case kTimerGuardian: OnStorageTimer(nIDEvent); break;
         case kTimerLoad: {
             int cpu = 0, network = 0;
             CSysProcess& load = HaldorApp().m_sysProcess;
@@ -691,6 +694,8 @@ bool CMainFrame::ConfirmClose() {
 }
 
 void CMainFrame::OnClose() {
+    // A close met while the exit waits for the watchdog is that exit's: it closes the window.
+    if (exitRunning_) return;
     if (!exited_ && !ConfirmClose()) return;
     ExitSystem();
     CAutoHideFrame::OnClose();
@@ -699,11 +704,14 @@ void CMainFrame::OnClose() {
 void CMainFrame::ExitSystem() {
     if (exited_) return;
     exited_ = true;
+    exitRunning_ = true;
     RunExitSequence(*this, HaldorApp().m_strUser, CTime::GetCurrentTime().GetTime(), AppConfigIni());
+    exitRunning_ = false;
 }
 
 void CMainFrame::StopTimers() {
-    for (const UINT_PTR timer : {kTimerSaveDisplay, kTimerSchedule, kTimerLoad, kTimerAutoLock})
+    for (const UINT_PTR timer :
+         {kTimerSaveDisplay, kTimerDiskCheck, kTimerSchedule, kTimerGuardian, kTimerLoad, kTimerAutoLock})
         KillTimer(timer);
 }
 

@@ -16,6 +16,7 @@
 #include "core/frame_exit.h"
 #include "core/frame_timers.h"
 #include "core/oper_log.h"
+#include "core/record_disk.h"
 #include "core/settings.h"
 #include "device_tree.h"
 #include "device_tree_container.h"
@@ -223,9 +224,9 @@ private:
     void StopTimers() override;
     void RemoveInputHooks() override;
     void SaveDisplay() override { m_paneManager.SaveDisplay(registry_.GetDeviceMap(), true); }
-    void RequestWorkersStop() override {}
+    void RequestWorkersStop() override;
     void DisconnectAll() override;
-    void JoinWorkers() override {}
+    void JoinWorkers() override;
     void FreeAlarmEvents() override {}
     PageLayout CurrentPageLayout() override;
     void StopGuardian() override;
@@ -251,4 +252,48 @@ private:
     IdleLock idleLock_;
     HHOOK mouseHook_ = 0;
     HHOOK keyboardHook_ = 0;
+
+    // Record disks and watchdog (main_frame_storage.cpp): the disk clean-up's threads, the disk
+    // check on timer 5002 with the record drive switch, the watchdog's start, heartbeat (timer
+    // 5004) and stop.
+public:
+    // Stops and starts every running recording on the same stream, so that new files go to the
+    // current record drive.
+    void RestartAllRecordings();
+    void StopAllRecording();
+    // Asks the clean-up for a disk check now (also timer 5002).
+    void CheckRecordDisk();
+
+    // Posted by the clean-up's sort thread when a disk check has finished (below the device
+    // events' range, which begins at 0x2B10).
+    static constexpr UINT kDiskCheckDone = WM_USER + 0x320;
+
+private:
+    // The clean-up's view of the frame.
+    class DiskHost final : public RecordDiskHost {
+    public:
+        explicit DiskHost(CMainFrame& frame) : frame_(frame) {}
+        // The window the threads post to, fixed before they start.
+        void SetWindow(HWND window) { window_ = window; }
+        SoftConfig RecordSettings() const override;
+        wchar_t RecordDrive() const override;
+        void SetRecordDrive(wchar_t drive) override;
+        void SetNoRecordDisk(BOOL noRecordDisk) override;
+        void RestartAllRecordings() override;
+        void StopAllRecording() override;
+        void ShowErrorBox(LPCWSTR text) override;
+        std::vector<CString> RecordingFiles() const override;
+        void DiskCheckDone() override;
+
+    private:
+        CMainFrame& frame_;
+        HWND window_ = 0;
+    };
+    void StartStorage();
+    void OnStorageTimer(UINT_PTR timer);
+    afx_msg LRESULT OnDiskCheckDone(WPARAM, LPARAM);
+    DiskHost diskHost_{*this};
+    std::unique_ptr<RecordDiskCleanup> diskCleanup_;
+    // The exit sequence runs: a close met while it waits for the watchdog waits for it too.
+    bool exitRunning_ = false;
 };

@@ -809,3 +809,5 @@
 #define IDS_NETWORK_LOAD 344  // the load meter's second row
 #define IDS_OPEN_ALL_VIDEO 370
 #define IDS_CLOSE_ALL_VIDEO 371
+// The record drive's free space cannot be read: a lost disk ("%c": its letter).
+#define IDS_RECORD_DISK_LOST 343

@@ -9,19 +9,18 @@
 #include <filesystem>
 #include <memory>
 
+#include "camsim_cameras.h"
 #include "core/device_kinds.h"
 #include "haldor_view.h"
 #include "px_mfc_testing/program_harness.h"
 #include "px_ui_testing/message_boxes.h"
 #include "px_ui_testing/pixel_checks.h"
 #include "started_app.h"
-#include "support/child_process.h"
 #include "win_display.h"
 
 namespace {
 
 using namespace ostrel_test;
-using camsim::testing::ChildProcess;
 
 constexpr int kCameras = 4;
 
@@ -34,31 +33,7 @@ protected:
         StartUpTest::SetUp();
         fs::copy(fs::path(std::getenv("PX_PROGRAM_DIR")) / "skin", folder_.Path() / "skin",
                  fs::copy_options::recursive);
-        p2pd_ = std::make_unique<ChildProcess>("p2pd", std::vector<std::string>{"--port", "0", "-q"});
-        const auto service = p2pd_->ReadLine(10000);
-        ASSERT_TRUE(service && service->find(" init ") != std::string::npos);
-        const std::string init = service->substr(service->find(" init ") + 6);
-        camsim_ = std::make_unique<ChildProcess>(
-            "camsim", std::vector<std::string>{"--p2pd", init, "--did", "OSTR-000001-CAM", "--count",
-                                               std::to_string(kCameras), "--size", "320x180", "--fps", "10"});
-        const auto ready = camsim_->ReadLine(120000);
-        ASSERT_TRUE(ready && ready->find("ready") != std::string::npos);
-        setenv("PX_P2P_INIT_STRING", init.c_str(), 1);
-        setenv("PX_AUDIO", "null", 1);
-    }
-
-    // Handles the thread's messages until `done`, at most `limitMs` (the cameras are other
-    // processes: their pictures come when they come).
-    static bool RunUntil(CWnd& window, const std::function<bool()>& done, DWORD limitMs = 60000) {
-        window.SetTimer(1, 20, nullptr);  // wakes the loop to look again
-        const DWORD deadline = ::GetTickCount() + limitMs;
-        MSG msg;
-        while (!done() && ::GetTickCount() < deadline && ::GetMessage(&msg, 0, 0, 0) > 0) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
-        window.KillTimer(1);
-        return done();
+        ASSERT_NO_FATAL_FAILURE(cameras_.Start(kCameras, {"--size", "320x180", "--fps", "10"}));
     }
 
     // A window's client area in the frame's window coordinates (its caption and border
@@ -72,7 +47,7 @@ protected:
         return area;
     }
 
-    std::unique_ptr<ChildProcess> p2pd_, camsim_;
+    CamsimCameras cameras_;
 };
 
 TEST_F(OstrelCamsimGui, FourCamerasLiveAfterOpenAll) {
@@ -83,15 +58,7 @@ TEST_F(OstrelCamsimGui, FourCamerasLiveAfterOpenAll) {
     int rowsBeforeExit = 0, rowsAfterExit = 0;
     std::vector<bool> varied;
     app.inspect = [&](CMainFrame& frame) {
-        for (int i = 1; i <= kCameras; ++i) {
-            auto* camera = new CTUTKCamera;
-            camera->SetID(frame.Registry().NewDeviceId());
-            camera->SetName(L"Camera " + CString(std::to_wstring(i).c_str()));
-            camera->SetHost(CString(("OSTR-00000" + std::to_string(i) + "-CAM").c_str()));
-            camera->SetUser(L"admin");
-            camera->SetPassword(L"admin");
-            if (!frame.Registry().AddDevice(camera)) delete camera;
-        }
+        for (int i = 1; i <= kCameras; ++i) AddCamsimCamera(frame, i);
         frame.SendMessage(WM_COMMAND, ID_MAIN_LAYOUT_4);
         online = RunUntil(frame, [&] {
             for (const auto& [id, device] : frame.Devices())

@@ -46,6 +46,22 @@ BOOL SystemFreeSpace::GetFreeBytes(wchar_t drive, uint64_t& bytes, DWORD& error)
     return TRUE;
 }
 
+namespace {
+
+std::atomic<FreeSpaceProvider*> g_freeSpace{nullptr};
+
+}  // namespace
+
+FreeSpaceProvider& CurrentFreeSpace() {
+    static SystemFreeSpace system;
+    FreeSpaceProvider* installed = g_freeSpace.load();
+    return installed ? *installed : system;
+}
+
+ScopedFreeSpace::ScopedFreeSpace(FreeSpaceProvider& provider) : previous_(g_freeSpace.exchange(&provider)) {}
+
+ScopedFreeSpace::~ScopedFreeSpace() { g_freeSpace.store(previous_); }
+
 // The sort thread and the delete thread: a loop of the owner's that returns once it is stopping.
 class RecordDiskCleanup::WorkerThread final : public JThread {
 public:

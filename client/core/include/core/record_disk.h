@@ -62,6 +62,20 @@ public:
     BOOL GetFreeBytes(wchar_t drive, uint64_t& bytes, DWORD& error) override;
 };
 
+// The free-space source of the program's disk checks: the system's, unless a test installs
+// another with ScopedFreeSpace for as long as that object lives.
+FreeSpaceProvider& CurrentFreeSpace();
+class ScopedFreeSpace {
+public:
+    explicit ScopedFreeSpace(FreeSpaceProvider& provider);
+    ~ScopedFreeSpace();
+    ScopedFreeSpace(const ScopedFreeSpace&) = delete;
+    ScopedFreeSpace& operator=(const ScopedFreeSpace&) = delete;
+
+private:
+    FreeSpaceProvider* previous_;
+};
+
 // What the clean-up needs of the main window and of the recordings it runs.
 class RecordDiskHost {
 public:
