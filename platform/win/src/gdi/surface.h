@@ -6,9 +6,12 @@
 
 #include <cairo.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
+#include <vector>
 
 #include "image/image.h"
 #include "wintypes.h"
@@ -47,9 +50,17 @@ public:
     // A copy of the pixels (opaque words for Rgb and Mono, straight alpha for Argb).
     Image ToImage() const;
 
-    // Held by every drawing call and by whoever reads the pixels from another thread
-    // (the display backend, a video presenter).
-    std::mutex& Mutex() { return mutex_; }
+    // Held exclusively by every drawing call and by whoever reads the pixels from another thread
+    // (the display backend, a video presenter's copy). Held shared by writers of parts of the
+    // surface (video presenters scaling into their windows), each of which claims its part
+    // first, so parts are written at once on several threads while nothing else draws. Such
+    // writers bypass Cairo, which keeps no copy of an image surface's pixels of its own.
+    std::shared_mutex& Mutex() { return mutex_; }
+
+    // With the surface held shared: waits until no other claimed part overlaps `part`, then
+    // claims it until ReleasePart.
+    void ClaimPart(const RECT& part);
+    void ReleasePart(const RECT& part);
 
     // The bounding box of what was drawn since the last takeDirty (surface coordinates).
     void AddDirty(const RECT& r);
@@ -62,7 +73,10 @@ private:
     cairo_surface_t* surface_;
     uint8_t* data_;
     int stride_;
-    std::mutex mutex_;
+    std::shared_mutex mutex_;
+    std::mutex partsMutex_;  // the claimed parts and the dirty box, written by the shared holders
+    std::condition_variable partReleased_;
+    std::vector<RECT> claimedParts_;
     RECT dirty_{};
 };
 
