@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "surface.h"
 #include "window_fixture.h"
 
 using namespace px::win::test;
@@ -150,4 +151,26 @@ TEST_F(WindowTest, OverlappingClientsDrawnAtOnceNeverMixTheirPixels) {
     stop = true;
     for (auto& presenter : presenters) presenter.join();
     EXPECT_EQ(mixed, 0);
+}
+
+// Presenters writing their parts one after another hold a backbuffer shared without a gap; a
+// window's thread (or the backend) waiting to hold it alone must still get it after those that
+// hold it now, not after the last presenter that comes: no one holds it shared once it waits.
+TEST(PixelsMutex, NoNewSharedHolderWhileAnExclusiveOneWaits) {
+    px::win::Surface surface(8, 8);
+    px::win::PixelsMutex& pixels = surface.Mutex();
+    pixels.lock_shared();
+    std::atomic<bool> held{false};
+    std::thread alone([&] {
+        std::lock_guard lock(pixels);
+        held = true;
+    });
+    // Once the exclusive holder waits, a shared one is refused; with readers first this never ends.
+    while (pixels.try_lock_shared()) pixels.unlock_shared();
+    EXPECT_FALSE(held);
+    pixels.unlock_shared();
+    alone.join();
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(pixels.try_lock_shared());
+    pixels.unlock_shared();
 }

@@ -8,6 +8,16 @@
 
 namespace px::win {
 
+PixelsMutex::PixelsMutex() {
+    pthread_rwlockattr_t attributes;
+    pthread_rwlockattr_init(&attributes);
+    pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&lock_, &attributes);
+    pthread_rwlockattr_destroy(&attributes);
+}
+
+PixelsMutex::~PixelsMutex() { pthread_rwlock_destroy(&lock_); }
+
 Surface::Surface(int width, int height, Format format)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
     surface_ = cairo_image_surface_create(format == Format::kArgb ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,

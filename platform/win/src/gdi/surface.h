@@ -5,18 +5,39 @@
 #pragma once
 
 #include <cairo.h>
+#include <pthread.h>
 
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <vector>
 
 #include "image/image.h"
 #include "wintypes.h"
 
 namespace px::win {
+
+// A shared mutex that lets no new shared holder in while an exclusive one waits: a window's
+// thread drawing, or a backend showing the pixels, gets the surface as soon as the presenters
+// that hold it now are done, however many come after them (std::shared_mutex prefers readers).
+class PixelsMutex {
+public:
+    PixelsMutex();
+    ~PixelsMutex();
+    PixelsMutex(const PixelsMutex&) = delete;
+    PixelsMutex& operator=(const PixelsMutex&) = delete;
+
+    void lock() { pthread_rwlock_wrlock(&lock_); }
+    bool try_lock() { return pthread_rwlock_trywrlock(&lock_) == 0; }
+    void unlock() { pthread_rwlock_unlock(&lock_); }
+    void lock_shared() { pthread_rwlock_rdlock(&lock_); }
+    bool try_lock_shared() { return pthread_rwlock_tryrdlock(&lock_) == 0; }
+    void unlock_shared() { pthread_rwlock_unlock(&lock_); }
+
+private:
+    pthread_rwlock_t lock_;
+};
 
 class Surface {
 public:
@@ -55,7 +76,7 @@ public:
     // surface (video presenters scaling into their windows), each of which claims its part
     // first, so parts are written at once on several threads while nothing else draws. Such
     // writers bypass Cairo, which keeps no copy of an image surface's pixels of its own.
-    std::shared_mutex& Mutex() { return mutex_; }
+    PixelsMutex& Mutex() { return mutex_; }
 
     // With the surface held shared: waits until no other claimed part overlaps `part`, then
     // claims it until ReleasePart.
@@ -73,7 +94,7 @@ private:
     cairo_surface_t* surface_;
     uint8_t* data_;
     int stride_;
-    std::shared_mutex mutex_;
+    PixelsMutex mutex_;
     std::mutex partsMutex_;  // the claimed parts and the dirty box, written by the shared holders
     std::condition_variable partReleased_;
     std::vector<RECT> claimedParts_;

@@ -72,7 +72,7 @@ bool CopyBitmapToClient(HWND hwnd, HBITMAP bitmap) {
     SurfacePtr target;
     RegionPtr visible;
     POINT o;
-    std::unique_lock<std::shared_mutex> targetLock, sourceLock;
+    std::unique_lock<PixelsMutex> targetLock, sourceLock;
     for (;;) {
         Locked lock;
         Node* n = lock.Find(hwnd);
@@ -115,7 +115,7 @@ ClientDraw DrawIntoClient(HWND hwnd, int width, int height, int spill,
     HWND root;
     SurfacePtr target;
     RECT block;
-    std::shared_lock<std::shared_mutex> shared;
+    std::shared_lock<PixelsMutex> shared;
     for (;;) {
         Locked lock;
         Node* n = lock.Find(hwnd);
