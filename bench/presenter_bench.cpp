@@ -4,9 +4,9 @@
 // the filter the presenter picks for that size. The ratio of CPU time per picture is the
 // presenter's own cost (picture copy, the look at the window tree, presenting; with --overlay the
 // back surface, the overlay and the clipped copy into the window, without it the picture goes
-// straight into the window's backbuffer) on top of the scaling it cannot avoid. The two sides alternate for three rounds
-// (more with --rounds), and the ratio is the median of the rounds' ratios, so a change of load
-// on a shared machine hits both sides alike.
+// straight into the window's backbuffer) on top of the scaling it cannot avoid. The two sides
+// alternate for three rounds (more with --rounds), and the ratio is the median of the rounds'
+// ratios, so a change of load on a shared machine hits both sides alike.
 //
 //   presenter_bench [seconds=4] [--rounds N] [--sdl] [--overlay]
 //     --sdl      show the window through the sdl display backend (default: headless)
