@@ -6,8 +6,10 @@
 //             process's CPU per picture, against FFmpeg on one thread in steady state on what
 //             the first camera sent, repeated into a long stream: decoding alone
 //             (`ffmpeg -threads 1 -i long.h264 -f null -`) and the floor of decoding and scaling
-//             to the tile with the presenters' filter (`-vf scale=480:270:flags=F -pix_fmt bgra`).
-//             Every picture sent must be shown.
+//             to the tile with the presenters' filter (`-vf scale=480:270:flags=F -pix_fmt bgra`);
+//             and paced as the library is, 16 FFmpeg runs at once, each decoding and scaling at
+//             25 fps (`-re`) for the measured seconds, start-ups taken off. Every picture sent
+//             must be shown.
 //   latency   the same with the latency setting at 0 (NET_SetLiveViewPerformance): the time from
 //             the camera's send to the presentation, median and 99th percentile (target: 99th
 //             percentile at most 20 ms).
@@ -479,13 +481,17 @@ std::optional<LiveResult> RunLive(Host& host, const LiveRun& run) {
 
 // What the library's CPU per picture is held against: FFmpeg on one thread, in steady state,
 // decoding what the first camera sent, alone and with the scaling to the tile that a presenter
-// does (the same libswscale filter, into 32-bit pixels).
+// does (the same libswscale filter, into 32-bit pixels); and, paced as the cameras pace the
+// library, as many FFmpeg runs as cameras at once, each decoding and scaling at the stream's
+// rate (`-re`) for as long as the library's run was measured, their start-ups taken off.
 struct Reference {
-    double decode = -1;       // CPU s per picture
-    double decodeScale = -1;  // CPU s per picture
-    double startUpShare = 0;  // of a decoding run's CPU: FFmpeg's start-up and one picture
-    uint64_t pictures = 0;    // per run
-    std::string scale;        // the filter's arguments
+    double decode = -1;            // CPU s per picture
+    double decodeScale = -1;       // CPU s per picture
+    double pacedDecodeScale = -1;  // CPU s per picture
+    double startUpShare = 0;       // of a decoding run's CPU: FFmpeg's start-up and one picture
+    uint64_t pictures = 0;         // per run
+    uint64_t pacedPictures = 0;    // per paced run
+    std::string scale;             // the filter's arguments
 };
 
 // The libswscale name of a presenter's filter from a picture size to a tile.
@@ -496,6 +502,13 @@ std::string ScaleFilter(int width, int height, int tileWidth, int tileHeight) {
                        : flags == SWS_AREA          ? "area"
                                                     : "bilinear";
     return "scale=" + std::to_string(tileWidth) + ":" + std::to_string(tileHeight) + ":flags=" + name;
+}
+
+// `text` for inside single quotes of sh.
+std::string EscapeQuotes(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) escaped += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return escaped;
 }
 
 // CPU seconds of the children that `command` ran, or -1 when it failed.
@@ -528,6 +541,13 @@ Reference MeasureReference(const Host& host, const LiveRun& run, const LiveResul
     const std::string decodeScale =
         input + "-vf " + reference.scale + " -pix_fmt bgra -f null - >/dev/null 2>&1";
     const double startUp = ChildCpu(input + "-frames:v 1 -f null - >/dev/null 2>&1");
+    const int pacedSeconds = std::max(1, int(std::lround(result.seconds)));
+    reference.pacedPictures = uint64_t(pacedSeconds) * kFps;
+    std::string paced = "for i in $(seq " + std::to_string(run.cameras) + "); do " + input;
+    paced.insert(paced.find("-f h264"), "-re ");
+    paced += "-t " + std::to_string(pacedSeconds) + " -vf " + reference.scale +
+             " -pix_fmt bgra -f null - >/dev/null 2>&1 & done; wait";
+    const double pacedCpu = ChildCpu("sh -c '" + EscapeQuotes(paced) + "'");
     double decodeCpu = 0, decodeScaleCpu = 0;
     for (int i = 0; i < runs; ++i) {
         const double d = ChildCpu(decode), ds = ChildCpu(decodeScale);
@@ -545,6 +565,9 @@ Reference MeasureReference(const Host& host, const LiveRun& run, const LiveResul
     reference.decode = decodeCpu / perRun;
     reference.decodeScale = decodeScaleCpu / perRun;
     reference.startUpShare = startUp / (decodeCpu / runs);
+    if (pacedCpu > 0)
+        reference.pacedDecodeScale =
+            (pacedCpu - startUp * run.cameras) / double(reference.pacedPictures * uint64_t(run.cameras));
     return reference;
 }
 
@@ -597,6 +620,14 @@ void PrintReference(const LiveResult& r, const Reference& reference, int runs) {
                 libraryPerPicture / reference.decode);
     std::printf("  ratio library / ffmpeg decode + scale (CPU per picture): %.2f\n",
                 libraryPerPicture / reference.decodeScale);
+    if (reference.pacedDecodeScale <= 0) return;
+    std::printf("  FFmpeg paced, one run per camera at once at the stream's rate, %" PRIu64
+                " pictures each, start-ups taken off:\n",
+                reference.pacedPictures);
+    std::printf("    decode + %s to BGRA: %.3f ms per picture\n", reference.scale.c_str(),
+                reference.pacedDecodeScale * 1e3);
+    std::printf("  ratio library / paced ffmpeg decode + scale (CPU per picture): %.2f\n",
+                libraryPerPicture / reference.pacedDecodeScale);
 }
 
 // `rounds` rounds of the library's run followed at once by FFmpeg's on what it sent, so a
@@ -606,7 +637,7 @@ bool Pipeline(Host& host, int seconds, int rounds, std::optional<int> latency, c
     const LiveRun run{16, 704, 576, latency, seconds};
     std::printf("%s\n", title);
     bool ok = true;
-    std::vector<double> toDecode, toDecodeScale, p99s;
+    std::vector<double> toDecode, toDecodeScale, toPaced, p99s;
     for (int round = 1; round <= rounds; ++round) {
         std::printf(" round %d of %d, load average %.1f\n", round, rounds, bench::Load());
         const auto result = RunLive(host, run);
@@ -621,14 +652,18 @@ bool Pipeline(Host& host, int seconds, int rounds, std::optional<int> latency, c
             const double perPicture = result->cpu / double(result->shownInWindow);
             toDecode.push_back(perPicture / reference.decode);
             toDecodeScale.push_back(perPicture / reference.decodeScale);
+            if (reference.pacedDecodeScale > 0) toPaced.push_back(perPicture / reference.pacedDecodeScale);
         }
         std::printf("  load average after the round %.1f\n", bench::Load());
         std::fflush(stdout);
         ok &= result->Complete();
     }
     if (!toDecode.empty())
-        std::printf(" medians of %zu rounds: ratio to ffmpeg decode %.2f, to decode + scale %.2f\n",
-                    toDecode.size(), Median(toDecode), Median(toDecodeScale));
+        std::printf(
+            " medians of %zu rounds: ratio to ffmpeg decode %.2f, to decode + scale %.2f, to paced "
+            "decode + scale %.2f\n",
+            toDecode.size(), Median(toDecode), Median(toDecodeScale),
+            toPaced.empty() ? 0.0 : Median(toPaced));
     if (latency == 0) {
         constexpr double kTargetMs = 20;  // without a jitter buffer a picture waits for nothing
         const double p99 = Median(p99s);

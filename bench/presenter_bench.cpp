@@ -2,10 +2,11 @@
 // tiles (320x180) of a 1920x1080 window, 25 pictures a second each, from 36 display threads;
 // then the same threads convert the same pictures to the same size with libswscale alone, with
 // the filter the presenter picks for that size. The ratio of CPU time per picture is the
-// presenter's own cost (picture copy, overlay-ready back surface, clipped copy into the window,
-// presenting) on top of the scaling it cannot avoid. The two sides alternate for three rounds
-// (more with --rounds), and the ratio is the median of the rounds' ratios, so a change of load
-// on a shared machine hits both sides alike.
+// presenter's own cost (picture copy, the look at the window tree, presenting; with --overlay the
+// back surface, the overlay and the clipped copy into the window, without it the picture goes
+// straight into the window's backbuffer) on top of the scaling it cannot avoid. The two sides
+// alternate for three rounds (more with --rounds), and the ratio is the median of the rounds'
+// ratios, so a change of load on a shared machine hits both sides alike.
 //
 //   presenter_bench [seconds=4] [--rounds N] [--sdl] [--overlay]
 //     --sdl      show the window through the sdl display backend (default: headless)

@@ -26,8 +26,8 @@ constexpr DWORD kHoldPollMs = 100;
 
 CAVDisplay::CAVDisplay(DisplayClient client, const PresenterWrapper& wrap)
     : client_(std::move(client)),
-      presenter_(
-          CreateWindowPresenter([this](HDC dc, int width, int) { PaintOverlay(dc, width); }, client_.view)),
+      presenter_(CreateWindowPresenter([this](HDC dc, int width, int) { PaintOverlay(dc, width); },
+                                       [this] { return OverlayDraws(client_.view, Marks()); }, client_.view)),
       playClock_(client_.clock) {
     if (wrap) presenter_ = wrap(std::move(presenter_));
 }
@@ -100,9 +100,9 @@ void CAVDisplay::SetRestoreLevel(int level) {
     client_.view.restoreLevel.store(level);
 }
 
-void CAVDisplay::PaintOverlay(HDC dc, int width) {
-    DrawOverlay(dc, width, client_.view, client_.marks ? client_.marks() : OverlayMarks{});
-}
+OverlayMarks CAVDisplay::Marks() const { return client_.marks ? client_.marks() : OverlayMarks{}; }
+
+void CAVDisplay::PaintOverlay(HDC dc, int width) { DrawOverlay(dc, width, client_.view, Marks()); }
 
 void* CAVDisplay::Thread() {
     ThreadStarted();

@@ -83,6 +83,7 @@ private:
     // Writes the requests made since the last picture, each a file of `picture`.
     void TakeSnapshot(const Picture& picture);
     void WriteSnapshot(const std::string& path, const uint8_t* jpeg, size_t size);
+    OverlayMarks Marks() const;
     void PaintOverlay(HDC dc, int width);
 
     const DisplayClient client_;

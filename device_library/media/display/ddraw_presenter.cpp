@@ -13,11 +13,10 @@ namespace {
 // size or the picture size changes; every failure only skips the picture.
 class DDrawPresenter final : public DisplayPresenter {
 public:
-    DDrawPresenter(OverlayPainter overlay, const DisplaySettings& settings)
+    DDrawPresenter(OverlayPainter overlay, OverlayShown shown, const DisplaySettings& settings)
         : overlay_(std::move(overlay)), settings_(settings) {
-        surfaces_.SetOverlay([this](HDC dc) {
-            if (overlay_) overlay_(dc, backWidth_, backHeight_);
-        });
+        if (!overlay_) return;
+        surfaces_.SetOverlay([this](HDC dc) { overlay_(dc, backWidth_, backHeight_); }, std::move(shown));
     }
 
     bool Draw(HWND window, const Picture& picture, bool verticalFlip) override {
@@ -91,9 +90,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DisplayPresenter> CreateWindowPresenter(OverlayPainter overlay,
+std::unique_ptr<DisplayPresenter> CreateWindowPresenter(OverlayPainter overlay, OverlayShown shown,
                                                         const DisplaySettings& settings) {
-    return std::make_unique<DDrawPresenter>(std::move(overlay), settings);
+    return std::make_unique<DDrawPresenter>(std::move(overlay), std::move(shown), settings);
 }
 
 }  // namespace pallox

@@ -27,6 +27,11 @@ int AutomaticLatencyMs(uint32_t streamRate) {
     return 1500;
 }
 
+bool OverlayDraws(const DisplaySettings& settings, OverlayMarks marks) {
+    return (settings.zoomWidth.load() > 0 && settings.zoomHeight.load() > 0) || marks.recording ||
+           marks.alarm;
+}
+
 void DrawOverlay(HDC dc, int width, const DisplaySettings& settings, OverlayMarks marks) {
     const OverlayObjects& objects = Objects();
     if (!dc || !objects.font || !objects.green) return;

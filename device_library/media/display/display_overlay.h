@@ -13,6 +13,8 @@ struct OverlayMarks {
     bool alarm = false;
 };
 
+// Whether DrawOverlay draws anything with these settings and marks.
+bool OverlayDraws(const DisplaySettings& settings, OverlayMarks marks);
 // The GDI objects are made once per process. Zoom coordinates are the window's.
 void DrawOverlay(HDC dc, int width, const DisplaySettings& settings, OverlayMarks marks);
 

@@ -14,6 +14,9 @@ namespace pallox {
 
 // Draws the overlay into the presenter's picture (a DC of the client area's size).
 using OverlayPainter = std::function<void(HDC dc, int width, int height)>;
+// Whether the overlay draws anything on the picture being drawn; a picture without one is
+// scaled straight into the window.
+using OverlayShown = std::function<bool()>;
 
 class DisplayPresenter {
 public:
@@ -31,7 +34,7 @@ struct DisplaySettings;
 // Presents through the platform's presenter (px::media::VideoPresenter): the picture scaled and
 // colour-converted to the window's client area, the overlay painted with GDI, the zoom
 // rectangle of `settings` stretched to the window while it is shown.
-std::unique_ptr<DisplayPresenter> CreateWindowPresenter(OverlayPainter overlay,
+std::unique_ptr<DisplayPresenter> CreateWindowPresenter(OverlayPainter overlay, OverlayShown shown,
                                                         const DisplaySettings& settings);
 
 }  // namespace pallox

@@ -4,11 +4,14 @@
 //
 // A presenter keeps a picture surface, which holds the last picture in planar YUV 4:2:0 (a
 // reference to the decoder's frame when it comes with one, else a copy), and a back surface, a 32-bit bitmap
-// of the window's client size. Presenting scales the picture onto the back surface with libswscale, lets the
-// overlay draw on it with GDI (a memory DC over the back surface), and copies the back surface - or a part of
-// it stretched to the whole window, for zoom - into what of the window is visible, under the window tree's
-// and the backbuffer's locks (px::win::CopyBitmapToClient); the display backend then shows it. Every call is
-// serialised by the presenter's own lock: when one returns, no drawing of the presenter is under way.
+// of the window's client size. A picture with no overlay to draw and no zoom, in a window wholly visible, is
+// scaled by libswscale straight into the window's part of its top-level window's backbuffer, which other
+// presenters write at the same time (px::win::DrawIntoClient). Otherwise presenting scales the picture onto
+// the back surface, lets the overlay draw on it with GDI (a memory DC over the back surface), and copies the
+// back surface - or a part of it stretched to the whole window, for zoom - into what of the window is
+// visible, under the window tree's and the backbuffer's locks (px::win::CopyBitmapToClient). The display
+// backend then shows it. Every call is serialised by the presenter's own lock: when one returns, no drawing
+// of the presenter is under way.
 //
 // A presenter is its window's video target (win_video_target.h) from Create() to Release():
 // when the window is exposed (shown again, painted over by its parent) the window layer asks
@@ -68,6 +71,10 @@ public:
     // Draws on the back surface before it goes to the window; the DC has the window's client
     // size and is only valid during the call.
     using Overlay = std::function<void(HDC backSurface)>;
+    // Whether the overlay draws anything on the picture being presented. A picture without an
+    // overlay to draw (and without a zoom) is scaled straight into the window, no back surface
+    // in between; without this the overlay is taken to draw on every picture.
+    using OverlayShows = std::function<bool()>;
 
     VideoPresenter();
     ~VideoPresenter();
@@ -93,7 +100,7 @@ public:
     // window; otherwise the whole back surface goes.
     PresentResult Present(const RECT* source = nullptr);
 
-    void SetOverlay(Overlay overlay);
+    void SetOverlay(Overlay overlay, OverlayShows shows = nullptr);
 
     HWND Window() const;
     bool HasPictureSurface() const;

@@ -256,6 +256,45 @@ TEST_F(PresenterTest, ZoomStretchesAPartOfTheOverlaidBackSurface) {
     EXPECT_TRUE(Near(At(Picture(parent), 80, 20), blue));
 }
 
+// An overlay that has nothing to draw leaves the picture to go straight into the window; one
+// that draws gets it on the back surface; showing the picture again runs no overlay.
+TEST_F(PresenterTest, AnOverlayDrawsOnlyOnPicturesItShowsOn) {
+    const HWND parent = Make(L"PxBackground", WS_POPUP, 0, 0, 200, 100);
+    const HWND video = Make(L"Static", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60, parent);
+    ShowWindow(parent, SW_SHOW);
+    Pump();
+    VideoPresenter presenter;
+    ASSERT_TRUE(presenter.Create(video, 64, 36, true));
+    const TestPicture picture(64, 36, kBlue);
+    ASSERT_TRUE(presenter.CopyPicture(picture.Planes(), false));
+    const COLORREF green = RGB(0, 255, 0), blue = RgbOf(kBlue.y, kBlue.u, kBlue.v);
+    bool shows = false;
+    int drawn = 0;
+    presenter.SetOverlay(
+        [&](HDC dc) {
+            ++drawn;
+            const HBRUSH brush = CreateSolidBrush(green);
+            const RECT square{0, 0, 10, 10};
+            FillRect(dc, &square, brush);
+            DeleteObject(brush);
+        },
+        [&] { return shows; });
+    for (const bool overlay : {false, true, false}) {
+        shows = overlay;
+        ASSERT_EQ(presenter.Present(), PresentResult::kPresented);
+        const auto shown = Picture(parent);
+        EXPECT_EQ(At(shown, 15, 15) == green, overlay) << overlay;
+        EXPECT_TRUE(Near(At(shown, 100, 60), blue)) << overlay;
+        EXPECT_EQ(At(shown, 5, 5), kBackground) << overlay;
+    }
+    EXPECT_EQ(drawn, 1);
+    shows = true;
+    InvalidateRect(parent, nullptr, TRUE);
+    Pump();
+    EXPECT_TRUE(Near(At(Picture(parent), 15, 15), blue));
+    EXPECT_EQ(drawn, 1);
+}
+
 // A picture without an owner is copied; one with an owner is held by reference, which must keep
 // its planes alive after the caller dropped them (the sanitizers see a plane read after its end).
 TEST_F(PresenterTest, HoldsPaddedOddSizedPicturesCopiedOrByReferenceAndFlipsThem) {

@@ -65,4 +65,17 @@ PresentTarget GetPresentTarget(HWND hwnd);
 // False when the window is gone or not shown, or the handle is not a 32-bit bitmap.
 bool CopyBitmapToClient(HWND hwnd, HBITMAP bitmap);
 
+// Lets `draw` write a window's whole client area straight into its top-level window's
+// backbuffer (`pixels` is the client's top left word, `stride` words from one row to the next),
+// then shows it; `draw` returns false when it wrote nothing. `draw` may write up to `spill`
+// words beyond each row's end (vector code finishing a row in whole blocks), which are put back
+// as they were; a client whose spill would leave the backbuffer's row is not drawn here. Several windows draw
+// at once, each holding only its own part of the backbuffer (parts that overlap wait for each other), while
+// whatever draws or reads the whole backbuffer waits for them. Done only while the client area
+// is `width` x `height` and wholly visible; otherwise (covered in part, hidden, gone, another
+// size) nothing is drawn and kNotWhole tells the caller to compose elsewhere and copy.
+enum class ClientDraw { kDrawn, kNotWhole, kDrawFailed };
+ClientDraw DrawIntoClient(HWND hwnd, int width, int height, int spill,
+                          const std::function<bool(uint32_t* pixels, int stride)>& draw);
+
 }  // namespace px::win

@@ -20,8 +20,13 @@ public:
     // a little, averaging over areas to shrink a lot.
     static int FlagsFor(int sourceWidth, int sourceHeight, int width, int height);
 
-    // A YUV 4:2:0 picture, of its range, onto width x height pixels. False when libswscale
-    // refuses the sizes.
+    // Words a conversion may write beyond the end of each row of `width` pixels: libswscale's
+    // vector writers finish a row in whole blocks (of 8 pixels on this machine; 16 leaves room for
+    // wider ones), except on the last rows.
+    static int Spill(int width) { return (width + 15) / 16 * 16 - width; }
+
+    // A YUV 4:2:0 picture, of its range, onto width x height pixels (and up to Spill(width)
+    // words beyond each row). False when libswscale refuses the sizes.
     bool Convert(const YuvPicture& picture, uint32_t* pixels, int stride, int width, int height);
     // The `part` of 32-bit pixels onto width x height pixels.
     bool Stretch(const uint32_t* source, int sourceStride, const RECT& part, uint32_t* pixels, int stride,

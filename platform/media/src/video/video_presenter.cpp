@@ -85,36 +85,30 @@ public:
         if (target.state == win::PresentTarget::State::kHidden) return PresentResult::kHidden;
         if (target.clientWidth != m_backWidth || target.clientHeight != m_backHeight)
             return PresentResult::kResized;
-        bool converted = false;
-        win::AccessBitmapPixels(m_back, [&](uint32_t* pixels, int stride) {
-            converted = m_scaler.Convert(m_picture->Picture(), pixels, stride, m_backWidth, m_backHeight);
-        });
-        if (!converted) return PresentResult::kNoSurfaces;
-        if (m_overlay) m_overlay(m_backDc);
-        HBITMAP shown = m_back;
-        if (const auto part = ZoomPart(source)) {
-            if (!m_zoom) m_zoom = CreateBitmap(m_backWidth, m_backHeight, 1, 32, nullptr);
-            if (m_zoom && StretchInto(m_zoom, *part)) shown = m_zoom;
-        }
-        if (!win::CopyBitmapToClient(m_window, shown))
-            return IsWindow(m_window) ? PresentResult::kHidden : PresentResult::kLost;
-        m_lastShown = shown;
+        const std::optional<RECT> zoom = ZoomPart(source);
+        const PresentResult result = Compose(zoom, m_overlay && (!m_overlayShows || m_overlayShows()));
+        if (result != PresentResult::kPresented) return result;
         if (const auto observer = g_presentObserver.load()) (*observer)(m_window, m_picture->Picture());
         return PresentResult::kPresented;
     }
 
-    // The last picture shown, copied into the window again as it was composed; false when
-    // there is none or the window cannot show it (gone, hidden, another size).
+    // The last picture shown, put into the window again as it was composed; false when there is
+    // none or the window cannot show it (gone, hidden, another size).
     bool PresentAgain() {
-        if (!m_lastShown || !IsWindowVisible(m_window) || IsIconic(GetAncestor(m_window, GA_ROOT)))
+        if (!m_shownOnce || !IsWindowVisible(m_window) || IsIconic(GetAncestor(m_window, GA_ROOT)))
             return false;
         RECT client;
         if (!GetClientRect(m_window, &client) || client.right != m_backWidth || client.bottom != m_backHeight)
             return false;
+        // Scaled straight into the window, it is in no bitmap: it is scaled again.
+        if (!m_lastShown) return Compose(std::nullopt, false) == PresentResult::kPresented;
         return win::CopyBitmapToClient(m_window, m_lastShown);
     }
 
-    void SetOverlay(Overlay overlay) { m_overlay = std::move(overlay); }
+    void SetOverlay(Overlay overlay, OverlayShows shows) {
+        m_overlay = std::move(overlay);
+        m_overlayShows = std::move(shows);
+    }
 
     HWND Window() const { return m_window; }
     bool HasPictureSurface() const { return m_picture != nullptr; }
@@ -125,6 +119,42 @@ public:
     mutable std::mutex mutex;
 
 private:
+    // Without a zoom or an overlay to draw the picture needs no back surface: it is scaled
+    // straight into the window's part of the backbuffer, where other presenters scale into
+    // theirs at the same time. Covered in part, or with either, it is composed on the back
+    // surface and copied into what of the window shows.
+    PresentResult Compose(const std::optional<RECT>& zoom, bool overlay) {
+        if (!zoom && !overlay) {
+            const win::ClientDraw drawn = win::DrawIntoClient(
+                m_window, m_backWidth, m_backHeight, Scaler::Spill(m_backWidth),
+                [&](uint32_t* pixels, int stride) {
+                    return m_scaler.Convert(m_picture->Picture(), pixels, stride, m_backWidth, m_backHeight);
+                });
+            if (drawn == win::ClientDraw::kDrawFailed) return PresentResult::kNoSurfaces;
+            if (drawn == win::ClientDraw::kDrawn) {
+                m_lastShown = 0;
+                m_shownOnce = true;
+                return PresentResult::kPresented;
+            }
+        }
+        bool converted = false;
+        win::AccessBitmapPixels(m_back, [&](uint32_t* pixels, int stride) {
+            converted = m_scaler.Convert(m_picture->Picture(), pixels, stride, m_backWidth, m_backHeight);
+        });
+        if (!converted) return PresentResult::kNoSurfaces;
+        if (overlay) m_overlay(m_backDc);
+        HBITMAP shown = m_back;
+        if (zoom) {
+            if (!m_zoom) m_zoom = CreateBitmap(m_backWidth, m_backHeight, 1, 32, nullptr);
+            if (m_zoom && StretchInto(m_zoom, *zoom)) shown = m_zoom;
+        }
+        if (!win::CopyBitmapToClient(m_window, shown))
+            return IsWindow(m_window) ? PresentResult::kHidden : PresentResult::kLost;
+        m_lastShown = shown;
+        m_shownOnce = true;
+        return PresentResult::kPresented;
+    }
+
     // The part of the back surface to stretch over the window: the source cut to the back
     // surface, none when that leaves nothing or the whole.
     std::optional<RECT> ZoomPart(const RECT* source) const {
@@ -150,6 +180,7 @@ private:
 
     void ReleaseBack() {
         m_lastShown = 0;
+        m_shownOnce = false;
         if (m_backDc) DeleteDC(m_backDc);
         if (m_back) DeleteObject(m_back);
         if (m_zoom) DeleteObject(m_zoom);
@@ -165,11 +196,14 @@ private:
     HBITMAP m_back = 0;
     HDC m_backDc = 0;
     HBITMAP m_zoom = 0;
-    HBITMAP m_lastShown = 0;  // the back surface or the zoom bitmap, as last presented
+    HBITMAP m_lastShown = 0;  // the back surface or the zoom bitmap, as last presented; 0 when
+                              // the last picture went straight into the window
+    bool m_shownOnce = false;
     int m_backWidth = 0;
     int m_backHeight = 0;
     Scaler m_scaler;
     Overlay m_overlay;
+    OverlayShows m_overlayShows;
 };
 
 VideoPresenter::VideoPresenter() : m_surfaces(std::make_shared<Surfaces>()) {}
@@ -210,9 +244,9 @@ PresentResult VideoPresenter::Present(const RECT* source) {
     return m_surfaces->Present(source);
 }
 
-void VideoPresenter::SetOverlay(Overlay overlay) {
+void VideoPresenter::SetOverlay(Overlay overlay, OverlayShows shows) {
     std::lock_guard lock(m_surfaces->mutex);
-    m_surfaces->SetOverlay(std::move(overlay));
+    m_surfaces->SetOverlay(std::move(overlay), std::move(shows));
 }
 
 HWND VideoPresenter::Window() const {

@@ -27,10 +27,7 @@ public:
     void WindowOrder(const std::vector<HWND>&) override {}
     void WindowOwner(HWND, HWND) override {}
     void WindowActivated(HWND) override {}
-    void Present(HWND, const SurfacePtr& backbuffer) override {
-        std::lock_guard lock(backbuffer->Mutex());
-        backbuffer->TakeDirty();
-    }
+    void Present(HWND, const SurfacePtr& backbuffer) override { backbuffer->TakeDirty(); }
     void SetCursor(int, const SurfacePtr&, POINT) override {}
     void Sync() override {}
 

@@ -103,7 +103,7 @@ public:
 
 private:
     DeviceContext& dc_;
-    std::unique_lock<std::mutex> lock_;
+    std::unique_lock<PixelsMutex> lock_;
     cairo_t* cr_ = nullptr;
     bool empty_ = false;
     RECT clipBox_{};

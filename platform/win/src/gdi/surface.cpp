@@ -8,6 +8,16 @@
 
 namespace px::win {
 
+PixelsMutex::PixelsMutex() {
+    pthread_rwlockattr_t attributes;
+    pthread_rwlockattr_init(&attributes);
+    pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&lock_, &attributes);
+    pthread_rwlockattr_destroy(&attributes);
+}
+
+PixelsMutex::~PixelsMutex() { pthread_rwlock_destroy(&lock_); }
+
 Surface::Surface(int width, int height, Format format)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
     surface_ = cairo_image_surface_create(format == Format::kArgb ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
@@ -86,13 +96,36 @@ Image Surface::ToImage() const {
     return img;
 }
 
+void Surface::ClaimPart(const RECT& part) {
+    std::unique_lock lock(partsMutex_);
+    partReleased_.wait(lock, [&] {
+        return std::none_of(claimedParts_.begin(), claimedParts_.end(), [&](const RECT& claimed) {
+            RECT overlap;
+            return IntersectRect(&overlap, &claimed, &part) != FALSE;
+        });
+    });
+    claimedParts_.push_back(part);
+}
+
+void Surface::ReleasePart(const RECT& part) {
+    {
+        std::lock_guard lock(partsMutex_);
+        const auto claimed = std::find_if(claimedParts_.begin(), claimedParts_.end(),
+                                          [&](const RECT& r) { return EqualRect(&r, &part); });
+        if (claimed != claimedParts_.end()) claimedParts_.erase(claimed);
+    }
+    partReleased_.notify_all();
+}
+
 void Surface::AddDirty(const RECT& r) {
     RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, width_),
            std::min<LONG>(r.bottom, height_)};
+    std::lock_guard lock(partsMutex_);
     UnionRect(&dirty_, &dirty_, &c);
 }
 
 RECT Surface::TakeDirty() {
+    std::lock_guard lock(partsMutex_);
     RECT r = dirty_;
     dirty_ = RECT{};
     return r;

@@ -5,15 +5,39 @@
 #pragma once
 
 #include <cairo.h>
+#include <pthread.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "image/image.h"
 #include "wintypes.h"
 
 namespace px::win {
+
+// A shared mutex that lets no new shared holder in while an exclusive one waits: a window's
+// thread drawing, or a backend showing the pixels, gets the surface as soon as the presenters
+// that hold it now are done, however many come after them (std::shared_mutex prefers readers).
+class PixelsMutex {
+public:
+    PixelsMutex();
+    ~PixelsMutex();
+    PixelsMutex(const PixelsMutex&) = delete;
+    PixelsMutex& operator=(const PixelsMutex&) = delete;
+
+    void lock() { pthread_rwlock_wrlock(&lock_); }
+    bool try_lock() { return pthread_rwlock_trywrlock(&lock_) == 0; }
+    void unlock() { pthread_rwlock_unlock(&lock_); }
+    void lock_shared() { pthread_rwlock_rdlock(&lock_); }
+    bool try_lock_shared() { return pthread_rwlock_tryrdlock(&lock_) == 0; }
+    void unlock_shared() { pthread_rwlock_unlock(&lock_); }
+
+private:
+    pthread_rwlock_t lock_;
+};
 
 class Surface {
 public:
@@ -47,9 +71,17 @@ public:
     // A copy of the pixels (opaque words for Rgb and Mono, straight alpha for Argb).
     Image ToImage() const;
 
-    // Held by every drawing call and by whoever reads the pixels from another thread
-    // (the display backend, a video presenter).
-    std::mutex& Mutex() { return mutex_; }
+    // Held exclusively by every drawing call and by whoever reads the pixels from another thread
+    // (the display backend, a video presenter's copy). Held shared by writers of parts of the
+    // surface (video presenters scaling into their windows), each of which claims its part
+    // first, so parts are written at once on several threads while nothing else draws. Such
+    // writers bypass Cairo, which keeps no copy of an image surface's pixels of its own.
+    PixelsMutex& Mutex() { return mutex_; }
+
+    // With the surface held shared: waits until no other claimed part overlaps `part`, then
+    // claims it until ReleasePart.
+    void ClaimPart(const RECT& part);
+    void ReleasePart(const RECT& part);
 
     // The bounding box of what was drawn since the last takeDirty (surface coordinates).
     void AddDirty(const RECT& r);
@@ -62,7 +94,10 @@ private:
     cairo_surface_t* surface_;
     uint8_t* data_;
     int stride_;
-    std::mutex mutex_;
+    PixelsMutex mutex_;
+    std::mutex partsMutex_;  // the claimed parts and the dirty box, written by the shared holders
+    std::condition_variable partReleased_;
+    std::vector<RECT> claimedParts_;
     RECT dirty_{};
 };
 

@@ -2,6 +2,8 @@
 // window's visible client area from any thread (video presenters).
 #include <algorithm>
 #include <cstring>
+#include <shared_mutex>
+#include <vector>
 
 #include "gdi_object.h"
 #include "win_display.h"
@@ -70,7 +72,7 @@ bool CopyBitmapToClient(HWND hwnd, HBITMAP bitmap) {
     SurfacePtr target;
     RegionPtr visible;
     POINT o;
-    std::unique_lock<std::mutex> targetLock, sourceLock;
+    std::unique_lock<PixelsMutex> targetLock, sourceLock;
     for (;;) {
         Locked lock;
         Node* n = lock.Find(hwnd);
@@ -106,6 +108,53 @@ bool CopyBitmapToClient(HWND hwnd, HBITMAP bitmap) {
     targetLock.unlock();
     Present(root, target);
     return true;
+}
+
+ClientDraw DrawIntoClient(HWND hwnd, int width, int height, int spill,
+                          const std::function<bool(uint32_t* pixels, int stride)>& draw) {
+    HWND root;
+    SurfacePtr target;
+    RECT block;
+    std::shared_lock<PixelsMutex> shared;
+    for (;;) {
+        Locked lock;
+        Node* n = lock.Find(hwnd);
+        if (!n || !n->Shown() || !n->Root().Backbuffer() || n->ClientWidth() != width ||
+            n->ClientHeight() != height)
+            return ClientDraw::kNotWhole;
+        root = n->Root().Hwnd();
+        target = n->Root().Backbuffer();
+        block = ClientInRoot(*n);
+        const RegionPtr visible = ClientVisible(lock, *n);
+        const RECT whole{0, 0, target->Width(), target->Height()};
+        const RECT spilt{block.left, block.top, block.right + spill, block.bottom};
+        RECT inside;
+        if (visible->Rects().size() != 1 || !EqualRect(&visible->Rects().front(), &block) ||
+            !IntersectRect(&inside, &spilt, &whole) || !EqualRect(&inside, &spilt))
+            return ClientDraw::kNotWhole;
+        // As in CopyBitmapToClient: held before the tree is let go, never waited for under it.
+        shared = std::shared_lock(target->Mutex(), std::try_to_lock);
+        if (shared.owns_lock()) break;
+        lock.Unlock();
+        std::shared_lock busy(target->Mutex());
+    }
+    // What is spilt beyond the rows' ends belongs to the windows there: it is put back.
+    const RECT claimed{block.left, block.top, block.right + spill, block.bottom};
+    target->ClaimPart(claimed);
+    std::vector<uint32_t> beyond(static_cast<size_t>(spill) * height);
+    for (int y = 0; y < height && spill > 0; ++y)
+        std::copy_n(target->Row(block.top + y) + block.right, spill,
+                    beyond.begin() + static_cast<ptrdiff_t>(y) * spill);
+    const bool drawn = draw(target->Row(block.top) + block.left, StrideOf(*target));
+    for (int y = 0; y < height && spill > 0; ++y)
+        std::copy_n(beyond.begin() + static_cast<ptrdiff_t>(y) * spill, spill,
+                    target->Row(block.top + y) + block.right);
+    target->ReleasePart(claimed);
+    if (drawn) target->AddDirty(block);
+    shared.unlock();
+    if (!drawn) return ClientDraw::kDrawFailed;
+    Present(root, target);
+    return ClientDraw::kDrawn;
 }
 
 }  // namespace px::win
