@@ -230,6 +230,12 @@ private:
     PageLayout CurrentPageLayout() override;
     void StopGuardian() override;
 
+    // Local settings, language, launchers (main_frame_commands.cpp).
+    afx_msg void OnLocalSettings();
+    class SettingsFollower;
+    // Stops and starts every running recording, so that new files go to the record drive.
+    void RestartAllRecordings();
+
     // IScheduleRecorder
     void StartScheduledRecording(CIDevice* device) override { m_paneManager.SetRecord(device, true, true); }
 
