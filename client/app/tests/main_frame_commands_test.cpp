@@ -1,11 +1,17 @@
 // The main frame's commands in the running program: the local settings reaching the program
-// (store, log, autostart, lock time, record drive) or refused.
+// (store, log, autostart, lock time, record drive) or refused; the language switch and back.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 
 #include "common/language.h"
 #include "core/autorun.h"
 #include "core/settings_accept.h"
 #include "core/sqlite_helper.h"
+#include "haldor_view.h"
 #include "px_base_testing/temp_tree.h"
 #include "px_ui_testing/message_boxes.h"
 #include "started_app.h"
@@ -107,6 +113,136 @@ TEST_F(CommandsTest, LocalSettingsNeedTheirRightAndAStoreRefusalIsShown) {
     EXPECT_EQ(refusal, std::vector<std::wstring>{refusalText});
     EXPECT_EQ(lockMinutesAfter, 30) << "the settings still apply to this run";
     EXPECT_NE(LogText().find("Local settings not stored"), std::string::npos);
+}
+
+// Commands whose ids lie between the layouts' ids reach their own handlers, and the layouts
+// still reach theirs.
+TEST_F(CommandsTest, CommandsAmongTheLayoutIdsReachTheirHandlers) {
+    StartedApp app;
+    bool barsBefore = false, barsAfter = false;
+    int layoutAfter = 0;
+    std::vector<UINT> dialogs;
+    RunLoggedIn(app, [&](CMainFrame& frame) {
+        CVideoPane& pane = *frame.PaneManager().Pane(0);
+        barsBefore = pane.PlayBarShown();
+        frame.SendMessage(WM_COMMAND, ID_SHOW_PLAY_BARS);
+        barsAfter = pane.PlayBarShown();
+        frame.SendMessage(WM_COMMAND, ID_MAIN_LAYOUT_36);
+        layoutAfter = pane.Wall().Layout();
+        px::ui_testing::DialogDriver driver;
+        driver.OnDialogShown(IDD_LOCK, [&](DialogActions& d) {
+            dialogs.push_back(IDD_LOCK);
+            d.SetText(IDC_LOCK_USER, L"admin");
+            d.SetText(IDC_LOCK_PASSWORD, L"vorlk");
+            d.Click(IDOK);
+        });
+        driver.OnDialogShown(IDD_LOGIN, [&](DialogActions& d) {
+            dialogs.push_back(IDD_LOGIN);
+            d.Click(IDCANCEL);
+        });
+        frame.SendMessage(WM_COMMAND, ID_LOCK);
+        frame.SendMessage(WM_COMMAND, ID_RELOGIN);
+    });
+    ASSERT_TRUE(app.started);
+    EXPECT_NE(barsAfter, barsBefore) << "the tool strips toggled";
+    EXPECT_EQ(layoutAfter, 36);
+    EXPECT_EQ(dialogs, (std::vector<UINT>{IDD_LOCK, IDD_LOGIN}));
+}
+
+// Every text the language switch reloads, by where it shows.
+using Texts = std::map<std::wstring, std::wstring>;
+
+void AddMenuTexts(HMENU menu, const std::wstring& where, Texts& texts) {
+    for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+        wchar_t text[256] = {};
+        GetMenuString(menu, position, text, 256, MF_BYPOSITION);
+        const std::wstring key = where + L"|" + std::to_wstring(position);
+        texts[L"menu" + key] = text;
+        if (const HMENU sub = GetSubMenu(menu, position)) AddMenuTexts(sub, key, texts);
+    }
+}
+
+Texts ShownTexts(CMainFrame& frame) {
+    Texts texts;
+    AddMenuTexts(frame.MenuBar().m_hMenu, L"", texts);
+    for (const CDockPageBar& bar : frame.m_wndDockBars)
+        for (int page = 0; bar.PageAt(page); ++page)
+            texts[L"page " + std::to_wstring(bar.GetDlgCtrlID()) + L"|" + std::to_wstring(page)] =
+                bar.PageAt(page)->m_sText.GetString();
+    for (int column = 0; column < frame.m_wndLogList.GetHeaderCtrl()->GetItemCount(); ++column) {
+        wchar_t text[64] = {};
+        LVCOLUMN item{};
+        item.mask = LVCF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        frame.m_wndLogList.GetColumn(column, &item);
+        texts[L"column " + std::to_wstring(column)] = text;
+    }
+    int root = 0;
+    for (HTREEITEM item = frame.m_wndDeviceTree.GetRootItem(); item;
+         item = frame.m_wndDeviceTree.GetNextSiblingItem(item))
+        texts[L"root " + std::to_wstring(root++)] = frame.m_wndDeviceTree.GetItemText(item).GetString();
+    CGuiTabWnd& tabs = frame.m_pMainView->Tabs();
+    for (int tab = 0; tab < tabs.GetCount(); ++tab)
+        texts[L"view " + std::to_wstring(tab)] = tabs.GetTab(tab)->strCaption.GetString();
+    texts[L"network"] = frame.ToolBar().m_wndLoad.m_strNetLabel.GetString();
+    return texts;
+}
+
+class LanguageSwitchTest : public CommandsTest {
+protected:
+    void SetUp() override {
+        CommandsTest::SetUp();
+        std::ifstream english(OSTREL_ENGLISH_LAN, std::ios::binary);
+        ASSERT_TRUE(english) << OSTREL_ENGLISH_LAN;
+        folder_.Write("language/Ostrel/English.lan",
+                      std::string(std::istreambuf_iterator<char>(english), {}));
+        // Russian is listed but its file is missing: choosing it fails.
+        folder_.Write("Data/config.ini", "[STRING]\nClient=" + name_ + "\n[Client]\nwindow text=" + name_ +
+                                             "\n[Language ID to File]\n1033=language\\Ostrel\\English.lan\n"
+                                             "1049=language\\Ostrel\\Russian.lan\n");
+    }
+};
+
+TEST_F(LanguageSwitchTest, EnglishAndBackRetitlesEveryTextAndAFailedSwitchChangesNothing) {
+    StartedApp app;
+    Texts chinese, english, back, afterRussian;
+    bool englishChecked = false, chineseCheckedAfter = false;
+    RunLoggedIn(app, [&](CMainFrame& frame) {
+        // Another page before the monitor's: titles go by window, not by position.
+        CStatic other;
+        other.Create(L"", WS_CHILD, CRect(0, 0, 10, 10), &frame);
+        frame.m_pMainView->AddPage(&other, L"Other", -1, 0);
+        chinese = ShownTexts(frame);
+        frame.SendMessage(WM_COMMAND, ID_LANG_ENGLISH);
+        english = ShownTexts(frame);
+        englishChecked = GetLanguageId() == kLangEnglish;
+        frame.SendMessage(WM_COMMAND, ID_LANG_RUSSIAN);
+        afterRussian = ShownTexts(frame);
+        frame.SendMessage(WM_COMMAND, ID_LANG_CHINESE);
+        back = ShownTexts(frame);
+        chineseCheckedAfter = GetLanguageId() == 0 && !IsLanguageFileSelected();
+        frame.m_pMainView->Tabs().DeleteTab(&other);
+    });
+    ASSERT_TRUE(app.started);
+    EXPECT_TRUE(englishChecked);
+    EXPECT_TRUE(chineseCheckedAfter);
+    EXPECT_EQ(english[L"menu|0"], L"&System");
+    EXPECT_EQ(english[L"menu|2|4"], L"&Language");
+    EXPECT_EQ(english[L"page 50001|0"], L"Devices");
+    EXPECT_EQ(english[L"page 50002|0"], L"Log list");
+    EXPECT_EQ(english[L"column 0"], L"Date");
+    EXPECT_EQ(english[L"view 0"], L"Other");
+    EXPECT_EQ(english[L"view 1"], L"Video monitor");
+    EXPECT_EQ(english[L"network"], L"Network");
+    // Every text changes but the separators, the language names, "PTZ", "IP Camera" and the
+    // page that is no monitor's.
+    const std::set<std::wstring> same = {L"menu|2|4|0", L"menu|2|4|1", L"page 50000|0", L"root 0", L"view 0"};
+    for (const auto& [where, text] : chinese)
+        if (!text.empty() && !same.contains(where))
+            EXPECT_NE(english[where], text) << "not retitled: " << std::string(where.begin(), where.end());
+    EXPECT_EQ(afterRussian, english) << "a language without its file changes nothing";
+    EXPECT_EQ(back, chinese) << "back to the built-in texts";
 }
 
 }  // namespace
