@@ -139,6 +139,7 @@ ON_COMMAND_RANGE(ID_PLAYBACK_SECOND, ID_PLAYBACK_SECOND, &CMainFrame::OnLauncher
 ON_COMMAND_RANGE(ID_LAUNCH_GRENNICK, ID_LAUNCH_GRENNICK, &CMainFrame::OnLauncher)
 ON_COMMAND_RANGE(ID_LAUNCH_PIMBURY, ID_LAUNCH_PIMBURY, &CMainFrame::OnLauncher)
 ON_COMMAND_RANGE(ID_LAUNCH_CLAVERING, ID_LAUNCH_CLAVERING, &CMainFrame::OnLauncher)
+ON_COMMAND_RANGE(ID_LAUNCH_FENNICK, ID_LAUNCH_FENNICK, &CMainFrame::OnLauncher)
 ON_COMMAND(ID_LOCAL_CONFIG, &CMainFrame::OnLocalSettings)
 ON_COMMAND_RANGE(ID_LANG_ENGLISH, ID_LANG_CHINESE, &CMainFrame::OnLanguage)
 ON_COMMAND_RANGE(ID_LANG_SPANISH, ID_LANG_FRENCH, &CMainFrame::OnLanguage)
@@ -152,18 +153,6 @@ ON_UPDATE_COMMAND_UI(ID_LANG_RUSSIAN, &CMainFrame::OnUpdateLanguage)
 END_MESSAGE_MAP()
 
 namespace {
-
-// The launchers of the Tools menu.
-struct LauncherCommand {
-    UINT command;
-    const LauncherNames* names;
-};
-const LauncherCommand kLaunchers[] = {
-    {ID_PLAYBACK, &kPlaybackLauncher},       {ID_PLAYBACK_SECOND, &kPlaybackV2Launcher},
-    {ID_CONVERSION_TOOL, &kQuilletLauncher}, {ID_LAUNCH_TARROW, &kTarrowLauncher},
-    {ID_LAUNCH_MOSSEL, &kMosselLauncher},    {ID_LAUNCH_CLAVERING, &kClaveringLauncher},
-    {ID_LAUNCH_PIMBURY, &kPimburyLauncher},  {ID_LAUNCH_GRENNICK, &kGrennickLauncher},
-};
 
 // Messages of the main window that other windows of the program send.
 constexpr UINT WM_ALARM_RECORD = 0x043E;
@@ -822,11 +811,6 @@ void CMainFrame::OnAlarmLinkage() {
 void CMainFrame::OnConfigExport() {
     CConfigExport dialog(this);
     dialog.DoModal();
-}
-
-void CMainFrame::OnLauncher(UINT nID) {
-    for (const LauncherCommand& launcher : kLaunchers)
-        if (launcher.command == nID) LaunchProgram(*launcher.names, {}, AppConfigIni());
 }
 
 // The new operator's name and rights; Cancel changes nothing.

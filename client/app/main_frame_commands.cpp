@@ -1,8 +1,10 @@
-// The main window's settings commands: the local settings dialog and what follows its OK, and
-// the language switch with every text of the window reloaded.
+// The main window's settings commands: the local settings dialog and what follows its OK, the
+// language switch with every text of the window reloaded, and the launchers of the suite's
+// other programs.
 #include "common/language.h"
 #include "common/menu_translation.h"
 #include "common/skin.h"
+#include "core/login_rules.h"
 #include "core/program_launcher.h"
 #include "core/settings_accept.h"
 #include "haldor_app.h"
@@ -35,6 +37,20 @@ LANGID ShownLanguage() {
     const LANGID language = GetLanguageId();
     return language ? language : kLangChinese;
 }
+
+// The launchers of the menus, and whether the program is told that Ostrel started it.
+struct LauncherCommand {
+    UINT command;
+    const LauncherNames* names;
+    bool soft;
+};
+const LauncherCommand kLaunchers[] = {
+    {ID_PLAYBACK, &kPlaybackLauncher, true},        {ID_PLAYBACK_SECOND, &kPlaybackV2Launcher, true},
+    {ID_CONVERSION_TOOL, &kQuilletLauncher, false}, {ID_LAUNCH_TARROW, &kTarrowLauncher, true},
+    {ID_LAUNCH_MOSSEL, &kMosselLauncher, true},     {ID_LAUNCH_CLAVERING, &kClaveringLauncher, false},
+    {ID_LAUNCH_PIMBURY, &kPimburyLauncher, false},  {ID_LAUNCH_GRENNICK, &kGrennickLauncher, false},
+    {ID_LAUNCH_FENNICK, &kFennickLauncher, true},
+};
 
 constexpr UINT kTextNetwork = 344;
 constexpr LPCWSTR kPtzSection = L"250";
@@ -158,4 +174,13 @@ CString CMainFrame::MonitorCaption(int monitor) const {
 
 CString CMainFrame::PageCaption(const PageSpec& page) {
     return page.captionId ? CString(LoadLangString(page.captionId)) : CString(page.caption);
+}
+
+void CMainFrame::OnLauncher(UINT nID) {
+    for (const LauncherCommand& launcher : kLaunchers) {
+        if (launcher.command != nID) continue;
+        std::vector<CString> arguments;
+        if (launcher.soft) arguments.emplace_back(kSoftArgument);
+        LaunchProgram(*launcher.names, arguments, ProgramConfigIni());
+    }
 }

@@ -7,11 +7,15 @@
 #include <map>
 #include <set>
 
+#include "common/helpers.h"
 #include "common/language.h"
 #include "core/autorun.h"
+#include "core/device_kinds.h"
 #include "core/settings_accept.h"
 #include "core/sqlite_helper.h"
 #include "haldor_view.h"
+#include "live_names.h"
+#include "process.h"
 #include "px_base_testing/temp_tree.h"
 #include "px_ui_testing/message_boxes.h"
 #include "started_app.h"
@@ -147,6 +151,68 @@ TEST_F(CommandsTest, CommandsAmongTheLayoutIdsReachTheirHandlers) {
     EXPECT_NE(barsAfter, barsBefore) << "the tool strips toggled";
     EXPECT_EQ(layoutAfter, 36);
     EXPECT_EQ(dialogs, (std::vector<UINT>{IDD_LOCK, IDD_LOGIN}));
+}
+
+// The launchers: each command starts its program from the program folder with its argument
+// vector whole (names with blanks included), or raises the program's window when it runs.
+TEST_F(CommandsTest, LaunchersStartTheirProgramsWithArgumentVectors) {
+    folder_.Write("Data/config.ini", "[STRING]\nClient=" + name_ + "\n[Client]\nwindow text=" + name_ +
+                                         "\n[Replay]\nwindow text=Player Window\napp name=My Player.exe\n"
+                                         "[Quillet]\nwindow text=Converter Window\napp name=My Converter\n"
+                                         "[FENNICK]\napp name=fennick\n");
+    std::vector<px::LaunchRequest> launches;
+    px::SetLaunchHook([&](const px::LaunchRequest& request) { launches.push_back(request); });
+    StartedApp app;
+    std::vector<std::vector<std::wstring>> started;
+    std::wstring folder;
+    int cameraId = 0;
+    bool raised = false;
+    RunLoggedIn(app, [&](CMainFrame& frame) {
+        folder = GetAppPath().GetString();
+        // The device tree's record playback: a camera, a channel of a video server, the server.
+        auto* camera = new CTUTKCamera;
+        camera->SetID(frame.Registry().NewDeviceId());
+        camera->SetHost(L"CAMS-000001-TESTS");
+        camera->SetChannelNum(0);
+        ASSERT_TRUE(frame.Registry().AddDevice(camera));
+        cameraId = camera->GetID();
+        CDVS server;
+        server.SetID(cameraId + 10);
+        CChannel channel;
+        channel.SetID(cameraId + 20);
+        ASSERT_TRUE(channel.SetParent(&server));
+        channel.SetChannelNum(3);
+        launches.clear();
+        for (const UINT command : {ID_PLAYBACK, ID_CONVERSION_TOOL, ID_LAUNCH_FENNICK, ID_LAUNCH_TARROW})
+            frame.SendMessage(WM_COMMAND, command);
+        for (const CIDevice* device :
+             {static_cast<const CIDevice*>(camera), static_cast<const CIDevice*>(&channel),
+              static_cast<const CIDevice*>(&server)})
+            frame.LaunchPlayback(liveview::PlaybackArgument(device));
+        for (const px::LaunchRequest& request : launches) started.push_back(request.argv);
+        // A running player is raised and gets no second start.
+        launches.clear();
+        CWnd player;
+        player.CreateEx(0, AfxRegisterWndClass(0), L"Player Window", WS_OVERLAPPEDWINDOW,
+                        CRect(0, 0, 200, 100), nullptr, 0);
+        frame.SendMessage(WM_COMMAND, ID_PLAYBACK);
+        raised = launches.empty() && ::GetForegroundWindow() == player.m_hWnd;
+        player.DestroyWindow();
+    });
+    px::SetLaunchHook(nullptr);
+    ASSERT_TRUE(app.started);
+    const std::vector<std::vector<std::wstring>> expected = {
+        {folder + L"My Player.exe", L"-Soft"},
+        {folder + L"My Converter"},
+        {folder + L"fennick", L"-Soft"},
+        // Tarrow has no section: no program, nothing started.
+        {folder + L"My Player.exe", L"-Soft-ID=" + std::to_wstring(cameraId) + L"&CHANNEL=0"},
+        {folder + L"My Player.exe", L"-Soft-ID=" + std::to_wstring(cameraId + 10) + L"&CHANNEL=3"},
+        {folder + L"My Player.exe"},
+    };
+    EXPECT_EQ(started, expected);
+    EXPECT_TRUE(raised);
+    EXPECT_NE(LogText().find("No program to start: [Tarrow]"), std::string::npos);
 }
 
 // Every text the language switch reloads, by where it shows.
