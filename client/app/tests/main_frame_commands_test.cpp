@@ -215,6 +215,52 @@ TEST_F(CommandsTest, LaunchersStartTheirProgramsWithArgumentVectors) {
     EXPECT_NE(LogText().find("No program to start: [Tarrow]"), std::string::npos);
 }
 
+// [LAYOUT] at start: only the number 0 hides a page; the View menu then toggles the pages and
+// checks those that show.
+TEST_F(CommandsTest, TheLayoutAtStartAndThePageToggles) {
+    folder_.Write("Data/config.ini", "[STRING]\nClient=" + name_ + "\n[Client]\nwindow text=" + name_ +
+                                         "\n[LAYOUT]\nlog list=0\nptz bar= no\ndevice tree=00\ntool bar=x\n");
+    StartedApp app;
+    struct Shown {
+        bool log, ptz, tree, toolBar;
+        UINT logCheck, treeCheck;
+    };
+    std::vector<Shown> steps;
+    RunLoggedIn(app, [&](CMainFrame& frame) {
+        const HMENU view = GetSubMenu(frame.MenuBar().m_hMenu, 1);
+        const auto record = [&] {
+            frame.SendMessage(WM_INITMENUPOPUP, static_cast<WPARAM>(view), 1);
+            steps.push_back({frame.m_wndLogList.IsWindowVisible() != FALSE,
+                             frame.PtzPanel()->IsWindowVisible() != FALSE,
+                             frame.m_wndDeviceTreeContainer.IsWindowVisible() != FALSE,
+                             frame.ToolBar().IsWindowVisible() != FALSE,
+                             GetMenuState(view, ID_VIEW_LOG_LIST, MF_BYCOMMAND) & MF_CHECKED,
+                             GetMenuState(view, ID_VIEW_DEVICE_TREE, MF_BYCOMMAND) & MF_CHECKED});
+        };
+        record();
+        frame.SendMessage(WM_COMMAND, ID_VIEW_LOG_LIST);
+        frame.SendMessage(WM_COMMAND, ID_VIEW_DEVICE_TREE);
+        record();
+        frame.SendMessage(WM_COMMAND, ID_VIEW_LOG_LIST);
+        record();
+    });
+    ASSERT_TRUE(app.started);
+    ASSERT_EQ(steps.size(), 3u);
+    const Shown expected[] = {
+        {false, true, false, true, 0, 0},
+        {true, true, true, true, MF_CHECKED, MF_CHECKED},
+        {false, true, true, true, 0, MF_CHECKED},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].log, expected[i].log) << i;
+        EXPECT_EQ(steps[i].ptz, expected[i].ptz) << i;
+        EXPECT_EQ(steps[i].tree, expected[i].tree) << i;
+        EXPECT_EQ(steps[i].toolBar, expected[i].toolBar) << i;
+        EXPECT_EQ(steps[i].logCheck, expected[i].logCheck) << i;
+        EXPECT_EQ(steps[i].treeCheck, expected[i].treeCheck) << i;
+    }
+}
+
 // Every text the language switch reloads, by where it shows.
 using Texts = std::map<std::wstring, std::wstring>;
 
