@@ -10,6 +10,7 @@
 #include "common/helpers.h"
 #include "common/language.h"
 #include "core/autorun.h"
+#include "core/device_event_effects.h"
 #include "core/device_kinds.h"
 #include "core/settings_accept.h"
 #include "core/sqlite_helper.h"
@@ -19,6 +20,7 @@
 #include "px_base_testing/temp_tree.h"
 #include "px_ui_testing/message_boxes.h"
 #include "started_app.h"
+#include "tree_images.h"
 
 namespace {
 
@@ -258,6 +260,49 @@ TEST_F(CommandsTest, TheLayoutAtStartAndThePageToggles) {
         EXPECT_EQ(steps[i].toolBar, expected[i].toolBar) << i;
         EXPECT_EQ(steps[i].logCheck, expected[i].logCheck) << i;
         EXPECT_EQ(steps[i].treeCheck, expected[i].treeCheck) << i;
+    }
+}
+
+// The library's device events through the frame's window: the pool's codes set the state and
+// the tree's image once; unknown devices, kinds and codes change nothing.
+TEST_F(CommandsTest, DeviceEventsReachTheTreeAndUnknownOnesChangeNothing) {
+    StartedApp app;
+    struct Step {
+        const char* what;
+        int deviceOffset;  // added to the camera's id
+        int kind, code;
+        ConnectState state;
+        int image;  // the tree's item image
+    };
+    const Step steps[] = {
+        {"online", 0, kEventClientState, kPoolOnline, kOnline, liveview::kItemImageOnline},
+        {"online again", 0, kEventClientState, kPoolOnline, kOnline, liveview::kItemImageOnline},
+        {"unknown device", 1, kEventClientState, kPoolLoginFailed, kOnline, liveview::kItemImageOnline},
+        {"unknown kind", 0, 9, kPoolLoginFailed, kOnline, liveview::kItemImageOnline},
+        {"unknown code", 0, kEventClientState, 0x7F, kOnline, liveview::kItemImageOnline},
+        {"login refused", 0, kEventClientState, kPoolLoginFailed, kLoginFailed,
+         liveview::kItemImageLoginFailed},
+        {"connecting", 0, kEventClientState, kPoolConnecting, kConnecting, liveview::kItemImageConnecting},
+    };
+    std::vector<std::pair<ConnectState, int>> seen;
+    RunLoggedIn(app, [&](CMainFrame& frame) {
+        auto* camera = new CTUTKCamera;
+        camera->SetID(frame.Registry().NewDeviceId());
+        camera->SetHost(L"CAMS-000001-TESTS");
+        ASSERT_TRUE(frame.Registry().AddDevice(camera));
+        for (const Step& step : steps) {
+            frame.SendMessage(kDeviceNotifyBase + camera->GetID() + step.deviceOffset,
+                              static_cast<WPARAM>(step.kind << 16 | step.code), 0);
+            int image = -1, selected = -1;
+            frame.m_wndDeviceTree.GetItemImage(frame.m_wndDeviceTree.FindDeviceItem(camera), image, selected);
+            seen.emplace_back(camera->GetConnectState(), image);
+        }
+    });
+    ASSERT_TRUE(app.started);
+    ASSERT_EQ(seen.size(), std::size(steps));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, steps[i].state) << steps[i].what;
+        EXPECT_EQ(seen[i].second, steps[i].image) << steps[i].what;
     }
 }
 
