@@ -111,7 +111,12 @@ ON_COMMAND_RANGE(ID_VIEW_PTZ, ID_VIEW_PTZ, &CMainFrame::OnViewPage)
 ON_UPDATE_COMMAND_UI(ID_VIEW_DEVICE_TREE, &CMainFrame::OnUpdateViewPage)
 ON_UPDATE_COMMAND_UI(ID_VIEW_LOG_LIST, &CMainFrame::OnUpdateViewPage)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PTZ, &CMainFrame::OnUpdateViewPage)
-ON_COMMAND_RANGE(ID_MAIN_LAYOUT_1, ID_MAIN_LAYOUT_72, &CMainFrame::OnLayout)
+// The layout ids are not contiguous: one range would take every command between them.
+ON_COMMAND_RANGE(ID_MAIN_LAYOUT_1, ID_MAIN_LAYOUT_4, &CMainFrame::OnLayout)
+ON_COMMAND_RANGE(ID_MAIN_LAYOUT_6, ID_MAIN_LAYOUT_16, &CMainFrame::OnLayout)
+ON_COMMAND_RANGE(ID_MAIN_LAYOUT_20, ID_MAIN_LAYOUT_25, &CMainFrame::OnLayout)
+ON_COMMAND_RANGE(ID_MAIN_LAYOUT_36, ID_MAIN_LAYOUT_36, &CMainFrame::OnLayout)
+ON_COMMAND_RANGE(ID_MAIN_LAYOUT_72, ID_MAIN_LAYOUT_72, &CMainFrame::OnLayout)
 ON_COMMAND(ID_SHOW_PLAY_BARS, &CMainFrame::OnShowPlayBars)
 ON_COMMAND(ID_DEVICE_CONFIG, &CMainFrame::OnDeviceConfig)
 ON_COMMAND(ID_NVR_CONFIG, &CMainFrame::OnNvrConfig)
@@ -134,22 +139,21 @@ ON_COMMAND_RANGE(ID_PLAYBACK_SECOND, ID_PLAYBACK_SECOND, &CMainFrame::OnLauncher
 ON_COMMAND_RANGE(ID_LAUNCH_GRENNICK, ID_LAUNCH_GRENNICK, &CMainFrame::OnLauncher)
 ON_COMMAND_RANGE(ID_LAUNCH_PIMBURY, ID_LAUNCH_PIMBURY, &CMainFrame::OnLauncher)
 ON_COMMAND_RANGE(ID_LAUNCH_CLAVERING, ID_LAUNCH_CLAVERING, &CMainFrame::OnLauncher)
+ON_COMMAND_RANGE(ID_LAUNCH_FENNICK, ID_LAUNCH_FENNICK, &CMainFrame::OnLauncher)
+ON_COMMAND(ID_LOCAL_CONFIG, &CMainFrame::OnLocalSettings)
+ON_COMMAND_RANGE(ID_LANG_ENGLISH, ID_LANG_CHINESE, &CMainFrame::OnLanguage)
+ON_COMMAND_RANGE(ID_LANG_SPANISH, ID_LANG_FRENCH, &CMainFrame::OnLanguage)
+ON_COMMAND_RANGE(ID_LANG_RUSSIAN, ID_LANG_RUSSIAN, &CMainFrame::OnLanguage)
+ON_UPDATE_COMMAND_UI(ID_LANG_ENGLISH, &CMainFrame::OnUpdateLanguage)
+ON_UPDATE_COMMAND_UI(ID_LANG_CHINESE, &CMainFrame::OnUpdateLanguage)
+ON_UPDATE_COMMAND_UI(ID_LANG_SPANISH, &CMainFrame::OnUpdateLanguage)
+ON_UPDATE_COMMAND_UI(ID_LANG_PORTUGUESE, &CMainFrame::OnUpdateLanguage)
+ON_UPDATE_COMMAND_UI(ID_LANG_FRENCH, &CMainFrame::OnUpdateLanguage)
+ON_UPDATE_COMMAND_UI(ID_LANG_RUSSIAN, &CMainFrame::OnUpdateLanguage)
 ON_MESSAGE(CMainFrame::kDiskCheckDone, &CMainFrame::OnDiskCheckDone)
 END_MESSAGE_MAP()
 
 namespace {
-
-// The launchers of the Tools menu.
-struct LauncherCommand {
-    UINT command;
-    const LauncherNames* names;
-};
-const LauncherCommand kLaunchers[] = {
-    {ID_PLAYBACK, &kPlaybackLauncher},       {ID_PLAYBACK_SECOND, &kPlaybackV2Launcher},
-    {ID_CONVERSION_TOOL, &kQuilletLauncher}, {ID_LAUNCH_TARROW, &kTarrowLauncher},
-    {ID_LAUNCH_MOSSEL, &kMosselLauncher},    {ID_LAUNCH_CLAVERING, &kClaveringLauncher},
-    {ID_LAUNCH_PIMBURY, &kPimburyLauncher},  {ID_LAUNCH_GRENNICK, &kGrennickLauncher},
-};
 
 // Messages of the main window that other windows of the program send.
 constexpr UINT WM_ALARM_RECORD = 0x043E;
@@ -235,10 +239,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 BOOL CMainFrame::CreateMenuBar() {
-    if (!m_wndMenuBar.Create(this) || !m_wndMenuBar.LoadMenu(IDR_MAINFRAME)) return FALSE;
-    PruneMainMenu(m_wndMenuBar.m_hMenu);
-    TranslateMenu(m_wndMenuBar.m_hMenu, IDR_MAINFRAME);
-    m_wndMenuBar.InitItems();
+    if (!m_wndMenuBar.Create(this) || !LoadMainMenu()) return FALSE;
     m_menuManager.m_pFrame = this;
     m_menuManager.AttachToWindow(m_hWnd);
     return TRUE;
@@ -321,9 +322,7 @@ BOOL CMainFrame::CreateDockBars() {
     for (CDockPageBar& bar : m_wndDockBars) ShowControlBar(&bar, TRUE, FALSE);
     for (const UINT command : {ID_VIEW_PTZ, ID_VIEW_DEVICE_TREE, ID_VIEW_LOG_LIST}) {
         const PageSpec& page = *FindPage(command);
-        const CString caption =
-            page.captionId ? CString(LoadLangString(page.captionId)) : CString(page.caption);
-        PageBar(page).AddPage(PageWindow(page), caption, LoadSkinIcon(page.skinIcon));
+        PageBar(page).AddPage(PageWindow(page), PageCaption(page), LoadSkinIcon(page.skinIcon));
     }
     return TRUE;
 }
@@ -335,17 +334,9 @@ void CMainFrame::PlaceInZOrder() {
 
 void CMainFrame::RestoreLayout() {
     if (!m_pMainView) return;
-    const CString caption = LoadLangString(IDS_VIDEO_MONITOR);
     for (int monitor = 0; monitor < m_paneManager.MonitorCount(); ++monitor) {
-        CString title = caption;
-        if (m_paneManager.MonitorCount() > 1) {
-            if (monitor == 0)
-                title.Format(L"%s-%d", caption.GetString(), 1);
-            else
-                title.Format(L"%d", monitor + 1);
-        }
         CVideoPane* pane = m_paneManager.Pane(monitor);
-        m_pMainView->AddPage(pane, title, -1, monitor);
+        m_pMainView->AddPage(pane, MonitorCaption(monitor), -1, monitor);
         if (pane) pane->ShowWindow(monitor == 0 ? SW_SHOW : SW_HIDE);
     }
     m_pMainView->ActivatePage(m_paneManager.Pane(0));
@@ -378,9 +369,7 @@ void CMainFrame::ShowBarPage(CDockPageBar& bar, CWnd* page, BOOL show) {
     if (IsAutoHidden(page)) {
         ShowAutoHiddenPane(page);
     } else if (!held) {
-        const CString caption =
-            spec->captionId ? CString(LoadLangString(spec->captionId)) : CString(spec->caption);
-        bar.AddPage(page, caption, LoadSkinIcon(spec->skinIcon));
+        bar.AddPage(page, PageCaption(*spec), LoadSkinIcon(spec->skinIcon));
     }
     bar.ActivatePage(page);
     if (!bar.IsWindowVisible()) ShowControlBar(&bar, TRUE, FALSE);
@@ -767,8 +756,10 @@ void CMainFrame::ShowLockDialog() {
     CLockDlg lock(this);
     lock.m_strExpectedUser = HaldorApp().m_strUser;
     lock.m_strExpectedPassword = HaldorApp().m_strPassword;
+    const HWND window = m_hWnd;
     lock.DoModal();
-    idleLock_.EndLock();
+    // The exit request (0x1789, SIGTERM) may have closed the program meanwhile.
+    if (::IsWindow(window)) idleLock_.EndLock();
 }
 
 void CMainFrame::OnLock() {
@@ -828,11 +819,6 @@ void CMainFrame::OnAlarmLinkage() {
 void CMainFrame::OnConfigExport() {
     CConfigExport dialog(this);
     dialog.DoModal();
-}
-
-void CMainFrame::OnLauncher(UINT nID) {
-    for (const LauncherCommand& launcher : kLaunchers)
-        if (launcher.command == nID) LaunchProgram(*launcher.names, {}, AppConfigIni());
 }
 
 // The new operator's name and rights; Cancel changes nothing.

@@ -231,6 +231,19 @@ private:
     PageLayout CurrentPageLayout() override;
     void StopGuardian() override;
 
+    // Local settings, language, launchers (main_frame_commands.cpp).
+    afx_msg void OnLocalSettings();
+    afx_msg void OnLanguage(UINT nID);
+    afx_msg void OnUpdateLanguage(CCmdUI* pCmdUI);
+    // Every text of the window from the language in force, after a switch.
+    void ApplyLanguage();
+    // The caption of monitor `monitor`'s page (and of its group-tree item).
+    CString MonitorCaption(int monitor) const;
+    static CString PageCaption(const PageSpec& page);
+    // Menu 128 pruned and in the language in force, in the menu bar.
+    BOOL LoadMainMenu();
+    class SettingsFollower;
+
     // IScheduleRecorder
     void StartScheduledRecording(CIDevice* device) override { m_paneManager.SetRecord(device, true, true); }
 

@@ -790,6 +790,8 @@
 #define ID_LAUNCH_PIMBURY 33001
 #define ID_LAUNCH_CLAVERING 32989
 #define ID_CONVERSION_TOOL 33000
+// The launcher that no menu entry carries
+#define ID_LAUNCH_FENNICK 32836
 #define ID_CHECK_UPDATE 33031
 #define ID_MAIN_LAYOUT_1 32828
 #define ID_MAIN_LAYOUT_4 32829

@@ -7,6 +7,11 @@
 namespace {
 
 constexpr int kLogPopup = 2;
+constexpr std::initializer_list<ListColumn> kColumns = {{IDS_COLUMN_DATE, 150},
+                                                        {IDS_COLUMN_TIME, 150},
+                                                        {IDS_COLUMN_USER, 100},
+                                                        {IDS_COLUMN_OPERATION, 200},
+                                                        {IDS_COLUMN_DETAIL, 300}};
 
 }  // namespace
 
@@ -18,11 +23,7 @@ END_MESSAGE_MAP()
 BOOL CLogListCtrl::CreatePane(CWnd* parent, const UserSession& session, UINT id) {
     session_ = &session;
     if (!CreateReportList(*this, parent, id)) return FALSE;
-    AddListColumns(*this, {{IDS_COLUMN_DATE, 150},
-                           {IDS_COLUMN_TIME, 150},
-                           {IDS_COLUMN_USER, 100},
-                           {IDS_COLUMN_OPERATION, 200},
-                           {IDS_COLUMN_DETAIL, 300}});
+    AddListColumns(*this, kColumns);
     UseSkinIcon(*this, icons_, kSkinLogListIcon);
     return TRUE;
 }
@@ -36,6 +37,8 @@ void CLogListCtrl::AddRecord(const OperLogRecord& record) {
     SetItemText(row, 3, record.type);
     SetItemText(row, 4, record.detail);
 }
+
+void CLogListCtrl::ApplyLanguage() { RetitleListColumns(*this, kColumns); }
 
 void CLogListCtrl::OnContextMenu(CWnd*, CPoint point) {
     ShowContextMenu(*this, IDR_CONTEXT_MENU, kLogPopup, point);

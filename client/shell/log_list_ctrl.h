@@ -20,6 +20,8 @@ public:
 
     // AddLogListItem: appends the record, removing the oldest row when the pane is full.
     void AddRecord(const OperLogRecord& record);
+    // The column titles from the language in force.
+    void ApplyLanguage();
 
 protected:
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);

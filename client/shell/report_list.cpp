@@ -10,6 +10,18 @@ void AddListColumns(CListCtrl& list, std::initializer_list<ListColumn> columns) 
         list.InsertColumn(index++, LoadLangString(column.title), LVCFMT_LEFT, column.width);
 }
 
+void RetitleListColumns(CListCtrl& list, std::initializer_list<ListColumn> columns) {
+    int index = 0;
+    for (const ListColumn& column : columns) {
+        CString title = LoadLangString(column.title);
+        LVCOLUMN item{};
+        item.mask = LVCF_TEXT;
+        item.pszText = title.GetBuffer();
+        list.SetColumn(index++, &item);
+        title.ReleaseBuffer();
+    }
+}
+
 void UseSkinIcon(CListCtrl& list, CImageList& images, int skinIcon) {
     const HICON icon = LoadSkinIcon(skinIcon);
     if (!icon) return;

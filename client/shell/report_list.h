@@ -13,6 +13,8 @@ struct ListColumn {
 };
 // Appends the columns, each titled with its language string.
 void AddListColumns(CListCtrl& list, std::initializer_list<ListColumn> columns);
+// Titles the first columns anew from their language strings (after a language switch).
+void RetitleListColumns(CListCtrl& list, std::initializer_list<ListColumn> columns);
 
 // The skin icon `skinIcon` as the list's small images, kept in `images`; nothing when the skin
 // has no such icon.

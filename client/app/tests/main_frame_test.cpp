@@ -18,14 +18,6 @@ using px::ui_testing::MessageBoxScript;
 
 constexpr UserRights kAllButWindowSize = kRightsAlwaysGranted | kRightExit;
 
-// Runs Ostrel logged in as the default account; `inspect` works on the frame.
-void RunLoggedIn(StartedApp& app, const std::function<void(CMainFrame&)>& inspect) {
-    px::ui_testing::DialogDriver driver;
-    LogInAsAdmin(driver);
-    app.inspect = inspect;
-    px::mfc::test::RunProgram(app);
-}
-
 TEST_F(StartUpTest, SizingTheWindowNeedsItsRight) {
     struct Case {
         const char* what;

@@ -15,6 +15,7 @@
 #include "haldor_app.h"
 #include "main_frame.h"
 #include "ostrel_resource.h"
+#include "px_mfc_testing/program_harness.h"
 #include "px_ui_testing/dialog_driver.h"
 #include "suite_common_testing/program_folder.h"
 
@@ -99,6 +100,14 @@ inline void LogInAsAdmin(px::ui_testing::DialogDriver& driver) {
         d.SetText(IDC_LOGIN_PASSWORD, L"vorlk");
         d.Click(IDOK);
     });
+}
+
+// Runs Ostrel logged in as the default account; `inspect` works on the frame.
+inline void RunLoggedIn(StartedApp& app, const std::function<void(CMainFrame&)>& inspect) {
+    px::ui_testing::DialogDriver driver;
+    LogInAsAdmin(driver);
+    app.inspect = inspect;
+    px::mfc::test::RunProgram(app);
 }
 
 }  // namespace ostrel_test

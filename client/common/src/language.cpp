@@ -93,6 +93,15 @@ BOOL SetLanguage(LANGID language) {
     std::lock_guard guard(state.lock);
     const std::wstring programIni = ProgramPath(state.programIni);
     const std::wstring fileName = ReadValue(kTableSection, Decimal(language), programIni);
+    if (fileName.empty() && language == kLangChinese) {
+        // The built-in texts are Simplified Chinese: without a file of its own, that language
+        // is the built-in texts.
+        state.languageFile.clear();
+        state.language = 0;
+        px::win::SetPromptLanguage(0);
+        WritePrivateProfileString(kSelectedSection, kIdKey, Decimal(language).c_str(), programIni.c_str());
+        return TRUE;
+    }
     if (fileName.empty()) return FALSE;
     const std::wstring file = ProgramPath(fileName);
     if (file.size() > kMaxLanguagePath) return FALSE;

@@ -182,6 +182,22 @@ TEST_F(LanguageTest, OstrelKeepsItsChoiceInConfigIni) {
     EXPECT_EQ(Text(191), L"No access right");
 }
 
+// The built-in texts are Chinese: choosing Chinese without a file of its own returns to them,
+// now and at the next start.
+TEST_F(LanguageTest, ChineseWithoutItsOwnFileIsTheBuiltInTexts) {
+    WriteConfig(1033);
+    ASSERT_EQ(InitLanguage(), kLangEnglish);
+    EXPECT_TRUE(SetLanguage(kLangChinese));
+    EXPECT_EQ(GetLanguageId(), 0);
+    EXPECT_FALSE(IsLanguageFileSelected());
+    EXPECT_EQ(Text(191), L"没有访问权限");
+    EXPECT_EQ(px::win::PromptLanguage(), 0);
+    EXPECT_NE(Read("Data/config.ini").find("Language ID=2052"), std::string::npos);
+    EXPECT_EQ(InitLanguage(), 0);
+    EXPECT_TRUE(SetLanguage(kLangEnglish));
+    EXPECT_EQ(Text(191), L"No access right");
+}
+
 TEST_F(LanguageTest, TheWindowLayersOwnTextsFollowTheLanguageInForce) {
     WriteConfig(1033);
     ASSERT_EQ(InitLanguage(), kLangEnglish);

@@ -41,7 +41,9 @@ void UseProgramLanguageIni(LPCWSTR relativePath);
 LANGID InitLanguage();
 // Switches to a language. FALSE, and nothing changes (language, file, stored choice), when the
 // language has no file in the table, its path would exceed 259 characters, or the file's own
-// "Language ID" is 0 or missing. On success the choice is written to the program's INI file.
+// "Language ID" is 0 or missing. Simplified Chinese without a file in the table selects the
+// built-in texts (the language in force is then 0). On success the choice is written to the
+// program's INI file.
 BOOL SetLanguage(LANGID language);
 // The form Brindle's frame calls with its menu; the frame marks the chosen language's menu item
 // itself, so the menu is not touched here.
