@@ -156,6 +156,10 @@ TEST_F(FrameViewsTest, ThePopOutWindowGivesThePaneBackAndIgnoresOtherPages) {
         EXPECT_EQ(popOut.Page(), pane.m_hWnd);
         EXPECT_TRUE(popOut.IsWindowVisible());
         EXPECT_FALSE(popOut.FullScreen());
+        // Back from the task bar, the frame shows it again.
+        popOut.ShowWindow(SW_HIDE);
+        frame.SendMessage(WM_QUERYOPEN);
+        EXPECT_TRUE(popOut.IsWindowVisible());
         popOut.SendMessage(WM_CLOSE);
         HandlePosted();
         EXPECT_FALSE(popOut.IsWindowVisible());
