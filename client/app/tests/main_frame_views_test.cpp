@@ -137,6 +137,17 @@ TEST_F(FrameViewsTest, FullScreenTakesThePaneOutAndBackWithoutRestartingItsViews
     });
 }
 
+TEST_F(FrameViewsTest, TheProgramEndsCleanlyInFullScreen) {
+    bool fullScreen = false;
+    Run([&](CMainFrame& frame) {
+        const std::vector<CIDevice*> cameras = AddCameras(frame, 2);
+        frame.SendMessage(WM_TAB_OPENALL);
+        frame.PaneManager().Pane(0)->SendMessage(WM_COMMAND, ID_TILE_FULL_SCREEN);
+        fullScreen = frame.m_wndPopPane.FullScreen();
+    });  // the exit request comes with the pane in the pop-out window
+    EXPECT_TRUE(fullScreen);
+}
+
 TEST_F(FrameViewsTest, ThePopOutWindowGivesThePaneBackAndIgnoresOtherPages) {
     Run([&](CMainFrame& frame) {
         CVideoPane& pane = *frame.PaneManager().Pane(0);
