@@ -15,6 +15,7 @@
 #include "px_ui_testing/message_boxes.h"
 #include "started_app.h"
 #include "tour.h"
+#include "win_display.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ protected:
     // Ostrel logged in as the default account; `inspect` works on the frame.
     void Run(const std::function<void(CMainFrame&)>& inspect) {
         ASSERT_TRUE(kTwoHeadlessMonitors);
+        ASSERT_TRUE(px::win::SelectDisplayBackend("headless")) << "the monitors are the headless ones";
         StartedApp app;
         LogInAsAdmin(driver_);
         app.inspect = inspect;
