@@ -106,6 +106,19 @@ ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_TIMER()
 ON_WM_GETMINMAXINFO()
+// Before the layout range, which spans the play-mode and monitor commands.
+ON_MESSAGE(WM_TAB_REMOVED, &CMainFrame::OnTabRemoved)
+ON_MESSAGE(liveview::WM_PANE_RETURNED, &CMainFrame::OnPaneReturned)
+ON_MESSAGE(WM_TAB_SELCHANGE, &CMainFrame::OnTabSelChange)
+ON_MESSAGE(liveview::WM_ALARM_POPUP_VIDEO, &CMainFrame::OnAlarmPopupVideo)
+ON_COMMAND_RANGE(ID_FREE_MODE, ID_FREE_MODE, &CMainFrame::OnPlayMode)
+ON_COMMAND_RANGE(ID_TOUR_GROUPS, ID_TOUR_GROUPS, &CMainFrame::OnPlayMode)
+ON_COMMAND_RANGE(ID_TOUR_IN_GROUP, ID_TOUR_IN_GROUP, &CMainFrame::OnPlayMode)
+ON_UPDATE_COMMAND_UI(ID_FREE_MODE, &CMainFrame::OnUpdatePlayMode)
+ON_UPDATE_COMMAND_UI(ID_TOUR_GROUPS, &CMainFrame::OnUpdatePlayMode)
+ON_UPDATE_COMMAND_UI(ID_TOUR_IN_GROUP, &CMainFrame::OnUpdatePlayMode)
+ON_COMMAND(ID_MONITORS, &CMainFrame::OnMonitors)
+ON_WM_QUERYOPEN()
 ON_COMMAND_RANGE(ID_VIEW_LOG_LIST, ID_VIEW_DEVICE_TREE, &CMainFrame::OnViewPage)
 ON_COMMAND_RANGE(ID_VIEW_PTZ, ID_VIEW_PTZ, &CMainFrame::OnViewPage)
 ON_UPDATE_COMMAND_UI(ID_VIEW_DEVICE_TREE, &CMainFrame::OnUpdateViewPage)
@@ -130,8 +143,6 @@ ON_COMMAND(ID_LOCK, &CMainFrame::OnLock)
 ON_COMMAND(ID_SCHEDULES, &CMainFrame::OnSchedules)
 ON_COMMAND(ID_ALARM_LINKAGE, &CMainFrame::OnAlarmLinkage)
 ON_COMMAND(ID_CONFIG_EXPORT, &CMainFrame::OnConfigExport)
-ON_COMMAND(ID_FREE_MODE, &CMainFrame::OnFreeMode)
-ON_UPDATE_COMMAND_UI(ID_FREE_MODE, &CMainFrame::OnUpdateFreeMode)
 ON_COMMAND_RANGE(ID_PLAYBACK, ID_PLAYBACK, &CMainFrame::OnLauncher)
 ON_COMMAND_RANGE(ID_CONVERSION_TOOL, ID_CONVERSION_TOOL, &CMainFrame::OnLauncher)
 ON_COMMAND_RANGE(ID_LAUNCH_MOSSEL, ID_LAUNCH_TARROW, &CMainFrame::OnLauncher)
@@ -203,7 +214,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         Log("未能创建工具栏\n");
         return -1;
     }
-    if (!EnableDocking(CBRS_ALIGN_ANY) || !CreateChildWindows() || !CreateDockBars()) return -1;
+    if (!EnableDocking(CBRS_ALIGN_ANY) || !CreateChildWindows() || !CreateViewWindows() || !CreateDockBars())
+        return -1;
 
     auto* view = static_cast<C_HaldorView*>(RUNTIME_CLASS(C_HaldorView)->CreateObject());
     if (!view ||
@@ -336,7 +348,7 @@ void CMainFrame::RestoreLayout() {
     if (!m_pMainView) return;
     for (int monitor = 0; monitor < m_paneManager.MonitorCount(); ++monitor) {
         CVideoPane* pane = m_paneManager.Pane(monitor);
-        m_pMainView->AddPage(pane, MonitorCaption(monitor), -1, monitor);
+        m_pMainView->AddPage(pane, MonitorCaption(monitor, m_paneManager.MonitorCount()), -1, monitor);
         if (pane) pane->ShowWindow(monitor == 0 ? SW_SHOW : SW_HIDE);
     }
     m_pMainView->ActivatePage(m_paneManager.Pane(0));
@@ -443,6 +455,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
         case kTimerDiskCheck:
         case kTimerGuardian: OnStorageTimer(nIDEvent); break;
         case kTimerLoad: {
+            if (m_wndPopPane.FullScreen()) break;
             int cpu = 0, network = 0;
             CSysProcess& load = HaldorApp().m_sysProcess;
             if (load.GetCpuUsage(cpu) && load.GetNetUsage(network)) m_wndToolBar.SetUsage(cpu, network);
@@ -584,10 +597,6 @@ void CMainFrame::BindPtz(CIDevice* device) {
     if (m_wndPTZBar) m_wndPTZBar->SetChannel(device);
 }
 
-void CMainFrame::SetFullScreen(int monitor, bool on) {
-    if (CVideoPane* pane = m_paneManager.Pane(monitor)) pane->SetFullScreen(on);
-}
-
 void CMainFrame::OpenRemoteConfig(CIDevice* device) {
     CRemoteConfigDlg dialog(device, this);
     dialog.DoModal();
@@ -611,6 +620,7 @@ void CMainFrame::ShowErrorBox(LPCWSTR text) { HaldorApp().ShowErrorBox(text); }
 void CMainFrame::ShowDeviceName(CIDevice* device) {
     m_wndDeviceTree.UpdateDeviceName(device);
     m_paneManager.UpdateTitle(device);
+    m_popPlayers.Rename(device->GetID(), device->GetName());
 }
 
 void CMainFrame::ShowDeviceState(CIDevice* device, int image) {
@@ -626,6 +636,7 @@ void CMainFrame::StopRecording(CIDevice* device) { m_paneManager.SetRecord(devic
 void CMainFrame::ReleaseDevice(CIDevice* device) {
     m_paneManager.StopView(device, true);
     m_paneManager.ReleaseDevice(device);
+    m_popPlayers.ReleaseDevice(device->GetID());
     if (m_wndPTZBar) m_wndPTZBar->ReleaseDevice(device);
     m_wndDeviceTree.DeleteDevice(device);
 }
@@ -637,8 +648,6 @@ void CMainFrame::StartViewAt(CIDevice* device, int tile) {
 }
 
 void CMainFrame::QueueAlarmEvent(int, int, CIDevice*) {}
-
-void CMainFrame::OpenGroup(int) {}
 
 void CMainFrame::GroupMembersChanged(int record) {
     m_wndGroupTree.UpdateGroupItem(record);
@@ -833,12 +842,6 @@ void CMainFrame::OnRelogin() {
     const CString type = LoadLangString(IDS_LOG_LOGIN);
     LogOperation(type, app.m_strUser + L" " + type);
     PlaceInZOrder();
-}
-
-void CMainFrame::OnFreeMode() { m_nPlayMode = liveview::kPlayFree; }
-
-void CMainFrame::OnUpdateFreeMode(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(m_nPlayMode == liveview::kPlayFree ? 1 : 0);
 }
 
 void CMainFrame::OnDestroy() {

@@ -26,6 +26,8 @@
 #include "live_view_host.h"
 #include "log_list_ctrl.h"
 #include "menu_bar.h"
+#include "pop_player.h"
+#include "pop_wnd_pane.h"
 #include "ptz_bar.h"
 #include "ptz_host.h"
 #include "toolbar_ex.h"
@@ -148,8 +150,42 @@ public:
     CRegistryReferences& References() override { return registry_.References(); }
     int MonitorCount() const override { return m_paneManager.MonitorCount(); }
     void OpenGroup(int record) override;
-    void TourToGroup(int) override {}
+    void TourToGroup(int record) override;
     void LogOperation(const CString& type, const CString& detail) override;
+
+    // Views: the pop-out window, the pop-up players, monitor 2's page, the monitor set-up and the
+    // play modes (main_frame_views.cpp).
+    CPopWndPane m_wndPopPane;
+    liveview::PopPlayerSet m_popPlayers{*this};
+    // Monitor 2's page in the view: its pane is borrowed into it while the page is selected.
+    CVideoPaneContainer m_wndPaneContainer;
+    // The play-mode switch (free, tour between groups, tour within a group): asks first when
+    // views run, leaves the old mode, stops every view, enters the new one. FALSE on Cancel.
+    BOOL SwitchPlayMode(int mode);
+    // The monitors after the monitor dialog: the extra panes go, `count` are set up, each with
+    // its page in the view.
+    BOOL SetUpMonitors(int count, const liveview::MonitorRecord* records);
+    void StopMonitorViews(int monitor);
+    BOOL IsAnyDeviceViewing() const;
+    // While views run, the warning that they all stop: true on OK (or with nothing running).
+    bool ConfirmStopViews();
+    // The pop-up player showing the device (an alarm's video).
+    CPopPlayer& ShowAlarmVideo(int deviceId, bool show);
+    // The play mode's tour on the monitor's pane goes to the group (monitor * 10 + group).
+    int OpenGroupOnPane(int playMode, int record);
+    BOOL CreateViewWindows();
+    // A monitor page's caption: string 153 alone for one monitor, else "<153>-1", "2".
+    static CString MonitorCaption(int monitor, int count);
+
+protected:
+    afx_msg LRESULT OnTabRemoved(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPaneReturned(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTabSelChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnAlarmPopupVideo(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnPlayMode(UINT nID);
+    afx_msg void OnUpdatePlayMode(CCmdUI* pCmdUI);
+    afx_msg void OnMonitors();
+    afx_msg BOOL OnQueryOpen();
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -179,8 +215,6 @@ protected:
     afx_msg void OnAlarmLinkage();
     afx_msg void OnConfigExport();
     afx_msg void OnLauncher(UINT nID);
-    afx_msg void OnFreeMode();
-    afx_msg void OnUpdateFreeMode(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -237,8 +271,6 @@ private:
     afx_msg void OnUpdateLanguage(CCmdUI* pCmdUI);
     // Every text of the window from the language in force, after a switch.
     void ApplyLanguage();
-    // The caption of monitor `monitor`'s page (and of its group-tree item).
-    CString MonitorCaption(int monitor) const;
     static CString PageCaption(const PageSpec& page);
     // Menu 128 pruned and in the language in force, in the menu bar.
     BOOL LoadMainMenu();

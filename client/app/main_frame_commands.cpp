@@ -129,17 +129,23 @@ void CMainFrame::ApplyLanguage() {
     // The view's pages by their windows: a monitor's page keeps its title wherever it stands.
     if (m_pMainView) {
         CGuiTabWnd& tabs = m_pMainView->Tabs();
+        const int monitors = m_paneManager.MonitorCount();
         for (int index = 0; index < tabs.GetCount(); ++index) {
+            // Monitor 2's page is the holder that borrows its pane.
             const CWnd* window = tabs.GetTab(index)->pWnd;
-            for (int monitor = 0; monitor < m_paneManager.MonitorCount(); ++monitor)
-                if (window && window == m_paneManager.Pane(monitor))
-                    m_pMainView->SetPageTitle(index, MonitorCaption(monitor));
+            const int monitor = !window                                         ? -1
+                                : window == m_paneManager.Pane(0)               ? 0
+                                : window == &m_wndPaneContainer && monitors > 1 ? 1
+                                                                                : -1;
+            if (monitor >= 0) m_pMainView->SetPageTitle(index, MonitorCaption(monitor, monitors));
         }
     }
+    if (m_wndPopPane.m_hWnd && m_wndPopPane.Page())
+        m_wndPopPane.SetWindowText(LoadLangString(IDS_VIDEO_MONITOR));
     m_paneManager.ApplyLanguage();
     int monitor = 0;
     for (HTREEITEM item = m_wndGroupTree.GetRootItem(); item; item = m_wndGroupTree.GetNextSiblingItem(item))
-        m_wndGroupTree.SetItemText(item, MonitorCaption(monitor++));
+        m_wndGroupTree.SetItemText(item, MonitorCaption(monitor++, m_paneManager.MonitorCount()));
 }
 
 BOOL CMainFrame::LoadMainMenu() {
@@ -148,17 +154,6 @@ BOOL CMainFrame::LoadMainMenu() {
     TranslateMenu(m_wndMenuBar.m_hMenu, IDR_MAINFRAME);
     m_wndMenuBar.InitItems();
     return TRUE;
-}
-
-CString CMainFrame::MonitorCaption(int monitor) const {
-    CString caption = LoadLangString(IDS_VIDEO_MONITOR);
-    if (m_paneManager.MonitorCount() > 1) {
-        if (monitor == 0)
-            caption.Format(L"%s-%d", CString(caption).GetString(), 1);
-        else
-            caption.Format(L"%d", monitor + 1);
-    }
-    return caption;
 }
 
 CString CMainFrame::PageCaption(const PageSpec& page) {

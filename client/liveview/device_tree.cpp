@@ -92,6 +92,7 @@ int CompareByName(LPARAM first, LPARAM second, LPARAM) {
 BEGIN_MESSAGE_MAP(CDragTreeCtrl, CTreeCtrl)
 ON_WM_CREATE()
 ON_WM_MEASUREITEM()
+ON_WM_MENUCHAR()
 ON_NOTIFY_REFLECT(NM_CLICK, &CDragTreeCtrl::OnClick)
 ON_NOTIFY_REFLECT(NM_DBLCLK, &CDragTreeCtrl::OnDoubleClick)
 ON_NOTIFY_REFLECT(TVN_BEGINDRAG, &CDragTreeCtrl::OnBeginDrag)
@@ -435,3 +436,8 @@ void CDragTreeCtrl::SortCurrentLevel(PFNTVCOMPARE compare) {
 
 void CDragTreeCtrl::OnSortByAddress() { SortCurrentLevel(CompareByAddress); }
 void CDragTreeCtrl::OnSortByName() { SortCurrentLevel(CompareByName); }
+
+LRESULT CDragTreeCtrl::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+    if (const LRESULT answer = CMenuEx::AnswerMenuChar(m_pShownMenu, pMenu, nChar)) return answer;
+    return CTreeCtrl::OnMenuChar(nChar, nFlags, pMenu);
+}

@@ -86,6 +86,8 @@ protected:
     afx_msg LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSysKeyDown(WPARAM wParam, LPARAM lParam);
     afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    // Letters typed in the shown context menu pick its items.
+    afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
     afx_msg void OnDeviceConfig();
     afx_msg void OnRemoteConfig();
     afx_msg void OnNvrConfig();

@@ -22,6 +22,7 @@ ON_NOTIFY_REFLECT(NM_RCLICK, &ThisClass::OnRightClick)
 ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, &ThisClass::OnBeginLabelEdit)
 ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, &ThisClass::OnEndLabelEdit)
 ON_WM_MEASUREITEM()
+ON_WM_MENUCHAR()
 ON_COMMAND(ID_MAP_ADD, &ThisClass::OnAddMap)
 ON_COMMAND(ID_MAP_DELETE, &ThisClass::OnDeleteMap)
 ON_COMMAND(ID_MAP_CHANGE, &ThisClass::OnChangeMap)
@@ -138,6 +139,11 @@ void CMapTree::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!map) return;
     SetItemText(item, name);
     Request(WM_MAPTREE_RENAME, map, reinterpret_cast<LPARAM>(name.GetString()));
+}
+
+LRESULT CMapTree::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+    if (const LRESULT answer = CMenuEx::AnswerMenuChar(menu_, pMenu, nChar)) return answer;
+    return CTreeCtrl::OnMenuChar(nChar, nFlags, pMenu);
 }
 
 }  // namespace liveview

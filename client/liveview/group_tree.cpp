@@ -66,6 +66,7 @@ ON_WM_LBUTTONUP()
 ON_WM_CAPTURECHANGED()
 ON_WM_KEYDOWN()
 ON_WM_MEASUREITEM()
+ON_WM_MENUCHAR()
 ON_COMMAND(ID_GROUP_REMOVE_MEMBER, &ThisClass::OnRemoveMember)
 ON_COMMAND(ID_GROUP_OPEN, &ThisClass::OnOpenGroup)
 ON_COMMAND(ID_GROUP_REMOVE_ALL, &ThisClass::OnRemoveAll)
@@ -439,6 +440,11 @@ void CGroupTree::OnProperties() {
 void CGroupTree::OnTourToGroup() {
     if (KindOf(currentItem_) == ItemKind::kGroup && host_->PlayMode() == kPlayTourGroups)
         host_->TourToGroup(RecordOf(currentItem_));
+}
+
+LRESULT CGroupTree::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+    if (const LRESULT answer = CMenuEx::AnswerMenuChar(menu_, pMenu, nChar)) return answer;
+    return CTreeCtrl::OnMenuChar(nChar, nFlags, pMenu);
 }
 
 }  // namespace liveview

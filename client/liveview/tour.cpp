@@ -121,11 +121,7 @@ int TourStepper::TourGroup(int direction, int group) {
 void TourStepper::OpenGroupDevices(int group) {
     if (group < 0 || group >= kGroupsPerMonitor) return;
     const GroupInfo& info = groups_[group];
-    // A layout the pane cannot show (0 for a group never given one) keeps the pane's.
-    if (IsOfferedLayout(info.Layout) && info.Layout != wall_.Layout()) {
-        wall_.SetLayoutCount(info.Layout);
-        windows_.LayoutChanged();
-    }
+    ApplyGroupLayout(info);
     for (int tile = 0; tile < kTileCount; ++tile) LetGo(tile);
     const int shown = std::min(static_cast<int>(info.members.size()), kTileCount);
     for (int position = 0; position < shown; ++position) {
@@ -136,6 +132,27 @@ void TourStepper::OpenGroupDevices(int group) {
             wall_.TakeRunningView(device, tile);
         else
             wall_.StartView(device, tile, -1);
+    }
+}
+
+void TourStepper::ApplyGroupLayout(const GroupInfo& group) {
+    if (!IsOfferedLayout(group.Layout) || group.Layout == wall_.Layout()) return;
+    wall_.SetLayoutCount(group.Layout);
+    windows_.LayoutChanged();
+}
+
+void TourStepper::OpenGroup(int group) {
+    if (group < 0 || group >= kGroupsPerMonitor) return;
+    const GroupInfo& info = groups_[group];
+    ApplyGroupLayout(info);
+    // Each member looks for a free tile from the one the member before it took on.
+    int position = 0;
+    for (const int id : info.members) {
+        CIDevice* device = host_.FindDevice(id);
+        if (!device || device->HasViewStream()) continue;
+        position = wall_.FreePosition(position);
+        if (position < 0) return;
+        wall_.StartView(device, wall_.TileAt(position), -1);
     }
 }
 

@@ -71,6 +71,9 @@ public:
     int CurrentGroup() const { return currentGroup_; }
     // Shows the group's members at positions 0, 1, ... after every tile let go of its device.
     void OpenGroupDevices(int group);
+    // Free mode: the members without a live view go into the free tiles in member order; the
+    // devices on the wall stay where they are.
+    void OpenGroup(int group);
 
     // Tour within a group on one tile. Both return the member index shown afterwards, or -1.
     int StartTileTour(int tile, int group);
@@ -90,6 +93,9 @@ private:
     };
     int Record(int group) const { return wall_.Monitor() * kGroupsPerMonitor + group; }
     bool ValidTile(int tile) const { return tile >= 0 && tile < kTileCount; }
+    // The group's layout on the wall; one the pane cannot show (0 for a group never given one)
+    // keeps the pane's.
+    void ApplyGroupLayout(const GroupInfo& group);
     // The tile stops drawing its device and lets go of it, with the wall's sound and talk.
     void LetGo(int tile);
     void ShowOnMainStream(CIDevice* device, int tile);

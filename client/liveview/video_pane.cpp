@@ -57,6 +57,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_WM_CAPTURECHANGED()
 ON_WM_MEASUREITEM()
+ON_WM_MENUCHAR()
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -529,4 +530,9 @@ void CVideoPane::RunCommand(UINT command) {
             break;
         default: break;
     }
+}
+
+LRESULT CVideoPane::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+    if (const LRESULT answer = CMenuEx::AnswerMenuChar(menu_, pMenu, nChar)) return answer;
+    return CDialog::OnMenuChar(nChar, nFlags, pMenu);
 }

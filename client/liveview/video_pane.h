@@ -87,6 +87,8 @@ protected:
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnCaptureChanged(CWnd* wnd);
     afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT measure);
+    // Letters typed in the shown context menu pick its items.
+    afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
     afx_msg void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
 

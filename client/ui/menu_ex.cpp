@@ -226,6 +226,17 @@ void CMenuEx::MeasureMenuItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
     lpMeasureItemStruct->itemHeight = static_cast<UINT>(height);
 }
 
+LRESULT CMenuEx::AnswerMenuChar(HMENU menu, UINT typed) const {
+    return ::AnswerMenuChar(menu, typed, [this](ULONG_PTR data) -> const CString* {
+        const tagMENUITEM* record = FindRecord(data, true);
+        return record ? &record->strText : nullptr;
+    });
+}
+
+LRESULT CMenuEx::AnswerMenuChar(const CMenuEx* shown, CMenu* menu, UINT typed) {
+    return shown && menu ? shown->AnswerMenuChar(menu->m_hMenu, typed) : 0;
+}
+
 void CMenuEx::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     if (!lpDrawItemStruct || lpDrawItemStruct->CtlType != ODT_MENU) return;
     const tagMENUITEM* record = FindRecord(lpDrawItemStruct->itemData, false);

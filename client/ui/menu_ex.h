@@ -59,6 +59,11 @@ public:
     // are left alone.
     void MeasureMenuItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    // The owner's answer to WM_MENUCHAR while this menu is up: a letter typed in `menu` (this
+    // menu or a pop-up below) picks the item whose text has it as its mnemonic.
+    LRESULT AnswerMenuChar(HMENU menu, UINT typed) const;
+    // The same for an owner whose menu `shown` may be null (none up); 0: the loop's default.
+    static LRESULT AnswerMenuChar(const CMenuEx* shown, CMenu* menu, UINT typed);
     // Frees the records and pop-ups and destroys the menu, each menu once.
     virtual BOOL DestroyMenu();
 

@@ -198,6 +198,24 @@ TEST_F(TourTest, AGroupLayoutIsTakenOnlyWhenThePaneOffersIt) {
     }
 }
 
+TEST_F(TourTest, OpeningAGroupInFreeModeFillsFreeTilesAndKeepsTheWall) {
+    for (const int id : {1, 2, 3, 4, 5}) AddDevice(id);
+    wall_.StartView(host_.devices[2], wall_.TileAt(1), -1);
+    wall_.StartView(host_.devices[5], wall_.TileAt(3), -1);
+    Group(4, {1, 2, kUnknownId, 3, 4}).Layout = 16;
+    stepper_.OpenGroup(4);
+    EXPECT_EQ(wall_.Layout(), 16);
+    EXPECT_THAT(Shown(6), ElementsAre(1, 2, 3, 5, 4, 0)) << "2 and 5 stay; the others take the free tiles";
+
+    // Members already live are not opened twice; a group of unknown ids opens nothing.
+    stepper_.OpenGroup(4);
+    Group(5, {kUnknownId}).Layout = 0;
+    stepper_.OpenGroup(5);
+    stepper_.OpenGroup(kGroupsPerMonitor);
+    EXPECT_THAT(Shown(6), ElementsAre(1, 2, 3, 5, 4, 0));
+    EXPECT_EQ(wall_.Layout(), 16);
+}
+
 TEST_F(TourTest, PausingTheTourBetweenGroupsHoldsTheGroupUntilResumed) {
     Group(1, {}, 8).Is_Patrol = 1;
     Group(2, {}, 6).Is_Patrol = 1;

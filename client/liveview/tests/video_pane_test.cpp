@@ -11,6 +11,7 @@
 #include "global_memory.h"
 #include "ostrel_resource.h"
 #include "pane_window_fixture.h"
+#include "px_mfc_testing/advancing_clock.h"
 #include "px_ui_testing/menu_script.h"
 #include "win_display.h"
 
@@ -356,6 +357,24 @@ TEST_F(VideoPaneTest, PlayBarAndKeepAspectLayTheTilesOut) {
         EXPECT_EQ(picture, c.picture) << Text(picture);
         EXPECT_EQ(tile.Bar().IsWindowVisible() != FALSE, c.stripShown);
     }
+}
+
+// The tile menu's items draw themselves: the pane answers the letters typed in it.
+TEST_F(VideoPaneTest, ALetterPicksItsItemInTheTileMenu) {
+    pane_.StartView(&Device(1), 0);
+    const bool shown = pane_.PlayBarShown();
+    px::mfc::test::AdvancingClock time;
+    // Typed once the menu loop runs ("&B": the play bars); Escape ends a loop the letter left
+    // open.
+    ::SetTimer(0, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(0, id);
+        px::win::InjectChar(L'b');
+        px::win::InjectKey(VK_ESCAPE, true);
+        px::win::InjectKey(VK_ESCAPE, false);
+    });
+    pane_.ShowTileMenu(CPoint(100, 100));
+    Pump();
+    EXPECT_NE(pane_.PlayBarShown(), shown);
 }
 
 TEST_F(VideoPaneTest, ShiftF10OpensTheSelectedTilesMenu) {

@@ -34,6 +34,10 @@ protected:
     afx_msg void OnMeasureItem(int /*nIDCtl*/, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
         if (menu) menu->MeasureMenuItem(lpMeasureItemStruct);
     }
+    afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+        if (const LRESULT answer = CMenuEx::AnswerMenuChar(menu, pMenu, nChar)) return answer;
+        return CWnd::OnMenuChar(nChar, nFlags, pMenu);
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM /*lParam*/) override {
         commands.push_back(LOWORD(wParam));
         return TRUE;
@@ -43,6 +47,7 @@ protected:
 
 BEGIN_MESSAGE_MAP(CMenuOwner, CWnd)
 ON_WM_MEASUREITEM()
+ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
 // The width of a text in a DC of the screen (no main window in these tests).
@@ -370,6 +375,31 @@ TEST_F(MenuExTest, ShownInTheMenuLoopItIsMeasuredDrawnAndRun) {
              Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)});
     Pump();
     EXPECT_EQ(owner_.commands, std::vector<UINT>{ID_SAMPLE_SNAPSHOT});
+}
+
+TEST_F(MenuExTest, ALetterPicksTheItemWithThatMnemonic) {
+    using ui_test::Char;
+    struct Case {
+        const char* what;
+        std::vector<ui_test::LoopStep> keys;
+        std::vector<UINT> commands;
+    };
+    const Case cases[] = {
+        {"a single match runs", {Char(L's')}, {ID_SAMPLE_STOP_VIDEO}},
+        {"upper case too", {Char(L'T')}, {ID_SAMPLE_TALK}},
+        {"two matches are stepped through", {Char(L'p'), Char(L'p'), Key(VK_RETURN)}, {ID_SAMPLE_SNAPSHOT}},
+        {"no match does nothing", {Char(L'x'), Key(VK_ESCAPE)}, {}},
+    };
+    CMenuEx* tiles = LoadTiles();
+    ASSERT_TRUE(tiles);
+    owner_.menu = &menu_;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner_.commands.clear();
+        RunLoop([&] { tiles->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, 200, 150, &owner_); }, c.keys);
+        Pump();
+        EXPECT_EQ(owner_.commands, c.commands);
+    }
 }
 
 }  // namespace
