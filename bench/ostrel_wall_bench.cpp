@@ -66,10 +66,10 @@ struct Span {
 
 // What one program did over the measured span.
 struct Measure {
-    double cpuSeconds = -1;
+    bench::SpanCpu cpu;  // the process's, and its UI thread's
     uint64_t shown = 0;  // presentations counted (Ostrel only)
     SIZE tile{};         // the tiles' picture size
-    bool ok() const { return cpuSeconds > 0; }
+    bool ok() const { return cpu.process > 0; }
 };
 
 // Pictures presented in this process, and into how many windows.
@@ -132,10 +132,12 @@ public:
         const HWND window = frame.m_hWnd;
         measurer_ = std::thread([this, window] {
             std::this_thread::sleep_for(std::chrono::seconds(span_.warmUp));
-            const double before = bench::CpuSeconds(::getpid());
+            const double before = bench::CpuSeconds(::getpid()),
+                         uiBefore = bench::MainThreadCpuSeconds(::getpid());
             const uint64_t shownBefore = presents_.Total();
             std::this_thread::sleep_for(std::chrono::seconds(span_.seconds));
-            measure.cpuSeconds = bench::CpuSeconds(::getpid()) - before;
+            measure.cpu = {bench::CpuSeconds(::getpid()) - before,
+                           bench::MainThreadCpuSeconds(::getpid()) - uiBefore};
             measure.shown = presents_.Total() - shownBefore;
             ::PostMessage(window, WM_EXIT_NO_CONFIRM, 0, 0);
         });
@@ -243,7 +245,7 @@ Measure RunPalloxCli(Span span) {
         if (std::sscanf(line->c_str(), "window %d %d %d %d", &x, &y, &width, &height) != 4) continue;
         // pallox-cli's grid: a 1 px gap on each side of a tile.
         measure.tile = SIZE{width / kColumns - 2, height / kColumns - 2};
-        measure.cpuSeconds = bench::ChildCpuAfterWarmUp(cli, span.warmUp, span.seconds);
+        measure.cpu = bench::ChildCpuAfterWarmUp(cli, span.warmUp, span.seconds);
         break;
     }
     if (!measure.ok()) std::fprintf(stderr, "ostrel_wall_bench: pallox-cli wall showed no pictures\n");
@@ -292,8 +294,8 @@ int main() {
     const double sent = double(kCameras) * kFps * span.seconds;
     std::printf("wall of %d cameras (640x360 sub 320x180, %d fps), sdl backend, %d s after %d s of warm-up\n",
                 kCameras, kFps, span.seconds, span.warmUp);
-    std::printf("  %-6s %-10s %10s %14s %14s %12s %6s\n", "round", "program", "tile", "CPU s",
-                "ms per picture", "shown/sent", "load");
+    std::printf("  %-6s %-10s %10s %8s %10s %14s %12s %6s\n", "round", "program", "tile", "CPU s",
+                "UI thread", "ms per picture", "shown/sent", "load");
     std::vector<double> ostrel, cli;
     SIZE tile{};
     bool ok = true;
@@ -304,14 +306,14 @@ int main() {
             const Measure m = ostrelTurn ? RunOstrel(span, tile) : RunPalloxCli(span);
             ok = m.ok() && (!ostrelTurn || double(m.shown) >= 0.98 * sent);
             if (!ostrelTurn && tile.cx == 0) tile = m.tile;
-            const double perPicture = m.cpuSeconds * 1000 / sent;
+            const double perPicture = m.cpu.process * 1000 / sent;
             (ostrelTurn ? ostrel : cli).push_back(perPicture);
             char size[32], shown[32] = "-";
             std::snprintf(size, sizeof size, "%ldx%ld", long(m.tile.cx), long(m.tile.cy));
             if (ostrelTurn) std::snprintf(shown, sizeof shown, "%.3f", double(m.shown) / sent);
-            std::printf("  %-6d %-10s %10s %14.2f %14.4f %12s %6.1f\n", round + 1,
-                        ostrelTurn ? "Ostrel" : "pallox-cli", size, m.cpuSeconds, perPicture, shown,
-                        bench::Load());
+            std::printf("  %-6d %-10s %10s %8.2f %9.1f%% %14.4f %12s %6.1f\n", round + 1,
+                        ostrelTurn ? "Ostrel" : "pallox-cli", size, m.cpu.process,
+                        100 * m.cpu.mainThread / m.cpu.process, perPicture, shown, bench::Load());
             std::fflush(stdout);
         }
     }

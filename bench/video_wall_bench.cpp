@@ -28,7 +28,7 @@ double MeasureProgram(const std::string& program, const std::vector<std::string>
                       int seconds) {
     ChildProcess child(program, arguments);
     if (!child.Started()) return -1;
-    const double cpu = bench::ChildCpuAfterWarmUp(child, warmUp, seconds);
+    const double cpu = bench::ChildCpuAfterWarmUp(child, warmUp, seconds).process;
     child.Terminate();
     return cpu;
 }
