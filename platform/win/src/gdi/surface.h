@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,19 @@
 #include "wintypes.h"
 
 namespace px::win {
+
+// What was drawn on a surface since it was last shown: a few rectangles, so that pictures drawn
+// far apart (the tiles of a video wall) are shown without what lies between them.
+struct DirtyRects {
+    static constexpr int kMost = 8;
+    std::array<RECT, kMost> rects{};
+    int count = 0;
+
+    // Adds `r` (not empty): into a rectangle it overlaps or touches, else as one of its own;
+    // beyond kMost into the one whose area grows the least.
+    void Add(const RECT& r);
+    bool Empty() const { return count == 0; }
+};
 
 class Surface {
 public:
@@ -51,9 +65,9 @@ public:
     // (the display backend, a video presenter).
     std::mutex& Mutex() { return mutex_; }
 
-    // The bounding box of what was drawn since the last takeDirty (surface coordinates).
+    // What was drawn since the last TakeDirty (surface coordinates, cut to the surface).
     void AddDirty(const RECT& r);
-    RECT TakeDirty();
+    DirtyRects TakeDirty();
 
 private:
     int width_;
@@ -63,7 +77,7 @@ private:
     uint8_t* data_;
     int stride_;
     std::mutex mutex_;
-    RECT dirty_{};
+    DirtyRects dirty_;
 };
 
 using SurfacePtr = std::shared_ptr<Surface>;
