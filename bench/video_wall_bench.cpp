@@ -8,62 +8,29 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "process_cpu.h"
 #include "support/child_process.h"
 
 namespace {
 
 using camsim::testing::ChildProcess;
 
-// User and system time of a process so far, in seconds.
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long long user = 0, system = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) user = std::atoll(field.c_str());
-        if (index == 15) {
-            system = std::atoll(field.c_str());
-            break;
-        }
-    }
-    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 // Starts the program, lets it warm up, and returns its CPU seconds over the measured span.
 double MeasureProgram(const std::string& program, const std::vector<std::string>& arguments, int warmUp,
                       int seconds) {
     ChildProcess child(program, arguments);
     if (!child.Started()) return -1;
-    // Its output is read on so that it never blocks on a full pipe.
-    std::atomic<bool> done{false};
-    std::thread drain([&] {
-        while (!done)
-            if (!child.ReadLine(200) && done) break;
-    });
-    std::this_thread::sleep_for(std::chrono::seconds(warmUp));
-    const double before = CpuSeconds(child.Pid());
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double after = CpuSeconds(child.Pid());
-    done = true;
-    drain.join();
+    const double cpu = bench::ChildCpuAfterWarmUp(child, warmUp, seconds).process;
     child.Terminate();
-    return before < 0 || after < 0 ? -1 : after - before;
+    return cpu;
 }
 
 }  // namespace

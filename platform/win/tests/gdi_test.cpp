@@ -1,9 +1,13 @@
-// GDI primitives, raster operations, clipping and DC state, images in states, checked on pixels.
+// GDI primitives, raster operations, clipping and DC state, images in states, checked on pixels;
+// what a surface hands its display backend to show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "gdi_canvas.h"
+#include "surface.h"
 #include "wingdi.h"
 
 using px::win::test::Canvas;
@@ -405,4 +409,56 @@ TEST(States, WhatCannotBeDrawnIsRefused) {
     for (const auto& k : cases)
         EXPECT_FALSE(DrawState(c.Dc(), 0, k.proc, k.data, 0, 0, 0, 4, 4, k.flags)) << k.name;
     EXPECT_EQ(c.InkBox().right, 0) << "nothing drawn";
+}
+
+namespace {
+
+using Box = std::array<LONG, 4>;  // left, top, right, bottom: printable in a failure
+
+std::vector<Box> Taken(px::win::Surface& surface) {
+    const px::win::DirtyRects dirty = surface.TakeDirty();
+    std::vector<Box> boxes;
+    for (int i = 0; i < dirty.count; ++i) {
+        const RECT& r = dirty.rects[size_t(i)];
+        boxes.push_back({r.left, r.top, r.right, r.bottom});
+    }
+    return boxes;
+}
+
+}  // namespace
+
+// What a surface hands its display backend to show: parts drawn far apart (the tiles of a video
+// wall) stay apart, so that what lies between is not shown again.
+TEST(Dirty, PartsFarApartStayApartAndTouchingPartsJoin) {
+    struct Case {
+        const char* name;
+        std::vector<RECT> drawn;
+        std::vector<Box> shown;
+    };
+    const Case cases[] = {
+        {"far apart", {{0, 0, 10, 10}, {90, 90, 100, 100}}, {{0, 0, 10, 10}, {90, 90, 100, 100}}},
+        {"overlapping", {{0, 0, 10, 10}, {5, 5, 20, 20}}, {{0, 0, 20, 20}}},
+        {"touching", {{0, 0, 10, 10}, {10, 0, 20, 10}}, {{0, 0, 20, 10}}},
+        {"inside", {{0, 0, 50, 50}, {10, 10, 20, 20}}, {{0, 0, 50, 50}}},
+        {"cut to the surface", {{-5, -5, 10, 10}, {95, 95, 120, 120}}, {{0, 0, 10, 10}, {95, 95, 100, 100}}},
+        {"empty or outside", {{5, 5, 5, 9}, {200, 200, 210, 210}}, {}},
+    };
+    for (const Case& c : cases) {
+        px::win::Surface surface(100, 100);
+        for (const RECT& r : c.drawn) surface.AddDirty(r);
+        EXPECT_EQ(Taken(surface), c.shown) << c.name;
+        EXPECT_TRUE(Taken(surface).empty()) << c.name << ": taken once";
+    }
+}
+
+TEST(Dirty, BeyondTheMostPartsTheNearestRectangleGrows) {
+    px::win::Surface surface(1000, 100);
+    std::vector<Box> expected;
+    for (LONG i = 0; i < px::win::DirtyRects::kMost; ++i) {
+        surface.AddDirty(RECT{i * 100, 0, i * 100 + 10, 10});
+        expected.push_back({i * 100, 0, i * 100 + 10, 10});
+    }
+    surface.AddDirty(RECT{312, 0, 320, 10});  // nearest to the fourth
+    expected[3] = {300, 0, 320, 10};
+    EXPECT_EQ(Taken(surface), expected);
 }

@@ -1,18 +1,22 @@
 // The sdl display backend on a real X server (Xvfb in CI): the monitor list it reads from SDL,
-// and SDL's events turned into the messages of the window they happened on, on that window's
-// thread. Events are pushed into SDL's queue as the X server would have them delivered.
+// SDL's events turned into the messages of the window they happened on, on that window's
+// thread, and what of a window's drawing reaches the screen. Events are pushed into SDL's queue
+// as the X server would have them delivered.
 #include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "commctrl.h"
+#include "px_ui_testing/pump.h"
 #include "sdl_test_support.h"
 #include "window_fixture.h"
 
 #include <SDL_syswm.h>  // these two after GoogleTest, whose names X11's macros would replace
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace px::win::test;
 
@@ -340,6 +344,47 @@ TEST_F(SdlBackendTest, AnXErrorForAWindowThatIsGoneEndsNothing) {
     XSendEvent(x, gone, False, NoEventMask, &wake);
     XSync(x, False);  // the error arrives here; Xlib's default handler would end the process
     EXPECT_TRUE(IsWindow(hwnd));
+    DestroyWindow(hwnd);
+}
+
+// What was drawn since the backend's last pass reaches the screen part by part: two corners
+// drawn far apart are shown, and what lies between them on the screen is not sent again.
+TEST_F(SdlBackendTest, PartsDrawnFarApartReachTheScreenEachByItself) {
+    HWND hwnd = ActivePopup(40, 60, 300, 200);
+    ASSERT_TRUE(hwnd);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);  // its first paint
+    px::win::FlushDisplay();
+    const Window window = XWindowOf(hwnd);
+    ASSERT_NE(window, 0u);
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    // On the screen between the corners: a colour the window's backbuffer does not hold.
+    GC gc = XCreateGC(x, window, 0, nullptr);
+    XSetForeground(x, gc, 0x00FF00);
+    XFillRectangle(x, window, gc, 100, 50, 100, 100);
+    XSync(x, False);
+    const auto pixel = [&](int px, int py) {
+        XImage* image = XGetImage(x, window, px, py, 1, 1, AllPlanes, ZPixmap);
+        const unsigned long value = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
+        if (image) XDestroyImage(image);
+        return value;
+    };
+
+    HDC dc = GetDC(hwnd);
+    for (const auto& [corner, colour] : {std::pair{RECT{0, 0, 20, 20}, RGB(255, 0, 0)},
+                                         std::pair{RECT{280, 180, 300, 200}, RGB(0, 0, 255)}}) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &corner, brush);
+        DeleteObject(brush);
+    }
+    ReleaseDC(hwnd, dc);
+    EXPECT_TRUE(px::ui_testing::RunMessagesUntil(
+        [&] { return pixel(10, 10) == 0xFF0000 && pixel(290, 190) == 0x0000FF; }, 10000))
+        << "both corners shown";
+    EXPECT_EQ(pixel(150, 100), 0x00FF00u) << "what lies between was not sent again";
+    XFreeGC(x, gc);
+    XCloseDisplay(x);
     DestroyWindow(hwnd);
 }
 

@@ -10,6 +10,7 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -464,29 +465,44 @@ private:
         SDL_Surface* target = SDL_GetWindowSurface(entry.window);
         if (!target) return;
         std::lock_guard lock(surface.Mutex());
-        RECT dirty = surface.TakeDirty();
-        if (entry.pendingFull) dirty = RECT{0, 0, surface.Width(), surface.Height()};
+        DirtyRects dirty = surface.TakeDirty();
+        if (entry.pendingFull) {
+            dirty = DirtyRects{};
+            dirty.Add(RECT{0, 0, surface.Width(), surface.Height()});
+        }
         entry.pendingFull = false;
-        dirty.right = std::min<LONG>(dirty.right, std::min(surface.Width(), target->w));
-        dirty.bottom = std::min<LONG>(dirty.bottom, std::min(surface.Height(), target->h));
-        if (dirty.left >= dirty.right || dirty.top >= dirty.bottom) return;
+        // Each rectangle is copied and shown by itself: the tiles of a wall that changed since
+        // the last pass, not the box around them.
+        std::array<SDL_Rect, DirtyRects::kMost> shown;
+        int count = 0;
+        for (int i = 0; i < dirty.count; ++i) {
+            const RECT& r = dirty.rects[size_t(i)];
+            const int right = std::min<int>(r.right, std::min(surface.Width(), target->w));
+            const int bottom = std::min<int>(r.bottom, std::min(surface.Height(), target->h));
+            if (r.left < right && r.top < bottom)
+                shown[size_t(count++)] = SDL_Rect{r.left, r.top, right - r.left, bottom - r.top};
+        }
+        if (count == 0) return;
         surface.BeginRaw();
         SDL_LockSurface(target);
         bool sameLayout = target->format->BytesPerPixel == 4 && target->format->Rmask == 0xFF0000 &&
                           target->format->Gmask == 0xFF00 && target->format->Bmask == 0xFF;
-        for (int y = dirty.top; y < dirty.bottom; ++y) {
-            auto* dst =
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch);
-            const uint32_t* src = surface.Row(y);
-            for (int x = dirty.left; x < dirty.right; ++x) {
-                uint32_t p = src[x];
-                dst[x] = sameLayout ? (p | 0xFF000000u)
-                                    : SDL_MapRGB(target->format, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        for (int i = 0; i < count; ++i) {
+            const SDL_Rect& r = shown[size_t(i)];
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                auto* dst =
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch);
+                const uint32_t* src = surface.Row(y);
+                for (int x = r.x; x < r.x + r.w; ++x) {
+                    uint32_t p = src[x];
+                    dst[x] = sameLayout
+                                 ? (p | 0xFF000000u)
+                                 : SDL_MapRGB(target->format, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+                }
             }
         }
         SDL_UnlockSurface(target);
-        SDL_Rect r{dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top};
-        SDL_UpdateWindowSurfaceRects(entry.window, &r, 1);
+        SDL_UpdateWindowSurfaceRects(entry.window, shown.data(), count);
     }
 
     // Gives the window the X input focus; false under other video drivers.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace px::win {
 
@@ -117,18 +118,53 @@ void Surface::ReleasePart(const RECT& part) {
     partReleased_.notify_all();
 }
 
-void Surface::AddDirty(const RECT& r) {
-    RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, width_),
-           std::min<LONG>(r.bottom, height_)};
-    std::lock_guard lock(partsMutex_);
-    UnionRect(&dirty_, &dirty_, &c);
+namespace {
+
+LONG Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
+
+RECT Union(const RECT& a, const RECT& b) {
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
 }
 
-RECT Surface::TakeDirty() {
+}  // namespace
+
+void DirtyRects::Add(const RECT& r) {
+    for (int i = 0; i < count; ++i) {
+        const RECT& d = rects[size_t(i)];
+        if (r.left <= d.right && d.left <= r.right && r.top <= d.bottom && d.top <= r.bottom) {
+            rects[size_t(i)] = Union(d, r);
+            return;
+        }
+    }
+    if (count < kMost) {
+        rects[size_t(count++)] = r;
+        return;
+    }
+    int best = 0;
+    LONG leastGrowth = 0;
+    for (int i = 0; i < count; ++i) {
+        const RECT& d = rects[size_t(i)];
+        const LONG growth = Area(Union(d, r)) - Area(d);
+        if (i == 0 || growth < leastGrowth) {
+            best = i;
+            leastGrowth = growth;
+        }
+    }
+    rects[size_t(best)] = Union(rects[size_t(best)], r);
+}
+
+void Surface::AddDirty(const RECT& r) {
+    const RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, width_),
+                 std::min<LONG>(r.bottom, height_)};
+    if (c.left >= c.right || c.top >= c.bottom) return;
     std::lock_guard lock(partsMutex_);
-    RECT r = dirty_;
-    dirty_ = RECT{};
-    return r;
+    dirty_.Add(c);
+}
+
+DirtyRects Surface::TakeDirty() {
+    std::lock_guard lock(partsMutex_);
+    return std::exchange(dirty_, DirtyRects{});
 }
 
 }  // namespace px::win

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <pthread.h>
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,19 @@ public:
 
 private:
     pthread_rwlock_t lock_;
+};
+
+// What was drawn on a surface since it was last shown: a few rectangles, so that pictures drawn
+// far apart (the tiles of a video wall) are shown without what lies between them.
+struct DirtyRects {
+    static constexpr int kMost = 8;
+    std::array<RECT, kMost> rects{};
+    int count = 0;
+
+    // Adds `r` (not empty): into a rectangle it overlaps or touches, else as one of its own;
+    // beyond kMost into the one whose area grows the least.
+    void Add(const RECT& r);
+    bool Empty() const { return count == 0; }
 };
 
 class Surface {
@@ -83,9 +97,9 @@ public:
     void ClaimPart(const RECT& part);
     void ReleasePart(const RECT& part);
 
-    // The bounding box of what was drawn since the last takeDirty (surface coordinates).
+    // What was drawn since the last TakeDirty (surface coordinates, cut to the surface).
     void AddDirty(const RECT& r);
-    RECT TakeDirty();
+    DirtyRects TakeDirty();
 
 private:
     int width_;
@@ -95,10 +109,10 @@ private:
     uint8_t* data_;
     int stride_;
     PixelsMutex mutex_;
-    std::mutex partsMutex_;  // the claimed parts and the dirty box, written by the shared holders
+    std::mutex partsMutex_;  // the claimed parts and the dirty rectangles, written by the shared holders
     std::condition_variable partReleased_;
     std::vector<RECT> claimedParts_;
-    RECT dirty_{};
+    DirtyRects dirty_;
 };
 
 using SurfacePtr = std::shared_ptr<Surface>;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "winclock.h"
+
 namespace px::ui_testing {
 
 bool PumpUntilIdle(const PumpOptions& options) {
@@ -22,6 +24,19 @@ bool PumpUntilIdle(const PumpOptions& options) {
     }
     ADD_FAILURE() << "work kept coming after " << options.limit << " rounds";
     return false;
+}
+
+bool RunMessagesUntil(const std::function<bool()>& done, DWORD limitMs) {
+    constexpr UINT kLookAgainMs = 20;
+    const UINT_PTR timer = SetTimer(0, 0, kLookAgainMs, nullptr);
+    const DWORD deadline = GetTickCount() + limitMs;
+    MSG msg;
+    while (!done() && GetTickCount() < deadline && GetMessage(&msg, 0, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    KillTimer(0, timer);
+    return done();
 }
 
 }  // namespace px::ui_testing

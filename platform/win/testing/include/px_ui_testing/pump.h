@@ -22,4 +22,9 @@ struct PumpOptions {
 // False, and the test fails, when work was still coming after `limit` rounds.
 bool PumpUntilIdle(const PumpOptions& options = {});
 
+// Handles the thread's messages as its message loop would until `done` holds, for at most
+// `limitMs` of the clock: a wait for other processes (cameras, services), whose work comes when
+// it comes. A thread timer wakes the wait to look again. Whether `done` held.
+bool RunMessagesUntil(const std::function<bool()>& done, DWORD limitMs);
+
 }  // namespace px::ui_testing
