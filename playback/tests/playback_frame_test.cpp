@@ -107,7 +107,12 @@ TEST_F(PlaybackFrameTest, TwoSnapshotsInOneSecondKeepTwoPictures) {
         const size_t start = told.find(L"D:\\"), end = told.find(L".jpg");
         ASSERT_TRUE(start != std::wstring::npos && end != std::wstring::npos) << px::ToUtf8(told);
         pictures.push_back(px::NativePath(told.substr(start, end + 4 - start)));
-        const auto nextPicture = [this] { clock_.Advance(100); };
+        // Only once the player waits for its next picture: an advance while it still shows the
+        // last one would carry its next deadline along.
+        const auto nextPicture = [this, waiting] {
+            clock_.WaitForWaitsAhead(waiting + 1);
+            clock_.Advance(100);
+        };
         ASSERT_TRUE(WaitForClosedFile(pictures.back(), nextPicture, 30)) << pictures.back();
     }
     EXPECT_EQ(pictures[1].filename().string(), pictures[0].stem().string() + " (2).jpg");

@@ -139,8 +139,13 @@ public:
     // more, even before its thread has run: a thread that waits here after each piece of work
     // has done all that time made due once its wait counts again.
     size_t WaitsAhead() const;
+    // Blocks (on real time) until at least `count` waits are ahead of now: after an advance, a
+    // thread that waits again for its next piece of work has finished the one time made due.
+    void WaitForWaitsAhead(size_t count) const;
 
 private:
+    size_t WaitsAheadLocked() const;
+
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_waitersChanged;
     uint64_t m_now;

@@ -240,9 +240,18 @@ uint64_t VirtualClock::NextDeadline() const {
     return ahead == m_waiters.end() ? kNever : ahead->first;
 }
 
+size_t VirtualClock::WaitsAheadLocked() const {
+    return static_cast<size_t>(std::distance(m_waiters.upper_bound(m_now), m_waiters.end()));
+}
+
 size_t VirtualClock::WaitsAhead() const {
     std::lock_guard lock(m_mutex);
-    return static_cast<size_t>(std::distance(m_waiters.upper_bound(m_now), m_waiters.end()));
+    return WaitsAheadLocked();
+}
+
+void VirtualClock::WaitForWaitsAhead(size_t count) const {
+    std::unique_lock lock(m_mutex);
+    m_waitersChanged.wait(lock, [&] { return WaitsAheadLocked() >= count; });
 }
 
 // Never destroyed: worker threads that are still winding down while the process exits keep

@@ -73,6 +73,28 @@ TEST(VirtualClock, OneAdvanceWakesEveryDueSleeperButNotTheLaterOne) {
     EXPECT_EQ(woke, 3);
 }
 
+// A worker that sleeps after each piece of work: advancing before it sleeps again would move its
+// next deadline along with the time, so a test waits for the sleep ahead first.
+TEST(VirtualClock, WaitingForTheWaitAheadSeesEachPieceOfWorkDone) {
+    px::VirtualClock clock(1000);
+    px::ScopedClock installed(clock);
+    std::atomic<int> pieces{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) {
+            Sleep(100);
+            ++pieces;
+        }
+    });
+    for (int i = 1; i <= 3; ++i) {
+        clock.WaitForWaitsAhead(1);
+        EXPECT_EQ(pieces, i - 1);
+        clock.Advance(100);
+    }
+    worker.join();
+    EXPECT_EQ(pieces, 3);
+    EXPECT_EQ(clock.Now(), 1300u);
+}
+
 class LocalTimeZone : public ::testing::Test {
 protected:
     void SetUp() override {
