@@ -1,0 +1,160 @@
+// The main frame's timers on a virtual clock and its close with auto logout, in the running
+// program: the automatic lock after the stored lock time (once at a time, again after the
+// unlock), the operation-log purge on timer 5001, and the close that asks for the password.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "core/frame_timers.h"
+#include "core/oper_log.h"
+#include "px_mfc_testing/advancing_clock.h"
+#include "px_mfc_testing/program_harness.h"
+#include "px_ui_testing/message_boxes.h"
+#include "px_ui_testing/pump.h"
+#include "started_app.h"
+#include "winclock.h"
+
+namespace {
+
+using namespace ostrel_test;
+using px::ui_testing::DialogActions;
+using px::ui_testing::DialogDriver;
+using px::ui_testing::MessageBoxScript;
+using px::ui_testing::PumpUntilIdle;
+
+constexpr uint64_t kMinuteMs = 60000;
+constexpr int64_t kDaySeconds = 86400;
+
+// The program on a clock that stands still unless the test moves it, logged in as the default
+// account; the dialogs the test expects are scripted on `driver_` before the run.
+class FrameTimersTest : public StartUpTest {
+protected:
+    // The exit may wait on the clock: from the end of `inspect` it moves by itself.
+    void Run(StartedApp& app, const std::function<void(CMainFrame&)>& inspect) {
+        std::optional<px::mfc::test::AdvancingClock> advancing;
+        app.inspect = [&](CMainFrame& frame) {
+            inspect(frame);
+            advancing.emplace(clock_);
+        };
+        px::mfc::test::RunProgram(app);
+    }
+    // A first run stores the local settings `change` makes.
+    void StoreLocalSettings(const std::function<void(LocalSettings&)>& change) {
+        StartedApp first;
+        Run(first, [&](CMainFrame& frame) {
+            change(frame.m_localSettings);
+            ASSERT_TRUE(CSQLiteHelper::SaveSoftConfig(frame.m_recordSettings, frame.m_localSettings));
+        });
+        ASSERT_TRUE(first.started);
+    }
+    // Moves the clock and runs what became due (timers) until the thread is idle.
+    void Pass(uint64_t milliseconds) {
+        clock_.Advance(milliseconds);
+        PumpUntilIdle();
+    }
+    size_t LockDialogsShown() const {
+        const auto& shown = driver_.Shown();
+        return static_cast<size_t>(std::count(shown.begin(), shown.end(), UINT{IDD_LOCK}));
+    }
+
+    px::VirtualClock clock_;
+    px::ScopedClock scope_{clock_};
+    DialogDriver driver_;
+};
+
+// The lock dialog answered with the logged-in account.
+void Unlock(DialogActions& lock) {
+    lock.SetText(IDC_LOCK_USER, L"admin");
+    lock.SetText(IDC_LOCK_PASSWORD, L"vorlk");
+    lock.Click(IDOK);
+}
+
+TEST_F(FrameTimersTest, LocksAfterTheLockTimeOnceAtATimeAndAgainAfterTheUnlock) {
+    LogInAsAdmin(driver_);
+    ASSERT_NO_FATAL_FAILURE(StoreLocalSettings([](LocalSettings& local) { local.lockMinutes = 1; }));
+
+    size_t beforeTheMinute = 0, whileLocked = 0, justBeforeAgain = 0, again = 0;
+    bool stillLockedAfterAMinuteMore = false;
+    LogInAsAdmin(driver_);
+    driver_.OnDialogShown(IDD_LOCK, [&](DialogActions& lock) {
+        // A minute more while the dialog shows brings no second one.
+        Pass(kMinuteMs);
+        whileLocked = LockDialogsShown();
+        stillLockedAfterAMinuteMore = IsWindow(lock.Dialog()) != FALSE;
+        Unlock(lock);
+    });
+    driver_.OnDialogShown(IDD_LOCK, Unlock);
+    StartedApp app;
+    Run(app, [&](CMainFrame&) {
+        Pass(kMinuteMs - kAutoLockPeriodMs);
+        beforeTheMinute = LockDialogsShown();
+        Pass(kAutoLockPeriodMs);
+        // The unlock starts the idle time again: the next lock is a whole minute later.
+        Pass(kMinuteMs - kAutoLockPeriodMs);
+        justBeforeAgain = LockDialogsShown();
+        Pass(kAutoLockPeriodMs);
+        again = LockDialogsShown();
+    });
+    ASSERT_TRUE(app.started);
+    EXPECT_EQ(beforeTheMinute, 0u) << "no lock before the minute";
+    EXPECT_EQ(whileLocked, 1u) << "one lock dialog at a time";
+    EXPECT_TRUE(stillLockedAfterAMinuteMore);
+    EXPECT_EQ(justBeforeAgain, 1u) << "the idle time restarts at the unlock";
+    EXPECT_EQ(again, 2u) << "locks again a minute after the unlock";
+}
+
+TEST_F(FrameTimersTest, TimerOfTheDisplayStatePurgesLogRowsPastTheRetention) {
+    LogInAsAdmin(driver_);
+    ASSERT_NO_FATAL_FAILURE(
+        StoreLocalSettings([](LocalSettings& local) { local.operLogRetentionDays = 30; }));
+    LogInAsAdmin(driver_);
+    int rowsBefore = 0, rowsAfter = 0;
+    StartedApp app;
+    Run(app, [&](CMainFrame&) {
+        const int64_t now = CTime::GetCurrentTime().GetTime();
+        // Stored after the purge at creation: only the timer can take them away.
+        ASSERT_TRUE(StoreOperLog({now - 31 * kDaySeconds, L"admin", L"test", L"past the retention"}));
+        ASSERT_TRUE(StoreOperLog({now - 29 * kDaySeconds, L"admin", L"test", L"inside the retention"}));
+        rowsBefore = StartedApp::CountStoredLogs();
+        Pass(kSaveDisplayPeriodMs - 1);
+        EXPECT_EQ(StartedApp::CountStoredLogs(), rowsBefore) << "nothing goes before the timer";
+        Pass(1);
+        rowsAfter = StartedApp::CountStoredLogs();
+    });
+    ASSERT_TRUE(app.started);
+    EXPECT_EQ(rowsAfter, rowsBefore - 1) << "only the row past the retention went";
+}
+
+TEST_F(FrameTimersTest, CloseWithAutoLogoutAsksForThePassword) {
+    LogInAsAdmin(driver_);
+    bool afterWrong = false, afterRight = true;
+    driver_.OnDialogShown(IDD_LOGIN, [](DialogActions& login) {
+        login.SetText(IDC_LOGIN_USER, L"admin");
+        login.SetText(IDC_LOGIN_PASSWORD, L"wrong");
+        login.Click(IDOK);
+        EXPECT_TRUE(IsWindow(login.Dialog())) << "a wrong password keeps the dialog";
+        login.Click(IDCANCEL);
+    });
+    driver_.OnDialogShown(IDD_LOGIN, [](DialogActions& login) {
+        login.SetText(IDC_LOGIN_USER, L"admin");
+        login.SetText(IDC_LOGIN_PASSWORD, L"vorlk");
+        login.Click(IDOK);
+    });
+    StartedApp app;
+    Run(app, [&](CMainFrame& frame) {
+        HaldorApp().m_bAutoLogout = TRUE;
+        MessageBoxScript noQuestion;  // a box here fails the test: the login asks instead
+        const HWND window = frame.m_hWnd;
+        frame.SendMessage(WM_CLOSE);
+        afterWrong = IsWindow(window) != FALSE;
+        frame.SendMessage(WM_CLOSE);
+        afterRight = IsWindow(window) != FALSE;
+        EXPECT_TRUE(noQuestion.Boxes().empty());
+    });
+    ASSERT_TRUE(app.started);
+    EXPECT_TRUE(afterWrong) << "a wrong password keeps the program";
+    EXPECT_FALSE(afterRight) << "the right password closes it";
+}
+
+}  // namespace
