@@ -1,6 +1,7 @@
 // The main frame's timers on a virtual clock and its close with auto logout, in the running
 // program: the automatic lock after the stored lock time (once at a time, again after the
-// unlock), the operation-log purge on timer 5001, and the close that asks for the password.
+// unlock), the operation-log purge on timer 5001, the load meter resting in full screen
+// (timer 5005), and the close that asks for the password.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +125,32 @@ TEST_F(FrameTimersTest, TimerOfTheDisplayStatePurgesLogRowsPastTheRetention) {
     });
     ASSERT_TRUE(app.started);
     EXPECT_EQ(rowsAfter, rowsBefore - 1) << "only the row past the retention went";
+}
+
+// The load meter is left alone while the wall shows in full screen, and follows the load again
+// once it is back.
+TEST_F(FrameTimersTest, LoadTimerRestsWhileTheWallIsInFullScreen) {
+    LogInAsAdmin(driver_);
+    constexpr int kNotALoad = -1;
+    bool fullScreen = false;
+    int cpuInFullScreen = 0, cpuAfter = kNotALoad;
+    StartedApp app;
+    Run(app, [&](CMainFrame& frame) {
+        CSysTable& meter = frame.ToolBar().m_wndLoad;
+        CVideoPane& pane = *frame.PaneManager().Pane(0);
+        pane.SendMessage(WM_COMMAND, ID_TILE_FULL_SCREEN);
+        fullScreen = frame.m_wndPopPane.FullScreen();
+        meter.m_nCpu = kNotALoad;
+        for (int tick = 0; tick < 3; ++tick) Pass(kLoadPeriodMs);
+        cpuInFullScreen = meter.m_nCpu;
+        pane.Tile(pane.Wall().TileAt(0)).SendMessage(WM_KEYDOWN, VK_ESCAPE);
+        for (int tick = 0; tick < 3; ++tick) Pass(kLoadPeriodMs);
+        cpuAfter = meter.m_nCpu;
+    });
+    ASSERT_TRUE(app.started);
+    ASSERT_TRUE(fullScreen);
+    EXPECT_EQ(cpuInFullScreen, kNotALoad) << "no load figures in full screen";
+    EXPECT_NE(cpuAfter, kNotALoad) << "the figures come again after full screen";
 }
 
 TEST_F(FrameTimersTest, CloseWithAutoLogoutAsksForThePassword) {
