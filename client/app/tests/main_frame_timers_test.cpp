@@ -1,10 +1,13 @@
 // The main frame's timers on a virtual clock and its close with auto logout, in the running
 // program: the automatic lock after the stored lock time (once at a time, again after the
 // unlock), the operation-log purge on timer 5001, the load meter resting in full screen
-// (timer 5005), and the close that asks for the password.
+// (timer 5005), the close that asks for the password and the exit request of another process.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "core/frame_timers.h"
@@ -12,8 +15,10 @@
 #include "px_mfc_testing/advancing_clock.h"
 #include "px_mfc_testing/program_harness.h"
 #include "px_ui_testing/message_boxes.h"
+#include "px_ui_testing/message_spy.h"
 #include "px_ui_testing/pump.h"
 #include "started_app.h"
+#include "win_display.h"
 #include "winclock.h"
 
 namespace {
@@ -182,6 +187,45 @@ TEST_F(FrameTimersTest, CloseWithAutoLogoutAsksForThePassword) {
     ASSERT_TRUE(app.started);
     EXPECT_TRUE(afterWrong) << "a wrong password keeps the program";
     EXPECT_FALSE(afterRight) << "the right password closes it";
+}
+
+// The exit request of a peer program closes without a question and stores the exit.
+TEST_F(FrameTimersTest, ExitRequestFromAnotherProcessClosesWithoutABox) {
+    LogInAsAdmin(driver_);
+    pid_t peer = -1;
+    int peerStatus = -1;
+    bool closed = false;
+    size_t boxes = 1;
+    int rowsBefore = 0, rowsAfter = 0;
+    std::vector<px::ui_testing::SpiedMessage> requests;
+    StartedApp app;
+    Run(app, [&](CMainFrame& frame) {
+        const HWND window = frame.m_hWnd;
+        MessageBoxScript none;
+        px::ui_testing::MessageSpy spy{window};
+        rowsBefore = StartedApp::CountStoredLogs();
+        px::win::WaitForPublishedWindows();
+        const std::string helper =
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ostrel_post_to_window")
+                .string();
+        const std::string message = std::to_string(WM_EXIT_NO_CONFIRM);
+        char* const argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(name_.c_str()),
+                              const_cast<char*>(message.c_str()), nullptr};
+        ASSERT_EQ(posix_spawn(&peer, helper.c_str(), nullptr, nullptr, argv, environ), 0);
+        ASSERT_EQ(waitpid(peer, &peerStatus, 0), peer);
+        closed = px::ui_testing::RunMessagesUntil([&] { return !IsWindow(window); }, 10000);
+        requests = spy.Messages(WM_EXIT_NO_CONFIRM);
+        boxes = none.Boxes().size();
+        rowsAfter = StartedApp::CountStoredLogs();
+    });
+    ASSERT_TRUE(app.started);
+    ASSERT_TRUE(WIFEXITED(peerStatus) && WEXITSTATUS(peerStatus) == 0)
+        << "the peer found the window and posted";
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].senderProcess, static_cast<DWORD>(peer)) << "posted by the other process";
+    EXPECT_EQ(boxes, 0u) << "no question";
+    EXPECT_EQ(rowsAfter, rowsBefore + 1) << "the exit row";
 }
 
 }  // namespace
