@@ -228,4 +228,40 @@ TEST_F(FrameTimersTest, ExitRequestFromAnotherProcessClosesWithoutABox) {
     EXPECT_EQ(rowsAfter, rowsBefore + 1) << "the exit row";
 }
 
+// The layout commands change the current pane's wall only for an operator with right 8192 (the
+// rights are the stored account's: "guard" has none); without it the rights message shows and
+// the wall stays as it was.
+TEST_F(FrameTimersTest, LayoutsNeedTheirRight) {
+    struct Case {
+        UINT command;
+        int tiles;
+    };
+    const Case cases[] = {{ID_MAIN_LAYOUT_1, 1}, {ID_MAIN_LAYOUT_9, 9}, {ID_MAIN_LAYOUT_36, 36}};
+    LogInAsAdmin(driver_);
+    StartedApp app;
+    Run(app, [&](CMainFrame& frame) {
+        const liveview::TileWall& wall = frame.PaneManager().Pane(0)->Wall();
+        frame.SendMessage(WM_COMMAND, ID_MAIN_LAYOUT_4);
+        ASSERT_EQ(wall.Layout(), 4);
+        C_HaldorApp& running = HaldorApp();
+        for (const Case& c : cases) {
+            running.m_session.LogIn(L"guard", L"", kRightsAlwaysGranted);
+            {
+                MessageBoxScript boxes;
+                boxes.AnswerAny(IDOK);
+                frame.SendMessage(WM_COMMAND, c.command);
+                EXPECT_EQ(boxes.Boxes().size(), 1u) << c.tiles << " tiles: the rights message";
+                EXPECT_EQ(wall.Layout(), 4) << c.tiles << " tiles without the right";
+            }
+            running.m_session.LogIn(L"admin", L"vorlk", kSuperAdministrator);
+            MessageBoxScript none;
+            frame.SendMessage(WM_COMMAND, c.command);
+            EXPECT_TRUE(none.Boxes().empty()) << c.tiles << " tiles";
+            EXPECT_EQ(wall.Layout(), c.tiles) << c.tiles << " tiles with the right";
+            frame.SendMessage(WM_COMMAND, ID_MAIN_LAYOUT_4);
+        }
+    });
+    ASSERT_TRUE(app.started);
+}
+
 }  // namespace
