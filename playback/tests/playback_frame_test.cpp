@@ -113,7 +113,10 @@ TEST_F(PlaybackFrameTest, TwoSnapshotsInOneSecondKeepTwoPictures) {
             clock_.WaitForWaitsAhead(waiting + 1);
             clock_.Advance(100);
         };
-        ASSERT_TRUE(WaitForClosedFile(pictures.back(), nextPicture, 30)) << pictures.back();
+        // Should the advance still come too early (another thread's wait counted as the player's),
+        // a further step of the clock every second of real time lets the player go on.
+        const auto nudge = [this] { clock_.Advance(100); };
+        ASSERT_TRUE(WaitForClosedFile(pictures.back(), nextPicture, 30, nudge)) << pictures.back();
     }
     EXPECT_EQ(pictures[1].filename().string(), pictures[0].stem().string() + " (2).jpg");
     for (const fs::path& picture : pictures) {

@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,8 +17,9 @@ namespace playback::test {
 
 // Does `act` and waits until the library has written and closed `file` (its display thread
 // writes a snapshot with the next picture it shows); false after `seconds` of real time.
+// `nudge`, when given, runs after each second of real time that passes without the file.
 inline bool WaitForClosedFile(const std::filesystem::path& file, const std::function<void()>& act,
-                              int seconds) {
+                              int seconds, const std::function<void()>& nudge = {}) {
     const int watch = inotify_init1(IN_CLOEXEC);
     if (watch < 0) return false;
     const bool closed = inotify_add_watch(watch, file.parent_path().c_str(), IN_CLOSE_WRITE) >= 0;
@@ -27,8 +29,15 @@ inline bool WaitForClosedFile(const std::filesystem::path& file, const std::func
     while (closed && !found) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
         pollfd wait{watch, POLLIN, 0};
-        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+        const int ready =
+            poll(&wait, 1, static_cast<int>(nudge ? std::min<long>(left.count(), 1000) : left.count()));
+        if (ready < 0) break;
+        if (ready == 0) {
+            if (nudge) nudge();
+            continue;
+        }
         alignas(inotify_event) char events[4096];
         const ssize_t got = read(watch, events, sizeof(events));
         for (ssize_t at = 0; at < got;) {
