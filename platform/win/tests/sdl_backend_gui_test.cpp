@@ -347,6 +347,28 @@ TEST_F(SdlBackendTest, AnXErrorForAWindowThatIsGoneEndsNothing) {
     DestroyWindow(hwnd);
 }
 
+// SDL closes its connections when the backend stops and reads there what is still on its way,
+// such as the error for a wake-up sent to a window that went; the handler it leaves behind is
+// the one it found, which must let that error pass as well.
+TEST_F(SdlBackendTest, AnXErrorForAWindowThatIsGoneEndsNothingOnceTheBackendStopped) {
+    HWND hwnd = ActivePopup(60, 80, 200, 100);
+    ASSERT_TRUE(hwnd);
+    DestroyWindow(hwnd);
+    ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(x, gone);
+    XEvent wake{};
+    wake.type = ClientMessage;
+    wake.xclient.window = gone;
+    wake.xclient.format = 32;
+    XSendEvent(x, gone, False, NoEventMask, &wake);
+    XSync(x, False);
+    XCloseDisplay(x);
+    EXPECT_TRUE(px::win::SelectDisplayBackend("sdl"));
+}
+
 // What was drawn since the backend's last pass reaches the screen part by part: two corners
 // drawn far apart are shown, and what lies between them on the screen is not sent again.
 TEST_F(SdlBackendTest, PartsDrawnFarApartReachTheScreenEachByItself) {
@@ -395,6 +417,7 @@ TEST_F(SdlBackendTest, PartsDrawnFarApartReachTheScreenEachByItself) {
 TEST(SdlBackend, RefusesVideoDriversThatShowNothing) {
     for (const char* driver : {"offscreen", "dummy"}) {
         SCOPED_TRACE(driver);
+        ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));  // a running sdl one is kept
         setenv("SDL_VIDEODRIVER", driver, 1);
         EXPECT_FALSE(px::win::SelectDisplayBackend("sdl"));
     }

@@ -44,6 +44,12 @@ int LetVanishedWindowsPass(Display* display, XErrorEvent* error) {
     return previous ? previous(display, error) : 0;
 }
 
+void InstallVanishedWindowHandler() {
+    const XErrorHandler previous = XSetErrorHandler(LetVanishedWindowsPass);
+    if (!g_previousXErrorHandler.load() && previous != LetVanishedWindowsPass)
+        g_previousXErrorHandler = previous;
+}
+
 UINT VirtualKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + static_cast<UINT>(k - SDLK_a);
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + static_cast<UINT>(k - SDLK_0);
@@ -404,6 +410,9 @@ private:
         // Window surfaces go straight to the X server (shared memory images), not through an
         // OpenGL renderer: no GPU driver is loaded, and an X window keeps its id.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // SDL puts back the handler it found when it quits, and closing its connections there
+        // still reads errors for wake-ups sent to windows that went: ours must be the one found.
+        InstallVanishedWindowHandler();
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
         // Without a display SDL falls back to drivers that show nothing: that is no display.
         const char* driver = ok ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -412,9 +421,7 @@ private:
             ok = false;
         }
         if (ok) {
-            const XErrorHandler previous = XSetErrorHandler(LetVanishedWindowsPass);
-            if (!g_previousXErrorHandler.load() && previous != LetVanishedWindowsPass)
-                g_previousXErrorHandler = previous;
+            XSetErrorHandler(LetVanishedWindowsPass);  // in front of the one SDL installed
             wakeEvent_ = SDL_RegisterEvents(1);
             ReadMonitors();
         }
