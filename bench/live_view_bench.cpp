@@ -29,6 +29,7 @@
 // in its loop into the luma plane; the presenter layer's observer reads it from every picture
 // that reaches a tile, and a presentation belongs to the latest send of that number by the
 // tile's camera. Sends in the measured window without a presentation are lost pictures.
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -675,6 +676,14 @@ bool Pipeline(Host& host, int seconds, int rounds, std::optional<int> latency, c
     return ok;
 }
 
+// The cores this process may run on (fewer than the machine's under taskset).
+int CoresAllowed() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                      : int(std::thread::hardware_concurrency());
+}
+
 // From `start` cameras twice as many each step until pictures are lost or shown late, then halving
 // the gap down to kResolution cameras; with `start` == `most` that count alone.
 bool WallRamp(Host& host, int seconds, int start, int most) {
@@ -725,11 +734,20 @@ bool WallRamp(Host& host, int seconds, int start, int most) {
     }
     const auto& [count, r, reference] = best.value();
     const char* what = start == most ? "shown" : failed ? "the most" : "the ramp's end (not the machine's)";
-    std::printf("  %s: %d cameras (%dx%d tiles), CPU %.0f%% of a core = %.0f%% of the %u cores\n", what,
-                count, r.tileWidth, r.tileHeight, r.cpu / r.seconds * 100,
-                r.cpu / r.seconds * 100 / std::thread::hardware_concurrency(),
-                std::thread::hardware_concurrency());
+    const int cores = CoresAllowed();
+    std::printf("  %s: %d cameras (%dx%d tiles), CPU %.0f%% of a core = %.0f%% of the %d cores allowed\n",
+                what, count, r.tileWidth, r.tileHeight, r.cpu / r.seconds * 100,
+                r.cpu / r.seconds * 100 / cores, cores);
     PrintReference(r, reference, kReferenceRuns);
+    // What FFmpeg's own decode and scale of these pictures costs bounds any wall on these cores.
+    for (const auto& [name, perPicture] : {std::pair{"on one thread", reference.decodeScale},
+                                           std::pair{"paced", reference.pacedDecodeScale}}) {
+        if (perPicture <= 0) continue;
+        const double corePerCamera = perPicture * kFps;
+        std::printf("  FFmpeg's decode + scale %s: %.2f%% of a core per camera, so the %d cores hold at "
+                    "most %.0f cameras (the cameras' own work aside)\n",
+                    name, corePerCamera * 100, cores, cores / corePerCamera);
+    }
     return true;
 }
 
@@ -781,8 +799,8 @@ int main(int argc, char** argv) {
     if (NET_Startup(0, 0, OnClientEvent, 0) != 1) return 1;
     NET_SetWaitTime(5, -1, 1);
 
-    std::printf("live_view_bench: %u cores, load average at start %.1f\n",
-                std::thread::hardware_concurrency(), bench::Load());
+    std::printf("live_view_bench: %d of the machine's %u cores, load average at start %.1f\n",
+                CoresAllowed(), std::thread::hardware_concurrency(), bench::Load());
     bool ok = true;
     if (pipeline)
         ok &= Pipeline(host, seconds ? seconds : 20, rounds, std::nullopt,
