@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "control_drawing.h"
+#include "menu/menu_loop.h"
 
 namespace px::win::controls {
 
@@ -11,8 +12,8 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
-// While shown, the tip watches its owner: a modal box disabling the owner's window, or the owner
-// hidden, takes the tip away at once instead of leaving it over the box until it pops.
+// While shown, the tip watches its owner: a modal box disabling the owner's window, the owner
+// hidden, or a menu opened takes the tip away at once instead of leaving it until it pops.
 constexpr UINT_PTR kWatchTimer = 3;
 constexpr UINT kWatchPeriodMs = 100;
 constexpr int kMarginX = 3;  // text from the frame, left and right
@@ -20,6 +21,10 @@ constexpr int kMarginY = 1;
 constexpr int kCursorHeight = 20;  // the tip shows below the pointer
 
 bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
+
+// The mouse belongs to an open menu, which the tools' windows do not see: a tip whose delay
+// was running when the mouse went into the menu would show beside it.
+bool MenuOpen() { return menus::CurrentMenuLoop() != nullptr; }
 
 }  // namespace
 
@@ -167,7 +172,7 @@ void Tooltip::Relay(const MSG& msg) {
 void Tooltip::OnTimer(UINT_PTR id) {
     if (id == kWatchTimer) {
         const HWND owner = current_ >= 0 ? tools_[static_cast<size_t>(current_)].hwnd : HWND{};
-        if (!owner || !IsWindowVisible(owner) || !IsWindowEnabled(GetAncestor(owner, GA_ROOT))) {
+        if (!owner || !IsWindowVisible(owner) || !IsWindowEnabled(GetAncestor(owner, GA_ROOT)) || MenuOpen()) {
             Hide();
             current_ = -1;  // the next move over a tool starts over
         }
@@ -175,6 +180,10 @@ void Tooltip::OnTimer(UINT_PTR id) {
     }
     KillTimer(Hwnd(), id);
     if (id == kShowTimer && current_ >= 0 && !suppressed_) {
+        if (MenuOpen()) {
+            current_ = -1;  // the next move over a tool starts over
+            return;
+        }
         const HWND owner = tools_[static_cast<size_t>(current_)].hwnd;
         const bool ownerActive = GetActiveWindow() == GetAncestor(owner, GA_ROOT);
         if ((Style() & TTS_ALWAYSTIP) || ownerActive) Show();

@@ -1,7 +1,7 @@
 // Tooltips on the virtual clock: the initial, auto-pop and reshow delays, tools by rectangle
 // and by window, text callbacks, clicks and deactivation hiding the tip (reactivation shows it
-// anew), owners disabled or hidden taking the tip away, the maximum width, and the tree view's
-// own tip switched off by TVS_NOTOOLTIPS during a drag.
+// anew), owners disabled or hidden and menus opened taking the tip away, the maximum width, and
+// the tree view's own tip switched off by TVS_NOTOOLTIPS during a drag.
 #include <optional>
 
 #include "control_test.h"
@@ -130,6 +130,51 @@ TEST_F(TooltipTest, ATipGoesWhenItsOwnerIsDisabledOrHidden) {
         EXPECT_TRUE(Shown(tip));
         DestroyWindow(tip);
     }
+}
+
+// The mouse going from a tool into a menu leaves the tool without a move the tip sees: a delay
+// running out while the menu is open shows no tip beside it, and a tip shown goes.
+TEST_F(TooltipTest, NoTipBesideAnOpenMenu) {
+    static HWND tip;
+    static bool shownInMenu;
+    WNDCLASS wc{};
+    wc.lpszClassName = L"TooltipMenuProbe";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m != WM_TIMER) return DefWindowProc(h, m, w, l);
+        KillTimer(h, w);
+        shownInMenu = IsWindowVisible(tip) != FALSE;
+        EndMenu();
+        return 0;
+    };
+    RegisterClass(&wc);
+    HWND probe = CreateWindowEx(0, L"TooltipMenuProbe", L"", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+    const int initial = static_cast<int>(GetDoubleClickTime());
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore ? "shown before the menu" : "delay running into the menu");
+        tip = MakeTip();
+        AddRectTool(tip, 1, RECT{0, 0, 100, 100}, const_cast<LPWSTR>(L"Record"));
+        SendMessage(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+        Relay(tip, parent_, 50, 50);
+        if (shownBefore) {
+            Wait(initial);
+            ASSERT_TRUE(Shown(tip));
+        }
+        // Due once the menu runs: the tip's timers first, then the probe's look and the menu's end.
+        SetTimer(probe, 1, static_cast<UINT>(initial + 200), nullptr);
+        clock_.Advance(static_cast<uint64_t>(initial + 200));
+        HMENU menu = CreatePopupMenu();
+        AppendMenu(menu, MF_STRING, 7, L"Item");
+        shownInMenu = true;
+        TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, parent_, nullptr);
+        DestroyMenu(menu);
+        EXPECT_FALSE(shownInMenu);
+        // After the menu the next move over the tool shows the tip again.
+        Relay(tip, parent_, 51, 50);
+        Wait(initial);
+        EXPECT_TRUE(Shown(tip));
+        DestroyWindow(tip);
+    }
+    DestroyWindow(probe);
 }
 
 TEST_F(TooltipTest, TextsComeFromTheToolOrItsWindow) {
