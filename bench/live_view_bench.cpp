@@ -681,7 +681,7 @@ int CoresAllowed() {
     cpu_set_t set;
     CPU_ZERO(&set);
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
-                                                      : int(std::thread::hardware_concurrency());
+                                                       : int(std::thread::hardware_concurrency());
 }
 
 // From `start` cameras twice as many each step until pictures are lost or shown late, then halving
@@ -744,9 +744,10 @@ bool WallRamp(Host& host, int seconds, int start, int most) {
                                            std::pair{"paced", reference.pacedDecodeScale}}) {
         if (perPicture <= 0) continue;
         const double corePerCamera = perPicture * kFps;
-        std::printf("  FFmpeg's decode + scale %s: %.2f%% of a core per camera, so the %d cores hold at "
-                    "most %.0f cameras (the cameras' own work aside)\n",
-                    name, corePerCamera * 100, cores, cores / corePerCamera);
+        std::printf(
+            "  FFmpeg's decode + scale %s: %.2f%% of a core per camera, so the %d cores hold at "
+            "most %.0f cameras (the cameras' own work aside)\n",
+            name, corePerCamera * 100, cores, cores / corePerCamera);
     }
     return true;
 }
@@ -799,8 +800,8 @@ int main(int argc, char** argv) {
     if (NET_Startup(0, 0, OnClientEvent, 0) != 1) return 1;
     NET_SetWaitTime(5, -1, 1);
 
-    std::printf("live_view_bench: %d of the machine's %u cores, load average at start %.1f\n",
-                CoresAllowed(), std::thread::hardware_concurrency(), bench::Load());
+    std::printf("live_view_bench: %d of the machine's %u cores, load average at start %.1f\n", CoresAllowed(),
+                std::thread::hardware_concurrency(), bench::Load());
     bool ok = true;
     if (pipeline)
         ok &= Pipeline(host, seconds ? seconds : 20, rounds, std::nullopt,

@@ -324,6 +324,19 @@ TEST_F(SdlBackendTest, AToolTipShownLeavesTheKeyboardWithTheWindowUnderIt) {
     DestroyWindow(owner);
 }
 
+// A wake-up as SDL sends it, to a window that is gone: the server answers with BadWindow, which
+// reaches the connection's error handler here. Xlib's default handler would end the process.
+void SendToAVanishedWindow(Display* x) {
+    const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(x, gone);
+    XEvent wake{};
+    wake.type = ClientMessage;
+    wake.xclient.window = gone;
+    wake.xclient.format = 32;
+    XSendEvent(x, gone, False, NoEventMask, &wake);
+    XSync(x, False);
+}
+
 // Another thread can name a window the backend's thread has just destroyed (SDL wakes its event
 // wait with a message to the window it waits on): the X error for it ends nothing.
 TEST_F(SdlBackendTest, AnXErrorForAWindowThatIsGoneEndsNothing) {
@@ -335,14 +348,7 @@ TEST_F(SdlBackendTest, AnXErrorForAWindowThatIsGoneEndsNothing) {
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(SdlWindowAt(r.left, r.top)), &info));
     Display* x = info.info.x11.display;  // the backend's own connection, whose errors it handles
-    const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow(x, gone);
-    XEvent wake{};
-    wake.type = ClientMessage;
-    wake.xclient.window = gone;
-    wake.xclient.format = 32;
-    XSendEvent(x, gone, False, NoEventMask, &wake);
-    XSync(x, False);  // the error arrives here; Xlib's default handler would end the process
+    SendToAVanishedWindow(x);
     EXPECT_TRUE(IsWindow(hwnd));
     DestroyWindow(hwnd);
 }
@@ -357,14 +363,7 @@ TEST_F(SdlBackendTest, AnXErrorForAWindowThatIsGoneEndsNothingOnceTheBackendStop
     ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
     Display* x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr);
-    const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow(x, gone);
-    XEvent wake{};
-    wake.type = ClientMessage;
-    wake.xclient.window = gone;
-    wake.xclient.format = 32;
-    XSendEvent(x, gone, False, NoEventMask, &wake);
-    XSync(x, False);
+    SendToAVanishedWindow(x);
     XCloseDisplay(x);
     EXPECT_TRUE(px::win::SelectDisplayBackend("sdl"));
 }

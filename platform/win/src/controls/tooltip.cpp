@@ -172,7 +172,8 @@ void Tooltip::Relay(const MSG& msg) {
 void Tooltip::OnTimer(UINT_PTR id) {
     if (id == kWatchTimer) {
         const HWND owner = current_ >= 0 ? tools_[static_cast<size_t>(current_)].hwnd : HWND{};
-        if (!owner || !IsWindowVisible(owner) || !IsWindowEnabled(GetAncestor(owner, GA_ROOT)) || MenuOpen()) {
+        if (!owner || !IsWindowVisible(owner) || !IsWindowEnabled(GetAncestor(owner, GA_ROOT)) ||
+            MenuOpen()) {
             Hide();
             current_ = -1;  // the next move over a tool starts over
         }
