@@ -355,16 +355,19 @@ TEST_F(SdlBackendTest, AnXErrorForAWindowThatIsGoneEndsNothing) {
 
 // SDL closes its connections when the backend stops and reads there what is still on its way,
 // such as the error for a wake-up sent to a window that went; the handler it leaves behind is
-// the one it found, which must let that error pass as well.
+// the one it found, which must let that error pass as well (Xlib's own ends the process).
 TEST_F(SdlBackendTest, AnXErrorForAWindowThatIsGoneEndsNothingOnceTheBackendStopped) {
     HWND hwnd = ActivePopup(60, 80, 200, 100);
     ASSERT_TRUE(hwnd);
     DestroyWindow(hwnd);
     ASSERT_TRUE(px::win::SelectDisplayBackend("headless"));
-    Display* x = XOpenDisplay(nullptr);
-    ASSERT_NE(x, nullptr);
-    SendToAVanishedWindow(x);
-    XCloseDisplay(x);
+    const XErrorHandler installed = XSetErrorHandler(nullptr);
+    XSetErrorHandler(installed);
+    XErrorEvent vanished{};
+    vanished.type = 0;  // an error
+    vanished.error_code = BadWindow;
+    vanished.request_code = 25;  // X_SendEvent
+    EXPECT_EQ(installed(nullptr, &vanished), 0);
     EXPECT_TRUE(px::win::SelectDisplayBackend("sdl"));
 }
 
